@@ -1,0 +1,54 @@
+# Two commands for a fresh clone: `make run` runs the client, `make test` builds and runs every test.
+SHELL := /bin/bash
+ROOT := $(CURDIR)
+JOBS ?= $(shell nproc)
+RUN_SECONDS ?= 5
+FUZZ_SECONDS ?= 20
+
+export CCACHE_BASEDIR := $(ROOT)
+export CCACHE_NOHASHDIR := true
+export CCACHE_SLOPPINESS := time_macros
+
+CMAKE_COMMON := -G Ninja -S $(ROOT)
+
+.PHONY: deps run test build-test bench fuzz fuzz-check clean
+
+deps:
+	@$(ROOT)/scripts/install-deps.sh
+
+build-test: deps
+	@cmake $(CMAKE_COMMON) -B build/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+	  -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DZEV_SANITIZE=ON >/dev/null
+	@cmake --build build/test -j $(JOBS)
+
+test: build-test
+	@cd build/test && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest -j $(JOBS) --output-on-failure --timeout 600
+
+run: deps
+	@cmake $(CMAKE_COMMON) -B build/run -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEV_BUILD_TESTS=OFF >/dev/null
+	@cmake --build build/run -j $(JOBS) --target zev_client
+	@build/run/ZEVEngine/ios/zev_client --data $(ROOT)/data --seconds $(RUN_SECONDS)
+
+bench: deps
+	@cmake $(CMAKE_COMMON) -B build/bench -DCMAKE_BUILD_TYPE=Release -DZEV_BUILD_TESTS=OFF -DZEV_BUILD_BENCH=ON >/dev/null
+	@cmake --build build/bench -j $(JOBS)
+	@for b in build/bench/bench/bench_*; do [ -x "$$b" ] && "$$b" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true || exit 1; done
+
+fuzz: deps
+	@CC=clang CXX=clang++ cmake $(CMAKE_COMMON) -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DZEV_BUILD_TESTS=OFF -DZEV_BUILD_FUZZ=ON >/dev/null
+	@cmake --build build/fuzz -j $(JOBS)
+
+# Runs each fuzz target for a short bounded time from its seed corpus.
+fuzz-check: fuzz
+	@for f in build/fuzz/fuzz/fuzz_*; do \
+	  [ -x "$$f" ] || continue; name=$${f##*/fuzz_}; corpus=$(ROOT)/fuzz/corpus/$$name; \
+	  work=$$(mktemp -d); [ -d "$$corpus" ] && cp -r "$$corpus"/. "$$work"/; \
+	  echo "fuzzing $$name for $(FUZZ_SECONDS) s"; \
+	  "$$f" -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 -print_final_stats=0 "$$work" >/dev/null 2>"$$work.log" \
+	    || { tail -n 60 "$$work.log"; rm -rf "$$work" "$$work.log"; exit 1; }; \
+	  rm -rf "$$work" "$$work.log"; done
+
+clean:
+	rm -rf build

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Assertions and raw memory, the base every engine module stands on.
+
+// Reports a failed assertion (only the first of a run) and returns normally.
+void __zev_assert(const char* file, int line, const char* expression);
+
+#define ZEV_ASSERT(cond) \
+    do { \
+        if (!(cond)) __zev_assert(__FILE__, __LINE__, #cond); \
+    } while (0)
+
+// Heap allocation; on failure logs, posts EVENT_OUT_OF_MEMORY and answers null.
+void* zev_malloc(uint32_t size);
+void zev_free(void* ptr);
+
+namespace prerequisites {
+
+void init();
+void shutdown();
+
+// Gives the current script call stack as text ("" when no script runs); installed by the script host.
+using ScriptStackProvider = std::string (*)();
+void setScriptStackProvider(ScriptStackProvider provider);
+
+}  // namespace prerequisites
+
+#ifdef ZEV_TEST_HOOKS
+namespace prerequisites::testing {
+
+// Test builds only: clears the "reported" flag so that the next assertion is reported again.
+void resetAssertionReported();
+
+}  // namespace prerequisites::testing
+#endif

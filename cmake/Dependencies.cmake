@@ -1,0 +1,32 @@
+# Every library the project links comes from Debian's packages.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+
+pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.1-c++)
+pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
+pkg_check_modules(OPENSSL REQUIRED IMPORTED_TARGET libssl libcrypto)
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+pkg_check_modules(LZO REQUIRED IMPORTED_TARGET lzo2)
+pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
+pkg_check_modules(PROTOBUF_LITE REQUIRED IMPORTED_TARGET protobuf-lite)
+pkg_check_modules(STROPHE REQUIRED IMPORTED_TARGET libstrophe)
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
+pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp)
+pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
+pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
+pkg_check_modules(GLES REQUIRED IMPORTED_TARGET glesv2)
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+
+# bit32 for Lua 5.1 ships as a loadable module; it is linked in and opened by the script host.
+find_library(LUA_BIT32_LIBRARY NAMES lua5.1-bit32 PATHS /usr/lib/x86_64-linux-gnu)
+find_path(GLM_INCLUDE_DIR glm/glm.hpp REQUIRED)
+find_program(PROTOC_EXECUTABLE protoc REQUIRED)
+
+if(ZEV_BUILD_TESTS OR ZEV_BUILD_BENCH)
+  find_package(GTest REQUIRED)
+  find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
+endif()
+if(ZEV_BUILD_BENCH)
+  find_package(benchmark REQUIRED)
+endif()
