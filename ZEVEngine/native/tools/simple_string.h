@@ -112,9 +112,13 @@ public:
         return *this;
     }
 
+    // An index past the capacity answers a scratch character, so the text keeps its terminator.
     C& operator[](uint32_t index) {
         ZEV_ASSERT(index < SIZE);
-        return mData[index < SIZE ? index : SIZE - 1];
+        if (index < SIZE) return mData[index];
+        thread_local C scratch;
+        scratch = 0;
+        return scratch;
     }
     C operator[](uint32_t index) const {
         ZEV_ASSERT(index < SIZE);

@@ -62,7 +62,8 @@ TEST_F(SimpleStringTest, AppendAndAccessRefuseBeyondTheCapacity) {
     EXPECT_FALSE(s.append('d'));
     EXPECT_EQ(s, "abc");
     EXPECT_EQ(s[2], 'c');
-    EXPECT_EQ(s[4], '\0');
+    s[4] = 'x';
+    EXPECT_EQ(s, "abc");
     EXPECT_EQ(s.last(), 'c');
     EXPECT_TRUE(s.removeLast(2));
     EXPECT_FALSE(s.removeLast(2));
