@@ -71,6 +71,14 @@ void* threadEntry(void* arg) {
 
 }  // namespace
 
+CriticalSectionLock::CriticalSectionLock(CriticalSection* section) : mSection(section) {
+    if (mSection) mSection->mutex.lock();
+}
+
+CriticalSectionLock::~CriticalSectionLock() {
+    if (mSection) mSection->mutex.unlock();
+}
+
 namespace task {
 
 bool isMainThread() { return std::this_thread::get_id() == gMainThread; }
