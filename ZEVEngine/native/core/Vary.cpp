@@ -215,9 +215,8 @@ void removeHandler(HandlerCallback callback) {
 void _removeVaryHandler(VaryHandler* handler) {
     CriticalSectionLock lock(gUpdateLock);
     removeFromQueue(handler);
-    HandlerCallback callback = handler->getCallback();
     handler->~VaryHandler();
-    int32_t index = handlerIndex(callback);
+    int32_t index = gHandlers.indexOf(handler);
     ZEV_ASSERT(index >= 0);
     if (index < 0) {
         ZEV_LOG_ERROR("Fail to remove VaryHandler!");

@@ -9,6 +9,7 @@
 #include "core/event.h"
 #include "core/prerequisites.h"
 #include "core/zev_log.h"
+#include "tools/simple_array.h"
 
 namespace {
 
@@ -17,23 +18,21 @@ const std::thread::id gMainThread = std::this_thread::get_id();
 constexpr auto kShutdownWait = std::chrono::milliseconds(200);
 
 // The task list, in creation order; touched only under the task lock.
-task::Task* gTasks[task::kMaxTasks];
-int32_t gNumTasks = 0;
+SimpleArray<task::Task*, task::kMaxTasks> gTasks;
 std::atomic<CriticalSection*> gTaskLock{nullptr};
 // Read by worker threads and by isWaitingForShutdown without taking a lock that may be on its way out.
 std::atomic<bool> gWaitForShutdown{false};
 
 // Caller holds the task lock.
 bool removeTask(task::Task* t) {
-    for (int32_t i = 0; i < gNumTasks; ++i) {
-        if (gTasks[i] != t) continue;
-        delete t;
-        for (int32_t j = i + 1; j < gNumTasks; ++j) gTasks[j - 1] = gTasks[j];
-        gTasks[--gNumTasks] = nullptr;
-        return true;
+    int32_t index = gTasks.indexOf(t);
+    if (index < 0) {
+        ZEV_LOG_ERROR("Fail to remove task, it is not found!\n");
+        return false;
     }
-    ZEV_LOG_ERROR("Fail to remove task, it is not found!\n");
-    return false;
+    delete t;
+    gTasks.removeAt(static_cast<uint32_t>(index));
+    return true;
 }
 
 // Runs with the task lock released, so the lock is never destroyed while held.
@@ -63,21 +62,13 @@ void* threadEntry(void* arg) {
         CriticalSectionLock lock(gTaskLock.load());
         t->result = result;
         t->state = task::tsFinished;
-        if (gWaitForShutdown.load()) lastToFinish = removeTask(t) && gNumTasks == 0;
+        if (gWaitForShutdown.load()) lastToFinish = removeTask(t) && gTasks.empty();
     }
     if (lastToFinish) shutdownImpl();
     return nullptr;
 }
 
 }  // namespace
-
-CriticalSectionLock::CriticalSectionLock(CriticalSection* section) : mSection(section) {
-    if (mSection) mSection->mutex.lock();
-}
-
-CriticalSectionLock::~CriticalSectionLock() {
-    if (mSection) mSection->mutex.unlock();
-}
 
 namespace task {
 
@@ -87,20 +78,19 @@ void init() {
     ZEV_ASSERT(gWaitForShutdown == false);
     gWaitForShutdown.store(false);
     gTaskLock.store(createCriticalSection());
-    for (auto& t : gTasks) t = nullptr;
-    gNumTasks = 0;
+    gTasks.clear();
     vary::addHandler(&task::update, 0);
 }
 
 Task* create(TaskFunction fn, void* userData) {
     // Held across the thread's start, so the new thread reads its record only once it is complete.
     CriticalSectionLock lock(gTaskLock.load());
-    if (gNumTasks >= kMaxTasks) {
+    if (!gTasks.canAdd()) {
         ZEV_LOG_ERROR("Task limit reached! Create new one failed!\n");
         return nullptr;
     }
     Task* t = new Task{tsRunning, {}, fn, userData, nullptr};
-    gTasks[gNumTasks++] = t;
+    gTasks.add(t);
 
     // Detached: nothing joins a worker, and a finished one leaves nothing behind.
     pthread_attr_t attr;
@@ -120,7 +110,7 @@ void update(float) {
     // While a shutdown waits, the workers forget their own records and nothing is reported.
     if (gWaitForShutdown.load()) return;
     CriticalSectionLock lock(gTaskLock.load());
-    for (int32_t i = 0; i < gNumTasks;) {
+    for (uint32_t i = 0; i < gTasks.size();) {
         Task* t = gTasks[i];
         if (t->state != tsFinished && t->state != tsCancelled) {
             ++i;
@@ -139,10 +129,10 @@ void shutdown() {
     {
         CriticalSectionLock lock(gTaskLock.load());
         // A task that ended after the update above would never be forgotten by its own thread.
-        for (int32_t i = gNumTasks - 1; i >= 0; --i) {
-            if (gTasks[i]->state != tsRunning) removeTask(gTasks[i]);
+        for (uint32_t i = gTasks.size(); i > 0; --i) {
+            if (gTasks[i - 1]->state != tsRunning) removeTask(gTasks[i - 1]);
         }
-        noneLeft = gNumTasks == 0;
+        noneLeft = gTasks.empty();
         if (!noneLeft) {
             ZEV_LOG_INFO("Task shutdown: not all threads are finished, waiting... \n");
             gWaitForShutdown.store(true);

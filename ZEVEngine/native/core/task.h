@@ -35,18 +35,6 @@ private:
     CriticalSection* mSection;
 };
 
-// Holds a critical section locked for its lifetime; a null section locks nothing.
-class CriticalSectionLock {
-public:
-    explicit CriticalSectionLock(CriticalSection* section);
-    ~CriticalSectionLock();
-    CriticalSectionLock(const CriticalSectionLock&) = delete;
-    CriticalSectionLock& operator=(const CriticalSectionLock&) = delete;
-
-private:
-    CriticalSection* mSection;
-};
-
 namespace task {
 
 constexpr int32_t kMaxTasks = 16;
