@@ -5,7 +5,7 @@
 #include "core/prerequisites.h"
 #include "core/zev_log.h"
 
-MemoryBuffer::MemoryBuffer(uint8_t flags) : mFlags(flags) {}
+MemoryBuffer::MemoryBuffer(uint8_t flags) { mFlags = flags; }
 
 MemoryBuffer::~MemoryBuffer() { _release(); }
 

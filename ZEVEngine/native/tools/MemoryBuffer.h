@@ -2,9 +2,11 @@
 
 #include <cstdint>
 
+#include "tools/flag_set.h"
+
 // A byte buffer with a read/write position. Strict buffers assert on every misuse, safe ones answer false
 // silently; growing buffers reallocate when a write or position goes beyond the allocated size.
-class MemoryBuffer {
+class MemoryBuffer : public FlagSet<uint8_t> {
 public:
     enum Flags : uint8_t {
         fReadOnly = 1,
@@ -34,8 +36,6 @@ public:
     uint8_t* detach(uint32_t* length = nullptr);
     bool reallocate(uint32_t newSize);
 
-    bool hasFlag(uint8_t flag) const { return (mFlags & flag) != 0; }
-    uint8_t getFlags() const { return mFlags; }
     uint8_t* getData() const { return mBuffer; }
     uint32_t getSize() const { return mSize; }
     uint32_t getPosition() const { return mPos; }
@@ -45,7 +45,6 @@ private:
     bool _grow(uint64_t neededSize);
     bool _refuse(int line, const char* expression) const;
 
-    uint8_t mFlags;
     uint8_t* mBuffer = nullptr;
     uint32_t mSize = 0;
     uint32_t mPos = 0;

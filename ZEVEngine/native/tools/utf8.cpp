@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "tools/simple_string.h"
+
 namespace {
 
 struct CaseRange {

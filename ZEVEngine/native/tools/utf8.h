@@ -21,11 +21,3 @@ uint32_t utf8_encode(uint32_t codePoint, char out[4]);
 uint32_t appendUtf8(uint32_t codePoint, char out[4]);
 // Maps one code point to the case; unmapped code points are returned unchanged, an unknown case gives U+FFFD.
 uint32_t unicode_convertCase(int caseNumber, uint32_t codePoint);
-
-namespace simple_string_impl {
-
-// The text with every code point case-mapped; the result stays valid until the same function is called again.
-const char* toLower(const char* text);
-const char* toUpper(const char* text);
-
-}  // namespace simple_string_impl

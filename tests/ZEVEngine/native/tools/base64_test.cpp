@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/assertion_capture.h"
 
@@ -46,16 +47,19 @@ TEST(Base64Test, DecodingStopsAtPaddingOrForeignCharacter) {
 }
 
 TEST(Base64Test, RefusesBadArguments) {
-    AssertionCapture asserts;
-    EXPECT_EQ(base64::getDecodedLength(5), 0u);
-    EXPECT_TRUE(asserts.contains("!(base64len % 4)"));
+    support::AssertionCapture asserts;
     char out[8] = {'x'};
+    EXPECT_EQ(base64::getDecodedLength(5), 0u);
     EXPECT_EQ(base64::decode("Zm9vY", 5, out, sizeof(out)), 0u);
     EXPECT_EQ(base64::encode("abc", 3, out, 3), 0u);
-    EXPECT_EQ(out[0], 'x');
-    EXPECT_TRUE(asserts.contains("data && dataSize && resBuffer && resBufferSize >= base64_encoded_len(dataSize)"));
     EXPECT_EQ(base64::decode("Zm9v", 4, out, 2), 0u);
-    EXPECT_TRUE(asserts.contains("data && dataSize && resBuffer && resBufferSize >= base64_decoded_len(dataSize)"));
+    EXPECT_EQ(out[0], 'x');
+    EXPECT_EQ(asserts.take(), (std::vector<std::string>{
+                                  "!(base64len % 4)",
+                                  "!(base64len % 4)",
+                                  "data && dataSize && resBuffer && resBufferSize >= base64_encoded_len(dataSize)",
+                                  "data && dataSize && resBuffer && resBufferSize >= base64_decoded_len(dataSize)",
+                              }));
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ TEST(MemoryBufferTest, SetPositionGrowsOrRefuses) {
     EXPECT_TRUE(growing.setPosition(100));
     EXPECT_EQ(growing.getSize(), 1124u);
 
-    AssertionCapture asserts;
+    support::AssertionCapture asserts;
     MemoryBuffer fixed(MemoryBuffer::fSafeMode);
     ASSERT_TRUE(fixed.allocate(8));
     EXPECT_TRUE(fixed.setPosition(8));
@@ -51,11 +51,11 @@ TEST(MemoryBufferTest, SetPositionGrowsOrRefuses) {
     EXPECT_TRUE(fixed.setPosition(0));
     EXPECT_FALSE(fixed.movePosition(-1));
     EXPECT_EQ(fixed.getPosition(), 0u);
-    EXPECT_TRUE(asserts.empty());
+    EXPECT_TRUE(asserts.take().empty());
 }
 
 TEST(MemoryBufferTest, ReadOnlySafeBufferRefusesSilently) {
-    AssertionCapture asserts;
+    support::AssertionCapture asserts;
     const uint8_t data[4] = {1, 2, 3, 4};
     MemoryBuffer buffer(MemoryBuffer::fReadOnly | MemoryBuffer::fSafeMode);
     ASSERT_TRUE(buffer.assign(data, sizeof(data)));
@@ -69,13 +69,13 @@ TEST(MemoryBufferTest, ReadOnlySafeBufferRefusesSilently) {
     EXPECT_TRUE(buffer.peek(out, 1));
     EXPECT_EQ(out[0], 4);
     EXPECT_EQ(buffer.getPosition(), 3u);
-    EXPECT_TRUE(asserts.empty());
+    EXPECT_TRUE(asserts.take().empty());
     EXPECT_FALSE(buffer.assign(nullptr, 4));
-    EXPECT_TRUE(asserts.empty());
+    EXPECT_TRUE(asserts.take().empty());
 }
 
 TEST(MemoryBufferTest, StrictBufferAssertsOnEveryMisuse) {
-    AssertionCapture asserts;
+    support::AssertionCapture asserts;
     MemoryBuffer buffer(0);
     ASSERT_TRUE(buffer.allocate(4));
     uint8_t bytes[8] = {};
@@ -86,7 +86,7 @@ TEST(MemoryBufferTest, StrictBufferAssertsOnEveryMisuse) {
     EXPECT_FALSE(buffer.movePosition(-5));
     EXPECT_FALSE(buffer.read(bytes, 1));
     EXPECT_FALSE(buffer.assign(bytes, 0));
-    EXPECT_EQ(asserts.expressions(), (std::vector<std::string>{
+    EXPECT_EQ(asserts.take(), (std::vector<std::string>{
                                          "(newPos <= mSize && mBuffer) || hasFlag(fSafeMode)",
                                          "pos <= mSize || hasFlag(fSafeMode)",
                                          "newPos >= 0 || hasFlag(fSafeMode)",
@@ -94,10 +94,9 @@ TEST(MemoryBufferTest, StrictBufferAssertsOnEveryMisuse) {
                                          "hasFlag(fSafeMode)",
                                      }));
 
-    asserts.clear();
     MemoryBuffer readOnly(MemoryBuffer::fReadOnly);
     EXPECT_FALSE(readOnly.write(bytes, 1));
-    EXPECT_TRUE(asserts.contains("!hasFlag(fReadOnly) || hasFlag(fSafeMode)"));
+    EXPECT_EQ(asserts.take(), std::vector<std::string>{"!hasFlag(fReadOnly) || hasFlag(fSafeMode)"});
 }
 
 TEST(MemoryBufferTest, ResetZeroesAndKeepsTheBytes) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "tools/simple_string.h"
 #include "tools/tools.h"
 
 namespace {
