@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/plist.h"
 #include "tools/utf8.h"
 
 uint32_t getCRC32(const void* data, int32_t length) {
@@ -106,4 +107,43 @@ const std::wstring& utf8ToWstring(const std::string& text, std::wstring* out) {
         left -= length;
     }
     return result;
+}
+
+plist::Element* copyPlistElement(const plist::Element* elem, const char* name, plist::Allocator* allocator) {
+    if (!elem) return nullptr;
+    plist::Element* copy = plist::createElement(elem->getType(), name, allocator);
+    if (!copy) return nullptr;
+    switch (elem->getType()) {
+        case plist::tBool:
+            static_cast<plist::Bool*>(copy)->setValue(static_cast<const plist::Bool*>(elem)->getValue());
+            break;
+        case plist::tInt:
+            static_cast<plist::Int*>(copy)->setValue(static_cast<const plist::Int*>(elem)->getValue());
+            break;
+        case plist::tFloat:
+            static_cast<plist::Float*>(copy)->setValue(static_cast<const plist::Float*>(elem)->getValue());
+            break;
+        case plist::tData:
+        case plist::tString: {
+            auto* source = static_cast<const plist::Data*>(elem);
+            static_cast<plist::Data*>(copy)->setData(source->getData(), source->getSize());
+            break;
+        }
+        case plist::tArray:
+        case plist::tDict: {
+            auto* source = static_cast<const plist::Array*>(elem);
+            auto* target = static_cast<plist::Array*>(copy);
+            uint32_t count = source->getNumElems();
+            if (!target->resize(count)) break;
+            // In place, so that a dictionary keeps its order.
+            for (uint32_t i = 0; i < count; ++i) {
+                const plist::Element* child = source->getElem(i);
+                target->plist::Array::set(copyPlistElement(child, child ? child->getName() : nullptr, allocator), i);
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    return copy;
 }

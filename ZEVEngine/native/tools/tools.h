@@ -3,6 +3,11 @@
 #include <cstdint>
 #include <string>
 
+namespace plist {
+class Allocator;
+class Element;
+}  // namespace plist
+
 // Small shared helpers: checksums and digests as text, unique names, text copies, platform names,
 // network statistics text and wide/UTF-8 conversion.
 
@@ -44,3 +49,6 @@ void formatNetworkStats(char* out, int32_t result, int32_t networkCode, const Tr
 const std::string& wstringToUtf8(const std::wstring& text, std::string* out = nullptr);
 // UTF-8 to one wide character per code point; without `out` the result lives in a static text.
 const std::wstring& utf8ToWstring(const std::string& text, std::wstring* out = nullptr);
+
+// A deep copy of an element tree with the given name, made with the given allocator; null for null.
+plist::Element* copyPlistElement(const plist::Element* elem, const char* name, plist::Allocator* allocator);
