@@ -277,16 +277,21 @@ uint32_t Array::write(uint8_t* buffer, bool binary, int depth) const {
 uint32_t Dict::write(uint8_t* buffer, bool binary, int depth) const {
     Output out{buffer};
     uint32_t count = getNumElems();
-    if (binary) out.putU32(count);
+    if (binary) {
+        // A child without a name cannot be written: the dictionary is written as nothing at all.
+        for (uint32_t i = 0; i < count; ++i) {
+            if (!_at(i) || !_at(i)->getName()) {
+                __zev_assert(__FILE__, __LINE__, "elemName");
+                return 0;
+            }
+        }
+        out.putU32(count);
+    }
     for (uint32_t i = 0; i < count; ++i) {
         const Element* child = _at(i);
         const char* elemName = child ? child->getName() : nullptr;
         uint32_t nameLength = elemName ? static_cast<uint32_t>(std::strlen(elemName)) : 0;
         if (binary) {
-            if (!elemName) {
-                __zev_assert(__FILE__, __LINE__, "elemName");
-                return 0;
-            }
             out.put(static_cast<char>(nameLength));
             out.put(elemName, nameLength);
             out.length += _writeElement(child, out.cursor(), true, depth + 1);

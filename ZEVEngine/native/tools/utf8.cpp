@@ -9,7 +9,13 @@ namespace {
 struct CaseRange {
     uint32_t first;
     uint32_t last;
-    int32_t delta[3];  // upper, lower, title
+    int32_t upperDelta;
+    int32_t lowerDelta;
+    int32_t titleDelta;
+
+    int32_t delta(int caseNumber) const {
+        return caseNumber == ucUpper ? upperDelta : (caseNumber == ucLower ? lowerDelta : titleDelta);
+    }
 };
 
 // Marks a run in which upper- and lower-case letters alternate, starting with an upper-case one.
@@ -459,7 +465,7 @@ uint32_t unicode_convertCase(int caseNumber, uint32_t codePoint) {
         } else if (codePoint > range.last) {
             low = middle + 1;
         } else {
-            int32_t delta = range.delta[caseNumber];
+            int32_t delta = range.delta(caseNumber);
             if (delta == kAlternate) return range.first + (((codePoint - range.first) & ~1u) | (caseNumber & 1));
             return static_cast<uint32_t>(static_cast<int32_t>(codePoint) + delta);
         }

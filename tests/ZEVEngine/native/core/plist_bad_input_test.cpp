@@ -1,4 +1,5 @@
 #include <string>
+#include <vector>
 
 #include "plist_test_util.h"
 
@@ -61,6 +62,16 @@ TEST_F(PlistTest, MalformedBinaryDocumentsFailWithALoggedError) {
             EXPECT_EQ(raised.front(), c.assertion);
         }
     }
+}
+
+TEST_F(PlistTest, BinaryDictionaryWithoutNamesSavesSafely) {
+    // A child with an empty name loads without a name; writing that dictionary gives no payload.
+    Elem root = load(binaryDocument("\x06" + u32(1) + std::string("\x00\x00\x01", 3)));
+    ASSERT_EQ(root.getType(), plist::tDict);
+    EXPECT_EQ(root.getElemByIndex(0).getName(), nullptr);
+    EXPECT_EQ(save(root.get(), true).size(), 13u);
+    EXPECT_EQ(asserts.take(), (std::vector<std::string>{"elemName", "elemName"}));  // measured, then written
+    root.clear();
 }
 
 TEST_F(PlistTest, DeepNestingFailsInBothForms) {
