@@ -19,7 +19,7 @@ constexpr int kDictionaries = 7500;
 plist::Element* makeTree() {
     Elem root = plist::createElement(plist::tArray, nullptr, nullptr);
     std::string description;
-    for (int i = 0; i < 24; ++i) description += "word" + std::to_string(i) + " ";
+    for (int i = 0; i < 10; ++i) description += "word" + std::to_string(i) + " ";
     uint8_t payload[150];
     for (int i = 0; i < 150; ++i) payload[i] = static_cast<uint8_t>(i * 7);
     for (int i = 0; i < kDictionaries; ++i) {
@@ -85,6 +85,7 @@ void readOurs(benchmark::State& state, const std::string& bytes) {
         plist::releaseElement(root);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+    state.counters["document_bytes"] = static_cast<double>(bytes.size());
 }
 
 void writeOurs(benchmark::State& state, bool binary) {

@@ -30,7 +30,7 @@ void getMD5String(const void* data, int32_t length, char out[33]) {
 }
 
 const char* generateUniqueName(const char* prefix) {
-    static char name[40];
+    static char name[48];  // a 30-character prefix and any counter fit
     static int counter = 0;
     ++counter;
     if (!prefix || std::strlen(prefix) > 30)
