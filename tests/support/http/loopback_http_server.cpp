@@ -56,8 +56,9 @@ bool LoopbackHttpServer::startListener(Listener& listener, bool secure) {
         listener.server.reset();
         return false;
     }
-    // Short keep-alive and I/O limits keep stop() quick while a client holds its connection open.
-    server.set_keep_alive_timeout(1);
+    // One request per connection: an answer without a length ends with its connection at once, and
+    // stop() never waits for idle connections.
+    server.set_keep_alive_max_count(1);
     server.set_read_timeout(5);
     server.set_write_timeout(5);
     server.set_pre_routing_handler([](const httplib::Request& request, httplib::Response&) {
