@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <filesystem>
 #include <fstream>
 
@@ -42,6 +44,8 @@ struct RangeCase {
     size_t offset;
     size_t length;
 };
+
+std::ostream& operator<<(std::ostream& out, const RangeCase& c) { return out << c.name; }
 
 class ContentRangeTest : public ContentServerTest, public ::testing::WithParamInterface<RangeCase> {};
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <filesystem>
 
 #include "curl_client.h"
@@ -30,6 +32,8 @@ struct TlsCase {
     bool useTestCa;
     CURLcode expected;
 };
+
+std::ostream& operator<<(std::ostream& out, const TlsCase& c) { return out << c.name; }
 
 class TlsVerificationTest : public ::testing::TestWithParam<TlsCase> {};
 

@@ -3,8 +3,11 @@
 //
 //   test_game_server --suffix <signature suffix> [--port N] [--data <folder>]
 //                    [--tls-port N --cert <PEM> --key <PEM>]
+#include <pthread.h>
+
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>

@@ -98,10 +98,7 @@ void GameServer::pushBehaviour(const std::string& action, Behaviour behaviour, i
     }
 }
 
-bool GameServer::refuseConnections() {
-    stop();
-    return true;
-}
+void GameServer::refuseConnections() { stop(); }
 
 bool GameServer::acceptConnections() { return start(); }
 
@@ -141,22 +138,21 @@ void GameServer::installRoutes(httplib::Server& server, bool secure) {
 }
 
 Behaviour GameServer::record(RecordedRequest recorded, const std::string& key) {
-    std::lock_guard lock(mMutex);
+    std::unique_lock lock(mMutex);
     mRequests.push_back(std::move(recorded));
     mChanged.notify_all();
     Route& route = mRoutes[key];
-    if (route.next.empty()) {
-        return route.lasting;
+    Behaviour behaviour = route.lasting;
+    if (!route.next.empty()) {
+        behaviour = route.next.front();
+        route.next.pop_front();
     }
-    const Behaviour behaviour = route.next.front();
-    route.next.pop_front();
+    if (behaviour == Behaviour::hang) {
+        // Under the same lock as the recording: a release seen by a waiter of the request also frees it.
+        const uint64_t generation = mHangGeneration;
+        mChanged.wait_for(lock, mOptions.hangLimit, [&] { return mHangGeneration != generation; });
+    }
     return behaviour;
-}
-
-void GameServer::hang() {
-    std::unique_lock lock(mMutex);
-    const uint64_t generation = mHangGeneration;
-    mChanged.wait_for(lock, mOptions.hangLimit, [&] { return mHangGeneration != generation; });
 }
 
 void GameServer::handleAction(const httplib::Request& request, httplib::Response& response, bool secure) {
@@ -172,9 +168,6 @@ void GameServer::handleAction(const httplib::Request& request, httplib::Response
     const bool signatureValid = recorded.signatureValid;
     const std::string action = actionOf(request.path);
     const Behaviour behaviour = record(std::move(recorded), action);
-    if (behaviour == Behaviour::hang) {
-        hang();
-    }
 
     std::optional<gs_protocol::Response> answer;
     {
@@ -204,9 +197,6 @@ void GameServer::handleDefine(const httplib::Request& request, httplib::Response
     const Behaviour behaviour =
         record(RecordedRequest{request.method, request.path, secure, request.headers, request.params, request.body},
                kDefineServiceKey);
-    if (behaviour == Behaviour::hang) {
-        hang();
-    }
     std::optional<std::string> body;
     {
         std::lock_guard lock(mMutex);

@@ -92,7 +92,7 @@ public:
     void pushBehaviour(const std::string& action, Behaviour behaviour, int times = 1);
 
     // While refusing, nothing listens on the server's ports; accepting binds the same ports again.
-    bool refuseConnections();
+    void refuseConnections();
     bool acceptConnections();
     // Lets every hanging request go on to its answer.
     void releaseHangs();
@@ -113,9 +113,8 @@ private:
     void installRoutes(httplib::Server& server, bool secure);
     void handleAction(const httplib::Request& request, httplib::Response& response, bool secure);
     void handleDefine(const httplib::Request& request, httplib::Response& response, bool secure);
-    // Records the request and answers the behaviour that applies to it.
+    // Records the request and answers the behaviour that applies to it, after holding it when that is hang.
     Behaviour record(RecordedRequest recorded, const std::string& key);
-    void hang();
     // Writes the answer bytes with the behaviour's framing or fault.
     void respond(const httplib::Request& request, httplib::Response& response, Behaviour behaviour,
                  const std::string& body, const char* contentType);
