@@ -84,6 +84,15 @@ int hasByName(lua_State* L) {
 
 bool isCallTrampoline(lua_CFunction f) { return f == callByName || f == callByRef; }
 
+bool isTrampolineLevel(lua_State* L1, int level) {
+    lua_Debug ar;
+    if (!lua_getstack(L1, level, &ar)) return false;
+    lua_getinfo(L1, "f", &ar);
+    const bool trampoline = isCallTrampoline(lua_tocfunction(L1, -1));
+    lua_pop(L1, 1);
+    return trampoline;
+}
+
 // Pushes "function '<name>'" for a native function reachable as a global or as a field of a global
 // table; answers false (stack unchanged) when none holds it.
 bool pushGlobalFuncName(lua_State* L, int fnIndex) {
@@ -341,7 +350,8 @@ int callLuaProtected(lua_State* L, int numArgs, int numResults) {
 
 void luaTraceback(lua_State* L, lua_State* L1) {
     lua_checkstack(L, 16);
-    const int count = countLevels(L1);
+    int count = countLevels(L1);
+    if (count > 0 && isTrampolineLevel(L1, count)) --count;  // the program's own call, not a script level
     lua_pushliteral(L, "stack traceback:");
     for (int level = 1; level <= count; ++level) {
         if (count > kTracebackFirstLevels + kTracebackLastLevels + 1 && level == kTracebackFirstLevels + 1) {
