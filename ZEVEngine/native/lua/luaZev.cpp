@@ -3,7 +3,6 @@
 #include <lua.hpp>
 
 #include <cstdio>
-#include <cstring>
 
 extern "C" {
 #include <lua-bit32.h>
@@ -14,6 +13,7 @@ extern "C" {
 #include "core/prerequisites.h"
 #include "core/zev_log.h"
 #include "lua/luaZevPrivate.h"
+#include "tools/simple_string.h"
 
 namespace {
 
@@ -27,31 +27,19 @@ constexpr size_t kNotFoundCapacity = 512;
 constexpr int kInitialStackSlots = 128;
 constexpr size_t kReservedCallbacks = 128;
 
-// Copies text into a fixed-capacity buffer; a text that does not fit is cut and asserted "!*p".
-void copyText(char* out, size_t capacity, const char* text) {
-    size_t length = std::strlen(text);
-    if (length >= capacity) {
-        __zev_assert(__FILE__, __LINE__, "!*p");
-        length = capacity - 1;
-    }
-    std::memcpy(out, text, length);
-    out[length] = '\0';
-}
-
 int doNothing(lua_State*) { return 0; }
 
 // Loads "scripts/<name>.lua" from the data storage as a function on the stack top; false, with
 // nothing pushed, when the file is missing or does not load.
 bool loadModule(lua_State* L, const char* name) {
-    char moduleName[kModuleNameCapacity];
-    copyText(moduleName, sizeof(moduleName), name);
-    char path[kPathCapacity];
-    std::snprintf(path, sizeof(path), "scripts/%s.lua", moduleName);
+    const SimpleString<kModuleNameCapacity> moduleName(name);
+    SimpleString<kPathCapacity> path;
+    path.format("scripts/%s.lua", moduleName.c_str());
     uint32_t size = 0;
     char* data = file::readData(file::stData, path, &size);
     if (!data) {
-        zev_log(elError, __FILE__, "custom_load", __LINE__, "no file with name '%s' and path '%s'\n", moduleName,
-                path);
+        zev_log(elError, __FILE__, "custom_load", __LINE__, "no file with name '%s' and path '%s'\n",
+                moduleName.c_str(), path.c_str());
         return false;
     }
     const bool loaded = loadScript_with_data(L, data, size, moduleName);
@@ -89,22 +77,17 @@ void closeState() {
 }
 
 void setPackagePath(lua_State* L) {
-    char full[kPathCapacity];
-    std::snprintf(full, sizeof(full), "%s/scripts/?.lua", app::getInitParams()->dataPath);
-    char path[kModuleNameCapacity];
-    copyText(path, sizeof(path), full);
+    SimpleString<kModuleNameCapacity> path;
+    path.format("%s/scripts/?.lua", app::getInitParams()->dataPath);
     lua_getglobal(L, "package");
-    lua_pushstring(L, path);
+    lua_pushstring(L, path.c_str());
     lua_setfield(L, -2, "path");
     lua_pop(L, 1);
 }
 
 }  // namespace
 
-LuaRegList::LuaRegList(const char* name) {
-    copyText(mName, sizeof(mName), name);
-    mEntries.reserve(kReservedCallbacks);
-}
+LuaRegList::LuaRegList(const char* name) : mName(name) { mEntries.reserve(kReservedCallbacks); }
 
 void LuaRegList::add(const LuaRegEntry& entry) {
     if (!entry.callback) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/file.h"
+#include "tools/simple_string.h"
 
 struct lua_State;
 
@@ -27,12 +28,12 @@ public:
     // Appends a callback; an entry without callback is refused with the assertion "regF".
     void add(const LuaRegEntry& entry);
 
-    const char* getName() const { return mName; }
+    const char* getName() const { return mName.c_str(); }
     int size() const { return static_cast<int>(mEntries.size()); }
     const LuaRegEntry& operator[](int index) const { return mEntries[index]; }
 
 private:
-    char mName[16];
+    SimpleString<16> mName;
     std::vector<LuaRegEntry> mEntries;
 };
 

@@ -10,6 +10,7 @@
 #include "core/zev_log.h"
 #include "lua/luaZev.h"
 #include "math/vec2.h"
+#include "tools/pool.h"
 
 // Conversions between the script stack and program values, references to script values and
 // calls from the program into script functions. Every exporting unit instantiates these templates.
@@ -59,15 +60,20 @@ constexpr const char* luaClassName() {
     return LuaClassTraits<T>::info.metatable;
 }
 
-// Liveness of objects that can go away while a script holds them (pooled objects). Specialised for
-// such types with: static Token token(const T*), static bool isAlive(const T*, Token).
+// The pool that objects of T come from, for classes whose objects go back to a MemoryPool while
+// scripts may still hold them; specialised by ZEV_LUA_POOLED_CLASS.
 template <class T>
-struct LuaObjectLiveness {
-    using Token = uint32_t;
-    static Token token(const T*) { return 0; }
-    static bool isAlive(const T*, Token) { return true; }
-    static constexpr bool tracked = false;
-};
+struct LuaObjectPool {};
+
+template <class T>
+concept LuaPooledClass = requires { LuaObjectPool<T>::pool(); };
+
+// Declares that pushed objects of Type are checked against PoolGetter()'s handles; at global scope.
+#define ZEV_LUA_POOLED_CLASS(Type, PoolGetter)                        \
+    template <>                                                       \
+    struct LuaObjectPool<Type> {                                      \
+        static MemoryPool<Type>& pool() { return PoolGetter(); }      \
+    }
 
 // Payload of every userdata that stands for a program object: a non-owning pointer.
 class LuaPtrContainer {
@@ -75,12 +81,13 @@ public:
     explicit LuaPtrContainer(void* object) : mObject(object) {}
     virtual void release() {}
 
-    void* mObject;
-    // For tracked types: answers whether the object is still the one that was pushed.
-    bool (*mIsAlive)(const void* object, uint32_t token) = nullptr;
-    uint32_t mToken = 0;
+    // The object, or null when a pooled object went back to its pool since it was pushed.
+    void* getObject() const { return mResolve ? mResolve(mHandle) : mObject; }
 
-    void* getObject() const { return (!mIsAlive || !mObject || mIsAlive(mObject, mToken)) ? mObject : nullptr; }
+    void* mObject;
+    // Pooled objects: the slot occupation when pushed, resolved through the object's pool.
+    void* (*mResolve)(PoolHandle handle) = nullptr;
+    PoolHandle mHandle;
 
 protected:
     ~LuaPtrContainer() = default;  // lives in script memory; ended only through release()
@@ -130,11 +137,12 @@ int luaPushObject(lua_State* L, T* object, const char* metatable) {
     }
     void* memory = lua_newuserdata(L, sizeof(LuaPtrContainer));
     auto* container = new (memory) LuaPtrContainer(object);
-    if constexpr (LuaObjectLiveness<T>::tracked) {
-        container->mIsAlive = [](const void* o, uint32_t token) {
-            return LuaObjectLiveness<T>::isAlive(static_cast<const T*>(o), token);
-        };
-        container->mToken = LuaObjectLiveness<T>::token(object);
+    if constexpr (LuaPooledClass<T>) {
+        const PoolHandle handle = LuaObjectPool<T>::pool().handleOf(object);
+        if (handle.generation != 0) {  // an object outside the pool is not tracked
+            container->mHandle = handle;
+            container->mResolve = [](PoolHandle h) -> void* { return LuaObjectPool<T>::pool().resolve(h); };
+        }
     }
     lua_getfield(L, LUA_REGISTRYINDEX, metatable);
     lua_setmetatable(L, -2);

@@ -1,8 +1,7 @@
 #include <gmock/gmock.h>
 
-#include "core/platform.h"
-#include "core/prerequisites.h"
 #include "lua_fixture.h"
+#include "support/assertion_capture.h"
 #include "test_exports.h"
 
 using ::testing::ElementsAre;
@@ -32,8 +31,10 @@ std::vector<std::string> namesOf(const LuaRegList& list) {
 TEST_F(LuaExportTest, RegistrationKeepsTheOrderOfTheExplicitCalls) {
     EXPECT_THAT(namesOf(luaZev::getFuncsList()),
                 ElementsAre("test_getSprite", "test_getHero", "test_getMaterial", "test_getNoSprite",
-                            "test_takeSprite", "test_takeKind", "test_add", "test_makeValue", "test_valueNumber"));
-    EXPECT_THAT(namesOf(luaZev::getClassesList()), ElementsAre("TestMaterial", "TestSprite", "TestHero", "TestValue"));
+                            "test_takeSprite", "test_takeKind", "test_add", "test_makeValue", "test_valueNumber",
+                            "test_takeParticle"));
+    EXPECT_THAT(namesOf(luaZev::getClassesList()),
+                ElementsAre("TestMaterial", "TestSprite", "TestHero", "TestValue", "TestParticle"));
     EXPECT_THAT(namesOf(luaZev::getEnumsList()),
                 ElementsAre("TestSprite.kindOne", "TestSprite.kindTwo", "test.kindNone", "TEST_GLOBAL"));
 
@@ -188,26 +189,45 @@ TEST_F(LuaExportTest, ValueTypesLiveInTheirUserdata) {
     EXPECT_EQ(testSprite().value, 12);
 }
 
+TEST_F(LuaExportTest, PooledObjectsThatAreGoneConvertToNull) {
+    TestParticle* particle = spawnTestParticle(5);
+    toLua(L(), particle);
+    lua_setglobal(L(), "particle");
+    EXPECT_EQ(eval("particle:getId()"), "5");
+    ASSERT_TRUE(run("test_takeParticle(particle)"));
+    EXPECT_EQ(testSeen().particle, particle);
+
+    killTestParticle(particle);
+    TestParticle* reused = spawnTestParticle(6);  // the same slot, a new occupation
+    EXPECT_EQ(reused, particle);
+    EXPECT_EQ(eval("particle:getId()"), "nil");
+    startLogCapture();
+    ASSERT_TRUE(run("test_takeParticle(particle)"));
+    EXPECT_THAT(stopLogCapture(), HasSubstr("object of [luaL_TestParticle] is gone, index: 1\n"));
+    EXPECT_EQ(testSeen().particle, nullptr);
+
+    toLua(L(), reused);
+    lua_setglobal(L(), "fresh");
+    EXPECT_EQ(eval("fresh:getId()"), "6");
+    killTestParticle(reused);
+    EXPECT_TRUE(errors().empty());
+}
+
 TEST_F(LuaExportTest, LimitsAreAssertedNotOverrun) {
-    static std::string expression;
-    platform::setOnAssertionFaultCallback([](const char*, int, const char* e, const char*) { expression = e; });
-    prerequisites::testing::resetAssertionReported();
+    support::AssertionCapture asserts;
     LuaMethodTable table;
     for (int i = 0; i < LuaMethodTable::kCapacity + 5; ++i) table.addMethod("m", luaGc<TestSprite>);
     EXPECT_EQ(table.getNumRegs(), 223);
     EXPECT_EQ(table.getRegs()[223].name, nullptr);
-    EXPECT_EQ(expression, "numRegs < (128+64+32)-1");
 
-    prerequisites::testing::resetAssertionReported();
     LuaRegList list("a name longer than fifteen");
     EXPECT_STREQ(list.getName(), "a name longer t");
-    EXPECT_EQ(expression, "!*p");
-    prerequisites::testing::resetAssertionReported();
     list.add(LuaRegEntry{});
     EXPECT_EQ(list.size(), 0);
-    EXPECT_EQ(expression, "regF");
-    platform::setOnAssertionFaultCallback(nullptr);
-    prerequisites::testing::resetAssertionReported();
+    const auto raised = asserts.take();
+    EXPECT_EQ(std::count(raised.begin(), raised.end(), "numRegs < (128+64+32)-1"), 6);
+    EXPECT_THAT(raised, ::testing::Contains("!*p"));
+    EXPECT_THAT(raised, ::testing::Contains("regF"));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ TestSprite* createSprite(int value) {
     return &testSprite();
 }
 int valueGetNumber(TestValue* self) { return self->number; }
+void takeParticle(TestParticle* particle) { testSeen().particle = particle; }
 
 }  // namespace
 
@@ -34,6 +35,23 @@ TestMaterial& testMaterial() {
     static TestMaterial material;
     return material;
 }
+MemoryPool<TestParticle>& testParticlePool() {
+    static MemoryPool<TestParticle> pool("testParticles");
+    if (pool.capacity() == 0) pool.create(4);
+    return pool;
+}
+
+TestParticle* spawnTestParticle(int id) {
+    TestParticle* particle = new (testParticlePool().obtain()) TestParticle();
+    particle->id = id;
+    return particle;
+}
+
+void killTestParticle(TestParticle* particle) {
+    particle->~TestParticle();
+    testParticlePool().remove(particle);
+}
+
 TestSeen& testSeen() {
     static TestSeen seen;
     return seen;
@@ -70,12 +88,14 @@ void registerTestExports() {
         {"getLevel", luaMethod<&TestHero::getLevel>},
     });
     luaExportClass<TestValue>({{"getNumber", luaMethod<&valueGetNumber>}});
+    luaExportClass<TestParticle>({{"getId", luaMethod<&TestParticle::getId>}});
     luaExportFunctions({
         {"test_takeSprite", luaFunction<&takeSprite>},
         {"test_takeKind", luaFunction<&takeKind>},
         {"test_add", luaFunction<&addNumbers>},
         {"test_makeValue", luaFunction<&makeValue>},
         {"test_valueNumber", luaFunction<&valueNumber>},
+        {"test_takeParticle", luaFunction<&takeParticle>},
     });
     luaExportConstants("test", {{"kindNone", tkNone}});
     luaExportConstants(nullptr, {{"TEST_GLOBAL", 42}});

@@ -55,12 +55,23 @@ struct TestValue {
     ~TestValue() { --live; }
 };
 
+// A pooled object that can go away while a script holds it.
+struct TestParticle {
+    int id = 0;
+    int getId() const { return id; }
+};
+MemoryPool<TestParticle>& testParticlePool();
+TestParticle* spawnTestParticle(int id);
+void killTestParticle(TestParticle* particle);
+
 enum TestKind { tkNone = 0, tkOne = 1, tkTwo = 2 };
 
 ZEV_LUA_CLASS(TestMaterial, "TestMaterial");
 ZEV_LUA_CLASS(TestSprite, "TestSprite");
 ZEV_LUA_DERIVED_CLASS(TestHero, TestSprite, "TestHero");
 ZEV_LUA_CLASS(TestValue, "TestValue");
+ZEV_LUA_CLASS(TestParticle, "TestParticle");
+ZEV_LUA_POOLED_CLASS(TestParticle, testParticlePool);
 
 // Objects the scripts reach through the exported functions.
 TestSprite& testSprite();
@@ -71,6 +82,7 @@ struct TestSeen {
     TestSprite* sprite = nullptr;
     TestKind kind = tkNone;
     int number = -1;
+    TestParticle* particle = nullptr;
 };
 TestSeen& testSeen();
 
