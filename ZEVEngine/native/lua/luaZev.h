@@ -61,7 +61,9 @@ ErrorCallback getErrorCallback();
 // Reads, loads and runs a script file in protected mode; true when all three succeeded.
 bool loadScript(const char* path, file::StorageType storage);
 
-// The three process-wide registries, run in this order when a state is created.
+// The three process-wide registries, run in this order when a state is created. Exporting units
+// fill them through explicit calls (luaExportFunctions, luaExportClass, luaExportConstants), made
+// once at start-up in a fixed order before the first create; no static initialiser adds to them.
 LuaRegList& getFuncsList();
 LuaRegList& getClassesList();
 LuaRegList& getEnumsList();
