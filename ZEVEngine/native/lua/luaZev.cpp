@@ -13,6 +13,7 @@ extern "C" {
 #include "core/prerequisites.h"
 #include "core/zev_log.h"
 #include "lua/luaZevPrivate.h"
+#include "tools/compression/compression.h"
 #include "tools/simple_string.h"
 
 namespace {
@@ -104,8 +105,21 @@ void registerAll(const LuaRegList& list) {
     for (int i = 0; i < list.size(); ++i) list[i].callback(L, list[i]);
 }
 
-bool loadScript_with_data(lua_State* L, const char* data, uint32_t size, const char* chunkName) {
+bool loadScript_with_data(lua_State* L, char* data, uint32_t size, const char* chunkName) {
+    uint8_t* unpacked = nullptr;
+    if (zeva_isPacked(data, size)) {
+        uint32_t unpackedSize = 0;
+        unpacked = zeva_decompress(reinterpret_cast<uint8_t*>(data), size, &unpackedSize);
+        if (!unpacked || unpackedSize == 0) {
+            zev_free(unpacked);
+            ZEV_LOG_ERROR("Lua script '%s' was failed to decompress\n", chunkName);
+            return false;
+        }
+        data = reinterpret_cast<char*>(unpacked);
+        size = unpackedSize;
+    }
     const int result = luaL_loadbuffer(L, data, size, chunkName);
+    zev_free(unpacked);
     if (result == 0) return true;
     if (result == LUA_ERRSYNTAX) {
         const char* message = lua_tostring(L, -1);

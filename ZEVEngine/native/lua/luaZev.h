@@ -40,8 +40,9 @@ private:
 // Logs "Registering %d lua %s\n" and runs every callback of the list, in the order added.
 void registerAll(const LuaRegList& list);
 
-// Loads a script held in memory (plain or packed) as a function on the stack top, not run.
-bool loadScript_with_data(lua_State* L, const char* data, uint32_t size, const char* chunkName);
+// Loads a script held in memory (plain or packed) as a function on the stack top, not run; a
+// packed payload is unscrambled in place.
+bool loadScript_with_data(lua_State* L, char* data, uint32_t size, const char* chunkName);
 
 namespace luaZev {
 

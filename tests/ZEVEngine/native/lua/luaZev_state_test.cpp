@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "lua_fixture.h"
+#include "support/zeva_pack.h"
 
 using ::testing::HasSubstr;
 
@@ -51,6 +52,24 @@ TEST_F(LuaStateTest, RequireFindsModulesFromTheDataFolder) {
     EXPECT_EQ(eval("envTable.value"), "5");
     EXPECT_EQ(eval("value"), "nil");
     EXPECT_EQ(eval("zev_loadfileToEnvironment('missing', envTable) == envTable"), "true");
+    EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(LuaStateTest, PackedScriptsLoadLikeTheirSource) {
+    const std::string source = "packedValue = (packedValue or 0) + 1\nreturn 'packed:' .. packedValue";
+    const std::vector<uint8_t> packed = support::packZeva(source);
+    writeData("scripts/packed.lua", std::string(packed.begin(), packed.end()));
+    std::string broken(packed.begin(), packed.begin() + 8);
+    broken += std::string(4, '\x55');
+    writeData("scripts/broken_pack.lua", broken);
+    create();
+    EXPECT_EQ(eval("require('packed')"), "packed:1");
+    EXPECT_TRUE(luaZev::loadScript("scripts/packed.lua", file::stData));
+    EXPECT_EQ(eval("packedValue"), "2");
+
+    startLogCapture();
+    EXPECT_FALSE(luaZev::loadScript("scripts/broken_pack.lua", file::stData));
+    EXPECT_THAT(stopLogCapture(), HasSubstr("Lua script 'scripts/broken_pack.lua' was failed to decompress\n"));
     EXPECT_TRUE(errors().empty());
 }
 
