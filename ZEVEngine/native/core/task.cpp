@@ -15,6 +15,14 @@ CriticalSection* createCriticalSection() { return new CriticalSection; }
 
 void destroyCriticalSection(CriticalSection* section) { delete section; }
 
+CriticalSectionLock::CriticalSectionLock(CriticalSection* section) : mSection(section) {
+    if (mSection) mSection->mutex.lock();
+}
+
+CriticalSectionLock::~CriticalSectionLock() {
+    if (mSection) mSection->mutex.unlock();
+}
+
 namespace task {
 
 bool isMainThread() { return std::this_thread::get_id() == gMainThread; }

@@ -1,0 +1,162 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/prerequisites.h"
+#include "tools/simple_string.h"
+
+namespace pool_impl {
+
+// Logs "MemoryPool '%s' failed with '%s'\n" (only for a named pool) and raises condition as an assertion.
+void reportFailure(const char* poolName, const char* function, const char* file, int line, const char* condition);
+
+}  // namespace pool_impl
+
+// Names one occupation of a pool slot; it stops resolving once the element goes back to the pool.
+struct PoolHandle {
+    uint32_t index = 0;
+    uint32_t generation = 0;  // even (0 included) never names a live element
+};
+
+// A named pool of up to `capacity` elements of T, allocated once in create. Elements are handed out raw:
+// the caller constructs after obtain and destroys before remove.
+template <typename T>
+class MemoryPool {
+    static_assert(alignof(T) <= alignof(std::max_align_t), "pool storage is malloc-aligned");
+
+public:
+    static constexpr uint32_t ELEM_SIZE = sizeof(T);
+
+    explicit MemoryPool(const char* name = "") : name(name ? name : "") {}
+    ~MemoryPool() { destroy(); }
+    MemoryPool(const MemoryPool&) = delete;
+    MemoryPool& operator=(const MemoryPool&) = delete;
+
+    // Allocates the elements, all free; elements are handed out from the last one down.
+    bool create(uint32_t capacity) {
+        if (mPool || mFreeStack) {
+            fail("create", __LINE__, "!mPool && !mFreeStack");
+            // Elements still out keep their old storage alive; otherwise it is released before making the new one.
+            if (empty()) release();
+        }
+        mPool = nullptr;
+        mFreeStack = nullptr;
+        mGenerations = nullptr;
+        mCapacity = mStackTop = 0;
+        if (capacity == 0) return true;
+        const uint64_t poolBytes = uint64_t(capacity) * ELEM_SIZE;
+        if (poolBytes > UINT32_MAX) {
+            fail("create", __LINE__, "capacity * ELEM_SIZE <= UINT32_MAX");
+            return false;
+        }
+        mPool = static_cast<T*>(zev_malloc(static_cast<uint32_t>(poolBytes)));
+        mFreeStack = static_cast<T**>(zev_malloc(capacity * sizeof(T*)));
+        mGenerations = static_cast<uint32_t*>(zev_malloc(capacity * sizeof(uint32_t)));
+        if (!mPool || !mFreeStack || !mGenerations) {
+            release();
+            return false;
+        }
+        for (uint32_t i = 0; i < capacity; ++i) {
+            mFreeStack[i] = mPool + i;
+            mGenerations[i] = 0;
+        }
+        mCapacity = mStackTop = capacity;
+        return true;
+    }
+
+    bool canObtain() const { return mStackTop > 0; }
+
+    // Pops a free element (not constructed); null when the pool is exhausted.
+    T* obtain() {
+        if (!canObtain()) {
+            fail("obtain", __LINE__, "canObtain()");
+            return nullptr;
+        }
+        T* elem = mFreeStack[--mStackTop];
+        ++mGenerations[indexOf(elem)];
+        return elem;
+    }
+
+    // Gives an element back (already destroyed by the caller). Foreign, misaligned or already free pointers
+    // are reported and not taken.
+    void remove(T* ptr) {
+        if (!own(ptr)) {
+            fail("remove", __LINE__, "own(ptr)");
+            return;
+        }
+        if ((reinterpret_cast<intptr_t>(ptr) - reinterpret_cast<intptr_t>(mPool)) % ELEM_SIZE != 0) {
+            fail("remove", __LINE__, "((intptr_t)ptr - (intptr_t)mPool) % ELEM_SIZE == 0");
+            return;
+        }
+        const uint32_t index = indexOf(ptr);
+        if (!isLive(index)) {
+            fail("remove", __LINE__, "isLive(index)");
+            return;
+        }
+        ++mGenerations[index];
+        mFreeStack[mStackTop++] = ptr;
+    }
+
+    // True when ptr lies inside the element array.
+    bool own(const void* ptr) const {
+        const auto p = reinterpret_cast<uintptr_t>(ptr);
+        const auto begin = reinterpret_cast<uintptr_t>(mPool);
+        return mPool && p >= begin && p < begin + uint64_t(mCapacity) * ELEM_SIZE;
+    }
+
+    // Frees the storage; elements still out are reported first ("empty()").
+    void destroy() {
+        if (!mPool && !mFreeStack) return;
+        if (!empty()) fail("destroy", __LINE__, "empty()");
+        release();
+    }
+
+    // A handle naming elem's current occupation of its slot; an invalid handle for anything else.
+    PoolHandle handleOf(const T* elem) const {
+        if (!own(elem)) return {};
+        const uint32_t index = indexOf(elem);
+        if (mPool + index != elem || !isLive(index)) return {};
+        return {index, mGenerations[index]};
+    }
+
+    // The element a handle names, or null when it went back to the pool since (or never was).
+    T* resolve(PoolHandle handle) const {
+        if (handle.index >= mCapacity || handle.generation % 2 == 0) return nullptr;
+        return mGenerations[handle.index] == handle.generation ? mPool + handle.index : nullptr;
+    }
+
+    bool empty() const { return mStackTop == mCapacity; }
+    uint32_t capacity() const { return mCapacity; }
+    uint32_t numUsed() const { return mCapacity - mStackTop; }
+    const char* getName() const { return name.c_str(); }
+
+private:
+    uint32_t indexOf(const T* elem) const {
+        return static_cast<uint32_t>((reinterpret_cast<uintptr_t>(elem) - reinterpret_cast<uintptr_t>(mPool)) /
+                                     ELEM_SIZE);
+    }
+    // A slot's generation is odd while its element is out and even while it is free.
+    bool isLive(uint32_t index) const { return mGenerations[index] % 2 == 1; }
+
+    void fail(const char* function, int line, const char* condition) const {
+        pool_impl::reportFailure(name.c_str(), function, __FILE__, line, condition);
+    }
+
+    void release() {
+        zev_free(mPool);
+        zev_free(mFreeStack);
+        zev_free(mGenerations);
+        mPool = nullptr;
+        mFreeStack = nullptr;
+        mGenerations = nullptr;
+        mCapacity = mStackTop = 0;
+    }
+
+    T* mPool = nullptr;
+    uint32_t mCapacity = 0;
+    T** mFreeStack = nullptr;
+    uint32_t mStackTop = 0;
+    uint32_t* mGenerations = nullptr;  // per slot, bumped on every obtain and remove
+    SimpleString<32, char> name;
+};

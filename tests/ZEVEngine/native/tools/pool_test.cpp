@@ -1,0 +1,157 @@
+#include "tools/pool.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/assertion_capture.h"
+
+namespace {
+
+struct Item {
+    int value;
+    double weight;
+};
+
+using PoolTest = support::AssertionTest;
+
+TEST_F(PoolTest, ExhaustionAnswersNullWithTheNamedLogLine) {
+    MemoryPool<Item> pool("items");
+    ASSERT_TRUE(pool.create(2));
+    Item* a = pool.obtain();
+    Item* b = pool.obtain();
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b + 1, a) << "elements are handed out from the last one down";
+    EXPECT_FALSE(pool.canObtain());
+
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(pool.obtain(), nullptr);
+    std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("[!!!ERROR!!!]## pool.h > obtain() ["), std::string::npos) << out;
+    EXPECT_NE(out.find("MemoryPool 'items' failed with 'canObtain()'\n"), std::string::npos) << out;
+    EXPECT_EQ(asserts.take(), Texts{"canObtain()"});
+
+    pool.remove(a);
+    EXPECT_EQ(pool.obtain(), a);
+    pool.remove(a);
+    pool.remove(b);
+    EXPECT_TRUE(pool.empty());
+    EXPECT_TRUE(asserts.take().empty());
+}
+
+TEST_F(PoolTest, UnnamedPoolOnlyAsserts) {
+    MemoryPool<Item> pool;
+    ASSERT_TRUE(pool.create(1));
+    Item* a = pool.obtain();
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(pool.obtain(), nullptr);
+    std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find("MemoryPool"), std::string::npos) << out;
+    EXPECT_EQ(asserts.take(), Texts{"canObtain()"});
+    pool.remove(a);
+}
+
+TEST_F(PoolTest, RemoveRefusesWhatIsNotALiveElement) {
+    MemoryPool<Item> pool("checked");
+    MemoryPool<Item> other("other");
+    ASSERT_TRUE(pool.create(3));
+    ASSERT_TRUE(other.create(1));
+    Item* mine = pool.obtain();
+    Item* foreign = other.obtain();
+    Item outside{};
+
+    pool.remove(foreign);
+    pool.remove(&outside);
+    pool.remove(nullptr);
+    pool.remove(reinterpret_cast<Item*>(reinterpret_cast<char*>(mine) - 1));
+    EXPECT_EQ(asserts.take(), (Texts{"own(ptr)", "own(ptr)", "own(ptr)",
+                                     "((intptr_t)ptr - (intptr_t)mPool) % ELEM_SIZE == 0"}));
+    EXPECT_EQ(pool.numUsed(), 1u);
+
+    // A second remove of the same element would let two owners share it later.
+    pool.remove(mine);
+    pool.remove(mine);
+    EXPECT_EQ(asserts.take(), Texts{"isLive(index)"});
+    EXPECT_EQ(pool.numUsed(), 0u);
+    Item* x = pool.obtain();
+    Item* y = pool.obtain();
+    Item* z = pool.obtain();
+    EXPECT_TRUE(x != y && y != z && x != z);
+    EXPECT_FALSE(pool.canObtain());
+    pool.remove(x);
+    pool.remove(y);
+    pool.remove(z);
+    other.remove(foreign);
+    EXPECT_TRUE(asserts.take().empty());
+}
+
+TEST_F(PoolTest, CreateTwiceAndDestroyWithElementsOut) {
+    MemoryPool<Item> pool("twice");
+    ASSERT_TRUE(pool.create(2));
+    ::testing::internal::CaptureStdout();
+    EXPECT_TRUE(pool.create(4));
+    std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("create() ["), std::string::npos) << out;
+    EXPECT_NE(out.find("MemoryPool 'twice' failed with '!mPool && !mFreeStack'\n"), std::string::npos) << out;
+    EXPECT_EQ(asserts.take(), Texts{"!mPool && !mFreeStack"});
+    EXPECT_EQ(pool.capacity(), 4u);
+
+    pool.obtain();
+    ::testing::internal::CaptureStdout();
+    pool.destroy();
+    out = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("destroy() ["), std::string::npos) << out;
+    EXPECT_NE(out.find("MemoryPool 'twice' failed with 'empty()'\n"), std::string::npos) << out;
+    EXPECT_EQ(asserts.take(), Texts{"empty()"});
+    EXPECT_FALSE(pool.canObtain());
+    EXPECT_EQ(pool.obtain(), nullptr);
+    asserts.take();
+}
+
+TEST_F(PoolTest, LongNameIsCut) {
+    MemoryPool<Item> pool("a_pool_name_that_is_longer_than_31_chars");
+    EXPECT_STREQ(pool.getName(), "a_pool_name_that_is_longer_than");
+    EXPECT_EQ(asserts.take(), Texts{"!*p"});
+}
+
+TEST_F(PoolTest, HandleStopsResolvingOnceTheElementIsBack) {
+    MemoryPool<Item> pool("handles");
+    ASSERT_TRUE(pool.create(1));
+    Item* first = pool.obtain();
+    PoolHandle handle = pool.handleOf(first);
+    EXPECT_EQ(pool.resolve(handle), first);
+
+    pool.remove(first);
+    EXPECT_EQ(pool.resolve(handle), nullptr);
+    EXPECT_EQ(pool.handleOf(first).generation, 0u) << "a free element has no handle";
+
+    // The same slot reused by a new object: the old handle still names the gone one.
+    Item* second = pool.obtain();
+    ASSERT_EQ(second, first);
+    EXPECT_EQ(pool.resolve(handle), nullptr);
+    PoolHandle fresh = pool.handleOf(second);
+    EXPECT_EQ(pool.resolve(fresh), second);
+    EXPECT_NE(fresh.generation, handle.generation);
+
+    EXPECT_EQ(pool.resolve(PoolHandle{}), nullptr);
+    EXPECT_EQ(pool.resolve(PoolHandle{7, fresh.generation}), nullptr);
+    Item outside{};
+    EXPECT_EQ(pool.handleOf(&outside).generation, 0u);
+    pool.remove(second);
+    EXPECT_TRUE(asserts.take().empty());
+}
+
+TEST_F(PoolTest, EmptyCapacityAndUncreatedPoolRefuse) {
+    MemoryPool<Item> pool("zero");
+    EXPECT_TRUE(pool.create(0));
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(pool.obtain(), nullptr);
+    ::testing::internal::GetCapturedStdout();
+    Item outside{};
+    pool.remove(&outside);
+    EXPECT_EQ(asserts.take(), (Texts{"canObtain()", "own(ptr)"}));
+    EXPECT_EQ(pool.resolve(PoolHandle{0, 1}), nullptr);
+}
+
+}  // namespace
