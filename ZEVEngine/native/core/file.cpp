@@ -51,6 +51,7 @@ namespace file {
 
 void init() {
     gOpenDir = nullptr;
+    internal::createFileLock();
     internal::initStreams();
     internal::openDataArchives();
 }
@@ -59,13 +60,14 @@ void shutdown() {
     closeDir();
     internal::shutdownStreams();
     internal::closeAllArchives();
+    internal::destroyFileLock();
 }
 
 char* readData(StorageType storage, const char* path, uint32_t* size) {
     PathText fullPath;
     if (!getFullPath(storage, path, fullPath)) return nullptr;
     if (storage == stData) {
-        internal::FileLockGuard lock(internal::fileLock());
+        CriticalSectionLock lock(internal::fileLock());
         ArchiveEntry entry;
         char* data = nullptr;
         uint32_t length = 0;
@@ -90,13 +92,13 @@ bool writeData(StorageType storage, const char* path, const void* data, uint32_t
     char mode[3] = {append ? 'a' : 'w', binary ? 'b' : '\0', '\0'};
     FILE* f = std::fopen(fullPath, mode);
     if (!f) {
-        ZEV_LOG_ERROR("Couldn't open file for write (%s): %s\n", mode, fullPath);
+        ZEV_LOG_ERROR("Couldn't open file for write (%s): %s\n", mode, fullPath.c_str());
         return false;
     }
     size_t written = length && data ? std::fwrite(data, 1, length, f) : 0;
     bool closed = std::fclose(f) == 0;
     if (written != length || !closed) {
-        ZEV_LOG_ERROR("Error has occurred while writing data with size %u to file: %s\n", length, fullPath);
+        ZEV_LOG_ERROR("Error has occurred while writing data with size %u to file: %s\n", length, fullPath.c_str());
         return false;
     }
     return true;
@@ -114,8 +116,8 @@ bool rename(StorageType fromStorage, const char* fromPath, StorageType toStorage
     int result = std::rename(from, to);
     if (result != 0) {
         int error = errno;
-        ZEV_LOG_ERROR("Error (%d) was occurred while renaming file from\n%s\nto\n%s\nerrno: %d, '%s'\n", result, from,
-                      to, error, std::strerror(error));
+        ZEV_LOG_ERROR("Error (%d) was occurred while renaming file from\n%s\nto\n%s\nerrno: %d, '%s'\n", result, from.c_str(),
+                      to.c_str(), error, std::strerror(error));
         return false;
     }
     return true;
@@ -139,7 +141,7 @@ bool remove(StorageType storage, const char* path) {
     int result = std::remove(fullPath);
     if (result != 0) {
         int error = errno;
-        ZEV_LOG_ERROR("Error (%d) was occurred while removing file at path\n%s\nerrno: %d, '%s'\n", result, fullPath,
+        ZEV_LOG_ERROR("Error (%d) was occurred while removing file at path\n%s\nerrno: %d, '%s'\n", result, fullPath.c_str(),
                       error, std::strerror(error));
         return false;
     }
@@ -150,7 +152,7 @@ int32_t getFileSize(StorageType storage, const char* path) {
     PathText fullPath;
     if (!getFullPath(storage, path, fullPath)) return -1;
     if (storage == stData) {
-        internal::FileLockGuard lock(internal::fileLock());
+        CriticalSectionLock lock(internal::fileLock());
         ArchiveEntry entry;
         zip_stat_t stat;
         if (findArchiveEntry(path, entry) &&
@@ -195,7 +197,7 @@ bool createDirectory(StorageType storage, const char* path) {
     if (!getFullPath(storage, path, fullPath)) return false;
     int result = ::mkdir(fullPath, 0755);
     if (result != 0) {
-        ZEV_LOG_ERROR("Error (%d) was occurred while creating directory at path\n%s\n", result, fullPath);
+        ZEV_LOG_ERROR("Error (%d) was occurred while creating directory at path\n%s\n", result, fullPath.c_str());
         return false;
     }
     return true;
@@ -237,7 +239,7 @@ void removeDirTree(StorageType storage, const char* path) {
     int result = ::rmdir(root);
     if (result != 0) {
         int error = errno;
-        ZEV_LOG_ERROR("Error (%d) was occurred while removing directory at path\n%s\nerrno: %d, '%s'\n", result, root,
+        ZEV_LOG_ERROR("Error (%d) was occurred while removing directory at path\n%s\nerrno: %d, '%s'\n", result, root.c_str(),
                       error, std::strerror(error));
     }
 }

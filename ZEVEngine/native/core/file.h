@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "tools/simple_string.h"
+
 // The engine's only way to files: a storage root plus a relative path, whole-file reads (data archives
 // first for stData), writes to the writable roots, directories, read streams and the data archives.
 
@@ -22,7 +24,7 @@ enum StorageType {
 
 // Paths are texts of at most 511 characters and a terminator.
 constexpr int kPathCapacity = 512;
-using PathText = char[kPathCapacity];
+using PathText = SimpleString<kPathCapacity>;
 
 // Most read streams open at once.
 constexpr int kMaxStreams = 32;

@@ -3,16 +3,16 @@
 // State shared by the parts of the file module; not for other modules.
 
 #include <cstdint>
-#include <mutex>
 
 #include "core/file.h"
+#include "core/task.h"
 
 namespace file::internal {
 
-// The file lock: archive registry, entry reads, path building and the stream table.
-// Stand-in until the engine's lock table offers a scoped lock; recursive like it.
-std::recursive_mutex& fileLock();
-using FileLockGuard = std::lock_guard<std::recursive_mutex>;
+// The file lock: archive registry, entry reads, path building and the stream table; from init to shutdown.
+CriticalSection* fileLock();
+void createFileLock();
+void destroyFileLock();
 
 // "_lng" -> current language suffix, "//" -> "/"; false (logged) for a path that leaves its root or
 // does not fit.

@@ -16,27 +16,23 @@ const char* const kStorageTypeNames[] = {
 
 bool isKnownStorage(file::StorageType storage) { return storage >= file::stData && storage < file::numStorageTypes; }
 
-// Copies src into out replacing every "_lng" by suffix (when there is one) and every "//" by "/".
+// Copies src into out replacing every "_lng" by suffix (when there is one) and every "//" by "/";
+// false when the result would not fit.
 bool substitute(const char* src, const char* suffix, file::PathText& out) {
-    const size_t suffixLength = std::strlen(suffix);
-    size_t length = 0;
+    out.clear();
     for (const char* p = src; *p;) {
         const char* piece = p;
-        size_t pieceLength = 1;
-        if (suffixLength && std::strncmp(p, "_lng", 4) == 0) {
+        uint32_t pieceLength = 1;
+        if (*suffix && std::strncmp(p, "_lng", 4) == 0) {
             piece = suffix;
-            pieceLength = suffixLength;
+            pieceLength = static_cast<uint32_t>(std::strlen(suffix));
             p += 4;
-        } else if (p[0] == '/' && p[1] == '/') {
-            p += 2;
         } else {
-            ++p;
+            p += (p[0] == '/' && p[1] == '/') ? 2 : 1;
         }
-        if (length + pieceLength >= file::kPathCapacity) return false;
-        std::memcpy(out + length, piece, pieceLength);
-        length += pieceLength;
+        if (out.length() + pieceLength > file::PathText::capacity()) return false;
+        for (uint32_t i = 0; i < pieceLength; ++i) out.append(piece[i]);
     }
-    out[length] = '\0';
     return true;
 }
 
@@ -86,13 +82,13 @@ bool isSafeRelativePath(const char* path) {
 
 bool getFullPath(StorageType storage, const char* path, PathText& out) {
     if (!isKnownStorage(storage) || !path) return false;
-    internal::FileLockGuard lock(internal::fileLock());
+    CriticalSectionLock lock(internal::fileLock());
     if (storage == stNone) {
-        if (std::strlen(path) >= kPathCapacity) {
+        if (std::strlen(path) > PathText::capacity()) {
             ZEV_LOG_ERROR("Refused path '%.64s...': longer than %d characters\n", path, kPathCapacity - 1);
             return false;
         }
-        std::strcpy(out, path);
+        out = path;
         return true;
     }
     const char* root = getStorageRoot(storage);
@@ -102,22 +98,28 @@ bool getFullPath(StorageType storage, const char* path, PathText& out) {
     }
     PathText processed;
     if (!internal::processPath(path, processed)) return false;
-    PathText full;
-    int written = std::snprintf(full, kPathCapacity, "%s/%s", root, processed);
-    if (written < 0 || written >= kPathCapacity) {
-        ZEV_LOG_ERROR("Refused path '%s/%s': longer than %d characters\n", root, processed, kPathCapacity - 1);
+    if (std::strlen(root) + 1 + processed.length() > PathText::capacity()) {
+        ZEV_LOG_ERROR("Refused path '%s/%s': longer than %d characters\n", root, processed.c_str(), kPathCapacity - 1);
         return false;
     }
-    std::memcpy(out, full, sizeof(full));
+    out.format("%s/%s", root, processed.c_str());
     return true;
 }
 
 namespace internal {
 
-std::recursive_mutex& fileLock() {
-    static std::recursive_mutex lock;
-    return lock;
+namespace {
+CriticalSection* gFileLock = nullptr;
 }
+
+void createFileLock() { gFileLock = createCriticalSection(); }
+
+void destroyFileLock() {
+    destroyCriticalSection(gFileLock);
+    gFileLock = nullptr;
+}
+
+CriticalSection* fileLock() { return gFileLock; }
 
 bool processPath(const char* path, PathText& out) {
     PathText processed;
@@ -126,10 +128,10 @@ bool processPath(const char* path, PathText& out) {
         return false;
     }
     if (!isSafeRelativePath(processed)) {
-        ZEV_LOG_ERROR("Refused path '%s': it leaves its storage root\n", processed);
+        ZEV_LOG_ERROR("Refused path '%s': it leaves its storage root\n", processed.c_str());
         return false;
     }
-    std::memcpy(out, processed, sizeof(processed));
+    out = processed;
     return true;
 }
 

@@ -2,13 +2,13 @@
 #include <zip.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 
 #include "core/file.h"
 #include "core/file_internal.h"
 #include "core/prerequisites.h"
 #include "core/zev_log.h"
+#include "tools/simple_array.h"
 
 namespace {
 
@@ -24,14 +24,13 @@ struct Stream {
     int32_t size;
 };
 
-std::array<Stream, file::kMaxStreams> gStreams;
-int gNumStreams = 0;
+SimpleArray<Stream, file::kMaxStreams> gStreams;
 int32_t gNextStreamId = 1;
 char* gScratch = nullptr;
 
 Stream* findStream(int32_t id) {
-    for (int i = 0; i < gNumStreams; ++i) {
-        if (gStreams[i].id == id) return &gStreams[i];
+    for (Stream& stream : gStreams) {
+        if (stream.id == id) return &stream;
     }
     return nullptr;
 }
@@ -43,9 +42,10 @@ void closeHandles(Stream& stream) {
     stream.entryFile = nullptr;
 }
 
+// The last record takes the removed one's place.
 void removeStream(Stream& stream) {
     closeHandles(stream);
-    stream = gStreams[--gNumStreams];
+    gStreams.removeAtFast(static_cast<uint32_t>(&stream - gStreams.begin()));
 }
 
 bool openEntry(const char* path, Stream& stream) {
@@ -105,22 +105,22 @@ namespace file {
 namespace internal {
 
 void initStreams() {
-    FileLockGuard lock(fileLock());
-    gNumStreams = 0;
+    CriticalSectionLock lock(fileLock());
+    gStreams.clear();
     if (!gScratch) gScratch = static_cast<char*>(zev_malloc(kScratchSize));
 }
 
 void shutdownStreams() {
-    FileLockGuard lock(fileLock());
-    if (gNumStreams != 0) __zev_assert(__FILE__, __LINE__, "gStreams.empty()");
-    while (gNumStreams > 0) removeStream(gStreams[0]);
+    CriticalSectionLock lock(fileLock());
+    ZEV_ASSERT(gStreams.empty());
+    while (!gStreams.empty()) removeStream(gStreams[0]);
     zev_free(gScratch);
     gScratch = nullptr;
 }
 
 void closeStreamsOfArchive(zip* archive) {
-    FileLockGuard lock(fileLock());
-    for (int i = gNumStreams - 1; i >= 0; --i) {
+    CriticalSectionLock lock(fileLock());
+    for (int i = static_cast<int>(gStreams.size()) - 1; i >= 0; --i) {
         if (gStreams[i].archive != archive) continue;
         ZEV_LOG_WARNING("Stream %d closed: its zip archive is closing\n", gStreams[i].id);
         removeStream(gStreams[i]);
@@ -132,8 +132,8 @@ void closeStreamsOfArchive(zip* archive) {
 int32_t streamOpen(StorageType storage, const char* path, int32_t* size) {
     PathText fullPath;
     if (!getFullPath(storage, path, fullPath)) return 0;
-    internal::FileLockGuard lock(internal::fileLock());
-    if (gNumStreams >= kMaxStreams) {
+    CriticalSectionLock lock(internal::fileLock());
+    if (!gStreams.canAdd()) {
         ZEV_LOG_ERROR("Couldn't open stream at path '%s', limit reached (%d)\n", path, kMaxStreams);
         return 0;
     }
@@ -146,13 +146,13 @@ int32_t streamOpen(StorageType storage, const char* path, int32_t* size) {
         }
     }
     stream.id = gNextStreamId++;
-    gStreams[gNumStreams++] = stream;
+    gStreams.add(stream);
     if (size) *size = stream.size;
     return stream.id;
 }
 
 int32_t streamRead(int32_t id, void* buffer, int32_t length) {
-    internal::FileLockGuard lock(internal::fileLock());
+    CriticalSectionLock lock(internal::fileLock());
     Stream* stream = findStream(id);
     if (!stream) {
         ZEV_LOG_WARNING("Couldn't read stream next data, stream does not exists!\n");
@@ -179,7 +179,7 @@ int32_t streamRead(int32_t id, void* buffer, int32_t length) {
 }
 
 int32_t streamGetPosition(int32_t id, int32_t* size) {
-    internal::FileLockGuard lock(internal::fileLock());
+    CriticalSectionLock lock(internal::fileLock());
     Stream* stream = findStream(id);
     if (!stream) {
         ZEV_LOG_WARNING("Couldn't get stream position, stream does not exists!\n");
@@ -190,7 +190,7 @@ int32_t streamGetPosition(int32_t id, int32_t* size) {
 }
 
 bool streamSetPosition(int32_t id, int32_t position) {
-    internal::FileLockGuard lock(internal::fileLock());
+    CriticalSectionLock lock(internal::fileLock());
     Stream* stream = findStream(id);
     if (!stream) {
         ZEV_LOG_WARNING("Couldn't rewind stream, stream does not exists!\n");
@@ -216,7 +216,7 @@ bool streamSetPosition(int32_t id, int32_t position) {
 }
 
 bool streamClose(int32_t id) {
-    internal::FileLockGuard lock(internal::fileLock());
+    CriticalSectionLock lock(internal::fileLock());
     Stream* stream = findStream(id);
     if (!stream) {
         ZEV_LOG_WARNING("Couldn't close stream, stream does not exists!\n");

@@ -49,7 +49,7 @@ namespace file {
 namespace internal {
 
 void openDataArchives() {
-    FileLockGuard lock(fileLock());
+    CriticalSectionLock lock(fileLock());
     gArchives.reserve(32);
     const EngineInitParams* params = app::getInitParams();
     if (!params->mainArchivePath[0]) return;
@@ -60,7 +60,7 @@ void openDataArchives() {
 }
 
 void closeAllArchives() {
-    FileLockGuard lock(fileLock());
+    CriticalSectionLock lock(fileLock());
     for (ArchiveRecord& record : gArchives) {
         closeStreamsOfArchive(record.archive);
         if (zip_close(record.archive) != 0) {
@@ -72,12 +72,12 @@ void closeAllArchives() {
 }
 
 bool isRegistered(zip* archive) {
-    FileLockGuard lock(fileLock());
+    CriticalSectionLock lock(fileLock());
     return archive && findRecord(archive);
 }
 
 EntryRead readArchiveEntry(zip* archive, uint64_t index, char** data, uint32_t* size) {
-    FileLockGuard lock(fileLock());
+    CriticalSectionLock lock(fileLock());
     zip_stat_t stat;
     if (zip_stat_index(archive, index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)) return erFailed;
     if (stat.size == 0) return erEmpty;
@@ -112,33 +112,33 @@ EntryRead readArchiveEntry(zip* archive, uint64_t index, char** data, uint32_t* 
 }  // namespace internal
 
 zip* zipOpen(StorageType storage, const char* path, bool fullPathFlag) {
-    internal::FileLockGuard lock(internal::fileLock());
+    CriticalSectionLock lock(internal::fileLock());
     PathText fullPath;
     if (!getFullPath(storage, path, fullPath)) return nullptr;
     if (ArchiveRecord* record = findRecordByPath(fullPath)) {
-        ZEV_LOG_WARNING("Zip at path '%s' already opened!\n", fullPath);
+        ZEV_LOG_WARNING("Zip at path '%s' already opened!\n", fullPath.c_str());
         ++record->openCount;
         return record->archive;
     }
     int error = 0;
     zip* archive = zip_open(fullPath, 0, &error);
     if (!archive) {
-        ZEV_LOG_ERROR("Couldn't open zip at path '%s'\n", fullPath);
+        ZEV_LOG_ERROR("Couldn't open zip at path '%s'\n", fullPath.c_str());
         return nullptr;
     }
-    gArchives.push_back({archive, fullPath, fullPathFlag, 1});
+    gArchives.push_back({archive, fullPath.c_str(), fullPathFlag, 1});
     return archive;
 }
 
 bool zipIsOpened(StorageType storage, const char* path) {
-    internal::FileLockGuard lock(internal::fileLock());
+    CriticalSectionLock lock(internal::fileLock());
     PathText fullPath;
     return getFullPath(storage, path, fullPath) && findRecordByPath(fullPath);
 }
 
 bool findArchiveEntry(const char* dataPath, ArchiveEntry& out) {
     if (!dataPath) return false;
-    internal::FileLockGuard lock(internal::fileLock());
+    CriticalSectionLock lock(internal::fileLock());
     if (gArchives.empty()) return false;
     PathText processed;
     if (!internal::processPath(dataPath, processed)) return false;
@@ -159,7 +159,7 @@ bool findArchiveEntry(const char* dataPath, ArchiveEntry& out) {
 }
 
 bool zipAddFile(zip* archive, const char* name, void* data, uint32_t length, bool freeData) {
-    internal::FileLockGuard lock(internal::fileLock());
+    CriticalSectionLock lock(internal::fileLock());
     if (!archive || !name || !*name || !data || length == 0) {
         ZEV_LOG_ERROR("Couldn't move data to zip archive, param is invalid!\n");
         return false;
@@ -194,7 +194,7 @@ bool zipAddFile(zip* archive, const char* name, void* data, uint32_t length, boo
 }
 
 bool zipRemoveFile(zip* archive, const char* name) {
-    internal::FileLockGuard lock(internal::fileLock());
+    CriticalSectionLock lock(internal::fileLock());
     if (!archive || !name || !*name) {
         ZEV_LOG_ERROR("Couldn't remove file from zip arhive, param is invalid!\n");
         return false;
@@ -222,7 +222,7 @@ bool zipRemoveFile(zip* archive, const char* name) {
 }
 
 bool zipClose(zip* archive, bool commit) {
-    internal::FileLockGuard lock(internal::fileLock());
+    CriticalSectionLock lock(internal::fileLock());
     ArchiveRecord* record = archive ? findRecord(archive) : nullptr;
     if (!record) {
         ZEV_LOG_ERROR("Couldn't close zip archive, because it does not exist!\n");

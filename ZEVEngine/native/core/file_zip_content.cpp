@@ -6,20 +6,26 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <utility>
+#include <memory>
 #include <vector>
 
 #include "core/file.h"
 #include "core/file_internal.h"
 #include "core/prerequisites.h"
 #include "core/zev_log.h"
+#include "tools/simple_array.h"
 
 namespace {
 
 constexpr size_t kMaxIdentityEntries = 2048;
 const char kDeleteListName[] = "delete.txt";
 
-using NameCrc = std::pair<std::string, uint32_t>;
+// Names point into the archive's directory, valid while it is open and unchanged.
+struct NameCrc {
+    const char* name;
+    uint32_t crc;
+};
+using IdentityList = SimpleArray<NameCrc, kMaxIdentityEntries>;
 
 bool statEntry(zip* archive, zip_uint64_t index, zip_stat_t& stat) {
     return zip_stat_index(archive, index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_NAME) && stat.name;
@@ -131,41 +137,38 @@ bool copyPatchEntries(zip* target, zip* patch) {
 namespace file {
 
 bool zipGetContentMD5(zip* archive, char (&out)[33]) {
-    internal::FileLockGuard lock(internal::fileLock());
+    CriticalSectionLock lock(internal::fileLock());
     if (!internal::isRegistered(archive)) {
         ZEV_LOG_ERROR("Couldn't get md5 of zip's content, because zip does not exist!\n");
         return false;
     }
-    std::vector<NameCrc> pairs;
+    auto pairs = std::make_unique<IdentityList>();
     zip_int64_t count = zip_get_num_entries(archive, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t stat;
         if (!statEntry(archive, static_cast<zip_uint64_t>(i), stat)) continue;  // deleted, pending
-        if (pairs.size() >= kMaxIdentityEntries) {
-            __zev_assert(__FILE__, __LINE__, "canAdd() && where >= begin() && where <= end()");
-            continue;
-        }
-        auto where = std::upper_bound(pairs.begin(), pairs.end(), stat.name, [](const char* name, const NameCrc& pair) {
-            return std::strcmp(name, pair.first.c_str()) < 0;
-        });
-        pairs.insert(where, NameCrc(stat.name, crcOf(stat)));
+        NameCrc* where = std::upper_bound(pairs->begin(), pairs->end(), stat.name,
+                                          [](const char* name, const NameCrc& pair) {
+                                              return std::strcmp(name, pair.name) < 0;
+                                          });
+        pairs->insert(where, NameCrc{stat.name, crcOf(stat)});  // beyond the capacity: asserted, left out
     }
-    if (pairs.empty()) {
+    if (pairs->empty()) {
         ZEV_LOG_ERROR("Couldn't get md5 of zip's content, have no files in zip archive!\n");
         return false;
     }
     std::string text;
-    for (const NameCrc& pair : pairs) {
+    for (const NameCrc& pair : *pairs) {
         if (!text.empty()) text += ' ';
-        text += pair.first;
+        text += pair.name;
         text += '_';
-        text += std::to_string(pair.second);
+        text += std::to_string(pair.crc);
     }
     return md5Hex(text, out);
 }
 
 bool zipApplyContentPatch(zip* target, zip* patch) {
-    internal::FileLockGuard lock(internal::fileLock());
+    CriticalSectionLock lock(internal::fileLock());
     if (!internal::isRegistered(target)) {
         ZEV_LOG_ERROR("Couldn't apply zip patch, because zip does not exist!\n");
         return false;
@@ -222,7 +225,7 @@ bool validateZipFile(StorageType storage, const char* path) {
     int error = 0;
     zip* archive = zip_open(fullPath, ZIP_RDONLY, &error);
     if (!archive) {
-        ZEV_LOG_ERROR("Couldn't open zip at path '%s'\n", fullPath);
+        ZEV_LOG_ERROR("Couldn't open zip at path '%s'\n", fullPath.c_str());
         return false;
     }
     bool valid = validateZip(archive);

@@ -57,7 +57,7 @@ TEST_F(FileTest, FullPathReplacesLanguageMarkerAndDoubleSlashes) {
     ASSERT_TRUE(getFullPath(stNone, "/x//y_lng", out));
     EXPECT_STREQ(out, "/x//y_lng");
 
-    std::strcpy(out, "untouched");
+    out = "untouched";
     EXPECT_FALSE(getFullPath(numStorageTypes, "a", out));
     EXPECT_FALSE(getFullPath(stData, nullptr, out));
     EXPECT_STREQ(out, "untouched");
