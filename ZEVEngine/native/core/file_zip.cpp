@@ -90,21 +90,21 @@ EntryRead readArchiveEntry(zip* archive, uint64_t index, char** data, uint32_t* 
     zip_file_t* entry = zip_fopen_index(archive, index, 0);
     if (!entry) return erFailed;
     const uint32_t length = static_cast<uint32_t>(stat.size);
-    auto* buffer = static_cast<char*>(zev_malloc(length + 1));
-    ZEV_ASSERT(buffer);
+    auto* fileData = static_cast<char*>(zev_malloc(length + 1));
+    ZEV_ASSERT(fileData);
     uint32_t done = 0;
-    while (buffer && done < length) {
-        zip_int64_t n = zip_fread(entry, buffer + done, length - done);
+    while (fileData && done < length) {
+        zip_int64_t n = zip_fread(entry, fileData + done, length - done);
         if (n <= 0) break;
         done += static_cast<uint32_t>(n);
     }
     zip_fclose(entry);
-    if (!buffer || done != length) {
-        zev_free(buffer);
+    if (!fileData || done != length) {
+        zev_free(fileData);
         return erFailed;
     }
-    buffer[length] = '\0';
-    *data = buffer;
+    fileData[length] = '\0';
+    *data = fileData;
     *size = length;
     return erData;
 }
