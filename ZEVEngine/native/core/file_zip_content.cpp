@@ -1,6 +1,4 @@
-#include <openssl/evp.h>
 #include <zip.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +12,7 @@
 #include "core/prerequisites.h"
 #include "core/zev_log.h"
 #include "tools/simple_array.h"
+#include "tools/tools.h"
 
 namespace {
 
@@ -32,20 +31,6 @@ bool statEntry(zip* archive, zip_uint64_t index, zip_stat_t& stat) {
 }
 
 uint32_t crcOf(const zip_stat_t& stat) { return (stat.valid & ZIP_STAT_CRC) ? stat.crc : 0; }
-
-uint32_t crc32Of(const char* data, uint32_t length) {
-    return static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(data), length));
-}
-
-bool md5Hex(const std::string& text, char (&out)[33]) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int digestLength = 0;
-    if (!EVP_Digest(text.data(), text.size(), digest, &digestLength, EVP_md5(), nullptr) || digestLength != 16) {
-        return false;
-    }
-    for (unsigned i = 0; i < digestLength; ++i) std::snprintf(out + 2 * i, 3, "%02x", digest[i]);
-    return true;
-}
 
 // Lines of "delete.txt"; a CR before the LF and empty lines are not names.
 std::vector<std::string> splitDeleteList(const char* data, uint32_t length) {
@@ -122,7 +107,7 @@ bool copyPatchEntries(zip* target, zip* patch) {
             ZEV_LOG_ERROR("Couldn't apply zip patch, read Error has occurred in file '%s'!\n", stat.name);
             return false;
         }
-        if (crc32Of(data, length) != crcOf(stat)) {
+        if (getCRC32(data, static_cast<int32_t>(length)) != crcOf(stat)) {
             ZEV_LOG_ERROR("Couldn't apply zip patch, incorrect crc for file '%s'!\n", stat.name);
             zev_free(data);
             return false;
@@ -164,7 +149,8 @@ bool zipGetContentMD5(zip* archive, char (&out)[33]) {
         text += '_';
         text += std::to_string(pair.crc);
     }
-    return md5Hex(text, out);
+    getMD5String(text.data(), static_cast<int32_t>(text.size()), out);
+    return true;
 }
 
 bool zipApplyContentPatch(zip* target, zip* patch) {
@@ -208,7 +194,7 @@ bool validateZip(zip* archive) {
             valid = false;
             continue;
         }
-        uint32_t actual = read == internal::erData ? crc32Of(data, length) : 0;
+        uint32_t actual = read == internal::erData ? getCRC32(data, static_cast<int32_t>(length)) : 0;
         zev_free(data);
         if (actual != crcOf(stat)) {
             ZEV_LOG_WARNING("validateZip: incorrect crc for file: '%s', expected: %u, actual: %u\n", stat.name,
