@@ -18,6 +18,8 @@ EngineInitParams makeDefaults() {
 
 EngineInitParams gInitParams = makeDefaults();
 
+std::atomic<bool> gInitialLoadingComplete{false};
+
 // Out-of-memory reports raised on worker threads, waiting for the main thread's next update.
 std::atomic<int32_t> gPendingOutOfMemory{0};
 
@@ -53,12 +55,15 @@ void onOutOfMemory() {
 
 const EngineInitParams* getInitParams() { return &gInitParams; }
 
+bool isInitialLoadingComplete() { return gInitialLoadingComplete.load(); }
+
 }  // namespace app
 
 #ifdef ZEV_TEST_HOOKS
 namespace app::testing {
 
 void setInitParams(const EngineInitParams& params) { gInitParams = params; }
+void setInitialLoadingComplete(bool complete) { gInitialLoadingComplete = complete; }
 
 }  // namespace app::testing
 #endif

@@ -35,6 +35,9 @@ void onOutOfMemory();
 // The module's copy of the start-up parameters; readers treat it as read-only.
 const EngineInitParams* getInitParams();
 
+// True once the initial loading has completed.
+bool isInitialLoadingComplete();
+
 }  // namespace app
 
 #ifdef ZEV_TEST_HOOKS
@@ -42,6 +45,8 @@ namespace app::testing {
 
 // Test builds only: replaces the module's copy of the start-up parameters without starting the engine.
 void setInitParams(const EngineInitParams& params);
+// Test builds only: marks the initial loading as complete or not.
+void setInitialLoadingComplete(bool complete);
 
 }  // namespace app::testing
 #endif

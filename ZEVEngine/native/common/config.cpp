@@ -7,6 +7,7 @@
 #include "core/event.h"
 #include "core/file.h"
 #include "core/prerequisites.h"
+#include "core/task.h"
 #include "core/zev_log.h"
 #include "protocol.pb.h"
 #include "tools/simple_string.h"

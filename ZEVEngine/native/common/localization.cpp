@@ -11,6 +11,7 @@
 #include "core/platform.h"
 #include "core/plist.h"
 #include "core/prerequisites.h"
+#include "core/task.h"
 #include "core/zev_log.h"
 
 namespace {
