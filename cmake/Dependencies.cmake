@@ -17,6 +17,8 @@ pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(GLES REQUIRED IMPORTED_TARGET glesv2)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+# HTTP(S) server of the test rigs and of the local game server tool.
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 
 # bit32 for Lua 5.1 ships as a loadable module; it is linked in and opened by the script host.
 find_library(LUA_BIT32_LIBRARY NAMES lua5.1-bit32 PATHS /usr/lib/x86_64-linux-gnu)
@@ -25,7 +27,6 @@ find_program(PROTOC_EXECUTABLE protoc REQUIRED)
 
 if(ZEV_BUILD_TESTS OR ZEV_BUILD_BENCH)
   find_package(GTest REQUIRED)
-  find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
 endif()
 if(ZEV_BUILD_BENCH)
   find_package(benchmark REQUIRED)

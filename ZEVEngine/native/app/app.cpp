@@ -1,6 +1,12 @@
 #include "app/app.h"
 
+#include <atomic>
 #include <cstring>
+
+#include "core/Vary.h"
+#include "core/engine_events.h"
+#include "core/event.h"
+#include "core/task.h"
 
 namespace {
 
@@ -11,6 +17,13 @@ EngineInitParams makeDefaults() {
 }
 
 EngineInitParams gInitParams = makeDefaults();
+
+// Out-of-memory reports raised on worker threads, waiting for the main thread's next update.
+std::atomic<int32_t> gPendingOutOfMemory{0};
+
+void deliverPendingOutOfMemory() {
+    for (int32_t n = gPendingOutOfMemory.exchange(0); n > 0; --n) event::fire(EVENT_OUT_OF_MEMORY, nullptr);
+}
 
 }  // namespace
 
@@ -24,7 +37,19 @@ void setDefaultInitParams(EngineInitParams& params) {
 
 namespace app {
 
-void onOutOfMemory() {}
+void update(float seconds) {
+    deliverPendingOutOfMemory();
+    vary::update(seconds);
+}
+
+void onOutOfMemory() {
+    // Its handlers touch the scripts and the user interface, which live on the main thread.
+    if (!task::isMainThread()) {
+        ++gPendingOutOfMemory;
+        return;
+    }
+    event::fire(EVENT_OUT_OF_MEMORY, nullptr);
+}
 
 const EngineInitParams* getInitParams() { return &gInitParams; }
 

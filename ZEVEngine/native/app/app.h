@@ -26,7 +26,10 @@ void setDefaultInitParams(EngineInitParams& params);
 
 namespace app {
 
-// Posts EVENT_OUT_OF_MEMORY; from a worker thread the event is delivered on the main thread.
+// One frame: the update queues with the seconds since the last update (main thread).
+void update(float seconds);
+
+// Posts EVENT_OUT_OF_MEMORY; raised on a worker thread, it is delivered by the main thread's next app::update.
 void onOutOfMemory();
 
 // The module's copy of the start-up parameters; readers treat it as read-only.

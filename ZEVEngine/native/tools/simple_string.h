@@ -25,6 +25,10 @@ long atol(const char* str);
 uint32_t vsprintf(char* buffer, uint32_t bufLen, const char* format, va_list args);
 uint32_t vsprintf(wchar_t* buffer, uint32_t bufLen, const wchar_t* format, va_list args);
 
+// UTF-8 case mapping of a whole text; the result stays valid until the same function is called again.
+const char* toLower(const char* text);
+const char* toUpper(const char* text);
+
 }  // namespace simple_string_impl
 
 // Fixed-capacity, always NUL-terminated text of at most SIZE - 1 characters, kept inside its owner.

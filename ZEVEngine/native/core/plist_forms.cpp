@@ -1,0 +1,476 @@
+// The two serial forms of elements: the binary form (type byte, little-endian payload) and the XML text form.
+#include <charconv>
+#include <cstring>
+
+#include "core/plist.h"
+#include "core/plist_internal.h"
+#include "core/prerequisites.h"
+#include "core/zev_log.h"
+#include "tools/encoding/base64.h"
+
+namespace plist {
+
+// Output
+
+void Output::put(const void* bytes, uint32_t count) {
+    if (buffer && count) std::memcpy(buffer + length, bytes, count);
+    length += count;
+}
+
+void Output::putText(const char* text) { put(text, static_cast<uint32_t>(std::strlen(text))); }
+
+void Output::putU32(uint32_t value) {
+    uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+    put(bytes, 4);
+}
+
+void Output::putTabs(int depth) {
+    for (int i = 0; i < depth; ++i) put('\t');
+}
+
+void Output::putEscaped(const char* text, uint32_t count) {
+    const char* end = text + count;
+    while (text < end) {
+        const char* special = text;
+        while (special < end && *special != '<' && *special != '&') ++special;
+        put(text, static_cast<uint32_t>(special - text));
+        if (special == end) break;
+        putText(*special == '<' ? "&lt;" : "&amp;");
+        text = special + 1;
+    }
+}
+
+namespace {
+
+// Reading helpers; every read stays inside [0, size).
+
+bool fail(int line, const char* assertion, const char* reason, uint32_t pos) {
+    if (assertion) __zev_assert(__FILE__, line, assertion);
+    return _readFailed(reason, pos);
+}
+
+#define READ_FAIL(assertion, reason, pos) fail(__LINE__, assertion, reason, pos)
+
+bool readU32(const uint8_t* buffer, uint32_t& pos, uint32_t size, uint32_t& value) {
+    if (!(buffer && uint64_t(pos) + 4 <= size)) return READ_FAIL("buf && bufPos+4 <= bufSize", "number past the end", pos);
+    value = uint32_t(buffer[pos]) | (uint32_t(buffer[pos + 1]) << 8) | (uint32_t(buffer[pos + 2]) << 16) |
+            (uint32_t(buffer[pos + 3]) << 24);
+    pos += 4;
+    return true;
+}
+
+const char* textAt(const uint8_t* buffer, uint32_t pos) { return reinterpret_cast<const char*>(buffer) + pos; }
+
+bool startsWith(const uint8_t* buffer, uint32_t pos, uint32_t size, const char* literal, uint32_t literalLength) {
+    return size - pos >= literalLength && std::memcmp(buffer + pos, literal, literalLength) == 0;
+}
+
+// Position of the literal at or after pos, or size when absent.
+uint32_t findText(const uint8_t* buffer, uint32_t pos, uint32_t size, const char* literal, uint32_t literalLength) {
+    const void* found = memmem(buffer + pos, size - pos, literal, literalLength);
+    return found ? static_cast<uint32_t>(static_cast<const uint8_t*>(found) - buffer) : size;
+}
+
+// Moves pos to the next "<" at or after from; false when there is none.
+bool toNextElement(const uint8_t* buffer, uint32_t from, uint32_t size, uint32_t& pos) {
+    if (from >= size) return READ_FAIL("nextElem", "missing element or closing tag", from);
+    const void* found = std::memchr(buffer + from, '<', size - from);
+    if (!found) return READ_FAIL("nextElem", "missing element or closing tag", from);
+    pos = static_cast<uint32_t>(static_cast<const uint8_t*>(found) - buffer);
+    return true;
+}
+
+// Skips to the closing text at or after pos, then to the next "<" after it.
+bool skipPast(const uint8_t* buffer, uint32_t& pos, uint32_t size, const char* closing, uint32_t closingLength) {
+    uint32_t at = findText(buffer, pos, size, closing, closingLength);
+    if (at == size) return READ_FAIL("nextElem", "missing closing tag", pos);
+    return toNextElement(buffer, at + closingLength, size, pos);
+}
+
+// Decodes the five standard entities; any other "&" stays as it is. Answers the decoded length, or
+// UINT32_MAX when it would exceed capacity.
+uint32_t decodeEntities(const char* text, uint32_t count, char* out, uint32_t capacity) {
+    static const struct {
+        const char* entity;
+        uint32_t length;
+        char value;
+    } kEntities[] = {{"&lt;", 4, '<'}, {"&gt;", 4, '>'}, {"&amp;", 5, '&'}, {"&quot;", 6, '"'}, {"&apos;", 6, '\''}};
+    uint32_t written = 0;
+    const char* end = text + count;
+    while (text < end) {
+        const char* amp = static_cast<const char*>(std::memchr(text, '&', end - text));
+        uint32_t plain = static_cast<uint32_t>((amp ? amp : end) - text);
+        if (written + plain > capacity) return UINT32_MAX;
+        std::memcpy(out + written, text, plain);
+        written += plain;
+        if (!amp) break;
+        char value = '&';
+        uint32_t consumed = 1;
+        for (const auto& e : kEntities) {
+            if (uint32_t(end - amp) >= e.length && std::memcmp(amp, e.entity, e.length) == 0) {
+                value = e.value;
+                consumed = e.length;
+                break;
+            }
+        }
+        if (written + 1 > capacity) return UINT32_MAX;
+        out[written++] = value;
+        text = amp + consumed;
+    }
+    return written;
+}
+
+// atoi: leading blanks, a sign, digits; the value is cut to 32 bits.
+int32_t parseInt(const uint8_t* buffer, uint32_t pos, uint32_t size) {
+    while (pos < size && (buffer[pos] == ' ' || (buffer[pos] >= '\t' && buffer[pos] <= '\r'))) ++pos;
+    bool negative = false;
+    if (pos < size && (buffer[pos] == '-' || buffer[pos] == '+')) negative = buffer[pos++] == '-';
+    uint64_t value = 0;
+    while (pos < size && buffer[pos] >= '0' && buffer[pos] <= '9') {
+        value = value * 10 + (buffer[pos++] - '0');
+        if (value > uint64_t(INT64_MAX)) value = uint64_t(INT64_MAX);
+    }
+    int64_t signedValue = negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value);
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(signedValue)));
+}
+
+// atof: leading blanks, an optional "+", then a decimal number; 0 when there is none.
+float parseFloat(const uint8_t* buffer, uint32_t pos, uint32_t size) {
+    while (pos < size && (buffer[pos] == ' ' || (buffer[pos] >= '\t' && buffer[pos] <= '\r'))) ++pos;
+    if (pos < size && buffer[pos] == '+') ++pos;
+    double value = 0;
+    std::from_chars(textAt(buffer, pos), textAt(buffer, size), value);
+    return static_cast<float>(value);
+}
+
+uint32_t writeNumberText(Output& out, const char* begin, const char* end) {
+    out.put(begin, static_cast<uint32_t>(end - begin));
+    return out.length;
+}
+
+}  // namespace
+
+// Bool, Int, Float
+
+uint32_t Bool::write(uint8_t* buffer, bool binary, int) const {
+    Output out{buffer};
+    if (binary) out.put(static_cast<char>(mValue.b ? 1 : 0));
+    return out.length;
+}
+
+bool Bool::read(const uint8_t* buffer, uint32_t& pos, uint32_t size, bool binary, int) {
+    if (!binary) return skipPast(buffer, pos, size, "/>", 2);
+    if (!(buffer && pos < size)) return READ_FAIL("buf && bufPos < bufSize", "value past the end", pos);
+    mValue.b = buffer[pos++] != 0;
+    return true;
+}
+
+uint32_t Int::write(uint8_t* buffer, bool binary, int) const {
+    Output out{buffer};
+    if (binary) {
+        out.putU32(static_cast<uint32_t>(mValue.i));
+        return out.length;
+    }
+    char text[16];
+    return writeNumberText(out, text, std::to_chars(text, text + sizeof(text), mValue.i).ptr);
+}
+
+bool Int::read(const uint8_t* buffer, uint32_t& pos, uint32_t size, bool binary, int) {
+    if (binary) {
+        uint32_t value = 0;
+        if (!readU32(buffer, pos, size, value)) return false;
+        mValue.i = static_cast<int32_t>(value);
+        return true;
+    }
+    mValue.i = parseInt(buffer, pos, size);
+    return skipPast(buffer, pos, size, "</integer>", 10);
+}
+
+uint32_t Float::write(uint8_t* buffer, bool binary, int) const {
+    Output out{buffer};
+    if (binary) {
+        uint32_t bits;
+        std::memcpy(&bits, &mValue.f, 4);
+        out.putU32(bits);
+        return out.length;
+    }
+    char text[64];
+    auto result = std::to_chars(text, text + sizeof(text), static_cast<double>(mValue.f), std::chars_format::fixed, 6);
+    return writeNumberText(out, text, result.ptr);
+}
+
+bool Float::read(const uint8_t* buffer, uint32_t& pos, uint32_t size, bool binary, int) {
+    if (binary) {
+        uint32_t bits = 0;
+        if (!readU32(buffer, pos, size, bits)) return false;
+        std::memcpy(&mValue.f, &bits, 4);
+        return true;
+    }
+    mValue.f = parseFloat(buffer, pos, size);
+    return skipPast(buffer, pos, size, "</real>", 7);
+}
+
+// Data and String
+
+uint32_t Data::write(uint8_t* buffer, bool binary, int) const {
+    Output out{buffer};
+    bool isString = getType() == tString;
+    uint32_t length = getSize();
+    if (isString && length) --length;
+    if (binary) {
+        out.putU32(length);
+        out.put(getData(), length);
+    } else if (isString) {
+        out.putEscaped(reinterpret_cast<const char*>(getData()), length);
+    } else if (length) {
+        uint32_t encoded = base64::getEncodedLength(length);
+        if (buffer) base64::encode(getData(), length, reinterpret_cast<char*>(buffer), encoded);
+        out.length += encoded;
+    }
+    return out.length;
+}
+
+bool Data::read(const uint8_t* buffer, uint32_t& pos, uint32_t size, bool binary, int) {
+    bool isString = getType() == tString;
+    if (binary) {
+        uint32_t length = 0;
+        if (!readU32(buffer, pos, size, length)) return false;
+        if (uint64_t(pos) + length > size) return READ_FAIL("bufPos + dataSize <= bufSize", "data past the end", pos);
+        if (isString)
+            setString(textAt(buffer, pos), static_cast<int32_t>(length));
+        else
+            setData(buffer + pos, length);
+        pos += length;
+        return true;
+    }
+    uint32_t end = findText(buffer, pos, size, "</", 2);
+    if (end == size) return READ_FAIL("nextElem", "missing closing tag", pos);
+    uint32_t length = end - pos;
+    if (isString) {
+        if (!setSize(length + 1, false)) return false;
+        uint32_t decoded = decodeEntities(textAt(buffer, pos), length, reinterpret_cast<char*>(getData()), length);
+        getData()[decoded] = 0;
+        setSize(decoded + 1, false);
+    } else if (length % 4) {
+        __zev_assert(__FILE__, __LINE__, "!(base64len % 4)");
+        setSize(0, false);
+    } else if (length) {
+        if (!setSize(length / 4 * 3, false)) return false;
+        setSize(base64::decode(textAt(buffer, pos), length, getData(), length / 4 * 3), false);
+    }
+    return toNextElement(buffer, end + 2, size, pos);
+}
+
+// Array and Dict
+
+uint32_t Array::write(uint8_t* buffer, bool binary, int depth) const {
+    Output out{buffer};
+    uint32_t count = getNumElems();
+    if (binary) out.putU32(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        out.length += _writeElement(_at(i), out.cursor(), binary, depth + 1);
+        if (!binary) out.put('\n');
+    }
+    return out.length;
+}
+
+uint32_t Dict::write(uint8_t* buffer, bool binary, int depth) const {
+    Output out{buffer};
+    uint32_t count = getNumElems();
+    if (binary) {
+        // A child without a name cannot be written: the dictionary is written as nothing at all.
+        for (uint32_t i = 0; i < count; ++i) {
+            if (!_at(i) || !_at(i)->getName()) {
+                __zev_assert(__FILE__, __LINE__, "elemName");
+                return 0;
+            }
+        }
+        out.putU32(count);
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        const Element* child = _at(i);
+        const char* elemName = child ? child->getName() : nullptr;
+        uint32_t nameLength = elemName ? static_cast<uint32_t>(std::strlen(elemName)) : 0;
+        if (binary) {
+            out.put(static_cast<char>(nameLength));
+            out.put(elemName, nameLength);
+            out.length += _writeElement(child, out.cursor(), true, depth + 1);
+            continue;
+        }
+        out.putTabs(depth + 1);
+        out.put("<key>", 5);
+        out.putEscaped(elemName ? elemName : "", nameLength);
+        out.put("</key>\n", 7);
+        out.length += _writeElement(child, out.cursor(), false, depth + 1);
+        out.put('\n');
+    }
+    return out.length;
+}
+
+bool Array::read(const uint8_t* buffer, uint32_t& pos, uint32_t size, bool binary, int depth) {
+    bool inDict = getType() == tDict;
+    if (binary) {
+        uint32_t count = 0;
+        if (!readU32(buffer, pos, size, count)) return false;
+        if (count == 0) return true;
+        // Every child takes at least two bytes, so a larger count cannot be real.
+        if (count > (size - pos) / 2) return READ_FAIL(nullptr, "element count beyond the data", pos);
+        if (!reserve(count)) return false;
+        for (uint32_t i = 0; i < count; ++i) {
+            Element* child = _readElement(buffer, pos, size, true, inDict, mAllocator, depth + 1);
+            if (!child) {
+                __zev_assert(__FILE__, __LINE__, "elems[i]");
+                return false;
+            }
+            _put(i, child);
+            _setCount(i + 1);
+        }
+        return true;
+    }
+    const char* closing = inDict ? "</dict>" : "</array>";
+    uint32_t closingLength = inDict ? 7 : 8;
+    if (!toNextElement(buffer, pos, size, pos)) return false;
+    while (!startsWith(buffer, pos, size, closing, closingLength)) {
+        Element* child = _readElement(buffer, pos, size, false, inDict, mAllocator, depth + 1);
+        if (!child) {
+            __zev_assert(__FILE__, __LINE__, "elem");
+            return false;
+        }
+        add(child);
+    }
+    return toNextElement(buffer, pos + closingLength, size, pos);
+}
+
+// Whole elements
+
+uint32_t _writeElement(const Element* elem, uint8_t* buffer, bool binary, int depth) {
+    if (!elem) {
+        __zev_assert(__FILE__, __LINE__, "elem");
+        return 0;
+    }
+    Output out{buffer};
+    ElementType type = elem->getType();
+    if (binary) {
+        out.put(static_cast<char>(type));
+        out.length += elem->write(out.cursor(), true, depth);
+        return out.length;
+    }
+    static const char* const kOpen[] = {nullptr, "<integer>", "<real>", "<data>", "<string>", "<array>\n", "<dict>\n"};
+    static const char* const kClose[] = {nullptr, "</integer>", "</real>", "</data>", "</string>", "</array>", "</dict>"};
+    out.putTabs(depth);
+    if (type == tBool) {
+        out.putText(static_cast<const Bool*>(elem)->getValue() ? "<true/>" : "<false/>");
+        return out.length;
+    }
+    out.putText(kOpen[type]);
+    out.length += elem->write(out.cursor(), false, depth);
+    if (type == tArray || type == tDict) out.putTabs(depth);
+    out.putText(kClose[type]);
+    return out.length;
+}
+
+namespace {
+
+struct TextTag {
+    const char* text;
+    uint32_t length;
+    ElementType type;
+};
+
+// The opening tags in the order they are tried.
+constexpr TextTag kTextTags[] = {
+    {"<true", 5, tBool},      {"<false", 6, tBool},     {"<integer>", 9, tInt}, {"<real>", 6, tFloat},
+    {"<data>", 6, tData},     {"<string>", 8, tString}, {"<ustring>", 9, tString}, {"<array>", 7, tArray},
+    {"<dict>", 6, tDict},
+};
+
+// Reads the optional key and the opening tag of a text element; the position ends after the tag.
+// `empty` is set for "<array/>" and "<dict/>".
+bool readTextHead(const uint8_t* buffer, uint32_t& pos, uint32_t size, bool inDict, char* name, uint32_t& nameLength,
+                  int& type, bool& isTrue, bool& empty) {
+    if (inDict && startsWith(buffer, pos, size, "<key>", 5)) {
+        uint32_t start = pos + 5;
+        uint32_t end = findText(buffer, start, size, "</key>", 6);
+        if (end != size) {
+            nameLength = decodeEntities(textAt(buffer, start), end - start, name, kMaxNameLength);
+            if (nameLength == UINT32_MAX)
+                return READ_FAIL("strLen < (sizeof(name)/sizeof(name[0]))", "key too long", start);
+            if (!toNextElement(buffer, end + 6, size, pos)) return false;
+        }
+    }
+    for (const TextTag& tag : kTextTags) {
+        if (startsWith(buffer, pos, size, tag.text, tag.length)) {
+            type = tag.type;
+            isTrue = tag.text[1] == 't';
+            pos += tag.length;
+            return true;
+        }
+    }
+    for (ElementType emptyType : {tArray, tDict}) {
+        const char* text = emptyType == tArray ? "<array/>" : "<dict/>";
+        uint32_t length = emptyType == tArray ? 8 : 7;
+        if (startsWith(buffer, pos, size, text, length)) {
+            type = emptyType;
+            empty = true;
+            return toNextElement(buffer, pos + length, size, pos);
+        }
+    }
+    return READ_FAIL("elemType < tNum", "unknown element tag", pos);
+}
+
+}  // namespace
+
+Element* _readElement(const uint8_t* buffer, uint32_t& pos, uint32_t size, bool binary, bool inDict,
+                      Allocator* allocator, int depth) {
+    if (depth > kMaxReadDepth) {
+        _readFailed("elements nested too deeply", pos);
+        return nullptr;
+    }
+    char name[kMaxNameLength + 1];
+    const char* namePtr = nullptr;
+    uint32_t nameLength = 0;
+    int type = tNum;
+    bool isTrue = false;
+    bool empty = false;
+    if (binary) {
+        if (inDict) {
+            if (!(buffer && pos < size)) {
+                READ_FAIL("buf && bufPos < bufSize", "name past the end", pos);
+                return nullptr;
+            }
+            nameLength = buffer[pos++];
+            if (uint64_t(pos) + nameLength >= size) {
+                READ_FAIL("bufPos + nameLen < bufSize", "name past the end", pos);
+                return nullptr;
+            }
+            namePtr = textAt(buffer, pos);
+            pos += nameLength;
+        }
+        if (!(buffer && pos < size)) {
+            READ_FAIL("buf && bufPos < bufSize", "type past the end", pos);
+            return nullptr;
+        }
+        type = buffer[pos];
+        if (type >= tNum) {
+            READ_FAIL("elemType < tNum", "unknown element type", pos);
+            return nullptr;
+        }
+        ++pos;
+    } else {
+        if (!readTextHead(buffer, pos, size, inDict, name, nameLength, type, isTrue, empty)) return nullptr;
+        namePtr = name;
+    }
+    Element* elem = _createElement(type, namePtr, nameLength, allocator);
+    if (!elem) {
+        _readFailed("no element left in the pool", pos);
+        return nullptr;
+    }
+    if (type == tBool) static_cast<Bool*>(elem)->setValue(isTrue);
+    if (!empty && !elem->read(buffer, pos, size, binary, depth)) {
+        _releaseElement(elem);
+        return nullptr;
+    }
+    return elem;
+}
+
+}  // namespace plist

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+
+// Random numbers from the system's arc4random generator.
+namespace math {
+
+// 0 to 1 in steps of 0.0001, both ends included.
+float getRandom01();
+float getRandomFloat(float min, float max);
+// min to max, both ends included.
+int32_t getRandomInt(int32_t min, int32_t max);
+
+}  // namespace math

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/engine_events.h"
+#include "core_rig.h"
+#include "wait_until.h"
+
+namespace {
+
+// Holds worker tasks until released.
+struct Gate {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool open = false;
+    std::atomic<int> returned{0};
+
+    void release() {
+        std::lock_guard<std::mutex> lock(mutex);
+        open = true;
+        cv.notify_all();
+    }
+    static void* wait(void* arg) {
+        auto* gate = static_cast<Gate*>(arg);
+        std::unique_lock<std::mutex> lock(gate->mutex);
+        gate->cv.wait_for(lock, std::chrono::seconds(10), [gate] { return gate->open; });
+        ++gate->returned;
+        return gate;
+    }
+};
+
+void* echo(void* arg) { return arg; }
+
+struct Reported {
+    task::Task* task;
+    void* result;
+    bool cancelled;
+    bool onMainThread;
+};
+
+class TaskTest : public CoreRig {
+protected:
+    void SetUp() override {
+        CoreRig::SetUp();
+        reported().clear();
+        event::subscribeHandler(EVENT_TASK_FINISHED, &onFinished);
+    }
+    static std::vector<Reported>& reported() {
+        static std::vector<Reported> list;
+        return list;
+    }
+    static void onFinished(unsigned char, void* data) {
+        auto* e = static_cast<task::TaskFinishedEvent*>(data);
+        reported().push_back({e->task, e->result, e->cancelled, task::isMainThread()});
+    }
+    // Runs frames until n tasks were reported (bounded).
+    static bool frameUntilReported(size_t n) {
+        return waitUntil([n] {
+            frame();
+            return reported().size() >= n;
+        });
+    }
+};
+
+TEST_F(TaskTest, EndIsReportedOnTheNextQueueUpdate) {
+    int marker = 0;
+    task::Task* t = task::create(&echo, &marker);
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(reported().empty());  // never inside create
+    ASSERT_TRUE(frameUntilReported(1));
+    ASSERT_EQ(reported().size(), 1u);
+    EXPECT_EQ(reported()[0].task, t);
+    EXPECT_EQ(reported()[0].result, &marker);
+    EXPECT_FALSE(reported()[0].cancelled);
+    EXPECT_TRUE(reported()[0].onMainThread);
+}
+
+TEST_F(TaskTest, TasksEndingInOneFrameAreReportedInCreationOrder) {
+    Gate first, second;
+    task::Task* a = task::create(&Gate::wait, &first);
+    task::Task* b = task::create(&Gate::wait, &second);
+    second.release();
+    ASSERT_TRUE(waitUntil([&] { return second.returned == 1; }));
+    first.release();
+    ASSERT_TRUE(waitUntil([&] { return first.returned == 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // both records marked finished
+    frame();
+    ASSERT_EQ(reported().size(), 2u);
+    EXPECT_EQ(reported()[0].task, a);
+    EXPECT_EQ(reported()[1].task, b);
+}
+
+TEST_F(TaskTest, SeventeenthTaskIsRefusedUntilOneIsReported) {
+    Gate gate;
+    for (int i = 0; i < task::kMaxTasks; ++i) ASSERT_NE(task::create(&Gate::wait, &gate), nullptr);
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(task::create(&echo, nullptr), nullptr);
+    EXPECT_NE(::testing::internal::GetCapturedStdout().find("Task limit reached! Create new one failed!\n"),
+              std::string::npos);
+    gate.release();
+    ASSERT_TRUE(frameUntilReported(task::kMaxTasks));
+    EXPECT_NE(task::create(&echo, nullptr), nullptr);
+    ASSERT_TRUE(frameUntilReported(task::kMaxTasks + 1));
+}
+
+TEST_F(TaskTest, ListenerOfTheEndMayStartANewTask) {
+    static task::Task* followUp = nullptr;
+    followUp = nullptr;
+    event::subscribeHandler(EVENT_TASK_FINISHED, [](unsigned char, void*) {
+        if (!followUp) followUp = task::create(&echo, nullptr);
+    });
+    ASSERT_NE(task::create(&echo, nullptr), nullptr);
+    ASSERT_TRUE(frameUntilReported(2));
+    EXPECT_NE(followUp, nullptr);
+    EXPECT_EQ(reported()[1].task, followUp);
+}
+
+TEST_F(TaskTest, ShutdownWaitsOnceAndTheLastWorkerCompletesIt) {
+    Gate gate;
+    ASSERT_NE(task::create(&Gate::wait, &gate), nullptr);
+    ::testing::internal::CaptureStdout();
+    const auto start = std::chrono::steady_clock::now();
+    task::shutdown();
+    mTasksShutDown = true;
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+    EXPECT_TRUE(task::isWaitingForShutdown());
+    gate.release();
+    EXPECT_TRUE(waitUntil([] { return !task::isWaitingForShutdown(); }));
+    std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Task shutdown: not all threads are finished, waiting... \n"), std::string::npos);
+    EXPECT_NE(out.find("Task system was shutdown successful.\n"), std::string::npos);
+    // The task lock was released before it was destroyed.
+    EXPECT_EQ(out.find("Coulnd't destroy mutex! error is"), std::string::npos);
+    frame();
+    EXPECT_TRUE(reported().empty());  // no event 50 during a waiting shutdown
+}
+
+TEST_F(TaskTest, ShutdownReportsFinishedTasksAndCompletesAtOnce) {
+    Gate gate;
+    gate.release();
+    ASSERT_NE(task::create(&Gate::wait, &gate), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return gate.returned == 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ::testing::internal::CaptureStdout();
+    task::shutdown();
+    mTasksShutDown = true;
+    std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find("waiting"), std::string::npos);
+    EXPECT_FALSE(task::isWaitingForShutdown());
+    EXPECT_EQ(reported().size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+#include "support/game_server/request_signature.h"
+
+#include <openssl/evp.h>
+
+#include "protocol.pb.h"
+
+namespace support {
+
+namespace {
+
+constexpr size_t kMaxSignedLength = 511;
+
+std::string md5Hex(const std::string& text) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr) != 1) {
+        return {};
+    }
+    static const char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned int i = 0; i < length; ++i) {
+        hex += kHex[digest[i] >> 4];
+        hex += kHex[digest[i] & 0xF];
+    }
+    return hex;
+}
+
+}  // namespace
+
+std::string expectedSignature(const std::string& pathAfterBase, const std::string& platformName,
+                              const std::string& accountId, const std::string& deviceId, const std::string& suffix) {
+    std::string text = pathAfterBase.starts_with("/") ? pathAfterBase : "/" + pathAfterBase;
+    text += platformName + accountId + deviceId + suffix;
+    text.resize(std::min(text.size(), kMaxSignedLength));
+    return md5Hex(text);
+}
+
+bool isSignatureValid(const gs_protocol::Request& envelope, const std::string& requestPath, const std::string& suffix) {
+    const gs_protocol::ClientInfo& info = envelope.client_info();
+    return envelope.has_signature() &&
+           envelope.signature() == expectedSignature(requestPath, info.env().name(), info.account().id(),
+                                                     info.device().device_id().id(), suffix);
+}
+
+}  // namespace support

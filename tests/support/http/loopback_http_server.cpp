@@ -1,0 +1,103 @@
+#include "support/http/loopback_http_server.h"
+
+#include <chrono>
+#include <csignal>
+
+namespace support {
+
+namespace {
+
+constexpr const char* kLoopbackHost = "127.0.0.1";
+constexpr auto kStartLimit = std::chrono::seconds(5);
+
+}  // namespace
+
+LoopbackHttpServer::LoopbackHttpServer(Routes routes, std::optional<TlsFiles> tls, int plainPort, int securePort)
+    : mRoutes(std::move(routes)), mTls(std::move(tls)) {
+    mPlain.port = plainPort;
+    mSecure.port = securePort;
+}
+
+LoopbackHttpServer::~LoopbackHttpServer() { stop(); }
+
+bool LoopbackHttpServer::start() {
+    if (isRunning()) {
+        return true;
+    }
+    // A peer that goes away while an answer is written must not end the process.
+    std::signal(SIGPIPE, SIG_IGN);
+    if (!startListener(mPlain, false) || (mTls && !startListener(mSecure, true))) {
+        stop();
+        return false;
+    }
+    return true;
+}
+
+void LoopbackHttpServer::stop() {
+    stopListener(mPlain);
+    stopListener(mSecure);
+}
+
+std::string LoopbackHttpServer::url(bool secure) const {
+    if (secure && !mTls) {
+        return {};
+    }
+    return std::string(secure ? "https://" : "http://") + kLoopbackHost + ":" + std::to_string(port(secure)) + "/";
+}
+
+bool LoopbackHttpServer::startListener(Listener& listener, bool secure) {
+    if (secure) {
+        listener.server = std::make_unique<httplib::SSLServer>(mTls->certificatePath.c_str(), mTls->privateKeyPath.c_str());
+    } else {
+        listener.server = std::make_unique<httplib::Server>();
+    }
+    httplib::Server& server = *listener.server;
+    if (!server.is_valid()) {
+        listener.server.reset();
+        return false;
+    }
+    // One request per connection: an answer without a length ends with its connection at once, and
+    // stop() never waits for idle connections.
+    server.set_keep_alive_max_count(1);
+    server.set_read_timeout(5);
+    server.set_write_timeout(5);
+    server.set_pre_routing_handler([](const httplib::Request& request, httplib::Response&) {
+        // httplib would cut every answer by the parsed ranges; the routes read the Range header themselves.
+        // The request object is httplib's own mutable one, handed to handlers as const.
+        const_cast<httplib::Request&>(request).ranges.clear();
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    mRoutes(server, secure);
+
+    if (listener.port == 0) {
+        listener.port = server.bind_to_any_port(kLoopbackHost);
+    } else if (!server.bind_to_port(kLoopbackHost, listener.port)) {
+        listener.server.reset();
+        return false;
+    }
+    if (listener.port <= 0) {
+        listener.port = 0;
+        listener.server.reset();
+        return false;
+    }
+    listener.thread = std::thread([&server] { server.listen_after_bind(); });
+    // stop() only ends a server that is already running: wait for the accept loop.
+    const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
+    while (!server.is_running() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return server.is_running();
+}
+
+void LoopbackHttpServer::stopListener(Listener& listener) {
+    if (!listener.server) {
+        return;
+    }
+    listener.server->stop();
+    if (listener.thread.joinable()) {
+        listener.thread.join();
+    }
+    listener.server.reset();
+}
+
+}  // namespace support

@@ -1,0 +1,108 @@
+// The local game server: answers the define service and the application start, plus any action whose
+// answer data lies in the data folder as "<action path>.plist" (the define service: "api/get.plist").
+//
+//   test_game_server --suffix <signature suffix> [--port N] [--data <folder>]
+//                    [--tls-port N --cert <PEM> --key <PEM>]
+#include <pthread.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+
+#include "default_answers.h"
+#include "support/game_server/game_server.h"
+
+namespace {
+
+constexpr const char* kStartAction = "proto_gs_api/application/start";
+constexpr const char* kLocalAccountId = "local_player";
+
+bool parseArguments(int argc, char** argv, std::map<std::string, std::string>& options) {
+    for (int i = 1; i < argc; i += 2) {
+        const std::string name = argv[i];
+        if (!name.starts_with("--") || i + 1 >= argc) {
+            return false;
+        }
+        options[name.substr(2)] = argv[i + 1];
+    }
+    return options.count("suffix") && (options.count("cert") == options.count("key"));
+}
+
+int portOption(const std::map<std::string, std::string>& options, const std::string& name) {
+    const auto it = options.find(name);
+    return it == options.end() ? 0 : std::atoi(it->second.c_str());
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream stream(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+}
+
+// Every "<action>.plist" below the folder becomes that action's answer data.
+void loadAnswers(support::GameServer& server, const std::filesystem::path& folder) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".plist") {
+            continue;
+        }
+        const std::string action = entry.path().lexically_relative(folder).replace_extension().generic_string();
+        const std::string data = readFile(entry.path());
+        if (action == support::GameServer::kDefineServiceKey) {
+            server.setDefineAnswer(data);
+        } else {
+            server.setAnswer(action, support::GameServer::success(data));
+        }
+        std::printf("test_game_server: answer for '%s' from %s\n", action.c_str(), entry.path().c_str());
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::map<std::string, std::string> options;
+    if (!parseArguments(argc, argv, options)) {
+        std::fprintf(stderr,
+                     "usage: %s --suffix <signature suffix> [--port N] [--data <folder>] "
+                     "[--tls-port N --cert <PEM> --key <PEM>]\n",
+                     argv[0]);
+        return 2;
+    }
+    // The listener threads inherit the blocked signals; the main thread waits for them below.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    support::GameServerOptions serverOptions;
+    serverOptions.signatureSuffix = options["suffix"];
+    serverOptions.httpPort = portOption(options, "port");
+    serverOptions.httpsPort = portOption(options, "tls-port");
+    if (options.count("cert")) {
+        serverOptions.tls = support::TlsFiles{options["cert"], options["key"]};
+    }
+    support::GameServer server(serverOptions);
+    if (!server.start()) {
+        std::fprintf(stderr, "test_game_server: cannot listen on the given ports\n");
+        return 1;
+    }
+    const std::string secureUrl = serverOptions.tls ? server.url(true) : server.url(false);
+    server.setDefineAnswer(test_game_server::defineAnswer(server.url(false), secureUrl));
+    server.setAnswer(kStartAction, support::GameServer::success(test_game_server::applicationStartAnswer(kLocalAccountId)));
+    if (options.count("data")) {
+        loadAnswers(server, options["data"]);
+    }
+    std::printf("test_game_server: listening on %s%s%s\n", server.url(false).c_str(), serverOptions.tls ? " and " : "",
+                serverOptions.tls ? server.url(true).c_str() : "");
+    std::fflush(stdout);
+
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    server.stop();
+    return 0;
+}
