@@ -147,7 +147,7 @@ bool AbstractMessageResponse::setup(Message& message, const char* ownJID, const 
         if (!decoded) bodyLength = 0;
     }
 
-    const int32_t now = serverTimeNow();
+    const int32_t now = services::serverTimeNow();
     if (strcmp(messageType, "system") != 0) {
         setup(message.getAttribute("userId"), message.getAttribute("_userJID"), name.c_str(),
               message.getAttribute("targetJID") ? message.getAttribute("targetJID") : "", messageType, now, body,
