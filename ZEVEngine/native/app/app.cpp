@@ -54,3 +54,11 @@ void onOutOfMemory() {
 const EngineInitParams* getInitParams() { return &gInitParams; }
 
 }  // namespace app
+
+#ifdef ZEV_TEST_HOOKS
+namespace app::testing {
+
+void setInitParams(const EngineInitParams& params) { gInitParams = params; }
+
+}  // namespace app::testing
+#endif

@@ -36,3 +36,12 @@ void onOutOfMemory();
 const EngineInitParams* getInitParams();
 
 }  // namespace app
+
+#ifdef ZEV_TEST_HOOKS
+namespace app::testing {
+
+// Test builds only: replaces the module's copy of the start-up parameters without starting the engine.
+void setInitParams(const EngineInitParams& params);
+
+}  // namespace app::testing
+#endif
