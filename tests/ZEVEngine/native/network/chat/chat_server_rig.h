@@ -62,15 +62,21 @@ protected:
         return *mPeer;
     }
 
-    // Runs frames (and the peer's loop) until pred holds; false when the limit passes first.
+    // Runs frames of the real elapsed time (and the peer's loop) until pred holds; false when the limit
+    // passes first.
     template <typename Pred>
     bool pumpUntil(Pred pred, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
+        using Clock = std::chrono::steady_clock;
+        const auto deadline = Clock::now() + limit;
+        auto lastFrame = Clock::now();
         while (!pred()) {
-            if (std::chrono::steady_clock::now() >= deadline) return false;
+            if (Clock::now() >= deadline) return false;
             if (mPeer) mPeer->pump(2);
             else std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            frame();
+            const float elapsed = std::chrono::duration<float>(Clock::now() - lastFrame).count();
+            if (elapsed < 0.01f) continue;
+            lastFrame = Clock::now();
+            vary::update(elapsed < 0.05f ? elapsed : 0.05f);
         }
         return true;
     }
