@@ -20,8 +20,10 @@ pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 # HTTP(S) server of the test rigs and of the local game server tool.
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 
-# bit32 for Lua 5.1 ships as a loadable module; it is linked in and opened by the script host.
-find_library(LUA_BIT32_LIBRARY NAMES lua5.1-bit32 PATHS /usr/lib/x86_64-linux-gnu)
+# bit32 for Lua 5.1 (lua-bit32-dev): linked in and opened by the script host. Debian's C++ build of
+# Lua keeps the C names of the API (extern "C") and only raises errors as C++ exceptions, so this
+# library, built as C, links against it and its errors unwind through its frames.
+find_library(LUA_BIT32_LIBRARY NAMES lua5.1-bit32 PATHS /usr/lib/x86_64-linux-gnu REQUIRED)
 find_path(GLM_INCLUDE_DIR glm/glm.hpp REQUIRED)
 find_program(PROTOC_EXECUTABLE protoc REQUIRED)
 

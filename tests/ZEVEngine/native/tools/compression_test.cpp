@@ -7,28 +7,11 @@
 #include <vector>
 
 #include "core/prerequisites.h"
+#include "support/zeva_pack.h"
 
 namespace {
 
-// The packing side of the container: LZO1X-1 compression, then the XOR chain.
-std::vector<uint8_t> packZeva(const std::string& data) {
-    EXPECT_EQ(lzo_init(), LZO_E_OK);
-    std::vector<uint8_t> compressed(data.size() + data.size() / 16 + 64 + 3);
-    std::vector<uint8_t> work(LZO1X_1_MEM_COMPRESS);
-    lzo_uint compressedLength = compressed.size();
-    EXPECT_EQ(lzo1x_1_compress(reinterpret_cast<const uint8_t*>(data.data()), data.size(), compressed.data(),
-                               &compressedLength, work.data()),
-              LZO_E_OK);
-    compressed.resize(compressedLength);
-    compressed[0] ^= kZevaScrambleByte;
-    for (size_t i = 1; i < compressed.size(); ++i) compressed[i] ^= compressed[i - 1];
-
-    uint32_t size = static_cast<uint32_t>(data.size());
-    std::vector<uint8_t> packed = {'z', 'e', 'v', 'a', uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16),
-                                   uint8_t(size >> 24)};
-    packed.insert(packed.end(), compressed.begin(), compressed.end());
-    return packed;
-}
+using support::packZeva;
 
 std::vector<uint8_t> header(uint32_t size) {
     return {'z', 'e', 'v', 'a', uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16), uint8_t(size >> 24), 0x11};

@@ -1,0 +1,234 @@
+#include "lua/luaZev.h"
+
+#include <lua.hpp>
+
+#include <cstdio>
+
+extern "C" {
+#include <lua-bit32.h>
+}
+
+#include "app/app.h"
+#include "core/file.h"
+#include "core/prerequisites.h"
+#include "core/zev_log.h"
+#include "lua/luaZevPrivate.h"
+#include "tools/compression/compression.h"
+#include "tools/simple_string.h"
+
+namespace {
+
+lua_State* gLuaState = nullptr;
+luaZev::ErrorCallback gLuaErrorCallback = nullptr;
+
+constexpr size_t kModuleNameCapacity = 256;
+constexpr size_t kPathCapacity = 512;
+constexpr size_t kParseErrorCapacity = 2048;
+constexpr size_t kNotFoundCapacity = 512;
+constexpr int kInitialStackSlots = 128;
+constexpr size_t kReservedCallbacks = 128;
+
+int doNothing(lua_State*) { return 0; }
+
+// Loads "scripts/<name>.lua" from the data storage as a function on the stack top; false, with
+// nothing pushed, when the file is missing or does not load.
+bool loadModule(lua_State* L, const char* name) {
+    const SimpleString<kModuleNameCapacity> moduleName(name);
+    SimpleString<kPathCapacity> path;
+    path.format("scripts/%s.lua", moduleName.c_str());
+    uint32_t size = 0;
+    char* data = file::readData(file::stData, path, &size);
+    if (!data) {
+        zev_log(elError, __FILE__, "custom_load", __LINE__, "no file with name '%s' and path '%s'\n",
+                moduleName.c_str(), path.c_str());
+        return false;
+    }
+    const bool loaded = loadScript_with_data(L, data, size, moduleName);
+    zev_free(data);
+    return loaded;
+}
+
+// zev_loadfile: the program's loader, first in package.loaders. A missing module gives its name,
+// so that require asks the next loader and names the module in its message.
+int custom_load(lua_State* L) {
+    const char* name = luaL_checkstring(L, 1);
+    if (!loadModule(L, name)) lua_pushstring(L, name);
+    return 1;
+}
+
+// zev_loadfileToEnvironment(name, env): the loaded function with env as its environment, or env
+// itself when the script does not load.
+int loadfileToEnvironment(lua_State* L) {
+    const char* name = luaL_checkstring(L, 1);
+    luaL_checktype(L, 2, LUA_TTABLE);
+    if (!loadModule(L, name)) {
+        lua_pushvalue(L, 2);
+        return 1;
+    }
+    lua_pushvalue(L, 2);
+    lua_setfenv(L, -2);
+    return 1;
+}
+
+void closeState() {
+    if (!gLuaState) return;
+    lua_close(gLuaState);
+    gLuaState = nullptr;
+    gLuaErrorCallback = nullptr;
+}
+
+void setPackagePath(lua_State* L) {
+    SimpleString<kModuleNameCapacity> path;
+    path.format("%s/scripts/?.lua", app::getInitParams()->dataPath);
+    lua_getglobal(L, "package");
+    lua_pushstring(L, path.c_str());
+    lua_setfield(L, -2, "path");
+    lua_pop(L, 1);
+}
+
+}  // namespace
+
+LuaRegList::LuaRegList(const char* name) : mName(name) { mEntries.reserve(kReservedCallbacks); }
+
+void LuaRegList::add(const LuaRegEntry& entry) {
+    if (!entry.callback) {
+        __zev_assert(__FILE__, __LINE__, "regF");
+        return;
+    }
+    mEntries.push_back(entry);
+}
+
+void registerAll(const LuaRegList& list) {
+    ZEV_LOG_INFO("Registering %d lua %s\n", list.size(), list.getName());
+    lua_State* L = luaZev::getLuaState();
+    if (!L) return;
+    for (int i = 0; i < list.size(); ++i) list[i].callback(L, list[i]);
+}
+
+bool loadScript_with_data(lua_State* L, char* data, uint32_t size, const char* chunkName) {
+    uint8_t* unpacked = nullptr;
+    if (zeva_isPacked(data, size)) {
+        uint32_t unpackedSize = 0;
+        unpacked = zeva_decompress(reinterpret_cast<uint8_t*>(data), size, &unpackedSize);
+        if (!unpacked || unpackedSize == 0) {
+            zev_free(unpacked);
+            ZEV_LOG_ERROR("Lua script '%s' was failed to decompress\n", chunkName);
+            return false;
+        }
+        data = reinterpret_cast<char*>(unpacked);
+        size = unpackedSize;
+    }
+    const int result = luaL_loadbuffer(L, data, size, chunkName);
+    zev_free(unpacked);
+    if (result == 0) return true;
+    if (result == LUA_ERRSYNTAX) {
+        const char* message = lua_tostring(L, -1);
+        ZEV_LOG_ERROR("Fail to parse lua script: [%s]\n", chunkName);
+        ZEV_LOG_ERROR("%s\n", message);
+        if (gLuaErrorCallback) {
+            char text[kParseErrorCapacity];
+            std::snprintf(text, sizeof(text), "Fail to parse lua script: [%s]\n%s", chunkName, message);
+            gLuaErrorCallback(text);
+        }
+    } else {
+        ZEV_LOG_ERROR("Lua script '%s' was failed with result '%d'\n", chunkName, result);
+    }
+    lua_pop(L, 1);
+    return false;
+}
+
+namespace luaZev {
+
+void init() { ZEV_LOG_INFO("LUA init\n"); }
+
+void shutdown() { ZEV_LOG_INFO("LUA shutdown\n"); }
+
+void create(ErrorCallback errorCallback) {
+    ZEV_LOG_INFO("luaZev::create\n");
+    if (gLuaState) {
+        ZEV_LOG_ERROR("already initLua!  old lua_state will be destroyed\n");
+        shutdown();
+        closeState();
+    }
+    gLuaErrorCallback = errorCallback;
+    gLuaState = luaL_newstate();
+    if (!gLuaState) {
+        __zev_assert(__FILE__, __LINE__, "gLuaState != __null");
+        ZEV_LOG_ERROR("Fail to create Lua state! Couldn't initialize LUA library!\n");
+        return;
+    }
+    lua_State* L = gLuaState;
+    lua_checkstack(L, kInitialStackSlots);
+    luaL_openlibs(L);
+    lua_pushcfunction(L, luaopen_bit32);
+    lua_pushliteral(L, "bit32");
+    lua_call(L, 1, 1);  // this build gives the library table without setting the global
+    lua_setglobal(L, "bit32");
+    lua_register(L, "zev_loadfileToEnvironment", loadfileToEnvironment);
+    lua_register(L, "zev_loadfile", custom_load);
+    if (luaL_dostring(L, "table.insert(package.loaders, 1, zev_loadfile)") != 0) {
+        ZEV_LOG_ERROR("Fail to install the script loader: %s\n", lua_tostring(L, -1));
+        lua_pop(L, 1);
+    }
+    lua_register(L, "print", doNothing);
+    setPackagePath(L);
+
+    registerAll(getFuncsList());
+    registerAll(getClassesList());
+    registerAll(getEnumsList());
+    prerequisites::setScriptStackProvider(luaCurrentScriptStack);
+
+    if (file::isExists(file::stData, "scripts/init.lua")) loadScript("scripts/init.lua", file::stData);
+}
+
+void destroy() { closeState(); }
+
+lua_State* getLuaState() { return gLuaState; }
+
+ErrorCallback getErrorCallback() { return gLuaErrorCallback; }
+
+bool loadScript(const char* path, file::StorageType storage) {
+    if (!path || !*path) return false;
+    lua_State* L = gLuaState;
+    if (!L) {
+        ZEV_LOG_ERROR("first call initLua!\n");
+        return false;
+    }
+    uint32_t size = 0;
+    char* data = file::readData(storage, path, &size);
+    if (!data) {
+        ZEV_LOG_ERROR("file not found [%s]\n", path);
+        if (gLuaErrorCallback) {
+            char text[kNotFoundCapacity];
+            std::snprintf(text, sizeof(text), "file not found [%s]", path);
+            gLuaErrorCallback(text);
+        }
+        return false;
+    }
+    const bool loaded = loadScript_with_data(L, data, size, path);
+    zev_free(data);
+    if (!loaded) return false;
+    if (callLuaProtected(L, 0, 0) != 0) {
+        ZEV_LOG_ERROR("Something went wrong during execution: %s\n", lua_tostring(L, -1));
+        lua_pop(L, 1);
+        return false;
+    }
+    return true;
+}
+
+LuaRegList& getFuncsList() {
+    static LuaRegList list("funcs");
+    return list;
+}
+
+LuaRegList& getClassesList() {
+    static LuaRegList list("classes");
+    return list;
+}
+
+LuaRegList& getEnumsList() {
+    static LuaRegList list("enums");
+    return list;
+}
+
+}  // namespace luaZev

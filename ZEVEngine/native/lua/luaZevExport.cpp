@@ -1,0 +1,90 @@
+#include "lua/luaZevExport.h"
+
+#include "core/prerequisites.h"
+#include "core/zev_log.h"
+
+namespace {
+
+void registerFunction(lua_State* L, const LuaRegEntry& entry) {
+    lua_pushcfunction(L, entry.function);
+    lua_setfield(L, LUA_GLOBALSINDEX, entry.name);
+}
+
+// The class table is the registry entry "luaL_<name>", the metatable of the class's userdata, its
+// own __index and the global <name>.
+void registerClass(lua_State* L, const LuaRegEntry& entry) {
+    const auto* cls = static_cast<const LuaClassExport*>(entry.payload);
+    luaL_newmetatable(L, cls->info->metatable);
+    for (const luaL_Reg* reg = cls->methods.getRegs(); reg->name; ++reg) {
+        lua_pushcfunction(L, reg->func);
+        lua_setfield(L, -2, reg->name);
+    }
+    lua_pushvalue(L, -1);
+    lua_setfield(L, -2, "__index");
+    luaSetClassInfo(L, -1, *cls->info);
+    lua_setfield(L, LUA_GLOBALSINDEX, cls->info->scriptName);
+}
+
+void registerConstant(lua_State* L, const LuaRegEntry& entry) {
+    if (!entry.table) {
+        lua_pushnumber(L, entry.value);
+        lua_setfield(L, LUA_GLOBALSINDEX, entry.name);
+        return;
+    }
+    lua_getfield(L, LUA_GLOBALSINDEX, entry.table);
+    if (lua_isnil(L, -1)) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+    } else if (!lua_istable(L, -1)) {
+        ZEV_LOG_ERROR("Fail to register constant '%s': global '%s' is not a table\n", entry.name, entry.table);
+        lua_pop(L, 1);
+        return;
+    }
+    lua_pushnumber(L, entry.value);
+    lua_setfield(L, -2, entry.name);
+    lua_setfield(L, LUA_GLOBALSINDEX, entry.table);
+}
+
+}  // namespace
+
+void LuaMethodTable::addMethod(const char* name, lua_CFunction function) {
+    if (mNumRegs >= kCapacity - 1) {
+        __zev_assert(__FILE__, __LINE__, "numRegs < (128+64+32)-1");
+        return;
+    }
+    mRegs[mNumRegs++] = {name, function};
+    mRegs[mNumRegs] = {nullptr, nullptr};
+}
+
+namespace luaZevDetail {
+
+void appendClass(LuaClassExport& cls) {
+    LuaRegEntry entry;
+    entry.callback = registerClass;
+    entry.name = cls.info->scriptName;
+    entry.payload = &cls;
+    luaZev::getClassesList().add(entry);
+}
+
+}  // namespace luaZevDetail
+
+void luaExportFunctions(std::initializer_list<luaL_Reg> functions) {
+    for (const luaL_Reg& function : functions) {
+        LuaRegEntry entry;
+        entry.callback = registerFunction;
+        entry.name = function.name;
+        entry.function = function.func;
+        luaZev::getFuncsList().add(entry);
+    }
+}
+
+void luaExportConstants(const char* table, std::initializer_list<LuaConstant> constants) {
+    for (const LuaConstant& constant : constants) {
+        LuaRegEntry entry;
+        entry.callback = registerConstant;
+        entry.name = constant.name;
+        entry.table = table;
+        entry.value = constant.value;
+        luaZev::getEnumsList().add(entry);
+    }
+}

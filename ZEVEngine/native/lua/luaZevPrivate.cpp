@@ -1,0 +1,425 @@
+#include "lua/luaZevPrivate.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "core/zev_log.h"
+
+namespace {
+
+// Search bound of obtainLuaRef; kept across states.
+int32_t gLuaRefCount = 0;
+
+// Key under which a class table holds its LuaClassInfo (a light userdata).
+const char gClassInfoKey = 0;
+
+constexpr int kTracebackFirstLevels = 10;
+constexpr int kTracebackLastLevels = 11;
+
+int absIndex(lua_State* L, int index) {
+    return (index < 0 && index > LUA_REGISTRYINDEX) ? lua_gettop(L) + index + 1 : index;
+}
+
+// The class record of a userdata made by the program; null for any other value.
+const LuaClassInfo* userdataClass(lua_State* L, int index) {
+    if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return nullptr;
+    lua_pushlightuserdata(L, const_cast<char*>(&gClassInfoKey));
+    lua_rawget(L, -2);
+    auto* info = static_cast<const LuaClassInfo*>(lua_touserdata(L, -1));
+    lua_pop(L, 2);
+    return info;
+}
+
+void warnNoContainer(lua_State* L) {
+    zev_log(elWarning, __FILE__, "fromLua", __LINE__, "LuaPtrContainer is NULL\n");
+    debugPrintLuaTraceback(L);
+}
+
+// Native lookups run inside the protected call, so a lookup on a value that is not a table is a
+// script error, not a panic. Stack: table name or nil, name, arguments.
+int callByName(lua_State* L) {
+    const char* name = lua_tostring(L, 2);
+    bool found = false;
+    if (!lua_isnil(L, 1)) {
+        lua_pushvalue(L, 1);
+        lua_gettable(L, LUA_GLOBALSINDEX);
+        if (!lua_isnil(L, -1)) {
+            lua_getfield(L, -1, name);
+            lua_remove(L, -2);
+            found = true;
+        } else {
+            lua_pop(L, 1);
+        }
+    }
+    if (!found) lua_getfield(L, LUA_GLOBALSINDEX, name);
+    lua_replace(L, 1);
+    lua_remove(L, 2);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+// Stack: reference, method name, arguments; calls the method with the referenced table first.
+int callByRef(lua_State* L) {
+    const int numArgs = lua_gettop(L) - 2;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, static_cast<int>(lua_tointeger(L, 1)));
+    lua_getfield(L, -1, lua_tostring(L, 2));
+    lua_replace(L, 1);
+    lua_replace(L, 2);
+    lua_call(L, numArgs + 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+int hasByName(lua_State* L) {
+    const char* name = lua_tostring(L, 2);
+    if (lua_isnil(L, 1)) {
+        lua_getfield(L, LUA_GLOBALSINDEX, name);
+    } else {
+        lua_pushvalue(L, 1);
+        lua_gettable(L, LUA_GLOBALSINDEX);
+        if (!lua_isnil(L, -1)) lua_getfield(L, -1, name);
+    }
+    lua_pushboolean(L, !lua_isnil(L, -1));
+    return 1;
+}
+
+bool isCallTrampoline(lua_CFunction f) { return f == callByName || f == callByRef; }
+
+bool isTrampolineLevel(lua_State* L1, int level) {
+    lua_Debug ar;
+    if (!lua_getstack(L1, level, &ar)) return false;
+    lua_getinfo(L1, "f", &ar);
+    const bool trampoline = isCallTrampoline(lua_tocfunction(L1, -1));
+    lua_pop(L1, 1);
+    return trampoline;
+}
+
+// Pushes "function '<name>'" for a native function reachable as a global or as a field of a global
+// table; answers false (stack unchanged) when none holds it.
+bool pushGlobalFuncName(lua_State* L, int fnIndex) {
+    const int base = lua_gettop(L);
+    lua_pushnil(L);
+    while (lua_next(L, LUA_GLOBALSINDEX)) {
+        if (lua_type(L, -2) == LUA_TSTRING) {
+            if (lua_rawequal(L, -1, fnIndex)) {
+                lua_pushfstring(L, "function '%s'", lua_tostring(L, -2));
+                lua_replace(L, base + 1);
+                lua_settop(L, base + 1);
+                return true;
+            }
+            if (lua_type(L, -1) == LUA_TTABLE) {
+                lua_pushnil(L);
+                while (lua_next(L, -2)) {
+                    if (lua_type(L, -2) == LUA_TSTRING && lua_rawequal(L, -1, fnIndex)) {
+                        lua_pushfstring(L, "function '%s.%s'", lua_tostring(L, base + 1), lua_tostring(L, -2));
+                        lua_replace(L, base + 1);
+                        lua_settop(L, base + 1);
+                        return true;
+                    }
+                    lua_pop(L, 1);
+                }
+            }
+        }
+        lua_pop(L, 1);
+    }
+    return false;
+}
+
+int countLevels(lua_State* L1) {
+    lua_Debug ar;
+    int existing = 0;
+    int missing = 1;
+    while (lua_getstack(L1, missing, &ar)) {
+        existing = missing;
+        missing *= 2;
+    }
+    while (missing - existing > 1) {
+        const int middle = (existing + missing) / 2;
+        if (lua_getstack(L1, middle, &ar))
+            existing = middle;
+        else
+            missing = middle;
+    }
+    return existing;
+}
+
+// Appends one level's text to the traceback text on the top of L.
+void appendLevel(lua_State* L, lua_State* L1, int level) {
+    lua_Debug ar;
+    if (!lua_getstack(L1, level, &ar)) return;
+    lua_getinfo(L1, "Slnf", &ar);
+    if (L1 != L) lua_xmove(L1, L, 1);
+    const int fnIndex = lua_gettop(L);
+    if (isCallTrampoline(lua_tocfunction(L, fnIndex))) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_pushfstring(L, "\n\t[ %s ]:", ar.short_src);
+    if (ar.currentline > 0) lua_pushfstring(L, "%d:", ar.currentline);
+    lua_pushliteral(L, " in ");
+    if (*ar.namewhat != '\0') {
+        lua_pushfstring(L, "function '%s'", ar.name);
+    } else if (*ar.what == 'm') {
+        lua_pushliteral(L, "main chunk");
+    } else if (*ar.what == 'C') {
+        if (!pushGlobalFuncName(L, fnIndex)) lua_pushliteral(L, "?");
+    } else {
+        lua_pushfstring(L, "function <[ %s ]:%d>", ar.short_src, ar.linedefined);
+    }
+    const int pieces = lua_gettop(L) - fnIndex;
+    lua_remove(L, fnIndex);
+    lua_concat(L, pieces + 1);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Converters
+
+void luaWarnWrongType(lua_State* L, int index, const char* expected) {
+    zev_log(elWarning, __FILE__, "fromLua", __LINE__, "function must return a %s, actual return type is [%s]\n",
+            expected, luaL_typename(L, index));
+    debugPrintLuaTraceback(L);
+}
+
+void luaSetClassInfo(lua_State* L, int tableIndex, const LuaClassInfo& cls) {
+    tableIndex = absIndex(L, tableIndex);
+    lua_pushlightuserdata(L, const_cast<char*>(&gClassInfoKey));
+    lua_pushlightuserdata(L, const_cast<LuaClassInfo*>(&cls));
+    lua_rawset(L, tableIndex);
+}
+
+void* luaToObject(lua_State* L, int index, const LuaClassInfo& cls) {
+    const int type = lua_type(L, index);
+    if (type == LUA_TNIL || type == LUA_TNONE) return nullptr;
+    if (type != LUA_TUSERDATA && type != LUA_TLIGHTUSERDATA) {
+        zev_log(elWarning, __FILE__, "fromLua", __LINE__, "function must return a userdata [%s], index: %d\n",
+                lua_typename(L, type), index);
+        debugPrintLuaTraceback(L);
+        warnNoContainer(L);
+        return nullptr;
+    }
+    const LuaClassInfo* held = userdataClass(L, index);
+    if (!held) {
+        zev_log(elWarning, __FILE__, "fromLua", __LINE__,
+                "userdata without a program object where [%s] is expected, index: %d\n", cls.metatable, index);
+        debugPrintLuaTraceback(L);
+        return nullptr;
+    }
+    void* object = static_cast<LuaPtrContainer*>(lua_touserdata(L, index))->getObject();
+    if (!object) {
+        zev_log(elWarning, __FILE__, "fromLua", __LINE__, "object of [%s] is gone, index: %d\n", held->metatable,
+                index);
+        debugPrintLuaTraceback(L);
+        return nullptr;
+    }
+    for (const LuaClassInfo* c = held; c; c = c->base) {
+        if (c == &cls) return object;
+        if (!c->toBase) break;
+        object = c->toBase(object);
+    }
+    zev_log(elWarning, __FILE__, "fromLua", __LINE__, "userdata of [%s] where [%s] is expected, index: %d\n",
+            held->metatable, cls.metatable, index);
+    debugPrintLuaTraceback(L);
+    return nullptr;
+}
+
+void* luaToValue(lua_State* L, int index, const LuaClassInfo& cls) {
+    if (lua_type(L, index) != LUA_TUSERDATA) {
+        zev_log(elWarning, __FILE__, "fromLua", __LINE__, "function must return a userdata [%s], index '%d'\n",
+                luaL_typename(L, index), index);
+        debugPrintLuaTraceback(L);
+        warnNoContainer(L);
+        return nullptr;
+    }
+    const LuaClassInfo* held = userdataClass(L, index);
+    if (held != &cls) {
+        zev_log(elWarning, __FILE__, "fromLua", __LINE__, "userdata of [%s] where [%s] is expected, index: %d\n",
+                held ? held->metatable : "?", cls.metatable, index);
+        debugPrintLuaTraceback(L);
+        return nullptr;
+    }
+    void* value = static_cast<LuaPtrContainer*>(lua_touserdata(L, index))->mObject;
+    if (!value) warnNoContainer(L);
+    return value;
+}
+
+Vec2 luaToVec2(lua_State* L, int index) {
+    if (!lua_istable(L, index)) {
+        luaWarnWrongType(L, index, "vec2");
+        return Vec2(0.0f, 0.0f);
+    }
+    index = absIndex(L, index);
+    lua_getfield(L, index, "x");
+    lua_getfield(L, index, "y");
+    Vec2 value(static_cast<float>(lua_tonumber(L, -2)), static_cast<float>(lua_tonumber(L, -1)));
+    lua_pop(L, 2);
+    return value;
+}
+
+int luaPushVec2(lua_State* L, const Vec2& value) {
+    lua_pushliteral(L, "Vec2");
+    lua_rawget(L, LUA_GLOBALSINDEX);
+    lua_pushnumber(L, value.x);
+    lua_pushnumber(L, value.y);
+    if (callLuaProtected(L, 2, 1) != 0) {
+        zev_log(elError, __FILE__, "toLua", __LINE__, "Something went wrong during execution: %s\n",
+                lua_tostring(L, -1));
+        lua_pop(L, 1);
+    }
+    return 1;
+}
+
+int64_t luaTruncToInt64(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= 9223372036854775807.0) return INT64_MAX;
+    if (value <= -9223372036854775808.0) return INT64_MIN;
+    return static_cast<int64_t>(value);
+}
+
+int32_t luaTruncToInt32(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= 2147483647.0) return INT32_MAX;
+    if (value <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
+uint64_t luaTruncToUInt64(double value) {
+    if (!(value > 0.0)) return 0;
+    if (value >= 18446744073709551615.0) return UINT64_MAX;
+    return static_cast<uint64_t>(value);
+}
+
+// ---------------------------------------------------------------------------------------------
+// References
+
+int obtainLuaRef(lua_State* L, int index) {
+    index = absIndex(L, index);
+    // Free slots of the registry hold numbers, so numbers (and nil) are never matched by search.
+    const int type = lua_type(L, index);
+    if (type != LUA_TNUMBER && type != LUA_TNIL) {
+        for (int slot = 1; slot < gLuaRefCount; ++slot) {
+            lua_rawgeti(L, LUA_REGISTRYINDEX, slot);
+            const bool same = lua_rawequal(L, -1, index);
+            lua_pop(L, 1);
+            if (same) return slot;
+        }
+    }
+    lua_pushvalue(L, index);
+    const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    if (ref != LUA_REFNIL) gLuaRefCount = ref + 1;
+    return ref;
+}
+
+int pushLuaRef(lua_State* L, int ref) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Calls into scripts
+
+int pcallMessageHandler(lua_State* L) {
+    if (!lua_isstring(L, 1)) lua_pushliteral(L, "no error message");
+    lua_pushliteral(L, "\n");
+    luaTraceback(L, L);
+    lua_concat(L, 3);
+    return 1;
+}
+
+void reportLuaError(lua_State* L) {
+    luaZev::ErrorCallback callback = luaZev::getErrorCallback();
+    if (!callback) return;
+    callback(lua_isstring(L, -1) ? lua_tostring(L, -1) : "<no error string>");
+}
+
+int callLuaProtected(lua_State* L, int numArgs, int numResults) {
+    const int handler = lua_gettop(L) - numArgs;
+    lua_pushcfunction(L, pcallMessageHandler);
+    lua_insert(L, handler);
+    const int status = lua_pcall(L, numArgs, numResults, handler);
+    lua_remove(L, handler);
+    if (status != 0) {
+        for (int i = 0; i < numResults; ++i) {
+            lua_pushnil(L);
+            lua_insert(L, -2);
+        }
+        reportLuaError(L);
+    }
+    return status;
+}
+
+void luaTraceback(lua_State* L, lua_State* L1) {
+    lua_checkstack(L, 16);
+    int count = countLevels(L1);
+    if (count > 0 && isTrampolineLevel(L1, count)) --count;  // the program's own call, not a script level
+    lua_pushliteral(L, "stack traceback:");
+    for (int level = 1; level <= count; ++level) {
+        if (count > kTracebackFirstLevels + kTracebackLastLevels + 1 && level == kTracebackFirstLevels + 1) {
+            lua_pushliteral(L, "\n\t...");
+            lua_concat(L, 2);
+            level = count - kTracebackFirstLevels;
+        }
+        appendLevel(L, L1, level);
+    }
+}
+
+void debugPrintLuaTraceback(lua_State* L) {
+    luaTraceback(L, L);
+    if (lua_isstring(L, -1))
+        zev_log(elWarning, __FILE__, "debugPrintLuaTraceback", __LINE__, "%s\n", lua_tostring(L, -1));
+    lua_pop(L, 1);
+}
+
+std::string luaCurrentScriptStack() {
+    lua_State* L = luaZev::getLuaState();
+    lua_Debug ar;
+    if (!L || !lua_getstack(L, 1, &ar)) return std::string();
+    luaTraceback(L, L);
+    std::string text = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
+    lua_pop(L, 1);
+    return text;
+}
+
+bool hasLuaProc(const char* table, const char* name) {
+    lua_State* L = luaZev::getLuaState();
+    if (!L || !name) return false;
+    const int top = lua_gettop(L);
+    lua_pushcfunction(L, hasByName);
+    if (table)
+        lua_pushstring(L, table);
+    else
+        lua_pushnil(L);
+    lua_pushstring(L, name);
+    const bool has = lua_pcall(L, 2, 1, 0) == 0 && lua_toboolean(L, -1);
+    lua_settop(L, top);
+    return has;
+}
+
+namespace luaZevDetail {
+
+void pushNamedCall(lua_State* L, const char* table, const char* name) {
+    lua_pushcfunction(L, callByName);
+    if (table)
+        lua_pushstring(L, table);
+    else
+        lua_pushnil(L);
+    lua_pushstring(L, name ? name : "");
+}
+
+void pushRefCall(lua_State* L, int ref, const char* name) {
+    lua_pushcfunction(L, callByRef);
+    lua_pushinteger(L, ref);
+    lua_pushstring(L, name ? name : "");
+}
+
+void logCallFailure(lua_State* L, int level, const char* function, const char* format, const char* name) {
+    const char* text = lua_tostring(L, -1);
+    if (!text) text = "";
+    if (name)
+        zev_log(level, __FILE__, function, __LINE__, format, name, text);
+    else
+        zev_log(level, __FILE__, function, __LINE__, format, text);
+    lua_pop(L, 1);
+}
+
+}  // namespace luaZevDetail

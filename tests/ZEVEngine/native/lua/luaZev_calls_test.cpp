@@ -1,0 +1,170 @@
+#include <gmock/gmock.h>
+
+#include "core/platform.h"
+#include "core/prerequisites.h"
+#include "lua_fixture.h"
+
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
+
+namespace {
+
+class LuaCallsTest : public LuaFixture {
+protected:
+    void SetUp() override {
+        LuaFixture::SetUp();
+        create();
+    }
+};
+
+TEST_F(LuaCallsTest, CallsByGlobalNameAndByTableAndName) {
+    ASSERT_TRUE(run(R"(
+        calls = {}
+        function onEvent(a, b) calls[#calls + 1] = 'global:' .. tostring(a) .. ',' .. tostring(b) end
+        Handlers = { onEvent = function(a) calls[#calls + 1] = 'table:' .. tostring(a) end }
+        function sum(a, b, c) return a + b + c end
+        function nothing() end
+    )"));
+    callLuaProc(nullptr, "onEvent", 1, "two");
+    callLuaProc("Handlers", "onEvent", true);
+    callLuaProc("Missing", "onEvent");  // an absent table falls back to the global function
+    EXPECT_EQ(eval("table.concat(calls, ';')"), "global:1,two;table:true;global:nil,nil");
+
+    EXPECT_EQ(callLuaFunc<int>(nullptr, "sum", 1, 2.5, 3), 6);
+    EXPECT_EQ(callLuaFunc<std::string>(nullptr, "tostring", 12), "12");
+
+    startLogCapture();
+    EXPECT_FALSE(callLuaFunc<bool>(nullptr, "nothing"));
+    EXPECT_THAT(stopLogCapture(), HasSubstr("function must return a boolean, actual return type is [nil]\n"));
+
+    EXPECT_TRUE(hasLuaProc(nullptr, "sum"));
+    EXPECT_TRUE(hasLuaProc("Handlers", "onEvent"));
+    EXPECT_FALSE(hasLuaProc("Handlers", "other"));
+    EXPECT_FALSE(hasLuaProc("Missing", "onEvent"));
+    EXPECT_TRUE(hasLuaProc(nullptr, "calls"));  // any value counts
+    EXPECT_TRUE(errors().empty());
+    EXPECT_EQ(lua_gettop(L()), 0);
+}
+
+TEST_F(LuaCallsTest, FailuresAreLoggedReportedAndSwallowed) {
+    ASSERT_TRUE(run("function fails(x) error('bad ' .. tostring(x)) end notTable = 5 "
+                    "function throwsTable() error({}) end"));
+    const std::string where = "[string \"function fails(x) error('bad ' .. tostring(...\"]:1:";
+
+    startLogCapture();
+    callLuaProc(nullptr, "fails");
+    std::string log = stopLogCapture();
+    EXPECT_THAT(log, HasSubstr("[?]## "));
+    EXPECT_THAT(log, HasSubstr("callLuaProc() ["));
+    EXPECT_THAT(log, HasSubstr("callLuaProc error: fails " + where + " bad nil\nstack traceback:\n"));
+    ASSERT_EQ(errors().size(), 1u);
+    EXPECT_EQ(errors()[0], where + " bad nil\nstack traceback:\n\t[ [C] ]: in function 'error'\n\t[ " +
+                               where.substr(0, where.size() - 3) + " ]:1: in function <[ " +
+                               where.substr(0, where.size() - 3) + " ]:1>");
+
+    startLogCapture();
+    EXPECT_EQ(callLuaFunc<int>(nullptr, "fails", 3), 0);
+    log = stopLogCapture();
+    EXPECT_THAT(log, HasSubstr("callLuaFunc() ["));
+    EXPECT_THAT(log, HasSubstr("fails [string"));
+    EXPECT_THAT(log, HasSubstr("function must return a int, actual return type is [nil]"));
+
+    // A missing function, a lookup in a value that is not a table, an error value that is not text.
+    callLuaProc(nullptr, "noSuchFunction");
+    EXPECT_THAT(errors().back(), StartsWith("attempt to call a nil value\nstack traceback:"));
+    callLuaProc("notTable", "field");
+    EXPECT_THAT(errors().back(), HasSubstr("attempt to index a number value"));
+    EXPECT_FALSE(hasLuaProc("notTable", "field"));
+    callLuaProc(nullptr, "throwsTable");
+    EXPECT_THAT(errors().back(), StartsWith("no error message\nstack traceback:"));
+    EXPECT_EQ(errors().size(), 5u);
+    EXPECT_EQ(lua_gettop(L()), 0);
+}
+
+TEST_F(LuaCallsTest, CallsByReference) {
+    ASSERT_TRUE(run(R"(
+        obj = { hits = 0 }
+        function obj:hit(n) self.hits = self.hits + (n or 1) return self.hits end
+        function obj:fail() error('x') end
+    )"));
+    lua_getglobal(L(), "obj");
+    const int ref = obtainLuaRef(L(), -1);
+    lua_settop(L(), 0);
+    callLuaObjProc(ref, "hit");
+    callLuaObjProc(ref, "hit", 5);
+    EXPECT_EQ(callLuaObjFunc<int>(ref, "hit", 10), 16);
+
+    startLogCapture();
+    callLuaObjProc(ref, "fail");
+    callLuaObjProc(ref, "fail", 1);
+    callLuaObjFunc<int>(ref, "fail");
+    const std::string log = stopLogCapture();
+    EXPECT_THAT(log, HasSubstr("[!!!ERROR!!!]## "));
+    EXPECT_THAT(log, HasSubstr("callLuaObjProc error: fail [string"));
+    EXPECT_THAT(log, HasSubstr("callLuaObjFunc error: [string"));
+    EXPECT_EQ(errors().size(), 3u);
+
+    // A reference to a value that is not a table is a reported script error, not a panic.
+    lua_pushnumber(L(), 1);
+    const int numberRef = obtainLuaRef(L(), -1);
+    lua_settop(L(), 0);
+    callLuaObjProc(numberRef, "hit");
+    EXPECT_EQ(errors().size(), 4u);
+}
+
+TEST_F(LuaCallsTest, TracebackShowsFirstTenAndLastElevenLevels) {
+    ASSERT_TRUE(run(R"(
+        function deep(n) if n == 0 then error('bottom') end deep(n - 1) end
+        function depth30() deep(27) end
+        function depth22() deep(19) end
+    )"));
+    callLuaProc(nullptr, "depth30");
+    ASSERT_EQ(errors().size(), 1u);
+    const std::string& longTrace = errors()[0];
+    // Levels: error, deep x28, depth30 = 30; shown: 1 to 10, the marker, 20 to 30.
+    EXPECT_EQ(std::count(longTrace.begin(), longTrace.end(), '\n'), 1 + 10 + 1 + 11);
+    EXPECT_THAT(longTrace, HasSubstr("in function 'deep'\n\t...\n\t[ "));
+    EXPECT_THAT(longTrace, EndsWith("]:3: in function <[ [string \"...\"] ]:3>"));
+
+    callLuaProc(nullptr, "depth22");
+    ASSERT_EQ(errors().size(), 2u);
+    const std::string& shortTrace = errors()[1];
+    EXPECT_EQ(std::count(shortTrace.begin(), shortTrace.end(), '\n'), 1 + 22);
+    EXPECT_THAT(shortTrace, Not(HasSubstr("\n\t...")));
+}
+
+TEST_F(LuaCallsTest, TracebackNamesFunctionsAndNativeTableFields) {
+    ASSERT_TRUE(run("function outer()\n inner()\nend\nfunction inner()\n error('x')\nend"));
+    callLuaProc(nullptr, "outer");
+    ASSERT_EQ(errors().size(), 1u);
+    EXPECT_THAT(errors()[0], HasSubstr("\n\t[ [string \"function outer()...\"] ]:5: in function 'inner'\n"));
+
+    // A native function that no script code names is found through the globals' tables.
+    lua_newtable(L());
+    lua_pushcfunction(L(), [](lua_State* L) { return luaL_error(L, "native failure"); });
+    lua_setfield(L(), -2, "raise");
+    lua_setglobal(L(), "NativeTools");
+    callLuaProc("NativeTools", "raise");
+    ASSERT_EQ(errors().size(), 2u);
+    EXPECT_EQ(errors()[1], "native failure\nstack traceback:\n\t[ [C] ]: in function 'NativeTools.raise'");
+}
+
+TEST_F(LuaCallsTest, AssertionsCarryTheScriptStack) {
+    static std::string stack;
+    platform::setOnAssertionFaultCallback([](const char*, int, const char*, const char* s) { stack = s; });
+    prerequisites::testing::resetAssertionReported();
+    lua_register(L(), "failAssertion", [](lua_State*) {
+        ZEV_ASSERT(1 == 2);
+        return 0;
+    });
+    ASSERT_TRUE(run("function fromScript() failAssertion() end fromScript()"));
+    EXPECT_THAT(stack, StartsWith("stack traceback:\n\t[ [string \"function fromScript() failAssertion() end f...\"] ]:1: "
+                                  "in function 'fromScript'"));
+    platform::setOnAssertionFaultCallback(nullptr);
+    prerequisites::testing::resetAssertionReported();
+    EXPECT_EQ(luaCurrentScriptStack(), "");
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+#include "test_exports.h"
+
+namespace {
+
+TestSprite* getSprite() { return &testSprite(); }
+TestHero* getHero() { return &testHero(); }
+TestMaterial* getMaterial() { return &testMaterial(); }
+TestSprite* getNoSprite() { return nullptr; }
+
+void takeSprite(TestSprite* sprite) { testSeen().sprite = sprite; }
+void takeKind(TestKind kind) { testSeen().kind = kind; }
+int addNumbers(int a, int b) { return a + b; }
+
+TestValue makeValue(int n) { return TestValue(n); }
+int valueNumber(TestValue value) { return value.number; }
+
+TestSprite* createSprite(int value) {
+    testSprite().value = value;
+    return &testSprite();
+}
+int valueGetNumber(TestValue* self) { return self->number; }
+void takeParticle(TestParticle* particle) { testSeen().particle = particle; }
+
+}  // namespace
+
+TestSprite& testSprite() {
+    static TestSprite sprite;
+    return sprite;
+}
+TestHero& testHero() {
+    static TestHero hero;
+    return hero;
+}
+TestMaterial& testMaterial() {
+    static TestMaterial material;
+    return material;
+}
+MemoryPool<TestParticle>& testParticlePool() {
+    static MemoryPool<TestParticle> pool("testParticles");
+    if (pool.capacity() == 0) pool.create(4);
+    return pool;
+}
+
+TestParticle* spawnTestParticle(int id) {
+    TestParticle* particle = new (testParticlePool().obtain()) TestParticle();
+    particle->id = id;
+    return particle;
+}
+
+void killTestParticle(TestParticle* particle) {
+    particle->~TestParticle();
+    testParticlePool().remove(particle);
+}
+
+TestSeen& testSeen() {
+    static TestSeen seen;
+    return seen;
+}
+
+void registerTestExports() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+
+    luaExportConstants("TestSprite", {{"kindOne", tkOne}, {"kindTwo", tkTwo}});
+    luaExportClass<TestMaterial>({});
+    luaExportFunctions({
+        {"test_getSprite", luaFunction<&getSprite>},
+        {"test_getHero", luaFunction<&getHero>},
+        {"test_getMaterial", luaFunction<&getMaterial>},
+        {"test_getNoSprite", luaFunction<&getNoSprite>},
+    });
+    luaExportClass<TestSprite>({
+        {"getValue", luaMethod<&TestSprite::getValue>},
+        {"setValue", luaMethod<&TestSprite::setValue>},
+        {"scaled", luaMethod<&TestSprite::scaled>},
+        {"getName", luaMethod<&TestSprite::getName>},
+        {"setName", luaMethod<&TestSprite::setName>},
+        {"getPosition", luaMethod<&TestSprite::getPosition>},
+        {"setPosition", luaMethod<&TestSprite::setPosition>},
+        {"setMaterial", luaMethod<&TestSprite::setMaterial>},
+        {"getMaterial", luaMethod<&TestSprite::getMaterial>},
+        {"isVisible", luaMethod<&TestSprite::isVisible>},
+        {"create", luaStaticMethod<TestSprite, &createSprite>},
+    });
+    luaExportClass<TestHero>({
+        {"getValue", luaMethod<&TestSprite::getValue, TestHero>},
+        {"getLevel", luaMethod<&TestHero::getLevel>},
+    });
+    luaExportClass<TestValue>({{"getNumber", luaMethod<&valueGetNumber>}});
+    luaExportClass<TestParticle>({{"getId", luaMethod<&TestParticle::getId>}});
+    luaExportFunctions({
+        {"test_takeSprite", luaFunction<&takeSprite>},
+        {"test_takeKind", luaFunction<&takeKind>},
+        {"test_add", luaFunction<&addNumbers>},
+        {"test_makeValue", luaFunction<&makeValue>},
+        {"test_valueNumber", luaFunction<&valueNumber>},
+        {"test_takeParticle", luaFunction<&takeParticle>},
+    });
+    luaExportConstants("test", {{"kindNone", tkNone}});
+    luaExportConstants(nullptr, {{"TEST_GLOBAL", 42}});
+}
