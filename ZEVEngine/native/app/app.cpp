@@ -23,6 +23,9 @@ std::atomic<bool> gInitialLoadingComplete{false};
 // Out-of-memory reports raised on worker threads, waiting for the main thread's next update.
 std::atomic<int32_t> gPendingOutOfMemory{0};
 
+bool gActive = true;
+bool gInBackground = false;
+
 void deliverPendingOutOfMemory() {
     for (int32_t n = gPendingOutOfMemory.exchange(0); n > 0; --n) event::fire(EVENT_OUT_OF_MEMORY, nullptr);
 }
@@ -56,6 +59,8 @@ void onOutOfMemory() {
 const EngineInitParams* getInitParams() { return &gInitParams; }
 
 bool isInitialLoadingComplete() { return gInitialLoadingComplete.load(); }
+bool isActive() { return gActive; }
+bool isInBackground() { return gInBackground; }
 
 }  // namespace app
 
@@ -64,6 +69,11 @@ namespace app::testing {
 
 void setInitParams(const EngineInitParams& params) { gInitParams = params; }
 void setInitialLoadingComplete(bool complete) { gInitialLoadingComplete = complete; }
+
+void setActivity(bool active, bool inBackground) {
+    gActive = active;
+    gInBackground = inBackground;
+}
 
 }  // namespace app::testing
 #endif

@@ -37,6 +37,10 @@ const EngineInitParams* getInitParams();
 
 // True once the initial loading has completed.
 bool isInitialLoadingComplete();
+// The application is active (in front and taking input); true until the platform says otherwise.
+bool isActive();
+// The application has entered the background and not come back yet.
+bool isInBackground();
 
 }  // namespace app
 
@@ -47,6 +51,7 @@ namespace app::testing {
 void setInitParams(const EngineInitParams& params);
 // Test builds only: marks the initial loading as complete or not.
 void setInitialLoadingComplete(bool complete);
+void setActivity(bool active, bool inBackground);
 
 }  // namespace app::testing
 #endif
