@@ -57,8 +57,6 @@ const char* getLanguageSuffix(int language);
 int getLanguageByName(const char* name);
 // The current language's file suffix ("_eng", "_rus" ...), "" while none is set. Any thread.
 const char* getCurrentLanguageSuffix();
-// The language's name ("english", "russian" ...), "" outside 0..12.
-const char* getLanguageName(int language);
 
 // EVENT_CONFIGS_UPDATED: takes the offered languages from the configuration "config" and chooses one
 // when the current language is no longer offered.
