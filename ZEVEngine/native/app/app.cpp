@@ -16,6 +16,7 @@
 #include "core/Vary.h"
 #include "core/engine_events.h"
 #include "core/event.h"
+#include "core/file.h"
 #include "core/platform.h"
 #include "core/plist.h"
 #include "core/prerequisites.h"
@@ -49,7 +50,7 @@ EngineInitParams makeDefaults() {
 EngineInitParams gInitParams = makeDefaults();
 CriticalSection* gAppLock = nullptr;
 bool gInitialLoadingComplete = false;
-bool gActive = false;
+bool gActive = true;
 bool gInBackground = false;
 int32_t gBGRunTime = 0;
 
@@ -182,7 +183,7 @@ struct Step {
 const Step kStartupSteps[] = {
     {"prerequisites::init", prerequisites::init},
     {"zev_time::init", zev_time::init},
-    // file::init() comes here once the file system has its start-up.
+    {"file::init", file::init},
     {"vary::init", vary::init},
     {"vary::createQueue", createAppQueue},
     {"event::init", event::init},
@@ -239,7 +240,8 @@ const Step kShutdownSteps[] = {
     {"render::shutdown", render::shutdown},
     {"zev_freetype::shutdown", zev_freetype::shutdown},
     {"vary::shutdown", vary::shutdown},
-    // file::shutdown() and localization::shutdown() come here once they land.
+    {"file::shutdown", file::shutdown},
+    // localization::shutdown() comes here once localisation has its shutdown.
     {"texture_cache::shutdown", texture_cache::shutdown},
     {"plist::shutdown", plist::shutdown},
     {"event::shutdown", event::shutdown},
@@ -394,6 +396,13 @@ int32_t getBGRunTime() { return gBGRunTime; }
 namespace app::testing {
 
 void setStepTrace(StepTrace trace) { gStepTrace = trace; }
+
+void setInitParams(const EngineInitParams& params) { gInitParams = params; }
+
+void setActivity(bool active, bool inBackground) {
+    setFlag(gActive, active);
+    setFlag(gInBackground, inBackground);
+}
 
 }  // namespace app::testing
 #endif

@@ -75,7 +75,9 @@ void onMemoryWarning();
 void onOutOfMemory();
 
 bool isInitialLoadingComplete();
+// The application is active (in front and taking input); true until the platform says otherwise.
 bool isActive();
+// The application has entered the background and not come back yet.
 bool isInBackground();
 
 // The module's copy of the start-up parameters (the defaults before init); readers treat it as read-only.
@@ -93,6 +95,9 @@ namespace app::testing {
 // Test builds only: called with each start-up and shutdown step's name just before the step runs.
 using StepTrace = void (*)(const char* step);
 void setStepTrace(StepTrace trace);
+// Test builds only: replaces the module's copy of the start-up parameters without starting the engine.
+void setInitParams(const EngineInitParams& params);
+void setActivity(bool active, bool inBackground);
 
 }  // namespace app::testing
 #endif

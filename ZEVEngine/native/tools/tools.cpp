@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "core/plist.h"
+#include "core/prerequisites.h"
+#include "core/zev_log.h"
 #include "tools/utf8.h"
 
 uint32_t getCRC32(const void* data, int32_t length) {
@@ -146,4 +148,25 @@ plist::Element* copyPlistElement(const plist::Element* elem, const char* name, p
             break;
     }
     return copy;
+}
+
+plist::Element* loadPlistFromFile(const char* path, file::StorageType storage) {
+    uint32_t size = 0;
+    char* data = file::readData(storage, path, &size);
+    if (!data) return nullptr;
+    plist::Element* root = plist::loadFromMemory(data, size, nullptr);
+    zev_free(data);
+    return root;
+}
+
+bool savePlistToFile(const char* path, file::StorageType storage, const plist::Element* elem, bool binary) {
+    uint32_t length = 0;
+    uint8_t* data = plist::saveToMemory(elem, binary, &length);
+    if (!data) {
+        ZEV_LOG_INFO("Couldn't prepare plist for save to %s\n", path ? path : "");
+        return false;
+    }
+    bool written = file::writeData(storage, path, data, length, true, false);
+    zev_free(data);
+    return written;
 }

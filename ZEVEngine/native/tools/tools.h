@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/file.h"
+
 namespace plist {
 class Allocator;
 class Element;
@@ -52,3 +54,8 @@ const std::wstring& utf8ToWstring(const std::string& text, std::wstring* out = n
 
 // A deep copy of an element tree with the given name, made with the given allocator; null for null.
 plist::Element* copyPlistElement(const plist::Element* elem, const char* name, plist::Allocator* allocator);
+
+// Reads and parses a property-list file (either form); null when it is missing or no property list.
+plist::Element* loadPlistFromFile(const char* path, file::StorageType storage);
+// Serialises the tree (binary or XML form) and writes it to the file.
+bool savePlistToFile(const char* path, file::StorageType storage, const plist::Element* elem, bool binary);

@@ -1,5 +1,8 @@
 #include <gmock/gmock.h>
 
+#include <zip.h>
+
+#include "core/file.h"
 #include "lua_fixture.h"
 #include "support/zeva_pack.h"
 
@@ -71,6 +74,39 @@ TEST_F(LuaStateTest, PackedScriptsLoadLikeTheirSource) {
     EXPECT_FALSE(luaZev::loadScript("scripts/broken_pack.lua", file::stData));
     EXPECT_THAT(stopLogCapture(), HasSubstr("Lua script 'scripts/broken_pack.lua' was failed to decompress\n"));
     EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(LuaStateTest, ScriptsLoadFromAnArchiveBeforeTheFolder) {
+    const std::filesystem::path zipPath = mDataDir / "content.zip";
+    const std::string packed = [] {
+        const std::vector<uint8_t> bytes = support::packZeva("return 'packed in zip'");
+        return std::string(bytes.begin(), bytes.end());
+    }();
+    const std::pair<const char*, std::string> entries[] = {
+        {"scripts/zipped.lua", "return 'from zip'"},
+        {"scripts/both.lua", "shadowed = 'zip'"},
+        {"scripts/zipped_packed.lua", packed},
+    };
+    int error = 0;
+    zip* archive = zip_open(zipPath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(archive, nullptr);
+    for (const auto& [name, data] : entries)
+        ASSERT_GE(zip_file_add(archive, name, zip_source_buffer(archive, data.data(), data.size(), 0), 0), 0);
+    ASSERT_EQ(zip_close(archive), 0);
+    writeData("scripts/both.lua", "shadowed = 'folder'");
+
+    file::init();
+    zip* opened = file::zipOpen(file::stNone, zipPath.c_str(), false);
+    ASSERT_NE(opened, nullptr);
+    create();
+    EXPECT_EQ(eval("require('zipped')"), "from zip");
+    EXPECT_EQ(eval("require('zipped_packed')"), "packed in zip");
+    EXPECT_TRUE(luaZev::loadScript("scripts/both.lua", file::stData));
+    EXPECT_EQ(eval("shadowed"), "zip");
+    EXPECT_TRUE(errors().empty());
+    luaZev::destroy();
+    EXPECT_TRUE(file::zipClose(opened, false));
+    file::shutdown();
 }
 
 TEST_F(LuaStateTest, MissingModuleFailsRequireWithItsName) {

@@ -1,0 +1,39 @@
+#pragma once
+
+// State shared by the parts of the file module; not for other modules.
+
+#include <cstdint>
+
+#include "core/file.h"
+#include "core/task.h"
+
+namespace file::internal {
+
+// The file lock: archive registry, entry reads, path building and the stream table; from init to shutdown.
+CriticalSection* fileLock();
+void createFileLock();
+void destroyFileLock();
+
+// "_lng" -> current language suffix, "//" -> "/"; false (logged) for a path that leaves its root or
+// does not fit.
+bool processPath(const char* path, PathText& out);
+
+// Result of reading one archive entry whole.
+enum EntryRead {
+    erData,     // bytes in a zev_malloc block of size + 1 with a trailing NUL
+    erEmpty,    // the entry holds no bytes
+    erFailed,   // unreadable, short, refused as too large, or no memory
+};
+EntryRead readArchiveEntry(zip* archive, uint64_t index, char** data, uint32_t* size);
+
+// Registry, under the file lock.
+void openDataArchives();
+void closeAllArchives();
+bool isRegistered(zip* archive);
+
+// Streams over entries of an archive that is going away are closed.
+void closeStreamsOfArchive(zip* archive);
+void initStreams();
+void shutdownStreams();
+
+}  // namespace file::internal
