@@ -29,6 +29,7 @@
 #include "media/music/music.h"
 #include "media/sound/SoundLoader.h"
 #include "media/sound/SoundManager.h"
+#include "network/GSProtocol.h"
 #include "network/stream/network_stream.h"
 #include "tools/debug_draw.h"
 #include "tools/texture_cache.h"
@@ -198,7 +199,8 @@ const Step kStartupSteps[] = {
     {"music::init", music::init},
     {"GameSound::init", GameSound::init},
     {"network_stream::init", [] { network_stream::init(); }},
-    // GSProtocol::init() and account_new::init() come here once the request layer and the account land.
+    {"GSProtocol::init", [] { GSProtocol::init(); }},
+    // account_new::init() comes here once the account has its start-up.
     {"content::init", [] { content::init(); }},
     {"notification::init", notification::init},
     {"resource_loader::init", resource_loader::init},
@@ -228,7 +230,8 @@ const Step kShutdownSteps[] = {
     {"game_center::shutdown", game_center::shutdown},
     {"ads_manager::shutdown", ads_manager::shutdown},
     {"notification::shutdown", notification::shutdown},
-    // account_new::shutdown() and GSProtocol::shutdown() come here once the account and the request layer land.
+    // account_new::shutdown() comes here once the account has its shutdown.
+    {"GSProtocol::shutdown", GSProtocol::shutdown},
     {"network_stream::shutdown", network_stream::shutdown},
     {"content::shutdown", content::shutdown},
     {"resource_loader::shutdown", resource_loader::shutdown},
