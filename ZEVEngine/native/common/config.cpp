@@ -305,7 +305,8 @@ void checkForUpdates(uint64_t mask, gs_protocol::KeyValues* list) {
         fireCheckResult(0);
         return;
     }
-    gUpdateRequest = GSProtocol::makeRequest("proto_gs_api/configs/check_updates", pairs, GSProtocol::getDefaultQueue());
+    gUpdateRequest =
+        GSProtocol::makeRequest("proto_gs_api/configs/check_updates", pairs, GSProtocol::getDefaultQueue());
     if (gUpdateRequest == GS_HANDLE_INVALID) fireCheckResult(-1);
 }
 

@@ -1,0 +1,9 @@
+#include "common/game_center.h"
+
+namespace game_center {
+
+void init() {}
+
+void shutdown() {}
+
+}  // namespace game_center
