@@ -248,6 +248,7 @@ void init(const char* userId, const char* displayName, bool reconnect) {
     gCredentials.transport.customInfo.clear();
     vary::addHandler(&chat::update, 0);
     event::subscribeHandler(EVENT_APP_ENTER_BACKGROUND, &chat::onEvent);
+    event::subscribeHandler(EVENT_GS_REQUEST_FINISHED, &services::onRequestFinishedEvent);
     gXmpp = Xmpp::create();
     gStateMirror = numXmppStates;
 }
@@ -256,6 +257,7 @@ void shutdown() {
     if (gXmpp) {
         CriticalSectionLock lock(gLock);
         event::unsubscribeHandler(EVENT_APP_ENTER_BACKGROUND, &chat::onEvent);
+        event::unsubscribeHandler(EVENT_GS_REQUEST_FINISHED, &services::onRequestFinishedEvent);
         vary::removeHandler(&chat::update);
         resetRooms();
         Credentials& c = gCredentials.transport;

@@ -4,24 +4,27 @@
 #include <map>
 #include <string>
 
-#include "tools/zev_time.h"
+#include "common/config.h"
+#include "core/engine_events.h"
+#include "network/GSProtocol.h"
+#include "network/chat/chat.h"
 
-// Until the request layer and the configuration documents exist, requests cannot be made (handle 0),
-// the server clock is the local wall clock and every setting answers its default.
 namespace chat::services {
 namespace {
 
 #ifdef ZEV_TEST_HOOKS
 testing::RequestSender* gRequestSender = nullptr;
 std::map<std::string, std::string> gSettings;
-
-const std::string* findSetting(const char* key) {
-    auto found = gSettings.find(key);
-    return found == gSettings.end() ? nullptr : &found->second;
-}
-#else
-const std::string* findSetting(const char*) { return nullptr; }
 #endif
+
+RequestHandle send(const char* action, const char* key, const char* value) {
+    KeyValues args;
+    if (value && *value) addKeyValue(args, key, value);
+    return reinterpret_cast<RequestHandle>(GSProtocol::makeRequest(action, args, GSProtocol::getDefaultQueue()));
+}
+
+// The setting's element in the configuration "config" (dotted path), or a null element.
+plist::Elem findConfigSetting(const char* key) { return plist::Elem(config::get(ctConfig)).getElemByPath(key); }
 
 }  // namespace
 
@@ -29,41 +32,56 @@ RequestHandle requestCredentials(const char* country) {
 #ifdef ZEV_TEST_HOOKS
     if (gRequestSender) return gRequestSender->credentials(country);
 #endif
-    (void)country;
-    return 0;
+    return send("proto_gs_api/chat/get_credentials", "country", country);
 }
 
 RequestHandle requestHistory(const char* roomJid) {
 #ifdef ZEV_TEST_HOOKS
     if (gRequestSender) return gRequestSender->history(roomJid);
 #endif
-    (void)roomJid;
-    return 0;
+    return send("proto_gs_api/chat/get_chat_history", "chat_jid", roomJid);
 }
 
 void cancelRequest(RequestHandle handle) {
 #ifdef ZEV_TEST_HOOKS
-    if (gRequestSender) gRequestSender->cancel(handle);
+    if (gRequestSender) return gRequestSender->cancel(handle);
 #endif
-    (void)handle;
+    GSProtocol::cancelRequest(reinterpret_cast<GSRequest*>(handle));
 }
 
-int32_t serverTimeNow() { return static_cast<int32_t>(zev_time::getSecondsSince1970()); }
+void onRequestFinishedEvent(unsigned char eventId, void* data) {
+    if (eventId != EVENT_GS_REQUEST_FINISHED || !data) return;
+    const auto* response = static_cast<const GSProtocol::Response*>(data);
+    chat::onRequestFinished(reinterpret_cast<RequestHandle>(response->request),
+                            response->status == GSProtocol::Response::sCompleted, plist::Elem(response->info));
+}
+
+int32_t serverTimeNow() { return static_cast<int32_t>(GSProtocol::getServerTimeCurrent()); }
 
 int32_t getSettingInt(const char* key, int32_t def) {
-    const std::string* value = findSetting(key);
-    return value ? static_cast<int32_t>(strtol(value->c_str(), nullptr, 0)) : def;
+#ifdef ZEV_TEST_HOOKS
+    if (auto found = gSettings.find(key); found != gSettings.end())
+        return static_cast<int32_t>(strtol(found->second.c_str(), nullptr, 0));
+#endif
+    return findConfigSetting(key).getInt(def);
 }
 
 float getSettingFloat(const char* key, float def) {
-    const std::string* value = findSetting(key);
-    return value ? strtof(value->c_str(), nullptr) : def;
+#ifdef ZEV_TEST_HOOKS
+    if (auto found = gSettings.find(key); found != gSettings.end()) return strtof(found->second.c_str(), nullptr);
+#endif
+    return findConfigSetting(key).getFloat(def);
 }
 
 const char* getSettingString(const char* key, const char* def) {
     static thread_local std::string text;
-    const std::string* value = findSetting(key);
-    text = value ? *value : (def ? def : "");
+#ifdef ZEV_TEST_HOOKS
+    if (auto found = gSettings.find(key); found != gSettings.end()) {
+        text = found->second;
+        return text.c_str();
+    }
+#endif
+    text = findConfigSetting(key).getString(def ? def : "");
     return text.c_str();
 }
 

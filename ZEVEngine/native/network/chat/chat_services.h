@@ -6,8 +6,8 @@
 // gathered here so that each is reached from one place.
 namespace chat::services {
 
-// Handle of a pending game-server request; 0 is none.
-using RequestHandle = uint32_t;
+// Handle of a pending game-server request (the request's address); 0 is none.
+using RequestHandle = uintptr_t;
 
 // "proto_gs_api/chat/get_credentials" with "country" when one is given; 0 when it cannot be made.
 RequestHandle requestCredentials(const char* country);
@@ -15,6 +15,9 @@ RequestHandle requestCredentials(const char* country);
 RequestHandle requestHistory(const char* roomJid);
 // The cancellation is delivered at once as a cancelled answer (chat::onRequestFinished).
 void cancelRequest(RequestHandle handle);
+
+// Hands a finished game-server request (event 80) to chat::onRequestFinished.
+void onRequestFinishedEvent(unsigned char eventId, void* data);
 
 // Seconds since 1970 by the server's clock.
 int32_t serverTimeNow();
