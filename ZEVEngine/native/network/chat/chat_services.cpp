@@ -23,8 +23,11 @@ RequestHandle send(const char* action, const char* key, const char* value) {
     return reinterpret_cast<RequestHandle>(GSProtocol::makeRequest(action, args, GSProtocol::getDefaultQueue()));
 }
 
-// The setting's element in the configuration "config" (dotted path), or a null element.
-plist::Elem findConfigSetting(const char* key) { return plist::Elem(config::get(ctConfig)).getElemByPath(key); }
+// The setting's element in the configuration "config" (dotted path); a null element while none is loaded.
+plist::Elem findConfigSetting(const char* key) {
+    if (config::getNumConfigs() <= ctConfig) return plist::Elem();
+    return plist::Elem(config::get(ctConfig)).getElemByPath(key);
+}
 
 }  // namespace
 
