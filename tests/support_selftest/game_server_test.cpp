@@ -7,7 +7,7 @@
 
 #include "curl_client.h"
 #include "protocol.pb.h"
-#include "rig_certificates.h"
+#include "support/tls/rig_certificates.h"
 #include "support/game_server/game_server.h"
 #include "support/game_server/request_signature.h"
 

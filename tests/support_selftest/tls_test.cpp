@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "curl_client.h"
-#include "rig_certificates.h"
+#include "support/tls/rig_certificates.h"
 #include "support/content_server/content_server.h"
 
 namespace {

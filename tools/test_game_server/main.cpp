@@ -1,8 +1,9 @@
 // The local game server: answers the define service and the application start, plus any action whose
 // answer data lies in the data folder as "<action path>.plist" (the define service: "api/get.plist").
 //
-//   test_game_server --suffix <signature suffix> [--port N] [--data <folder>]
+//   test_game_server [--suffix <signature suffix>] [--port N] [--data <folder>]
 //                    [--tls-port N --cert <PEM> --key <PEM>]
+// Without --suffix the server checks signatures with the client's own signature-suffix setting.
 #include <pthread.h>
 
 #include <csignal>
@@ -30,7 +31,7 @@ bool parseArguments(int argc, char** argv, std::map<std::string, std::string>& o
         }
         options[name.substr(2)] = argv[i + 1];
     }
-    return options.count("suffix") && (options.count("cert") == options.count("key"));
+    return options.count("cert") == options.count("key");
 }
 
 int portOption(const std::map<std::string, std::string>& options, const std::string& name) {
@@ -67,7 +68,7 @@ int main(int argc, char** argv) {
     std::map<std::string, std::string> options;
     if (!parseArguments(argc, argv, options)) {
         std::fprintf(stderr,
-                     "usage: %s --suffix <signature suffix> [--port N] [--data <folder>] "
+                     "usage: %s [--suffix <signature suffix>] [--port N] [--data <folder>] "
                      "[--tls-port N --cert <PEM> --key <PEM>]\n",
                      argv[0]);
         return 2;
@@ -80,7 +81,9 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     support::GameServerOptions serverOptions;
-    serverOptions.signatureSuffix = options["suffix"];
+    if (options.count("suffix")) {
+        serverOptions.signatureSuffix = options["suffix"];
+    }
     serverOptions.httpPort = portOption(options, "port");
     serverOptions.httpsPort = portOption(options, "tls-port");
     if (options.count("cert")) {

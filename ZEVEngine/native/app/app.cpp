@@ -21,6 +21,9 @@ EngineInitParams gInitParams = makeDefaults();
 // Out-of-memory reports raised on worker threads, waiting for the main thread's next update.
 std::atomic<int32_t> gPendingOutOfMemory{0};
 
+bool gActive = true;
+bool gInBackground = false;
+
 void deliverPendingOutOfMemory() {
     for (int32_t n = gPendingOutOfMemory.exchange(0); n > 0; --n) event::fire(EVENT_OUT_OF_MEMORY, nullptr);
 }
@@ -53,12 +56,20 @@ void onOutOfMemory() {
 
 const EngineInitParams* getInitParams() { return &gInitParams; }
 
+bool isActive() { return gActive; }
+bool isInBackground() { return gInBackground; }
+
 }  // namespace app
 
 #ifdef ZEV_TEST_HOOKS
 namespace app::testing {
 
 void setInitParams(const EngineInitParams& params) { gInitParams = params; }
+
+void setActivity(bool active, bool inBackground) {
+    gActive = active;
+    gInBackground = inBackground;
+}
 
 }  // namespace app::testing
 #endif

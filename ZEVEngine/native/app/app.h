@@ -35,6 +35,11 @@ void onOutOfMemory();
 // The module's copy of the start-up parameters; readers treat it as read-only.
 const EngineInitParams* getInitParams();
 
+// The application is active (in front and taking input); true until the platform says otherwise.
+bool isActive();
+// The application has entered the background and not come back yet.
+bool isInBackground();
+
 }  // namespace app
 
 #ifdef ZEV_TEST_HOOKS
@@ -42,6 +47,7 @@ namespace app::testing {
 
 // Test builds only: replaces the module's copy of the start-up parameters without starting the engine.
 void setInitParams(const EngineInitParams& params);
+void setActivity(bool active, bool inBackground);
 
 }  // namespace app::testing
 #endif

@@ -26,6 +26,8 @@ enum LanguageId {
 int getLanguage();
 // The current language's file suffix ("_eng", "_rus" ...), "" while none is set. Any thread.
 const char* getCurrentLanguageSuffix();
+// The language's name ("english", "russian" ...), "" outside 0..12.
+const char* getLanguageName(int language);
 
 }  // namespace localization
 

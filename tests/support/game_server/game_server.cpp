@@ -162,8 +162,10 @@ void GameServer::handleAction(const httplib::Request& request, httplib::Response
         recorded.envelope.Clear();
         recorded.envelope.ParsePartialFromString(request.body);
     }
-    recorded.signatureValid =
-        recorded.envelopeComplete && isSignatureValid(recorded.envelope, request.path, mOptions.signatureSuffix);
+    const std::string fullUrl =
+        std::string(secure ? "https://" : "http://") + request.get_header_value("Host") + request.path;
+    recorded.signatureValid = recorded.envelopeComplete &&
+                              isSignatureValid(recorded.envelope, request.path, fullUrl, mOptions.signatureSuffix);
     const bool envelopeComplete = recorded.envelopeComplete;
     const bool signatureValid = recorded.signatureValid;
     const std::string action = actionOf(request.path);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/settings.h"
 #include "protocol.pb.h"
 #include "support/http/loopback_http_server.h"
 
@@ -50,7 +51,8 @@ struct RecordedRequest {
 };
 
 struct GameServerOptions {
-    std::string signatureSuffix;               // the same setting the client signs with
+    // The same setting the client signs with.
+    std::string signatureSuffix = settings::get(settings::siRequestSignatureSuffix);
     std::optional<TlsFiles> tls;               // certificate of the HTTPS listener; none: HTTP only
     int httpPort = 0;                          // 0: a free port
     int httpsPort = 0;

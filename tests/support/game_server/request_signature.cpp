@@ -35,11 +35,14 @@ std::string expectedSignature(const std::string& pathAfterBase, const std::strin
     return md5Hex(text);
 }
 
-bool isSignatureValid(const gs_protocol::Request& envelope, const std::string& requestPath, const std::string& suffix) {
+bool isSignatureValid(const gs_protocol::Request& envelope, const std::string& requestPath, const std::string& fullUrl,
+                      const std::string& suffix) {
     const gs_protocol::ClientInfo& info = envelope.client_info();
-    return envelope.has_signature() &&
-           envelope.signature() == expectedSignature(requestPath, info.env().name(), info.account().id(),
-                                                     info.device().device_id().id(), suffix);
+    const auto matches = [&](const std::string& signedUrl) {
+        return envelope.signature() == expectedSignature(signedUrl, info.env().name(), info.account().id(),
+                                                         info.device().device_id().id(), suffix);
+    };
+    return envelope.has_signature() && (matches(requestPath) || matches(fullUrl));
 }
 
 }  // namespace support

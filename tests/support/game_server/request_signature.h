@@ -15,7 +15,9 @@ std::string expectedSignature(const std::string& pathAfterBase, const std::strin
                               const std::string& accountId, const std::string& deviceId, const std::string& suffix);
 
 // Whether the envelope's signature matches the request path ("/proto_gs_api/..." on a server whose base
-// URL is its root).
-bool isSignatureValid(const gs_protocol::Request& envelope, const std::string& requestPath, const std::string& suffix);
+// URL is its root) or, for a client that named the server by a full URL outside its base URLs, "/" with
+// that whole URL (scheme, the Host header and the path).
+bool isSignatureValid(const gs_protocol::Request& envelope, const std::string& requestPath, const std::string& fullUrl,
+                      const std::string& suffix);
 
 }  // namespace support

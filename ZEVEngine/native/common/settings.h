@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+
+// Engine settings: values the program would otherwise carry built in (server addresses, the request
+// signature suffix, the trusted certificate authorities). Each has a default; the shell or a test sets
+// them before the modules that read them start. Values are never logged.
+namespace settings {
+
+enum SettingId : int32_t {
+    siGameServerUrl = 0,         // plain base URL of the game server, ending with "/"
+    siGameServerSecureUrl,       // secure base URL of the game server, ending with "/"
+    siRequestSignatureSuffix,    // the 16 characters that end every signed request text; shared with the server
+    siCAFile,                    // PEM file of trusted certificate authorities; "" = the system store
+    numSettings,
+};
+
+constexpr uint32_t kMaxValueLength = 511;
+
+// The current value; "" for an unknown id.
+const char* get(SettingId id);
+// Replaces the value; null restores the default. False (value unchanged) for an unknown id or a value
+// longer than kMaxValueLength.
+bool set(SettingId id, const char* value);
+// Every setting back to its default.
+void resetAll();
+
+}  // namespace settings

@@ -1,0 +1,67 @@
+#include "core/task.h"
+#include "core/zev_log.h"
+#include "network/GSProtocol.h"
+#include "network/GSProtocolInternal.h"
+#include "tools/zev_time.h"
+
+namespace {
+
+CriticalSection* gClockLock = nullptr;
+int64_t gLastServerTime = 0;
+uint64_t gTickStamp = 0;
+double gAccumulatedSeconds = 0;
+int64_t gHighestTime = 0;
+
+}  // namespace
+
+namespace GSProtocol {
+
+bool _initServerClock() {
+    gClockLock = createCriticalSection();
+    gLastServerTime = 0;
+    gTickStamp = zev_time::getTicks();
+    gAccumulatedSeconds = 0;
+    gHighestTime = 0;
+    return gClockLock != nullptr;
+}
+
+void _shutdownServerClock() {
+    destroyCriticalSection(gClockLock);
+    gClockLock = nullptr;
+}
+
+void _updateServerClock(int64_t serverTime, double startTransferSeconds) {
+    CriticalSectionLock lock(gClockLock);
+    const int64_t candidate = serverTime + static_cast<int64_t>(startTransferSeconds);
+    if (candidate <= gLastServerTime) return;
+    gLastServerTime = candidate;
+    gTickStamp = zev_time::getTicks();
+    gAccumulatedSeconds = 0;
+}
+
+int64_t getServerTimeCurrent() {
+    CriticalSectionLock lock(gClockLock);
+    uint64_t now = 0;
+    const double elapsed = zev_time::getElapsedMs(gTickStamp, &now) * 0.001;
+    gTickStamp = now;
+    if (elapsed < 0) {
+        ZEV_LOG_WARNING("Server time from last update is negative %d! Ignore it...\n", static_cast<int>(elapsed));
+    } else {
+        gAccumulatedSeconds += elapsed;
+    }
+    const int64_t estimate = gLastServerTime + static_cast<int64_t>(gAccumulatedSeconds);
+    if (estimate < gHighestTime) {
+        // Continue from the highest time answered so far.
+        gAccumulatedSeconds += static_cast<double>(gHighestTime - estimate);
+        return gHighestTime;
+    }
+    gHighestTime = estimate;
+    return estimate;
+}
+
+int64_t getLastServerTime() {
+    CriticalSectionLock lock(gClockLock);
+    return gLastServerTime;
+}
+
+}  // namespace GSProtocol

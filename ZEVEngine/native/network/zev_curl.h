@@ -1,0 +1,23 @@
+#pragma once
+
+#include <curl/curl.h>
+
+struct TransferStats;
+
+// The engine's libcurl support, shared by the request transport and the stream transport: the one-time
+// global set-up with its deferred tear-down, and a locked pool of reusable easy handles that start every
+// transfer from one baseline (TLS peer and host verification on, the CA-file setting when given).
+namespace zev_curl {
+
+// False when already initialised or when libcurl cannot start. Reads the CA-file setting.
+bool init();
+// Ends the module now, or, while handles are out, when the last one comes back.
+void shutdown();
+// An easy handle reset to the baseline; null when not initialised or libcurl fails.
+CURL* obtainHandle();
+void freeHandle(CURL* handle);
+bool isShutdownPending();
+// Fills the record from a finished transfer; false (present flag clear) when a value cannot be read.
+bool getTransferStats(CURL* handle, TransferStats& stats);
+
+}  // namespace zev_curl

@@ -1,0 +1,197 @@
+// Requests per second through the whole game-server request layer (envelope, signature, queue, libcurl
+// multi transport, answer parsing, event 80) against the test game server on loopback, next to raw libcurl
+// sending the same POST bodies with the same number of transfers in flight. "vs_raw_curl" is the layer's
+// rate divided by the median raw rate measured before it.
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "common/account_new.h"
+#include "common/settings.h"
+#include "core/Vary.h"
+#include "core/engine_events.h"
+#include "core/event.h"
+#include "core/platform.h"
+#include "core/plist.h"
+#include "network/GSProtocol.h"
+#include "support/game_server/game_server.h"
+
+namespace {
+
+constexpr const char* kAction = "proto_gs_api/bench/echo";
+constexpr int kBatch = 2000;
+constexpr int kInFlight = 16;
+
+bool deviceInfo(platform::DeviceInfoKind, char* buffer, uint32_t size) {
+    std::snprintf(buffer, size, "bench");
+    return true;
+}
+
+// The engine modules, the layer and the server, made once for the program.
+struct Rig {
+    Rig() {
+        vary::init();
+        vary::createQueue(0, vary::VaryQueueDesc{24, 0.01f, 0.05f, "ENGINE_VARY_APP_QUEUE"});
+        event::init();
+        plist::init();
+        platform::setGetDeviceInfoCallback(&deviceInfo);
+        ready = server.start();
+        server.setAnswer(kAction, support::GameServer::success(
+                                      "<plist version=\"1.0\"><dict><key>value</key><integer>1</integer></dict></plist>"));
+        settings::set(settings::siGameServerUrl, server.url(false).c_str());
+        settings::set(settings::siGameServerSecureUrl, server.url(false).c_str());
+        ready = ready && GSProtocol::init();
+        account_new::_setAuthenticatedID("bench-account");
+        queue = GSProtocol::createQueue(32, true, 15, 1, false);
+        event::subscribeHandler(EVENT_GS_REQUEST_FINISHED, &onFinished);
+        // One request through the layer gives the exact body raw libcurl sends.
+        send(1);
+        const std::vector<support::RecordedRequest> received = server.requests();
+        if (!received.empty()) body = received.back().body;
+        ready = ready && !body.empty() && failures == 0;
+    }
+
+    ~Rig() {
+        event::unsubscribeHandler(EVENT_GS_REQUEST_FINISHED, &onFinished);
+        GSProtocol::shutdown();
+        server.stop();
+        plist::shutdown();
+        event::shutdown();
+        vary::shutdown();
+    }
+
+    static void onFinished(unsigned char, void* data) {
+        const auto* response = static_cast<GSProtocol::Response*>(data);
+        ++finished;
+        if (response->status != GSProtocol::Response::sCompleted) ++failures;
+    }
+
+    // count requests through the layer, kInFlight at a time.
+    void send(int count) {
+        finished = 0;
+        int made = 0;
+        KeyValues args;
+        addKeyValue(args, "action", "echo");
+        while (finished < count) {
+            while (made < count && made - finished < kInFlight) {
+                if (GSProtocol::makeRequest(kAction, args, queue) == GS_HANDLE_INVALID) break;
+                ++made;
+            }
+            app::update(0.02f);
+        }
+    }
+
+    support::GameServer server{{}};
+    GSQueue* queue = nullptr;
+    std::string body;
+    bool ready = false;
+    static inline int finished = 0;
+    static inline int failures = 0;
+};
+
+Rig& rig() {
+    static Rig instance;
+    return instance;
+}
+
+std::vector<double>& rawRates() {
+    static std::vector<double> rates;
+    return rates;
+}
+
+size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
+
+// count POSTs of the layer's body with raw libcurl: one multi handle, kInFlight easy handles reused.
+void sendRaw(CURLM* multi, std::vector<CURL*>& handles, curl_slist* headers, const std::string& url,
+             const std::string& body, int count) {
+    int made = 0;
+    int done = 0;
+    std::vector<CURL*> idle = handles;
+    while (done < count) {
+        while (made < count && !idle.empty()) {
+            CURL* handle = idle.back();
+            idle.pop_back();
+            curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+            curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body.data());
+            curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+            curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
+            curl_easy_setopt(handle, CURLOPT_USERAGENT, "zev");
+            curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &discard);
+            curl_multi_add_handle(multi, handle);
+            ++made;
+        }
+        int running = 0;
+        curl_multi_perform(multi, &running);
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+            if (message->msg != CURLMSG_DONE) continue;
+            curl_multi_remove_handle(multi, message->easy_handle);
+            idle.push_back(message->easy_handle);
+            ++done;
+        }
+    }
+}
+
+void BM_RawCurl(benchmark::State& state) {
+    Rig& r = rig();
+    if (!r.ready) {
+        state.SkipWithError("rig not ready");
+        return;
+    }
+    CURLM* multi = curl_multi_init();
+    std::vector<CURL*> handles(kInFlight);
+    for (CURL*& handle : handles) {
+        handle = curl_easy_init();
+        curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);  // as the layer's handles
+    }
+    curl_slist* headers = curl_slist_append(nullptr, "Content-Type:application/octet-stream");
+    headers = curl_slist_append(headers, "Expect:");
+    const std::string url = r.server.url(false) + kAction;
+
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        sendRaw(multi, handles, headers, url, r.body, kBatch);
+        r.server.clearRequests();
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    rawRates().push_back(static_cast<double>(state.iterations()) * kBatch / seconds);
+    state.SetItemsProcessed(state.iterations() * kBatch);
+
+    curl_slist_free_all(headers);
+    for (CURL* handle : handles) curl_easy_cleanup(handle);
+    curl_multi_cleanup(multi);
+}
+
+void BM_GSProtocol(benchmark::State& state) {
+    Rig& r = rig();
+    if (!r.ready) {
+        state.SkipWithError("rig not ready");
+        return;
+    }
+    Rig::failures = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        r.send(kBatch);
+        r.server.clearRequests();
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (Rig::failures > 0) state.SkipWithError("requests failed");
+    state.SetItemsProcessed(state.iterations() * kBatch);
+    std::vector<double> raw = rawRates();
+    if (!raw.empty()) {
+        std::sort(raw.begin(), raw.end());
+        const double rate = static_cast<double>(state.iterations()) * kBatch / seconds;
+        state.counters["vs_raw_curl"] = rate / raw[raw.size() / 2];
+    }
+}
+
+BENCHMARK(BM_RawCurl)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GSProtocol)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+
+#include "chat_server_rig.h"
+#include "core/engine_events.h"
+#include "tools/encoding/base64.h"
+
+namespace {
+
+std::string toBase64(const std::string& bytes) {
+    std::string out(base64::getEncodedLength(static_cast<uint32_t>(bytes.size())) + 1, '\0');
+    out.resize(base64::encode(bytes.data(), static_cast<uint32_t>(bytes.size()), out.data(),
+                              static_cast<uint32_t>(out.size())));
+    return out;
+}
+
+class XmppConnectionTest : public ChatServerRig {
+protected:
+    void TearDown() override {
+        // The chat thread deletes the transport and ends after release.
+        gTasksFinished = 0;
+        event::subscribeHandler(EVENT_TASK_FINISHED, [](unsigned char, void*) { ++gTasksFinished; });
+        mXmpp->release();
+        EXPECT_TRUE(pumpUntil([] { return gTasksFinished == 1; }));
+        ChatServerRig::TearDown();
+    }
+    static inline int gTasksFinished = 0;
+    // Frames until the transport reaches the state; every state seen on the way is recorded.
+    bool waitForState(int32_t state, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+        return pumpUntil(
+            [&] {
+                mStatesSeen.insert(mXmpp->getState());
+                return mXmpp->getState() == state;
+            },
+            limit);
+    }
+
+    chat::Xmpp* mXmpp = chat::Xmpp::create();
+    std::set<int32_t> mStatesSeen;
+};
+
+TEST_F(XmppConnectionTest, ConnectsOverTlsJoinsRoomAndExchangesMessages) {
+    EXPECT_FALSE(mXmpp->sendMessage(kRoom, "chat", "x", 1));
+    EXPECT_FALSE(mXmpp->sendPresence(kRoom, false));
+    ASSERT_TRUE(mXmpp->connect(credentials()));
+    ASSERT_TRUE(waitForState(chat::xsConnected));
+    EXPECT_NE(mProsody->log().find("Stream encrypted"), std::string::npos);
+    EXPECT_NE(mProsody->log().find("Authenticated as engine@localhost"), std::string::npos);
+    EXPECT_FALSE(mXmpp->connect(credentials()));
+
+    // The join carries the MUC element, so the room takes it and announces the nickname (the user id).
+    ASSERT_TRUE(mXmpp->sendPresence(kRoom, false));
+    peer().joinRoom(kRoom, "7");
+    ASSERT_TRUE(pumpUntil([&] {
+        for (const std::string& from : peer().presences()) {
+            if (from == std::string(kRoom) + "/42") return true;
+        }
+        return false;
+    }));
+
+    peer().sendBody(kRoom,
+                    {{"type", "chat"}, {"version", "1"}, {"encode", "base64"}, {"userId", "7"},
+                     {"displayName_base64", toBase64("Pëer")}, {"displayName", "ignored"}},
+                    toBase64("hello"));
+    chat::AbstractMessageResponse received;
+    ASSERT_TRUE(pumpUntil([&] { return mXmpp->popMessage(received); }));
+    EXPECT_STREQ(received.senderJID, "room1@conference.localhost/7");
+    EXPECT_STREQ(received.userId, "7");
+    EXPECT_STREQ(received.displayName, "Pëer");
+    EXPECT_STREQ(received.messageBody.c_str(), "hello");
+    EXPECT_FALSE(received.isHistory);
+    EXPECT_EQ(received.chatRoomId, -1);
+
+    ASSERT_TRUE(mXmpp->sendMessage(kRoom, "chat", "hi\0there", 8));
+    ASSERT_TRUE(pumpUntil([&] {
+        for (const auto& m : peer().received()) {
+            if (m.from == std::string(kRoom) + "/42") return true;
+        }
+        return false;
+    }));
+    const XmppPeer::Received* fromEngine = nullptr;
+    for (const auto& m : peer().received()) {
+        if (m.from == std::string(kRoom) + "/42") fromEngine = &m;
+    }
+    ASSERT_NE(fromEngine, nullptr);
+    EXPECT_EQ(fromEngine->type, "groupchat");
+    EXPECT_EQ(fromEngine->bodyAttributes.at("userId"), "42");
+    EXPECT_EQ(fromEngine->bodyAttributes.at("_userJID"), "engine@localhost/game");
+    EXPECT_EQ(fromEngine->bodyAttributes.at("targetJID"), kRoom);
+    EXPECT_EQ(fromEngine->bodyAttributes.at("displayName_base64"), toBase64("Engine"));
+    EXPECT_EQ(fromEngine->bodyAttributes.at("version"), "1");
+    EXPECT_EQ(fromEngine->bodyAttributes.at("encode"), "base64");
+    EXPECT_EQ(fromEngine->bodyText, toBase64(std::string("hi\0there", 8)));
+
+    ASSERT_TRUE(mXmpp->disconnect());
+    ASSERT_TRUE(waitForState(chat::xsDisconnected));
+}
+
+// No TLS offered, a certificate for another name, a refused password: the attempt ends in the error state,
+// and in the first two no credentials ever reach the server.
+struct SecurityCase {
+    const char* name;
+    std::vector<std::string> certificateNames;
+    bool offerTls;
+    const char* password;
+};
+
+class XmppSecurityTest : public XmppConnectionTest, public ::testing::WithParamInterface<SecurityCase> {};
+
+TEST_P(XmppSecurityTest, FailedAttemptEndsInErrorWithoutAuthenticating) {
+    const SecurityCase& c = GetParam();
+    startProsody(c.certificateNames, c.offerTls);
+    ASSERT_TRUE(mXmpp->connect(credentials("engine", c.password)));
+    ASSERT_TRUE(waitForState(chat::xsError));
+    EXPECT_EQ(mStatesSeen.count(chat::xsConnected), 0u);
+    EXPECT_EQ(mProsody->log().find("Authenticated as"), std::string::npos);
+    // The next attempt is the owner's decision; the transport takes it from the error state.
+    EXPECT_TRUE(mXmpp->connect(credentials("engine", c.password)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, XmppSecurityTest,
+    ::testing::Values(SecurityCase{"NoTlsOffered", {"localhost", "conference.localhost"}, false, "engine-pass"},
+                      SecurityCase{"CertificateForAnotherName", {"elsewhere.test"}, true, "engine-pass"},
+                      SecurityCase{"WrongPassword", {"localhost", "conference.localhost"}, true, "wrong"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(XmppConnectionTest, ServerRestartIsADropAndTheNextConnectComesBack) {
+    ASSERT_TRUE(mXmpp->connect(credentials()));
+    ASSERT_TRUE(waitForState(chat::xsConnected));
+    ASSERT_TRUE(mProsody->restart());
+    ASSERT_TRUE(waitForState(chat::xsDisconnected));
+    ASSERT_TRUE(mXmpp->connect(credentials()));
+    ASSERT_TRUE(waitForState(chat::xsConnected));
+    EXPECT_TRUE(mProsody->waitForLog("Authenticated as engine@localhost", std::chrono::seconds(1), 2));
+}
+
+TEST_F(XmppConnectionTest, DelayedMessageTakesItsStampAsUtc) {
+    ASSERT_TRUE(mXmpp->connect(credentials()));
+    ASSERT_TRUE(waitForState(chat::xsConnected));
+    peer();
+    // A private message to the engine's full JID with a delay stamp, sent by the peer.
+    peer().sendBody("engine@localhost/game", {{"type", "system"}, {"version", "1"}}, "note", "2017-03-05T10:20:30Z");
+    chat::AbstractMessageResponse received;
+    ASSERT_TRUE(pumpUntil([&] { return mXmpp->popMessage(received); }));
+    EXPECT_STREQ(received.type, "system");
+    EXPECT_STREQ(received.displayName, "system");
+    EXPECT_STREQ(received.userJID, "system@localhost");
+    EXPECT_STREQ(received.targetJID, "engine@localhost/game");
+    EXPECT_STREQ(received.senderJID, "peer@localhost/phone");
+    EXPECT_STREQ(received.messageBody.c_str(), "note");
+    EXPECT_EQ(received.time, 1488709230);
+}
+
+}  // namespace

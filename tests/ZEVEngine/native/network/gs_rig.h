@@ -1,0 +1,205 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/app.h"
+#include "common/account_new.h"
+#include "common/settings.h"
+#include "core/Vary.h"
+#include "core/engine_events.h"
+#include "core/event.h"
+#include "core/platform.h"
+#include "core/plist.h"
+#include "network/GSProtocol.h"
+#include "support/assertion_capture.h"
+#include "support/game_server/game_server.h"
+#include "support/tls/rig_certificates.h"
+
+// What a listener saw of one event 80 to 83, copied during the dispatch.
+struct SeenEvent {
+    int event = 0;
+    GSRequest* request = nullptr;
+    GSQueue* queue = nullptr;
+    std::string url;
+    int32_t status = -1;
+    int32_t errorCode = 0;
+    std::string errorName;
+    std::string errorMessage;
+    std::string data;
+    bool hasInfo = false;
+    int32_t infoValue = 0;  // the answer list's "value", when it has one
+    int32_t resultCode = 0;
+    int32_t attempt = 0;
+    uint32_t receiveCapacity = 0;  // the request's receive buffer during the dispatch
+    TransferStats stats;
+};
+
+// The device the client information describes.
+inline bool rigDeviceInfo(platform::DeviceInfoKind kind, char* buffer, uint32_t size) {
+    const char* text = nullptr;
+    switch (kind) {
+    case platform::diModel: text = "iPhone9,3"; break;
+    case platform::diVendor: text = "Apple"; break;
+    case platform::diSystemName: text = "iOS"; break;
+    case platform::diSystemVersion: text = "12.4"; break;
+    case platform::diTimeZone: text = "Europe/Prague"; break;
+    case platform::diLocale: text = "en_US"; break;
+    case platform::diBundleId: text = "com.zevgames.korvastellanix"; break;
+    default: return false;
+    }
+    std::snprintf(buffer, size, "%s", text);
+    return true;
+}
+
+inline bool rigIsTablet() { return true; }
+
+// The engine modules the request layer stands on, the test game server on loopback (HTTP and HTTPS with
+// the test CA) and a recorder of the layer's events. The layer itself is started by startLayer.
+class GSRig : public support::AssertionTest {
+protected:
+    static constexpr const char* kDeviceId = "DEV-0001";
+    static constexpr const char* kAccountId = "ACC-42";
+    static constexpr const char* kAction = "proto_gs_api/test/action";
+
+    void SetUp() override {
+        vary::init();
+        vary::VaryQueueDesc desc{24, 0.01f, 0.05f, "ENGINE_VARY_APP_QUEUE"};
+        vary::createQueue(0, desc);
+        event::init();
+        plist::init();
+        platform::setGetDeviceInfoCallback(&rigDeviceInfo);
+        EngineInitParams params;
+        setDefaultInitParams(params);
+        std::snprintf(params.deviceId, sizeof(params.deviceId), "%s", kDeviceId);
+        app::testing::setInitParams(params);
+        ASSERT_TRUE(rigCertificates().ca);
+        settings::set(settings::siCAFile, rigCertificates().ca->caFilePath().c_str());
+        ASSERT_TRUE(server.start());
+        settings::set(settings::siGameServerUrl, server.url(false).c_str());
+        settings::set(settings::siGameServerSecureUrl, server.url(true).c_str());
+        for (unsigned char id = EVENT_GS_REQUEST_FINISHED; id <= EVENT_GS_REQUEST_RETRY; ++id) {
+            event::subscribeHandler(id, &record);
+        }
+        seen().clear();
+    }
+
+    void TearDown() override {
+        server.stop();
+        if (mLayerStarted) GSProtocol::shutdown();
+        account_new::testing::clearId();
+        account_new::testing::setControlParams(nullptr);
+        settings::resetAll();
+        platform::resetCallbacks();
+        EngineInitParams params;
+        setDefaultInitParams(params);
+        app::testing::setInitParams(params);
+        plist::shutdown();
+        event::shutdown();
+        vary::shutdown();
+        for (const std::string& text : asserts.take()) ADD_FAILURE() << "assertion: " << text;
+    }
+
+    // GSProtocol::init, then the account id (when given) or the device id as the account.
+    bool startLayer(const char* accountId = kAccountId) {
+        mLayerStarted = GSProtocol::init();
+        if (!mLayerStarted) return false;
+        if (accountId) {
+            account_new::_setAuthenticatedID(accountId);
+        } else {
+            event::fire(EVENT_ACCOUNT_ID_CHANGED, nullptr);
+        }
+        return true;
+    }
+    void stopLayer() {
+        if (mLayerStarted) GSProtocol::shutdown();
+        mLayerStarted = false;
+    }
+
+    // Frames until done answers true; false when the limit passes first.
+    static bool pumpUntil(const std::function<bool()>& done,
+                          std::chrono::milliseconds limit = std::chrono::seconds(15)) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            app::update(0.02f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    static void pumpFor(std::chrono::milliseconds time) {
+        pumpUntil([] { return false; }, time);
+    }
+    static bool pumpUntilFinished(GSRequest* request) {
+        return pumpUntil([request] { return finishedEvent(request) != nullptr; });
+    }
+
+    static std::vector<SeenEvent>& seen() {
+        static std::vector<SeenEvent> events;
+        return events;
+    }
+    static std::vector<SeenEvent> seenOf(int eventId) {
+        std::vector<SeenEvent> found;
+        for (const SeenEvent& e : seen()) {
+            if (e.event == eventId) found.push_back(e);
+        }
+        return found;
+    }
+    static const SeenEvent* finishedEvent(GSRequest* request) {
+        for (const SeenEvent& e : seen()) {
+            if (e.event == EVENT_GS_REQUEST_FINISHED && e.request == request) return &e;
+        }
+        return nullptr;
+    }
+
+    static gs_protocol::Response plistAnswer(int32_t value, std::optional<int32_t> serverTime = std::nullopt) {
+        return support::GameServer::success("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>value</key><integer>" +
+                                                std::to_string(value) + "</integer></dict></plist>",
+                                            serverTime);
+    }
+
+    GSRequest* request(const char* actionOrURL = kAction, GSQueue* queue = nullptr) {
+        KeyValues args;
+        addKeyValue(args, "arg", "1");
+        return GSProtocol::makeRequest(actionOrURL, args, queue ? queue : GSProtocol::getDefaultQueue());
+    }
+
+    support::GameServer server{{settings::get(settings::siRequestSignatureSuffix), rigCertificates().loopback}};
+    bool mLayerStarted = false;
+
+private:
+    static void record(unsigned char eventId, void* data) {
+        SeenEvent e;
+        e.event = eventId;
+        if (eventId == EVENT_GS_QUEUE_EMPTY) {
+            e.queue = static_cast<GSQueue*>(data);
+        } else if (eventId == EVENT_GS_CONNECTION_STATE) {
+            const auto* state = static_cast<GSProtocol::ConnectionState*>(data);
+            e.status = state->state;
+            e.url = state->url;
+        } else {
+            const auto* r = static_cast<GSProtocol::Response*>(data);
+            e.request = r->request;
+            e.queue = r->queue;
+            e.url = r->url;
+            e.status = r->status;
+            e.errorCode = r->errorCode;
+            e.errorName = r->errorName;
+            e.errorMessage = r->errorMessage;
+            if (r->data) e.data.assign(reinterpret_cast<const char*>(r->data), r->dataSize);
+            e.hasInfo = r->info != nullptr;
+            e.infoValue = plist::Elem(r->info).getElem("value").getInt(0);
+            e.resultCode = r->resultCode;
+            e.attempt = r->attempt;
+            e.stats = r->stats;
+            if (r->request && r->request->receiveBuffer) e.receiveCapacity = r->request->receiveBuffer->capacity;
+        }
+        seen().push_back(e);
+    }
+};
