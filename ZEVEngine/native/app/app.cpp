@@ -18,6 +18,8 @@ EngineInitParams makeDefaults() {
 
 EngineInitParams gInitParams = makeDefaults();
 
+std::atomic<bool> gInitialLoadingComplete{false};
+
 // Out-of-memory reports raised on worker threads, waiting for the main thread's next update.
 std::atomic<int32_t> gPendingOutOfMemory{0};
 
@@ -58,6 +60,7 @@ const EngineInitParams* getInitParams() { return &gInitParams; }
 
 bool isActive() { return gActive; }
 bool isInBackground() { return gInBackground; }
+bool isInitialLoadingComplete() { return gInitialLoadingComplete.load(); }
 
 }  // namespace app
 
@@ -65,6 +68,7 @@ bool isInBackground() { return gInBackground; }
 namespace app::testing {
 
 void setInitParams(const EngineInitParams& params) { gInitParams = params; }
+void setInitialLoadingComplete(bool complete) { gInitialLoadingComplete = complete; }
 
 void setActivity(bool active, bool inBackground) {
     gActive = active;

@@ -39,6 +39,8 @@ const EngineInitParams* getInitParams();
 bool isActive();
 // The application has entered the background and not come back yet.
 bool isInBackground();
+// True once the initial loading has completed.
+bool isInitialLoadingComplete();
 
 }  // namespace app
 
@@ -48,6 +50,8 @@ namespace app::testing {
 // Test builds only: replaces the module's copy of the start-up parameters without starting the engine.
 void setInitParams(const EngineInitParams& params);
 void setActivity(bool active, bool inBackground);
+// Test builds only: marks the initial loading as complete or not.
+void setInitialLoadingComplete(bool complete);
 
 }  // namespace app::testing
 #endif

@@ -1,0 +1,349 @@
+#include "common/config.h"
+
+#include <cstring>
+
+#include "app/app.h"
+#include "core/engine_events.h"
+#include "core/event.h"
+#include "core/file.h"
+#include "core/prerequisites.h"
+#include "core/task.h"
+#include "core/zev_log.h"
+#include "protocol.pb.h"
+#include "tools/simple_string.h"
+#include "tools/tools.h"
+
+namespace {
+
+using config::ConfigDescriptor;
+using config::gNumConfigs;
+
+#define ZEV_ENGINE_CONFIG(name) {name, "configs", true, true}
+#define ZEV_LOGIC_CONFIG(name) {name, "configs/logic", false, true}
+
+const ConfigDescriptor kDescriptors[gNumConfigs] = {
+    ZEV_ENGINE_CONFIG("config"),
+    ZEV_ENGINE_CONFIG("content"),
+    ZEV_ENGINE_CONFIG("sounds"),
+    ZEV_ENGINE_CONFIG("purchases"),
+    ZEV_LOGIC_CONFIG("buildings"),
+    ZEV_LOGIC_CONFIG("buildings_limited_time"),
+    ZEV_LOGIC_CONFIG("buildings_mercenary"),
+    ZEV_LOGIC_CONFIG("building_limits"),
+    ZEV_LOGIC_CONFIG("mining"),
+    ZEV_LOGIC_CONFIG("star_port"),
+    ZEV_LOGIC_CONFIG("star_port_ship"),
+    ZEV_LOGIC_CONFIG("towers"),
+    ZEV_LOGIC_CONFIG("units"),
+    ZEV_LOGIC_CONFIG("heroes"),
+    ZEV_LOGIC_CONFIG("technologies"),
+    ZEV_LOGIC_CONFIG("garbage"),
+    ZEV_LOGIC_CONFIG("decorations"),
+    ZEV_LOGIC_CONFIG("decoration_limit"),
+    ZEV_LOGIC_CONFIG("resources"),
+    ZEV_LOGIC_CONFIG("corporateHQ"),
+    ZEV_LOGIC_CONFIG("shield"),
+    ZEV_LOGIC_CONFIG("attack"),
+    ZEV_LOGIC_CONFIG("revenge"),
+    ZEV_LOGIC_CONFIG("advisor_premium"),
+    ZEV_LOGIC_CONFIG("resource_pack_shop"),
+    ZEV_LOGIC_CONFIG("corporation_bonuces"),
+    ZEV_LOGIC_CONFIG("production_boosts"),
+    ZEV_LOGIC_CONFIG("buildings_crystals"),
+    ZEV_LOGIC_CONFIG("resource_crystals"),
+    ZEV_LOGIC_CONFIG("command_center"),
+    ZEV_LOGIC_CONFIG("tech_facility"),
+    ZEV_LOGIC_CONFIG("achievements"),
+    ZEV_LOGIC_CONFIG("quests"),
+    ZEV_LOGIC_CONFIG("corporations"),
+    ZEV_LOGIC_CONFIG("modules"),
+    ZEV_LOGIC_CONFIG("swearing"),
+    ZEV_LOGIC_CONFIG("backgrounds"),
+    ZEV_LOGIC_CONFIG("ad"),
+    ZEV_LOGIC_CONFIG("pvp_duel"),
+    ZEV_LOGIC_CONFIG("missions"),
+    ZEV_LOGIC_CONFIG("daily_rewards"),
+    ZEV_LOGIC_CONFIG("mini_boosts"),
+    ZEV_LOGIC_CONFIG("pvp_duel_tournament"),
+    ZEV_LOGIC_CONFIG("offer_for_advisor"),
+    ZEV_LOGIC_CONFIG("player_settings"),
+    ZEV_LOGIC_CONFIG("ratings"),
+    ZEV_LOGIC_CONFIG("corporation_war"),
+    ZEV_LOGIC_CONFIG("supply_packs"),
+};
+
+#undef ZEV_ENGINE_CONFIG
+#undef ZEV_LOGIC_CONFIG
+
+struct ConfigEntry {
+    const ConfigDescriptor* descriptor;
+    plist::Element* current;
+    plist::Element* pending;
+    bool pendingSave;
+    char md5[33];
+};
+
+CriticalSection* gLock = nullptr;
+bool gInitialised = false;
+ConfigEntry gEntries[gNumConfigs];
+
+bool isSelected(uint64_t mask, uint32_t index) { return (mask >> index) & 1u; }
+
+// Reports an index the module does not hold (any index before init).
+bool checkIndex(int64_t index) {
+    if (gInitialised && index >= 0 && index < gNumConfigs) return true;
+    __zev_assert(__FILE__, __LINE__, "index < gNumConfigs");
+    return false;
+}
+
+void releaseRoot(plist::Element*& root) {
+    if (root) plist::releaseElement(root);
+    root = nullptr;
+}
+
+file::PathText cachePath(const ConfigDescriptor& descriptor) {
+    file::PathText path;
+    path.format("%s.plist", descriptor.name);
+    return path;
+}
+
+file::PathText dataPath(const ConfigDescriptor& descriptor) {
+    file::PathText name = cachePath(descriptor);
+    if (!descriptor.folder[0]) return name;
+    file::PathText path;
+    path.format("%s/%s", descriptor.folder, name.c_str());
+    return path;
+}
+
+// The file's bytes, or null for a missing or empty file.
+char* readNonEmpty(file::StorageType storage, const char* path, uint32_t* size) {
+    char* data = file::readData(storage, path, size);
+    if (data && *size == 0) {
+        zev_free(data);
+        return nullptr;
+    }
+    return data;
+}
+
+// Parses the bytes into a new pending root and takes their MD5.
+bool takePending(ConfigEntry& entry, const void* data, uint32_t size) {
+    releaseRoot(entry.pending);
+    entry.pending = plist::loadFromMemory(data, size, nullptr);
+    getMD5String(data, static_cast<int32_t>(size), entry.md5);
+    return entry.pending != nullptr;
+}
+
+void loadEntry(ConfigEntry& entry) {
+    const ConfigDescriptor& descriptor = *entry.descriptor;
+    uint32_t size = 0;
+    if (char* cached = readNonEmpty(file::stCache, cachePath(descriptor).c_str(), &size)) {
+        bool parsed = takePending(entry, cached, size);
+        zev_free(cached);
+        entry.pendingSave = false;
+        if (parsed) return;
+        // A damaged cached copy would otherwise hide the shipped one until the server sends a new version.
+        ZEV_LOG_ERROR("Cached config '%s' is damaged, the data folder copy is used\n", descriptor.name);
+    }
+    char* data = readNonEmpty(file::stData, dataPath(descriptor).c_str(), &size);
+    if (!data) {
+        ZEV_LOG_WARNING("Fail to load config '%s' from cache!\n", descriptor.name);
+        return;
+    }
+    if (!takePending(entry, data, size)) ZEV_LOG_ERROR("Fail to parse config '%s'\n", descriptor.name);
+    entry.pendingSave = false;
+    zev_free(data);
+}
+
+void fireCheckResult(int32_t result) { event::fire(EVENT_CONFIG_UPDATE_CHECKED, &result); }
+
+void onStartAnswer(const plist::Elem* updateConfigs) {
+    if (!updateConfigs || !updateConfigs->isValid()) return;
+    plist::Elem error = updateConfigs->getElem("error");
+    if (error) {
+        int32_t code = error.getElem("code").getInt(0);
+        ZEV_LOG_ERROR("Config update from application start request was failed with error code '%d' and msg is '%s'\n",
+                      code, error.getElem("message").getString(""));
+        fireCheckResult(code);
+        return;
+    }
+    config::applyUpdateResponseInfo(*updateConfigs);
+    fireCheckResult(0);
+}
+
+void onConfigEvent(unsigned char event, void* data) { config::onEvent(event, data); }
+
+}  // namespace
+
+namespace config {
+
+void init() {
+    if (gInitialised) return;
+    gLock = createCriticalSection();
+    for (uint32_t i = 0; i < gNumConfigs; ++i) gEntries[i] = ConfigEntry{&kDescriptors[i], nullptr, nullptr, false, {}};
+    gInitialised = true;
+    event::subscribeHandler(EVENT_APP_ACTIVATE, &onConfigEvent);
+    event::subscribeHandler(EVENT_GS_REQUEST_FINISHED, &onConfigEvent);
+    event::subscribeHandler(EVENT_CONFIGS_UPDATE_INFO, &onConfigEvent);
+    loadFromCache(kAllConfigs);
+    processDownloaded(kAllConfigs);
+}
+
+void shutdown() {
+    if (!gInitialised) return;
+    {
+        CriticalSectionLock lock(gLock);
+        for (ConfigEntry& entry : gEntries) {
+            releaseRoot(entry.current);
+            releaseRoot(entry.pending);
+        }
+        gInitialised = false;
+    }
+    event::unsubscribeHandler(EVENT_CONFIGS_UPDATE_INFO, &onConfigEvent);
+    event::unsubscribeHandler(EVENT_GS_REQUEST_FINISHED, &onConfigEvent);
+    event::unsubscribeHandler(EVENT_APP_ACTIVATE, &onConfigEvent);
+    destroyCriticalSection(gLock);
+    gLock = nullptr;
+}
+
+plist::Element* get(ConfigType index) {
+    CriticalSectionLock lock(gLock);
+    return checkIndex(index) ? gEntries[index].current : nullptr;
+}
+
+const ConfigDescriptor* getName(int32_t index) {
+    CriticalSectionLock lock(gLock);
+    return checkIndex(index) ? gEntries[index].descriptor : nullptr;
+}
+
+const ConfigDescriptor* getDescriptor(int32_t index) {
+    return index >= 0 && index < static_cast<int32_t>(gNumConfigs) ? &kDescriptors[index] : nullptr;
+}
+
+uint32_t getNumConfigs() { return gInitialised ? gNumConfigs : 0; }
+
+int32_t getIndexByName(const char* name) {
+    if (!name || !gInitialised) return -1;
+    for (uint32_t i = 0; i < gNumConfigs; ++i)
+        if (std::strcmp(kDescriptors[i].name, name) == 0) return static_cast<int32_t>(i);
+    return -1;
+}
+
+bool isEngineConfig(int32_t index) {
+    if (index < 0 || index >= static_cast<int32_t>(gNumConfigs)) {
+        __zev_assert(__FILE__, __LINE__, "index < gNumConfigs");
+        return false;
+    }
+    return kDescriptors[index].isEngineConfig;
+}
+
+const char* getMD5(int32_t index) {
+    CriticalSectionLock lock(gLock);
+    if (!gInitialised || index < 0 || index >= static_cast<int32_t>(gNumConfigs)) return nullptr;
+    return gEntries[index].md5;
+}
+
+void loadFromCache(uint64_t mask) {
+    CriticalSectionLock lock(gLock);
+    if (!gInitialised) return;
+    for (uint32_t i = 0; i < gNumConfigs; ++i)
+        if (isSelected(mask, i)) loadEntry(gEntries[i]);
+}
+
+void processDownloaded(uint64_t mask) {
+    CriticalSectionLock lock(gLock);
+    if (!gInitialised) return;
+    uint64_t taken = 0;
+    for (uint32_t i = 0; i < gNumConfigs; ++i) {
+        ConfigEntry& entry = gEntries[i];
+        if (!isSelected(mask, i) || !entry.pending) continue;
+        if (entry.current) ZEV_LOG_INFO("Config with name '%s' has been updated\n", entry.descriptor->name);
+        releaseRoot(entry.current);
+        entry.current = entry.pending;
+        entry.pending = nullptr;
+        if (entry.pendingSave) saveData(static_cast<int32_t>(i));
+        taken |= uint64_t(1) << i;
+    }
+    event::fire(EVENT_CONFIGS_UPDATED, &taken);
+}
+
+void checkForUpdates(uint64_t mask, gs_protocol::KeyValues* list) {
+    CriticalSectionLock lock(gLock);
+    if (!gInitialised) return;
+    gs_protocol::KeyValues pairs;
+    for (uint32_t i = 0; i < gNumConfigs; ++i) {
+        const ConfigEntry& entry = gEntries[i];
+        if (!isSelected(mask, i) || !entry.descriptor->isEngineConfig) continue;
+        gs_protocol::KeyValue* pair = pairs.add_items();
+        pair->set_key(entry.descriptor->name);
+        pair->set_value(entry.md5);
+    }
+    if (list) {
+        list->CopyFrom(pairs);
+        return;
+    }
+    if (pairs.items_size() == 0) fireCheckResult(0);
+}
+
+void applyUpdateResponseInfo(plist::Elem info) {
+    CriticalSectionLock lock(gLock);
+    if (!gInitialised || !info) return;
+    for (ConfigEntry& entry : gEntries) {
+        plist::Elem child = info.getElem(entry.descriptor->name);
+        if (!child) continue;
+        uint32_t size = 0;
+        const uint8_t* bytes = child.getData(&size);
+        if (!bytes) size = 0;
+        if (takePending(entry, bytes, size))
+            entry.pendingSave = entry.descriptor->isCached;
+        else
+            ZEV_LOG_ERROR("Fail to parse downloaded config '%s'\n", entry.descriptor->name);
+        ZEV_LOG_INFO("New config has been downloaded and ready for replace (name is '%s', size is %d)\n",
+                     child.getName(), static_cast<int>(size));
+    }
+}
+
+bool replaceConfig(int32_t index, plist::Element* root, const char* md5) {
+    CriticalSectionLock lock(gLock);
+    if (!checkIndex(index)) return false;
+    ConfigEntry& entry = gEntries[index];
+    releaseRoot(entry.current);
+    releaseRoot(entry.pending);
+    entry.current = root;
+    safeStrncpy(entry.md5, md5 ? md5 : "", sizeof(entry.md5));
+    entry.pendingSave = false;
+    if (!entry.md5[0] && root) {
+        uint32_t length = 0;
+        if (uint8_t* saved = plist::saveToMemory(root, true, &length)) {
+            getMD5String(saved, static_cast<int32_t>(length), entry.md5);
+            zev_free(saved);
+        }
+    }
+    if (entry.descriptor->isCached) saveData(index);
+    return true;
+}
+
+void saveData(int32_t index) {
+    CriticalSectionLock lock(gLock);
+    if (!checkIndex(index)) return;
+    ConfigEntry& entry = gEntries[index];
+    if (entry.current && savePlistToFile(cachePath(*entry.descriptor).c_str(), file::stCache, entry.current, true))
+        ZEV_LOG_INFO("Config with name '%s' was successfully cached.\n", entry.descriptor->name);
+    entry.pendingSave = false;
+}
+
+void onEvent(unsigned char event, void* data) {
+    switch (event) {
+        case EVENT_APP_ACTIVATE:
+            if (app::isInitialLoadingComplete()) checkForUpdates(kAllConfigs, nullptr);
+            break;
+        case EVENT_CONFIGS_UPDATE_INFO: {
+            CriticalSectionLock lock(gLock);
+            onStartAnswer(static_cast<const plist::Elem*>(data));
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+}  // namespace config

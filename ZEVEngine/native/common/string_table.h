@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// Localised strings by id: the copied entries of up to four table files and a sorted index over them.
+class StringTable {
+public:
+    static constexpr uint32_t kMaxFiles = 4;
+
+    StringTable() = default;
+    ~StringTable();
+    StringTable(const StringTable&) = delete;
+    StringTable& operator=(const StringTable&) = delete;
+
+    // Frees every copied file and empties the index.
+    void clear();
+    // Copies the entries of one file ("id;text" lines) into a block of its own. A repeated id keeps its
+    // first text inside the first file (with a warning) and takes the newer text from any later file.
+    // False for a file of fewer than 4 bytes, a fifth file or a failed allocation.
+    bool addFile(const char* data, uint32_t size);
+    // The text of the id, or null; a null or empty id is never found.
+    const char* find(const char* id) const;
+    uint32_t size() const { return static_cast<uint32_t>(mIndex.size()); }
+
+private:
+    struct Entry {
+        const char* id;
+        const char* text;
+    };
+    void insert(const char* id, const char* text, bool firstFile);
+
+    std::vector<Entry> mIndex;
+    char* mBlocks[kMaxFiles] = {};
+    uint32_t mNumBlocks = 0;
+};

@@ -1,0 +1,13 @@
+#include "graphics/TextureLoader.h"
+
+#include "tools/simple_string.h"
+
+namespace {
+
+SimpleString<8> gPreferredExtension(".png");
+
+}  // namespace
+
+void TextureLoader::setPreferredExtension(const char* extension) { gPreferredExtension = extension; }
+
+const char* TextureLoader::getPreferredExtension() { return gPreferredExtension.c_str(); }

@@ -1,0 +1,9 @@
+#pragma once
+
+// Finds texture files by name and decodes them.
+class TextureLoader {
+public:
+    // The extension tried first (at most 7 characters); ".png" until the platform shell sets its own.
+    static void setPreferredExtension(const char* extension);
+    static const char* getPreferredExtension();
+};

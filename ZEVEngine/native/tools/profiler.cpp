@@ -1,0 +1,264 @@
+#include "tools/profiler.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "core/prerequisites.h"
+#include "tools/simple_array.h"
+#include "tools/simple_string.h"
+#include "tools/zev_time.h"
+
+namespace {
+
+using NodeList = SimpleArray<ProfilerNode*, profiler::kMaxNodes>;
+
+// Nodes are static objects of many units, so the list must exist before the first of them is made.
+NodeList& nodes() {
+    static NodeList list;
+    return list;
+}
+
+struct TableRow {
+    const char* name;
+    int32_t calls;
+    double averageMs;
+    double percent;
+};
+
+// A text buffer that refuses an append leaving fewer than 2 free characters.
+struct ProfilerText {
+    char text[profiler::kTextSize];
+    uint32_t length;
+
+    void clear() {
+        text[0] = 0;
+        length = 0;
+    }
+
+    __attribute__((format(printf, 2, 3))) void append(const char* format, ...) {
+        va_list args;
+        va_start(args, format);
+        va_list measure;
+        va_copy(measure, args);
+        int res = std::vsnprintf(nullptr, 0, format, measure);
+        va_end(measure);
+        if (res >= 0 && length + static_cast<uint32_t>(res) < profiler::kTextSize - 2) {
+            std::vsnprintf(text + length, profiler::kTextSize - length, format, args);
+            length += static_cast<uint32_t>(res);
+        } else {
+            __zev_assert(__FILE__, __LINE__, "res >= 0 && bufLen+res < ARR_SZ(gProfilerStr)-2");
+        }
+        va_end(args);
+    }
+};
+
+struct ProfilerState {
+    ProfilerNode* root = nullptr;
+    SimpleString<64> pendingRoot;
+    ProfilerNode* current = nullptr;
+    bool active = false;
+    bool inFrame = false;
+    double lastFrameMs = 0.0;
+    float frameRates[profiler::kFrameRateRingSize] = {};
+    uint32_t nextFrameRate = 0;
+    uint64_t lastEndTicks = 0;
+    bool hasLastEnd = false;
+    float refreshTimer = 0.0f;
+    SimpleArray<TableRow, profiler::kMaxRows> rows;
+    uint32_t selectedRow = 0;
+    bool showDetails = false;
+    float textX = 0.0f;
+    float textY = 0.0f;
+    ProfilerText mainText = {};
+    ProfilerText statsText = {};
+    SimpleArray<SimpleString<64>, profiler::kMaxStats> statGroups;
+    SimpleString<64> selectedGroup;
+};
+
+ProfilerState gState;
+uint64_t (*gTicks)() = &zev_time::getTicks;
+
+ProfilerNode* getNode(const char* name) {
+    if (!name) return nullptr;
+    for (ProfilerNode* node : nodes())
+        if (std::strcmp(node->name, name) == 0) return node;
+    return nullptr;
+}
+
+int16_t getStatId(const char* name) {
+    for (uint32_t i = 0; i < gState.statGroups.size(); ++i)
+        if (gState.statGroups[i] == name) return static_cast<int16_t>(i);
+    return -1;
+}
+
+void addRow(const ProfilerNode& node, double base) {
+    if (!gState.rows.canAdd()) return;
+    gState.rows.add(TableRow{node.name, node.calls, node.calls > 0 ? node.totalMs / node.calls : 0.0,
+                             base > 0.0 ? node.totalMs / base * 100.0 : 0.0});
+}
+
+void buildTable() {
+    gState.rows.clear();
+    const ProfilerNode* root = gState.root;
+    if (!root || root->calls == 0) return;
+    addRow(*root, gState.lastFrameMs);
+    for (const ProfilerNode* node : nodes())
+        if (node->parent == root && node != root) addRow(*node, root->totalMs);
+    if (gState.selectedRow >= gState.rows.size()) gState.selectedRow = gState.rows.size() - 1;
+}
+
+void buildMainText() {
+    float sum = 0.0f;
+    for (float rate : gState.frameRates) sum += rate;
+    gState.mainText.clear();
+    gState.mainText.append("FPS %4.1f\n", sum / profiler::kFrameRateRingSize);
+    if (!gState.showDetails || gState.rows.empty()) return;
+    gState.mainText.append("                  name          calls     msec        %%\n");
+    for (uint32_t i = 0; i < gState.rows.size(); ++i) {
+        const TableRow& row = gState.rows[i];
+        const char* marker = i == gState.selectedRow ? ">>" : "  ";
+        int percent = static_cast<int>(std::lround(row.percent));
+        if (i == 0)
+            gState.mainText.append("%2s%20s (root)    %4d     %4.3f     %4d\n", marker, row.name, row.calls,
+                                   row.averageMs, percent);
+        else
+            gState.mainText.append("%2s%20s           %4d     %4.3f     %4d\n", marker, row.name, row.calls,
+                                   row.averageMs, percent);
+    }
+}
+
+}  // namespace
+
+ProfilerNode::ProfilerNode(const char* _name) : name(_name ? _name : "") {
+    ZEV_ASSERT(!getNode(_name) && "node with this name already exists!");
+    nodes().add(this);
+}
+
+ProfilerNode::~ProfilerNode() {
+    int32_t index = nodes().indexOf(this);
+    if (index >= 0) nodes().removeAt(static_cast<uint32_t>(index));
+    if (gState.root == this) gState.root = nullptr;
+}
+
+ProfilerSample::ProfilerSample(ProfilerNode& node) : mNode(node) {
+    mIsRoot = &node == gState.root;
+    if (mIsRoot) gState.active = true;
+    if (gState.active) {
+        mStartTicks = gTicks();
+        mTimed = true;
+    }
+    node.parent = gState.current;
+    gState.current = &node;
+}
+
+ProfilerSample::~ProfilerSample() {
+    if (gState.active && mTimed) {
+        mNode.totalMs += zev_time::getTicksDiffMs(mStartTicks, gTicks());
+        ++mNode.calls;
+    }
+    if (mIsRoot) gState.active = false;
+    gState.current = mNode.parent;
+}
+
+namespace profiler {
+
+void beginFrame() {
+    if (!gState.pendingRoot.empty()) setRoot(gState.pendingRoot.c_str());
+    gState.inFrame = true;
+    if (!gState.root) return;
+    for (ProfilerNode* node : nodes()) {
+        node->totalMs = 0.0;
+        node->calls = 0;
+    }
+}
+
+void endFrame() {
+    uint64_t now = gTicks();
+    if (!gState.hasLastEnd) gState.lastEndTicks = now;
+    gState.hasLastEnd = true;
+    gState.lastFrameMs = zev_time::getTicksDiffMs(gState.lastEndTicks, now);
+    gState.lastEndTicks = now;
+    if (gState.lastFrameMs > 0.1) {
+        gState.frameRates[gState.nextFrameRate] = static_cast<float>(1000.0 / gState.lastFrameMs);
+        gState.nextFrameRate = (gState.nextFrameRate + 1) % kFrameRateRingSize;
+    }
+    gState.refreshTimer -= static_cast<float>(gState.lastFrameMs / 1000.0);
+    if (gState.refreshTimer <= 0.0f) {
+        buildTable();
+        buildMainText();
+        gState.refreshTimer = kRefreshSeconds;
+    }
+    // The on-screen sprites of both texts are made by the renderer's text drawing.
+    gState.statsText.clear();
+    gState.inFrame = false;
+}
+
+bool setRoot(const char* name) {
+    if (!name || !*name) {
+        gState.root = nullptr;
+        gState.pendingRoot.clear();
+        return true;
+    }
+    ProfilerNode* node = getNode(name);
+    gState.root = node;
+    if (node) {
+        gState.pendingRoot.clear();
+        return true;
+    }
+    if (gState.pendingRoot != name) gState.pendingRoot = name;
+    return false;
+}
+
+void setShowDetails(bool show) { gState.showDetails = show; }
+
+void setTextPosition(float x, float y) {
+    gState.textX = x;
+    gState.textY = y;
+}
+
+int16_t registerStat(const char* name) {
+    ZEV_ASSERT(name && *name && getStatId(name) == -1);
+    if (!name || !*name || getStatId(name) != -1) return -1;
+    if (!gState.statGroups.add(SimpleString<64>(name))) return -1;
+    return static_cast<int16_t>(gState.statGroups.size() - 1);
+}
+
+bool isStatShown(int16_t id) {
+    if (id < 0 || static_cast<uint32_t>(id) >= gState.statGroups.size()) return false;
+    return gState.statGroups[static_cast<uint32_t>(id)] == gState.selectedGroup.c_str();
+}
+
+void addStat(const char* label, int32_t value) {
+    if (!gState.inFrame) return;
+    char number[16];
+    std::snprintf(number, sizeof(number), "%d", value);
+    gState.statsText.append("%s %s\n", label ? label : "", number);
+}
+
+void addStat(const char* label, float value) {
+    if (!gState.inFrame) return;
+    char number[64];
+    std::snprintf(number, sizeof(number), "%.3f", static_cast<double>(value));
+    gState.statsText.append("%s %s\n", label ? label : "", number);
+}
+
+void shutdown() {
+    // A later start measures afresh; the statistic groups stay with the units that registered them.
+    auto groups = gState.statGroups;
+    gState = ProfilerState{};
+    gState.statGroups = groups;
+}
+
+}  // namespace profiler
+
+#ifdef ZEV_TEST_HOOKS
+namespace profiler::testing {
+
+void setTickSource(TickSource source) { gTicks = source ? source : &zev_time::getTicks; }
+const char* getMainText() { return gState.mainText.text; }
+const char* getStatsText() { return gState.statsText.text; }
+
+}  // namespace profiler::testing
+#endif

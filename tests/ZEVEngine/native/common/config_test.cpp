@@ -1,0 +1,222 @@
+#include "common/config.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "core/engine_events.h"
+#include "core/event.h"
+#include "core/file.h"
+#include "protocol.pb.h"
+#include "support/engine_storage.h"
+#include "tools/tools.h"
+
+namespace {
+
+using support::xmlPlist;
+
+std::vector<int32_t> gChecked;   // event 30 results
+std::vector<uint64_t> gUpdated;  // event 31 masks
+
+void recordEvent(unsigned char event, void* data) {
+    if (event == EVENT_CONFIG_UPDATE_CHECKED) gChecked.push_back(*static_cast<int32_t*>(data));
+    if (event == EVENT_CONFIGS_UPDATED) gUpdated.push_back(*static_cast<uint64_t*>(data));
+}
+
+std::string md5Of(const std::string& bytes) {
+    char out[33];
+    getMD5String(bytes.data(), static_cast<int32_t>(bytes.size()), out);
+    return out;
+}
+
+uint64_t bit(ConfigType type) { return uint64_t(1) << type; }
+
+std::string volumeDoc(int volume) {
+    return xmlPlist("<dict><key>volume</key><integer>" + std::to_string(volume) + "</integer></dict>");
+}
+
+int volumeOf(ConfigType type) { return plist::Elem(config::get(type)).getElem("volume").getInt(-1); }
+
+class ConfigTest : public support::EngineStorageTest {
+protected:
+    void SetUp() override {
+        EngineStorageTest::SetUp();
+        gChecked.clear();
+        gUpdated.clear();
+        event::subscribeHandler(EVENT_CONFIG_UPDATE_CHECKED, &recordEvent);
+        event::subscribeHandler(EVENT_CONFIGS_UPDATED, &recordEvent);
+    }
+    void TearDown() override {
+        config::shutdown();
+        app::testing::setInitialLoadingComplete(false);
+        EngineStorageTest::TearDown();
+    }
+    void restart() {
+        config::shutdown();
+        config::init();
+    }
+};
+
+TEST_F(ConfigTest, LoadsTheDataFolderCopyAndAnnouncesWhatWasLoaded) {
+    std::string sounds = volumeDoc(7);
+    writeFile(file::stData, "configs/sounds.plist", sounds);
+    writeFile(file::stData, "configs/logic/units.plist", volumeDoc(3));
+    config::init();
+
+    EXPECT_EQ(volumeOf(ctSounds), 7);
+    EXPECT_EQ(volumeOf(ctUnits), 3);
+    EXPECT_EQ(config::get(ctConfig), nullptr) << "a missing document stays without a root";
+    EXPECT_EQ(plist::Elem(config::get(ctConfig)).getElem("x").getInt(5), 5);
+    EXPECT_EQ(config::getMD5(ctSounds), md5Of(sounds));
+    EXPECT_EQ(gUpdated, std::vector<uint64_t>{bit(ctSounds) | bit(ctUnits)});
+    EXPECT_FALSE(fileExists(file::stCache, "sounds.plist")) << "a copy read at start-up is not cached again";
+}
+
+TEST_F(ConfigTest, CachedCopyWinsOverTheDataFolderAndADamagedOneDoesNot) {
+    writeFile(file::stData, "configs/sounds.plist", volumeDoc(1));
+    writeFile(file::stCache, "sounds.plist", volumeDoc(2));
+    writeFile(file::stData, "configs/content.plist", volumeDoc(3));
+    writeFile(file::stCache, "content.plist", "<?xml version=\"1.0\"?><plist><dict><key>volume</key><integ");
+    config::init();
+    EXPECT_EQ(volumeOf(ctSounds), 2);
+    EXPECT_EQ(volumeOf(ctContent), 3);
+    asserts.take();
+}
+
+TEST_F(ConfigTest, TakenUpdateIsCachedAndItsBinaryCopyGivesTheMD5AfterARestart) {
+    writeFile(file::stData, "configs/sounds.plist", volumeDoc(1));
+    config::init();
+    gUpdated.clear();
+
+    std::string sent = volumeDoc(9);
+    plist::Element* answer = plist::createElement(plist::tDict, "update_configs", nullptr);
+    plist::Elem(answer).addDict("unused");
+    plist::Element* data = plist::createElement(plist::tData, "sounds", nullptr);
+    static_cast<plist::Data*>(data)->setData(sent.data(), static_cast<uint32_t>(sent.size()));
+    static_cast<plist::Dict*>(answer)->add(data);
+    config::applyUpdateResponseInfo(answer);
+    plist::releaseElement(answer);
+
+    EXPECT_EQ(volumeOf(ctSounds), 1) << "the new version waits until it is taken";
+    EXPECT_EQ(config::getMD5(ctSounds), md5Of(sent));
+    config::processDownloaded(config::kAllConfigs);
+    EXPECT_EQ(volumeOf(ctSounds), 9);
+    EXPECT_EQ(gUpdated, std::vector<uint64_t>{bit(ctSounds)});
+    ASSERT_TRUE(fileExists(file::stCache, "sounds.plist"));
+
+    restart();
+    EXPECT_EQ(volumeOf(ctSounds), 9);
+    std::string cached = readFile(file::stCache, "sounds.plist");
+    EXPECT_EQ(config::getMD5(ctSounds), md5Of(cached));
+    EXPECT_NE(cached, sent) << "the cache holds the binary form";
+}
+
+TEST_F(ConfigTest, UnparsableUpdateReplacesTheWaitingVersionWithNothing) {
+    writeFile(file::stData, "configs/sounds.plist", volumeDoc(1));
+    config::init();
+    config::loadFromCache(bit(ctSounds));  // a pending copy waits
+    plist::Element* answer = plist::createElement(plist::tDict, "update_configs", nullptr);
+    plist::Elem(answer).addString("sounds", "not a property list");
+    config::applyUpdateResponseInfo(answer);
+    plist::releaseElement(answer);
+    gUpdated.clear();
+    config::processDownloaded(config::kAllConfigs);
+    EXPECT_EQ(gUpdated, std::vector<uint64_t>{0});
+    EXPECT_EQ(volumeOf(ctSounds), 1);
+}
+
+TEST_F(ConfigTest, ReplaceConfigInstallsCachesAndComputesAnEmptyMD5) {
+    config::init();
+    plist::Element* root = plist::createElement(plist::tDict, "", nullptr);
+    plist::Elem(root).addInt("volume", 4);
+    ASSERT_TRUE(config::replaceConfig(ctUnits, root, ""));
+    EXPECT_EQ(volumeOf(ctUnits), 4);
+    std::string cached = readFile(file::stCache, "units.plist");
+    EXPECT_EQ(config::getMD5(ctUnits), md5Of(cached));
+
+    plist::Element* other = plist::createElement(plist::tDict, "", nullptr);
+    ASSERT_TRUE(config::replaceConfig(ctUnits, other, "0123456789abcdef0123456789abcdef"));
+    EXPECT_STREQ(config::getMD5(ctUnits), "0123456789abcdef0123456789abcdef");
+
+    EXPECT_FALSE(config::replaceConfig(48, nullptr, ""));
+    EXPECT_EQ(asserts.take(), Texts{"index < gNumConfigs"});
+}
+
+TEST_F(ConfigTest, IndexChecksAndNames) {
+    EXPECT_EQ(config::getNumConfigs(), 0u);
+    EXPECT_EQ(config::getIndexByName("sounds"), -1) << "before init";
+    EXPECT_EQ(config::get(ctConfig), nullptr);
+    EXPECT_EQ(asserts.take(), Texts{"index < gNumConfigs"});
+
+    config::init();
+    EXPECT_EQ(config::getNumConfigs(), 48u);
+    EXPECT_EQ(config::get(static_cast<ConfigType>(48)), nullptr);
+    EXPECT_EQ(config::getName(48), nullptr);
+    EXPECT_FALSE(config::isEngineConfig(48));
+    EXPECT_EQ(asserts.take(), Texts(3, "index < gNumConfigs"));
+    EXPECT_EQ(config::getDescriptor(48), nullptr);
+    EXPECT_EQ(config::getMD5(48), nullptr);
+
+    EXPECT_EQ(config::getIndexByName("corporation_bonuces"), ctCorporationBonuses);
+    EXPECT_EQ(config::getIndexByName("supply_packs"), ctSupplyPacks);
+    EXPECT_EQ(config::getIndexByName("nothing"), -1);
+    EXPECT_EQ(config::getIndexByName(nullptr), -1);
+    EXPECT_STREQ(config::getName(ctCorporateWars)->name, "corporation_war");
+    EXPECT_STREQ(config::getDescriptor(ctPurchases)->folder, "configs");
+    EXPECT_STREQ(config::getDescriptor(ctBuildings)->folder, "configs/logic");
+    for (int32_t i = 0; i < 48; ++i) {
+        EXPECT_EQ(config::isEngineConfig(i), i < 4) << i;
+        EXPECT_TRUE(config::getDescriptor(i)->isCached) << i;
+    }
+}
+
+TEST_F(ConfigTest, CheckListCarriesTheEngineConfigurationsOnly) {
+    writeFile(file::stData, "configs/config.plist", volumeDoc(1));
+    writeFile(file::stData, "configs/purchases.plist", volumeDoc(2));
+    config::init();
+
+    gs_protocol::KeyValues list;
+    list.add_items()->set_key("stale");
+    config::checkForUpdates(config::kAllConfigs, &list);
+    ASSERT_EQ(list.items_size(), 4);
+    const char* names[] = {"config", "content", "sounds", "purchases"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(list.items(i).key(), names[i]);
+        EXPECT_EQ(list.items(i).value(), config::getMD5(i));
+    }
+    EXPECT_EQ(list.items(0).value(), md5Of(volumeDoc(1)));
+    EXPECT_EQ(list.items(1).value(), "") << "a document never loaded has no MD5";
+    EXPECT_TRUE(gChecked.empty()) << "filling a list sends nothing";
+
+    config::checkForUpdates(~uint64_t(0xF), nullptr);
+    EXPECT_EQ(gChecked, std::vector<int32_t>{0}) << "no engine configuration selected";
+}
+
+TEST_F(ConfigTest, StartAnswerIsTakenOrItsErrorReported) {
+    config::init();
+    plist::Element* failed = plist::createElement(plist::tDict, "update_configs", nullptr);
+    plist::Elem error = plist::Elem(failed).addDict("error");
+    error.addInt("code", 17);
+    error.addString("message", "busy");
+    std::string doc = volumeDoc(5);
+    plist::Element* data = plist::createElement(plist::tData, "sounds", nullptr);
+    static_cast<plist::Data*>(data)->setData(doc.data(), static_cast<uint32_t>(doc.size()));
+    static_cast<plist::Dict*>(failed)->add(data);
+    plist::Elem handle(failed);
+    event::fire(EVENT_CONFIGS_UPDATE_INFO, &handle);
+    EXPECT_EQ(gChecked, std::vector<int32_t>{17});
+    config::processDownloaded(config::kAllConfigs);
+    EXPECT_EQ(config::get(ctSounds), nullptr) << "an answer with an error takes nothing";
+
+    plist::Elem(failed).removeElem("error");
+    event::fire(EVENT_CONFIGS_UPDATE_INFO, &handle);
+    event::fire(EVENT_CONFIGS_UPDATE_INFO, nullptr);
+    EXPECT_EQ(gChecked, (std::vector<int32_t>{17, 0}));
+    config::processDownloaded(config::kAllConfigs);
+    EXPECT_EQ(volumeOf(ctSounds), 5);
+    plist::releaseElement(failed);
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+#include "common/string_table.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/assertion_capture.h"
+
+namespace {
+
+class StringTableTest : public support::AssertionTest {
+protected:
+    void add(const std::string& text) { table.addFile(text.data(), static_cast<uint32_t>(text.size())); }
+    std::string text(const char* id) const {
+        const char* found = table.find(id);
+        return found ? found : "<none>";
+    }
+    StringTable table;
+};
+
+struct LineCase {
+    const char* file;
+    const char* id;
+    const char* expected;
+};
+
+TEST_F(StringTableTest, LinesAndTexts) {
+    const LineCase cases[] = {
+        {"a;x;y\n", "a", "x;y"},
+        {"a;one\\ntwo\n", "a", "one\ntwo"},
+        {"a;cr\r\nb;next", "a", "cr"},
+        {"a;cr\r\nb;next", "b", "next"},
+        {"\r\n\r\na;after blank lines\r\n\r\n\r\nb;x", "a", "after blank lines"},
+        {"a;\nb;x", "a", ""},
+        {"a;back\\slash\n", "a", "back\\slash"},
+        {"a;ends with backslash\\", "a", "ends with backslash\\"},
+        {"Key;case\nkey;lower\n", "Key", "case"},
+        {"  ", "a", "<none>"},
+    };
+    for (const LineCase& c : cases) {
+        StringTable local;
+        local.addFile(c.file, static_cast<uint32_t>(std::string(c.file).size()));
+        const char* found = local.find(c.id);
+        EXPECT_EQ(found ? std::string(found) : "<none>", c.expected) << c.file;
+    }
+}
+
+TEST_F(StringTableTest, WindowsLineEndsGiveTheSameTable) {
+    add("one;1\r\ntwo;2\r\n\r\nthree;3\r\n");
+    StringTable plain;
+    std::string lf = "one;1\ntwo;2\n\nthree;3\n";
+    plain.addFile(lf.data(), static_cast<uint32_t>(lf.size()));
+    ASSERT_EQ(table.size(), plain.size());
+    for (const char* id : {"one", "two", "three"}) EXPECT_STREQ(table.find(id), plain.find(id)) << id;
+}
+
+TEST_F(StringTableTest, LineWithoutSemicolonIsRefusedOnItsOwn) {
+    add("first;1\nno separator here\nsecond;2\n");
+    EXPECT_EQ(text("first"), "1");
+    EXPECT_EQ(text("second"), "2") << "the next entry is not swallowed";
+    EXPECT_EQ(table.size(), 2u);
+}
+
+TEST_F(StringTableTest, IdLengthLimit) {
+    std::string id128(128, 'i');
+    std::string id129(129, 'j');
+    add(id128 + ";ok\n" + id129 + ";too long\nafter;1\n");
+    EXPECT_EQ(text(id128.c_str()), "ok");
+    EXPECT_EQ(text(id129.c_str()), "<none>");
+    EXPECT_EQ(text("after"), "1");
+    EXPECT_EQ(asserts.take(), Texts{"!\"ids length > 128\""});
+}
+
+TEST_F(StringTableTest, FirstFileKeepsItsFirstTextLaterFilesOverride) {
+    testing::internal::CaptureStdout();
+    add("dup;first\ndup;second\nbase;b\n");
+    add("dup;patched\nnew;n\nnew;n2\n");
+    std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(text("dup"), "patched");
+    EXPECT_EQ(text("base"), "b");
+    EXPECT_EQ(text("new"), "n2");
+    EXPECT_NE(log.find("String with ids 'dup' already exists!"), std::string::npos);
+    EXPECT_EQ(log.find("String with ids 'new'"), std::string::npos) << "no warning outside the first file";
+
+    StringTable single;
+    std::string twice = "dup;first\ndup;second\n";
+    single.addFile(twice.data(), static_cast<uint32_t>(twice.size()));
+    EXPECT_STREQ(single.find("dup"), "first");
+}
+
+TEST_F(StringTableTest, RefusedFilesAndMissingIds) {
+    EXPECT_FALSE(table.addFile("a;b", 3)) << "fewer than 4 bytes";
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(table.addFile("a;bc", 4));
+    EXPECT_FALSE(table.addFile("a;bc", 4)) << "a fifth file";
+    EXPECT_EQ(table.find(nullptr), nullptr);
+    EXPECT_EQ(table.find(""), nullptr);
+    table.clear();
+    EXPECT_EQ(table.find("a"), nullptr);
+    EXPECT_TRUE(table.addFile("a;bc", 4));
+}
+
+TEST_F(StringTableTest, ManyEntriesStaySortedForLookup) {
+    std::string file;
+    for (int i = 999; i >= 0; --i) file += "id" + std::to_string(i) + ";text" + std::to_string(i) + "\n";
+    add(file);
+    ASSERT_EQ(table.size(), 1000u);
+    for (int i = 0; i < 1000; i += 37) EXPECT_EQ(text(("id" + std::to_string(i)).c_str()), "text" + std::to_string(i));
+}
+
+}  // namespace
