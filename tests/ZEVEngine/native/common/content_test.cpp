@@ -82,7 +82,7 @@ protected:
 
     std::vector<intptr_t> progress() const {
         std::vector<intptr_t> values;
-        for (const SeenEvent& e : seenOf(EVENT_CONTENT_DOWNLOADING_PROGRESS)) values.push_back(e.value);
+        for (const PostedEvent& e : seenOf(EVENT_CONTENT_DOWNLOADING_PROGRESS)) values.push_back(e.value);
         return values;
     }
 

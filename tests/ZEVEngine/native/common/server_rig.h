@@ -26,12 +26,13 @@
 #include "network/GSProtocol.h"
 #include "network/stream.h"
 #include "network/zev_curl.h"
+#include "ZEVEngine/native/network/gs_rig.h"
 #include "support/assertion_capture.h"
 #include "support/content_server/content_server.h"
 #include "support/game_server/game_server.h"
 #include "support/tls/rig_certificates.h"
 
-struct SeenEvent {
+struct PostedEvent {
     int event;
     intptr_t value;     // the data value, or the int32 the data points to
     std::string text;   // event 36's name
@@ -61,6 +62,7 @@ protected:
         event::init();
         task::init();
         plist::init();
+        platform::setGetDeviceInfoCallback(&rigDeviceInfo);
         ASSERT_TRUE(rigCertificates().ca);
         settings::set(settings::siCAFile, rigCertificates().ca->caFilePath().c_str());
         ASSERT_TRUE(gameServer.start());
@@ -72,6 +74,8 @@ protected:
         for (unsigned char number : kRecorded) event::subscribeHandler(number, &record);
         ASSERT_TRUE(network_stream::init());
         ASSERT_TRUE(GSProtocol::init());
+        // Requests go out under the device id until an account module names an account.
+        event::fire(EVENT_ACCOUNT_ID_CHANGED, nullptr);
     }
 
     void TearDown() override {
@@ -81,11 +85,11 @@ protected:
         EXPECT_TRUE(pumpUntil([] { return !zev_curl::isShutdownPending(); }));
         gameServer.stop();
         contentServer.stop();
-        task::shutdown();
         plist::shutdown();
+        file::shutdown();
+        task::shutdown();
         event::shutdown();
         vary::shutdown();
-        file::shutdown();
         settings::resetAll();
         platform::resetCallbacks();
         EngineInitParams params;
@@ -105,20 +109,20 @@ protected:
         return true;
     }
 
-    static std::vector<SeenEvent>& seen() {
-        static std::vector<SeenEvent> events;
+    static std::vector<PostedEvent>& seen() {
+        static std::vector<PostedEvent> events;
         return events;
     }
-    static std::vector<SeenEvent> seenOf(int number) {
-        std::vector<SeenEvent> found;
-        for (const SeenEvent& e : seen()) {
+    static std::vector<PostedEvent> seenOf(int number) {
+        std::vector<PostedEvent> found;
+        for (const PostedEvent& e : seen()) {
             if (e.event == number) found.push_back(e);
         }
         return found;
     }
     static std::vector<int> order() {
         std::vector<int> numbers;
-        for (const SeenEvent& e : seen()) numbers.push_back(e.event);
+        for (const PostedEvent& e : seen()) numbers.push_back(e.event);
         return numbers;
     }
 
@@ -138,7 +142,7 @@ private:
         EVENT_ACCOUNT_SERVICE_STATE,      EVENT_DEFINE_SERVICE_PARAMS};
 
     static void record(unsigned char number, void* data) {
-        SeenEvent e{number, 0, {}};
+        PostedEvent e{number, 0, {}};
         if (number == EVENT_CONTENT_REQUEST_COMPLETE) {
             e.value = data ? *static_cast<int32_t*>(data) : 0;
         } else if (number == EVENT_CONTENT_DOWNLOADING_ERROR) {
