@@ -343,6 +343,7 @@ bool _load() {
 
 bool _save() {
     State& s = state();
+    if (s.fileName.empty()) buildFileName();
     plist::Element* root = plist::createElement(plist::tDict, nullptr, nullptr);
     if (!root) return false;
     plist::Elem dict(root);
