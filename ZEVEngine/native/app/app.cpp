@@ -1,14 +1,46 @@
 #include "app/app.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
+#include <span>
+#include <string>
 
+#include "common/ads_manager.h"
+#include "common/content.h"
+#include "common/game_center.h"
+#include "common/notification.h"
+#include "common/purchase.h"
+#include "common/resource_loader.h"
 #include "core/Vary.h"
 #include "core/engine_events.h"
 #include "core/event.h"
+#include "core/file.h"
+#include "core/platform.h"
+#include "core/plist.h"
+#include "core/prerequisites.h"
 #include "core/task.h"
+#include "core/zev_log.h"
+#include "game/GameSound/GameSound.h"
+#include "graphics/Render.h"
+#include "graphics/text/zev_freetype.h"
+#include "lua/luaZev.h"
+#include "media/music/music.h"
+#include "media/sound/SoundLoader.h"
+#include "media/sound/SoundManager.h"
+#include "network/GSProtocol.h"
+#include "network/stream/network_stream.h"
+#include "tools/debug_draw.h"
+#include "tools/texture_cache.h"
+#include "tools/zev_time.h"
+#include "ui/elems/UIElement.h"
+#include "ui/page_manager.h"
 
 namespace {
+
+constexpr const char* kAppVersion = "2.5.0";
+constexpr int32_t kAppQueue = 0;
 
 EngineInitParams makeDefaults() {
     EngineInitParams params;
@@ -17,17 +49,219 @@ EngineInitParams makeDefaults() {
 }
 
 EngineInitParams gInitParams = makeDefaults();
+CriticalSection* gAppLock = nullptr;
+bool gInitialLoadingComplete = false;
+bool gActive = true;
+bool gInBackground = false;
+int32_t gBGRunTime = 0;
 
-std::atomic<bool> gInitialLoadingComplete{false};
+// The initial-loading chain: subscribed to the content download's progress and end; the one-shot caller queued.
+bool gWaitingForContent = false;
+bool gCompletionQueued = false;
 
 // Out-of-memory reports raised on worker threads, waiting for the main thread's next update.
 std::atomic<int32_t> gPendingOutOfMemory{0};
 
-bool gActive = true;
-bool gInBackground = false;
+#ifdef ZEV_TEST_HOOKS
+app::testing::StepTrace gStepTrace = nullptr;
+#endif
+
+void setFlag(bool& flag, bool value) {
+    CriticalSectionLock lock(gAppLock);
+    flag = value;
+}
+
+bool getFlag(const bool& flag) {
+    CriticalSectionLock lock(gAppLock);
+    return flag;
+}
 
 void deliverPendingOutOfMemory() {
     for (int32_t n = gPendingOutOfMemory.exchange(0); n > 0; --n) event::fire(EVENT_OUT_OF_MEMORY, nullptr);
+}
+
+// Leaves queue 0 after its one update, which announces the end of the initial loading.
+class OnInitialLoadingCompleteCaller final : public Vary {
+public:
+    bool update(float) override {
+        event::fire(EVENT_INITIAL_LOADING_COMPLETE, nullptr);
+        platform::onInitialLoadingComplete();
+        setFlag(gInitialLoadingComplete, true);
+        return false;
+    }
+    void onRemovedFromQueue() override {
+        gCompletionQueued = false;
+        delete this;
+    }
+};
+
+void onAccountAuthenticated() {
+    // A further authentication starts the download again but must not subscribe a second time.
+    if (!gWaitingForContent) {
+        event::subscribeHandler(EVENT_CONTENT_DOWNLOADING_COMPLETE, &app::onEvent);
+        event::subscribeHandler(EVENT_CONTENT_DOWNLOADING_PROGRESS, &app::onEvent);
+        gWaitingForContent = true;
+    }
+    content::startDownload();
+}
+
+void onContentDownloadingComplete() {
+    platform::trackAnalyticsEvent("start_game", "engine_init", "static_content_update_finish", "");
+    event::unsubscribeHandler(EVENT_CONTENT_DOWNLOADING_COMPLETE, &app::onEvent);
+    event::unsubscribeHandler(EVENT_CONTENT_DOWNLOADING_PROGRESS, &app::onEvent);
+    gWaitingForContent = false;
+    purchase::updateProductInfo();
+    // The game starts once: a later download run ends without a second EVENT_INITIAL_LOADING_COMPLETE.
+    if (gCompletionQueued || getFlag(gInitialLoadingComplete)) return;
+    auto* caller = new OnInitialLoadingCompleteCaller;
+    if (!vary::addToQueue(caller, kAppQueue)) {
+        ZEV_LOG_ERROR("Fail to add the initial loading complete caller to the update queue!\n");
+        delete caller;
+        return;
+    }
+    gCompletionQueued = true;
+}
+
+// A text field of the shell's block as a string, even when the shell left it unterminated.
+template <size_t N>
+std::string boundedText(const char (&text)[N]) {
+    return std::string(text, strnlen(text, N));
+}
+
+template <size_t N>
+void terminate(char (&text)[N]) {
+    text[N - 1] = '\0';
+}
+
+void copyInitParams(const EngineInitParams& params) {
+    gInitParams = params;
+    terminate(gInitParams.dataPath);
+    terminate(gInitParams.documentsPath);
+    terminate(gInitParams.publicDocumentsPath);
+    terminate(gInitParams.persistentStoragePath);
+    terminate(gInitParams.cachePath);
+    terminate(gInitParams.localPath);
+    terminate(gInitParams.deviceId);
+    terminate(gInitParams.advertisingId);
+    terminate(gInitParams.secondaryDeviceId);
+    terminate(gInitParams.mainArchivePath);
+    terminate(gInitParams.patchArchivePath);
+}
+
+void createAppQueue() {
+    const vary::VaryQueueDesc desc{24, 0.01f, 0.05f, "ENGINE_VARY_APP_QUEUE"};
+    vary::createQueue(kAppQueue, desc);
+}
+
+void initRender() {
+    const bool renderInit = render::init(gInitParams.renderApi);
+    ZEV_ASSERT(renderInit);
+    if (Render* renderer = render::getRender()) renderer->setContentScale(gInitParams.contentScale);
+}
+
+void createAppLock() { gAppLock = createCriticalSection(); }
+
+void destroyAppLock() {
+    destroyCriticalSection(gAppLock);
+    gAppLock = nullptr;
+}
+
+void subscribeToAuthentication() { event::subscribeHandler(EVENT_ACCOUNT_AUTHENTICATED, &app::onEvent); }
+
+void unsubscribeFromLoadingEvents() {
+    event::unsubscribeHandler(EVENT_ACCOUNT_AUTHENTICATED, &app::onEvent);
+    event::unsubscribeHandler(EVENT_CONTENT_DOWNLOADING_COMPLETE, &app::onEvent);
+    event::unsubscribeHandler(EVENT_CONTENT_DOWNLOADING_PROGRESS, &app::onEvent);
+    gWaitingForContent = false;
+}
+
+struct Step {
+    const char* name;
+    void (*run)();
+};
+
+// Engine start-up after the parameter block is copied, in its fixed order.
+const Step kStartupSteps[] = {
+    {"prerequisites::init", prerequisites::init},
+    {"zev_time::init", zev_time::init},
+    {"file::init", file::init},
+    {"vary::init", vary::init},
+    {"vary::createQueue", createAppQueue},
+    {"event::init", event::init},
+    {"task::init", task::init},
+    {"plist::init", plist::init},
+    {"zev_freetype::init", zev_freetype::init},
+    {"render::init", initRender},
+    {"debugDraw::init", debugDraw::init},
+    // localization::init() comes here once localisation has its start-up.
+    {"SoundManager::init", [] { SoundManager::init(0); }},
+    {"SoundLoader::init", SoundLoader::init},
+    {"music::init", music::init},
+    {"GameSound::init", GameSound::init},
+    {"network_stream::init", [] { network_stream::init(); }},
+    {"GSProtocol::init", [] { GSProtocol::init(); }},
+    // account_new::init() comes here once the account has its start-up.
+    {"content::init", [] { content::init(); }},
+    {"notification::init", notification::init},
+    {"resource_loader::init", resource_loader::init},
+    {"page_manager::init", page_manager::init},
+    {"UIElement::init", UIElement::init},
+    {"ads_manager::init", ads_manager::init},
+    {"game_center::init", game_center::init},
+    {"purchase::init", purchase::init},
+    // config::init() comes here once the configuration documents land.
+    {"texture_cache::init", texture_cache::init},
+    {"luaZev::init", luaZev::init},
+    {"createAppLock", createAppLock},
+    {"subscribe EVENT_ACCOUNT_AUTHENTICATED", subscribeToAuthentication},
+    // account_new::authenticate() comes here once the account lands; it ends in EVENT_ACCOUNT_AUTHENTICATED.
+};
+
+// Engine shutdown between the first log line and the last, in its fixed order.
+const Step kShutdownSteps[] = {
+    {"post EVENT_APP_SHUTDOWN", [] { event::fire(EVENT_APP_SHUTDOWN, nullptr); }},
+    // profiler::shutdown() comes here once the profiler lands.
+    {"unsubscribe loading events", unsubscribeFromLoadingEvents},
+    {"page_manager::shutdown", page_manager::shutdown},
+    {"luaZev::shutdown", luaZev::shutdown},
+    {"UIElement::shutdown", UIElement::shutdown},
+    // config::shutdown() comes here once the configuration documents land.
+    {"purchase::shutdown", purchase::shutdown},
+    {"game_center::shutdown", game_center::shutdown},
+    {"ads_manager::shutdown", ads_manager::shutdown},
+    {"notification::shutdown", notification::shutdown},
+    // account_new::shutdown() comes here once the account has its shutdown.
+    {"GSProtocol::shutdown", GSProtocol::shutdown},
+    {"network_stream::shutdown", network_stream::shutdown},
+    {"content::shutdown", content::shutdown},
+    {"resource_loader::shutdown", resource_loader::shutdown},
+    {"GameSound::shutdown", GameSound::shutdown},
+    {"music::shutdown", music::shutdown},
+    {"SoundLoader::shutdown", SoundLoader::shutdown},
+    {"SoundManager::shutdown", SoundManager::shutdown},
+    {"debugDraw::shutdown", debugDraw::shutdown},
+    {"render::shutdown", render::shutdown},
+    {"zev_freetype::shutdown", zev_freetype::shutdown},
+    {"vary::shutdown", vary::shutdown},
+    {"file::shutdown", file::shutdown},
+    // localization::shutdown() comes here once localisation has its shutdown.
+    {"texture_cache::shutdown", texture_cache::shutdown},
+    {"plist::shutdown", plist::shutdown},
+    {"event::shutdown", event::shutdown},
+    {"platform::resetCallbacks", platform::resetCallbacks},
+    {"zev_time::shutdown", zev_time::shutdown},
+    {"prerequisites::shutdown", prerequisites::shutdown},
+    {"destroyAppLock", destroyAppLock},
+    {"task::shutdown", task::shutdown},
+};
+
+void runSteps(std::span<const Step> steps) {
+    for (const Step& step : steps) {
+#ifdef ZEV_TEST_HOOKS
+        if (gStepTrace) gStepTrace(step.name);
+#endif
+        step.run();
+    }
 }
 
 }  // namespace
@@ -42,10 +276,101 @@ void setDefaultInitParams(EngineInitParams& params) {
 
 namespace app {
 
+void init(const EngineInitParams& params) {
+    platform::setGlobalValue("platform", platform::isTablet() ? "ioshd" : "ios");
+    platform::setGlobalValue("zev_app_version", kAppVersion);
+    platform::setGlobalValue("android_device_id", boundedText(params.secondaryDeviceId).c_str());
+    platform::trackAnalyticsEvent("start_game", "engine_init", "system", "");
+    ZEV_LOG_INFO("Hello world!\n");
+
+    copyInitParams(params);
+    gInitialLoadingComplete = false;
+    gActive = true;
+    gInBackground = false;
+    gBGRunTime = 0;
+    gWaitingForContent = false;
+    gCompletionQueued = false;
+
+    runSteps(kStartupSteps);
+}
+
+void shutdown() {
+    ZEV_LOG_INFO("Shutdowning...\n");
+    runSteps(kShutdownSteps);
+    gInitialLoadingComplete = false;
+    ZEV_LOG_INFO("Good bye...\n");
+}
+
 void update(float seconds) {
     deliverPendingOutOfMemory();
     vary::update(seconds);
 }
+
+void draw() {
+    Render* renderer = render::getRender();
+    if (!renderer) return;
+    renderer->beginFrame();
+    renderer->draw();
+    debugDraw::flush();
+    renderer->endFrame();
+}
+
+void onEvent(unsigned char event, void* data) {
+    switch (event) {
+        case EVENT_ACCOUNT_AUTHENTICATED:
+            onAccountAuthenticated();
+            break;
+        case EVENT_CONTENT_DOWNLOADING_PROGRESS:
+            platform::onInitialLoadingProgress(static_cast<int32_t>(reinterpret_cast<intptr_t>(data)));
+            break;
+        case EVENT_CONTENT_DOWNLOADING_COMPLETE:
+            onContentDownloadingComplete();
+            break;
+        default:
+            break;
+    }
+}
+
+void onTouchEvent(const TouchEvent& touch) {
+    TouchEvent scaled = touch;
+    // Counts beyond the record's capacity would make listeners read past it.
+    scaled.numChanged = std::clamp(scaled.numChanged, 0, TouchEvent::kMaxPoints);
+    scaled.numAll = std::clamp(scaled.numAll, 0, TouchEvent::kMaxPoints);
+    const float scale = gInitParams.inputScale;
+    auto scalePoints = [scale](TouchEvent::Point* points, int32_t count) {
+        for (int32_t i = 0; i < count; ++i) {
+            points[i].x *= scale;
+            points[i].y *= scale;
+        }
+    };
+    scalePoints(scaled.changedPoints, scaled.numChanged);
+    scalePoints(scaled.changedPrevPoints, scaled.numChanged);
+    scalePoints(scaled.allPoints, scaled.numAll);
+    scalePoints(scaled.allPrevPoints, scaled.numAll);
+    event::fire(EVENT_TOUCH, &scaled);
+}
+
+void onActivate() {
+    setFlag(gActive, true);
+    event::fire(EVENT_APP_ACTIVATE, nullptr);
+}
+
+void onDeactivate() {
+    setFlag(gActive, false);
+    event::fire(EVENT_APP_DEACTIVATE, nullptr);
+}
+
+void onEnterBackground() {
+    setFlag(gInBackground, true);
+    event::fire(EVENT_APP_ENTER_BACKGROUND, nullptr);
+}
+
+void onResumeForeground() {
+    setFlag(gInBackground, false);
+    event::fire(EVENT_APP_RESUME_FOREGROUND, nullptr);
+}
+
+void onMemoryWarning() { event::fire(EVENT_MEMORY_WARNING, nullptr); }
 
 void onOutOfMemory() {
     // Its handlers touch the scripts and the user interface, which live on the main thread.
@@ -56,23 +381,31 @@ void onOutOfMemory() {
     event::fire(EVENT_OUT_OF_MEMORY, nullptr);
 }
 
+bool isInitialLoadingComplete() { return getFlag(gInitialLoadingComplete); }
+
+bool isActive() { return getFlag(gActive); }
+
+bool isInBackground() { return getFlag(gInBackground); }
+
 const EngineInitParams* getInitParams() { return &gInitParams; }
 
-bool isActive() { return gActive; }
-bool isInBackground() { return gInBackground; }
-bool isInitialLoadingComplete() { return gInitialLoadingComplete.load(); }
+void setBGRunTime(int32_t seconds) { gBGRunTime = seconds; }
+
+int32_t getBGRunTime() { return gBGRunTime; }
 
 }  // namespace app
 
 #ifdef ZEV_TEST_HOOKS
 namespace app::testing {
 
+void setStepTrace(StepTrace trace) { gStepTrace = trace; }
+
 void setInitParams(const EngineInitParams& params) { gInitParams = params; }
-void setInitialLoadingComplete(bool complete) { gInitialLoadingComplete = complete; }
+void setInitialLoadingComplete(bool complete) { setFlag(gInitialLoadingComplete, complete); }
 
 void setActivity(bool active, bool inBackground) {
-    gActive = active;
-    gInBackground = inBackground;
+    setFlag(gActive, active);
+    setFlag(gInBackground, inBackground);
 }
 
 }  // namespace app::testing

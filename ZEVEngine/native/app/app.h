@@ -24,29 +24,77 @@ struct EngineInitParams {
 // Writes the defaults: every text empty, renderApi -1, the three scales 1.0.
 void setDefaultInitParams(EngineInitParams& params);
 
+// A touch change as the shell reports it; the data of EVENT_TOUCH once scaled.
+struct TouchEvent {
+    enum Kind : int32_t {
+        kBegan = 0,
+        kMoved = 1,
+        kEnded = 2,
+    };
+    static constexpr int32_t kMaxPoints = 10;
+    struct Point {
+        float x;
+        float y;
+    };
+
+    int32_t kind;
+    Point changedPoints[kMaxPoints];
+    Point changedPrevPoints[kMaxPoints];
+    int32_t numChanged;
+    Point allPoints[kMaxPoints];
+    Point allPrevPoints[kMaxPoints];
+    int32_t numAll;
+    uint8_t reserved[16];  // zeroed by the shell, read by nothing
+};
+
+// The engine application: start-up, the frame entry, lifecycle and touches, shutdown. Main thread only.
 namespace app {
 
-// One frame: the update queues with the seconds since the last update (main thread).
-void update(float seconds);
+// Starts every engine module in its fixed order; ends by asking the account to authenticate.
+void init(const EngineInitParams& params);
+// Closes the modules in about the reverse order.
+void shutdown();
 
+// One frame: the update queues with the seconds since the last update.
+void update(float seconds);
+// One rendered frame; nothing without a renderer.
+void draw();
+
+// Handler of events 106, 34 and 35: the initial-loading chain that ends in EVENT_INITIAL_LOADING_COMPLETE.
+void onEvent(unsigned char event, void* data);
+
+// Copies the record, scales its used points by inputScale and posts EVENT_TOUCH with the copy.
+void onTouchEvent(const TouchEvent& touch);
+
+void onActivate();
+void onDeactivate();
+void onEnterBackground();
+void onResumeForeground();
+void onMemoryWarning();
 // Posts EVENT_OUT_OF_MEMORY; raised on a worker thread, it is delivered by the main thread's next app::update.
 void onOutOfMemory();
 
-// The module's copy of the start-up parameters; readers treat it as read-only.
-const EngineInitParams* getInitParams();
-
+bool isInitialLoadingComplete();
 // The application is active (in front and taking input); true until the platform says otherwise.
 bool isActive();
 // The application has entered the background and not come back yet.
 bool isInBackground();
-// True once the initial loading has completed.
-bool isInitialLoadingComplete();
+
+// The module's copy of the start-up parameters (the defaults before init); readers treat it as read-only.
+const EngineInitParams* getInitParams();
+
+// How long the shell may keep the engine running in the background, in seconds.
+void setBGRunTime(int32_t seconds);
+int32_t getBGRunTime();
 
 }  // namespace app
 
 #ifdef ZEV_TEST_HOOKS
 namespace app::testing {
 
+// Test builds only: called with each start-up and shutdown step's name just before the step runs.
+using StepTrace = void (*)(const char* step);
+void setStepTrace(StepTrace trace);
 // Test builds only: replaces the module's copy of the start-up parameters without starting the engine.
 void setInitParams(const EngineInitParams& params);
 void setActivity(bool active, bool inBackground);

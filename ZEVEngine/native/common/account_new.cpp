@@ -19,7 +19,7 @@
 #include "core/prerequisites.h"
 #include "core/zev_log.h"
 #include "network/GSProtocol.h"
-#include "network/stream.h"
+#include "network/stream/network_stream.h"
 #include "tools/tools.h"
 
 namespace account_new {

@@ -10,7 +10,7 @@
 #include "core/platform.h"
 #include "core/zev_log.h"
 #include "network/GSProtocol.h"
-#include "network/stream.h"
+#include "network/stream/network_stream.h"
 #include "tools/texture_cache.h"
 #include "tools/zev_time.h"
 

@@ -7,6 +7,10 @@
 
 namespace texture_cache {
 
+void init() {}
+
+void shutdown() {}
+
 void clear() {
     file::removeDirTree(file::stCache, kRootFolder);
     if (!file::createDirectotyAtPath(file::stCache, kVersionFolder)) {

@@ -24,7 +24,7 @@
 #include "core/plist.h"
 #include "core/task.h"
 #include "network/GSProtocol.h"
-#include "network/stream.h"
+#include "network/stream/network_stream.h"
 #include "network/zev_curl.h"
 #include "ZEVEngine/native/network/gs_rig.h"
 #include "support/assertion_capture.h"

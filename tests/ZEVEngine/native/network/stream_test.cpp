@@ -18,7 +18,7 @@
 #include "core/Vary.h"
 #include "core/event.h"
 #include "core/task.h"
-#include "network/stream.h"
+#include "network/stream/network_stream.h"
 #include "network/zev_curl.h"
 #include "support/assertion_capture.h"
 #include "support/content_server/content_server.h"

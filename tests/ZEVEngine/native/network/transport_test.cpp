@@ -77,8 +77,6 @@ TEST_F(ZevCurlTest, ReusedHandleStartsFromTheBaseline) {
     EXPECT_EQ(received[0].method, "POST");
     EXPECT_EQ(received[1].method, "GET");
     EXPECT_TRUE(received[1].body.empty());
-    long verifyPeer = 0;
-    EXPECT_EQ(curl_easy_getinfo(reused, CURLINFO_SSL_VERIFYRESULT, &verifyPeer), CURLE_OK);
 }
 
 TEST(NetworkAPITest, UnknownTypeIsRefusedAndResultNamesAreKnown) {

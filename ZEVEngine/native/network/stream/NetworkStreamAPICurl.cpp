@@ -1,4 +1,4 @@
-#include "network/NetworkStreamAPICurl.h"
+#include "network/stream/NetworkStreamAPICurl.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,7 +3,7 @@
 #include <curl/curl.h>
 
 #include "core/task.h"
-#include "network/NetworkStreamAPI.h"
+#include "network/stream/NetworkStreamAPI.h"
 #include "tools/MemoryBuffer.h"
 #include "tools/simple_array.h"
 

@@ -1,4 +1,4 @@
-#include "network/stream.h"
+#include "network/stream/network_stream.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include "core/Vary.h"
 #include "core/prerequisites.h"
 #include "core/zev_log.h"
-#include "network/NetworkStreamAPI.h"
+#include "network/stream/NetworkStreamAPI.h"
 #include "tools/MemoryBuffer.h"
 
 namespace network_stream {

@@ -1,0 +1,26 @@
+#include "app/host.h"
+
+#include "app/app.h"
+#include "app/device_id.h"
+#include "app/engine_params.h"
+#include "app/frame_pacer.h"
+#include "app/platform_hooks.h"
+
+namespace host {
+
+int runHost(const HostOptions& options, const std::atomic<bool>& stop) {
+    const HostFolders folders = resolveFolders(options.dataFolder, options.documentsFolder, options.cachesFolder);
+    EngineInitParams params;
+    fillInitParams(folders, loadOrCreateDeviceId(folders.documents), params);
+    installPlatformHooks();
+    app::init(params);
+
+    SteadyFrameClock clock;
+    FramePacer pacer(clock, 1.0 / options.framesPerSecond);
+    pacer.run(options.limits, stop);
+
+    app::shutdown();
+    return 0;
+}
+
+}  // namespace host

@@ -1,0 +1,61 @@
+#include "app/platform_hooks.h"
+
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "app/device_info.h"
+#include "app/preferred_language.h"
+#include "app/uuid.h"
+#include "core/platform.h"
+#include "core/zev_log.h"
+
+namespace host {
+
+namespace {
+
+const char* text(const char* value) { return value ? value : ""; }
+
+void showAlertWithButtons(const char* title, const char* message, const char* firstButton, platform::AlertCallback,
+                          const char* secondButton, platform::AlertCallback) {
+    ZEV_LOG_INFO("Alert '%s': %s [%s%s%s]\n", text(title), text(message), text(firstButton),
+                 secondButton ? "|" : "", text(secondButton));
+}
+
+void showAlert(const char* title, const char* message, platform::AlertCallback onClosed) {
+    showAlertWithButtons(title, message, "OK", onClosed, nullptr, nullptr);
+}
+
+void createUUID(platform::UUIDText& uuid) { uuid = makeUUID().c_str(); }
+
+}  // namespace
+
+uint64_t getPhysicalMemory() {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0) return 0;
+    return static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize) / 1024;
+}
+
+uint64_t getAvailableStorageSpace(const char* path) {
+    struct statvfs info {};
+    if (!path || statvfs(path, &info) != 0) {
+        const long code = path ? errno : EINVAL;
+        ZEV_LOG_ERROR("Error obtaining system memory info: domain = %s, error code = %ld\n", "POSIX", code);
+        return static_cast<uint64_t>(-1);
+    }
+    return static_cast<uint64_t>(info.f_bavail) * static_cast<uint64_t>(info.f_frsize);
+}
+
+void installPlatformHooks() {
+    platform::setShowAlertCallback(&showAlert);
+    platform::setShowAlertWithButtonsCallback(&showAlertWithButtons);
+    platform::setGetDeviceInfoCallback(&getDeviceInfo);
+    platform::setGetPreferredLanguageCallback(&getPreferredLanguage);
+    platform::setGetPhysicalMemoryCallback(&getPhysicalMemory);
+    platform::setGetAvailableStorageSpaceCallback(&getAvailableStorageSpace);
+    platform::setCreateUUIDCallback(&createUUID);
+}
+
+}  // namespace host

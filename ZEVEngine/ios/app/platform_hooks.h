@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+
+namespace host {
+
+// Installs the platform hooks this host can answer: device information, preferred language, physical memory,
+// free storage, UUIDs, and alerts (written to the log; nobody is there to close them).
+void installPlatformHooks();
+
+// Hook of platform::getPhysicalMemory: kilobytes.
+uint64_t getPhysicalMemory();
+// Hook of platform::getAvailableStorageSpace: free bytes of the file system holding the path; -1 (all bits set)
+// after logging when it cannot be read.
+uint64_t getAvailableStorageSpace(const char* path);
+
+}  // namespace host

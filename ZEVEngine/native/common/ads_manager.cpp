@@ -1,0 +1,9 @@
+#include "common/ads_manager.h"
+
+namespace ads_manager {
+
+void init() {}
+
+void shutdown() {}
+
+}  // namespace ads_manager

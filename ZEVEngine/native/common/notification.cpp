@@ -1,0 +1,9 @@
+#include "common/notification.h"
+
+namespace notification {
+
+void init() {}
+
+void shutdown() {}
+
+}  // namespace notification

@@ -1,0 +1,9 @@
+#include "common/resource_loader.h"
+
+namespace resource_loader {
+
+void init() {}
+
+void shutdown() {}
+
+}  // namespace resource_loader

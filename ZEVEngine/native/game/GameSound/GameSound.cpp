@@ -1,0 +1,5 @@
+#include "game/GameSound/GameSound.h"
+
+void GameSound::init() {}
+
+void GameSound::shutdown() {}

@@ -1,0 +1,9 @@
+#include "media/music/music.h"
+
+namespace music {
+
+void init() {}
+
+void shutdown() {}
+
+}  // namespace music

@@ -1,0 +1,5 @@
+#include "media/sound/SoundLoader.h"
+
+void SoundLoader::init() {}
+
+void SoundLoader::shutdown() {}

@@ -1,0 +1,11 @@
+#include "tools/debug_draw.h"
+
+namespace debugDraw {
+
+void init() {}
+
+void shutdown() {}
+
+void flush() {}
+
+}  // namespace debugDraw

@@ -1,0 +1,5 @@
+#include "ui/elems/UIElement.h"
+
+void UIElement::init() {}
+
+void UIElement::shutdown() {}

@@ -1,0 +1,8 @@
+#pragma once
+
+// An element of the user-interface tree.
+class UIElement {
+public:
+    static void init();
+    static void shutdown();
+};

@@ -1,0 +1,9 @@
+#include "ui/page_manager.h"
+
+namespace page_manager {
+
+void init() {}
+
+void shutdown() {}
+
+}  // namespace page_manager

@@ -1,0 +1,146 @@
+#include "app/host.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/device_id.h"
+#include "app/engine_params.h"
+#include "app/host_options.h"
+#include "support/assertion_capture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class HostTest : public support::AssertionTest {
+protected:
+    void SetUp() override {
+        std::string folder = (fs::temp_directory_path() / "zev_host_XXXXXX").string();
+        ASSERT_NE(mkdtemp(folder.data()), nullptr);
+        root = folder;
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    std::string readFile(const fs::path& path) {
+        std::ifstream file(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    }
+
+    fs::path root;
+};
+
+TEST_F(HostTest, OptionsFromTheCommandLine) {
+    const char* argv[] = {"zev_client", "--data", "d", "--documents", "docs", "--caches", "c",
+                          "--frames", "12", "--seconds", "2.5", "--fps", "30"};
+    host::HostOptions options;
+    std::string error;
+    ASSERT_TRUE(host::parseOptions(13, argv, options, error)) << error;
+    EXPECT_EQ(options.dataFolder, "d");
+    EXPECT_EQ(options.documentsFolder, "docs");
+    EXPECT_EQ(options.cachesFolder, "c");
+    EXPECT_EQ(options.limits.maxFrames, 12);
+    EXPECT_EQ(options.limits.maxSeconds, 2.5);
+    EXPECT_EQ(options.framesPerSecond, 30.0);
+
+    struct Case {
+        std::vector<const char*> argv;
+        const char* error;
+    } bad[] = {
+        {{"zev_client", "--frames"}, "missing value of --frames"},
+        {{"zev_client", "--frames", "-3"}, "bad value of --frames: -3"},
+        {{"zev_client", "--seconds", "1x"}, "bad value of --seconds: 1x"},
+        {{"zev_client", "--fps", "0"}, "bad value of --fps: 0"},
+        {{"zev_client", "--window", "1"}, "unknown option --window"},
+    };
+    for (const Case& c : bad) {
+        host::HostOptions ignored;
+        EXPECT_FALSE(host::parseOptions(int(c.argv.size()), c.argv.data(), ignored, error));
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+TEST_F(HostTest, DeviceIdIsMadeOnceAndReadBack) {
+    ::testing::internal::CaptureStdout();
+    const std::string first = host::loadOrCreateDeviceId(root.string());
+    EXPECT_NE(::testing::internal::GetCapturedStdout().find("No device ID found, generate new...!!!"),
+              std::string::npos);
+    EXPECT_EQ(first.size(), 36u);
+    const std::string stored = readFile(root / "zev_device_udid_new");
+    EXPECT_EQ(stored, first + std::string(64 - first.size(), '\0'));
+
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(host::loadOrCreateDeviceId(root.string()), first);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout().find("No device ID found"), std::string::npos);
+
+    // A file that is not an id is replaced by a new one.
+    std::ofstream(root / "zev_device_udid_new", std::ios::binary) << "\x01\x02garbage";
+    ::testing::internal::CaptureStdout();
+    const std::string replaced = host::loadOrCreateDeviceId(root.string());
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(replaced.size(), 36u);
+    EXPECT_NE(replaced, first);
+}
+
+TEST_F(HostTest, ParametersFromTheFolders) {
+    const host::HostFolders folders = host::resolveFolders((root / "bundle/data").string(),
+                                                           (root / "Documents").string(), (root / "Caches").string());
+    EXPECT_TRUE(fs::is_directory(root / "Documents"));
+    EXPECT_TRUE(fs::is_directory(root / "Caches"));
+    EXPECT_FALSE(fs::exists(root / "bundle/data"));  // a missing data folder stays missing
+
+    EngineInitParams params;
+    host::fillInitParams(folders, "device-1", params);
+    EXPECT_EQ(std::string(params.dataPath), (root / "bundle/data").string());
+    EXPECT_EQ(std::string(params.localPath), (root / "bundle").string());
+    EXPECT_EQ(std::string(params.documentsPath), (root / "Documents").string());
+    EXPECT_EQ(std::string(params.persistentStoragePath), (root / "Documents").string());
+    EXPECT_EQ(std::string(params.cachePath), (root / "Caches").string());
+    EXPECT_STREQ(params.publicDocumentsPath, "");
+    EXPECT_STREQ(params.deviceId, "device-1");
+    EXPECT_STREQ(params.advertisingId, "");
+    EXPECT_STREQ(params.secondaryDeviceId, "");
+    EXPECT_STREQ(params.mainArchivePath, "");
+    EXPECT_EQ(params.renderApi, -1);
+    EXPECT_EQ(params.contentScale, 1.0f);
+    EXPECT_EQ(params.inputScale, 1.0f);
+    EXPECT_EQ(asserts.take(), Texts{});
+
+    host::HostFolders tooLong = folders;
+    tooLong.caches = "/" + std::string(300, 'c');
+    host::fillInitParams(tooLong, std::string(70, 'd'), params);
+    EXPECT_STREQ(params.cachePath, "");
+    EXPECT_STREQ(params.deviceId, "");
+    EXPECT_EQ(std::string(params.dataPath), folders.data);
+    EXPECT_EQ(asserts.take(), Texts{"res1 && res2 && res3 && res4 && res5 && res6 && res7"});
+}
+
+TEST_F(HostTest, RunsTheEngineForTheGivenFramesWithoutData) {
+    host::HostOptions options;
+    options.dataFolder = (root / "no_data").string();
+    options.documentsFolder = (root / "Documents").string();
+    options.cachesFolder = (root / "Caches").string();
+    options.limits.maxFrames = 3;
+    options.framesPerSecond = 1000.0;
+    std::atomic<bool> stop{false};
+
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(host::runHost(options, stop), 0);
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    const size_t hello = log.find("Hello world!");
+    const size_t shutdowning = log.find("Shutdowning...");
+    const size_t goodBye = log.find("Good bye...");
+    EXPECT_NE(log.find("Data folder '" + options.dataFolder + "' not found"), std::string::npos);
+    ASSERT_NE(hello, std::string::npos);
+    ASSERT_NE(shutdowning, std::string::npos);
+    ASSERT_NE(goodBye, std::string::npos);
+    EXPECT_LT(hello, shutdowning);
+    EXPECT_LT(shutdowning, goodBye);
+    EXPECT_TRUE(fs::exists(root / "Documents/zev_device_udid_new"));
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+#include "app/platform_hooks.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/utsname.h>
+
+#include <cctype>
+#include <optional>
+#include <string>
+
+#include "app/device_info.h"
+#include "app/preferred_language.h"
+#include "app/uuid.h"
+#include "core/platform.h"
+
+namespace {
+
+// Sets environment variables for one test and puts the old values back.
+class ScopedEnvironment {
+public:
+    ~ScopedEnvironment() {
+        for (auto& [name, value] : mSaved) value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
+    }
+    void set(const std::string& name, const char* value) {
+        if (const char* old = getenv(name.c_str())) {
+            mSaved.emplace_back(name, std::string(old));
+        } else {
+            mSaved.emplace_back(name, std::nullopt);
+        }
+        value ? setenv(name.c_str(), value, 1) : unsetenv(name.c_str());
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> mSaved;
+};
+
+TEST(PreferredLanguageTest, LanguageNamesToIndexes) {
+    struct Case {
+        const char* name;
+        int32_t index;
+        bool logged;
+    } cases[] = {
+        {"en_US.UTF-8", 0, false}, {"ru", 1, false},      {"pt_BR", 6, false}, {"zh_TW", 9, false},
+        {"cs_CZ", 12, false},      {"sv_SE", 13, true},   {"", 13, false},
+    };
+    for (const Case& c : cases) {
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(host::languageIndex(c.name), c.index) << c.name;
+        const std::string log = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(log.find("Unknown platform language: '" + std::string(c.name) + "'") != std::string::npos, c.logged)
+            << c.name;
+    }
+}
+
+TEST(PreferredLanguageTest, FirstPreferredLanguageFromTheEnvironment) {
+    ScopedEnvironment env;
+    env.set("LANGUAGE", "de_DE:en");
+    env.set("LC_ALL", nullptr);
+    env.set("LC_MESSAGES", nullptr);
+    env.set("LANG", "fr_FR.UTF-8");
+    EXPECT_EQ(host::preferredLanguageName(), "de_DE");
+    EXPECT_EQ(host::localeName(), "fr_FR.UTF-8");
+    env.set("LANGUAGE", nullptr);
+    EXPECT_EQ(host::getPreferredLanguage(), 3);
+    env.set("LC_ALL", "C.UTF-8");
+    EXPECT_EQ(host::preferredLanguageName(), "");
+    EXPECT_EQ(host::getPreferredLanguage(), 13);
+}
+
+TEST(DeviceInfoTest, TextsFromTheSystem) {
+    ScopedEnvironment env;
+    env.set("LC_ALL", "ja_JP.UTF-8@cjk");
+    env.set("TZ", ":Europe/Prague");
+    utsname name{};
+    ASSERT_EQ(uname(&name), 0);
+    EXPECT_EQ(host::deviceInfoText(platform::diModel), name.machine);
+    EXPECT_EQ(host::deviceInfoText(platform::diSystemName), name.sysname);
+    EXPECT_EQ(host::deviceInfoText(platform::diSystemVersion), name.release);
+    EXPECT_EQ(host::deviceInfoText(platform::diTimeZone), "Europe/Prague");
+    EXPECT_EQ(host::deviceInfoText(platform::diLocale), "ja_JP");
+    EXPECT_EQ(host::deviceInfoText(platform::diCountryCode), "JP");
+    for (auto kind : {platform::diBundleId, platform::diVendor, platform::diMacUdid, platform::diAdvertisingId}) {
+        EXPECT_EQ(host::deviceInfoText(kind), "") << kind;
+    }
+
+    EXPECT_EQ(host::timeZoneOffsetText(5 * 3600 + 1800), "+5");
+    EXPECT_EQ(host::timeZoneOffsetText(-(2 * 3600 + 1800)), "-2");
+    EXPECT_EQ(host::timeZoneOffsetText(-1800), "0");
+    EXPECT_EQ(host::timeZoneOffsetText(0), "+0");
+}
+
+TEST(DeviceInfoTest, HookWritesOnlyATextThatFits) {
+    host::installPlatformHooks();
+    platform::DeviceText text;
+    EXPECT_TRUE(platform::getDeviceInfo(platform::diSystemName, text));
+    EXPECT_STREQ(text.c_str(), host::deviceInfoText(platform::diSystemName).c_str());
+
+    char small[3] = {'x', 'x', 'x'};
+    EXPECT_TRUE(host::getDeviceInfo(platform::diSystemName, small, sizeof(small)));  // "Linux" does not fit
+    EXPECT_STREQ(small, "");
+    platform::resetCallbacks();
+}
+
+TEST(SystemFiguresTest, MemoryStorageAndUUIDs) {
+    EXPECT_GT(host::getPhysicalMemory(), 0u);
+    EXPECT_GT(host::getAvailableStorageSpace("/"), 0u);
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(host::getAvailableStorageSpace("/no/such/folder"), ~uint64_t{0});
+    EXPECT_NE(::testing::internal::GetCapturedStdout().find("Error obtaining system memory info"), std::string::npos);
+
+    const std::string a = host::makeUUID();
+    const std::string b = host::makeUUID();
+    EXPECT_NE(a, b);
+    ASSERT_EQ(a.size(), 36u);
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (i == 8 || i == 13 || i == 18 || i == 23) {
+            EXPECT_EQ(a[i], '-');
+        } else {
+            EXPECT_TRUE(std::isxdigit(static_cast<unsigned char>(a[i])) && !std::islower(a[i])) << a;
+        }
+    }
+    EXPECT_EQ(a[14], '4');
+
+    host::installPlatformHooks();
+    platform::UUIDText uuid;
+    EXPECT_TRUE(platform::createUUID(uuid));
+    EXPECT_EQ(std::string(uuid.c_str()).size(), 36u);
+    platform::resetCallbacks();
+}
+
+}  // namespace

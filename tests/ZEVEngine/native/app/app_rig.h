@@ -1,0 +1,92 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "core/event.h"
+#include "core/platform.h"
+#include "support/assertion_capture.h"
+
+// What the engine told the platform hooks and the test's event handlers, in order. Every entry is also printed
+// as "[record] <entry>" so that a test reading the log sees it among the log lines.
+class AppRecord {
+public:
+    static std::vector<std::string>& entries() {
+        static std::vector<std::string> list;
+        return list;
+    }
+    static void add(const std::string& entry) {
+        entries().push_back(entry);
+        std::printf("[record] %s\n", entry.c_str());
+        std::fflush(stdout);
+    }
+    static std::vector<std::string> take() {
+        std::vector<std::string> taken;
+        taken.swap(entries());
+        return taken;
+    }
+
+    static bool setGlobalValue(const char* key, const char* value) {
+        add(std::string("setGlobalValue ") + key + "=" + value);
+        return true;
+    }
+    static bool trackAnalyticsEvent(const char* category, const char* action, const char* label, const char* value) {
+        add(std::string("trackAnalyticsEvent ") + category + "/" + action + "/" + label + "/" + value);
+        return true;
+    }
+    static void onInitialLoadingProgress(int32_t progress) { add("onInitialLoadingProgress " + std::to_string(progress)); }
+    static void onInitialLoadingComplete() {
+        add(std::string("onInitialLoadingComplete, complete=") + (app::isInitialLoadingComplete() ? "yes" : "no"));
+    }
+    static void step(const char* name) { add(std::string("step ") + name); }
+    static void event(unsigned char number, void*) { add("event " + std::to_string(number)); }
+
+    // Hooks that report what the engine publishes at start-up and during the initial loading.
+    static void installHooks() {
+        platform::setSetGlobalValueCallback(&setGlobalValue);
+        platform::setTrackAnalyticsEventCallback(&trackAnalyticsEvent);
+        platform::setOnInitialLoadingProgressCallback(&onInitialLoadingProgress);
+        platform::setOnInitialLoadingCompleteCallback(&onInitialLoadingComplete);
+    }
+    // Records deliveries of the events the engine application posts.
+    static void subscribeAppEvents() {
+        for (unsigned char number : {1, 2, 3, 5, 6, 11, 12, 13}) event::subscribeHandler(number, &event);
+    }
+};
+
+// The engine started as a shell starts it, with the recording hooks installed; shut down after each test.
+class AppRig : public support::AssertionTest {
+protected:
+    void SetUp() override { start(); }
+    void TearDown() override {
+        if (mRunning) app::shutdown();
+        AppRecord::take();
+    }
+    void start(bool tablet = false) {
+        AppRecord::take();
+        AppRecord::installHooks();
+        platform::setIsTabletCallback(tablet ? +[] { return true; } : +[] { return false; });
+        EngineInitParams params;
+        setDefaultInitParams(params);
+        customise(params);
+        app::init(params);
+        AppRecord::subscribeAppEvents();
+        mRunning = true;
+        AppRecord::take();
+        asserts.take();
+    }
+    void stop() {
+        app::shutdown();
+        mRunning = false;
+    }
+    virtual void customise(EngineInitParams&) {}
+    // One frame of queue 0 (its minimum step is 0.01 s).
+    static void frame() { app::update(0.02f); }
+
+    bool mRunning = false;
+};
