@@ -94,6 +94,8 @@ namespace content::testing {
 // Test builds only: the download list and the update-check URL as they are now.
 const DownloadInfo* getDownload(const char* name);
 const char* getUpdateCheckUrl();
+// A download that counts as running without any transfer: a run stays open until the test ends it.
+void addRunningDownload(const char* name);
 
 }  // namespace content::testing
 #endif

@@ -264,5 +264,15 @@ const DownloadInfo* getDownload(const char* name) {
     return name ? findDownloadByName(name) : nullptr;
 }
 
+void addRunningDownload(const char* name) {
+    CriticalSectionLock lock(state().lock);
+    ContentInfo* content = getOrAddContent(name);
+    if (!content) return;
+    auto download = std::make_unique<DownloadInfo>();
+    download->content = findShared(content);
+    download->state = dsDownloading;
+    state().downloads.push_back(std::move(download));
+}
+
 }  // namespace content::testing
 #endif
