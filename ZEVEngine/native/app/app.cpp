@@ -8,7 +8,9 @@
 #include <string>
 
 #include "common/ads_manager.h"
+#include "common/config.h"
 #include "common/content.h"
+#include "common/localization.h"
 #include "common/game_center.h"
 #include "common/notification.h"
 #include "common/purchase.h"
@@ -32,6 +34,7 @@
 #include "network/GSProtocol.h"
 #include "network/stream/network_stream.h"
 #include "tools/debug_draw.h"
+#include "tools/profiler.h"
 #include "tools/texture_cache.h"
 #include "tools/zev_time.h"
 #include "ui/elems/UIElement.h"
@@ -193,7 +196,7 @@ const Step kStartupSteps[] = {
     {"zev_freetype::init", zev_freetype::init},
     {"render::init", initRender},
     {"debugDraw::init", debugDraw::init},
-    // localization::init() comes here once localisation has its start-up.
+    {"localization::init", localization::init},
     {"SoundManager::init", [] { SoundManager::init(0); }},
     {"SoundLoader::init", SoundLoader::init},
     {"music::init", music::init},
@@ -209,7 +212,7 @@ const Step kStartupSteps[] = {
     {"ads_manager::init", ads_manager::init},
     {"game_center::init", game_center::init},
     {"purchase::init", purchase::init},
-    // config::init() comes here once the configuration documents land.
+    {"config::init", config::init},
     {"texture_cache::init", texture_cache::init},
     {"luaZev::init", luaZev::init},
     {"createAppLock", createAppLock},
@@ -220,12 +223,12 @@ const Step kStartupSteps[] = {
 // Engine shutdown between the first log line and the last, in its fixed order.
 const Step kShutdownSteps[] = {
     {"post EVENT_APP_SHUTDOWN", [] { event::fire(EVENT_APP_SHUTDOWN, nullptr); }},
-    // profiler::shutdown() comes here once the profiler lands.
+    {"profiler::shutdown", profiler::shutdown},
     {"unsubscribe loading events", unsubscribeFromLoadingEvents},
     {"page_manager::shutdown", page_manager::shutdown},
     {"luaZev::shutdown", luaZev::shutdown},
     {"UIElement::shutdown", UIElement::shutdown},
-    // config::shutdown() comes here once the configuration documents land.
+    {"config::shutdown", config::shutdown},
     {"purchase::shutdown", purchase::shutdown},
     {"game_center::shutdown", game_center::shutdown},
     {"ads_manager::shutdown", ads_manager::shutdown},
@@ -244,7 +247,7 @@ const Step kShutdownSteps[] = {
     {"zev_freetype::shutdown", zev_freetype::shutdown},
     {"vary::shutdown", vary::shutdown},
     {"file::shutdown", file::shutdown},
-    // localization::shutdown() comes here once localisation has its shutdown.
+    {"localization::shutdown", localization::shutdown},
     {"texture_cache::shutdown", texture_cache::shutdown},
     {"plist::shutdown", plist::shutdown},
     {"event::shutdown", event::shutdown},
@@ -401,12 +404,13 @@ namespace app::testing {
 void setStepTrace(StepTrace trace) { gStepTrace = trace; }
 
 void setInitParams(const EngineInitParams& params) { gInitParams = params; }
-void setInitialLoadingComplete(bool complete) { setFlag(gInitialLoadingComplete, complete); }
 
 void setActivity(bool active, bool inBackground) {
     setFlag(gActive, active);
     setFlag(gInBackground, inBackground);
 }
+
+void setInitialLoadingComplete(bool complete) { setFlag(gInitialLoadingComplete, complete); }
 
 }  // namespace app::testing
 #endif

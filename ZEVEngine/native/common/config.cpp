@@ -9,6 +9,7 @@
 #include "core/prerequisites.h"
 #include "core/task.h"
 #include "core/zev_log.h"
+#include "network/GSProtocol.h"
 #include "protocol.pb.h"
 #include "tools/simple_string.h"
 #include "tools/tools.h"
@@ -85,6 +86,7 @@ struct ConfigEntry {
 
 CriticalSection* gLock = nullptr;
 bool gInitialised = false;
+GSRequest* gUpdateRequest = GS_HANDLE_INVALID;
 ConfigEntry gEntries[gNumConfigs];
 
 bool isSelected(uint64_t mask, uint32_t index) { return (mask >> index) & 1u; }
@@ -170,6 +172,19 @@ void onStartAnswer(const plist::Elem* updateConfigs) {
     fireCheckResult(0);
 }
 
+void onCheckAnswer(const GSProtocol::Response& response) {
+    if (response.request == GS_HANDLE_INVALID || response.request != gUpdateRequest) return;
+    gUpdateRequest = GS_HANDLE_INVALID;
+    plist::Elem info(response.info);
+    if (info.getType() == plist::tDict) {
+        config::applyUpdateResponseInfo(info);
+    } else {
+        ZEV_LOG_ERROR("Config update request was failed with error code '%d' and msg is '%s'\n", response.errorCode,
+                      response.errorMessage ? response.errorMessage : "");
+    }
+    fireCheckResult(response.errorCode);
+}
+
 void onConfigEvent(unsigned char event, void* data) { config::onEvent(event, data); }
 
 }  // namespace
@@ -197,6 +212,7 @@ void shutdown() {
             releaseRoot(entry.pending);
         }
         gInitialised = false;
+        gUpdateRequest = GS_HANDLE_INVALID;
     }
     event::unsubscribeHandler(EVENT_CONFIGS_UPDATE_INFO, &onConfigEvent);
     event::unsubscribeHandler(EVENT_GS_REQUEST_FINISHED, &onConfigEvent);
@@ -269,6 +285,10 @@ void processDownloaded(uint64_t mask) {
 void checkForUpdates(uint64_t mask, gs_protocol::KeyValues* list) {
     CriticalSectionLock lock(gLock);
     if (!gInitialised) return;
+    if (!list && gUpdateRequest != GS_HANDLE_INVALID) {
+        ZEV_LOG_WARNING("Fail to start update request, because it's already started!\n");
+        return;
+    }
     gs_protocol::KeyValues pairs;
     for (uint32_t i = 0; i < gNumConfigs; ++i) {
         const ConfigEntry& entry = gEntries[i];
@@ -281,7 +301,13 @@ void checkForUpdates(uint64_t mask, gs_protocol::KeyValues* list) {
         list->CopyFrom(pairs);
         return;
     }
-    if (pairs.items_size() == 0) fireCheckResult(0);
+    if (pairs.items_size() == 0) {
+        fireCheckResult(0);
+        return;
+    }
+    gUpdateRequest =
+        GSProtocol::makeRequest("proto_gs_api/configs/check_updates", pairs, GSProtocol::getDefaultQueue());
+    if (gUpdateRequest == GS_HANDLE_INVALID) fireCheckResult(-1);
 }
 
 void applyUpdateResponseInfo(plist::Elem info) {
@@ -336,6 +362,11 @@ void onEvent(unsigned char event, void* data) {
         case EVENT_APP_ACTIVATE:
             if (app::isInitialLoadingComplete()) checkForUpdates(kAllConfigs, nullptr);
             break;
+        case EVENT_GS_REQUEST_FINISHED: {
+            CriticalSectionLock lock(gLock);
+            if (data) onCheckAnswer(*static_cast<const GSProtocol::Response*>(data));
+            break;
+        }
         case EVENT_CONFIGS_UPDATE_INFO: {
             CriticalSectionLock lock(gLock);
             onStartAnswer(static_cast<const plist::Elem*>(data));

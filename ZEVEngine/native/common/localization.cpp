@@ -22,9 +22,10 @@ struct Language {
 };
 
 const Language kLanguages[localization::numLanguages] = {
-    {"english", "_eng"},    {"russian", "_rus"}, {"german", "_ger"},   {"french", "_fra"},
-    {"italian", "_ita"},    {"spanish", "_spa"}, {"portuguese", "_por"}, {"japanese", "_jap"},
-    {"korean", "_kor"},     {"chinese_simplified", "_chs"}, {"malaysian", "_mas"}, {"indonesian", "_ina"},
+    {"english", "_eng"},  {"russian", "_rus"},    {"german", "_ger"},
+    {"french", "_fra"},   {"italian", "_ita"},    {"spanish", "_spa"},
+    {"portuguese", "_por"}, {"japanese", "_jap"}, {"korean", "_kor"},
+    {"chinese_simplified", "_chs"}, {"malaysian", "_mas"}, {"indonesian", "_ina"},
     {"czech", "_cze"},
 };
 
@@ -150,10 +151,13 @@ void onEvent(unsigned char event, void* data) {
     if (event != EVENT_CONFIGS_UPDATED) return;
     const uint64_t* mask = static_cast<const uint64_t*>(data);
     if (mask && !(*mask & 1u)) return;
-    CriticalSectionLock lock(gLock);
+    // The document is read before taking this module's lock: the configuration module posts the event
+    // under its own lock.
+    bool offered[numLanguages];
     plist::Elem languages = plist::Elem(config::get(ctConfig)).getElem("languages");
-    for (int i = 0; i < numLanguages; ++i)
-        setLanguageSupported(i, languages.getElem(getLanguageName(i)).getBool(false));
+    for (int i = 0; i < numLanguages; ++i) offered[i] = languages.getElem(getLanguageName(i)).getBool(false);
+    CriticalSectionLock lock(gLock);
+    for (int i = 0; i < numLanguages; ++i) setLanguageSupported(i, offered[i]);
     int current = gLanguage.load();
     if (isKnown(current) && gSupported[current]) return;
     int preferred = platform::getPreferredLanguage();

@@ -103,7 +103,8 @@ void init() {
 void test() {
     testMemory();
     testCpu();
-    ZEV_LOG_INFO("cpu_score: %f, memory_score: %f\n", static_cast<double>(gCpuScore), static_cast<double>(gMemoryScore));
+    ZEV_LOG_INFO("cpu_score: %f, memory_score: %f\n", static_cast<double>(gCpuScore),
+                 static_cast<double>(gMemoryScore));
 }
 
 float getCpuScore() { return gCpuScore; }

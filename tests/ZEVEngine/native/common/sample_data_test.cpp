@@ -54,7 +54,8 @@ TEST_F(SampleDataTest, EngineConfigurationsLoadWithTheirSettings) {
     EXPECT_FALSE(setting("analytics.handle_errors").getBool(true));
     EXPECT_TRUE(setting("texture_cache.enabled").getBool(false));
     EXPECT_EQ(setting("texture_cache.min_storage_space_mb").getInt(-1), 250);
-    EXPECT_GT(setting("performance_test.ios.cpu.timeMsWeak").getFloat(0), setting("performance_test.ios.cpu.timeMsStrong").getFloat(0));
+    EXPECT_GT(setting("performance_test.ios.cpu.timeMsWeak").getFloat(0),
+              setting("performance_test.ios.cpu.timeMsStrong").getFloat(0));
     EXPECT_STREQ(setting("performance_test.ios.memory.levelFor16bit").getString(""), "low");
 
     plist::Elem sounds(config::get(ctSounds));
