@@ -14,6 +14,7 @@ const char* const kDefaults[settings::numSettings] = {
     "https://gs.zevgames.example/",
     "Zq4Tn8Wv2Lx6Rb3M",
     "",
+    "define.zevgames.example",
 };
 
 struct Values {

@@ -12,6 +12,7 @@ enum SettingId : int32_t {
     siGameServerSecureUrl,       // secure base URL of the game server, ending with "/"
     siRequestSignatureSuffix,    // the 16 characters that end every signed request text; shared with the server
     siCAFile,                    // PEM file of trusted certificate authorities; "" = the system store
+    siDefineServiceHost,         // host (and port) of the define service, without scheme or path
     numSettings,
 };
 

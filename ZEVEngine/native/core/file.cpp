@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,22 @@ bool rename(StorageType fromStorage, const char* fromPath, StorageType toStorage
         int error = errno;
         ZEV_LOG_ERROR("Error (%d) was occurred while renaming file from\n%s\nto\n%s\nerrno: %d, '%s'\n", result, from.c_str(),
                       to.c_str(), error, std::strerror(error));
+        return false;
+    }
+    return true;
+}
+
+bool copy(StorageType fromStorage, const char* fromPath, StorageType toStorage, const char* toPath) {
+    if (refuseReadOnly(toStorage, "copy onto", toPath)) return false;
+    if (isEmpty(fromPath) || isEmpty(toPath)) return false;
+    PathText from, to;
+    if (!getFullPath(fromStorage, fromPath, from) || !getFullPath(toStorage, toPath, to)) return false;
+    if (std::strcmp(from, to) == 0) return true;
+    std::error_code error;
+    std::filesystem::copy_file(from.c_str(), to.c_str(), std::filesystem::copy_options::overwrite_existing, error);
+    if (error) {
+        ZEV_LOG_ERROR("Error was occurred while copying file from\n%s\nto\n%s\n'%s'\n", from.c_str(), to.c_str(),
+                      error.message().c_str());
         return false;
     }
     return true;

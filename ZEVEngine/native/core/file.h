@@ -56,6 +56,8 @@ bool getFullPath(StorageType storage, const char* path, PathText& out);
 char* readData(StorageType storage, const char* path, uint32_t* size);
 bool writeData(StorageType storage, const char* path, const void* data, uint32_t length, bool binary, bool append);
 bool rename(StorageType fromStorage, const char* fromPath, StorageType toStorage, const char* toPath);
+// Replaces an existing target.
+bool copy(StorageType fromStorage, const char* fromPath, StorageType toStorage, const char* toPath);
 bool isExists(StorageType storage, const char* path);
 bool remove(StorageType storage, const char* path);
 int32_t getFileSize(StorageType storage, const char* path);

@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "app_rig.h"
+#include "common/content.h"
 #include "core/engine_events.h"
 #include "core/event.h"
 
@@ -19,6 +20,7 @@ void* progress(intptr_t value) { return reinterpret_cast<void*>(value); }
 class InitialLoadingTest : public AppRig {};
 
 TEST_F(InitialLoadingTest, AuthenticationProgressAndEndLeadToEventFiveOnTheNextUpdate) {
+    content::testing::addRunningDownload("held");  // the content run stays open until the test ends it
     event::fire(EVENT_CONTENT_DOWNLOADING_PROGRESS, progress(100));  // not listened to before authentication
     event::fire(EVENT_ACCOUNT_AUTHENTICATED, nullptr);
     event::fire(EVENT_CONTENT_DOWNLOADING_PROGRESS, progress(2500));
@@ -40,6 +42,7 @@ TEST_F(InitialLoadingTest, AuthenticationProgressAndEndLeadToEventFiveOnTheNextU
 }
 
 TEST_F(InitialLoadingTest, RepeatedAuthenticationListensOnceAndStartsTheGameOnce) {
+    content::testing::addRunningDownload("held");
     event::fire(EVENT_ACCOUNT_AUTHENTICATED, nullptr);
     event::fire(EVENT_ACCOUNT_AUTHENTICATED, nullptr);
     event::fire(EVENT_CONTENT_DOWNLOADING_PROGRESS, progress(5000));

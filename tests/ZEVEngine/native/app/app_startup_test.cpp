@@ -157,7 +157,8 @@ TEST_F(AppStartupTest, WithoutRendererStartUpReportsAndCompletes) {
     app::init(params);
     const std::string log = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(log.find("Fail to initialize Render instance, because API value is invalid: '-1'!"), std::string::npos);
-    EXPECT_EQ(asserts.take(), Texts{"renderInit"});
+    // Without a persistent storage root the content folder cannot be made either.
+    EXPECT_EQ(asserts.take(), (Texts{"renderInit", "!\"Fail to create directory!\""}));
     EXPECT_TRUE(app::isActive());
     EXPECT_FALSE(app::isInitialLoadingComplete());
     app::draw();  // nothing to draw without a renderer

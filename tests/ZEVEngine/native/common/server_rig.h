@@ -1,0 +1,155 @@
+#pragma once
+
+// The engine modules under content and account, temporary storage roots, the test game server and
+// content server on loopback, and a recorder of the engine events these modules post.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/app.h"
+#include "common/settings.h"
+#include "core/Vary.h"
+#include "core/engine_events.h"
+#include "core/event.h"
+#include "core/file.h"
+#include "core/platform.h"
+#include "core/plist.h"
+#include "core/task.h"
+#include "network/GSProtocol.h"
+#include "network/stream/network_stream.h"
+#include "network/zev_curl.h"
+#include "ZEVEngine/native/network/gs_rig.h"
+#include "support/assertion_capture.h"
+#include "support/content_server/content_server.h"
+#include "support/game_server/game_server.h"
+#include "support/tls/rig_certificates.h"
+
+struct PostedEvent {
+    int event;
+    intptr_t value;     // the data value, or the int32 the data points to
+    std::string text;   // event 36's name
+};
+
+class ServerRig : public support::AssertionTest {
+protected:
+    void SetUp() override {
+        namespace fs = std::filesystem;
+        root = fs::temp_directory_path() / ("zev_server_rig_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        for (const char* dir : {"data", "docs", "persistent", "cache", "local"}) fs::create_directories(root / dir);
+        EngineInitParams params;
+        setDefaultInitParams(params);
+        setPath(params.dataPath, root / "data");
+        setPath(params.documentsPath, root / "docs");
+        setPath(params.persistentStoragePath, root / "persistent");
+        setPath(params.cachePath, root / "cache");
+        setPath(params.localPath, root / "local");
+        std::snprintf(params.deviceId, sizeof(params.deviceId), "%s", "DEV-0001");
+        app::testing::setInitParams(params);
+        file::init();
+        vary::init();
+        vary::VaryQueueDesc desc{24, 0.01f, 0.05f, "ENGINE_VARY_APP_QUEUE"};
+        vary::createQueue(0, desc);
+        event::init();
+        task::init();
+        plist::init();
+        platform::setGetDeviceInfoCallback(&rigDeviceInfo);
+        ASSERT_TRUE(rigCertificates().ca);
+        settings::set(settings::siCAFile, rigCertificates().ca->caFilePath().c_str());
+        ASSERT_TRUE(gameServer.start());
+        ASSERT_TRUE(contentServer.start());
+        settings::set(settings::siGameServerUrl, gameServer.url(false).c_str());
+        settings::set(settings::siGameServerSecureUrl, gameServer.url(true).c_str());
+        settings::set(settings::siDefineServiceHost, gameServer.hostAndPort().c_str());
+        seen().clear();
+        for (unsigned char number : kRecorded) event::subscribeHandler(number, &record);
+        ASSERT_TRUE(network_stream::init());
+        ASSERT_TRUE(GSProtocol::init());
+        // Requests go out under the device id until an account module names an account.
+        event::fire(EVENT_ACCOUNT_ID_CHANGED, nullptr);
+    }
+
+    void TearDown() override {
+        for (unsigned char number : kRecorded) event::unsubscribeHandler(number, &record);
+        GSProtocol::shutdown();
+        network_stream::shutdown();
+        EXPECT_TRUE(pumpUntil([] { return !zev_curl::isShutdownPending(); }));
+        gameServer.stop();
+        contentServer.stop();
+        plist::shutdown();
+        file::shutdown();
+        task::shutdown();
+        event::shutdown();
+        vary::shutdown();
+        settings::resetAll();
+        platform::resetCallbacks();
+        EngineInitParams params;
+        setDefaultInitParams(params);
+        app::testing::setInitParams(params);
+        std::filesystem::remove_all(root);
+        for (const std::string& text : asserts.take()) ADD_FAILURE() << "assertion: " << text;
+    }
+
+    static bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            vary::update(0.02f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    static std::vector<PostedEvent>& seen() {
+        static std::vector<PostedEvent> events;
+        return events;
+    }
+    static std::vector<PostedEvent> seenOf(int number) {
+        std::vector<PostedEvent> found;
+        for (const PostedEvent& e : seen()) {
+            if (e.event == number) found.push_back(e);
+        }
+        return found;
+    }
+    static std::vector<int> order() {
+        std::vector<int> numbers;
+        for (const PostedEvent& e : seen()) numbers.push_back(e.event);
+        return numbers;
+    }
+
+    static void setPath(char (&field)[256], const std::filesystem::path& path) {
+        std::snprintf(field, sizeof(field), "%s", path.c_str());
+    }
+
+    std::filesystem::path root;
+    support::GameServer gameServer{{settings::get(settings::siRequestSignatureSuffix), rigCertificates().loopback}};
+    support::ContentServer contentServer{{rigCertificates().loopback, {}}};
+
+private:
+    static constexpr unsigned char kRecorded[] = {
+        EVENT_CONFIGS_UPDATE_INFO,        EVENT_CONTENT_REQUEST_COMPLETE,    EVENT_CONTENT_DOWNLOADING_PROGRESS,
+        EVENT_CONTENT_DOWNLOADING_COMPLETE, EVENT_CONTENT_DOWNLOADING_ERROR, EVENT_CONTENT_SETUP,
+        EVENT_STATIC_CONTENT_UPDATE_INFO, EVENT_ACCOUNT_AUTHENTICATED,       EVENT_ACCOUNT_ID_CHANGED,
+        EVENT_ACCOUNT_SERVICE_STATE,      EVENT_DEFINE_SERVICE_PARAMS};
+
+    static void record(unsigned char number, void* data) {
+        PostedEvent e{number, 0, {}};
+        if (number == EVENT_CONTENT_REQUEST_COMPLETE) {
+            e.value = data ? *static_cast<int32_t*>(data) : 0;
+        } else if (number == EVENT_CONTENT_DOWNLOADING_ERROR) {
+            e.text = static_cast<const char*>(data);
+        } else {
+            e.value = reinterpret_cast<intptr_t>(data);
+        }
+        seen().push_back(e);
+    }
+};
