@@ -27,9 +27,8 @@ test: build-test
 
 run: deps
 	@cmake $(CMAKE_COMMON) -B build/run -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEV_BUILD_TESTS=OFF >/dev/null
-	@cmake --build build/run -j $(JOBS) --target zev_client
-	@build/run/ZEVEngine/ios/zev_client --data $(ROOT)/data --documents $(ROOT)/build/run/home/Documents \
-	  --caches $(ROOT)/build/run/home/Caches --seconds $(RUN_SECONDS)
+	@cmake --build build/run -j $(JOBS) --target zev_client test_game_server
+	@$(ROOT)/scripts/run-client.sh $(ROOT)/build/run $(ROOT)/data $(ROOT)/build/run/home $(RUN_SECONDS)
 
 bench: deps
 	@cmake $(CMAKE_COMMON) -B build/bench -DCMAKE_BUILD_TYPE=Release -DZEV_BUILD_TESTS=OFF -DZEV_BUILD_BENCH=ON >/dev/null

@@ -3,10 +3,12 @@
 //
 //   test_game_server [--suffix <signature suffix>] [--port N] [--data <folder>]
 //                    [--tls-port N --cert <PEM> --key <PEM>]
-// Without --suffix the server checks signatures with the client's own signature-suffix setting.
+// Without --suffix the server checks signatures with the client's own signature-suffix setting. Each request
+// is named on standard output as it arrives; SIGINT or SIGTERM stops the server.
 #include <pthread.h>
 
 #include <csignal>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "default_answers.h"
 #include "support/game_server/game_server.h"
@@ -22,6 +25,7 @@ namespace {
 
 constexpr const char* kStartAction = "proto_gs_api/application/start";
 constexpr const char* kLocalAccountId = "local_player";
+constexpr const char* kDefinePathPrefix = "/api/get/";
 
 bool parseArguments(int argc, char** argv, std::map<std::string, std::string>& options) {
     for (int i = 1; i < argc; i += 2) {
@@ -104,8 +108,19 @@ int main(int argc, char** argv) {
                 serverOptions.tls ? server.url(true).c_str() : "");
     std::fflush(stdout);
 
-    int signal = 0;
-    sigwait(&stopSignals, &signal);
+    // Names every request as it arrives (the define service's path holds the account id, which stays out).
+    size_t reported = 0;
+    const timespec pollInterval{0, 100 * 1000 * 1000};
+    while (sigtimedwait(&stopSignals, nullptr, &pollInterval) < 0) {
+        const std::vector<support::RecordedRequest> requests = server.requests();
+        for (; reported < requests.size(); ++reported) {
+            const support::RecordedRequest& request = requests[reported];
+            const bool define = request.path.starts_with(kDefinePathPrefix);
+            std::printf("test_game_server: %s %s\n", request.method.c_str(),
+                        define ? "define service request" : request.path.c_str());
+        }
+        std::fflush(stdout);
+    }
     server.stop();
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "app/engine_params.h"
 #include "app/frame_pacer.h"
 #include "app/platform_hooks.h"
+#include "common/settings.h"
 
 namespace host {
 
@@ -13,6 +14,7 @@ int runHost(const HostOptions& options, const std::atomic<bool>& stop) {
     EngineInitParams params;
     fillInitParams(folders, loadOrCreateDeviceId(folders.documents), params);
     installPlatformHooks();
+    for (const auto& [id, value] : options.settings) settings::set(id, value.c_str());
     app::init(params);
 
     SteadyFrameClock clock;

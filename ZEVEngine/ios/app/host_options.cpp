@@ -14,6 +14,38 @@ bool parseNumber(const char* text, T& value) {
     return error == std::errc() && rest == end && value >= 0;
 }
 
+// "http://" or "https://", a host, and a path ending with "/".
+bool isBaseUrl(const std::string& text) {
+    if (!text.starts_with("http://") && !text.starts_with("https://")) return false;
+    const size_t host = text.find("://") + 3;
+    return text.size() > host + 1 && text[host] != '/' && text.ends_with("/") &&
+           text.find_first_of(" \t\r\n") == std::string::npos;
+}
+
+// A host name or address with an optional port: the define service's URL is built around it.
+bool isHost(const std::string& text) {
+    return !text.empty() && text.find_first_of("/?#@ \t\r\n") == std::string::npos;
+}
+
+struct SettingOption {
+    const char* name;
+    settings::SettingId id;
+    bool (*isValid)(const std::string&);
+};
+
+constexpr SettingOption kSettingOptions[] = {
+    {"--game-server", settings::siGameServerUrl, isBaseUrl},
+    {"--game-server-secure", settings::siGameServerSecureUrl, isBaseUrl},
+    {"--define-host", settings::siDefineServiceHost, isHost},
+};
+
+const SettingOption* findSettingOption(const std::string& name) {
+    for (const SettingOption& option : kSettingOptions) {
+        if (name == option.name) return &option;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 bool parseOptions(int argc, const char* const* argv, HostOptions& options, std::string& error) {
@@ -37,6 +69,9 @@ bool parseOptions(int argc, const char* const* argv, HostOptions& options, std::
             valid = parseNumber(value, options.limits.maxSeconds);
         } else if (name == "--fps") {
             valid = parseNumber(value, options.framesPerSecond) && options.framesPerSecond > 0.0;
+        } else if (const SettingOption* setting = findSettingOption(name)) {
+            valid = setting->isValid(value) && std::strlen(value) <= settings::kMaxValueLength;
+            if (valid) options.settings[setting->id] = value;
         } else {
             error = "unknown option " + name;
             return false;
@@ -51,6 +86,7 @@ bool parseOptions(int argc, const char* const* argv, HostOptions& options, std::
 
 const char* usage() {
     return "usage: zev_client [--data DIR] [--documents DIR] [--caches DIR] [--frames N] [--seconds S] [--fps N]\n"
+           "                  [--game-server URL] [--game-server-secure URL] [--define-host HOST[:PORT]]\n"
            "  runs until SIGINT or SIGTERM, or until N frames or S seconds have run (0: no limit)\n";
 }
 

@@ -29,6 +29,9 @@ void showAlert(const char* title, const char* message, platform::AlertCallback o
 
 void createUUID(platform::UUIDText& uuid) { uuid = makeUUID().c_str(); }
 
+// Where a phone would take its loading screen down.
+void onInitialLoadingComplete() { ZEV_LOG_INFO("Initial loading complete\n"); }
+
 }  // namespace
 
 uint64_t getPhysicalMemory() {
@@ -56,6 +59,7 @@ void installPlatformHooks() {
     platform::setGetPhysicalMemoryCallback(&getPhysicalMemory);
     platform::setGetAvailableStorageSpaceCallback(&getAvailableStorageSpace);
     platform::setCreateUUIDCallback(&createUUID);
+    platform::setOnInitialLoadingCompleteCallback(&onInitialLoadingComplete);
 }
 
 }  // namespace host

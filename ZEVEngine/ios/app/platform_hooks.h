@@ -5,7 +5,8 @@
 namespace host {
 
 // Installs the platform hooks this host can answer: device information, preferred language, physical memory,
-// free storage, UUIDs, and alerts (written to the log; nobody is there to close them).
+// free storage, UUIDs, and alerts and the end of the initial loading (written to the log; nobody is there to
+// close an alert).
 void installPlatformHooks();
 
 // Hook of platform::getPhysicalMemory: kilobytes.

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "common/account_new.h"
 #include "common/ads_manager.h"
 #include "common/config.h"
 #include "common/content.h"
@@ -203,7 +204,7 @@ const Step kStartupSteps[] = {
     {"GameSound::init", GameSound::init},
     {"network_stream::init", [] { network_stream::init(); }},
     {"GSProtocol::init", [] { GSProtocol::init(); }},
-    // account_new::init() comes here once the account has its start-up.
+    {"account_new::init", [] { account_new::init(); }},
     {"content::init", [] { content::init(); }},
     {"notification::init", notification::init},
     {"resource_loader::init", resource_loader::init},
@@ -217,7 +218,8 @@ const Step kStartupSteps[] = {
     {"luaZev::init", luaZev::init},
     {"createAppLock", createAppLock},
     {"subscribe EVENT_ACCOUNT_AUTHENTICATED", subscribeToAuthentication},
-    // account_new::authenticate() comes here once the account lands; it ends in EVENT_ACCOUNT_AUTHENTICATED.
+    // Runs over later frames and ends in EVENT_ACCOUNT_AUTHENTICATED.
+    {"account_new::authenticate", [] { account_new::authenticate(); }},
 };
 
 // Engine shutdown between the first log line and the last, in its fixed order.
@@ -233,7 +235,7 @@ const Step kShutdownSteps[] = {
     {"game_center::shutdown", game_center::shutdown},
     {"ads_manager::shutdown", ads_manager::shutdown},
     {"notification::shutdown", notification::shutdown},
-    // account_new::shutdown() comes here once the account has its shutdown.
+    {"account_new::shutdown", account_new::shutdown},
     {"GSProtocol::shutdown", GSProtocol::shutdown},
     {"network_stream::shutdown", network_stream::shutdown},
     {"content::shutdown", content::shutdown},

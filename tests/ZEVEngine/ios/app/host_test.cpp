@@ -4,14 +4,21 @@
 #include <stdlib.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "app/device_id.h"
 #include "app/engine_params.h"
 #include "app/host_options.h"
+#include "common/settings.h"
+#include "network/zev_curl.h"
 #include "support/assertion_capture.h"
+#include "support/game_server/game_server.h"
 
 namespace {
 
@@ -36,16 +43,22 @@ protected:
 
 TEST_F(HostTest, OptionsFromTheCommandLine) {
     const char* argv[] = {"zev_client", "--data", "d", "--documents", "docs", "--caches", "c",
-                          "--frames", "12", "--seconds", "2.5", "--fps", "30"};
+                          "--frames", "12", "--seconds", "2.5", "--fps", "30",
+                          "--game-server", "http://127.0.0.1:8080/", "--game-server-secure", "https://127.0.0.1:8443/gs/",
+                          "--define-host", "127.0.0.1:8080"};
     host::HostOptions options;
     std::string error;
-    ASSERT_TRUE(host::parseOptions(13, argv, options, error)) << error;
+    ASSERT_TRUE(host::parseOptions(19, argv, options, error)) << error;
     EXPECT_EQ(options.dataFolder, "d");
     EXPECT_EQ(options.documentsFolder, "docs");
     EXPECT_EQ(options.cachesFolder, "c");
     EXPECT_EQ(options.limits.maxFrames, 12);
     EXPECT_EQ(options.limits.maxSeconds, 2.5);
     EXPECT_EQ(options.framesPerSecond, 30.0);
+    EXPECT_EQ(options.settings, (std::map<settings::SettingId, std::string>{
+                                    {settings::siGameServerUrl, "http://127.0.0.1:8080/"},
+                                    {settings::siGameServerSecureUrl, "https://127.0.0.1:8443/gs/"},
+                                    {settings::siDefineServiceHost, "127.0.0.1:8080"}}));
 
     struct Case {
         std::vector<const char*> argv;
@@ -56,11 +69,17 @@ TEST_F(HostTest, OptionsFromTheCommandLine) {
         {{"zev_client", "--seconds", "1x"}, "bad value of --seconds: 1x"},
         {{"zev_client", "--fps", "0"}, "bad value of --fps: 0"},
         {{"zev_client", "--window", "1"}, "unknown option --window"},
+        {{"zev_client", "--game-server", "127.0.0.1:8080/"}, "bad value of --game-server: 127.0.0.1:8080/"},
+        {{"zev_client", "--game-server", "http://127.0.0.1"}, "bad value of --game-server: http://127.0.0.1"},
+        {{"zev_client", "--game-server-secure", "https:///"}, "bad value of --game-server-secure: https:///"},
+        {{"zev_client", "--define-host", "http://h"}, "bad value of --define-host: http://h"},
+        {{"zev_client", "--define-host", ""}, "bad value of --define-host: "},
     };
     for (const Case& c : bad) {
         host::HostOptions ignored;
         EXPECT_FALSE(host::parseOptions(int(c.argv.size()), c.argv.data(), ignored, error));
         EXPECT_EQ(error, c.error);
+        EXPECT_TRUE(ignored.settings.empty());
     }
 }
 
@@ -126,11 +145,21 @@ TEST_F(HostTest, RunsTheEngineForTheGivenFramesWithoutData) {
     options.cachesFolder = (root / "Caches").string();
     options.limits.maxFrames = 3;
     options.framesPerSecond = 1000.0;
+    // The account's define request goes to a loopback server that knows no answer.
+    support::GameServer server{support::GameServerOptions{}};
+    ASSERT_TRUE(server.start());
+    options.settings = {{settings::siGameServerUrl, server.url(false)},
+                        {settings::siGameServerSecureUrl, server.url(false)},
+                        {settings::siDefineServiceHost, server.hostAndPort()}};
     std::atomic<bool> stop{false};
 
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(host::runHost(options, stop), 0);
+    // A request still in flight at shutdown ends on its own worker before the next start-up.
+    for (int i = 0; i < 5000 && zev_curl::isShutdownPending(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_FALSE(zev_curl::isShutdownPending());
     const std::string log = ::testing::internal::GetCapturedStdout();
+    settings::resetAll();
     const size_t hello = log.find("Hello world!");
     const size_t shutdowning = log.find("Shutdowning...");
     const size_t goodBye = log.find("Good bye...");
@@ -141,6 +170,50 @@ TEST_F(HostTest, RunsTheEngineForTheGivenFramesWithoutData) {
     EXPECT_LT(hello, shutdowning);
     EXPECT_LT(shutdowning, goodBye);
     EXPECT_TRUE(fs::exists(root / "Documents/zev_device_udid_new"));
+}
+
+// The client on the sample data against the game server on loopback, as the run command starts it: the first run
+// makes its own account once the define service answered, the next one authenticates with the application start
+// request; both end their initial loading.
+TEST_F(HostTest, FinishesTheInitialLoadingAgainstTheLoopbackGameServer) {
+    support::GameServer server{support::GameServerOptions{}};
+    ASSERT_TRUE(server.start());
+    server.setDefineAnswer("<plist version=\"1.0\"><dict><key>url</key><string>" + server.url(false) +
+                           "</string><key>url_secure</key><string>" + server.url(false) + "</string></dict></plist>");
+    server.setAnswer("proto_gs_api/application/start", support::GameServer::success("<plist version=\"1.0\"><dict/></plist>"));
+
+    const std::string url = server.url(false);
+    const std::string defineHost = server.hostAndPort();
+    const char* argv[] = {"zev_client", "--data", ZEV_TEST_SOURCE_DIR "/data", "--frames", "200", "--fps", "100",
+                          "--game-server", url.c_str(), "--game-server-secure", url.c_str(),
+                          "--define-host", defineHost.c_str()};
+    host::HostOptions options;
+    std::string error;
+    ASSERT_TRUE(host::parseOptions(13, argv, options, error)) << error;
+    options.documentsFolder = (root / "Documents").string();
+    options.cachesFolder = (root / "Caches").string();
+    std::atomic<bool> stop{false};
+
+    auto paths = [&server] {
+        std::vector<std::string> seen;
+        for (const support::RecordedRequest& request : server.requests()) seen.push_back(request.method + " " + request.path);
+        server.clearRequests();
+        return seen;
+    };
+    for (int run = 0; run < 2; ++run) {
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(host::runHost(options, stop), 0);
+        const std::string log = ::testing::internal::GetCapturedStdout();
+        EXPECT_NE(log.find("Initial loading complete"), std::string::npos) << "run " << run;
+        const std::vector<std::string> seen = paths();
+        ASSERT_FALSE(seen.empty()) << "run " << run;
+        EXPECT_TRUE(seen[0].starts_with("GET /api/get/")) << seen[0];
+        if (run == 1) {
+            ASSERT_EQ(seen.size(), 2u);
+            EXPECT_EQ(seen[1], "POST /proto_gs_api/application/start");
+        }
+    }
+    settings::resetAll();
 }
 
 }  // namespace

@@ -2,15 +2,52 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/app.h"
+#include "common/settings.h"
 #include "core/event.h"
 #include "core/platform.h"
+#include "network/zev_curl.h"
 #include "support/assertion_capture.h"
+#include "support/game_server/game_server.h"
+
+// The game server on loopback that the engine's account talks to. Its define service holds every request,
+// so the account stays before authentication and a test drives the initial loading itself.
+class HeldGameServer {
+public:
+    bool start() {
+        if (!mServer.start()) return false;
+        mServer.setBehaviour(support::GameServer::kDefineServiceKey, support::Behaviour::hang);
+        settings::set(settings::siGameServerUrl, mServer.url(false).c_str());
+        settings::set(settings::siGameServerSecureUrl, mServer.url(false).c_str());
+        settings::set(settings::siDefineServiceHost, mServer.hostAndPort().c_str());
+        return true;
+    }
+    // After app::shutdown: the held request ends, and its transfer closes before the next start-up.
+    void afterShutdown() {
+        mServer.releaseHangs();
+        for (int i = 0; i < 5000 && zev_curl::isShutdownPending(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_FALSE(zev_curl::isShutdownPending());
+    }
+    ~HeldGameServer() {
+        mServer.stop();
+        settings::resetAll();
+    }
+    size_t requestCount() const { return mServer.requestCount(); }
+    bool waitForRequests(size_t count) const { return mServer.waitForRequests(count, std::chrono::seconds(10)); }
+    std::vector<support::RecordedRequest> requests() const { return mServer.requests(); }
+
+private:
+    support::GameServer mServer{support::GameServerOptions{}};
+};
 
 // What the engine told the platform hooks and the test's event handlers, in order. Every entry is also printed
 // as "[record] <entry>" so that a test reading the log sees it among the log lines.
@@ -62,9 +99,12 @@ public:
 // The engine started as a shell starts it, with the recording hooks installed; shut down after each test.
 class AppRig : public support::AssertionTest {
 protected:
-    void SetUp() override { start(); }
+    void SetUp() override {
+        ASSERT_TRUE(mGameServer.start());
+        start();
+    }
     void TearDown() override {
-        if (mRunning) app::shutdown();
+        if (mRunning) stop();
         AppRecord::take();
     }
     void start(bool tablet = false) {
@@ -82,11 +122,13 @@ protected:
     }
     void stop() {
         app::shutdown();
+        mGameServer.afterShutdown();
         mRunning = false;
     }
     virtual void customise(EngineInitParams&) {}
     // One frame of queue 0 (its minimum step is 0.01 s).
     static void frame() { app::update(0.02f); }
 
+    HeldGameServer mGameServer;
     bool mRunning = false;
 };

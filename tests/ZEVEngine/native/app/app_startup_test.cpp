@@ -31,10 +31,18 @@ std::vector<std::string> orderedLines(const std::string& output) {
 class AppStartupTest : public support::AssertionTest {
 protected:
     void SetUp() override {
+        ASSERT_TRUE(gameServer.start());
         AppRecord::take();
         app::testing::setStepTrace(&AppRecord::step);
     }
     void TearDown() override { app::testing::setStepTrace(nullptr); }
+
+    void shutdown() {
+        app::shutdown();
+        gameServer.afterShutdown();
+    }
+
+    HeldGameServer gameServer;
 };
 
 TEST_F(AppStartupTest, StartsAndStopsEveryModuleInItsOrder) {
@@ -72,6 +80,9 @@ TEST_F(AppStartupTest, StartsAndStopsEveryModuleInItsOrder) {
         "step GameSound::init",
         "step network_stream::init",
         "step GSProtocol::init",
+        "step account_new::init",
+        "setGlobalValue zev_account_id=",
+        "trackAnalyticsEvent start_game/engine_init/define_service_start/",
         "step content::init",
         "step notification::init",
         "step resource_loader::init",
@@ -85,12 +96,16 @@ TEST_F(AppStartupTest, StartsAndStopsEveryModuleInItsOrder) {
         "step luaZev::init",
         "step createAppLock",
         "step subscribe EVENT_ACCOUNT_AUTHENTICATED",
+        "step account_new::authenticate",
     };
     EXPECT_EQ(startup, expectedStartup);
+    // The account asked the loopback define service, whose answer is held until shutdown.
+    ASSERT_TRUE(gameServer.waitForRequests(1));
+    EXPECT_EQ(gameServer.requests()[0].path, "/api/get/no_adv_id");
 
     ::testing::internal::CaptureStdout();
     app::shutdown();
-    const std::vector<std::string> shutdown = orderedLines(::testing::internal::GetCapturedStdout());
+    const std::vector<std::string> shutdownLines = orderedLines(::testing::internal::GetCapturedStdout());
 
     const std::vector<std::string> expectedShutdown = {
         "Shutdowning...",
@@ -106,6 +121,7 @@ TEST_F(AppStartupTest, StartsAndStopsEveryModuleInItsOrder) {
         "step game_center::shutdown",
         "step ads_manager::shutdown",
         "step notification::shutdown",
+        "step account_new::shutdown",
         "step GSProtocol::shutdown",
         "step network_stream::shutdown",
         "step content::shutdown",
@@ -130,7 +146,8 @@ TEST_F(AppStartupTest, StartsAndStopsEveryModuleInItsOrder) {
         "step task::shutdown",
         "Good bye...",
     };
-    EXPECT_EQ(shutdown, expectedShutdown);
+    EXPECT_EQ(shutdownLines, expectedShutdown);
+    gameServer.afterShutdown();
     // Every module released its lock, and the hook table is empty again.
     EXPECT_EQ(critical_section_impl::logSectionsInUse(), 0);
     EXPECT_FALSE(platform::setGlobalValue("platform", "ios"));
@@ -143,7 +160,7 @@ TEST_F(AppStartupTest, PlatformNameFollowsTheDeviceKind) {
         EngineInitParams params;
         setDefaultInitParams(params);
         app::init(params);
-        app::shutdown();
+        shutdown();
         const std::vector<std::string> entries = AppRecord::take();
         ASSERT_FALSE(entries.empty());
         EXPECT_EQ(entries.front(), tablet ? "setGlobalValue platform=ioshd" : "setGlobalValue platform=ios");
@@ -157,13 +174,14 @@ TEST_F(AppStartupTest, WithoutRendererStartUpReportsAndCompletes) {
     app::init(params);
     const std::string log = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(log.find("Fail to initialize Render instance, because API value is invalid: '-1'!"), std::string::npos);
-    // Without a persistent storage root the content folder cannot be made either.
-    EXPECT_EQ(asserts.take(), (Texts{"renderInit", "!\"Fail to create directory!\""}));
+    // Without device details the request layer does not start, so the account gets no queue; without a
+    // persistent storage root the content folder cannot be made either.
+    EXPECT_EQ(asserts.take(), (Texts{"renderInit", "s.ownQueue != 0", "!\"Fail to create directory!\""}));
     EXPECT_TRUE(app::isActive());
     EXPECT_FALSE(app::isInitialLoadingComplete());
     app::draw();  // nothing to draw without a renderer
     app::update(0.02f);
-    app::shutdown();
+    shutdown();
 }
 
 TEST_F(AppStartupTest, CopiesTheParameterBlockAndTerminatesItsTexts) {
@@ -186,7 +204,7 @@ TEST_F(AppStartupTest, CopiesTheParameterBlockAndTerminatesItsTexts) {
     const std::vector<std::string> entries = AppRecord::take();
     ASSERT_GE(entries.size(), 3u);
     EXPECT_EQ(entries[2], "setGlobalValue android_device_id=" + std::string(sizeof(params.secondaryDeviceId), 's'));
-    app::shutdown();
+    shutdown();
 }
 
 }  // namespace
