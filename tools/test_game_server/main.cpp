@@ -8,7 +8,6 @@
 #include <pthread.h>
 
 #include <csignal>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,7 +15,6 @@
 #include <iterator>
 #include <map>
 #include <string>
-#include <vector>
 
 #include "default_answers.h"
 #include "support/game_server/game_server.h"
@@ -25,7 +23,6 @@ namespace {
 
 constexpr const char* kStartAction = "proto_gs_api/application/start";
 constexpr const char* kLocalAccountId = "local_player";
-constexpr const char* kDefinePathPrefix = "/api/get/";
 
 bool parseArguments(int argc, char** argv, std::map<std::string, std::string>& options) {
     for (int i = 1; i < argc; i += 2) {
@@ -66,6 +63,12 @@ void loadAnswers(support::GameServer& server, const std::filesystem::path& folde
     }
 }
 
+// The define service's path holds the account id, so requests are named by their action.
+void reportRequest(const support::RecordedRequest& request, const std::string& action) {
+    std::printf("test_game_server: %s %s\n", request.method.c_str(), action.c_str());
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,6 +88,7 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     support::GameServerOptions serverOptions;
+    serverOptions.onRequest = &reportRequest;
     if (options.count("suffix")) {
         serverOptions.signatureSuffix = options["suffix"];
     }
@@ -108,19 +112,8 @@ int main(int argc, char** argv) {
                 serverOptions.tls ? server.url(true).c_str() : "");
     std::fflush(stdout);
 
-    // Names every request as it arrives (the define service's path holds the account id, which stays out).
-    size_t reported = 0;
-    const timespec pollInterval{0, 100 * 1000 * 1000};
-    while (sigtimedwait(&stopSignals, nullptr, &pollInterval) < 0) {
-        const std::vector<support::RecordedRequest> requests = server.requests();
-        for (; reported < requests.size(); ++reported) {
-            const support::RecordedRequest& request = requests[reported];
-            const bool define = request.path.starts_with(kDefinePathPrefix);
-            std::printf("test_game_server: %s %s\n", request.method.c_str(),
-                        define ? "define service request" : request.path.c_str());
-        }
-        std::fflush(stdout);
-    }
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
     server.stop();
     return 0;
 }

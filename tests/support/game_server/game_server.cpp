@@ -139,6 +139,7 @@ void GameServer::installRoutes(httplib::Server& server, bool secure) {
 
 Behaviour GameServer::record(RecordedRequest recorded, const std::string& key) {
     std::unique_lock lock(mMutex);
+    if (mOptions.onRequest) mOptions.onRequest(recorded, key);
     mRequests.push_back(std::move(recorded));
     mChanged.notify_all();
     Route& route = mRoutes[key];
