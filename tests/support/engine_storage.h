@@ -1,6 +1,6 @@
 #pragma once
 
-// Temporary storage roots (data, documents, persistent storage, cache) with the file module started over
+// Temporary storage roots (data, documents, persistent storage, cache, local) with the file module started over
 // them, for tests of the modules that read and cache documents.
 
 #include <gtest/gtest.h>
@@ -9,9 +9,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "core/event.h"
@@ -21,26 +23,50 @@
 
 namespace support {
 
+// The bytes of a file ("" when it can't be read).
+inline std::string slurp(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Writes a file, making its folders.
+inline void spit(const std::filesystem::path& path, const std::string& bytes) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
 // A property list in the XML form around the given root element text.
 inline std::string xmlPlist(const std::string& root) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n" + root + "\n</plist>\n";
 }
 
-// Points the start-up parameters' folders at fresh temporary folders named after the running test and
-// starts the file module; the other start-up parameters are kept. Undone when it goes.
+// What a test adds to its storage roots: more folders under the temporary root, start-up parameters of its own.
+struct StorageRootsOptions {
+    std::vector<std::string> extraFolders;          // made under the root too, e.g. a folder outside every root
+    std::function<void(EngineInitParams&)> adjust;  // more start-up parameters, set before the file module starts
+};
+
+// Points the start-up parameters' folders (data, documents, persistent storage, cache, local) at fresh
+// temporary folders named after the running test and starts the file module; the other start-up parameters
+// are kept. Undone when it goes.
 class StorageRoots {
 public:
-    StorageRoots() {
+    explicit StorageRoots(const StorageRootsOptions& options = {}) {
         mRoot = std::filesystem::temp_directory_path() /
                 ("zev_storage_" + std::to_string(::getpid()) + "_" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(mRoot);
         mSaved = *app::getInitParams();
         EngineInitParams params = mSaved;
-        setRoot(params.dataPath, "data");
-        setRoot(params.documentsPath, "docs");
-        setRoot(params.persistentStoragePath, "persistent");
-        setRoot(params.cachePath, "cache");
+        setRoot(params.dataPath, file::stData);
+        setRoot(params.documentsPath, file::stDocuments);
+        setRoot(params.persistentStoragePath, file::stPersistentStorage);
+        setRoot(params.cachePath, file::stCache);
+        setRoot(params.localPath, file::stLocal);
+        for (const std::string& folder : options.extraFolders) std::filesystem::create_directories(mRoot / folder);
+        if (options.adjust) options.adjust(params);
         app::testing::setInitParams(params);
         file::init();
     }
@@ -52,21 +78,24 @@ public:
     StorageRoots(const StorageRoots&) = delete;
     StorageRoots& operator=(const StorageRoots&) = delete;
 
+    // Writes a path into a start-up parameter's text field.
+    template <size_t N>
+    static void setPath(char (&field)[N], const std::filesystem::path& path) {
+        std::snprintf(field, N, "%s", path.c_str());
+    }
+
+    const std::filesystem::path& root() const { return mRoot; }
+
     std::filesystem::path pathOf(file::StorageType storage, const std::string& path) const {
-        return mRoot / (storage == file::stCache ? "cache" : storage == file::stDocuments ? "docs" : "data") / path;
+        return mRoot / folderOf(storage) / path;
     }
 
     void writeFile(file::StorageType storage, const std::string& path, const std::string& bytes) const {
-        std::filesystem::path full = pathOf(storage, path);
-        std::filesystem::create_directories(full.parent_path());
-        std::ofstream(full, std::ios::binary) << bytes;
+        spit(pathOf(storage, path), bytes);
     }
 
     std::string readFile(file::StorageType storage, const std::string& path) const {
-        std::ifstream in(pathOf(storage, path), std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
+        return slurp(pathOf(storage, path));
     }
 
     bool fileExists(file::StorageType storage, const std::string& path) const {
@@ -74,9 +103,18 @@ public:
     }
 
 private:
-    void setRoot(char (&field)[256], const char* name) {
-        std::filesystem::create_directories(mRoot / name);
-        std::snprintf(field, sizeof(field), "%s", (mRoot / name).c_str());
+    static const char* folderOf(file::StorageType storage) {
+        switch (storage) {
+            case file::stDocuments: return "docs";
+            case file::stPersistentStorage: return "persistent";
+            case file::stCache: return "cache";
+            case file::stLocal: return "local";
+            default: return "data";
+        }
+    }
+    void setRoot(char (&field)[256], file::StorageType storage) const {
+        std::filesystem::create_directories(mRoot / folderOf(storage));
+        setPath(field, mRoot / folderOf(storage));
     }
 
     std::filesystem::path mRoot;

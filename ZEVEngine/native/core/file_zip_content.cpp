@@ -30,6 +30,14 @@ bool statEntry(zip* archive, zip_uint64_t index, zip_stat_t& stat) {
     return zip_stat_index(archive, index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_NAME) && stat.name;
 }
 
+// The patch's directory record at index, or a logged refusal of the patch.
+bool statPatchEntry(zip* patch, zip_int64_t index, zip_stat_t& stat) {
+    if (statEntry(patch, static_cast<zip_uint64_t>(index), stat)) return true;
+    ZEV_LOG_ERROR("Couldn't apply zip patch, couldn't get zip info at index %d, error is %d!\n",
+                  static_cast<int>(index), zip_error_code_zip(zip_get_error(patch)));
+    return false;
+}
+
 uint32_t crcOf(const zip_stat_t& stat) { return (stat.valid & ZIP_STAT_CRC) ? stat.crc : 0; }
 
 // Lines of "delete.txt"; a CR before the LF and empty lines are not names.
@@ -52,11 +60,7 @@ bool checkPatch(zip* patch, std::vector<std::string>& deletions) {
     zip_int64_t count = zip_get_num_entries(patch, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t stat;
-        if (!statEntry(patch, static_cast<zip_uint64_t>(i), stat)) {
-            ZEV_LOG_ERROR("Couldn't apply zip patch, couldn't get zip info at index %d, error is %d!\n",
-                          static_cast<int>(i), zip_error_code_zip(zip_get_error(patch)));
-            return false;
-        }
+        if (!statPatchEntry(patch, i, stat)) return false;
         if (!file::isSafeRelativePath(stat.name)) {
             ZEV_LOG_ERROR("Couldn't apply zip patch, refused entry name '%s'!\n", stat.name);
             return false;
@@ -93,11 +97,7 @@ bool copyPatchEntries(zip* target, zip* patch) {
     zip_int64_t count = zip_get_num_entries(patch, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t stat;
-        if (!statEntry(patch, static_cast<zip_uint64_t>(i), stat)) {
-            ZEV_LOG_ERROR("Couldn't apply zip patch, couldn't get zip info at index %d, error is %d!\n",
-                          static_cast<int>(i), zip_error_code_zip(zip_get_error(patch)));
-            return false;
-        }
+        if (!statPatchEntry(patch, i, stat)) return false;
         if (std::strcmp(stat.name, kDeleteListName) == 0) continue;
         char* data = nullptr;
         uint32_t length = 0;

@@ -11,6 +11,8 @@
 #include "network/GSProtocol.h"
 #include "network/zev_curl.h"
 
+using zev_curl::setOption;
+
 namespace {
 
 CURL* handleOf(const GSRequest* request) { return static_cast<CURL*>(request->api); }
@@ -59,15 +61,6 @@ size_t writeCallback(char* chunk, size_t elementSize, size_t count, void* userDa
 int32_t statusOf(CURLcode result) {
     if (result == CURLE_OK) return NetworkAPI::rsOK;
     return result == CURLE_OPERATION_TIMEDOUT ? NetworkAPI::rsTimeout : NetworkAPI::rsNetworkError;
-}
-
-template <typename T>
-bool setOption(CURL* handle, CURLoption option, T value) {
-    const CURLcode code = curl_easy_setopt(handle, option, value);
-    if (code == CURLE_OK) return true;
-    ZEV_LOG_ERROR("curl_easy_setopt '%s' failed with code '%d' and msg: '%s'!\n\n", std::to_string(option).c_str(),
-                  code, curl_easy_strerror(code));
-    return false;
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "core/zev_log.h"
 #include "tools/tools.h"
 
+using zev_curl::setOption;
+
 namespace {
 
 CriticalSection* gLock = nullptr;
@@ -34,15 +36,6 @@ void shutdownImpl() {
     gLock = nullptr;
     leaveCriticalSection(lock);
     destroyCriticalSection(lock);
-}
-
-template <typename T>
-bool setOption(CURL* handle, CURLoption option, T value) {
-    const CURLcode code = curl_easy_setopt(handle, option, value);
-    if (code == CURLE_OK) return true;
-    ZEV_LOG_ERROR("curl_easy_setopt '%s' failed with code '%d' and msg: '%s'!\n\n", std::to_string(option).c_str(),
-                  code, curl_easy_strerror(code));
-    return false;
 }
 
 // Every transfer starts from here, whether its handle is new or reused.

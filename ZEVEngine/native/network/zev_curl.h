@@ -2,6 +2,10 @@
 
 #include <curl/curl.h>
 
+#include <string>
+
+#include "core/zev_log.h"
+
 struct TransferStats;
 
 // The engine's libcurl support, shared by the request transport and the stream transport: the one-time
@@ -19,5 +23,15 @@ void freeHandle(CURL* handle);
 bool isShutdownPending();
 // Fills the record from a finished transfer; false (present flag clear) when a value cannot be read.
 bool getTransferStats(CURL* handle, TransferStats& stats);
+
+// curl_easy_setopt with the failure logged; false when libcurl refuses the option.
+template <typename T>
+bool setOption(CURL* handle, CURLoption option, T value) {
+    const CURLcode code = curl_easy_setopt(handle, option, value);
+    if (code == CURLE_OK) return true;
+    ZEV_LOG_ERROR("curl_easy_setopt '%s' failed with code '%d' and msg: '%s'!\n\n", std::to_string(option).c_str(),
+                  code, curl_easy_strerror(code));
+    return false;
+}
 
 }  // namespace zev_curl

@@ -8,6 +8,8 @@
 #include "core/zev_log.h"
 #include "network/zev_curl.h"
 
+using zev_curl::setOption;
+
 namespace {
 
 using StreamInfo = NetworkStreamAPICurl::StreamInfo;
@@ -85,15 +87,6 @@ void* runStream(void* data) {
     stream->resultCode = result;
     leaveCriticalSection(stream->lock);
     return nullptr;
-}
-
-template <typename T>
-bool setOption(CURL* curl, CURLoption option, T value) {
-    const CURLcode code = curl_easy_setopt(curl, option, value);
-    if (code == CURLE_OK) return true;
-    ZEV_LOG_ERROR("curl_easy_setopt '%s' failed with code '%d' and msg: '%s'!\n\n", std::to_string(option).c_str(), code,
-                  curl_easy_strerror(code));
-    return false;
 }
 
 }  // namespace

@@ -4,14 +4,13 @@
 // content server on loopback, and a recorder of the engine events these modules post.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/app.h"
@@ -29,7 +28,9 @@
 #include "ZEVEngine/native/network/gs_rig.h"
 #include "support/assertion_capture.h"
 #include "support/content_server/content_server.h"
+#include "support/engine_storage.h"
 #include "support/game_server/game_server.h"
+#include "support/pump.h"
 #include "support/tls/rig_certificates.h"
 
 struct PostedEvent {
@@ -41,21 +42,10 @@ struct PostedEvent {
 class ServerRig : public support::AssertionTest {
 protected:
     void SetUp() override {
-        namespace fs = std::filesystem;
-        root = fs::temp_directory_path() / ("zev_server_rig_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-        for (const char* dir : {"data", "docs", "persistent", "cache", "local"}) fs::create_directories(root / dir);
-        EngineInitParams params;
-        setDefaultInitParams(params);
-        setPath(params.dataPath, root / "data");
-        setPath(params.documentsPath, root / "docs");
-        setPath(params.persistentStoragePath, root / "persistent");
-        setPath(params.cachePath, root / "cache");
-        setPath(params.localPath, root / "local");
-        std::snprintf(params.deviceId, sizeof(params.deviceId), "%s", "DEV-0001");
-        app::testing::setInitParams(params);
-        file::init();
+        storage = std::make_unique<support::StorageRoots>(support::StorageRootsOptions{{}, [](EngineInitParams& params) {
+            std::snprintf(params.deviceId, sizeof(params.deviceId), "%s", "DEV-0001");
+        }});
+        root = storage->root();
         vary::init();
         vary::VaryQueueDesc desc{24, 0.01f, 0.05f, "ENGINE_VARY_APP_QUEUE"};
         vary::createQueue(0, desc);
@@ -86,27 +76,17 @@ protected:
         gameServer.stop();
         contentServer.stop();
         plist::shutdown();
-        file::shutdown();
+        storage.reset();
         task::shutdown();
         event::shutdown();
         vary::shutdown();
         settings::resetAll();
         platform::resetCallbacks();
-        EngineInitParams params;
-        setDefaultInitParams(params);
-        app::testing::setInitParams(params);
-        std::filesystem::remove_all(root);
         for (const std::string& text : asserts.take()) ADD_FAILURE() << "assertion: " << text;
     }
 
     static bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            vary::update(0.02f);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return support::pumpUntil(done, limit);
     }
 
     static std::vector<PostedEvent>& seen() {
@@ -126,10 +106,7 @@ protected:
         return numbers;
     }
 
-    static void setPath(char (&field)[256], const std::filesystem::path& path) {
-        std::snprintf(field, sizeof(field), "%s", path.c_str());
-    }
-
+    std::unique_ptr<support::StorageRoots> storage;
     std::filesystem::path root;
     support::GameServer gameServer{{settings::get(settings::siRequestSignatureSuffix), rigCertificates().loopback}};
     support::ContentServer contentServer{{rigCertificates().loopback, {}}};

@@ -3,21 +3,18 @@
 // A temporary set of storage roots with the file module started over them, and zip building helpers.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <zip.h>
 
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "app/app.h"
 #include "common/localization.h"
 #include "core/file.h"
+#include "support/engine_storage.h"
 
 namespace file_test {
 
@@ -28,17 +25,8 @@ struct ZipEntry {
     std::string data;
 };
 
-inline std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-inline void spit(const fs::path& path, const std::string& data) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << data;
-}
+using support::slurp;
+using support::spit;
 
 // Writes a fresh archive; stored entries keep their bytes readable in the file.
 inline void makeZip(const fs::path& path, const std::vector<ZipEntry>& entries, bool stored = false) {
@@ -86,37 +74,19 @@ inline void patchField(std::string& bytes, uint32_t signature, size_t offset, ui
 class FileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() / ("zev_file_test_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-        for (const char* dir : {"data", "docs", "persistent", "cache", "local", "outside"}) {
-            fs::create_directories(root / dir);
-        }
-        EngineInitParams params;
-        setDefaultInitParams(params);
-        setPath(params.dataPath, root / "data");
-        setPath(params.documentsPath, root / "docs");
-        setPath(params.persistentStoragePath, root / "persistent");
-        setPath(params.cachePath, root / "cache");
-        setPath(params.localPath, root / "local");
-        app::testing::setInitParams(params);
-        file::init();
+        mStorage = std::make_unique<support::StorageRoots>(support::StorageRootsOptions{{"outside"}, {}});
+        root = mStorage->root();
     }
 
     void TearDown() override {
-        file::shutdown();
+        mStorage.reset();
         localization::testing::setCurrentLanguage(localization::numLanguages);
-        EngineInitParams params;
-        setDefaultInitParams(params);
-        app::testing::setInitParams(params);
-        fs::remove_all(root);
-    }
-
-    static void setPath(char (&field)[256], const fs::path& path) {
-        std::snprintf(field, sizeof(field), "%s", path.c_str());
     }
 
     fs::path root;
+
+private:
+    std::unique_ptr<support::StorageRoots> mStorage;
 };
 
 }  // namespace file_test

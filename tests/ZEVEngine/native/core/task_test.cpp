@@ -9,7 +9,7 @@
 
 #include "core/engine_events.h"
 #include "core_rig.h"
-#include "wait_until.h"
+#include "support/pump.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ protected:
     }
     // Runs frames until n tasks were reported (bounded).
     static bool frameUntilReported(size_t n) {
-        return waitUntil([n] {
+        return support::pollUntil([n] {
             frame();
             return reported().size() >= n;
         });
@@ -85,9 +85,9 @@ TEST_F(TaskTest, TasksEndingInOneFrameAreReportedInCreationOrder) {
     task::Task* a = task::create(&Gate::wait, &first);
     task::Task* b = task::create(&Gate::wait, &second);
     second.release();
-    ASSERT_TRUE(waitUntil([&] { return second.returned == 1; }));
+    ASSERT_TRUE(support::pollUntil([&] { return second.returned == 1; }));
     first.release();
-    ASSERT_TRUE(waitUntil([&] { return first.returned == 1; }));
+    ASSERT_TRUE(support::pollUntil([&] { return first.returned == 1; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));  // both records marked finished
     frame();
     ASSERT_EQ(reported().size(), 2u);
@@ -130,7 +130,7 @@ TEST_F(TaskTest, ShutdownWaitsOnceAndTheLastWorkerCompletesIt) {
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
     EXPECT_TRUE(task::isWaitingForShutdown());
     gate.release();
-    EXPECT_TRUE(waitUntil([] { return !task::isWaitingForShutdown(); }));
+    EXPECT_TRUE(support::pollUntil([] { return !task::isWaitingForShutdown(); }));
     std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("Task shutdown: not all threads are finished, waiting... \n"), std::string::npos);
     EXPECT_NE(out.find("Task system was shutdown successful.\n"), std::string::npos);
@@ -144,7 +144,7 @@ TEST_F(TaskTest, ShutdownReportsFinishedTasksAndCompletesAtOnce) {
     Gate gate;
     gate.release();
     ASSERT_NE(task::create(&Gate::wait, &gate), nullptr);
-    ASSERT_TRUE(waitUntil([&] { return gate.returned == 1; }));
+    ASSERT_TRUE(support::pollUntil([&] { return gate.returned == 1; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ::testing::internal::CaptureStdout();
     task::shutdown();

@@ -95,7 +95,6 @@ TEST_F(LuaStateTest, ScriptsLoadFromAnArchiveBeforeTheFolder) {
     ASSERT_EQ(zip_close(archive), 0);
     writeData("scripts/both.lua", "shadowed = 'folder'");
 
-    file::init();
     zip* opened = file::zipOpen(file::stNone, zipPath.c_str(), false);
     ASSERT_NE(opened, nullptr);
     create();
@@ -106,7 +105,6 @@ TEST_F(LuaStateTest, ScriptsLoadFromAnArchiveBeforeTheFolder) {
     EXPECT_TRUE(errors().empty());
     luaZev::destroy();
     EXPECT_TRUE(file::zipClose(opened, false));
-    file::shutdown();
 }
 
 TEST_F(LuaStateTest, MissingModuleFailsRequireWithItsName) {

@@ -1,10 +1,7 @@
 #include "lua_fixture.h"
 
-#include <cstring>
 #include <fstream>
-#include <random>
 
-#include "app/app.h"
 #include "test_exports.h"
 
 std::vector<std::string>& LuaFixture::errors() {
@@ -17,17 +14,13 @@ void LuaFixture::onLuaError(const char* message) { errors().push_back(message); 
 void LuaFixture::SetUp() {
     registerTestExports();
     errors().clear();
-    std::random_device random;
-    mDataDir = std::filesystem::temp_directory_path() / ("zev_lua_" + std::to_string(random()));
-    std::filesystem::create_directories(mDataDir / "scripts");
-    // The tests own the start-up parameters of this process.
-    auto* params = const_cast<EngineInitParams*>(app::getInitParams());
-    std::strncpy(params->dataPath, mDataDir.c_str(), sizeof(params->dataPath) - 1);
+    mStorage = std::make_unique<support::StorageRoots>(support::StorageRootsOptions{{"data/scripts"}, {}});
+    mDataDir = mStorage->root() / "data";
 }
 
 void LuaFixture::TearDown() {
     luaZev::destroy();
-    std::filesystem::remove_all(mDataDir);
+    mStorage.reset();
 }
 
 void LuaFixture::writeData(const std::string& relativePath, const std::string& content) {

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "lua/luaZevPrivate.h"
+#include "support/engine_storage.h"
 
-// A script state over a temporary data folder, with the error callback's messages collected.
+// A script state over temporary storage roots, with the error callback's messages collected.
 class LuaFixture : public ::testing::Test {
 protected:
     static std::vector<std::string>& errors();
@@ -25,6 +27,7 @@ protected:
     // Runs a chunk and gives its one result as text ("" on failure).
     std::string eval(const std::string& expression);
 
+    std::unique_ptr<support::StorageRoots> mStorage;
     std::filesystem::path mDataDir;
 };
 

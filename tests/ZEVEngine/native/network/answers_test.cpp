@@ -80,8 +80,12 @@ TEST_P(AnswerTest, MapsToStatusCodeAndTexts) {
     EXPECT_EQ(e.errorName, c.errorName);
     EXPECT_EQ(e.errorMessage, c.errorMessage);
     EXPECT_EQ(e.hasInfo, c.hasInfo);
-    if (c.hasInfo) EXPECT_EQ(e.infoValue, 7);
-    if (c.data) EXPECT_EQ(e.data, c.data);
+    if (c.hasInfo) {
+        EXPECT_EQ(e.infoValue, 7);
+    }
+    if (c.data) {
+        EXPECT_EQ(e.data, c.data);
+    }
     EXPECT_EQ(e.url, server.url(true) + kAction);
     EXPECT_EQ(e.attempt, 1);
     EXPECT_TRUE(e.stats.present);

@@ -6,7 +6,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/app.h"
@@ -20,6 +19,7 @@
 #include "network/GSProtocol.h"
 #include "support/assertion_capture.h"
 #include "support/game_server/game_server.h"
+#include "support/pump.h"
 #include "support/tls/rig_certificates.h"
 
 // What a listener saw of one event 80 to 83, copied during the dispatch.
@@ -122,20 +122,11 @@ protected:
         mLayerStarted = false;
     }
 
-    // Frames until done answers true; false when the limit passes first.
-    static bool pumpUntil(const std::function<bool()>& done,
-                          std::chrono::milliseconds limit = std::chrono::seconds(15)) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            app::update(0.02f);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+    // Application frames until done answers true; false when the limit passes first.
+    static bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = support::kWaitLimit) {
+        return support::pumpUntil(done, limit, &app::update);
     }
-    static void pumpFor(std::chrono::milliseconds time) {
-        pumpUntil([] { return false; }, time);
-    }
+    static void pumpFor(std::chrono::milliseconds time) { support::pumpFor(time, &app::update); }
     static bool pumpUntilFinished(GSRequest* request) {
         return pumpUntil([request] { return finishedEvent(request) != nullptr; });
     }

@@ -8,9 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/app.h"
@@ -22,6 +20,7 @@
 #include "network/zev_curl.h"
 #include "support/assertion_capture.h"
 #include "support/content_server/content_server.h"
+#include "support/pump.h"
 #include "support/tls/rig_certificates.h"
 
 using ::testing::HasSubstr;
@@ -120,22 +119,12 @@ protected:
     void TearDown() override {
         network_stream::shutdown();
         // Transfers cut by the shutdown end on their workers; wait for them before the tasks go.
-        EXPECT_TRUE(waitFor([] { return !zev_curl::isShutdownPending(); }));
+        EXPECT_TRUE(support::pumpUntil([] { return !zev_curl::isShutdownPending(); }));
         server.stop();
         task::shutdown();
         settings::resetAll();
         event::shutdown();
         vary::shutdown();
-    }
-
-    static bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(15)) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            vary::update(0.02f);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
     }
 
     std::string url(const char* path, bool secure = false) const { return server.url(secure) + path; }
@@ -148,7 +137,7 @@ TEST_F(StreamTest, WholeDataOverTlsComesInOnePieceWithItsStatsOnlyDuringTheCallb
     server.setFile("packs/a.zip", bytes);
     const std::string address = url("packs/a.zip", true);
     ASSERT_TRUE(network_stream::downloadData(address.c_str(), &onWhole));
-    ASSERT_TRUE(waitFor([] { return gSeen.wholeCalls == 1; }));
+    ASSERT_TRUE(support::pumpUntil([] { return gSeen.wholeCalls == 1; }));
     EXPECT_EQ(gSeen.whole, bytes);
     EXPECT_TRUE(gSeen.statsInCallback);
     EXPECT_FALSE(gSeen.statsForOtherUrl);
@@ -162,7 +151,7 @@ TEST_F(StreamTest, ResumedDownloadAsksForTheRestAndCountsOnlyNewBytes) {
     const std::string bytes = pattern(20000);
     server.setFile("b.bin", bytes);
     ASSERT_TRUE(network_stream::download(url("b.bin").c_str(), &onComplete, &onProgress, &onData, 5000));
-    ASSERT_TRUE(waitFor([] { return gSeen.completeCalls == 1; }));
+    ASSERT_TRUE(support::pumpUntil([] { return gSeen.completeCalls == 1; }));
     EXPECT_EQ(server.requests().at(0).range, "bytes=5000-");
     EXPECT_EQ(gSeen.data, bytes.substr(5000));
     EXPECT_EQ(gSeen.count, 15000);
@@ -177,7 +166,7 @@ TEST_F(StreamTest, DroppedTransferStillCompletesWithWhatArrived) {
     server.setDropAfter(1000);
     ASSERT_TRUE(network_stream::download(url("c.bin").c_str(), &onComplete, &onCancellingProgress, nullptr, 0));
     ASSERT_TRUE(network_stream::downloadData(url("c.bin").c_str(), &onWhole));
-    ASSERT_TRUE(waitFor([] { return gSeen.completeCalls == 1 && gSeen.wholeCalls == 1; }));
+    ASSERT_TRUE(support::pumpUntil([] { return gSeen.completeCalls == 1 && gSeen.wholeCalls == 1; }));
     // The download ran on to its end although its progress callback asked to cancel.
     EXPECT_EQ(gSeen.count, 1000);
     EXPECT_EQ(gSeen.whole, pattern(50000).substr(0, 1000));
@@ -187,14 +176,14 @@ TEST_F(StreamTest, DroppedTransferStillCompletesWithWhatArrived) {
 TEST_F(StreamTest, SizeQueryAndUpload) {
     server.setFile("d.bin", pattern(12345));
     ASSERT_TRUE(network_stream::requestSize(url("d.bin").c_str(), &onSize));
-    ASSERT_TRUE(waitFor([] { return gSeen.size != -2; }));
+    ASSERT_TRUE(support::pumpUntil([] { return gSeen.size != -2; }));
     EXPECT_EQ(gSeen.size, 12345);
     EXPECT_EQ(server.requests().at(0).method, "HEAD");
 
     const std::string body = pattern(70000);
     ASSERT_TRUE(network_stream::upload(url("up/e.bin").c_str(), body.data(), static_cast<int64_t>(body.size()),
                                        &onComplete, &onProgress));
-    ASSERT_TRUE(waitFor([] { return gSeen.completeCalls == 1; }));
+    ASSERT_TRUE(support::pumpUntil([] { return gSeen.completeCalls == 1; }));
     EXPECT_EQ(server.file("up/e.bin"), body);
     EXPECT_EQ(gSeen.count, 70000);
     EXPECT_EQ(gSeen.progress.back(), 70000);
@@ -204,8 +193,8 @@ TEST_F(StreamTest, UploadCancelledByItsProgressEndsWithoutCompletion) {
     const std::string body = pattern(4 << 20);
     ASSERT_TRUE(network_stream::upload(url("up/f.bin").c_str(), body.data(), static_cast<int64_t>(body.size()),
                                        &onComplete, &onCancellingProgress));
-    ASSERT_TRUE(waitFor([] { return !gSeen.progress.empty(); }));
-    waitFor([] { return false; }, std::chrono::milliseconds(300));
+    ASSERT_TRUE(support::pumpUntil([] { return !gSeen.progress.empty(); }));
+    support::pumpFor(std::chrono::milliseconds(300));
     EXPECT_EQ(gSeen.completeCalls, 0);
 }
 

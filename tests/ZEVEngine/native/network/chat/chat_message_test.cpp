@@ -84,8 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"NoTypeIsEmptyNotSystem", {{"version", "1"}}, "t", true, "", "", "t", true},
         BodyCase{"SystemNeverHistory", {{"type", "system"}, {"version", "1"}, {"displayName", "x"}}, "s", true,
                  "system", "system", "s", false},
-        BodyCase{"VersionTwoRefused", {{"type", "chat"}, {"version", "2"}}, "", false},
-        BodyCase{"NoVersionRefused", {{"type", "chat"}}, "", false}),
+        BodyCase{"VersionTwoRefused", {{"type", "chat"}, {"version", "2"}}, "", false, "", "", "", false},
+        BodyCase{"NoVersionRefused", {{"type", "chat"}}, "", false, "", "", "", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Payloads made by encryptMessage and checked by decryptMessage against the record's sender fields.

@@ -8,6 +8,7 @@
 #include "ZEVEngine/native/core/core_rig.h"
 #include "network/chat/Xmpp.h"
 #include "support/prosody/prosody_server.h"
+#include "support/pump.h"
 #include "support/tls/test_certificate_authority.h"
 #include "xmpp_peer.h"
 
@@ -66,19 +67,12 @@ protected:
     // passes first.
     template <typename Pred>
     bool pumpUntil(Pred pred, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-        using Clock = std::chrono::steady_clock;
-        const auto deadline = Clock::now() + limit;
-        auto lastFrame = Clock::now();
-        while (!pred()) {
-            if (Clock::now() >= deadline) return false;
+        support::RealTimeFrames frames;
+        return support::stepUntil(pred, limit, [&] {
             if (mPeer) mPeer->pump(2);
             else std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            const float elapsed = std::chrono::duration<float>(Clock::now() - lastFrame).count();
-            if (elapsed < 0.01f) continue;
-            lastFrame = Clock::now();
-            vary::update(elapsed < 0.05f ? elapsed : 0.05f);
-        }
-        return true;
+            frames();
+        });
     }
     // Runs frames for a while whatever happens.
     void pumpFor(std::chrono::milliseconds time) {
