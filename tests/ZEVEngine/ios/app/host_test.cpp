@@ -4,12 +4,10 @@
 #include <stdlib.h>
 
 #include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/device_id.h"
@@ -19,6 +17,7 @@
 #include "network/zev_curl.h"
 #include "support/assertion_capture.h"
 #include "support/game_server/game_server.h"
+#include "support/pump.h"
 
 namespace {
 
@@ -156,8 +155,7 @@ TEST_F(HostTest, RunsTheEngineForTheGivenFramesWithoutData) {
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(host::runHost(options, stop), 0);
     // A request still in flight at shutdown ends on its own worker before the next start-up.
-    for (int i = 0; i < 5000 && zev_curl::isShutdownPending(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_FALSE(zev_curl::isShutdownPending());
+    EXPECT_TRUE(support::pollUntil([] { return !zev_curl::isShutdownPending(); }));
     const std::string log = ::testing::internal::GetCapturedStdout();
     settings::resetAll();
     const size_t hello = log.find("Hello world!");

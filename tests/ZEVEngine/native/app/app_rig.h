@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/app.h"
@@ -16,6 +14,7 @@
 #include "network/zev_curl.h"
 #include "support/assertion_capture.h"
 #include "support/game_server/game_server.h"
+#include "support/pump.h"
 
 // The game server on loopback that the engine's account talks to. Its define service holds every request,
 // so the account stays before authentication and a test drives the initial loading itself.
@@ -32,17 +31,14 @@ public:
     // After app::shutdown: the held request ends, and its transfer closes before the next start-up.
     void afterShutdown() {
         mServer.releaseHangs();
-        for (int i = 0; i < 5000 && zev_curl::isShutdownPending(); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        EXPECT_FALSE(zev_curl::isShutdownPending());
+        EXPECT_TRUE(support::pollUntil([] { return !zev_curl::isShutdownPending(); }));
     }
     ~HeldGameServer() {
         mServer.stop();
         settings::resetAll();
     }
     size_t requestCount() const { return mServer.requestCount(); }
-    bool waitForRequests(size_t count) const { return mServer.waitForRequests(count, std::chrono::seconds(10)); }
+    bool waitForRequests(size_t count) const { return mServer.waitForRequests(count, support::kWaitLimit); }
     std::vector<support::RecordedRequest> requests() const { return mServer.requests(); }
 
 private:
