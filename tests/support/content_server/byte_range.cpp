@@ -23,13 +23,13 @@ ByteRange parseByteRange(const std::string& header, size_t size) {
     if (!header.starts_with(unit) || header.find(',') != std::string::npos) {
         return {};
     }
-    const std::string spec = header.substr(unit.size());
-    const size_t dash = spec.find('-');
+    const std::string bounds = header.substr(unit.size());
+    const size_t dash = bounds.find('-');
     if (dash == std::string::npos) {
         return {};
     }
-    const std::string first = spec.substr(0, dash);
-    const std::string last = spec.substr(dash + 1);
+    const std::string first = bounds.substr(0, dash);
+    const std::string last = bounds.substr(dash + 1);
     if (first.empty()) {  // "-n": the last n bytes
         const std::optional<size_t> suffix = parseNumber(last);
         if (!suffix) {
