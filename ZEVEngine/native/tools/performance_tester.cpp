@@ -10,6 +10,7 @@
 #include "core/plist.h"
 #include "core/zev_log.h"
 #include "graphics/TextureLoader.h"
+#include "math/vec2.h"
 #include "tools/tools.h"
 #include "tools/zev_time.h"
 
@@ -49,9 +50,6 @@ void testMemory() {
 
 // Milliseconds of the vector loop: random vectors whose x becomes their length.
 double timeVectorLoop() {
-    struct Vec2 {
-        float x, y;
-    };
     std::vector<Vec2> vectors(static_cast<size_t>(gLimits.vectorsCount > 0 ? gLimits.vectorsCount : 0));
     constexpr float kRandomScale = 1000.0f / 2147483648.0f;
     uint64_t start = zev_time::getTicks();
