@@ -33,14 +33,12 @@ bool MemoryBuffer::allocate(uint32_t size, uint8_t flags) {
 }
 
 bool MemoryBuffer::assign(const void* data, uint32_t size, uint8_t flags) {
-    _release();
-    if (!data || !size) return _refuse(__LINE__, "hasFlag(fSafeMode)");
-    if (flags != kKeepFlags) mFlags = flags;
-    mBuffer = static_cast<uint8_t*>(zev_malloc(size));
-    if (!mBuffer) return false;
+    if (!data || !size) {
+        _release();
+        return _refuse(__LINE__, "hasFlag(fSafeMode)");
+    }
+    if (!allocate(size, flags)) return false;
     std::memcpy(mBuffer, data, size);
-    mSize = size;
-    mFlags |= fOwnsBuffer;
     return true;
 }
 
