@@ -119,13 +119,10 @@ void buildMainText() {
     for (uint32_t i = 0; i < gState.rows.size(); ++i) {
         const TableRow& row = gState.rows[i];
         const char* marker = i == gState.selectedRow ? ">>" : "  ";
+        const char* tag = i == 0 ? " (root)    " : "           ";
         int percent = static_cast<int>(std::lround(row.percent));
-        if (i == 0)
-            gState.mainText.append("%2s%20s (root)    %4d     %4.3f     %4d\n", marker, row.name, row.calls,
-                                   row.averageMs, percent);
-        else
-            gState.mainText.append("%2s%20s           %4d     %4.3f     %4d\n", marker, row.name, row.calls,
-                                   row.averageMs, percent);
+        gState.mainText.append("%2s%20s%s%4d     %4.3f     %4d\n", marker, row.name, tag, row.calls, row.averageMs,
+                               percent);
     }
 }
 
@@ -231,17 +228,11 @@ bool isStatShown(int16_t id) {
 }
 
 void addStat(const char* label, int32_t value) {
-    if (!gState.inFrame) return;
-    char number[16];
-    std::snprintf(number, sizeof(number), "%d", value);
-    gState.statsText.append("%s %s\n", label ? label : "", number);
+    if (gState.inFrame) gState.statsText.append("%s %d\n", label ? label : "", value);
 }
 
 void addStat(const char* label, float value) {
-    if (!gState.inFrame) return;
-    char number[64];
-    std::snprintf(number, sizeof(number), "%.3f", static_cast<double>(value));
-    gState.statsText.append("%s %s\n", label ? label : "", number);
+    if (gState.inFrame) gState.statsText.append("%s %.3f\n", label ? label : "", static_cast<double>(value));
 }
 
 void shutdown() {
