@@ -62,11 +62,9 @@ uint32_t encode(const void* data, uint32_t dataSize, char* resBuffer, uint32_t r
 }
 
 uint32_t decode(const char* data, uint32_t dataSize, void* resBuffer, uint32_t resBufferSize) {
-    if (dataSize % 4) {
-        __zev_assert(__FILE__, __LINE__, "!(base64len % 4)");
-        return 0;
-    }
-    if (!(data && dataSize && resBuffer && resBufferSize >= dataSize / 4 * 3)) {
+    const uint32_t decodedLength = getDecodedLength(dataSize);  // a cut length is raised there
+    if (dataSize % 4) return 0;
+    if (!(data && dataSize && resBuffer && resBufferSize >= decodedLength)) {
         __zev_assert(__FILE__, __LINE__,
                      "data && dataSize && resBuffer && resBufferSize >= base64_decoded_len(dataSize)");
         return 0;
