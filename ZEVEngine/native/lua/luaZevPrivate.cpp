@@ -385,10 +385,7 @@ bool hasLuaProc(const char* table, const char* name) {
     if (!L || !name) return false;
     const int top = lua_gettop(L);
     lua_pushcfunction(L, hasByName);
-    if (table)
-        lua_pushstring(L, table);
-    else
-        lua_pushnil(L);
+    LuaConvert<const char*>::to(L, table);
     lua_pushstring(L, name);
     const bool has = lua_pcall(L, 2, 1, 0) == 0 && lua_toboolean(L, -1);
     lua_settop(L, top);
@@ -399,10 +396,7 @@ namespace luaZevDetail {
 
 void pushNamedCall(lua_State* L, const char* table, const char* name) {
     lua_pushcfunction(L, callByName);
-    if (table)
-        lua_pushstring(L, table);
-    else
-        lua_pushnil(L);
+    LuaConvert<const char*>::to(L, table);
     lua_pushstring(L, name ? name : "");
 }
 
