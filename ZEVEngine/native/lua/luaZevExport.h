@@ -129,6 +129,16 @@ T* checkSelf(lua_State* L) {
     return static_cast<T*>(container->getObject());
 }
 
+// Calls a free function with the arguments from position `first` on and pushes its result.
+template <auto Fn>
+int callFunction(lua_State* L, int first) {
+    using Sig = FunctionSignature<decltype(Fn)>;
+    auto args = ArgReader<typename Sig::Args>::read(L, first);
+    return callAndPush<typename Sig::Result>(L, [&]() -> decltype(auto) {
+        return std::apply([](auto&... a) -> decltype(auto) { return Fn(std::move(a)...); }, args);
+    });
+}
+
 void appendClass(LuaClassExport& cls);
 
 }  // namespace luaZevDetail
@@ -136,11 +146,7 @@ void appendClass(LuaClassExport& cls);
 // A global function; its arguments start at position 1.
 template <auto Fn>
 int luaFunction(lua_State* L) {
-    using Sig = luaZevDetail::FunctionSignature<decltype(Fn)>;
-    auto args = luaZevDetail::ArgReader<typename Sig::Args>::read(L, 1);
-    return luaZevDetail::callAndPush<typename Sig::Result>(L, [&]() -> decltype(auto) {
-        return std::apply([](auto&... a) -> decltype(auto) { return Fn(std::move(a)...); }, args);
-    });
+    return luaZevDetail::callFunction<Fn>(L, 1);
 }
 
 // An instance method of Self (by default the class of the member function or of the free
@@ -161,12 +167,8 @@ int luaMethod(lua_State* L) {
 // A class-level method of T: the object is checked, then ignored; arguments start at position 2.
 template <class T, auto Fn>
 int luaStaticMethod(lua_State* L) {
-    using Sig = luaZevDetail::FunctionSignature<decltype(Fn)>;
     luaZevDetail::checkSelf<T>(L);
-    auto args = luaZevDetail::ArgReader<typename Sig::Args>::read(L, 2);
-    return luaZevDetail::callAndPush<typename Sig::Result>(L, [&]() -> decltype(auto) {
-        return std::apply([](auto&... a) -> decltype(auto) { return Fn(std::move(a)...); }, args);
-    });
+    return luaZevDetail::callFunction<Fn>(L, 2);
 }
 
 // "__gc" of every class: releases the userdata's payload (a held value is destroyed; a pointed-to
