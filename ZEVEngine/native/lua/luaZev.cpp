@@ -78,7 +78,7 @@ void closeState() {
 }
 
 void setPackagePath(lua_State* L) {
-    SimpleString<kModuleNameCapacity> path;
+    SimpleString<kPathCapacity> path;
     path.format("%s/scripts/?.lua", app::getInitParams()->dataPath);
     lua_getglobal(L, "package");
     lua_pushstring(L, path.c_str());
