@@ -40,17 +40,14 @@ struct ProfilerText {
     __attribute__((format(printf, 2, 3))) void append(const char* format, ...) {
         va_list args;
         va_start(args, format);
-        va_list measure;
-        va_copy(measure, args);
-        int res = std::vsnprintf(nullptr, 0, format, measure);
-        va_end(measure);
+        int res = std::vsnprintf(text + length, profiler::kTextSize - length, format, args);
+        va_end(args);
         if (res >= 0 && length + static_cast<uint32_t>(res) < profiler::kTextSize - 2) {
-            std::vsnprintf(text + length, profiler::kTextSize - length, format, args);
             length += static_cast<uint32_t>(res);
         } else {
+            text[length] = 0;
             __zev_assert(__FILE__, __LINE__, "res >= 0 && bufLen+res < ARR_SZ(gProfilerStr)-2");
         }
-        va_end(args);
     }
 };
 
