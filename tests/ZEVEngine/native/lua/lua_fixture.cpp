@@ -1,7 +1,5 @@
 #include "lua_fixture.h"
 
-#include <fstream>
-
 #include "test_exports.h"
 
 std::vector<std::string>& LuaFixture::errors() {
@@ -24,9 +22,7 @@ void LuaFixture::TearDown() {
 }
 
 void LuaFixture::writeData(const std::string& relativePath, const std::string& content) {
-    std::filesystem::path path = mDataDir / relativePath;
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
+    support::spit(mDataDir / relativePath, content);
 }
 
 void LuaFixture::create() { luaZev::create(&LuaFixture::onLuaError); }
