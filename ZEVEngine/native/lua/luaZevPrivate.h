@@ -119,8 +119,6 @@ void luaWarnWrongType(lua_State* L, int index, const char* expected);
 void* luaToObject(lua_State* L, int index, const LuaClassInfo& cls);
 // The held value of a value-type argument: null (after the logged complaint) when there is none.
 void* luaToValue(lua_State* L, int index, const LuaClassInfo& cls);
-// Pushes a new userdata holding `container` (already constructed in it) with the class's metatable.
-LuaPtrContainer* luaNewObjectUserdata(lua_State* L, size_t size, const char* metatable);
 int luaPushVec2(lua_State* L, const Vec2& value);
 Vec2 luaToVec2(lua_State* L, int index);
 
@@ -280,9 +278,7 @@ struct LuaConvert<LuaRef> {
 template <class E>
 struct LuaConvert<E, std::enable_if_t<std::is_enum_v<E>>> {
     static E from(lua_State* L, int i) {
-        lua_Number value = lua_tonumber(L, i);
-        if (value == 0 && !lua_isnumber(L, i)) luaWarnWrongType(L, i, "number");
-        return static_cast<E>(luaTruncToInt32(value));
+        return static_cast<E>(luaTruncToInt32(luaZevDetail::numberArg(L, i, "number")));
     }
     static int to(lua_State* L, E v) { return luaZevDetail::pushNumber(L, static_cast<double>(v)); }
 };
