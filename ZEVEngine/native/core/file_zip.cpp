@@ -76,17 +76,20 @@ bool isRegistered(zip* archive) {
     return archive && findRecord(archive);
 }
 
+bool statSizedEntry(zip* archive, uint64_t index, zip_stat_t& stat) {
+    if (zip_stat_index(archive, index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)) return false;
+    if (stat.size <= kMaxEntrySize) return true;
+    ZEV_LOG_ERROR("Refused zip entry '%s': declared size %llu is above %u\n",
+                  (stat.valid & ZIP_STAT_NAME) ? stat.name : "", static_cast<unsigned long long>(stat.size),
+                  kMaxEntrySize);
+    return false;
+}
+
 EntryRead readArchiveEntry(zip* archive, uint64_t index, char** data, uint32_t* size) {
     CriticalSectionLock lock(fileLock());
     zip_stat_t stat;
-    if (zip_stat_index(archive, index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)) return erFailed;
+    if (!statSizedEntry(archive, index, stat)) return erFailed;
     if (stat.size == 0) return erEmpty;
-    if (stat.size > kMaxEntrySize) {
-        ZEV_LOG_ERROR("Refused zip entry '%s': declared size %llu is above %u\n",
-                      (stat.valid & ZIP_STAT_NAME) ? stat.name : "", static_cast<unsigned long long>(stat.size),
-                      kMaxEntrySize);
-        return erFailed;
-    }
     zip_file_t* entry = zip_fopen_index(archive, index, 0);
     if (!entry) return erFailed;
     const uint32_t length = static_cast<uint32_t>(stat.size);
