@@ -53,8 +53,7 @@ bool fail(int line, const char* assertion, const char* reason, uint32_t pos) {
 
 bool readU32(const uint8_t* buffer, uint32_t& pos, uint32_t size, uint32_t& value) {
     if (!(buffer && uint64_t(pos) + 4 <= size)) return READ_FAIL("buf && bufPos+4 <= bufSize", "number past the end", pos);
-    value = uint32_t(buffer[pos]) | (uint32_t(buffer[pos + 1]) << 8) | (uint32_t(buffer[pos + 2]) << 16) |
-            (uint32_t(buffer[pos + 3]) << 24);
+    value = loadU32(buffer + pos);
     pos += 4;
     return true;
 }
