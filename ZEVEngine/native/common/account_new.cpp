@@ -53,8 +53,6 @@ void assignCut(SimpleString<SIZE>& out, const char* text) {
     out.assign(text, length < out.capacity() ? length : out.capacity());
 }
 
-bool isPlainFileNamePart(const char* text) { return *text && !std::strchr(text, '/') && !std::strchr(text, '\\') && std::strcmp(text, "..") != 0; }
-
 void buildFileName() {
     SimpleString<128>& name = state().fileName;
     name = kAccountFileName;
@@ -68,7 +66,7 @@ void buildFileName() {
         platform::DeviceText custom;
         platform::getPublisherParam("custom_publisher", custom);
         // A platform parameter names no folder: only a plain suffix is taken.
-        if (isPlainFileNamePart(custom)) {
+        if (file::isPlainFileName(custom)) {
             name += "_";
             name += custom;
         }

@@ -158,7 +158,7 @@ bool addDownload(ContentInfo* content, const char* url, int32_t size, bool patch
         ZEV_LOG_WARNING("Content with name '%s' is downloading now!\n", content->name.c_str());
         return false;
     }
-    if (!isPlainName(downloadState)) {
+    if (!file::isPlainFileName(downloadState)) {
         ZEV_LOG_ERROR("Couldn't download content '%s', its state is not a plain file name!\n", content->name.c_str());
         return false;
     }

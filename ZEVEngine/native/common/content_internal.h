@@ -26,8 +26,6 @@ struct State {
 
 State& state();
 
-// A single file-name component: not empty, no "/" or "\", not "." or "..".
-bool isPlainName(const char* name);
 std::shared_ptr<ContentInfo> findShared(const ContentInfo* content);
 // Takes the entry out of the list; downloads that still hold it keep it alive.
 void forget(const ContentInfo* content);
