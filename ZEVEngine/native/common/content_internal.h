@@ -20,7 +20,6 @@ struct State {
     bool clearTextureCache = false;
     int64_t startTime = 0;
     uint32_t bytesToDownload = 0;
-    int64_t duration = 0;
     int32_t lastProgress = 0;  // highest progress posted in this run
 };
 
