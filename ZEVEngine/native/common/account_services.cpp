@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "common/account_internal.h"
 #include "common/game_center.h"
@@ -287,9 +288,7 @@ void onConnectAnswer(int32_t service, const GSProtocol::Response& response) {
     }
     plist::Elem info(response.info);
     ZEV_ASSERT(info.isValid());
-    SimpleString<32> result;
-    const char* text = info.getElem("result").getString("");
-    result.assign(text, std::min<uint32_t>(simple_string_impl::strlen(text), result.capacity()));
+    const std::string_view result = info.getElem("result").getString("");
     int32_t next = ssDisconnected;
     if (result == "success_connect" || result == "success_rewrite" || result == "already_connect") {
         next = ssConnected;
