@@ -35,6 +35,12 @@ State& state() {
 
 GSQueue* queueInUse() { return state().gameQueue ? state().gameQueue : state().ownQueue; }
 
+int32_t currentPublisher() {
+    int32_t value = platform::numPublishers;
+    platform::getPublisher(&value);
+    return value;
+}
+
 const char* idForLog(const char* id) { return id && *id ? "<hidden>" : ""; }
 
 }  // namespace internal
@@ -56,8 +62,7 @@ void assignCut(SimpleString<SIZE>& out, const char* text) {
 void buildFileName() {
     SimpleString<128>& name = state().fileName;
     name = kAccountFileName;
-    int32_t publisher = platform::numPublishers;
-    platform::getPublisher(&publisher);
+    const int32_t publisher = currentPublisher();
     platform::PublisherName publisherName;
     if (!platform::getPublisherName(publisher, publisherName)) return;
     name += "_";

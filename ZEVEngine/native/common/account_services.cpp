@@ -82,12 +82,6 @@ const Portal kPortals[] = {
 
 bool isValidService(int32_t service) { return service >= 0 && service < numServices; }
 
-int32_t publisher() {
-    int32_t value = platform::numPublishers;
-    platform::getPublisher(&value);
-    return value;
-}
-
 std::string publisherParam(const char* name, bool raw) {
     if (raw) {
         char buffer[256] = "";
@@ -126,7 +120,7 @@ bool connectGameCenter() {
 
 bool connectFacebook() {
     std::string fid, token, email;
-    if (publisher() == pFacebook) {
+    if (currentPublisher() == pFacebook) {
         fid = publisherParam("uid", false);
         token = publisherParam("token", false);
         email = publisherParam("email", false);
@@ -152,7 +146,7 @@ bool connectFacebook() {
 }
 
 bool connectKongregate() {
-    if (publisher() != pKongregate) {
+    if (currentPublisher() != pKongregate) {
         ZEV_LOG_ERROR("Fail to connect Kongregate publisher, because web publisher is not kongregate!\n");
         return false;
     }
@@ -177,7 +171,7 @@ bool connectKongregate() {
 }
 
 bool connectArmorGames() {
-    if (publisher() != pArmorGames) {
+    if (currentPublisher() != pArmorGames) {
         ZEV_LOG_ERROR("Fail to connect Armor Games publisher, because web publisher is not Armor Games!\n");
         return false;
     }
@@ -196,7 +190,7 @@ bool connectArmorGames() {
 
 bool connectPortal(const Portal& portal) {
     std::string values[5];
-    bool complete = publisher() == portal.publisher;
+    bool complete = currentPublisher() == portal.publisher;
     for (int i = 0; complete && i < 5 && portal.values[i].argument; ++i) {
         values[i] = publisherParam(portal.values[i].parameter, portal.raw);
         complete = !values[i].empty();
@@ -255,7 +249,7 @@ void onFacebookLogin(bool success, const void* bytes, uint32_t length) {
 }
 
 bool signInFacebook() {
-    if (publisher() == pFacebook) return connectFacebook();
+    if (currentPublisher() == pFacebook) return connectFacebook();
     setServiceState(sFacebook, ssSigningIn);
     if (platform::facebookLogin(&onFacebookLogin)) return true;
     return fail(sFacebook);
