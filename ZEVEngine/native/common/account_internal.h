@@ -45,6 +45,8 @@ void releaseServiceData(int32_t service);
 // Handles event 80 for a service's pending request; false when the answer is none of theirs.
 bool onServiceAnswer(const GSProtocol::Response& response);
 void onGameCenterStatus();
+// The platform's publisher, platform::numPublishers when it names none.
+int32_t currentPublisher();
 // The id as log lines show it: whether there is one, never its value.
 const char* idForLog(const char* id);
 

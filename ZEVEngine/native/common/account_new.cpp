@@ -35,6 +35,12 @@ State& state() {
 
 GSQueue* queueInUse() { return state().gameQueue ? state().gameQueue : state().ownQueue; }
 
+int32_t currentPublisher() {
+    int32_t value = platform::numPublishers;
+    platform::getPublisher(&value);
+    return value;
+}
+
 const char* idForLog(const char* id) { return id && *id ? "<hidden>" : ""; }
 
 }  // namespace internal
@@ -53,13 +59,10 @@ void assignCut(SimpleString<SIZE>& out, const char* text) {
     out.assign(text, length < out.capacity() ? length : out.capacity());
 }
 
-bool isPlainFileNamePart(const char* text) { return *text && !std::strchr(text, '/') && !std::strchr(text, '\\') && std::strcmp(text, "..") != 0; }
-
 void buildFileName() {
     SimpleString<128>& name = state().fileName;
     name = kAccountFileName;
-    int32_t publisher = platform::numPublishers;
-    platform::getPublisher(&publisher);
+    const int32_t publisher = currentPublisher();
     platform::PublisherName publisherName;
     if (!platform::getPublisherName(publisher, publisherName)) return;
     name += "_";
@@ -68,7 +71,7 @@ void buildFileName() {
         platform::DeviceText custom;
         platform::getPublisherParam("custom_publisher", custom);
         // A platform parameter names no folder: only a plain suffix is taken.
-        if (isPlainFileNamePart(custom)) {
+        if (file::isPlainFileName(custom)) {
             name += "_";
             name += custom;
         }

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "common/account_internal.h"
 #include "common/game_center.h"
@@ -81,12 +82,6 @@ const Portal kPortals[] = {
 
 bool isValidService(int32_t service) { return service >= 0 && service < numServices; }
 
-int32_t publisher() {
-    int32_t value = platform::numPublishers;
-    platform::getPublisher(&value);
-    return value;
-}
-
 std::string publisherParam(const char* name, bool raw) {
     if (raw) {
         char buffer[256] = "";
@@ -125,7 +120,7 @@ bool connectGameCenter() {
 
 bool connectFacebook() {
     std::string fid, token, email;
-    if (publisher() == pFacebook) {
+    if (currentPublisher() == pFacebook) {
         fid = publisherParam("uid", false);
         token = publisherParam("token", false);
         email = publisherParam("email", false);
@@ -151,7 +146,7 @@ bool connectFacebook() {
 }
 
 bool connectKongregate() {
-    if (publisher() != pKongregate) {
+    if (currentPublisher() != pKongregate) {
         ZEV_LOG_ERROR("Fail to connect Kongregate publisher, because web publisher is not kongregate!\n");
         return false;
     }
@@ -176,7 +171,7 @@ bool connectKongregate() {
 }
 
 bool connectArmorGames() {
-    if (publisher() != pArmorGames) {
+    if (currentPublisher() != pArmorGames) {
         ZEV_LOG_ERROR("Fail to connect Armor Games publisher, because web publisher is not Armor Games!\n");
         return false;
     }
@@ -195,7 +190,7 @@ bool connectArmorGames() {
 
 bool connectPortal(const Portal& portal) {
     std::string values[5];
-    bool complete = publisher() == portal.publisher;
+    bool complete = currentPublisher() == portal.publisher;
     for (int i = 0; complete && i < 5 && portal.values[i].argument; ++i) {
         values[i] = publisherParam(portal.values[i].parameter, portal.raw);
         complete = !values[i].empty();
@@ -254,7 +249,7 @@ void onFacebookLogin(bool success, const void* bytes, uint32_t length) {
 }
 
 bool signInFacebook() {
-    if (publisher() == pFacebook) return connectFacebook();
+    if (currentPublisher() == pFacebook) return connectFacebook();
     setServiceState(sFacebook, ssSigningIn);
     if (platform::facebookLogin(&onFacebookLogin)) return true;
     return fail(sFacebook);
@@ -287,9 +282,7 @@ void onConnectAnswer(int32_t service, const GSProtocol::Response& response) {
     }
     plist::Elem info(response.info);
     ZEV_ASSERT(info.isValid());
-    SimpleString<32> result;
-    const char* text = info.getElem("result").getString("");
-    result.assign(text, std::min<uint32_t>(simple_string_impl::strlen(text), result.capacity()));
+    const std::string_view result = info.getElem("result").getString("");
     int32_t next = ssDisconnected;
     if (result == "success_connect" || result == "success_rewrite" || result == "already_connect") {
         next = ssConnected;

@@ -11,12 +11,6 @@
 namespace content {
 namespace internal {
 
-bool isPlainName(const char* name) {
-    if (!name || !*name) return false;
-    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
-    return !std::strchr(name, '/') && !std::strchr(name, '\\');
-}
-
 std::shared_ptr<ContentInfo> findShared(const ContentInfo* content) {
     for (const auto& entry : state().contents) {
         if (entry.get() == content) return entry;
@@ -144,7 +138,7 @@ ContentInfo* addContentInfo(const char* name, plist::Elem description) {
         ZEV_LOG_ERROR("Content name '%s' is too long (max len is %u)!\n", name, ContentName::capacity());
         return nullptr;
     }
-    if (!isPlainName(name)) {
+    if (!file::isPlainFileName(name)) {
         ZEV_LOG_ERROR("Couldn't add content, name '%s' is not a plain file name!\n", name);
         return nullptr;
     }

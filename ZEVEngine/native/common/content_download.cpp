@@ -158,7 +158,7 @@ bool addDownload(ContentInfo* content, const char* url, int32_t size, bool patch
         ZEV_LOG_WARNING("Content with name '%s' is downloading now!\n", content->name.c_str());
         return false;
     }
-    if (!isPlainName(downloadState)) {
+    if (!file::isPlainFileName(downloadState)) {
         ZEV_LOG_ERROR("Couldn't download content '%s', its state is not a plain file name!\n", content->name.c_str());
         return false;
     }
@@ -183,7 +183,6 @@ void startDownload() {
     if (available <= 0 || need < available) {
         state().startTime = zev_time::getSecondsSince1970();
         state().bytesToDownload = need;
-        state().duration = 0;
         state().lastProgress = 0;
         if (isDownloading()) {
             ZEV_LOG_ERROR("Fail to start download, it's already in process!\n");
@@ -226,8 +225,8 @@ void onDownloadComplete() {
         texture_cache::clear();
         state().clearTextureCache = false;
     }
-    state().duration = zev_time::getSecondsSince1970() - state().startTime;
-    const double speed = state().duration > 0 ? state().bytesToDownload / 1048576.0 / state().duration : 0.0;
+    const int64_t duration = zev_time::getSecondsSince1970() - state().startTime;
+    const double speed = duration > 0 ? state().bytesToDownload / 1048576.0 / duration : 0.0;
     ZEV_LOG_INFO("Download complete with avg speed '%.2f'mb/s\n", speed);
     state().lastProgress = 0;
     event::fire(EVENT_CONTENT_DOWNLOADING_COMPLETE, reinterpret_cast<void*>(static_cast<intptr_t>(failed ? 0 : 1)));

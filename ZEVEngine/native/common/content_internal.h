@@ -20,14 +20,11 @@ struct State {
     bool clearTextureCache = false;
     int64_t startTime = 0;
     uint32_t bytesToDownload = 0;
-    int64_t duration = 0;
     int32_t lastProgress = 0;  // highest progress posted in this run
 };
 
 State& state();
 
-// A single file-name component: not empty, no "/" or "\", not "." or "..".
-bool isPlainName(const char* name);
 std::shared_ptr<ContentInfo> findShared(const ContentInfo* content);
 // Takes the entry out of the list; downloads that still hold it keep it alive.
 void forget(const ContentInfo* content);

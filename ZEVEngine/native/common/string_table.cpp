@@ -85,9 +85,10 @@ bool StringTable::addFile(const char* data, uint32_t size) {
     return true;
 }
 
+bool StringTable::idLess(const Entry& entry, const char* id) { return std::strcmp(entry.id, id) < 0; }
+
 void StringTable::insert(const char* id, const char* text, bool firstFile) {
-    auto it = std::lower_bound(mIndex.begin(), mIndex.end(), id,
-                               [](const Entry& entry, const char* key) { return std::strcmp(entry.id, key) < 0; });
+    auto it = std::lower_bound(mIndex.begin(), mIndex.end(), id, &idLess);
     if (it != mIndex.end() && std::strcmp(it->id, id) == 0) {
         if (firstFile)
             ZEV_LOG_WARNING("String with ids '%s' already exists!\n", id);
@@ -100,7 +101,6 @@ void StringTable::insert(const char* id, const char* text, bool firstFile) {
 
 const char* StringTable::find(const char* id) const {
     if (!id || !*id) return nullptr;
-    auto it = std::lower_bound(mIndex.begin(), mIndex.end(), id,
-                               [](const Entry& entry, const char* key) { return std::strcmp(entry.id, key) < 0; });
+    auto it = std::lower_bound(mIndex.begin(), mIndex.end(), id, &idLess);
     return it != mIndex.end() && std::strcmp(it->id, id) == 0 ? it->text : nullptr;
 }

@@ -28,6 +28,7 @@ private:
         const char* id;
         const char* text;
     };
+    static bool idLess(const Entry& entry, const char* id);
     void insert(const char* id, const char* text, bool firstFile);
 
     std::vector<Entry> mIndex;

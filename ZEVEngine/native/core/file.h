@@ -45,6 +45,8 @@ const char* getStorageTypeName(StorageType storage);
 
 // True for a relative path that cannot leave the folder it is joined to: not absolute, no ".." part.
 bool isSafeRelativePath(const char* path);
+// True for a single file-name component: not empty, no "/" or "\\", not "." or "..".
+bool isPlainFileName(const char* name);
 
 // Root, "/" and the path with "_lng" replaced by the current language's suffix and "//" by "/".
 // stNone takes the path exactly as given. False (output untouched) for an unknown storage, a null path,

@@ -80,6 +80,12 @@ bool isSafeRelativePath(const char* path) {
     return true;
 }
 
+bool isPlainFileName(const char* name) {
+    if (!name || !*name) return false;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
+    return !std::strchr(name, '/') && !std::strchr(name, '\\');
+}
+
 bool getFullPath(StorageType storage, const char* path, PathText& out) {
     if (!isKnownStorage(storage) || !path) return false;
     CriticalSectionLock lock(internal::fileLock());

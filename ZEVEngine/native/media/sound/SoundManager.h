@@ -5,7 +5,7 @@
 // The one owner of the sound device.
 class SoundManager {
 public:
-    // Creates the sound manager for back-end 0 (OpenAL); false for any other number or a second call.
+    // Back-end 0 is OpenAL, any other number is refused. No back-end is built yet, so this answers false.
     static bool init(int32_t api);
     static void shutdown();
 };

@@ -96,6 +96,12 @@ TEST_F(FileTest, PathsThatLeaveTheirRootAreRefusedWithALogLine) {
     EXPECT_EQ(readText(stNone, (root / "outside/secret.txt").c_str()), "secret");
 }
 
+TEST(FileNameTest, PlainFileNameIsOneComponent) {
+    for (const char* name : {"a", "a.zip", "a..b", "...", ".hidden"}) EXPECT_TRUE(isPlainFileName(name)) << name;
+    for (const char* name : {"", ".", "..", "a/b", "/a", "a\\b", "../a"}) EXPECT_FALSE(isPlainFileName(name)) << name;
+    EXPECT_FALSE(isPlainFileName(nullptr));
+}
+
 TEST_F(FileTest, ReadWholeFileWithTrailingNul) {
     spit(root / "docs/f.bin", std::string("a\0b", 3));
     EXPECT_EQ(readText(stDocuments, "f.bin"), std::string("a\0b", 3));
