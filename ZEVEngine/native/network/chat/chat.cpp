@@ -59,14 +59,6 @@ wchar_t gReplacement = 0;
 
 bool validRoom(int32_t index) { return index >= 0 && index < static_cast<int32_t>(gChatRooms.size()); }
 
-// Copies text cut at a character boundary.
-template <uint32_t SIZE>
-void assignText(SimpleString<SIZE>& field, const char* text) {
-    const char* source = text ? text : "";
-    const uint32_t length = static_cast<uint32_t>(strlen(source));
-    field.assign(source, utf8PrefixLength(source, length, field.capacity()));
-}
-
 void readSettings() {
     gBackgroundLifetime = static_cast<float>(services::getSettingInt(
         "network.chat_lifetime_in_bg", static_cast<int32_t>(gBackgroundLifetime)));

@@ -144,14 +144,12 @@ bool XMPPImpl_native::sendPresence(const char* roomJid, bool unavailable) {
 
 void XMPPImpl_native::setDisplayName(const char* name) {
     CriticalSectionLock lock(mLock);
-    const uint32_t length = name ? static_cast<uint32_t>(strlen(name)) : 0;
-    mCredentials.displayName.assign(name ? name : "", utf8PrefixLength(name ? name : "", length, 63));
+    assignText(mCredentials.displayName, name);
 }
 
 void XMPPImpl_native::setCustomInfo(const char* text) {
     CriticalSectionLock lock(mLock);
-    const uint32_t length = text ? static_cast<uint32_t>(strlen(text)) : 0;
-    mCredentials.customInfo.assign(text ? text : "", utf8PrefixLength(text ? text : "", length, kCustomInfoCapacity));
+    assignText(mCredentials.customInfo, text);
 }
 
 bool XMPPImpl_native::popMessage(AbstractMessageResponse& out) {
