@@ -392,7 +392,7 @@ bool isBusy() {
 }
 
 bool setChatRoom(const char* jid, int32_t index, bool autoJoin) {
-    if (!(index >= 0 && index < static_cast<int32_t>(gChatRooms.size()))) {
+    if (!validRoom(index)) {
         __zev_assert(__FILE__, __LINE__, "index >= 0 && index < gChatRooms.size()");
         return false;
     }
@@ -418,7 +418,7 @@ bool setChatRoom(const char* jid, int32_t index, bool autoJoin) {
 }
 
 const char* getChatRoom(int32_t index) {
-    if (!(index >= 0 && index < static_cast<int32_t>(gChatRooms.size()))) {
+    if (!validRoom(index)) {
         __zev_assert(__FILE__, __LINE__, "index >= 0 && index < gChatRooms.size()");
         return nullptr;
     }
@@ -426,7 +426,7 @@ const char* getChatRoom(int32_t index) {
 }
 
 bool getChatRoomHistory(int32_t roomIndex) {
-    if (!(roomIndex >= 0 && roomIndex < static_cast<int32_t>(gChatRooms.size()))) {
+    if (!validRoom(roomIndex)) {
         __zev_assert(__FILE__, __LINE__, "roomIndex >= 0 && roomIndex < gChatRooms.size()");
         return false;
     }
