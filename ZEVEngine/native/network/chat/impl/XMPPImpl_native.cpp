@@ -135,8 +135,7 @@ bool XMPPImpl_native::sendPresence(const char* roomJid, bool unavailable) {
         return false;
     }
     Presence presence{};
-    const uint32_t length = roomJid ? static_cast<uint32_t>(strlen(roomJid)) : 0;
-    presence.roomJid.assign(roomJid ? roomJid : "", length < 128 ? length : 127);
+    assignText(presence.roomJid, roomJid);
     presence.unavailable = unavailable;
     mPresences.push_back(presence);
     return true;
@@ -352,8 +351,7 @@ int XMPPImpl_native::_onMessage(xmpp_conn_t*, xmpp_stanza_t* stanza, void* userD
     AbstractMessageResponse record;
     if (!record.setup(message, userJID, systemJID)) return 1;
     const char* from = xmpp_stanza_get_from(stanza);
-    const uint32_t fromLength = from ? static_cast<uint32_t>(strlen(from)) : 0;
-    record.senderJID.assign(from ? from : "", fromLength < 128 ? fromLength : 127);
+    assignText(record.senderJID, from);
 
     xmpp_stanza_t* delay = xmpp_stanza_get_child_by_name(stanza, "delay");
     const char* stamp = delay ? xmpp_stanza_get_attribute(delay, "stamp") : nullptr;
