@@ -44,7 +44,6 @@
 namespace {
 
 constexpr const char* kAppVersion = "2.5.0";
-constexpr int32_t kAppQueue = 0;
 
 EngineInitParams makeDefaults() {
     EngineInitParams params;
@@ -118,7 +117,7 @@ void onContentDownloadingComplete() {
     // The game starts once: a later download run ends without a second EVENT_INITIAL_LOADING_COMPLETE.
     if (gCompletionQueued || getFlag(gInitialLoadingComplete)) return;
     auto* caller = new OnInitialLoadingCompleteCaller;
-    if (!vary::addToQueue(caller, kAppQueue)) {
+    if (!vary::addToQueue(caller, app::kAppQueue)) {
         ZEV_LOG_ERROR("Fail to add the initial loading complete caller to the update queue!\n");
         delete caller;
         return;
@@ -152,10 +151,7 @@ void copyInitParams(const EngineInitParams& params) {
     terminate(gInitParams.patchArchivePath);
 }
 
-void createAppQueue() {
-    const vary::VaryQueueDesc desc{24, 0.01f, 0.05f, "ENGINE_VARY_APP_QUEUE"};
-    vary::createQueue(kAppQueue, desc);
-}
+void createAppQueue() { vary::createQueue(app::kAppQueue, app::kAppQueueDesc); }
 
 void initRender() {
     const bool renderInit = render::init(gInitParams.renderApi);

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "core/Vary.h"
+
 // The start-up parameter block that the platform shell fills and app::init copies.
 struct EngineInitParams {
     char dataPath[256];
@@ -49,6 +51,10 @@ struct TouchEvent {
 
 // The engine application: start-up, the frame entry, lifecycle and touches, shutdown. Main thread only.
 namespace app {
+
+// Update queue 0 as start-up creates it; rigs that start the core modules alone create the same.
+constexpr int32_t kAppQueue = 0;
+inline constexpr vary::VaryQueueDesc kAppQueueDesc{24, 0.01f, 0.05f, "ENGINE_VARY_APP_QUEUE"};
 
 // Starts every engine module in its fixed order; ends by asking the account to authenticate.
 void init(const EngineInitParams& params);

@@ -88,7 +88,7 @@ struct ArchiveEntry {
 zip* zipOpen(StorageType storage, const char* path, bool fullPathFlag);
 bool zipIsOpened(StorageType storage, const char* path);
 bool findArchiveEntry(const char* dataPath, ArchiveEntry& out);
-// Changes stay pending until the last close; with freeData the archive frees the zev_malloc data.
+// Changes stay pending until the last close; with freeData the archive frees the zev_malloc data, even on refusal.
 bool zipAddFile(zip* archive, const char* name, void* data, uint32_t length, bool freeData);
 bool zipRemoveFile(zip* archive, const char* name);
 // Without commit the pending changes are reverted; the last close writes what is pending.

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include <zip.h>
+
 #include "core/file.h"
 #include "core/task.h"
 
@@ -17,6 +19,9 @@ void destroyFileLock();
 // "_lng" -> current language suffix, "//" -> "/"; false (logged) for a path that leaves its root or
 // does not fit.
 bool processPath(const char* path, PathText& out);
+
+// The entry's directory record with its size; false when unreadable or (logged) declared above kMaxEntrySize.
+bool statSizedEntry(zip* archive, uint64_t index, zip_stat_t& stat);
 
 // Result of reading one archive entry whole.
 enum EntryRead {

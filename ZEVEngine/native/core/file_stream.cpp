@@ -52,15 +52,7 @@ bool openEntry(const char* path, Stream& stream) {
     file::ArchiveEntry entry;
     if (!file::findArchiveEntry(path, entry)) return false;
     zip_stat_t stat;
-    if (zip_stat_index(entry.archive, static_cast<uint64_t>(entry.index), 0, &stat) != 0 ||
-        !(stat.valid & ZIP_STAT_SIZE)) {
-        return false;
-    }
-    if (stat.size > file::kMaxEntrySize) {
-        ZEV_LOG_ERROR("Refused zip entry '%s': declared size %llu is above %u\n", path,
-                      static_cast<unsigned long long>(stat.size), file::kMaxEntrySize);
-        return false;
-    }
+    if (!file::internal::statSizedEntry(entry.archive, static_cast<uint64_t>(entry.index), stat)) return false;
     stream.entryFile = zip_fopen_index(entry.archive, static_cast<uint64_t>(entry.index), 0);
     stream.archive = entry.archive;
     stream.entryIndex = static_cast<int32_t>(entry.index);

@@ -76,17 +76,20 @@ bool isRegistered(zip* archive) {
     return archive && findRecord(archive);
 }
 
+bool statSizedEntry(zip* archive, uint64_t index, zip_stat_t& stat) {
+    if (zip_stat_index(archive, index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)) return false;
+    if (stat.size <= kMaxEntrySize) return true;
+    ZEV_LOG_ERROR("Refused zip entry '%s': declared size %llu is above %u\n",
+                  (stat.valid & ZIP_STAT_NAME) ? stat.name : "", static_cast<unsigned long long>(stat.size),
+                  kMaxEntrySize);
+    return false;
+}
+
 EntryRead readArchiveEntry(zip* archive, uint64_t index, char** data, uint32_t* size) {
     CriticalSectionLock lock(fileLock());
     zip_stat_t stat;
-    if (zip_stat_index(archive, index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)) return erFailed;
+    if (!statSizedEntry(archive, index, stat)) return erFailed;
     if (stat.size == 0) return erEmpty;
-    if (stat.size > kMaxEntrySize) {
-        ZEV_LOG_ERROR("Refused zip entry '%s': declared size %llu is above %u\n",
-                      (stat.valid & ZIP_STAT_NAME) ? stat.name : "", static_cast<unsigned long long>(stat.size),
-                      kMaxEntrySize);
-        return erFailed;
-    }
     zip_file_t* entry = zip_fopen_index(archive, index, 0);
     if (!entry) return erFailed;
     const uint32_t length = static_cast<uint32_t>(stat.size);
@@ -160,25 +163,28 @@ bool findArchiveEntry(const char* dataPath, ArchiveEntry& out) {
 
 bool zipAddFile(zip* archive, const char* name, void* data, uint32_t length, bool freeData) {
     CriticalSectionLock lock(internal::fileLock());
+    // A handed-over block is freed on every refusal, as the archive would have freed it.
+    auto refuse = [&] {
+        if (freeData) zev_free(data);
+        return false;
+    };
     if (!archive || !name || !*name || !data || length == 0) {
         ZEV_LOG_ERROR("Couldn't move data to zip archive, param is invalid!\n");
-        return false;
+        return refuse();
     }
     if (!findRecord(archive)) {
         ZEV_LOG_ERROR("Couldn't move data with name '%s' to zip archive, because zip archive does not open!\n", name);
-        return false;
+        return refuse();
     }
     if (!isSafeRelativePath(name)) {
         ZEV_LOG_ERROR("Refused zip entry name '%s': it leaves its storage root\n", name);
-        if (freeData) zev_free(data);
-        return false;
+        return refuse();
     }
     // zev_malloc blocks are malloc blocks, so the archive may free them itself.
     zip_source_t* source = zip_source_buffer(archive, data, length, freeData ? 1 : 0);
     if (!source) {
-        if (freeData) zev_free(data);
         ZEV_LOG_ERROR("Couldn't create data with name '%s' for move to zip archive!\n", name);
-        return false;
+        return refuse();
     }
     zip_int64_t index = zip_name_locate(archive, name, ZIP_FL_NOCASE);
     bool added = index < 0;

@@ -48,10 +48,6 @@ constexpr CreateFunc createFuncs[] = {
     &construct<String>, &construct<Array>, &construct<Dict>,
 };
 
-uint32_t readU32(const uint8_t* bytes) {
-    return uint32_t(bytes[0]) | (uint32_t(bytes[1]) << 8) | (uint32_t(bytes[2]) << 16) | (uint32_t(bytes[3]) << 24);
-}
-
 // The reading position of a text document: the first "<" after the "<plist ...>" tag; false when missing.
 bool findTextRoot(const uint8_t* data, uint32_t size, uint32_t& pos) {
     const auto* plistTag = static_cast<const uint8_t*>(memmem(data, size, "<plist", 6));
@@ -134,7 +130,7 @@ Element* loadFromMemory(const void* data, uint32_t size, Allocator* allocator) {
     uint32_t memorySize = 0;
     if (isBinary) {
         if (size <= kBinaryHeaderSize) return nullptr;
-        memorySize = readU32(bytes + kBinaryTagLength);
+        memorySize = loadU32(bytes + kBinaryTagLength);
         memorySize = static_cast<uint32_t>(std::min<uint64_t>(memorySize, size * kMaxMemoryPerInputByte + 1024));
         dataPos = kBinaryHeaderSize;
     } else {

@@ -53,8 +53,7 @@ bool fail(int line, const char* assertion, const char* reason, uint32_t pos) {
 
 bool readU32(const uint8_t* buffer, uint32_t& pos, uint32_t size, uint32_t& value) {
     if (!(buffer && uint64_t(pos) + 4 <= size)) return READ_FAIL("buf && bufPos+4 <= bufSize", "number past the end", pos);
-    value = uint32_t(buffer[pos]) | (uint32_t(buffer[pos + 1]) << 8) | (uint32_t(buffer[pos + 2]) << 16) |
-            (uint32_t(buffer[pos + 3]) << 24);
+    value = loadU32(buffer + pos);
     pos += 4;
     return true;
 }
@@ -120,9 +119,15 @@ uint32_t decodeEntities(const char* text, uint32_t count, char* out, uint32_t ca
     return written;
 }
 
+// The first position at or after pos that is not a blank (space, tab, line ends, form feed).
+uint32_t skipBlanks(const uint8_t* buffer, uint32_t pos, uint32_t size) {
+    while (pos < size && (buffer[pos] == ' ' || (buffer[pos] >= '\t' && buffer[pos] <= '\r'))) ++pos;
+    return pos;
+}
+
 // atoi: leading blanks, a sign, digits; the value is cut to 32 bits.
 int32_t parseInt(const uint8_t* buffer, uint32_t pos, uint32_t size) {
-    while (pos < size && (buffer[pos] == ' ' || (buffer[pos] >= '\t' && buffer[pos] <= '\r'))) ++pos;
+    pos = skipBlanks(buffer, pos, size);
     bool negative = false;
     if (pos < size && (buffer[pos] == '-' || buffer[pos] == '+')) negative = buffer[pos++] == '-';
     uint64_t value = 0;
@@ -136,7 +141,7 @@ int32_t parseInt(const uint8_t* buffer, uint32_t pos, uint32_t size) {
 
 // atof: leading blanks, an optional "+", then a decimal number; 0 when there is none.
 float parseFloat(const uint8_t* buffer, uint32_t pos, uint32_t size) {
-    while (pos < size && (buffer[pos] == ' ' || (buffer[pos] >= '\t' && buffer[pos] <= '\r'))) ++pos;
+    pos = skipBlanks(buffer, pos, size);
     if (pos < size && buffer[pos] == '+') ++pos;
     double value = 0;
     std::from_chars(textAt(buffer, pos), textAt(buffer, size), value);

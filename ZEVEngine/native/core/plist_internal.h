@@ -20,6 +20,11 @@ bool _readFailed(const char* reason, uint32_t pos);
 
 inline uint32_t round4(uint32_t n) { return (n + 3u) & ~3u; }
 
+// The little-endian 32-bit number at bytes.
+inline uint32_t loadU32(const uint8_t* bytes) {
+    return uint32_t(bytes[0]) | (uint32_t(bytes[1]) << 8) | (uint32_t(bytes[2]) << 16) | (uint32_t(bytes[3]) << 24);
+}
+
 // Output that either writes or only counts.
 struct Output {
     uint8_t* buffer;

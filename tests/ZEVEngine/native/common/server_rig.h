@@ -47,8 +47,7 @@ protected:
         }});
         root = storage->root();
         vary::init();
-        vary::VaryQueueDesc desc{24, 0.01f, 0.05f, "ENGINE_VARY_APP_QUEUE"};
-        vary::createQueue(0, desc);
+        vary::createQueue(app::kAppQueue, app::kAppQueueDesc);
         event::init();
         task::init();
         plist::init();

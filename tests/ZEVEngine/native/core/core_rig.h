@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/app.h"
 #include "core/Vary.h"
 #include "core/event.h"
 #include "core/task.h"
@@ -10,8 +11,7 @@ class CoreRig : public support::AssertionTest {
 protected:
     void SetUp() override {
         vary::init();
-        vary::VaryQueueDesc desc{24, 0.01f, 0.05f, "ENGINE_VARY_APP_QUEUE"};
-        vary::createQueue(0, desc);
+        vary::createQueue(app::kAppQueue, app::kAppQueueDesc);
         event::init();
         task::init();
     }

@@ -139,6 +139,10 @@ TEST_F(ZipTest, EditCommitAndParameterErrors) {
     std::string log = capturedDuring([&] {
         EXPECT_FALSE(zipAddFile(archive, "d.txt", fixed.data(), 0, false));
         EXPECT_FALSE(zipAddFile(archive, "../d.txt", fixed.data(), 3, false));
+        // A handed-over block is freed on refusal too (the leak checker reports it otherwise).
+        EXPECT_FALSE(zipAddFile(archive, "", zev_malloc(3), 3, true));
+        EXPECT_FALSE(zipAddFile(reinterpret_cast<zip*>(&log), "d.txt", zev_malloc(3), 3, true));
+        EXPECT_FALSE(zipAddFile(archive, "../d.txt", zev_malloc(3), 3, true));
         EXPECT_FALSE(zipRemoveFile(archive, "missing.txt"));
         EXPECT_FALSE(zipRemoveFile(archive, ""));
     });

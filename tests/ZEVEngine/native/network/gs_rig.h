@@ -70,8 +70,7 @@ protected:
 
     void SetUp() override {
         vary::init();
-        vary::VaryQueueDesc desc{24, 0.01f, 0.05f, "ENGINE_VARY_APP_QUEUE"};
-        vary::createQueue(0, desc);
+        vary::createQueue(app::kAppQueue, app::kAppQueueDesc);
         event::init();
         plist::init();
         platform::setGetDeviceInfoCallback(&rigDeviceInfo);

@@ -106,8 +106,7 @@ protected:
     void SetUp() override {
         gSeen = Seen();
         vary::init();
-        vary::VaryQueueDesc desc{24, 0.01f, 0.05f, "ENGINE_VARY_APP_QUEUE"};
-        vary::createQueue(0, desc);
+        vary::createQueue(app::kAppQueue, app::kAppQueueDesc);
         event::init();
         task::init();
         ASSERT_TRUE(rigCertificates().ca);
