@@ -60,7 +60,7 @@ struct GameServerOptions {
     std::chrono::milliseconds hangLimit{std::chrono::seconds(30)};
     // Told of each request as it arrives, before it is answered, with its action (or kDefineServiceKey);
     // runs on a listener thread under the server's lock, so it must not call the server.
-    std::function<void(const RecordedRequest& request, const std::string& action)> onRequest;
+    std::function<void(const RecordedRequest& request, const std::string& action)> onRequest = nullptr;
 };
 
 // The game server on 127.0.0.1: POST of a gs_protocol.Request to any action path, answered with the

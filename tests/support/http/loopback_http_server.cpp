@@ -3,6 +3,8 @@
 #include <chrono>
 #include <csignal>
 
+#include "support/pump.h"
+
 namespace support {
 
 namespace {
@@ -82,11 +84,7 @@ bool LoopbackHttpServer::startListener(Listener& listener, bool secure) {
     }
     listener.thread = std::thread([&server] { server.listen_after_bind(); });
     // stop() only ends a server that is already running: wait for the accept loop.
-    const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
-    while (!server.is_running() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return server.is_running();
+    return pollUntil([&server] { return server.is_running(); }, kStartLimit);
 }
 
 void LoopbackHttpServer::stopListener(Listener& listener) {

@@ -16,6 +16,8 @@
 #include <sstream>
 #include <thread>
 
+#include "support/pump.h"
+
 extern char** environ;
 
 namespace support {
@@ -26,6 +28,8 @@ constexpr std::chrono::milliseconds kStartLimit{15000};
 constexpr std::chrono::milliseconds kStopLimit{5000};
 constexpr std::chrono::milliseconds kToolLimit{15000};
 constexpr std::chrono::milliseconds kPollStep{20};
+
+void pause() { std::this_thread::sleep_for(kPollStep); }
 
 // A loopback port nothing listens on right now.
 int freeLoopbackPort() {
@@ -63,13 +67,12 @@ pid_t spawn(const std::vector<std::string>& args, const std::string& outputPath)
 
 // Waits for the child until the limit; true when it ended (its exit status in *status).
 bool waitFor(pid_t pid, std::chrono::milliseconds limit, int* status) {
-    const Clock::time_point deadline = Clock::now() + limit;
-    while (true) {
-        pid_t done = waitpid(pid, status, WNOHANG);
-        if (done == pid || done < 0) return true;
-        if (Clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(kPollStep);
-    }
+    return stepUntil(
+        [&] {
+            const pid_t done = waitpid(pid, status, WNOHANG);
+            return done == pid || done < 0;
+        },
+        limit, pause);
 }
 
 // Runs a tool to its end within the limit; kills it by its id when it overruns.
@@ -118,12 +121,7 @@ std::string ProsodyServer::configPath() const { return mFolder + "/prosody.cfg.l
 std::string ProsodyServer::log() const { return readFile(mFolder + "/prosody.log"); }
 
 bool ProsodyServer::waitForLog(const std::string& text, std::chrono::milliseconds limit, int count) const {
-    const Clock::time_point deadline = Clock::now() + limit;
-    while (true) {
-        if (countOf(log(), text, 0) >= static_cast<size_t>(count)) return true;
-        if (Clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(kPollStep);
-    }
+    return stepUntil([&] { return countOf(log(), text, 0) >= static_cast<size_t>(count); }, limit, pause);
 }
 
 bool ProsodyServer::writeConfig() const {
@@ -196,7 +194,7 @@ bool ProsodyServer::launch() {
             mPid = -1;
             return false;
         }
-        std::this_thread::sleep_for(kPollStep);
+        pause();
     }
     stop();
     return false;

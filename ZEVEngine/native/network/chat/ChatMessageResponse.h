@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "core/plist.h"
 #include "tools/simple_string.h"
@@ -81,5 +82,13 @@ bool decryptMessage(AbstractMessageResponse* msg, uint32_t key);
 
 // The longest prefix of text (at most maxBytes) that does not end inside a UTF-8 character.
 uint32_t utf8PrefixLength(const char* text, uint32_t length, uint32_t maxBytes);
+
+// Copies text (null as "") into the field, cut at a character boundary.
+template <uint32_t SIZE>
+void assignText(SimpleString<SIZE>& field, const char* text) {
+    const char* source = text ? text : "";
+    const uint32_t length = static_cast<uint32_t>(strlen(source));
+    field.assign(source, utf8PrefixLength(source, length, field.capacity()));
+}
 
 }  // namespace chat

@@ -59,14 +59,6 @@ wchar_t gReplacement = 0;
 
 bool validRoom(int32_t index) { return index >= 0 && index < static_cast<int32_t>(gChatRooms.size()); }
 
-// Copies text cut at a character boundary.
-template <uint32_t SIZE>
-void assignText(SimpleString<SIZE>& field, const char* text) {
-    const char* source = text ? text : "";
-    const uint32_t length = static_cast<uint32_t>(strlen(source));
-    field.assign(source, utf8PrefixLength(source, length, field.capacity()));
-}
-
 void readSettings() {
     gBackgroundLifetime = static_cast<float>(services::getSettingInt(
         "network.chat_lifetime_in_bg", static_cast<int32_t>(gBackgroundLifetime)));
@@ -400,7 +392,7 @@ bool isBusy() {
 }
 
 bool setChatRoom(const char* jid, int32_t index, bool autoJoin) {
-    if (!(index >= 0 && index < static_cast<int32_t>(gChatRooms.size()))) {
+    if (!validRoom(index)) {
         __zev_assert(__FILE__, __LINE__, "index >= 0 && index < gChatRooms.size()");
         return false;
     }
@@ -426,7 +418,7 @@ bool setChatRoom(const char* jid, int32_t index, bool autoJoin) {
 }
 
 const char* getChatRoom(int32_t index) {
-    if (!(index >= 0 && index < static_cast<int32_t>(gChatRooms.size()))) {
+    if (!validRoom(index)) {
         __zev_assert(__FILE__, __LINE__, "index >= 0 && index < gChatRooms.size()");
         return nullptr;
     }
@@ -434,7 +426,7 @@ const char* getChatRoom(int32_t index) {
 }
 
 bool getChatRoomHistory(int32_t roomIndex) {
-    if (!(roomIndex >= 0 && roomIndex < static_cast<int32_t>(gChatRooms.size()))) {
+    if (!validRoom(roomIndex)) {
         __zev_assert(__FILE__, __LINE__, "roomIndex >= 0 && roomIndex < gChatRooms.size()");
         return false;
     }

@@ -117,7 +117,7 @@ Request* NetworkStreamAPICurl::createRequest(int32_t kind, const char* url, void
     }
     if (!mStreams.canAdd()) {
         ZEV_LOG_WARNING("Fail to start download request from url '%s', because max limit reached!\n",
-                        url ? NetworkStreamAPI::urlForLog(url).c_str() : "(null)");
+                        NetworkStreamAPI::urlForLog(url).c_str());
         return nullptr;
     }
     CURL* curl = zev_curl::obtainHandle();

@@ -135,8 +135,7 @@ bool XMPPImpl_native::sendPresence(const char* roomJid, bool unavailable) {
         return false;
     }
     Presence presence{};
-    const uint32_t length = roomJid ? static_cast<uint32_t>(strlen(roomJid)) : 0;
-    presence.roomJid.assign(roomJid ? roomJid : "", length < 128 ? length : 127);
+    assignText(presence.roomJid, roomJid);
     presence.unavailable = unavailable;
     mPresences.push_back(presence);
     return true;
@@ -144,14 +143,12 @@ bool XMPPImpl_native::sendPresence(const char* roomJid, bool unavailable) {
 
 void XMPPImpl_native::setDisplayName(const char* name) {
     CriticalSectionLock lock(mLock);
-    const uint32_t length = name ? static_cast<uint32_t>(strlen(name)) : 0;
-    mCredentials.displayName.assign(name ? name : "", utf8PrefixLength(name ? name : "", length, 63));
+    assignText(mCredentials.displayName, name);
 }
 
 void XMPPImpl_native::setCustomInfo(const char* text) {
     CriticalSectionLock lock(mLock);
-    const uint32_t length = text ? static_cast<uint32_t>(strlen(text)) : 0;
-    mCredentials.customInfo.assign(text ? text : "", utf8PrefixLength(text ? text : "", length, kCustomInfoCapacity));
+    assignText(mCredentials.customInfo, text);
 }
 
 bool XMPPImpl_native::popMessage(AbstractMessageResponse& out) {
@@ -354,8 +351,7 @@ int XMPPImpl_native::_onMessage(xmpp_conn_t*, xmpp_stanza_t* stanza, void* userD
     AbstractMessageResponse record;
     if (!record.setup(message, userJID, systemJID)) return 1;
     const char* from = xmpp_stanza_get_from(stanza);
-    const uint32_t fromLength = from ? static_cast<uint32_t>(strlen(from)) : 0;
-    record.senderJID.assign(from ? from : "", fromLength < 128 ? fromLength : 127);
+    assignText(record.senderJID, from);
 
     xmpp_stanza_t* delay = xmpp_stanza_get_child_by_name(stanza, "delay");
     const char* stamp = delay ? xmpp_stanza_get_attribute(delay, "stamp") : nullptr;

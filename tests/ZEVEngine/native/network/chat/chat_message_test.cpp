@@ -111,7 +111,9 @@ TEST_P(PayloadTest, RoundTrip) {
     zev_free(payload);
     EXPECT_EQ(chat::decryptMessage(&record, kKey), c.accepted);
     asserts.take();
-    if (c.accepted) EXPECT_EQ(std::string(record.messageBody.c_str(), record.messageBody.length()), c.body);
+    if (c.accepted) {
+        EXPECT_EQ(std::string(record.messageBody.c_str(), record.messageBody.length()), c.body);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
