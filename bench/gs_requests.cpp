@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "common/account_new.h"
-#include "common/settings.h"
-#include "core/Vary.h"
-#include "core/engine_events.h"
-#include "core/event.h"
-#include "core/platform.h"
-#include "core/plist.h"
-#include "network/GSProtocol.h"
-#include "support/game_server/game_server.h"
+#include "ZEVEngine/native/app/app.h"
+#include "ZEVEngine/native/common/account_new.h"
+#include "ZEVEngine/native/common/settings.h"
+#include "ZEVEngine/native/core/Vary.h"
+#include "ZEVEngine/native/core/engine_events.h"
+#include "ZEVEngine/native/core/event.h"
+#include "ZEVEngine/native/core/platform.h"
+#include "ZEVEngine/native/core/plist.h"
+#include "ZEVEngine/native/network/GSProtocol.h"
+#include "tests/support/game_server/game_server.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // work (object check, argument conversion, call, result), both called from a script loop.
 #include <benchmark/benchmark.h>
 
-#include "lua/luaZevExport.h"
+#include "ZEVEngine/native/lua/luaZevExport.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/plist.h"
-#include "core/prerequisites.h"
+#include "ZEVEngine/native/core/plist.h"
+#include "ZEVEngine/native/core/prerequisites.h"
 
 namespace {
 

@@ -5,7 +5,10 @@
 function(zev_add_proto_library target)
   cmake_parse_arguments(ARG "" "PROTO_DIR" "IMPORT_DIRS;LINK" ${ARGN})
   file(GLOB protos CONFIGURE_DEPENDS ${ARG_PROTO_DIR}/*.proto)
-  set(out_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_gen)
+  # Generated headers mirror their schema folder below the gen root, so they are included by their
+  # full path (e.g. "sources/gameAPI/protocol/proto/common.pb.h").
+  file(RELATIVE_PATH rel_dir ${CMAKE_SOURCE_DIR} ${ARG_PROTO_DIR})
+  set(out_dir ${CMAKE_BINARY_DIR}/gen/${rel_dir})
   file(MAKE_DIRECTORY ${out_dir})
   set(include_args -I${ARG_PROTO_DIR})
   foreach(dir ${ARG_IMPORT_DIRS})
@@ -27,7 +30,7 @@ function(zev_add_proto_library target)
     COMMENT "Compiling schema files of ${target}"
     VERBATIM)
   add_library(${target} STATIC ${sources})
-  target_include_directories(${target} SYSTEM PUBLIC ${out_dir})
+  target_include_directories(${target} SYSTEM PUBLIC ${CMAKE_BINARY_DIR}/gen)
   target_link_libraries(${target} PUBLIC PkgConfig::PROTOBUF_LITE ${ARG_LINK})
   # The generated code is large and trusted: the debug (test) build compiles it without optimisation
   # or debug information to keep build times short; it stays sanitised.

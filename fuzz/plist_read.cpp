@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "core/plist.h"
-#include "core/prerequisites.h"
+#include "ZEVEngine/native/core/plist.h"
+#include "ZEVEngine/native/core/prerequisites.h"
 
 namespace {
 

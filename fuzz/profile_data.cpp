@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "profile_data.pb.h"
+#include "sources/gameAPI/protocol/proto/profile_data.pb.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   game_logic::profile_data::ProfileData profile;

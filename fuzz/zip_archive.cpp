@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/file.h"
+#include "ZEVEngine/native/core/file.h"
 
 namespace {
 

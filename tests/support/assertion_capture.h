@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/platform.h"
-#include "core/prerequisites.h"
+#include "ZEVEngine/native/core/platform.h"
+#include "ZEVEngine/native/core/prerequisites.h"
 
 namespace support {
 

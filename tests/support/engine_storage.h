@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "core/event.h"
-#include "core/file.h"
-#include "core/plist.h"
-#include "support/assertion_capture.h"
+#include "ZEVEngine/native/app/app.h"
+#include "ZEVEngine/native/core/event.h"
+#include "ZEVEngine/native/core/file.h"
+#include "ZEVEngine/native/core/plist.h"
+#include "tests/support/assertion_capture.h"
 
 namespace support {
 

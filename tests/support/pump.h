@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "core/Vary.h"
+#include "ZEVEngine/native/core/Vary.h"
 
 namespace support {
 

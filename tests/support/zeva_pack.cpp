@@ -1,9 +1,9 @@
-#include "support/zeva_pack.h"
+#include "tests/support/zeva_pack.h"
 
 #include <gtest/gtest.h>
 #include <lzo/lzo1x.h>
 
-#include "tools/compression/compression.h"
+#include "ZEVEngine/native/tools/compression/compression.h"
 
 namespace support {
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "curl_client.h"
-#include "support/content_server/content_server.h"
+#include "tests/support_selftest/curl_client.h"
+#include "tests/support/content_server/content_server.h"
 
 namespace {
 

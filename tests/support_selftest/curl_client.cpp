@@ -1,4 +1,4 @@
-#include "curl_client.h"
+#include "tests/support_selftest/curl_client.h"
 
 #include <algorithm>
 #include <cctype>

@@ -5,11 +5,11 @@
 #include <chrono>
 #include <future>
 
-#include "curl_client.h"
-#include "protocol.pb.h"
-#include "support/tls/rig_certificates.h"
-#include "support/game_server/game_server.h"
-#include "support/game_server/request_signature.h"
+#include "tests/support_selftest/curl_client.h"
+#include "ZEVEngine/native/network/protocol/proto/protocol.pb.h"
+#include "tests/support/tls/rig_certificates.h"
+#include "tests/support/game_server/game_server.h"
+#include "tests/support/game_server/request_signature.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
-#include "curl_client.h"
-#include "support/tls/rig_certificates.h"
-#include "support/content_server/content_server.h"
+#include "tests/support_selftest/curl_client.h"
+#include "tests/support/tls/rig_certificates.h"
+#include "tests/support/content_server/content_server.h"
 
 namespace {
 

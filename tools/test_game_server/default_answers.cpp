@@ -1,4 +1,4 @@
-#include "default_answers.h"
+#include "tools/test_game_server/default_answers.h"
 
 #include <initializer_list>
 #include <utility>

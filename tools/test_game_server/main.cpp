@@ -16,8 +16,8 @@
 #include <map>
 #include <string>
 
-#include "default_answers.h"
-#include "support/game_server/game_server.h"
+#include "tools/test_game_server/default_answers.h"
+#include "tests/support/game_server/game_server.h"
 
 namespace {
 

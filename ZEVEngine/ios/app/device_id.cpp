@@ -1,10 +1,10 @@
-#include "app/device_id.h"
+#include "ZEVEngine/ios/app/device_id.h"
 
 #include <cstring>
 #include <fstream>
 
-#include "app/uuid.h"
-#include "core/zev_log.h"
+#include "ZEVEngine/ios/app/uuid.h"
+#include "ZEVEngine/native/core/zev_log.h"
 
 namespace host {
 

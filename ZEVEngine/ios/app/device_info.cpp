@@ -1,4 +1,4 @@
-#include "app/device_info.h"
+#include "ZEVEngine/ios/app/device_info.h"
 
 #include <sys/utsname.h>
 
@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/preferred_language.h"
+#include "ZEVEngine/ios/app/preferred_language.h"
 
 namespace host {
 

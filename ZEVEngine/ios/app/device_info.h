@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/platform.h"
+#include "ZEVEngine/native/core/platform.h"
 
 namespace host {
 

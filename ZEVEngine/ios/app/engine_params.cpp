@@ -1,12 +1,12 @@
-#include "app/engine_params.h"
+#include "ZEVEngine/ios/app/engine_params.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
-#include "core/prerequisites.h"
-#include "core/zev_log.h"
+#include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/core/zev_log.h"
 
 namespace host {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/app.h"
+#include "ZEVEngine/native/app/app.h"
 
 namespace host {
 

@@ -1,10 +1,10 @@
-#include "app/frame_pacer.h"
+#include "ZEVEngine/ios/app/frame_pacer.h"
 
 #include <algorithm>
 #include <chrono>
 #include <thread>
 
-#include "app/app.h"
+#include "ZEVEngine/native/app/app.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "app/host.h"
+#include "ZEVEngine/ios/app/host.h"
 
-#include "app/app.h"
-#include "app/device_id.h"
-#include "app/engine_params.h"
-#include "app/frame_pacer.h"
-#include "app/platform_hooks.h"
-#include "common/settings.h"
+#include "ZEVEngine/native/app/app.h"
+#include "ZEVEngine/ios/app/device_id.h"
+#include "ZEVEngine/ios/app/engine_params.h"
+#include "ZEVEngine/ios/app/frame_pacer.h"
+#include "ZEVEngine/ios/app/platform_hooks.h"
+#include "ZEVEngine/native/common/settings.h"
 
 namespace host {
 

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "app/host_options.h"
+#include "ZEVEngine/ios/app/host_options.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "app/host_options.h"
+#include "ZEVEngine/ios/app/host_options.h"
 
 #include <charconv>
 #include <cstring>

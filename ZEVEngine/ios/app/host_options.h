@@ -3,8 +3,8 @@
 #include <map>
 #include <string>
 
-#include "app/frame_pacer.h"
-#include "common/settings.h"
+#include "ZEVEngine/ios/app/frame_pacer.h"
+#include "ZEVEngine/native/common/settings.h"
 
 namespace host {
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/host.h"
-#include "app/host_options.h"
+#include "ZEVEngine/ios/app/host.h"
+#include "ZEVEngine/ios/app/host_options.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
-#include "app/platform_hooks.h"
+#include "ZEVEngine/ios/app/platform_hooks.h"
 
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "app/device_info.h"
-#include "app/preferred_language.h"
-#include "app/uuid.h"
-#include "core/platform.h"
-#include "core/zev_log.h"
+#include "ZEVEngine/ios/app/device_info.h"
+#include "ZEVEngine/ios/app/preferred_language.h"
+#include "ZEVEngine/ios/app/uuid.h"
+#include "ZEVEngine/native/core/platform.h"
+#include "ZEVEngine/native/core/zev_log.h"
 
 namespace host {
 

@@ -1,10 +1,10 @@
-#include "app/preferred_language.h"
+#include "ZEVEngine/ios/app/preferred_language.h"
 
 #include <cstdlib>
 #include <initializer_list>
 
-#include "core/platform.h"
-#include "core/zev_log.h"
+#include "ZEVEngine/native/core/platform.h"
+#include "ZEVEngine/native/core/zev_log.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "app/uuid.h"
+#include "ZEVEngine/ios/app/uuid.h"
 
 #include <sys/random.h>
 

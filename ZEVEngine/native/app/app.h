@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/Vary.h"
+#include "ZEVEngine/native/core/Vary.h"
 
 // The start-up parameter block that the platform shell fills and app::init copies.
 struct EngineInitParams {

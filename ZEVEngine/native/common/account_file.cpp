@@ -1,9 +1,9 @@
-#include "common/account_file.h"
+#include "ZEVEngine/native/common/account_file.h"
 
 #include <cstring>
 
-#include "core/prerequisites.h"
-#include "tools/tools.h"
+#include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/tools/tools.h"
 
 namespace account_file {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/account_new.h"
-#include "tools/simple_string.h"
+#include "ZEVEngine/native/common/account_new.h"
+#include "ZEVEngine/native/tools/simple_string.h"
 
 struct GSRequest;
 

@@ -4,16 +4,16 @@
 #include <string>
 #include <string_view>
 
-#include "common/account_internal.h"
-#include "common/game_center.h"
-#include "core/engine_events.h"
-#include "core/event.h"
-#include "core/platform.h"
-#include "core/plist.h"
-#include "core/prerequisites.h"
-#include "core/zev_log.h"
-#include "network/GSProtocol.h"
-#include "tools/tools.h"
+#include "ZEVEngine/native/common/account_internal.h"
+#include "ZEVEngine/native/common/game_center.h"
+#include "ZEVEngine/native/core/engine_events.h"
+#include "ZEVEngine/native/core/event.h"
+#include "ZEVEngine/native/core/platform.h"
+#include "ZEVEngine/native/core/plist.h"
+#include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/network/GSProtocol.h"
+#include "ZEVEngine/native/tools/tools.h"
 
 namespace account_new {
 

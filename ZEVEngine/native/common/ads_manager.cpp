@@ -1,4 +1,4 @@
-#include "common/ads_manager.h"
+#include "ZEVEngine/native/common/ads_manager.h"
 
 namespace ads_manager {
 

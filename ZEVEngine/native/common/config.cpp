@@ -1,18 +1,18 @@
-#include "common/config.h"
+#include "ZEVEngine/native/common/config.h"
 
 #include <cstring>
 
-#include "app/app.h"
-#include "core/engine_events.h"
-#include "core/event.h"
-#include "core/file.h"
-#include "core/prerequisites.h"
-#include "core/task.h"
-#include "core/zev_log.h"
-#include "network/GSProtocol.h"
-#include "protocol.pb.h"
-#include "tools/simple_string.h"
-#include "tools/tools.h"
+#include "ZEVEngine/native/app/app.h"
+#include "ZEVEngine/native/core/engine_events.h"
+#include "ZEVEngine/native/core/event.h"
+#include "ZEVEngine/native/core/file.h"
+#include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/core/task.h"
+#include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/network/GSProtocol.h"
+#include "ZEVEngine/native/network/protocol/proto/protocol.pb.h"
+#include "ZEVEngine/native/tools/simple_string.h"
+#include "ZEVEngine/native/tools/tools.h"
 
 namespace {
 

@@ -1,20 +1,20 @@
 // The content module's start and end, its set-up from the configuration and the update check with the server.
-#include "common/content.h"
+#include "ZEVEngine/native/common/content.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "common/account_new.h"
-#include "common/config.h"
-#include "common/content_internal.h"
-#include "core/engine_events.h"
-#include "core/event.h"
-#include "core/file.h"
-#include "core/prerequisites.h"
-#include "core/zev_log.h"
-#include "network/GSProtocol.h"
-#include "tools/texture_cache.h"
+#include "ZEVEngine/native/common/account_new.h"
+#include "ZEVEngine/native/common/config.h"
+#include "ZEVEngine/native/common/content_internal.h"
+#include "ZEVEngine/native/core/engine_events.h"
+#include "ZEVEngine/native/core/event.h"
+#include "ZEVEngine/native/core/file.h"
+#include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/network/GSProtocol.h"
+#include "ZEVEngine/native/tools/texture_cache.h"
 
 namespace content {
 

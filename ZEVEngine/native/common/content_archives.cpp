@@ -2,11 +2,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/content_internal.h"
-#include "core/file.h"
-#include "core/prerequisites.h"
-#include "core/zev_log.h"
-#include "tools/texture_cache.h"
+#include "ZEVEngine/native/common/content_internal.h"
+#include "ZEVEngine/native/core/file.h"
+#include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/tools/texture_cache.h"
 
 namespace content {
 namespace internal {

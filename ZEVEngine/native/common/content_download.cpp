@@ -2,17 +2,17 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/content_internal.h"
-#include "common/localization.h"
-#include "core/engine_events.h"
-#include "core/event.h"
-#include "core/file.h"
-#include "core/platform.h"
-#include "core/zev_log.h"
-#include "network/GSProtocol.h"
-#include "network/stream/network_stream.h"
-#include "tools/texture_cache.h"
-#include "tools/zev_time.h"
+#include "ZEVEngine/native/common/content_internal.h"
+#include "ZEVEngine/native/common/localization.h"
+#include "ZEVEngine/native/core/engine_events.h"
+#include "ZEVEngine/native/core/event.h"
+#include "ZEVEngine/native/core/file.h"
+#include "ZEVEngine/native/core/platform.h"
+#include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/network/GSProtocol.h"
+#include "ZEVEngine/native/network/stream/network_stream.h"
+#include "ZEVEngine/native/tools/texture_cache.h"
+#include "ZEVEngine/native/tools/zev_time.h"
 
 namespace content {
 

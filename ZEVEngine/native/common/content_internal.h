@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "common/content.h"
-#include "core/task.h"
+#include "ZEVEngine/native/common/content.h"
+#include "ZEVEngine/native/core/task.h"
 
 struct GSRequest;
 

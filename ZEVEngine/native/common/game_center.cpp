@@ -1,9 +1,9 @@
-#include "common/game_center.h"
+#include "ZEVEngine/native/common/game_center.h"
 
-#include "core/engine_events.h"
-#include "core/event.h"
-#include "core/platform.h"
-#include "core/zev_log.h"
+#include "ZEVEngine/native/core/engine_events.h"
+#include "ZEVEngine/native/core/event.h"
+#include "ZEVEngine/native/core/platform.h"
+#include "ZEVEngine/native/core/zev_log.h"
 
 namespace {
 

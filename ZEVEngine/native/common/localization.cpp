@@ -1,18 +1,18 @@
-#include "common/localization.h"
+#include "ZEVEngine/native/common/localization.h"
 
 #include <atomic>
 #include <cstring>
 
-#include "common/config.h"
-#include "common/string_table.h"
-#include "core/engine_events.h"
-#include "core/event.h"
-#include "core/file.h"
-#include "core/platform.h"
-#include "core/plist.h"
-#include "core/prerequisites.h"
-#include "core/task.h"
-#include "core/zev_log.h"
+#include "ZEVEngine/native/common/config.h"
+#include "ZEVEngine/native/common/string_table.h"
+#include "ZEVEngine/native/core/engine_events.h"
+#include "ZEVEngine/native/core/event.h"
+#include "ZEVEngine/native/core/file.h"
+#include "ZEVEngine/native/core/platform.h"
+#include "ZEVEngine/native/core/plist.h"
+#include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/core/task.h"
+#include "ZEVEngine/native/core/zev_log.h"
 
 namespace {
 

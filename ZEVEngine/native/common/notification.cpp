@@ -1,4 +1,4 @@
-#include "common/notification.h"
+#include "ZEVEngine/native/common/notification.h"
 
 namespace notification {
 

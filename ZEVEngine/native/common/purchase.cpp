@@ -1,4 +1,4 @@
-#include "common/purchase.h"
+#include "ZEVEngine/native/common/purchase.h"
 
 namespace purchase {
 

@@ -1,4 +1,4 @@
-#include "common/resource_loader.h"
+#include "ZEVEngine/native/common/resource_loader.h"
 
 namespace resource_loader {
 

@@ -1,7 +1,7 @@
-#include "common/settings.h"
+#include "ZEVEngine/native/common/settings.h"
 
-#include "core/zev_log.h"
-#include "tools/simple_string.h"
+#include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/tools/simple_string.h"
 
 namespace {
 

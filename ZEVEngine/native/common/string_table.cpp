@@ -1,11 +1,11 @@
-#include "common/string_table.h"
+#include "ZEVEngine/native/common/string_table.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "common/localization.h"
-#include "core/prerequisites.h"
-#include "core/zev_log.h"
+#include "ZEVEngine/native/common/localization.h"
+#include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/core/zev_log.h"
 
 namespace {
 

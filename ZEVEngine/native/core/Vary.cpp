@@ -1,14 +1,14 @@
-#include "core/Vary.h"
+#include "ZEVEngine/native/core/Vary.h"
 
 #include <cstring>
 #include <new>
 
-#include "core/prerequisites.h"
-#include "core/task.h"
-#include "core/zev_log.h"
-#include "tools/pool.h"
-#include "tools/simple_array.h"
-#include "tools/zev_time.h"
+#include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/core/task.h"
+#include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/tools/pool.h"
+#include "ZEVEngine/native/tools/simple_array.h"
+#include "ZEVEngine/native/tools/zev_time.h"
 
 namespace {
 

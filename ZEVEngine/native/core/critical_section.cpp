@@ -2,9 +2,9 @@
 
 #include <mutex>
 
-#include "core/prerequisites.h"
-#include "core/task.h"
-#include "core/zev_log.h"
+#include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/core/task.h"
+#include "ZEVEngine/native/core/zev_log.h"
 
 struct CriticalSection {
     bool inited;

@@ -1,10 +1,10 @@
-#include "core/event.h"
+#include "ZEVEngine/native/core/event.h"
 
 #include <new>
 
-#include "core/prerequisites.h"
-#include "core/task.h"
-#include "tools/pool.h"
+#include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/core/task.h"
+#include "ZEVEngine/native/tools/pool.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/file.h"
+#include "ZEVEngine/native/core/file.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "core/file_internal.h"
-#include "core/prerequisites.h"
-#include "core/zev_log.h"
+#include "ZEVEngine/native/core/file_internal.h"
+#include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/core/zev_log.h"
 
 namespace {
 

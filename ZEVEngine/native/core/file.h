@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "tools/simple_string.h"
+#include "ZEVEngine/native/tools/simple_string.h"
 
 // The engine's only way to files: a storage root plus a relative path, whole-file reads (data archives
 // first for stData), writes to the writable roots, directories, read streams and the data archives.

@@ -6,8 +6,8 @@
 
 #include <zip.h>
 
-#include "core/file.h"
-#include "core/task.h"
+#include "ZEVEngine/native/core/file.h"
+#include "ZEVEngine/native/core/task.h"
 
 namespace file::internal {
 

@@ -1,12 +1,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/app.h"
-#include "common/localization.h"
-#include "core/file.h"
-#include "core/file_internal.h"
-#include "core/prerequisites.h"
-#include "core/zev_log.h"
+#include "ZEVEngine/native/app/app.h"
+#include "ZEVEngine/native/common/localization.h"
+#include "ZEVEngine/native/core/file.h"
+#include "ZEVEngine/native/core/file_internal.h"
+#include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/core/zev_log.h"
 
 namespace {
 

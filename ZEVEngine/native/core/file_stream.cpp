@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/file.h"
-#include "core/file_internal.h"
-#include "core/prerequisites.h"
-#include "core/zev_log.h"
-#include "tools/simple_array.h"
+#include "ZEVEngine/native/core/file.h"
+#include "ZEVEngine/native/core/file_internal.h"
+#include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/tools/simple_array.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "core/file.h"
-#include "core/file_internal.h"
-#include "core/prerequisites.h"
-#include "core/zev_log.h"
+#include "ZEVEngine/native/app/app.h"
+#include "ZEVEngine/native/core/file.h"
+#include "ZEVEngine/native/core/file_internal.h"
+#include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/core/zev_log.h"
 
 namespace {
 

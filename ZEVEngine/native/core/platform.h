@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "tools/simple_string.h"
+#include "ZEVEngine/native/tools/simple_string.h"
 
 // The platform hook table: the engine reaches the platform only through these 76 slots, which the platform shell
 // fills through one setter per slot. Each call function answers a fixed default while its slot is empty:

@@ -1,14 +1,14 @@
-#include "core/plist.h"
+#include "ZEVEngine/native/core/plist.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
-#include "core/plist_internal.h"
-#include "core/prerequisites.h"
-#include "core/task.h"
-#include "core/zev_log.h"
-#include "tools/pool.h"
+#include "ZEVEngine/native/core/plist_internal.h"
+#include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/core/task.h"
+#include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/tools/pool.h"
 
 namespace plist {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "tools/RefCount.h"
+#include "ZEVEngine/native/tools/RefCount.h"
 
 // Property lists: trees of typed elements with an XML text form and the engine's binary form ("ZAR3_PBH").
 // Element objects come from one pool; names and storage come from the document's Allocator when it has room.

@@ -1,9 +1,9 @@
 #include <cstring>
 
-#include "core/plist.h"
-#include "core/plist_internal.h"
-#include "core/task.h"
-#include "tools/simple_string.h"
+#include "ZEVEngine/native/core/plist.h"
+#include "ZEVEngine/native/core/plist_internal.h"
+#include "ZEVEngine/native/core/task.h"
+#include "ZEVEngine/native/tools/simple_string.h"
 
 namespace plist {
 

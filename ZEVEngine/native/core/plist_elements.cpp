@@ -1,10 +1,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/plist.h"
-#include "core/plist_internal.h"
-#include "core/prerequisites.h"
-#include "core/zev_log.h"
+#include "ZEVEngine/native/core/plist.h"
+#include "ZEVEngine/native/core/plist_internal.h"
+#include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/core/zev_log.h"
 
 namespace plist {
 

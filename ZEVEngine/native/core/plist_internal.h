@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/plist.h"
+#include "ZEVEngine/native/core/plist.h"
 
 struct CriticalSection;
 

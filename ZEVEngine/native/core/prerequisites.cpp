@@ -1,4 +1,4 @@
-#include "core/prerequisites.h"
+#include "ZEVEngine/native/core/prerequisites.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -6,10 +6,10 @@
 #include <ctime>
 #include <thread>
 
-#include "app/app.h"
-#include "core/platform.h"
-#include "core/task.h"
-#include "core/zev_log.h"
+#include "ZEVEngine/native/app/app.h"
+#include "ZEVEngine/native/core/platform.h"
+#include "ZEVEngine/native/core/task.h"
+#include "ZEVEngine/native/core/zev_log.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
-#include "core/task.h"
+#include "ZEVEngine/native/core/task.h"
 
 #include <atomic>
 #include <chrono>
 #include <thread>
 
-#include "core/Vary.h"
-#include "core/engine_events.h"
-#include "core/event.h"
-#include "core/prerequisites.h"
-#include "core/zev_log.h"
-#include "tools/simple_array.h"
+#include "ZEVEngine/native/core/Vary.h"
+#include "ZEVEngine/native/core/engine_events.h"
+#include "ZEVEngine/native/core/event.h"
+#include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/tools/simple_array.h"
 
 namespace {
 

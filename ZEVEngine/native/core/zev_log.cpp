@@ -1,10 +1,10 @@
-#include "core/zev_log.h"
+#include "ZEVEngine/native/core/zev_log.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
-#include "core/prerequisites.h"
+#include "ZEVEngine/native/core/prerequisites.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "graphics/Render.h"
+#include "ZEVEngine/native/graphics/Render.h"
 
-#include "core/zev_log.h"
+#include "ZEVEngine/native/core/zev_log.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "graphics/TextureLoader.h"
+#include "ZEVEngine/native/graphics/TextureLoader.h"
 
-#include "tools/simple_string.h"
+#include "ZEVEngine/native/tools/simple_string.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "lua/luaZev.h"
+#include "ZEVEngine/native/lua/luaZev.h"
 
 #include <lua.hpp>
 
@@ -8,13 +8,13 @@ extern "C" {
 #include <lua-bit32.h>
 }
 
-#include "app/app.h"
-#include "core/file.h"
-#include "core/prerequisites.h"
-#include "core/zev_log.h"
-#include "lua/luaZevPrivate.h"
-#include "tools/compression/compression.h"
-#include "tools/simple_string.h"
+#include "ZEVEngine/native/app/app.h"
+#include "ZEVEngine/native/core/file.h"
+#include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/lua/luaZevPrivate.h"
+#include "ZEVEngine/native/tools/compression/compression.h"
+#include "ZEVEngine/native/tools/simple_string.h"
 
 namespace {
 

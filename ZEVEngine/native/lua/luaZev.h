@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/file.h"
-#include "tools/simple_string.h"
+#include "ZEVEngine/native/core/file.h"
+#include "ZEVEngine/native/tools/simple_string.h"
 
 struct lua_State;
 

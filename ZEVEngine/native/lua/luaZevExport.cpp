@@ -1,7 +1,7 @@
-#include "lua/luaZevExport.h"
+#include "ZEVEngine/native/lua/luaZevExport.h"
 
-#include "core/prerequisites.h"
-#include "core/zev_log.h"
+#include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/core/zev_log.h"
 
 namespace {
 

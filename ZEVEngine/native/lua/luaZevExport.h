@@ -6,7 +6,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "lua/luaZevPrivate.h"
+#include "ZEVEngine/native/lua/luaZevPrivate.h"
 
 // The export binder: wrappers whose argument and result conversions follow from the exported
 // function's signature, and the registration of functions, classes and constants.

@@ -1,9 +1,9 @@
-#include "lua/luaZevPrivate.h"
+#include "ZEVEngine/native/lua/luaZevPrivate.h"
 
 #include <cmath>
 #include <cstdint>
 
-#include "core/zev_log.h"
+#include "ZEVEngine/native/core/zev_log.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <type_traits>
 
-#include "core/zev_log.h"
-#include "lua/luaZev.h"
-#include "math/vec2.h"
-#include "tools/pool.h"
+#include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/lua/luaZev.h"
+#include "ZEVEngine/native/math/vec2.h"
+#include "ZEVEngine/native/tools/pool.h"
 
 // Conversions between the script stack and program values, references to script values and
 // calls from the program into script functions. Every exporting unit instantiates these templates.

@@ -1,8 +1,8 @@
-#include "math/math_common.h"
+#include "ZEVEngine/native/math/math_common.h"
 
 #include <cstdlib>
 
-#include "core/prerequisites.h"
+#include "ZEVEngine/native/core/prerequisites.h"
 
 namespace math {
 

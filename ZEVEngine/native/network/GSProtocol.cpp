@@ -1,20 +1,20 @@
-#include "network/GSProtocol.h"
+#include "ZEVEngine/native/network/GSProtocol.h"
 
 #include <cstring>
 #include <new>
 
-#include "common/account_new.h"
-#include "common/settings.h"
-#include "core/Vary.h"
-#include "core/engine_events.h"
-#include "core/event.h"
-#include "core/plist.h"
-#include "core/prerequisites.h"
-#include "core/zev_log.h"
-#include "math/math_common.h"
-#include "network/GSProtocolInternal.h"
-#include "tools/pool.h"
-#include "tools/zev_time.h"
+#include "ZEVEngine/native/common/account_new.h"
+#include "ZEVEngine/native/common/settings.h"
+#include "ZEVEngine/native/core/Vary.h"
+#include "ZEVEngine/native/core/engine_events.h"
+#include "ZEVEngine/native/core/event.h"
+#include "ZEVEngine/native/core/plist.h"
+#include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/math/math_common.h"
+#include "ZEVEngine/native/network/GSProtocolInternal.h"
+#include "ZEVEngine/native/tools/pool.h"
+#include "ZEVEngine/native/tools/zev_time.h"
 
 namespace {
 

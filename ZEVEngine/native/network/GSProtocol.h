@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "network/NetworkAPI.h"
-#include "protocol.pb.h"
-#include "tools/simple_string.h"
-#include "tools/tools.h"
+#include "ZEVEngine/native/network/NetworkAPI.h"
+#include "ZEVEngine/native/network/protocol/proto/protocol.pb.h"
+#include "ZEVEngine/native/tools/simple_string.h"
+#include "ZEVEngine/native/tools/tools.h"
 
 namespace plist {
 class Element;

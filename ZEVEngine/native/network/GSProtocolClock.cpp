@@ -1,8 +1,8 @@
-#include "core/task.h"
-#include "core/zev_log.h"
-#include "network/GSProtocol.h"
-#include "network/GSProtocolInternal.h"
-#include "tools/zev_time.h"
+#include "ZEVEngine/native/core/task.h"
+#include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/network/GSProtocol.h"
+#include "ZEVEngine/native/network/GSProtocolInternal.h"
+#include "ZEVEngine/native/tools/zev_time.h"
 
 namespace {
 

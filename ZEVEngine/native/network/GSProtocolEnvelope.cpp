@@ -1,17 +1,17 @@
 #include <cstring>
 #include <string>
 
-#include "app/app.h"
-#include "common/account_new.h"
-#include "common/localization.h"
-#include "common/settings.h"
-#include "core/platform.h"
-#include "core/prerequisites.h"
-#include "core/zev_log.h"
-#include "network/GSProtocol.h"
-#include "network/GSProtocolInternal.h"
-#include "tools/simple_string.h"
-#include "tools/tools.h"
+#include "ZEVEngine/native/app/app.h"
+#include "ZEVEngine/native/common/account_new.h"
+#include "ZEVEngine/native/common/localization.h"
+#include "ZEVEngine/native/common/settings.h"
+#include "ZEVEngine/native/core/platform.h"
+#include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/network/GSProtocol.h"
+#include "ZEVEngine/native/network/GSProtocolInternal.h"
+#include "ZEVEngine/native/tools/simple_string.h"
+#include "ZEVEngine/native/tools/tools.h"
 
 namespace {
 

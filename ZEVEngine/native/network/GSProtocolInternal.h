@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "protocol.pb.h"
+#include "ZEVEngine/native/network/protocol/proto/protocol.pb.h"
 
 // What the request layer's files share among themselves.
 namespace GSProtocol {

@@ -1,12 +1,12 @@
-#include "network/NetworkAPI.h"
+#include "ZEVEngine/native/network/NetworkAPI.h"
 
 #include <google/protobuf/message_lite.h>
 
 #include <cstring>
 
-#include "core/prerequisites.h"
-#include "core/zev_log.h"
-#include "network/NetworkAPICurl.h"
+#include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/network/NetworkAPICurl.h"
 
 NetworkAPI* NetworkAPI::create(int32_t type, Listener* listener) {
     if (type != 0) {

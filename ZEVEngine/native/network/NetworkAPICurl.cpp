@@ -1,4 +1,4 @@
-#include "network/NetworkAPICurl.h"
+#include "ZEVEngine/native/network/NetworkAPICurl.h"
 
 #include <google/protobuf/message_lite.h>
 
@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "core/prerequisites.h"
-#include "core/zev_log.h"
-#include "network/GSProtocol.h"
-#include "network/zev_curl.h"
+#include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/network/GSProtocol.h"
+#include "ZEVEngine/native/network/zev_curl.h"
 
 using zev_curl::setOption;
 

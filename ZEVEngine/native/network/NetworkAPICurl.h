@@ -2,7 +2,7 @@
 
 #include <curl/curl.h>
 
-#include "network/NetworkAPI.h"
+#include "ZEVEngine/native/network/NetworkAPI.h"
 
 // The libcurl transport: one multi handle pumped once per frame without waiting.
 class NetworkAPICurl : public NetworkAPI {

@@ -1,14 +1,14 @@
-#include "network/zev_curl.h"
+#include "ZEVEngine/native/network/zev_curl.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "common/settings.h"
-#include "core/prerequisites.h"
-#include "core/task.h"
-#include "core/zev_log.h"
-#include "tools/tools.h"
+#include "ZEVEngine/native/common/settings.h"
+#include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/core/task.h"
+#include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/tools/tools.h"
 
 using zev_curl::setOption;
 

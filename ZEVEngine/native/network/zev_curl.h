@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/zev_log.h"
+#include "ZEVEngine/native/core/zev_log.h"
 
 struct TransferStats;
 

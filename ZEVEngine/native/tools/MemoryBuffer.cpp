@@ -1,9 +1,9 @@
-#include "tools/MemoryBuffer.h"
+#include "ZEVEngine/native/tools/MemoryBuffer.h"
 
 #include <cstring>
 
-#include "core/prerequisites.h"
-#include "core/zev_log.h"
+#include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/core/zev_log.h"
 
 MemoryBuffer::MemoryBuffer(uint8_t flags) { mFlags = flags; }
 

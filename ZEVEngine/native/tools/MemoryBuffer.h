@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "tools/flag_set.h"
+#include "ZEVEngine/native/tools/flag_set.h"
 
 // A byte buffer with a read/write position. Strict buffers assert on every misuse, safe ones answer false
 // silently; growing buffers reallocate when a write or position goes beyond the allocated size.

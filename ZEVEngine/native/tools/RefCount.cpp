@@ -1,6 +1,6 @@
-#include "tools/RefCount.h"
+#include "ZEVEngine/native/tools/RefCount.h"
 
-#include "core/prerequisites.h"
+#include "ZEVEngine/native/core/prerequisites.h"
 
 void RefCount::destroy() { delete this; }
 

@@ -1,4 +1,4 @@
-#include "tools/debug_draw.h"
+#include "ZEVEngine/native/tools/debug_draw.h"
 
 namespace debugDraw {
 

@@ -1,18 +1,18 @@
-#include "tools/performance_tester.h"
+#include "ZEVEngine/native/tools/performance_tester.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
-#include "common/config.h"
-#include "core/platform.h"
-#include "core/plist.h"
-#include "core/zev_log.h"
-#include "graphics/TextureLoader.h"
-#include "math/vec2.h"
-#include "tools/tools.h"
-#include "tools/zev_time.h"
+#include "ZEVEngine/native/common/config.h"
+#include "ZEVEngine/native/core/platform.h"
+#include "ZEVEngine/native/core/plist.h"
+#include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/graphics/TextureLoader.h"
+#include "ZEVEngine/native/math/vec2.h"
+#include "ZEVEngine/native/tools/tools.h"
+#include "ZEVEngine/native/tools/zev_time.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "tools/pool.h"
+#include "ZEVEngine/native/tools/pool.h"
 
-#include "core/zev_log.h"
+#include "ZEVEngine/native/core/zev_log.h"
 
 namespace pool_impl {
 

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/prerequisites.h"
-#include "tools/simple_string.h"
+#include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/tools/simple_string.h"
 
 namespace pool_impl {
 

@@ -1,14 +1,14 @@
-#include "tools/profiler.h"
+#include "ZEVEngine/native/tools/profiler.h"
 
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
-#include "core/prerequisites.h"
-#include "tools/simple_array.h"
-#include "tools/simple_string.h"
-#include "tools/zev_time.h"
+#include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/tools/simple_array.h"
+#include "ZEVEngine/native/tools/simple_string.h"
+#include "ZEVEngine/native/tools/zev_time.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "core/prerequisites.h"
+#include "ZEVEngine/native/core/prerequisites.h"
 
 // Fixed-capacity array of at most SIZE elements kept inline; adds beyond the capacity are refused.
 template <typename T, uint32_t SIZE>

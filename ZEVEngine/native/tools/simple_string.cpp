@@ -1,4 +1,4 @@
-#include "tools/simple_string.h"
+#include "ZEVEngine/native/tools/simple_string.h"
 
 #include <cstdio>
 #include <cstdlib>

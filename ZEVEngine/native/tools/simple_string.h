@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cwchar>
 
-#include "core/prerequisites.h"
+#include "ZEVEngine/native/core/prerequisites.h"
 
 // Text helpers with a char and, where the system has one, a wide-character form; null texts count as empty.
 namespace simple_string_impl {

@@ -1,9 +1,9 @@
-#include "tools/texture_cache.h"
+#include "ZEVEngine/native/tools/texture_cache.h"
 
-#include "core/file.h"
-#include "core/plist.h"
-#include "core/zev_log.h"
-#include "tools/tools.h"
+#include "ZEVEngine/native/core/file.h"
+#include "ZEVEngine/native/core/plist.h"
+#include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/tools/tools.h"
 
 namespace texture_cache {
 

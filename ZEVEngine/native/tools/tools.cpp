@@ -1,4 +1,4 @@
-#include "tools/tools.h"
+#include "ZEVEngine/native/tools/tools.h"
 
 #include <openssl/evp.h>
 #include <zlib.h>
@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/plist.h"
-#include "core/prerequisites.h"
-#include "core/zev_log.h"
-#include "tools/utf8.h"
+#include "ZEVEngine/native/core/plist.h"
+#include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/tools/utf8.h"
 
 uint32_t getCRC32(const void* data, int32_t length) {
     if (!data || length <= 0) return 0;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/file.h"
+#include "ZEVEngine/native/core/file.h"
 
 namespace plist {
 class Allocator;

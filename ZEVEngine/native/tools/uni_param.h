@@ -6,8 +6,8 @@
 #include <string>
 #include <type_traits>
 
-#include "core/prerequisites.h"
-#include "core/zev_log.h"
+#include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/core/zev_log.h"
 
 // Type numbers of a UniParam.
 enum UniParamType : int32_t {

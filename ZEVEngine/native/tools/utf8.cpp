@@ -1,8 +1,8 @@
-#include "tools/utf8.h"
+#include "ZEVEngine/native/tools/utf8.h"
 
 #include <string>
 
-#include "tools/simple_string.h"
+#include "ZEVEngine/native/tools/simple_string.h"
 
 namespace {
 

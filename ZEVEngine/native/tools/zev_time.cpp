@@ -1,8 +1,8 @@
-#include "tools/zev_time.h"
+#include "ZEVEngine/native/tools/zev_time.h"
 
 #include <ctime>
 
-#include "core/task.h"
+#include "ZEVEngine/native/core/task.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/page_manager.h"
+#include "ZEVEngine/native/ui/page_manager.h"
 
 namespace page_manager {
 

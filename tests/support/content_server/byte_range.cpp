@@ -1,4 +1,4 @@
-#include "support/content_server/byte_range.h"
+#include "tests/support/content_server/byte_range.h"
 
 #include <charconv>
 #include <optional>

@@ -1,9 +1,9 @@
-#include "support/content_server/content_server.h"
+#include "tests/support/content_server/content_server.h"
 
 #include <fstream>
 #include <iterator>
 
-#include "support/content_server/byte_range.h"
+#include "tests/support/content_server/byte_range.h"
 
 namespace support {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "support/http/loopback_http_server.h"
+#include "tests/support/http/loopback_http_server.h"
 
 namespace support {
 

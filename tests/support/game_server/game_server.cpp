@@ -1,8 +1,8 @@
-#include "support/game_server/game_server.h"
+#include "tests/support/game_server/game_server.h"
 
 #include <ctime>
 
-#include "support/game_server/request_signature.h"
+#include "tests/support/game_server/request_signature.h"
 
 namespace support {
 

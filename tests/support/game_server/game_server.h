@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "common/settings.h"
-#include "protocol.pb.h"
-#include "support/http/loopback_http_server.h"
+#include "ZEVEngine/native/common/settings.h"
+#include "ZEVEngine/native/network/protocol/proto/protocol.pb.h"
+#include "tests/support/http/loopback_http_server.h"
 
 namespace support {
 

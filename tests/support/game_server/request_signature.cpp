@@ -1,8 +1,8 @@
-#include "support/game_server/request_signature.h"
+#include "tests/support/game_server/request_signature.h"
 
 #include <openssl/evp.h>
 
-#include "protocol.pb.h"
+#include "ZEVEngine/native/network/protocol/proto/protocol.pb.h"
 
 namespace support {
 

@@ -7,7 +7,7 @@
 #include <charconv>
 #include <filesystem>
 
-#include "support/http/loopback_http_server.h"
+#include "tests/support/http/loopback_http_server.h"
 
 namespace support {
 

@@ -1,9 +1,9 @@
-#include "support/http/loopback_http_server.h"
+#include "tests/support/http/loopback_http_server.h"
 
 #include <chrono>
 #include <csignal>
 
-#include "support/pump.h"
+#include "tests/support/pump.h"
 
 namespace support {
 

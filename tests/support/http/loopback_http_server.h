@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "support/tls/test_certificate_authority.h"
+#include "tests/support/tls/test_certificate_authority.h"
 
 namespace support {
 

@@ -1,4 +1,4 @@
-#include "support/prosody/prosody_server.h"
+#include "tests/support/prosody/prosody_server.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -16,7 +16,7 @@
 #include <sstream>
 #include <thread>
 
-#include "support/pump.h"
+#include "tests/support/pump.h"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-#include "support/tls/rig_certificates.h"
+#include "tests/support/tls/rig_certificates.h"
 
 const RigCertificates& rigCertificates() {
     static const RigCertificates certificates = [] {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "support/tls/test_certificate_authority.h"
+#include "tests/support/tls/test_certificate_authority.h"
 
 // One test CA per test program, with a certificate for "localhost"/127.0.0.1 and one for another name.
 struct RigCertificates {

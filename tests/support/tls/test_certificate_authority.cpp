@@ -1,4 +1,4 @@
-#include "support/tls/test_certificate_authority.h"
+#include "tests/support/tls/test_certificate_authority.h"
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>

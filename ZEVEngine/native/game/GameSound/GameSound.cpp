@@ -1,4 +1,4 @@
-#include "game/GameSound/GameSound.h"
+#include "ZEVEngine/native/game/GameSound/GameSound.h"
 
 void GameSound::init() {}
 

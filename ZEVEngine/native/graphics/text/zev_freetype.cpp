@@ -1,4 +1,4 @@
-#include "graphics/text/zev_freetype.h"
+#include "ZEVEngine/native/graphics/text/zev_freetype.h"
 
 namespace zev_freetype {
 

@@ -1,4 +1,4 @@
-#include "media/music/music.h"
+#include "ZEVEngine/native/media/music/music.h"
 
 namespace music {
 

@@ -1,4 +1,4 @@
-#include "media/sound/SoundLoader.h"
+#include "ZEVEngine/native/media/sound/SoundLoader.h"
 
 void SoundLoader::init() {}
 

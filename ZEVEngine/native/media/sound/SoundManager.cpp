@@ -1,6 +1,6 @@
-#include "media/sound/SoundManager.h"
+#include "ZEVEngine/native/media/sound/SoundManager.h"
 
-#include "core/zev_log.h"
+#include "ZEVEngine/native/core/zev_log.h"
 
 bool SoundManager::init(int32_t api) {
     if (api != 0) {

@@ -1,15 +1,15 @@
-#include "network/chat/ChatMessageResponse.h"
+#include "ZEVEngine/native/network/chat/ChatMessageResponse.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "core/prerequisites.h"
-#include "core/zev_log.h"
-#include "network/chat/chat_services.h"
-#include "tools/encoding/base64.h"
-#include "tools/encryption/encryption.h"
-#include "tools/tools.h"
+#include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/network/chat/chat_services.h"
+#include "ZEVEngine/native/tools/encoding/base64.h"
+#include "ZEVEngine/native/tools/encryption/encryption.h"
+#include "ZEVEngine/native/tools/tools.h"
 
 namespace chat {
 namespace {

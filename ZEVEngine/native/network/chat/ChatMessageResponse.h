@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/plist.h"
-#include "tools/simple_string.h"
+#include "ZEVEngine/native/core/plist.h"
+#include "ZEVEngine/native/tools/simple_string.h"
 
 namespace chat {
 

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "network/chat/ChatMessageResponse.h"
-#include "tools/simple_string.h"
+#include "ZEVEngine/native/network/chat/ChatMessageResponse.h"
+#include "ZEVEngine/native/tools/simple_string.h"
 
 namespace chat {
 

@@ -1,4 +1,4 @@
-#include "network/chat/chat.h"
+#include "ZEVEngine/native/network/chat/chat.h"
 
 #include <array>
 #include <cstdint>
@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "core/Vary.h"
-#include "core/engine_events.h"
-#include "core/event.h"
-#include "core/prerequisites.h"
-#include "core/task.h"
-#include "core/zev_log.h"
-#include "network/chat/Xmpp.h"
-#include "tools/tools.h"
-#include "tools/zev_time.h"
+#include "ZEVEngine/native/app/app.h"
+#include "ZEVEngine/native/core/Vary.h"
+#include "ZEVEngine/native/core/engine_events.h"
+#include "ZEVEngine/native/core/event.h"
+#include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/core/task.h"
+#include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/network/chat/Xmpp.h"
+#include "ZEVEngine/native/tools/tools.h"
+#include "ZEVEngine/native/tools/zev_time.h"
 
 namespace chat {
 namespace {

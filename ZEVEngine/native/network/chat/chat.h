@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "core/plist.h"
-#include "network/chat/ChatMessageResponse.h"
-#include "network/chat/chat_services.h"
+#include "ZEVEngine/native/core/plist.h"
+#include "ZEVEngine/native/network/chat/ChatMessageResponse.h"
+#include "ZEVEngine/native/network/chat/chat_services.h"
 
 // The game's text chat: four rooms and private messages over the transport (chat::Xmpp), with credentials
 // and room histories from the game server. Everything here runs on the main thread.

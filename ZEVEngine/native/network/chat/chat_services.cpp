@@ -1,13 +1,13 @@
-#include "network/chat/chat_services.h"
+#include "ZEVEngine/native/network/chat/chat_services.h"
 
 #include <cstdlib>
 #include <map>
 #include <string>
 
-#include "common/config.h"
-#include "core/engine_events.h"
-#include "network/GSProtocol.h"
-#include "network/chat/chat.h"
+#include "ZEVEngine/native/common/config.h"
+#include "ZEVEngine/native/core/engine_events.h"
+#include "ZEVEngine/native/network/GSProtocol.h"
+#include "ZEVEngine/native/network/chat/chat.h"
 
 namespace chat::services {
 namespace {

@@ -1,10 +1,10 @@
-#include "network/stream/NetworkStreamAPI.h"
+#include "ZEVEngine/native/network/stream/NetworkStreamAPI.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "core/prerequisites.h"
-#include "network/stream/NetworkStreamAPICurl.h"
+#include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/network/stream/NetworkStreamAPICurl.h"
 
 NetworkStreamAPI* NetworkStreamAPI::create(int32_t type, Listener* listener) {
     if (type != 0) {

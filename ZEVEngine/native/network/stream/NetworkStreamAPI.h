@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "tools/simple_string.h"
-#include "tools/tools.h"
+#include "ZEVEngine/native/tools/simple_string.h"
+#include "ZEVEngine/native/tools/tools.h"
 
 // The stream transport under network_stream: downloads, size queries and uploads, each reported to the
 // listener on the main thread from update(). Made by a factory from a type number.

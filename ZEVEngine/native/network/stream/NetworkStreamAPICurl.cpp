@@ -1,12 +1,12 @@
-#include "network/stream/NetworkStreamAPICurl.h"
+#include "ZEVEngine/native/network/stream/NetworkStreamAPICurl.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
-#include "core/prerequisites.h"
-#include "core/zev_log.h"
-#include "network/zev_curl.h"
+#include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/network/zev_curl.h"
 
 using zev_curl::setOption;
 

@@ -2,10 +2,10 @@
 
 #include <curl/curl.h>
 
-#include "core/task.h"
-#include "network/stream/NetworkStreamAPI.h"
-#include "tools/MemoryBuffer.h"
-#include "tools/simple_array.h"
+#include "ZEVEngine/native/core/task.h"
+#include "ZEVEngine/native/network/stream/NetworkStreamAPI.h"
+#include "ZEVEngine/native/tools/MemoryBuffer.h"
+#include "ZEVEngine/native/tools/simple_array.h"
 
 // Type 0 of the stream transport: each request is one synchronous libcurl transfer on a worker task of
 // its own, at most 16 at once. The worker hands bytes, progress and the end of the transfer over through

@@ -1,14 +1,14 @@
-#include "network/stream/network_stream.h"
+#include "ZEVEngine/native/network/stream/network_stream.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "core/Vary.h"
-#include "core/prerequisites.h"
-#include "core/zev_log.h"
-#include "network/stream/NetworkStreamAPI.h"
-#include "tools/MemoryBuffer.h"
+#include "ZEVEngine/native/core/Vary.h"
+#include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/network/stream/NetworkStreamAPI.h"
+#include "ZEVEngine/native/tools/MemoryBuffer.h"
 
 namespace network_stream {
 

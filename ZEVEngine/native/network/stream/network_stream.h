@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "tools/tools.h"
+#include "ZEVEngine/native/tools/tools.h"
 
 // Downloads, size queries and uploads over HTTP(S) outside the game-server envelope. Each request runs
 // on a worker of its own; its bytes, progress and end reach the callbacks on the main thread, from the

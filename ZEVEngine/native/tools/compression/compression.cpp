@@ -1,11 +1,11 @@
-#include "tools/compression/compression.h"
+#include "ZEVEngine/native/tools/compression/compression.h"
 
 #include <lzo/lzo1x.h>
 
 #include <cstring>
 
-#include "core/prerequisites.h"
-#include "core/zev_log.h"
+#include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/core/zev_log.h"
 
 namespace {
 

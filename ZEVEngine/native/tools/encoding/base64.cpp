@@ -1,8 +1,8 @@
-#include "tools/encoding/base64.h"
+#include "ZEVEngine/native/tools/encoding/base64.h"
 
 #include <array>
 
-#include "core/prerequisites.h"
+#include "ZEVEngine/native/core/prerequisites.h"
 
 namespace {
 

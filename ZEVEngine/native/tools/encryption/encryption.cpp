@@ -1,10 +1,10 @@
-#include "tools/encryption/encryption.h"
+#include "ZEVEngine/native/tools/encryption/encryption.h"
 
 #include <cstring>
 
-#include "core/prerequisites.h"
-#include "core/zev_log.h"
-#include "tools/tools.h"
+#include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/tools/tools.h"
 
 namespace {
 

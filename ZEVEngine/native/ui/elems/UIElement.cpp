@@ -1,4 +1,4 @@
-#include "ui/elems/UIElement.h"
+#include "ZEVEngine/native/ui/elems/UIElement.h"
 
 void UIElement::init() {}
 

@@ -1,11 +1,11 @@
-#include "app/frame_pacer.h"
+#include "ZEVEngine/ios/app/frame_pacer.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <vector>
 
-#include "core/Vary.h"
+#include "ZEVEngine/native/core/Vary.h"
 
 namespace {
 

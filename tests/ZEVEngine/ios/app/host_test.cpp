@@ -1,4 +1,4 @@
-#include "app/host.h"
+#include "ZEVEngine/ios/app/host.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "app/device_id.h"
-#include "app/engine_params.h"
-#include "app/host_options.h"
-#include "common/settings.h"
-#include "network/zev_curl.h"
-#include "support/assertion_capture.h"
-#include "support/game_server/game_server.h"
-#include "support/pump.h"
+#include "ZEVEngine/ios/app/device_id.h"
+#include "ZEVEngine/ios/app/engine_params.h"
+#include "ZEVEngine/ios/app/host_options.h"
+#include "ZEVEngine/native/common/settings.h"
+#include "ZEVEngine/native/network/zev_curl.h"
+#include "tests/support/assertion_capture.h"
+#include "tests/support/game_server/game_server.h"
+#include "tests/support/pump.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/platform_hooks.h"
+#include "ZEVEngine/ios/app/platform_hooks.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -8,10 +8,10 @@
 #include <optional>
 #include <string>
 
-#include "app/device_info.h"
-#include "app/preferred_language.h"
-#include "app/uuid.h"
-#include "core/platform.h"
+#include "ZEVEngine/ios/app/device_info.h"
+#include "ZEVEngine/ios/app/preferred_language.h"
+#include "ZEVEngine/ios/app/uuid.h"
+#include "ZEVEngine/native/core/platform.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "app_rig.h"
-#include "common/content.h"
-#include "core/engine_events.h"
-#include "core/event.h"
+#include "ZEVEngine/native/app/app.h"
+#include "tests/ZEVEngine/native/app/app_rig.h"
+#include "ZEVEngine/native/common/content.h"
+#include "ZEVEngine/native/core/engine_events.h"
+#include "ZEVEngine/native/core/event.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "common/settings.h"
-#include "core/event.h"
-#include "core/platform.h"
-#include "network/zev_curl.h"
-#include "support/assertion_capture.h"
-#include "support/game_server/game_server.h"
-#include "support/pump.h"
+#include "ZEVEngine/native/app/app.h"
+#include "ZEVEngine/native/common/settings.h"
+#include "ZEVEngine/native/core/event.h"
+#include "ZEVEngine/native/core/platform.h"
+#include "ZEVEngine/native/network/zev_curl.h"
+#include "tests/support/assertion_capture.h"
+#include "tests/support/game_server/game_server.h"
+#include "tests/support/pump.h"
 
 // The game server on loopback that the engine's account talks to. Its define service holds every request,
 // so the account stays before authentication and a test drives the initial loading itself.

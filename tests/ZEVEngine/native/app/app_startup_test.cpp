@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "app_rig.h"
-#include "core/engine_events.h"
-#include "core/task.h"
+#include "ZEVEngine/native/app/app.h"
+#include "tests/ZEVEngine/native/app/app_rig.h"
+#include "ZEVEngine/native/core/engine_events.h"
+#include "ZEVEngine/native/core/task.h"
 
 namespace {
 

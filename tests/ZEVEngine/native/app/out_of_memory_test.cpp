@@ -3,11 +3,11 @@
 #include <thread>
 #include <vector>
 
-#include "app/app.h"
-#include "core/Vary.h"
-#include "core/engine_events.h"
-#include "core/event.h"
-#include "core/task.h"
+#include "ZEVEngine/native/app/app.h"
+#include "ZEVEngine/native/core/Vary.h"
+#include "ZEVEngine/native/core/engine_events.h"
+#include "ZEVEngine/native/core/event.h"
+#include "ZEVEngine/native/core/task.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "ZEVEngine/native/core/file_fixture.h"
-#include "common/account_file.h"
-#include "common/account_new.h"
-#include "common/config.h"
-#include "common/content.h"
-#include "common/localization.h"
-#include "server_rig.h"
+#include "tests/ZEVEngine/native/core/file_fixture.h"
+#include "ZEVEngine/native/common/account_file.h"
+#include "ZEVEngine/native/common/account_new.h"
+#include "ZEVEngine/native/common/config.h"
+#include "ZEVEngine/native/common/content.h"
+#include "ZEVEngine/native/common/localization.h"
+#include "tests/ZEVEngine/native/common/server_rig.h"
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;

@@ -1,17 +1,17 @@
-#include "common/config.h"
+#include "ZEVEngine/native/common/config.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "core/engine_events.h"
-#include "core/event.h"
-#include "core/file.h"
-#include "protocol.pb.h"
-#include "support/engine_storage.h"
-#include "tools/tools.h"
+#include "ZEVEngine/native/app/app.h"
+#include "ZEVEngine/native/core/engine_events.h"
+#include "ZEVEngine/native/core/event.h"
+#include "ZEVEngine/native/core/file.h"
+#include "ZEVEngine/native/network/protocol/proto/protocol.pb.h"
+#include "tests/support/engine_storage.h"
+#include "ZEVEngine/native/tools/tools.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "ZEVEngine/native/network/gs_rig.h"
-#include "common/config.h"
-#include "support/engine_storage.h"
-#include "tools/tools.h"
+#include "tests/ZEVEngine/native/network/gs_rig.h"
+#include "ZEVEngine/native/common/config.h"
+#include "tests/support/engine_storage.h"
+#include "ZEVEngine/native/tools/tools.h"
 
 namespace {
 

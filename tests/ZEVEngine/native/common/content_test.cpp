@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "ZEVEngine/native/core/file_fixture.h"
-#include "common/account_new.h"
-#include "common/content.h"
-#include "server_rig.h"
+#include "tests/ZEVEngine/native/core/file_fixture.h"
+#include "ZEVEngine/native/common/account_new.h"
+#include "ZEVEngine/native/common/content.h"
+#include "tests/ZEVEngine/native/common/server_rig.h"
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;

@@ -1,15 +1,15 @@
-#include "common/localization.h"
+#include "ZEVEngine/native/common/localization.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "common/config.h"
-#include "core/engine_events.h"
-#include "core/event.h"
-#include "core/platform.h"
-#include "support/engine_storage.h"
+#include "ZEVEngine/native/common/config.h"
+#include "ZEVEngine/native/core/engine_events.h"
+#include "ZEVEngine/native/core/event.h"
+#include "ZEVEngine/native/core/platform.h"
+#include "tests/support/engine_storage.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "common/string_table.h"
+#include "ZEVEngine/native/common/string_table.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "support/assertion_capture.h"
+#include "tests/support/assertion_capture.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/app.h"
-#include "core/Vary.h"
-#include "core/event.h"
-#include "core/task.h"
-#include "support/assertion_capture.h"
+#include "ZEVEngine/native/app/app.h"
+#include "ZEVEngine/native/core/Vary.h"
+#include "ZEVEngine/native/core/event.h"
+#include "ZEVEngine/native/core/task.h"
+#include "tests/support/assertion_capture.h"
 
 // The engine's core modules as start-up makes them: update queue 0, the event bus and the task system.
 class CoreRig : public support::AssertionTest {

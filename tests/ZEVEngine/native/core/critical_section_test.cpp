@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/task.h"
-#include "support/assertion_capture.h"
+#include "ZEVEngine/native/core/task.h"
+#include "tests/support/assertion_capture.h"
 
 namespace {
 

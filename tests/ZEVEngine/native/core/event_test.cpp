@@ -1,4 +1,4 @@
-#include "core/event.h"
+#include "ZEVEngine/native/core/event.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "support/assertion_capture.h"
+#include "tests/support/assertion_capture.h"
 
 namespace {
 

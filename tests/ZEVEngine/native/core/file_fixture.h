@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "common/localization.h"
-#include "core/file.h"
-#include "support/engine_storage.h"
+#include "ZEVEngine/native/common/localization.h"
+#include "ZEVEngine/native/core/file.h"
+#include "tests/support/engine_storage.h"
 
 namespace file_test {
 

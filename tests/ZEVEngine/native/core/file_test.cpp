@@ -1,4 +1,4 @@
-#include "core/file.h"
+#include "ZEVEngine/native/core/file.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/prerequisites.h"
-#include "file_fixture.h"
+#include "ZEVEngine/native/core/prerequisites.h"
+#include "tests/ZEVEngine/native/core/file_fixture.h"
 
 namespace file_test {
 namespace {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "core/file.h"
-#include "core/prerequisites.h"
-#include "file_fixture.h"
+#include "ZEVEngine/native/core/file.h"
+#include "ZEVEngine/native/core/prerequisites.h"
+#include "tests/ZEVEngine/native/core/file_fixture.h"
 
 namespace file_test {
 namespace {

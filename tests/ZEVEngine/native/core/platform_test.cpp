@@ -1,4 +1,4 @@
-#include "core/platform.h"
+#include "ZEVEngine/native/core/platform.h"
 
 #include <gtest/gtest.h>
 

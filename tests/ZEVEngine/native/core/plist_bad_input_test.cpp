@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "plist_test_util.h"
+#include "tests/ZEVEngine/native/core/plist_test_util.h"
 
 namespace {
 

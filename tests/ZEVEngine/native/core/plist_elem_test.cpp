@@ -2,8 +2,8 @@
 #include <thread>
 #include <vector>
 
-#include "plist_test_util.h"
-#include "tools/tools.h"
+#include "tests/ZEVEngine/native/core/plist_test_util.h"
+#include "ZEVEngine/native/tools/tools.h"
 
 namespace {
 

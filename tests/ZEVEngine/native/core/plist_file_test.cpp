@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "core/plist.h"
-#include "file_fixture.h"
-#include "plist_test_util.h"
-#include "tools/tools.h"
+#include "ZEVEngine/native/core/plist.h"
+#include "tests/ZEVEngine/native/core/file_fixture.h"
+#include "tests/ZEVEngine/native/core/plist_test_util.h"
+#include "ZEVEngine/native/tools/tools.h"
 
 namespace file_test {
 namespace {

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "core/plist.h"
-#include "core/prerequisites.h"
-#include "support/assertion_capture.h"
+#include "ZEVEngine/native/core/plist.h"
+#include "ZEVEngine/native/core/prerequisites.h"
+#include "tests/support/assertion_capture.h"
 
 // Starts the plist module for each test and checks at the end that every element went back to the pool.
 class PlistTest : public support::AssertionTest {

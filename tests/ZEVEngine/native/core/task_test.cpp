@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
-#include "core/engine_events.h"
-#include "core_rig.h"
-#include "support/pump.h"
+#include "ZEVEngine/native/core/engine_events.h"
+#include "tests/ZEVEngine/native/core/core_rig.h"
+#include "tests/support/pump.h"
 
 namespace {
 

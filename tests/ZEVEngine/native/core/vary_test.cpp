@@ -1,4 +1,4 @@
-#include "core/Vary.h"
+#include "ZEVEngine/native/core/Vary.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "support/assertion_capture.h"
+#include "tests/support/assertion_capture.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "core/zev_log.h"
+#include "ZEVEngine/native/core/zev_log.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "core/platform.h"
-#include "core/prerequisites.h"
+#include "ZEVEngine/native/core/platform.h"
+#include "ZEVEngine/native/core/prerequisites.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <gmock/gmock.h>
 
-#include "core/platform.h"
-#include "core/prerequisites.h"
-#include "lua_fixture.h"
+#include "ZEVEngine/native/core/platform.h"
+#include "ZEVEngine/native/core/prerequisites.h"
+#include "tests/ZEVEngine/native/lua/lua_fixture.h"
 
 using ::testing::EndsWith;
 using ::testing::HasSubstr;

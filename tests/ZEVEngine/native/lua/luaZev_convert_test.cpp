@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 
-#include "lua_fixture.h"
-#include "test_exports.h"
+#include "tests/ZEVEngine/native/lua/lua_fixture.h"
+#include "tests/ZEVEngine/native/lua/test_exports.h"
 
 using ::testing::HasSubstr;
 

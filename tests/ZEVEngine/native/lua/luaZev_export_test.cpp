@@ -1,8 +1,8 @@
 #include <gmock/gmock.h>
 
-#include "lua_fixture.h"
-#include "support/assertion_capture.h"
-#include "test_exports.h"
+#include "tests/ZEVEngine/native/lua/lua_fixture.h"
+#include "tests/support/assertion_capture.h"
+#include "tests/ZEVEngine/native/lua/test_exports.h"
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;

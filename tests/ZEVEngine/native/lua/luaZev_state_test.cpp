@@ -2,9 +2,9 @@
 
 #include <zip.h>
 
-#include "core/file.h"
-#include "lua_fixture.h"
-#include "support/zeva_pack.h"
+#include "ZEVEngine/native/core/file.h"
+#include "tests/ZEVEngine/native/lua/lua_fixture.h"
+#include "tests/support/zeva_pack.h"
 
 using ::testing::HasSubstr;
 

@@ -1,6 +1,6 @@
-#include "lua_fixture.h"
+#include "tests/ZEVEngine/native/lua/lua_fixture.h"
 
-#include "test_exports.h"
+#include "tests/ZEVEngine/native/lua/test_exports.h"
 
 std::vector<std::string>& LuaFixture::errors() {
     static std::vector<std::string> list;

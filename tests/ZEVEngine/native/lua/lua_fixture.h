@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "lua/luaZevPrivate.h"
-#include "support/engine_storage.h"
+#include "ZEVEngine/native/lua/luaZevPrivate.h"
+#include "tests/support/engine_storage.h"
 
 // A script state over temporary storage roots, with the error callback's messages collected.
 class LuaFixture : public ::testing::Test {

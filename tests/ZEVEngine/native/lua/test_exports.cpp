@@ -1,4 +1,4 @@
-#include "test_exports.h"
+#include "tests/ZEVEngine/native/lua/test_exports.h"
 
 namespace {
 

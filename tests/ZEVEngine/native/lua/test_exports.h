@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "lua/luaZevExport.h"
+#include "ZEVEngine/native/lua/luaZevExport.h"
 
 // A small exported interface that the tests drive from scripts.
 

@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "gs_rig.h"
+#include "tests/ZEVEngine/native/network/gs_rig.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "common/localization.h"
-#include "gs_rig.h"
-#include "support/game_server/request_signature.h"
+#include "ZEVEngine/native/common/localization.h"
+#include "tests/ZEVEngine/native/network/gs_rig.h"
+#include "tests/support/game_server/request_signature.h"
 
 namespace {
 

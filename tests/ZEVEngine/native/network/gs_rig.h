@@ -8,19 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "common/account_new.h"
-#include "common/settings.h"
-#include "core/Vary.h"
-#include "core/engine_events.h"
-#include "core/event.h"
-#include "core/platform.h"
-#include "core/plist.h"
-#include "network/GSProtocol.h"
-#include "support/assertion_capture.h"
-#include "support/game_server/game_server.h"
-#include "support/pump.h"
-#include "support/tls/rig_certificates.h"
+#include "ZEVEngine/native/app/app.h"
+#include "ZEVEngine/native/common/account_new.h"
+#include "ZEVEngine/native/common/settings.h"
+#include "ZEVEngine/native/core/Vary.h"
+#include "ZEVEngine/native/core/engine_events.h"
+#include "ZEVEngine/native/core/event.h"
+#include "ZEVEngine/native/core/platform.h"
+#include "ZEVEngine/native/core/plist.h"
+#include "ZEVEngine/native/network/GSProtocol.h"
+#include "tests/support/assertion_capture.h"
+#include "tests/support/game_server/game_server.h"
+#include "tests/support/pump.h"
+#include "tests/support/tls/rig_certificates.h"
 
 // What a listener saw of one event 80 to 83, copied during the dispatch.
 struct SeenEvent {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "gs_rig.h"
-#include "support/assertion_capture.h"
+#include "tests/ZEVEngine/native/network/gs_rig.h"
+#include "tests/support/assertion_capture.h"
 
 namespace {
 

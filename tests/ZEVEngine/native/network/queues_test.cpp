@@ -4,7 +4,7 @@
 
 #include <ctime>
 
-#include "gs_rig.h"
+#include "tests/ZEVEngine/native/network/gs_rig.h"
 
 namespace {
 

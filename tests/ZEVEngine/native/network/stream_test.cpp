@@ -11,17 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "common/settings.h"
-#include "core/Vary.h"
-#include "core/event.h"
-#include "core/task.h"
-#include "network/stream/network_stream.h"
-#include "network/zev_curl.h"
-#include "support/assertion_capture.h"
-#include "support/content_server/content_server.h"
-#include "support/pump.h"
-#include "support/tls/rig_certificates.h"
+#include "ZEVEngine/native/app/app.h"
+#include "ZEVEngine/native/common/settings.h"
+#include "ZEVEngine/native/core/Vary.h"
+#include "ZEVEngine/native/core/event.h"
+#include "ZEVEngine/native/core/task.h"
+#include "ZEVEngine/native/network/stream/network_stream.h"
+#include "ZEVEngine/native/network/zev_curl.h"
+#include "tests/support/assertion_capture.h"
+#include "tests/support/content_server/content_server.h"
+#include "tests/support/pump.h"
+#include "tests/support/tls/rig_certificates.h"
 
 using ::testing::HasSubstr;
 

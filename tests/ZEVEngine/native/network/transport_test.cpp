@@ -3,11 +3,11 @@
 #include <cstring>
 #include <functional>
 
-#include "common/settings.h"
-#include "network/NetworkAPI.h"
-#include "network/zev_curl.h"
-#include "support/assertion_capture.h"
-#include "support/game_server/game_server.h"
+#include "ZEVEngine/native/common/settings.h"
+#include "ZEVEngine/native/network/NetworkAPI.h"
+#include "ZEVEngine/native/network/zev_curl.h"
+#include "tests/support/assertion_capture.h"
+#include "tests/support/game_server/game_server.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "tools/encoding/base64.h"
+#include "ZEVEngine/native/tools/encoding/base64.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "support/assertion_capture.h"
+#include "tests/support/assertion_capture.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "math/math_common.h"
-#include "tools/tools.h"
+#include "ZEVEngine/native/math/math_common.h"
+#include "ZEVEngine/native/tools/tools.h"
 
 namespace {
 

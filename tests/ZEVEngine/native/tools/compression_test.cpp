@@ -1,4 +1,4 @@
-#include "tools/compression/compression.h"
+#include "ZEVEngine/native/tools/compression/compression.h"
 
 #include <gtest/gtest.h>
 #include <lzo/lzo1x.h>
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/prerequisites.h"
-#include "support/zeva_pack.h"
+#include "ZEVEngine/native/core/prerequisites.h"
+#include "tests/support/zeva_pack.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "tools/encryption/encryption.h"
+#include "ZEVEngine/native/tools/encryption/encryption.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "core/prerequisites.h"
+#include "ZEVEngine/native/core/prerequisites.h"
 
 namespace {
 

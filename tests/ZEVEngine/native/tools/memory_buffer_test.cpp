@@ -1,11 +1,11 @@
-#include "tools/MemoryBuffer.h"
+#include "ZEVEngine/native/tools/MemoryBuffer.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "core/prerequisites.h"
-#include "support/assertion_capture.h"
+#include "ZEVEngine/native/core/prerequisites.h"
+#include "tests/support/assertion_capture.h"
 
 namespace {
 

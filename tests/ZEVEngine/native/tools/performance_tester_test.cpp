@@ -1,14 +1,14 @@
-#include "tools/performance_tester.h"
+#include "ZEVEngine/native/tools/performance_tester.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
-#include "common/config.h"
-#include "core/platform.h"
-#include "graphics/TextureLoader.h"
-#include "support/engine_storage.h"
+#include "ZEVEngine/native/common/config.h"
+#include "ZEVEngine/native/core/platform.h"
+#include "ZEVEngine/native/graphics/TextureLoader.h"
+#include "tests/support/engine_storage.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "tools/pool.h"
+#include "ZEVEngine/native/tools/pool.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "support/assertion_capture.h"
+#include "tests/support/assertion_capture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/profiler.h"
+#include "ZEVEngine/native/tools/profiler.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "support/assertion_capture.h"
+#include "tests/support/assertion_capture.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "tools/RefCount.h"
+#include "ZEVEngine/native/tools/RefCount.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
-#include "support/assertion_capture.h"
-#include "tools/flag_set.h"
+#include "tests/support/assertion_capture.h"
+#include "ZEVEngine/native/tools/flag_set.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "tools/simple_array.h"
+#include "ZEVEngine/native/tools/simple_array.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "support/assertion_capture.h"
+#include "tests/support/assertion_capture.h"
 
 namespace {
 

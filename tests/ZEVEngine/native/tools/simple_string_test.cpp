@@ -1,10 +1,10 @@
-#include "tools/simple_string.h"
+#include "ZEVEngine/native/tools/simple_string.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "support/assertion_capture.h"
+#include "tests/support/assertion_capture.h"
 
 namespace {
 

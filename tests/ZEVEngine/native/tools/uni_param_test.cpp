@@ -1,10 +1,10 @@
-#include "tools/uni_param.h"
+#include "ZEVEngine/native/tools/uni_param.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "support/assertion_capture.h"
+#include "tests/support/assertion_capture.h"
 
 namespace {
 

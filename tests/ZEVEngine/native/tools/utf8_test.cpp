@@ -1,11 +1,11 @@
-#include "tools/utf8.h"
+#include "ZEVEngine/native/tools/utf8.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "tools/simple_string.h"
-#include "tools/tools.h"
+#include "ZEVEngine/native/tools/simple_string.h"
+#include "ZEVEngine/native/tools/tools.h"
 
 namespace {
 

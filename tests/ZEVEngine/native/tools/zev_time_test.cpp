@@ -1,4 +1,4 @@
-#include "tools/zev_time.h"
+#include "ZEVEngine/native/tools/zev_time.h"
 
 #include <gtest/gtest.h>
 

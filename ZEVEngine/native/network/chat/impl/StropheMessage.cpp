@@ -1,4 +1,4 @@
-#include "network/chat/impl/StropheMessage.h"
+#include "ZEVEngine/native/network/chat/impl/StropheMessage.h"
 
 namespace chat {
 

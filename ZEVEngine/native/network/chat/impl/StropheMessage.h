@@ -2,7 +2,7 @@
 
 #include <strophe.h>
 
-#include "network/chat/ChatMessageResponse.h"
+#include "ZEVEngine/native/network/chat/ChatMessageResponse.h"
 
 namespace chat {
 

@@ -1,15 +1,15 @@
-#include "network/chat/impl/XMPPImpl_native.h"
+#include "ZEVEngine/native/network/chat/impl/XMPPImpl_native.h"
 
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <vector>
 
-#include "core/prerequisites.h"
-#include "core/zev_log.h"
-#include "network/chat/impl/StropheMessage.h"
-#include "tools/encoding/base64.h"
-#include "tools/zev_time.h"
+#include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/network/chat/impl/StropheMessage.h"
+#include "ZEVEngine/native/tools/encoding/base64.h"
+#include "ZEVEngine/native/tools/zev_time.h"
 
 namespace chat {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <deque>
 
-#include "core/task.h"
-#include "network/chat/Xmpp.h"
+#include "ZEVEngine/native/core/task.h"
+#include "ZEVEngine/native/network/chat/Xmpp.h"
 
 namespace chat {
 

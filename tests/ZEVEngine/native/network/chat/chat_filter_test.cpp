@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "ZEVEngine/native/core/core_rig.h"
-#include "core/plist.h"
-#include "network/chat/chat.h"
+#include "tests/ZEVEngine/native/core/core_rig.h"
+#include "ZEVEngine/native/core/plist.h"
+#include "ZEVEngine/native/network/chat/chat.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <string_view>
 #include <string>
 
-#include "core/plist.h"
-#include "core/prerequisites.h"
-#include "network/chat/ChatMessageResponse.h"
-#include "support/assertion_capture.h"
-#include "tools/encoding/base64.h"
+#include "ZEVEngine/native/core/plist.h"
+#include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/network/chat/ChatMessageResponse.h"
+#include "tests/support/assertion_capture.h"
+#include "ZEVEngine/native/tools/encoding/base64.h"
 
 using namespace std::string_literals;
 

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "chat_server_rig.h"
-#include "core/engine_events.h"
-#include "core/event.h"
-#include "core/plist.h"
-#include "network/chat/chat.h"
-#include "tools/encoding/base64.h"
+#include "tests/ZEVEngine/native/network/chat/chat_server_rig.h"
+#include "ZEVEngine/native/core/engine_events.h"
+#include "ZEVEngine/native/core/event.h"
+#include "ZEVEngine/native/core/plist.h"
+#include "ZEVEngine/native/network/chat/chat.h"
+#include "ZEVEngine/native/tools/encoding/base64.h"
 
 inline std::string toBase64(const std::string& bytes) {
     std::string out(base64::getEncodedLength(static_cast<uint32_t>(bytes.size())) + 1, '\0');

@@ -3,14 +3,14 @@
 
 #include <string>
 
-#include "ZEVEngine/native/network/gs_rig.h"
-#include "chat_server_rig.h"
-#include "common/account_new.h"
-#include "common/settings.h"
-#include "core/plist.h"
-#include "network/GSProtocol.h"
-#include "network/chat/chat.h"
-#include "support/game_server/game_server.h"
+#include "tests/ZEVEngine/native/network/gs_rig.h"
+#include "tests/ZEVEngine/native/network/chat/chat_server_rig.h"
+#include "ZEVEngine/native/common/account_new.h"
+#include "ZEVEngine/native/common/settings.h"
+#include "ZEVEngine/native/core/plist.h"
+#include "ZEVEngine/native/network/GSProtocol.h"
+#include "ZEVEngine/native/network/chat/chat.h"
+#include "tests/support/game_server/game_server.h"
 
 namespace {
 

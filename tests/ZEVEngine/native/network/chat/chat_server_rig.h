@@ -5,12 +5,12 @@
 #include <string>
 #include <thread>
 
-#include "ZEVEngine/native/core/core_rig.h"
-#include "network/chat/Xmpp.h"
-#include "support/prosody/prosody_server.h"
-#include "support/pump.h"
-#include "support/tls/test_certificate_authority.h"
-#include "xmpp_peer.h"
+#include "tests/ZEVEngine/native/core/core_rig.h"
+#include "ZEVEngine/native/network/chat/Xmpp.h"
+#include "tests/support/prosody/prosody_server.h"
+#include "tests/support/pump.h"
+#include "tests/support/tls/test_certificate_authority.h"
+#include "tests/ZEVEngine/native/network/chat/xmpp_peer.h"
 
 // The engine's core modules, a test CA and Prosody with the accounts "engine", "peer" and "other".
 class ChatServerRig : public CoreRig {

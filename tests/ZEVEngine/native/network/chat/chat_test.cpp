@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/app.h"
-#include "chat_module_rig.h"
+#include "ZEVEngine/native/app/app.h"
+#include "tests/ZEVEngine/native/network/chat/chat_module_rig.h"
 
 namespace {
 

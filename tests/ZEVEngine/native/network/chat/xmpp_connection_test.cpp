@@ -3,9 +3,9 @@
 #include <cstring>
 #include <set>
 
-#include "chat_server_rig.h"
-#include "core/engine_events.h"
-#include "tools/encoding/base64.h"
+#include "tests/ZEVEngine/native/network/chat/chat_server_rig.h"
+#include "ZEVEngine/native/core/engine_events.h"
+#include "ZEVEngine/native/tools/encoding/base64.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "xmpp_peer.h"
+#include "tests/ZEVEngine/native/network/chat/xmpp_peer.h"
 
 XmppPeer::XmppPeer() {
     xmpp_initialize();

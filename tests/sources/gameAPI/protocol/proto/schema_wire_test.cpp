@@ -6,22 +6,22 @@
 #include <string>
 #include <vector>
 
-#include "corporation_war.pb.h"
-#include "decorations.pb.h"
-#include "event_message.pb.h"
-#include "modules.pb.h"
-#include "news.pb.h"
-#include "pvp_duel.pb.h"
-#include "pvp_match.pb.h"
-#include "profile_data.pb.h"
-#include "ratings.pb.h"
-#include "recruiting.pb.h"
-#include "resources.pb.h"
-#include "settings.pb.h"
-#include "special_offers.pb.h"
-#include "tournaments.pb.h"
-#include "unlocks.pb.h"
-#include "wire_encoder.h"
+#include "sources/gameAPI/protocol/proto/corporation_war.pb.h"
+#include "sources/gameAPI/protocol/proto/decorations.pb.h"
+#include "sources/gameAPI/protocol/proto/event_message.pb.h"
+#include "sources/gameAPI/protocol/proto/modules.pb.h"
+#include "sources/gameAPI/protocol/proto/news.pb.h"
+#include "sources/gameAPI/protocol/proto/pvp_duel.pb.h"
+#include "sources/gameAPI/protocol/proto/pvp_match.pb.h"
+#include "sources/gameAPI/protocol/proto/profile_data.pb.h"
+#include "sources/gameAPI/protocol/proto/ratings.pb.h"
+#include "sources/gameAPI/protocol/proto/recruiting.pb.h"
+#include "sources/gameAPI/protocol/proto/resources.pb.h"
+#include "sources/gameAPI/protocol/proto/settings.pb.h"
+#include "sources/gameAPI/protocol/proto/special_offers.pb.h"
+#include "sources/gameAPI/protocol/proto/tournaments.pb.h"
+#include "sources/gameAPI/protocol/proto/unlocks.pb.h"
+#include "tests/sources/gameAPI/protocol/proto/wire_encoder.h"
 
 namespace {
 
