@@ -114,9 +114,13 @@ void StarBase::removeBuilding(Building* building) {
 }
 
 void StarBase::eraseBuilding(Building* building) {
-    BuildingList& buildings = mBuildings[building->getBuildingType()];
-    auto it = std::find(buildings.begin(), buildings.end(), building);
-    if (it != buildings.end()) buildings.erase(it);
+    // Called from the building's destructor, where its type can no longer be asked.
+    for (BuildingList& buildings : mBuildings) {
+        auto it = std::find(buildings.begin(), buildings.end(), building);
+        if (it == buildings.end()) continue;
+        buildings.erase(it);
+        return;
+    }
 }
 
 bool StarBase::addProcess(Process* process) {
