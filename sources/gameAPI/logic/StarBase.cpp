@@ -263,9 +263,8 @@ void StarBase::stepProcesses(float real) {
     SimpleArray<Entry, kMaxProcesses> present;
     for (Process* process : mProcesses) present.add(Entry{process, process->getSerial()});
     for (const Entry& entry : present) {
-        const int32_t index = mProcesses.indexOf(entry.process);
-        if (index < 0 || mProcesses[static_cast<uint32_t>(index)]->getSerial() != entry.serial) continue;
-        if (!entry.process->update(real)) Process::destroy(entry.process);
+        if (!hasProcess(entry.process, entry.serial)) continue;
+        if (!entry.process->update(real) && hasProcess(entry.process, entry.serial)) Process::destroy(entry.process);
     }
 }
 

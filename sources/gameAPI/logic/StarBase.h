@@ -112,6 +112,10 @@ public:
     // Silent forms used by destructors: take the object out of its list when it is there.
     void eraseBuilding(Building* building);
     void eraseProcess(Process* process);
+    // Destroys every process working for the owner.
+    void destroyProcessesOf(const BaseObjectUID* owner);
+    // The process is still in the list and is the one that carried the serial.
+    bool hasProcess(const Process* process, uint64_t serial) const;
 
     // Steps one process out of turn; a process that ends is destroyed and false answered.
     bool updateProcess(Process* process, float seconds);

@@ -151,9 +151,23 @@ void StarBase::onProcessStopped(Process* process) {
 
 bool StarBase::updateProcess(Process* process, float seconds) {
     if (!process) return false;
+    const uint64_t serial = process->getSerial();
     if (process->update(seconds)) return true;
-    Process::destroy(process);
+    // Its completion may have removed it already (with its owner).
+    if (hasProcess(process, serial)) Process::destroy(process);
     return false;
+}
+
+bool StarBase::hasProcess(const Process* process, uint64_t serial) const {
+    const int32_t index = mProcesses.indexOf(const_cast<Process*>(process));
+    return index >= 0 && mProcesses[static_cast<uint32_t>(index)]->getSerial() == serial;
+}
+
+void StarBase::destroyProcessesOf(const BaseObjectUID* owner) {
+    for (uint32_t i = mProcesses.size(); i-- > 0;) {
+        if (i >= mProcesses.size() || mProcesses[i]->getOwner() != owner) continue;
+        Process::destroy(mProcesses[i]);
+    }
 }
 
 Process* StarBase::createProcess(Process::Type type, BaseObjectUID* owner) {

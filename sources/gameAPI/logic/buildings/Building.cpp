@@ -56,22 +56,14 @@ namespace gameAPI {
 Building::Building(int32_t uid, StarBase* starBase) : BaseObjectUID(uid, starBase) {}
 
 Building::~Building() {
-    destroyOwnProcesses();
-    if (mStarBase) mStarBase->eraseBuilding(this);
+    // A removed building takes every process it owns with it, so none of them reports to it later.
+    mStarBase->destroyProcessesOf(this);
+    mStarBase->eraseBuilding(this);
 }
 
-void Building::destroyOwnProcesses() {
-    // A removed building takes its processes with it, so none of them reports to it later.
-    if (mUpgradeProcess) {
-        Process* process = mUpgradeProcess;
-        mUpgradeProcess = nullptr;
-        Process::destroy(process);
-    }
-    if (mLimitedTimeProcess) {
-        Process* process = mLimitedTimeProcess;
-        mLimitedTimeProcess = nullptr;
-        Process::destroy(process);
-    }
+void Building::forgetProcess(const Process* process) {
+    if (process == mUpgradeProcess) mUpgradeProcess = nullptr;
+    if (process == mLimitedTimeProcess) mLimitedTimeProcess = nullptr;
 }
 
 void Building::destroy(Building* building) {

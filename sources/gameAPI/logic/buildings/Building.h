@@ -144,6 +144,8 @@ public:
     bool isLimitedTimeBuilding() const;
     int32_t getTotalLimitedTime() const;
     int32_t getRemainedLimitedTime() const;
+    // A process of the building is being deleted.
+    virtual void forgetProcess(const Process* process);
     bool isDestroyed() const { return mDestroyed; }
     void setDestroyed(bool destroyed) { mDestroyed = destroyed; }
 
@@ -169,8 +171,6 @@ protected:
     bool mDestroyed = false;
 
 private:
-    // Destroys the building's own processes (upgrade and lifetime) with it.
-    void destroyOwnProcesses();
     // Tells the listener, leaves the star base and deletes the building.
     void expire();
     // Stores a position whose whole cell differs and queues the position action of the mode.

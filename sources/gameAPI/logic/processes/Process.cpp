@@ -59,7 +59,8 @@ Process::Process(StarBase* starBase, BaseObjectUID* owner, bool needsDrone)
 }
 
 Process::~Process() {
-    if (mStarBase) mStarBase->eraseProcess(this);
+    if (mOwner && mOwner->getObjectType() == otBuilding) static_cast<Building*>(mOwner)->forgetProcess(this);
+    mStarBase->eraseProcess(this);
 }
 
 Process* Process::create(Type type, StarBase* starBase, BaseObjectUID* owner) {

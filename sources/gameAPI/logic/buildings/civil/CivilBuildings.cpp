@@ -43,18 +43,15 @@ float BaseStorage::addResource(resources::ResourceType type, float amount) {
 
 int32_t BaseStorage::getCapacity() const { return config_reader::getInt(miningEntry(*this), "capacity", 0); }
 
-BaseMine::~BaseMine() {
-    if (mMiningProcess) {
-        Process* process = mMiningProcess;
-        mMiningProcess = nullptr;
-        Process::destroy(process);
-    }
-}
-
 bool BaseMine::load(const game_logic::builds::Build* info) {
     if (!BaseStorage::load(info)) return false;
     if (!mMiningProcess) mMiningProcess = static_cast<MiningProcess*>(Process::create(Process::tMining, mStarBase, this));
     return true;
+}
+
+void BaseMine::forgetProcess(const Process* process) {
+    if (process == mMiningProcess) mMiningProcess = nullptr;
+    BaseStorage::forgetProcess(process);
 }
 
 int32_t BaseMine::getProductionPerHour() const { return config_reader::getInt(miningEntry(*this), "rph", 0); }

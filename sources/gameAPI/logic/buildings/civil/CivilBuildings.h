@@ -51,10 +51,10 @@ using EnergyStorage = SingleStorage<Building::btEnergyStorage, resources::rtEner
 // A mine: produces its resource into its own store through its mining process.
 class BaseMine : public BaseStorage {
 public:
-    ~BaseMine() override;
     bool load(const game_logic::builds::Build* info) override;
     bool canStoreResource(resources::ResourceType type) const override { return type == getMineResourceType(); }
     bool isMine() const override { return true; }
+    void forgetProcess(const Process* process) override;
     bool isStorage() const override { return false; }
     virtual resources::ResourceType getMineResourceType() const = 0;
 
