@@ -3,6 +3,7 @@
 #include "ZEVEngine/native/core/Vary.h"
 #include "sources/gameAPI/logic/buildings/Building.h"
 #include "sources/gameAPI/profile/profile.h"
+#include "sources/gameplay/map/map_coords.h"
 
 namespace game {
 
@@ -13,8 +14,11 @@ void setGameSpeed(float speed) {
 }
 
 bool createBuildingObject(gameAPI::Building* building) {
-    // The scene has no map objects yet: every building stands where the model put it.
-    return building != nullptr;
+    if (!building) return false;
+    const int32_t side = gameAPI::Building::getFootprintSize(building->getBuildingType());
+    if (checkEstablishHere(building->getPosition(), side)) return true;
+    gameAPI::Building::destroy(building);
+    return false;
 }
 
 gameAPI::StarBase* getStarBase() { return gameAPI::profile::getStarBase(); }
