@@ -247,7 +247,8 @@ bool StarBase::update(float dt) {
     if (mMode == modeOwn) {
         stepProcesses(real);
         mPremiumAdvisor.update(real);
-        if (mDrones.update()) attachDrones();
+        if (mDrones.update())
+            for (Process* process : mProcesses) process->attachDrone();
     }
     const AttackInfo::Status status = mAttackInfo.getStatus();
     if (status >= AttackInfo::sInited && status <= AttackInfo::sFinished) mAttackInfo.update(dt);
