@@ -35,7 +35,7 @@ bool Events::load(const game_logic::profile_data::ProfileData* info) {
 
 const Events::Info* Events::getInfo(int32_t index) const {
     if (index < 0 || index >= mNumInfos) {
-        ZEV_ASSERT(index < mNumInfos);
+        __zev_assert(__FILE__, __LINE__, "index < mNumInfos");
         return nullptr;
     }
     return &mInfos[index];

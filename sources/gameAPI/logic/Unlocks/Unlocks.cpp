@@ -53,8 +53,9 @@ bool Unlocks::load(const game_logic::player_info::PlayerInfo* info) {
     }
     mIsLoaded = true;
     for (const auto& unlock : info->unlocks()) {
-        const int32_t type = unlock.type();
-        const int32_t state = unlock.state();
+        // An entry whose value the parse dropped as unknown lacks that field.
+        const int32_t type = unlock.has_type() ? unlock.type() : 0;
+        const int32_t state = unlock.has_state() ? unlock.state() : 0;
         if (type < MAIN || type >= NUM || state < LOCKED || state > OPENED) {
             ZEV_LOG_ERROR("Unlock type( %d ) with state( %d ) incorrect! Valid type range[ %d: %d ], state range [ %d: %d ]\n",
                           type, state, 1, 16, 1, 3);
