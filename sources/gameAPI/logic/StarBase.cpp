@@ -140,10 +140,11 @@ void StarBase::loadMode(game_logic::profile_data::ProfileData& info) {
 
 void StarBase::loadBuildings(game_logic::profile_data::ProfileData& info) {
     auto* builds = info.mutable_star_base()->mutable_builds();
-    std::stable_sort(builds->begin(), builds->end(), [](const Build& a, const Build& b) {
-        const int32_t rankA = loadRank(a.type());
-        const int32_t rankB = loadRank(b.type());
-        return rankA != rankB ? rankA < rankB : a.uid() < b.uid();
+    // Sorts the records' pointers in place, without copying the records.
+    std::stable_sort(builds->pointer_begin(), builds->pointer_end(), [](const Build* a, const Build* b) {
+        const int32_t rankA = loadRank(a->type());
+        const int32_t rankB = loadRank(b->type());
+        return rankA != rankB ? rankA < rankB : a->uid() < b->uid();
     });
     const bool countDestroyed = mIsEpicBase || mIsRevenge || mMode == modeReplay;
     for (const Build& build : *builds) {
@@ -154,12 +155,14 @@ void StarBase::loadBuildings(game_logic::profile_data::ProfileData& info) {
     }
     for (const resources::ResourceType type : {resources::rtTitan, resources::rtEnergy}) {
         int32_t total = 0;
-        for (const BuildingList& list : mBuildings)
-            for (Building* building : list)
-                if (auto* storage = dynamic_cast<BaseStorage*>(building)) {
-                    const float amount = storage->getResourceAmount(type);
-                    if (amount > 0) total += static_cast<int32_t>(amount);
-                }
+        for (const BuildingList& list : mBuildings) {
+            // Every building of the resource group is a storage.
+            if (list.empty() || list.front()->getBuildingGroup() != Building::bgResource) continue;
+            for (Building* building : list) {
+                const float amount = static_cast<BaseStorage*>(building)->getResourceAmount(type);
+                if (amount > 0) total += static_cast<int32_t>(amount);
+            }
+        }
         mResources[type] = total;
     }
 }
@@ -185,8 +188,14 @@ void StarBase::updateBackgroundRunTime() {
 
 StarBase::~StarBase() {
     // Each destructor takes its object out of its list; a building takes its own processes with it.
-    for (BuildingList& list : mBuildings)
-        while (!list.empty()) delete list.back();
+    for (BuildingList& list : mBuildings) {
+        while (!list.empty()) {
+            Building* building = list.back();
+            list.pop_back();
+            building->setListed(false);
+            delete building;
+        }
+    }
     while (!mProcesses.empty()) delete mProcesses[mProcesses.size() - 1];
     delete mListener;
     mListener = nullptr;

@@ -96,10 +96,13 @@ void StarBase::addBuilding(Building* building) {
         ZEV_ASSERT(building && building->getBuildingType() < Building::numBuildingTypes);
         return;
     }
-    BuildingList& buildings = mBuildings[building->getBuildingType()];
-    const bool absent = std::find(buildings.begin(), buildings.end(), building) == buildings.end();
-    ZEV_ASSERT(absent);
-    if (absent) buildings.push_back(building);
+    // A listed building already stands in its list.
+    if (building->isListed()) {
+        __zev_assert(__FILE__, __LINE__, "std::find(buildings.begin(), buildings.end(), building) == buildings.end()");
+        return;
+    }
+    mBuildings[building->getBuildingType()].push_back(building);
+    building->setListed(true);
 }
 
 void StarBase::removeBuilding(Building* building) {
@@ -110,11 +113,15 @@ void StarBase::removeBuilding(Building* building) {
     BuildingList& buildings = mBuildings[building->getBuildingType()];
     auto it = std::find(buildings.begin(), buildings.end(), building);
     ZEV_ASSERT(it != buildings.end());
-    if (it != buildings.end()) buildings.erase(it);
+    if (it == buildings.end()) return;
+    buildings.erase(it);
+    building->setListed(false);
 }
 
 void StarBase::eraseBuilding(Building* building) {
-    // Called from the building's destructor, where its type can no longer be asked.
+    // Called from the destructor of a building still listed, where its type can no longer be asked.
+    if (!building->isListed()) return;
+    building->setListed(false);
     for (BuildingList& buildings : mBuildings) {
         auto it = std::find(buildings.begin(), buildings.end(), building);
         if (it == buildings.end()) continue;

@@ -148,6 +148,9 @@ public:
     virtual void forgetProcess(const Process* process);
     bool isDestroyed() const { return mDestroyed; }
     void setDestroyed(bool destroyed) { mDestroyed = destroyed; }
+    // Whether the building stands in its star base's list (kept by the star base).
+    bool isListed() const { return mListed; }
+    void setListed(bool listed) { mListed = listed; }
 
     // The construction step of a new building: takes a drone (counting drones that left when asked).
     bool canUpgrade(bool countExpiredDrones) const;
@@ -169,6 +172,7 @@ protected:
     LimitedTimeProcess* mLimitedTimeProcess = nullptr;
     int32_t mMaxHealth = 0;
     bool mDestroyed = false;
+    bool mListed = false;
 
 private:
     // Tells the listener, leaves the star base and deletes the building.

@@ -14,6 +14,16 @@ class SampleDataTest : public StarBaseTest {};
 
 bool hasClass(int32_t type) { return type != Building::btScienceFacility && type != Building::btExperimentalLab; }
 
+TEST_F(SampleDataTest, EveryGameRuleDocumentLoadsFromTheDataFolder) {
+    config::shutdown();
+    ::testing::internal::CaptureStdout();
+    config::init();
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(log.find("Fail to"), std::string::npos) << log;
+    for (int32_t index = 0; index < static_cast<int32_t>(config::gNumConfigs); ++index)
+        EXPECT_NE(config::get(static_cast<ConfigType>(index)), nullptr) << config::getName(index)->name;
+}
+
 TEST_F(SampleDataTest, EveryTypeAtEveryLevelLoadsStrictly) {
     for (int32_t t = 0; t < Building::numBuildingTypes; ++t) {
         const auto type = static_cast<Building::BuildingType>(t);
