@@ -13,6 +13,7 @@ extern "C" {
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/lua/luaZevPrivate.h"
+#include "ZEVEngine/native/lua/luaZevSafeLibs.h"
 #include "ZEVEngine/native/tools/compression/compression.h"
 #include "ZEVEngine/native/tools/simple_string.h"
 
@@ -159,7 +160,7 @@ void create(ErrorCallback errorCallback) {
     }
     lua_State* L = gLuaState;
     lua_checkstack(L, kInitialStackSlots);
-    luaL_openlibs(L);
+    luaOpenSafeLibs(L);
     lua_pushcfunction(L, luaopen_bit32);
     lua_pushliteral(L, "bit32");
     lua_call(L, 1, 1);  // this build gives the library table without setting the global
