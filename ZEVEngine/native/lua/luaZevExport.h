@@ -144,14 +144,30 @@ V defaultAs() {
         return static_cast<V>(Default);
 }
 
+// One converted argument; the arguments of a call are an aggregate with one of these per position
+// (lighter to compile than a std::tuple).
+template <size_t I, class V>
+struct ArgSlot {
+    V value;
+};
+template <class Indices, class... V>
+struct ArgValues;
+template <size_t... I, class... V>
+struct ArgValues<std::index_sequence<I...>, V...> : ArgSlot<I, V>... {};
+
+template <size_t I, class V>
+V& argAt(ArgSlot<I, V>& slot) {
+    return slot.value;
+}
+
 template <class Args, class Defaults>
 struct ArgReader;
 template <class... A, auto... D>
 struct ArgReader<std::tuple<A...>, LuaDefaults<D...>> {
     static_assert(sizeof...(D) <= sizeof...(A), "more defaults than parameters");
     static constexpr size_t kFirstDefault = sizeof...(A) - sizeof...(D);
-    using Values = std::tuple<ArgValue<A>...>;
     using Indices = std::index_sequence_for<A...>;
+    using Values = ArgValues<Indices, ArgValue<A>...>;
 
     template <class V, size_t I>
     static V readOne(lua_State* L, int position) {
@@ -163,7 +179,7 @@ struct ArgReader<std::tuple<A...>, LuaDefaults<D...>> {
     // Braced initialisation reads the arguments left to right, so warnings come in order.
     template <size_t... I>
     static Values read([[maybe_unused]] lua_State* L, [[maybe_unused]] int first, std::index_sequence<I...>) {
-        return Values{readOne<ArgValue<A>, I>(L, first + static_cast<int>(I))...};
+        return Values{ArgSlot<I, ArgValue<A>>{readOne<ArgValue<A>, I>(L, first + static_cast<int>(I))}...};
     }
     static Values read(lua_State* L, int first) { return read(L, first, Indices{}); }
 };
@@ -195,38 +211,75 @@ int noObjectResult(lua_State* L) {
     }
 }
 
-template <auto Fn, class Values, size_t... I>
-decltype(auto) callFree(Values& args, std::index_sequence<I...>) {
-    return Fn(std::move(std::get<I>(args))...);
-}
-
-template <auto Fn, class Self, class Values, size_t... I>
-decltype(auto) callMember(Self* object, Values& args, std::index_sequence<I...>) {
-    if constexpr (std::is_member_function_pointer_v<decltype(Fn)>)
-        return (object->*Fn)(std::move(std::get<I>(args))...);
-    else
-        return Fn(object, std::move(std::get<I>(args))...);
-}
-
 // Argument 1 of a method: null for a table (a call through the class table); any value but a
 // userdata of the class named by `metatable` raises the library's argument error.
 LuaPtrContainer* selfContainer(lua_State* L, const char* metatable);
 // Logs that a method was called on a handle whose object is gone, with the traceback.
 void warnGoneSelf(lua_State* L, const char* metatable);
 
-// Calls a free function with the arguments from position `first` on and pushes its results.
+// Each export instantiates only a thunk that makes its call from converted arguments; reading the
+// stack and pushing results is shared by every export of the same signature, which keeps the code
+// of thousands of exports small.
+template <class R, class Values>
+using FreeThunk = R (*)(Values& args);
+template <class R, class Values>
+using MemberThunk = R (*)(void* object, Values& args);
+
+template <class Indices>
+struct Thunks;
+template <size_t... I>
+struct Thunks<std::index_sequence<I...>> {
+    template <auto Fn, class R, class Values>
+    static R free([[maybe_unused]] Values& args) {
+        return Fn(std::move(argAt<I>(args))...);
+    }
+    template <auto Fn, class Self, class R, class Values>
+    static R member(void* object, [[maybe_unused]] Values& args) {
+        if constexpr (std::is_member_function_pointer_v<decltype(Fn)>)
+            return (static_cast<Self*>(object)->*Fn)(std::move(argAt<I>(args))...);
+        else
+            return Fn(static_cast<Self*>(object), std::move(argAt<I>(args))...);
+    }
+};
+
+// Reads the arguments from position `first` on, calls and pushes the results.
+template <class R, class Reader>
+int runFunction(lua_State* L, int first, FreeThunk<R, typename Reader::Values> thunk) {
+    auto args = Reader::read(L, first);
+    if constexpr (std::is_void_v<R>) {
+        thunk(args);
+        return 0;
+    } else {
+        return pushResults(L, thunk(args));
+    }
+}
+
+// As runFunction for an instance method of the class named by `metatable`, object at position 1.
+template <class R, class Reader>
+int runMethod(lua_State* L, const char* metatable, MemberThunk<R, typename Reader::Values> thunk) {
+    LuaPtrContainer* container = selfContainer(L, metatable);
+    auto args = Reader::read(L, 2);
+    if (!container) return noObjectResult<R>(L);
+    void* object = container->getObject();
+    if (!object) {
+        warnGoneSelf(L, metatable);
+        return noObjectResult<R>(L);
+    }
+    if constexpr (std::is_void_v<R>) {
+        thunk(object, args);
+        return 0;
+    } else {
+        return pushResults(L, thunk(object, args));
+    }
+}
+
 template <auto Fn, class Defaults>
 int callFunction(lua_State* L, int first) {
     using Sig = FunctionSignature<decltype(Fn)>;
     using R = typename Sig::Result;
     using Reader = ArgReader<typename Sig::Args, Defaults>;
-    auto args = Reader::read(L, first);
-    if constexpr (std::is_void_v<R>) {
-        callFree<Fn>(args, typename Reader::Indices{});
-        return 0;
-    } else {
-        return pushResults(L, callFree<Fn>(args, typename Reader::Indices{}));
-    }
+    using Values = typename Reader::Values;
+    return runFunction<R, Reader>(L, first, &Thunks<typename Reader::Indices>::template free<Fn, R, Values>);
 }
 
 void appendClass(LuaClassExport& cls);
@@ -249,21 +302,10 @@ int luaMethod(lua_State* L) {
     using Self = typename Opt::Self;
     using R = typename Sig::Result;
     using Reader = luaZevDetail::ArgReader<typename Sig::Args, typename Opt::Defaults>;
-    constexpr const char* metatable = LuaClassTraits<Self>::info.metatable;
-    LuaPtrContainer* container = luaZevDetail::selfContainer(L, metatable);
-    auto args = Reader::read(L, 2);
-    if (!container) return luaZevDetail::noObjectResult<R>(L);
-    auto* object = static_cast<Self*>(container->getObject());
-    if (!object) {
-        luaZevDetail::warnGoneSelf(L, metatable);
-        return luaZevDetail::noObjectResult<R>(L);
-    }
-    if constexpr (std::is_void_v<R>) {
-        luaZevDetail::callMember<Fn>(object, args, typename Reader::Indices{});
-        return 0;
-    } else {
-        return luaZevDetail::pushResults(L, luaZevDetail::callMember<Fn>(object, args, typename Reader::Indices{}));
-    }
+    using Values = typename Reader::Values;
+    return luaZevDetail::runMethod<R, Reader>(
+        L, LuaClassTraits<Self>::info.metatable,
+        &luaZevDetail::Thunks<typename Reader::Indices>::template member<Fn, Self, R, Values>);
 }
 
 // A class-level method of T: the object is checked, then ignored; arguments start at position 2.
