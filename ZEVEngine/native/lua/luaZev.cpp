@@ -119,6 +119,12 @@ bool loadScript_with_data(lua_State* L, char* data, uint32_t size, const char* c
         data = reinterpret_cast<char*>(unpacked);
         size = unpackedSize;
     }
+    // Precompiled chunks are not checked by the library and can break the state: source text only.
+    if (size > 0 && data[0] == LUA_SIGNATURE[0]) {
+        zev_free(unpacked);
+        ZEV_LOG_ERROR("Lua script '%s' is precompiled; only source text is loaded\n", chunkName);
+        return false;
+    }
     const int result = luaL_loadbuffer(L, data, size, chunkName);
     zev_free(unpacked);
     if (result == 0) return true;

@@ -56,6 +56,13 @@ bool refuse(lua_State* L, const char* path, const char* reason) {
     return false;
 }
 
+// Pushes nil below the error message on the top; answers 2.
+int failWithMessage(lua_State* L) {
+    lua_pushnil(L);
+    lua_insert(L, -2);
+    return 2;
+}
+
 // The full path of a script path; false with the refusal message pushed.
 bool fullPathFor(lua_State* L, const char* path, bool writing, file::PathText& out) {
     file::StorageType storage = file::stData;
@@ -96,10 +103,7 @@ int safeOpen(lua_State* L) {
     const char* path = luaL_checkstring(L, 1);
     const char* mode = luaL_optstring(L, 2, "r");
     luaL_argcheck(L, isValidMode(mode), 2, "invalid mode");
-    if (openFile(L, path, mode)) return 1;
-    lua_pushnil(L);
-    lua_insert(L, -2);
-    return 2;
+    return openFile(L, path, mode) ? 1 : failWithMessage(L);
 }
 
 // Iterator of io.lines over a file it opened: the next line, and the file closed at its end.
@@ -179,12 +183,7 @@ bool loadFile(lua_State* L) {
     return loaded;
 }
 
-int safeLoadfile(lua_State* L) {
-    if (loadFile(L)) return 1;
-    lua_pushnil(L);
-    lua_insert(L, -2);
-    return 2;
-}
+int safeLoadfile(lua_State* L) { return loadFile(L) ? 1 : failWithMessage(L); }
 
 int safeDofile(lua_State* L) {
     if (!loadFile(L)) return lua_error(L);
@@ -236,6 +235,62 @@ int safeRename(lua_State* L) {
     const char* toRelative = nullptr;
     if (!writablePath(L, from, fromStorage, fromRelative) || !writablePath(L, to, toStorage, toRelative)) return 2;
     return fileResult(L, file::rename(fromStorage, fromRelative, toStorage, toRelative), from, "rename");
+}
+
+constexpr const char kPrecompiledRefused[] = "precompiled chunks are refused";
+
+bool isPrecompiled(const char* data, size_t size) { return size > 0 && data[0] == LUA_SIGNATURE[0]; }
+
+int safeLoadstring(lua_State* L) {
+    size_t size = 0;
+    const char* text = luaL_checklstring(L, 1, &size);
+    const char* chunkName = luaL_optstring(L, 2, text);
+    if (isPrecompiled(text, size)) {
+        lua_pushstring(L, kPrecompiledRefused);
+        return failWithMessage(L);
+    }
+    return luaL_loadbuffer(L, text, size, chunkName) == 0 ? 1 : failWithMessage(L);
+}
+
+struct PieceReader {
+    bool started = false;
+    bool precompiled = false;
+};
+
+// Reads the pieces of load's function argument (slot 1) into slot 3; stops at a precompiled start.
+const char* readPiece(lua_State* L, void* data, size_t* size) {
+    auto* reader = static_cast<PieceReader*>(data);
+    luaL_checkstack(L, 2, "too many nested functions");
+    lua_pushvalue(L, 1);
+    lua_call(L, 0, 1);
+    if (lua_isnil(L, -1)) {
+        *size = 0;
+        return nullptr;
+    }
+    if (!lua_isstring(L, -1)) luaL_error(L, "reader function must return a string");
+    lua_replace(L, 3);
+    const char* piece = lua_tolstring(L, 3, size);
+    if (!reader->started && *size > 0) {
+        reader->started = true;
+        reader->precompiled = isPrecompiled(piece, *size);
+    }
+    if (!reader->precompiled) return piece;
+    *size = 0;
+    return nullptr;
+}
+
+int safeLoad(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TFUNCTION);
+    const char* chunkName = luaL_optstring(L, 2, "=(load)");
+    lua_settop(L, 3);
+    PieceReader reader;
+    const int status = lua_load(L, readPiece, &reader, chunkName);
+    if (reader.precompiled) {
+        lua_pop(L, 1);
+        lua_pushstring(L, kPrecompiledRefused);
+        return failWithMessage(L);
+    }
+    return status == 0 ? 1 : failWithMessage(L);
 }
 
 // Stores function f as field `name` of the table on the top, with environment `env` when not 0.
@@ -298,4 +353,6 @@ void luaOpenSafeLibs(lua_State* L) {
     restrictLoaders(L);
     lua_register(L, "dofile", safeDofile);
     lua_register(L, "loadfile", safeLoadfile);
+    lua_register(L, "loadstring", safeLoadstring);
+    lua_register(L, "load", safeLoad);
 }

@@ -6,6 +6,7 @@ struct lua_State;
 // (os.execute, io.popen), no native libraries (package.loadlib, the C loaders, package.cpath), no
 // os.exit or os.tmpname, and files only inside the storage roots: io.open, io.lines, io.input,
 // io.output, dofile, loadfile, os.remove and os.rename go through the file module, and a path
-// outside every root is refused with the log line "Script file access refused: ...".
-// Every other function of the standard libraries stays.
+// outside every root is refused with the log line "Script file access refused: ...". Precompiled
+// chunks, which the library does not check, are refused by load and loadstring (and by the program's
+// loader). Every other function of the standard libraries stays.
 void luaOpenSafeLibs(lua_State* L);

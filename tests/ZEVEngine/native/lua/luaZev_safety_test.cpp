@@ -141,6 +141,31 @@ TEST_F(LuaSafetyTest, FilesInsideTheStorageRootsWork) {
     EXPECT_THAT(errors().back(), HasSubstr("file is already closed"));
 }
 
+TEST_F(LuaSafetyTest, PrecompiledChunksAreRefused) {
+    ASSERT_TRUE(run("dumped = string.dump(function() return 'ran' end)"));
+    lua_getglobal(L(), "dumped");
+    size_t size = 0;
+    const char* bytes = lua_tolstring(L(), -1, &size);
+    writeData("scripts/compiled.lua", std::string(bytes, size));
+    lua_pop(L(), 1);
+
+    EXPECT_EQ(eval("select(2, loadstring(dumped))"), "precompiled chunks are refused");
+    EXPECT_EQ(eval("select(2, load(function() local d = dumped dumped = nil return d end))"),
+              "precompiled chunks are refused");
+    startLogCapture();
+    EXPECT_EQ(eval("select(2, loadfile('scripts/compiled.lua'))"), "cannot load scripts/compiled.lua");
+    EXPECT_FALSE(luaZev::loadScript("scripts/compiled.lua", file::stData));
+    EXPECT_FALSE(run("require('compiled')"));
+    EXPECT_THAT(stopLogCapture(), HasSubstr("Lua script 'compiled' is precompiled; only source text is loaded\n"));
+
+    // Source text still loads, whole or in pieces.
+    EXPECT_EQ(eval("loadstring('return 1 + 2', 'sum')()"), "3");
+    ASSERT_TRUE(run("pieces = {'', 'return ', '\"jo', 'ined\"'} local i = 0 "
+                    "joined = load(function() i = i + 1 return pieces[i] end)()"));
+    EXPECT_EQ(eval("joined"), "joined");
+    EXPECT_EQ(eval("select(2, loadstring('return +'))"), "[string \"return +\"]:1: unexpected symbol near '+'");
+}
+
 TEST_F(LuaSafetyTest, EverythingElseOfTheStandardLibrariesStays) {
     ASSERT_TRUE(run(R"(
         local t = {}
