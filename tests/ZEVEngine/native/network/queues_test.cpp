@@ -4,7 +4,9 @@
 
 #include <ctime>
 
+#include "ZEVEngine/native/tools/zev_time.h"
 #include "tests/ZEVEngine/native/network/gs_rig.h"
+#include "tests/support/driven_clock.h"
 
 namespace {
 
@@ -206,13 +208,24 @@ TEST_F(QueueTest, AutoDestroyedAndRemovedQueuesGoAway) {
               std::string::npos);
 }
 
+// On the driven clock: the request's age is counted in whole seconds of the engine's wall clock.
 TEST_F(QueueTest, SlowRequestIsAnnouncedOncePerAttempt) {
+    support::DrivenClock clock;
+    zev_time::testing::setSecondsSince1970(1500000000);
     server.pushBehaviour(kAction, Behaviour::hang);
     GSQueue* queue = GSProtocol::createQueue(2, false, 15, 1, false);
     GSProtocol::setQueueSlowThreshold(queue, 1);
     GSRequest* handle = request(kAction, queue);
-    ASSERT_TRUE(pumpUntil([] { return !seenOf(EVENT_GS_CONNECTION_STATE).empty(); }, 5s));
-    pumpFor(200ms);
+    ASSERT_TRUE(pumpUntil([&] { return server.requestCount() == 1; }));
+    clock.advanceMs(1999.0);  // one second old: not above the threshold
+    app::update(0.02f);
+    EXPECT_TRUE(seenOf(EVENT_GS_CONNECTION_STATE).empty());
+    EXPECT_FALSE(handle->slow);
+    clock.advanceMs(1.0);
+    app::update(0.02f);
+    EXPECT_EQ(seenOf(EVENT_GS_CONNECTION_STATE).size(), 1u);
+    clock.advanceMs(10000.0);
+    app::update(0.02f);
     EXPECT_EQ(seenOf(EVENT_GS_CONNECTION_STATE).size(), 1u);
     EXPECT_TRUE(handle->slow);
     server.releaseHangs();
