@@ -20,6 +20,8 @@ CriticalSection* gTimeLock = nullptr;
 
 constexpr double kNanosecondsPerMs = 1000000.0;
 constexpr int64_t kNanosecondsPerSecond = 1000000000;
+// About 31 years: longer waits or steps would overflow the nanosecond counts.
+constexpr double kMaxStepMs = 1e12;
 
 uint64_t realTicks() {
     timespec now{};
@@ -28,9 +30,6 @@ uint64_t realTicks() {
 }
 
 #ifdef ZEV_TEST_HOOKS
-// About 31 years: larger steps would overflow the nanosecond counts.
-constexpr double kMaxAdvanceMs = 1e12;
-
 // The test builds' driven clock; its own lock, as tests drive it before and after the engine runs.
 struct DrivenClock {
     std::mutex mutex;
@@ -112,8 +111,9 @@ uint64_t getTicks() { return currentTicks(); }
 
 void sleepMs(double ms) {
     if (!(ms > 0.0) || !std::isfinite(ms)) return;
+    ms = std::min(ms, kMaxStepMs);
 #ifdef ZEV_TEST_HOOKS
-    if (advanceDriven(std::min(ms, kMaxAdvanceMs))) return;
+    if (advanceDriven(ms)) return;
 #endif
     std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms));
 }
@@ -194,7 +194,7 @@ bool isDriven() {
 }
 
 void advanceMs(double ms) {
-    if (!(ms >= 0.0 && ms <= kMaxAdvanceMs)) {
+    if (!(ms >= 0.0 && ms <= kMaxStepMs)) {
         ZEV_LOG_ERROR("zev_time: cannot advance the clock by %f ms\n", ms);
         return;
     }
