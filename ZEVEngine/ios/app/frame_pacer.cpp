@@ -6,6 +6,21 @@
 #include "ZEVEngine/native/tools/profiler.h"
 #include "ZEVEngine/native/tools/zev_time.h"
 
+namespace {
+
+// The timed sections of every frame: the whole frame, and its drawing.
+ProfilerNode& frameNode() {
+    static ProfilerNode node("frame");
+    return node;
+}
+
+ProfilerNode& renderNode() {
+    static ProfilerNode node("render");
+    return node;
+}
+
+}  // namespace
+
 FramePacer::FramePacer(double frameInterval)
     : mFrameIntervalMs(frameInterval * 1000.0), mLastUpdate(zev_time::getTicks()) {}
 
@@ -19,9 +34,13 @@ int64_t FramePacer::run(const FrameLimits& limits, const std::atomic<bool>& stop
         if (limits.maxSeconds > 0.0 && zev_time::getTicksDiffMs(start, now) >= limits.maxSeconds * 1000.0) break;
 
         profiler::beginFrame();
-        app::update(static_cast<float>(zev_time::getTicksDiffMs(mLastUpdate, now) / 1000.0));
-        mLastUpdate = now;
-        app::draw();
+        {
+            ProfilerSample frame(frameNode());
+            app::update(static_cast<float>(zev_time::getTicksDiffMs(mLastUpdate, now) / 1000.0));
+            mLastUpdate = now;
+            ProfilerSample render(renderNode());
+            app::draw();
+        }
         profiler::endFrame();
         ++frames;
 

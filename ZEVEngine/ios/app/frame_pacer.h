@@ -10,7 +10,7 @@ struct FrameLimits {
 };
 
 // Drives the engine's frames at a fixed rate on the engine clock: each frame, bracketed by the profiler, updates
-// with the seconds since the previous update and draws. A frame that overruns its slot is followed at once,
+// with the seconds since the previous update and draws, timed as the profiler sections "frame" and "render". A frame that overruns its slot is followed at once,
 // without a burst of frames to catch up.
 class FramePacer {
 public:

@@ -25,7 +25,6 @@ struct FrameWork {
     static inline std::vector<std::string> stats;
     static inline std::vector<double> costsMs;
     static inline std::atomic<bool>* stopAfterThird = nullptr;
-    static inline ProfilerNode* section = nullptr;
 
     static void onUpdate(float step) {
         const size_t frame = steps.size();
@@ -33,14 +32,7 @@ struct FrameWork {
         startsMs.push_back(zev_time::getElapsedMs(origin));
         profiler::addStat("frame", static_cast<int32_t>(frame));
         stats.push_back(profiler::testing::getStatsText());
-        if (frame < costsMs.size()) {
-            if (section) {
-                ProfilerSample sample(*section);
-                zev_time::testing::advanceMs(costsMs[frame]);
-            } else {
-                zev_time::testing::advanceMs(costsMs[frame]);
-            }
-        }
+        if (frame < costsMs.size()) zev_time::testing::advanceMs(costsMs[frame]);
         if (stopAfterThird && steps.size() == 3) stopAfterThird->store(true);
     }
 };
@@ -58,7 +50,6 @@ protected:
         FrameWork::stats.clear();
         FrameWork::costsMs.clear();
         FrameWork::stopAfterThird = nullptr;
-        FrameWork::section = nullptr;
     }
     void TearDown() override {
         profiler::shutdown();
@@ -104,11 +95,9 @@ TEST_F(FramePacerTest, StopsAtTheTimeLimitOrWhenAskedTo) {
 }
 
 TEST_F(FramePacerTest, ProfilerBracketsEveryFrame) {
-    ProfilerNode section("pacedUpdate");
-    FrameWork::section = &section;
     FrameWork::costsMs.assign(60, 5.0);
     profiler::setShowDetails(true);
-    profiler::setRoot("pacedUpdate");
+    profiler::setRoot("frame");
     EXPECT_STREQ(profiler::testing::getMainText(), "");
 
     FramePacer pacer(kSixtyHz);
@@ -120,11 +109,13 @@ TEST_F(FramePacerTest, ProfilerBracketsEveryFrame) {
     for (size_t i = 0; i < FrameWork::stats.size(); ++i)
         EXPECT_EQ(FrameWork::stats[i], "frame " + std::to_string(i) + "\n") << i;
     EXPECT_STREQ(profiler::testing::getStatsText(), "") << "the last frame ended too";
-    // The frame rate comes from the paced frames, the section's share from its time within them.
+    // The frame rate comes from the paced frames; the frame's section holds its update, the drawing (no
+    // renderer here) takes no time.
     EXPECT_STREQ(profiler::testing::getMainText(),
                  "FPS 60.0\n"
                  "                  name          calls     msec        %\n"
-                 ">>         pacedUpdate (root)       1     5.000       30\n");
+                 ">>               frame (root)       1     5.000       30\n"
+                 "                render              1     0.000        0\n");
 }
 
 }  // namespace
