@@ -261,6 +261,28 @@ TEST_F(ServerClockTest, FollowsTheAnswersAndNeverGoesBack) {
     EXPECT_GE(GSProtocol::getServerTimeCurrent(), t + 3600);
 }
 
+// Between answers the server time moves with the engine clock, whose parts of a second add up.
+TEST_F(ServerClockTest, MovesWithTheEngineClockBetweenAnswers) {
+    support::DrivenClock clock;
+    ASSERT_TRUE(startLayer());
+    EXPECT_EQ(GSProtocol::getServerTimeCurrent(), 0);
+    clock.advanceMs(1500.0);
+    EXPECT_EQ(GSProtocol::getServerTimeCurrent(), 1);
+
+    const int32_t t = 1500000000;
+    server.setAnswer(kAction, plistAnswer(1, t));
+    ASSERT_TRUE(pumpUntilFinished(request()));
+    // The answer's time plus the whole seconds the transfer took to start (real time, 0 on a quiet loopback).
+    const int64_t answered = GSProtocol::getLastServerTime();
+    ASSERT_GE(answered, t);
+    ASSERT_LE(answered, t + 2);
+    EXPECT_EQ(GSProtocol::getServerTimeCurrent(), answered);
+    clock.advanceMs(2500.0);
+    EXPECT_EQ(GSProtocol::getServerTimeCurrent(), answered + 2);
+    clock.advanceMs(500.0);
+    EXPECT_EQ(GSProtocol::getServerTimeCurrent(), answered + 3);
+}
+
 class TlsTest : public GSRig {};
 
 TEST_F(TlsTest, SecureBaseIsVerifiedAgainstTheCAFileSetting) {
