@@ -161,7 +161,7 @@ TEST_F(TimeTest, DrivenClockStartsAtTheRealTimeAndMovesOnlyWhenAdvanced) {
 
     // Sleeping returns at once and moves the clock by its length; nothing to wait gives no move.
     zev_time::sleepMs(200.0);
-    for (double none : {0.0, -5.0, std::nan("")}) zev_time::sleepMs(none);
+    for (double none : {0.0, -5.0, std::nan(""), std::numeric_limits<double>::infinity()}) zev_time::sleepMs(none);
     EXPECT_EQ(zev_time::getElapsedMs(now), 200.0);
 }
 
@@ -233,6 +233,8 @@ TEST_F(TimeTest, BadClockDrivingIsLoggedAndChangesNothing) {
 TEST_F(TimeTest, RealSleepWaitsItsLength) {
     const auto start = std::chrono::steady_clock::now();
     const uint64_t startTicks = zev_time::getTicks();
+    for (double none : {-1e9, 0.0, std::nan(""), std::numeric_limits<double>::infinity()}) zev_time::sleepMs(none);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "nothing to wait returns at once";
     zev_time::sleepMs(2.0);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2));
     EXPECT_GE(zev_time::getElapsedMs(startTicks), 2.0);
