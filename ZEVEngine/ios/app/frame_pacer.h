@@ -10,8 +10,8 @@ struct FrameLimits {
 };
 
 // Drives the engine's frames at a fixed rate on the engine clock: each frame, bracketed by the profiler, updates
-// with the seconds since the previous update and draws, timed as the profiler sections "frame" and "render". A frame that overruns its slot is followed at once,
-// without a burst of frames to catch up.
+// with the seconds since the previous update and draws, timed as the profiler sections "frame" and "render". A
+// frame that overruns its slot is followed at once, without a burst of frames to catch up.
 class FramePacer {
 public:
     // The first update's time counts from here.
