@@ -51,15 +51,6 @@ struct DrivenClock {
 DrivenClock gDrivenClock;
 #endif
 
-uint64_t currentTicks() {
-#ifdef ZEV_TEST_HOOKS
-    std::lock_guard<std::mutex> lock(gDrivenClock.mutex);
-    return gDrivenClock.driven ? gDrivenClock.ticks : realTicks() + gDrivenClock.tickOffset;
-#else
-    return realTicks();
-#endif
-}
-
 std::time_t currentWallSeconds() {
 #ifdef ZEV_TEST_HOOKS
     std::lock_guard<std::mutex> lock(gDrivenClock.mutex);
@@ -107,7 +98,14 @@ void shutdown() {
     gTimeLock = nullptr;
 }
 
-uint64_t getTicks() { return currentTicks(); }
+uint64_t getTicks() {
+#ifdef ZEV_TEST_HOOKS
+    std::lock_guard<std::mutex> lock(gDrivenClock.mutex);
+    return gDrivenClock.driven ? gDrivenClock.ticks : realTicks() + gDrivenClock.tickOffset;
+#else
+    return realTicks();
+#endif
+}
 
 void sleepMs(double ms) {
     if (!(ms > 0.0) || !std::isfinite(ms)) return;

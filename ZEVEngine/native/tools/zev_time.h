@@ -3,6 +3,7 @@
 #include <cstdint>
 
 // The engine's clock: monotonic ticks for durations, the wall clock in seconds since 1970 and calendar records.
+// Everything in the engine that reads or waits for time goes through here, so test builds can drive it.
 namespace zev_time {
 
 struct TimeDate {
