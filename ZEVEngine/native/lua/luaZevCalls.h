@@ -37,20 +37,6 @@ void pushRefCall(lua_State* L, int ref, const char* name);
 // Logs the failure text on the stack top with `format` (name and/or text) and pops it.
 void logCallFailure(lua_State* L, int level, const char* function, const char* format, const char* name);
 
-// How many script results a program result type takes: a tuple or pair one per element, else one.
-template <class T>
-struct ResultCount : std::integral_constant<int, 1> {
-    static constexpr bool kSeveral = false;
-};
-template <class... T>
-struct ResultCount<std::tuple<T...>> : std::integral_constant<int, sizeof...(T)> {
-    static constexpr bool kSeveral = true;
-};
-template <class A, class B>
-struct ResultCount<std::pair<A, B>> : std::integral_constant<int, 2> {
-    static constexpr bool kSeveral = true;
-};
-
 template <class R>
 R resultAt(lua_State* L, int index) {
     static_assert(!std::is_pointer_v<R> || !std::is_same_v<std::remove_cv_t<std::remove_pointer_t<R>>, char>,

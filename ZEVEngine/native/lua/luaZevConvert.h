@@ -6,7 +6,9 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
+#include <utility>
 
 #include "ZEVEngine/native/lua/luaZevClasses.h"
 #include "ZEVEngine/native/math/vec2.h"
@@ -85,6 +87,20 @@ inline int pushText(lua_State* L, std::string_view text) {
     lua_pushlstring(L, text.data(), text.size());
     return 1;
 }
+
+// How many script results a program result type takes: a tuple or pair one per element, else one.
+template <class T>
+struct ResultCount : std::integral_constant<int, 1> {
+    static constexpr bool kSeveral = false;
+};
+template <class... T>
+struct ResultCount<std::tuple<T...>> : std::integral_constant<int, sizeof...(T)> {
+    static constexpr bool kSeveral = true;
+};
+template <class A, class B>
+struct ResultCount<std::pair<A, B>> : std::integral_constant<int, 2> {
+    static constexpr bool kSeveral = true;
+};
 
 }  // namespace luaZevDetail
 

@@ -21,8 +21,9 @@
 // A method checks its object (argument 1) with the library's type check: a userdata of another
 // class is a script error. A call through the class table (argument 1 a table) has no object: an
 // instance method then does not run and answers nil; so does a handle whose object is gone (back in
-// its pool, or a destroyed LuaLiveObject), after a logged warning. Every other argument is converted with fromLua; trailing parameters may take
-// defaults that a script gets by leaving them out or passing nil:
+// its pool, or a destroyed or revoked LuaLiveObject), after a logged warning. Every other argument
+// is converted with fromLua; trailing parameters may take defaults that a script gets by leaving
+// them out or passing nil:
 //
 //   {"fade", luaMethod<&Sprite::fade, LuaDefaults<1.0f, true>>},
 //   {"play", luaFunction<&playSound, LuaDefaults<LuaText("click")>>},
@@ -184,17 +185,10 @@ struct ArgReader<std::tuple<A...>, LuaDefaults<D...>> {
     static Values read(lua_State* L, int first) { return read(L, first, Indices{}); }
 };
 
-template <class T>
-struct IsSeveral : std::false_type {};
-template <class... T>
-struct IsSeveral<std::tuple<T...>> : std::true_type {};
-template <class A, class B>
-struct IsSeveral<std::pair<A, B>> : std::true_type {};
-
 // Pushes a result: one value, or each element of a tuple or pair; answers the count.
 template <class R>
 int pushResults(lua_State* L, const R& result) {
-    if constexpr (IsSeveral<R>::value)
+    if constexpr (ResultCount<R>::kSeveral)
         return std::apply([L](const auto&... value) { return (toLua(L, value) + ... + 0); }, result);
     else
         return toLua(L, result);
