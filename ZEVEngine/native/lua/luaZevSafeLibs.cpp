@@ -22,8 +22,12 @@ struct RemovedField {
     const char* name;
 };
 
+// The debug library's writers of metatables, environments and the registry would let a script give
+// a userdata another class's metatable or a file another closer, which native code then trusts.
 constexpr RemovedField kRemoved[] = {
-    {"os", "execute"}, {"os", "exit"}, {"os", "tmpname"}, {"io", "popen"}, {"package", "loadlib"}, {"package", "cpath"},
+    {"os", "execute"},  {"os", "exit"},       {"os", "tmpname"}, {"io", "popen"},
+    {"package", "loadlib"}, {"package", "cpath"}, {"debug", "setmetatable"}, {"debug", "setfenv"},
+    {"debug", "getregistry"},
 };
 
 // A script path as a storage and a path inside it: a path below a storage root (the longest root that

@@ -36,8 +36,13 @@ protected:
 };
 
 TEST_F(LuaSafetyTest, NoProcessesNativeLibrariesOrExit) {
-    for (const char* name : {"os.execute", "io.popen", "package.loadlib", "package.cpath", "os.exit", "os.tmpname"})
+    for (const char* name : {"os.execute", "io.popen", "package.loadlib", "package.cpath", "os.exit", "os.tmpname",
+                             "debug.setmetatable", "debug.setfenv", "debug.getregistry"})
         EXPECT_EQ(eval(std::string("type(") + name + ")"), "nil") << name;
+    // So a script cannot give a userdata another class's metatable, which the binder would trust.
+    EXPECT_FALSE(run("setmetatable(test_getMaterial(), TestSprite)"));
+    EXPECT_THAT(errors().back(), HasSubstr("bad argument #1 to 'setmetatable' (table expected, got userdata)"));
+    errors().clear();
     EXPECT_EQ(eval("#package.loaders .. tostring(package.loaders[1] == zev_loadfile)"), "2true");
     // Modules installed on this machine as native libraries are not reachable.
     for (const char* module : {"lfs", "socket.core", "bit32"}) {
@@ -182,12 +187,13 @@ TEST_F(LuaSafetyTest, EverythingElseOfTheStandardLibrariesStays) {
             tostring(pcall(error, 'x') == false),
             tostring(loadstring('return 1 + 1')()),
             string.rep('ab', 3),
-            type(os.getenv) .. type(io.write) .. type(io.tmpfile) .. type(debug.traceback) .. type(require),
+            type(os.getenv) .. type(io.write) .. type(io.tmpfile) .. type(debug.traceback) .. type(require) ..
+                type(debug.getinfo),
         }
     )"));
     EXPECT_EQ(eval("table.concat(results, ' ; ')"),
               "ONE,THREE,TWO ; 003.1|ff|\"a\\\"b\" ; -3,9,true ; 61440,16 ; true ; 1970-01-02 ; 42 ; true ; 2 ; "
-              "ababab ; functionfunctionfunctionfunctionfunction");
+              "ababab ; functionfunctionfunctionfunctionfunctionfunction");
     EXPECT_TRUE(errors().empty());
 }
 
