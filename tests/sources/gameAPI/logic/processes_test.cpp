@@ -179,6 +179,27 @@ TEST_F(ProcessesTest, StepWalkSkipsProcessesRemovedByAnEarlierOne) {
     EXPECT_TRUE(asserts.take().empty());
 }
 
+TEST_F(ProcessesTest, TimeAwayIsCaughtUpInOneStep) {
+    ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+    builder::addUpgrade(builder::addBuild(answer, Building::btGattlingTower, 50, 2, 10, 10), 0, 600, 0);
+    StarBase* base = load(answer);
+    ASSERT_TRUE(base->start());
+    auto* upgrade = static_cast<gameAPI::UpgradeProcess*>(base->getBuildingByUID(50)->getUpgradeProcess());
+    mClock.advanceMs(300000);
+    base->update(1.0f);
+    EXPECT_NEAR(upgrade->getElapsed(), 300, 0.01);
+    mClock.advanceMs(1000);
+    vary::setQueueSpeed(root::kGameAPIQueue, 2.0f);
+    base->update(2.0f);
+    EXPECT_NEAR(upgrade->getElapsed(), 302, 0.01) << "a faster queue runs the processes faster";
+    mClock.advanceMs(299000);
+    base->update(2.0f);
+    EXPECT_EQ(base->getBuildingByUID(50)->getLevel(), 3);
+    EXPECT_EQ(base->getProcessesCount(), 0);
+    base->stop();
+    EXPECT_TRUE(asserts.take().empty());
+}
+
 TEST_F(ProcessesTest, OtherModesShowProcessesAsLoaded) {
     for (StarBase::Mode mode : {StarBase::modeGuest, StarBase::modeAttack, StarBase::modeReplay}) {
         ProfileData answer = builder::answerForMode(mode);

@@ -22,6 +22,7 @@
 #include "sources/gameAPI/protocol/proto/user_actions.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"
 #include "sources/root/root.h"
+#include "tests/support/driven_clock.h"
 #include "tests/support/engine_storage.h"
 #include "tests/support/profile_builder/profile_builder.h"
 
@@ -97,6 +98,7 @@ protected:
         return gameAPI::profile::createStarBase(mAnswer);
     }
 
+    support::DrivenClock mClock;
     ProfileData mAnswer;
 };
 
