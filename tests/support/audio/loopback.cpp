@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 #include "ZEVEngine/ios/app/audio_session.h"
 #include "ZEVEngine/native/media/sound/OpenAL/SoundPlatformOpenAL.h"
@@ -13,7 +15,7 @@ namespace support {
 namespace {
 
 ALCdevice* gDevice = nullptr;
-bool gFailNextOpen = false;
+int gFailOpens = 0;
 
 const ALCint kAttributes[] = {ALC_FORMAT_CHANNELS_SOFT,
                               ALC_STEREO_SOFT,
@@ -34,9 +36,9 @@ LPALCRENDERSAMPLESSOFT renderSamples() {
 }
 
 ALCdevice* openLoopback() {
-    if (gFailNextOpen) {
-        gFailNextOpen = false;
-        return nullptr;
+    if (gFailOpens > 0) {
+        --gFailOpens;
+        return alcOpenDevice("no such device");
     }
     gDevice = loopbackOpen()(nullptr);
     return gDevice;
@@ -54,7 +56,7 @@ std::vector<float> renderDevice(ALCdevice* device, uint32_t frames) {
 
 AudioLoopback::AudioLoopback() {
     gDevice = nullptr;
-    gFailNextOpen = false;
+    gFailOpens = 0;
     sound_platform::setDevice(&kDevice);
     installAudioSession();
 }
@@ -69,7 +71,7 @@ std::vector<float> AudioLoopback::render(uint32_t frames) { return renderDevice(
 
 ALCdevice* AudioLoopback::device() { return gDevice; }
 
-void AudioLoopback::failNextOpen(bool fail) { gFailNextOpen = fail; }
+void AudioLoopback::failOpens(int count) { gFailOpens = count; }
 
 const ALCint* AudioLoopback::contextAttributes() { return kAttributes; }
 
@@ -101,6 +103,51 @@ float peak(const std::vector<float>& samples, uint32_t channel, uint32_t beginFr
     for (uint32_t f = beginFrame; f < std::min(endFrame, frames); ++f)
         result = std::max(result, std::fabs(samples[size_t(f) * AudioLoopback::kChannels + channel]));
     return result;
+}
+
+}  // namespace support
+
+namespace support {
+
+void saveFloatWav(const std::string& path, const std::vector<float>& samples) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary);
+    auto put = [&](uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) out.put(char((value >> (8 * i)) & 0xFF));
+    };
+    const uint32_t dataBytes = uint32_t(samples.size() * sizeof(float));
+    out << "RIFF";
+    put(36 + dataBytes, 4);
+    out << "WAVEfmt ";
+    put(16, 4);
+    put(3, 2);  // IEEE float
+    put(AudioLoopback::kChannels, 2);
+    put(AudioLoopback::kRate, 4);
+    put(AudioLoopback::kRate * AudioLoopback::kChannels * 4, 4);
+    put(AudioLoopback::kChannels * 4, 2);
+    put(32, 2);
+    out << "data";
+    put(dataBytes, 4);
+    out.write(reinterpret_cast<const char*>(samples.data()), std::streamsize(dataBytes));
+}
+
+::testing::AssertionResult sameRender(const std::string& name, const std::vector<float>& actual,
+                                      const std::vector<float>& expected) {
+    size_t first = actual.size() == expected.size() ? actual.size() : std::min(actual.size(), expected.size());
+    for (size_t i = 0; i < std::min(actual.size(), expected.size()); ++i) {
+        if (actual[i] != expected[i]) {
+            first = i;
+            break;
+        }
+    }
+    if (first == actual.size() && actual.size() == expected.size()) return ::testing::AssertionSuccess();
+    saveFloatWav("sound_failures/" + name + "_actual.wav", actual);
+    saveFloatWav("sound_failures/" + name + "_expected.wav", expected);
+    auto at = [](const std::vector<float>& v, size_t i) { return i < v.size() ? v[i] : 0.0f; };
+    return ::testing::AssertionFailure() << name << ": first difference at sample " << first << " (frame "
+                                         << first / AudioLoopback::kChannels << "): " << at(actual, first) << " vs "
+                                         << at(expected, first) << "; sizes " << actual.size() << " and "
+                                         << expected.size();
 }
 
 }  // namespace support

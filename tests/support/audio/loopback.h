@@ -6,7 +6,10 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace support {
@@ -26,8 +29,8 @@ public:
     std::vector<float> render(uint32_t frames);
     // The device the manager opened last (null before).
     static ALCdevice* device();
-    // Makes the next device opening fail as an unknown driver would.
-    static void failNextOpen(bool fail);
+    // Makes the next `count` device openings fail: they ask OpenAL for a device that does not exist.
+    static void failOpens(int count);
 
     static const ALCint* contextAttributes();
 };
@@ -39,5 +42,17 @@ std::vector<float> renderPlainOpenAL(ALenum format, const void* data, uint32_t s
 
 // Peak absolute sample of the frames [begin, end) of one channel (frames counted per channel).
 float peak(const std::vector<float>& samples, uint32_t channel, uint32_t beginFrame, uint32_t endFrame);
+
+}  // namespace support
+
+namespace support {
+
+// Writes rendered stereo floats as a 32-bit float WAV file (for listening to or drawing with sox).
+void saveFloatWav(const std::string& path, const std::vector<float>& samples);
+
+// Compares two renders; on a difference saves both beside each other as "<name>_actual.wav" and
+// "<name>_expected.wav" under "sound_failures/" and answers a description of the first difference.
+::testing::AssertionResult sameRender(const std::string& name, const std::vector<float>& actual,
+                                      const std::vector<float>& expected);
 
 }  // namespace support

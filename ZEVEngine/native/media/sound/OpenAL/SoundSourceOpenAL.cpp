@@ -66,10 +66,19 @@ bool SoundSourceOpenAL::setPitch(float pitch) {
     return true;
 }
 
-bool SoundSourceOpenAL::queueNextBuffer() {
+bool SoundSourceOpenAL::refill(ALuint buffer) {
     SoundBufferOpenAL* data = alBuffer();
-    if (!data || !data->fillNextBuffer(0)) return false;
-    const ALuint buffer = data->getLastFilledBuffer();
+    if (!data) return false;
+    if (data->fillNextBuffer(buffer)) return true;
+    // A looping stream goes on from its start at once, so that the queue never runs dry at the seam.
+    if (!isLooping() || !data->isStreamEnd()) return false;
+    data->rewind();
+    return data->fillNextBuffer(buffer);
+}
+
+bool SoundSourceOpenAL::queueNextBuffer() {
+    if (!refill(0)) return false;
+    const ALuint buffer = alBuffer()->getLastFilledBuffer();
     alSourceQueueBuffers(mSource, 1, &buffer);
     ZEV_AL_CHECK();
     ++mQueued;
@@ -122,7 +131,6 @@ bool SoundSourceOpenAL::update() {
         setState(ssFinished);
         return false;
     }
-    SoundBufferOpenAL* data = alBuffer();
     ALint processed = 0;
     alGetSourcei(mSource, AL_BUFFERS_PROCESSED, &processed);
     ZEV_AL_CHECK();
@@ -131,14 +139,13 @@ bool SoundSourceOpenAL::update() {
         alSourceUnqueueBuffers(mSource, 1, &buffer);
         ZEV_AL_CHECK();
         --mQueued;
-        if (data->isStreamEnd() && isLooping()) data->rewind();
-        if (!data->isStreamEnd() && data->fillNextBuffer(buffer)) {
+        if (refill(buffer)) {
             alSourceQueueBuffers(mSource, 1, &buffer);
             ZEV_AL_CHECK();
             ++mQueued;
         }
     }
-    if (mQueued <= 1 && !data->isStreamEnd()) {
+    if (mQueued <= 1) {
         for (int32_t attempt = 0; attempt < 2 - mQueued; ++attempt)
             if (!queueNextBuffer()) break;
     }

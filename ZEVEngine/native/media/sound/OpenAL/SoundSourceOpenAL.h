@@ -27,6 +27,9 @@ public:
 private:
     SoundBufferOpenAL* alBuffer() const;
     bool isStreamed() const { return mQueued >= 0; }
+    // Fills `buffer` (0: the next one) with the stream's next block, from the start again when a looping stream
+    // has ended.
+    bool refill(ALuint buffer);
     // Fills the stream's next buffer and queues it.
     bool queueNextBuffer();
     void unqueueAll();
