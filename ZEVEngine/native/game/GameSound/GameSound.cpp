@@ -175,6 +175,10 @@ void GameSound::init() {
 void GameSound::shutdown() {
     vary::removeHandler(&updateAll);
     destroyListed();
+    // Sounds scripts made and never removed have no other owner left.
+    const std::vector<const GameSound*> remaining(gAlive.begin(), gAlive.end());
+    for (const GameSound* sound : remaining)
+        if (isAlive(sound)) delete sound;
     GameSoundGroup::removeAll();
     GameSoundTemplate::removeAll();
 }

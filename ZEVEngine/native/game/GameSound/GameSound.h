@@ -82,7 +82,8 @@ public:
 
     // Registers the update of the active list on queue 0 and the template types "single", "sequence", "random".
     static void init();
-    // Destroys the active sounds, the groups and the templates.
+    // Destroys the active sounds, then every other sound still made (the scripts' own), the groups and the
+    // templates.
     static void shutdown();
     // A new sound of the template with one reference for the caller; null for no template, mute or a refusal.
     static GameSound* create(const char* templateName, const Vec2* position);
