@@ -1,6 +1,7 @@
 #include "ZEVEngine/native/media/sound/SoundSource.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/event.h"
@@ -23,12 +24,13 @@ bool SoundSource::setLoop(bool loop) {
 }
 
 bool SoundSource::setVolume(float volume) {
-    mVolume = std::clamp(volume, 0.0f, 1.0f);
+    // A value that is not a number (0 / 0 from a script) is silence rather than an OpenAL error.
+    mVolume = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
     return true;
 }
 
 bool SoundSource::setPitch(float pitch) {
-    mPitch = std::min(std::max(pitch, 0.5f), 2.0f);
+    mPitch = std::isnan(pitch) ? 1.0f : std::min(std::max(pitch, 0.5f), 2.0f);
     return true;
 }
 

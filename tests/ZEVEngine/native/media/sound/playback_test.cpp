@@ -2,6 +2,8 @@
 // OpenAL program playing its PCM, whole or streamed; finish events, loops, pause and stop.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "ZEVEngine/native/media/sound/SoundBuffer.h"
 #include "ZEVEngine/native/media/sound/SoundSource.h"
 #include "tests/support/audio/sound_rig.h"
@@ -146,7 +148,8 @@ TEST_F(PlaybackTest, SettersClampAndTheSameStateTwicePostsOnce) {
         float pitchIn, pitchOut;
         float volumeIn, volumeOut;
     };
-    for (const Case& c : {Case{0.2f, 0.5f, 1.5f, 1.0f}, Case{3.0f, 2.0f, -0.5f, 0.0f}, Case{1.25f, 1.25f, 0.4f, 0.4f}}) {
+    for (const Case& c : {Case{0.2f, 0.5f, 1.5f, 1.0f}, Case{3.0f, 2.0f, -0.5f, 0.0f}, Case{1.25f, 1.25f, 0.4f, 0.4f},
+                          Case{NAN, 1.0f, NAN, 0.0f}}) {
         played->setPitch(c.pitchIn);
         played->setVolume(c.volumeIn);
         EXPECT_EQ(played->getPitch(), c.pitchOut);
