@@ -45,8 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (samples > 0) {
             int16_t out[8 * 4096];
             const uint32_t count = samples < 4096 ? samples : 4096;
-            for (uint32_t c = 0; c < channels; ++c)
-                ImaAdpcmDecoder::decodeChannel(data + 1, c, channels, out + c, count, channels);
+            ImaAdpcmDecoder::decodeBlock(data + 1, channels, out, count);
             sink = sink + static_cast<uint16_t>(out[0]);
         }
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -140,9 +141,15 @@ void saveFloatWav(const std::string& path, const std::vector<float>& samples) {
             break;
         }
     }
-    if (first == actual.size() && actual.size() == expected.size()) return ::testing::AssertionSuccess();
-    saveFloatWav("sound_failures/" + name + "_actual.wav", actual);
-    saveFloatWav("sound_failures/" + name + "_expected.wav", expected);
+    const bool same = first == actual.size() && actual.size() == expected.size();
+    // ZEV_KEEP_RENDERS names a folder that keeps every compared pair, for listening to and drawing.
+    const char* keep = std::getenv("ZEV_KEEP_RENDERS");
+    const std::string folder = !same ? std::string("sound_failures") : keep ? std::string(keep) : std::string();
+    if (!folder.empty()) {
+        saveFloatWav(folder + "/" + name + "_actual.wav", actual);
+        saveFloatWav(folder + "/" + name + "_expected.wav", expected);
+    }
+    if (same) return ::testing::AssertionSuccess();
     auto at = [](const std::vector<float>& v, size_t i) { return i < v.size() ? v[i] : 0.0f; };
     return ::testing::AssertionFailure() << name << ": first difference at sample " << first << " (frame "
                                          << first / AudioLoopback::kChannels << "): " << at(actual, first) << " vs "

@@ -51,7 +51,8 @@ namespace support {
 void saveFloatWav(const std::string& path, const std::vector<float>& samples);
 
 // Compares two renders; on a difference saves both beside each other as "<name>_actual.wav" and
-// "<name>_expected.wav" under "sound_failures/" and answers a description of the first difference.
+// "<name>_expected.wav" under "sound_failures/" and answers a description of the first difference. With
+// ZEV_KEEP_RENDERS set, every pair is saved in that folder.
 ::testing::AssertionResult sameRender(const std::string& name, const std::vector<float>& actual,
                                       const std::vector<float>& expected);
 

@@ -88,8 +88,7 @@ uint32_t WAVSoundLoader::decode(const uint8_t* source, uint32_t sourceSize, uint
             length == mBlockSize ? mSamplesPerBlock : ImaAdpcmDecoder::getNumSamples(mChannels, length);
         const uint64_t bytes = uint64_t(samples) * mChannels * 2;
         if (produced + bytes > room) break;
-        for (uint32_t c = 0; c < mChannels; ++c)
-            ImaAdpcmDecoder::decodeChannel(source + used, c, mChannels, out + c, samples, mChannels);
+        ImaAdpcmDecoder::decodeBlock(source + used, mChannels, out, samples);
         used += length;
         produced += static_cast<uint32_t>(bytes);
         out += samples * mChannels;

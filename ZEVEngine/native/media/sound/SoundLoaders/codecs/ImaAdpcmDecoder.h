@@ -16,4 +16,7 @@ uint32_t getNumSamples(uint32_t channels, uint32_t bytes);
 void decodeChannel(const uint8_t* block, uint32_t channel, uint32_t channels, int16_t* out, uint32_t count,
                    uint32_t stride);
 
+// Decodes `count` samples of every channel of one block into out, interleaved.
+void decodeBlock(const uint8_t* block, uint32_t channels, int16_t* out, uint32_t count);
+
 }  // namespace ImaAdpcmDecoder
