@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 
 #include "ZEVEngine/native/media/sound/SoundBuffer.h"
 #include "ZEVEngine/native/media/sound/SoundSource.h"
@@ -118,6 +119,30 @@ TEST_F(SoundManagerTest, BuffersStaySortedByNameAndAFullListIsPurgedWithForce) {
     EXPECT_TRUE(manager().createBuffer("last", loader, false));
     EXPECT_EQ(manager().getNumBuffers(), 1u);
     loader->release();
+}
+
+TEST_F(SoundManagerTest, AWorkerThreadPreloadsBuffersWhileTheMainThreadPlays) {
+    activate();
+    // Loaders are made on the main thread (file reads happen there in the client's loader too); the worker makes
+    // the buffers under the manager's lock.
+    std::vector<SoundLoader*> loaders;
+    for (int i = 0; i < 16; ++i) loaders.push_back(SoundLoader::load("boom", "", file::stData, false));
+    std::thread worker([&] {
+        for (int i = 0; i < 16; ++i) {
+            const std::string name = "worker" + std::to_string(i);
+            EXPECT_TRUE(manager().createBuffer(name.c_str(), loaders[size_t(i)], true));
+        }
+    });
+    for (int i = 0; i < 16; ++i) {
+        SoundSource* source = manager().createSource(i % 2 ? "click" : "music", "", true, i % 4 == 0);
+        ASSERT_NE(source, nullptr);
+        frame(0.05f);
+        source->release();
+    }
+    worker.join();
+    for (SoundLoader* loader : loaders) loader->release();
+    EXPECT_EQ(manager().getNumBuffers(), 16u);
+    for (int i = 0; i < 16; ++i) EXPECT_NE(manager().findBuffer(("worker" + std::to_string(i)).c_str()), nullptr);
 }
 
 TEST_F(SoundManagerTest, StreamedSourcesGetABufferOfTheirOwnEachTime) {
