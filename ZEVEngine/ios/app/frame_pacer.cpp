@@ -22,8 +22,8 @@ void SteadyFrameClock::sleepUntil(double time) {
     std::this_thread::sleep_until(deadline);
 }
 
-FramePacer::FramePacer(FrameClock& clock, double frameInterval)
-    : mClock(clock), mFrameInterval(frameInterval), mLastUpdate(clock.now()) {}
+FramePacer::FramePacer(FrameClock& clock, double frameInterval, FrameTarget* target)
+    : mClock(clock), mFrameInterval(frameInterval), mLastUpdate(clock.now()), mTarget(target) {}
 
 int64_t FramePacer::run(const FrameLimits& limits, const std::atomic<bool>& stop) {
     const double start = mClock.now();
@@ -35,9 +35,11 @@ int64_t FramePacer::run(const FrameLimits& limits, const std::atomic<bool>& stop
         if (limits.maxSeconds > 0.0 && now - start >= limits.maxSeconds) break;
 
         // profiler::beginFrame() and profiler::endFrame() enclose the frame once the profiler lands.
+        if (mTarget) mTarget->startFrame();
         app::update(static_cast<float>(now - mLastUpdate));
         mLastUpdate = now;
         app::draw();
+        if (mTarget) mTarget->finishFrame();
         ++frames;
 
         nextFrame = std::max(nextFrame + mFrameInterval, mClock.now());
