@@ -71,6 +71,7 @@ struct Vertex {
 Image expectedImage(const Scene& scene, int32_t width, int32_t height) {
     Image image(width, height, 0x000000ff);
     for (const SceneQuad& quad : scene.quads) {
+        if (!quad.textureName.empty()) continue;
         const Color vertex = toColor(quad.color);
         const Color texel = toColor(quad.textureColor);
         Color src{};
@@ -138,7 +139,9 @@ void SceneDrawer::drawQuads(const Scene& scene) {
             {l, t, 0, 0, c.c[0], c.c[1], c.c[2], c.c[3]}, {r, t, 1, 0, c.c[0], c.c[1], c.c[2], c.c[3]},
             {l, b, 0, 1, c.c[0], c.c[1], c.c[2], c.c[3]}, {l, b, 0, 1, c.c[0], c.c[1], c.c[2], c.c[3]},
             {r, t, 1, 0, c.c[0], c.c[1], c.c[2], c.c[3]}, {r, b, 1, 1, c.c[0], c.c[1], c.c[2], c.c[3]}};
-        render->bindTexture(textureOf(quad.textureColor), 0);
+        render->bindTexture(quad.textureName.empty() ? textureOf(quad.textureColor)
+                                                     : Texture::get(quad.textureName.c_str()),
+                            0);
         render->setTextureFilter(tfNearest, tfNearest);
         render->setBlendMode(quad.blendMode);
         render->setShader(mShader, vertices);
@@ -151,6 +154,8 @@ Image SceneDrawer::drawFrame(GlRig& rig, const Scene& scene) {
     Render* render = render::getRender();
     rig.view().startFrame();
     render->beginFrame();
+    // The renderer's passes leave the state every frame starts the quads from: depth test and culling off.
+    render->draw();
     drawQuads(scene);
     render->endFrame();
     Image image = rig.readPixels();

@@ -13,8 +13,9 @@ class Texture;
 
 namespace support {
 
-// One axis-aligned quad in pixels (top-left origin): a texture of one colour times the vertex colour, blended
-// onto what is below with one of the renderer's blend modes. Colours are 0xRRGGBBAA.
+// One axis-aligned quad in pixels (top-left origin): a texture times the vertex colour, blended onto what is
+// below with one of the renderer's blend modes. The texture is a registered one when named (sampled nearest over
+// its whole size), else one of a single colour. Colours are 0xRRGGBBAA.
 struct SceneQuad {
     float x;
     float y;
@@ -23,6 +24,7 @@ struct SceneQuad {
     uint32_t color;
     int32_t blendMode;
     uint32_t textureColor = 0xffffffff;
+    std::string textureName = {};
 };
 
 // A picture as data: quads drawn in order over the frame's opaque black. Any back-end draws the same scene and
@@ -32,7 +34,8 @@ struct Scene {
     std::vector<SceneQuad> quads;
 };
 
-// The picture a scene must give: the quads blended in software with the blend modes' factors.
+// The picture a scene must give: the quads blended in software with the blend modes' factors (quads of a named
+// texture are left out: their content is the test's to know).
 Image expectedImage(const Scene& scene, int32_t width, int32_t height);
 
 // Draws scenes through the engine: the bound-state cache, blend modes, a shader of the registry and
@@ -47,7 +50,7 @@ public:
     bool ok() const { return mShader != nullptr; }
     // The quads only, into the current frame.
     void drawQuads(const Scene& scene);
-    // A whole frame (begin, quads, end) and its picture.
+    // A whole frame (begin, the renderer's draw, quads, end) and its picture.
     Image drawFrame(GlRig& rig, const Scene& scene);
 
 private:

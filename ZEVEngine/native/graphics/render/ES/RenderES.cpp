@@ -46,6 +46,10 @@ void RenderES::setTextureFilter(int32_t min, int32_t mag) {
 bool RenderES::init() {
     if (!Render::init()) return false;
     glFrontFace(GL_CW);
+    // The cache starts with depth test and depth writes on; GL starts with the test off. Make them agree, or the
+    // first request for a depth test would be taken as already done.
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
     return RENDER_CHECK_ERROR(this);
 }
 
