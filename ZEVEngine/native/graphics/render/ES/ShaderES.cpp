@@ -110,10 +110,13 @@ bool ShaderES::link() {
     // A failed link raises no GL error: only the link status tells.
     GLint status = GL_FALSE;
     glGetProgramiv(mProgram, GL_LINK_STATUS, &status);
-    if (status == GL_TRUE && glGetError() == GL_NO_ERROR) return true;
+    if (status == GL_TRUE) return true;
     char infoLog[kMaxInfoLog] = {};
     glGetProgramInfoLog(mProgram, kMaxInfoLog, nullptr, infoLog);
     ZEV_LOG_ERROR("Shader program ('%s') has a link error:\n'%s'\n", getName(), infoLog);
+    // An unlinked program can't be used or asked for locations: none is kept.
+    glDeleteProgram(mProgram);
+    mProgram = 0;
     return false;
 }
 
