@@ -45,7 +45,7 @@ public:
     virtual bool updateSubImage(uint32_t x, uint32_t y, uint32_t width, uint32_t height, const void* pixels) = 0;
     virtual void bind(uint32_t unit) = 0;
     virtual void unbind(uint32_t unit) = 0;
-    virtual void copyFromScreen(TexturePoint dstXY, TexturePoint dstSize, TexturePoint srcXY) = 0;
+    virtual void copyFromScreen(TexturePoint dstXY, TexturePoint dstDXDY, TexturePoint srcXY) = 0;
     // Makes the GPU image once; failures set the error.
     virtual void createImpl(uint32_t format, uint32_t width, uint32_t height, const void* pixels, uint32_t size) = 0;
 

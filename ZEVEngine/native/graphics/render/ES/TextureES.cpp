@@ -190,14 +190,14 @@ void TextureES::unbind(uint32_t unit) {
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-void TextureES::copyFromScreen(TexturePoint dstXY, TexturePoint dstSize, TexturePoint srcXY) {
-    ZEV_ASSERT(dstSize.x <= mWidth && dstSize.y <= mHeight && dstXY.x <= mWidth && dstXY.y <= mHeight);
+void TextureES::copyFromScreen(TexturePoint dstXY, TexturePoint dstDXDY, TexturePoint srcXY) {
+    ZEV_ASSERT(dstDXDY.x <= mWidth && dstDXDY.y <= mHeight && dstXY.x <= mWidth && dstXY.y <= mHeight);
     if (mGLName == 0 || mWidth == 0 || mHeight == 0) return;
     const uint32_t x = std::min(dstXY.x, mWidth - 1);
     const uint32_t y = std::min(dstXY.y, mHeight - 1);
     // The clamped size, fitted to what remains of the texture from the destination position.
-    const uint32_t width = std::min({dstSize.x, mWidth, mWidth - x});
-    const uint32_t height = std::min({dstSize.y, mHeight, mHeight - y});
+    const uint32_t width = std::min({dstDXDY.x, mWidth, mWidth - x});
+    const uint32_t height = std::min({dstDXDY.y, mHeight, mHeight - y});
     if (width == 0 || height == 0) return;
     Unit0Binding binding(mGLName);
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, GLint(x), GLint(y), GLint(srcXY.x), GLint(srcXY.y), GLsizei(width),

@@ -15,7 +15,7 @@ public:
     bool updateSubImage(uint32_t x, uint32_t y, uint32_t width, uint32_t height, const void* pixels) override;
     void bind(uint32_t unit) override;
     void unbind(uint32_t unit) override;
-    void copyFromScreen(TexturePoint dstXY, TexturePoint dstSize, TexturePoint srcXY) override;
+    void copyFromScreen(TexturePoint dstXY, TexturePoint dstDXDY, TexturePoint srcXY) override;
     void createImpl(uint32_t format, uint32_t width, uint32_t height, const void* pixels, uint32_t size) override;
 
     GLuint getGLName() const { return mGLName; }
