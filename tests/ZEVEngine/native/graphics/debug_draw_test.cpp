@@ -1,4 +1,5 @@
-// Debug drawing through the engine's frame on the OpenGL ES back-end, with the shipped "debugDraw" shaders.
+// Debug drawing (tools/debug_draw) through the engine's frame on the OpenGL ES back-end, with the shipped
+// "debugDraw" shaders.
 #include <gtest/gtest.h>
 
 #include <cmath>
