@@ -249,6 +249,37 @@ TEST_F(TextureTest, CopyFromScreenTakesTheWholeClampedSize) {
     EXPECT_TRUE(support::imagesMatch(drawWhole("screen_copy"), expected, 0, "copy_from_screen"));
 }
 
+TEST_F(TextureTest, RenderersRecordOfBoundTexturesStaysTrue) {
+    Render* render = render::getRender();
+    Texture* red = keep(Texture::create(tfRGBA8888, 2, 2, 0xff0000ff, "bound_red"));
+    render->bindTexture(red, 0);
+    // Making and filling another texture uses unit 0 and must give it back.
+    Texture* other = keep(Texture::create(tfRGBA8888, 2, 2, 0xff00ff00, "other"));
+    other->updateSubImage(0, 0, 1, 1, std::vector<uint8_t>(4, 0xff).data());
+    other->copyFromScreen({0, 0}, {1, 1}, {0, 0});
+    EXPECT_EQ(drawWhole("bound_red").rgba(3, 3), 0xff0000ffu);
+
+    // A destroyed texture leaves the record, even when the next one reuses its place.
+    Texture* gone = Texture::create(tfRGBA8888, 2, 2, 0xffff0000, "gone");  // blue
+    render->bindTexture(gone, 0);
+    gone->release();
+    Texture* next = keep(Texture::create(tfRGBA8888, 2, 2, 0xff00ffff, "next"));  // yellow
+    EXPECT_EQ(drawWhole("next").rgba(3, 3), 0xffff00ffu);
+}
+
+TEST_F(TextureTest, UseCountsStartEveryFrameAtZero) {
+    Texture* texture = keep(Texture::create(tfRGBA8888, 2, 2, 0, "counted"));
+    Texture::incUseCount(texture);
+    Texture::incUseCount(texture);
+    Texture::setTextureUseId(texture, 4);
+    EXPECT_EQ(Texture::getUseCount(texture), 2);
+    EXPECT_EQ(Texture::getTotalUseCount(), 2);
+    render::getRender()->draw();
+    EXPECT_EQ(Texture::getUseCount(texture), 0);
+    EXPECT_EQ(Texture::getTextureUseId(texture), -1);
+    EXPECT_EQ(Texture::getTotalUseCount(), 0);
+}
+
 TEST_F(TextureTest, TextureMadeOnTheLoadingContextIsDrawnOnTheMainOne) {
     ZEVGLView::installLoadingContextHooks(&rig.view());
     std::atomic<bool> made{false};
