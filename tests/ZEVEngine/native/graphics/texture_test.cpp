@@ -251,20 +251,30 @@ TEST_F(TextureTest, CopyFromScreenTakesTheWholeClampedSize) {
 
 TEST_F(TextureTest, RenderersRecordOfBoundTexturesStaysTrue) {
     Render* render = render::getRender();
-    Texture* red = keep(Texture::create(tfRGBA8888, 2, 2, 0xff0000ff, "bound_red"));
-    render->bindTexture(red, 0);
+    keep(Texture::create(tfRGBA8888, 2, 2, 0xff0000ff, "bound_red"));
+    Texture* gone = Texture::create(tfRGBA8888, 2, 2, 0xffff0000, "gone");  // blue
+    auto quad = [](float x, const char* name) {
+        return support::Scene{"", {{x, 0, 32, 64, 0xffffffff, bmReplace, 0xffffffff, name}}};
+    };
+    rig.view().startFrame();
+    render->beginFrame();
+    render->draw();
+    drawer->drawQuads(quad(0, "bound_red"));
     // Making and filling another texture uses unit 0 and must give it back.
     Texture* other = keep(Texture::create(tfRGBA8888, 2, 2, 0xff00ff00, "other"));
     other->updateSubImage(0, 0, 1, 1, std::vector<uint8_t>(4, 0xff).data());
     other->copyFromScreen({0, 0}, {1, 1}, {0, 0});
-    EXPECT_EQ(drawWhole("bound_red").rgba(3, 3), 0xff0000ffu);
-
-    // A destroyed texture leaves the record, even when the next one reuses its place.
-    Texture* gone = Texture::create(tfRGBA8888, 2, 2, 0xffff0000, "gone");  // blue
-    render->bindTexture(gone, 0);
+    drawer->drawQuads(quad(32, "bound_red"));
+    // A destroyed texture leaves the record, even when the next one takes its place in the pool.
+    drawer->drawQuads(quad(64, "gone"));
     gone->release();
-    Texture* next = keep(Texture::create(tfRGBA8888, 2, 2, 0xff00ffff, "next"));  // yellow
-    EXPECT_EQ(drawWhole("next").rgba(3, 3), 0xffff00ffu);
+    keep(Texture::create(tfRGBA8888, 2, 2, 0xff00ffff, "next"));  // yellow
+    drawer->drawQuads(quad(96, "next"));
+    render->endFrame();
+    Image expected(128, 64, 0xff0000ff);
+    expected.fillRect(64, 0, 32, 64, 0x0000ffff);
+    expected.fillRect(96, 0, 32, 64, 0xffff00ff);
+    EXPECT_TRUE(support::imagesMatch(rig.readPixels(), expected, 0, "bound_textures"));
 }
 
 TEST_F(TextureTest, UseCountsStartEveryFrameAtZero) {
