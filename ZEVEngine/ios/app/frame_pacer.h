@@ -3,21 +3,6 @@
 #include <atomic>
 #include <cstdint>
 
-// The clock that paces frames: monotonic seconds, and a wait until a given time.
-class FrameClock {
-public:
-    virtual ~FrameClock() = default;
-    virtual double now() = 0;
-    virtual void sleepUntil(double time) = 0;
-};
-
-// The process's steady clock.
-class SteadyFrameClock final : public FrameClock {
-public:
-    double now() override;
-    void sleepUntil(double time) override;
-};
-
 // The view a frame draws into: prepared before the frame and presented after it.
 class FrameTarget {
 public:
@@ -32,19 +17,19 @@ struct FrameLimits {
     double maxSeconds = 0.0;
 };
 
-// Drives the engine's frames at a fixed rate: each frame updates with the seconds since the previous update and
-// draws. A frame that overruns its slot is followed at once, without a burst of frames to catch up.
+// Drives the engine's frames at a fixed rate on the engine clock: each frame, bracketed by the profiler, updates
+// with the seconds since the previous update and draws, timed as the profiler sections "frame" and "render". A
+// frame that overruns its slot is followed at once, without a burst of frames to catch up.
 class FramePacer {
 public:
     // The first update's time counts from here; a frame without a target only updates and draws.
-    FramePacer(FrameClock& clock, double frameInterval, FrameTarget* target = nullptr);
+    explicit FramePacer(double frameInterval, FrameTarget* target = nullptr);
 
     // Runs frames until stop is set or a limit is reached; answers how many ran.
     int64_t run(const FrameLimits& limits, const std::atomic<bool>& stop);
 
 private:
-    FrameClock& mClock;
-    double mFrameInterval;
-    double mLastUpdate;
+    double mFrameIntervalMs;
+    uint64_t mLastUpdate;
     FrameTarget* mTarget;
 };

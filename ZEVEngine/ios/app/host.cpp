@@ -37,8 +37,7 @@ int runHost(const HostOptions& options, const std::atomic<bool>& stop) {
     ZEVGLView::installLoadingContextHooks(&view);
     app::init(params);
 
-    SteadyFrameClock clock;
-    FramePacer pacer(clock, 1.0 / options.framesPerSecond, &view);
+    FramePacer pacer(1.0 / options.framesPerSecond, &view);
     const int64_t frames = pacer.run(options.limits, stop);
     ZEV_LOG_INFO("Frames drawn: %lld, last presented %dx%d\n", static_cast<long long>(frames),
                  view.getLayer().getWidth(), view.getLayer().getHeight());
