@@ -7,4 +7,8 @@ namespace music {
 void init();
 void shutdown();
 
+// Pauses or resumes the music as a whole.
+void setPaused(bool paused);
+bool isPaused();
+
 }  // namespace music
