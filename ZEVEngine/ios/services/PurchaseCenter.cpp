@@ -127,6 +127,7 @@ bool PurchaseCenter::requestProductInfo(const std::vector<std::string>& productI
 
 bool PurchaseCenter::startPurchase(const std::string& productId, const char* itemName, bool consumable,
                                    platform::PurchaseResultCallback callback) {
+    if (mMode == mPurchasing && mAwaitingConsumption) abandonWaitingPurchase();
     if (isBusy() || !callback || productId.empty() || !mStore.canMakePayments()) return false;
     mMode = mPurchasing;
     mProductId = productId;

@@ -62,7 +62,8 @@ private:
     void processPurchaseTransactions(const std::vector<storekit::TransactionPtr>& transactions);
     void collectRestoredProducts(const std::vector<storekit::TransactionPtr>& transactions);
     void processRestoredProducts();
-    // A purchase waiting for a consumption the engine gave up on becomes a forgotten one.
+    // The engine starts a purchase or a collection only once its own queue is empty, so a purchase still
+    // waiting for its consumption then was given up (its validation failed): it becomes a forgotten one.
     void abandonWaitingPurchase();
     bool isForgotten(const storekit::TransactionPtr& transaction) const;
 

@@ -41,6 +41,15 @@ inline std::string key(const std::string& name, const std::string& value) {
     return "<key>" + name + "</key><string>" + value + "</string>";
 }
 
+using Arg = std::pair<std::string, std::string>;
+
+// The request's arguments, in order.
+inline std::vector<Arg> argList(const support::RecordedRequest& request) {
+    std::vector<Arg> list;
+    for (const auto& item : request.envelope.args()) list.emplace_back(item.key(), item.value());
+    return list;
+}
+
 struct Finished {
     int32_t result;
     std::string itemName;
