@@ -1,6 +1,7 @@
 #include "ZEVEngine/ios/services/AdCenter.h"
 
 #include "ZEVEngine/ios/services/plist_dictionary.h"
+#include "ZEVEngine/ios/services/record_text.h"
 #include "ZEVEngine/native/app/app.h"
 #include "ZEVEngine/native/common/settings.h"
 #include "ZEVEngine/native/core/prerequisites.h"
@@ -26,9 +27,7 @@ bool showVideoAdHook(int32_t reward, const int32_t* services, int32_t count, pla
 bool getInstallTrackerIdHook(platform::DeviceText& id) {
     if (!gInstance) return false;
     const std::string text = gInstance->trackerDeviceId();
-    size_t length = text.size() < 255 ? text.size() : 255;
-    while (length > 0 && length < text.size() && (static_cast<unsigned char>(text[length]) & 0xc0) == 0x80) --length;
-    id.assign(text.c_str(), static_cast<uint32_t>(length));
+    id.assign(text.c_str(), services::prefixLength(text, 255));
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "ZEVEngine/ios/services/record_text.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
 
@@ -28,9 +29,7 @@ bool submitScoreHook(int64_t score, const char* leaderboardId) {
 
 bool getPlayerNameHook(platform::DeviceText& name) {
     const std::string text = gInstance ? gInstance->getPlayerName() : "";
-    size_t length = text.size() < 255 ? text.size() : 255;
-    while (length > 0 && length < text.size() && (static_cast<unsigned char>(text[length]) & 0xc0) == 0x80) --length;
-    name.assign(text.c_str(), static_cast<uint32_t>(length));
+    name.assign(text.c_str(), services::prefixLength(text, 255));
     return !name.empty();
 }
 

@@ -4,14 +4,20 @@
 #include <cstring>
 #include <string>
 
+#include "ZEVEngine/native/tools/utf8.h"
+
 // Copies of platform texts into the engine's fixed text fields.
 namespace services {
+
+// The length of the text's longest prefix of at most maxBytes that ends on a character boundary.
+inline uint32_t prefixLength(const std::string& text, uint32_t maxBytes) {
+    return utf8PrefixLength(text.data(), static_cast<uint32_t>(text.size()), maxBytes);
+}
 
 // The UTF-8 text cut to the field at a character boundary.
 template <size_t N>
 void copyUtf8(char (&field)[N], const std::string& text) {
-    size_t length = text.size() < N ? text.size() : N - 1;
-    while (length > 0 && length < text.size() && (static_cast<unsigned char>(text[length]) & 0xc0) == 0x80) --length;
+    const uint32_t length = prefixLength(text, N - 1);
     std::memcpy(field, text.data(), length);
     field[length] = '\0';
 }
