@@ -5,6 +5,7 @@
 #include "ZEVEngine/ios/app/engine_params.h"
 #include "ZEVEngine/ios/app/frame_pacer.h"
 #include "ZEVEngine/ios/app/platform_hooks.h"
+#include "ZEVEngine/ios/services/platform_services.h"
 #include "ZEVEngine/native/common/settings.h"
 
 namespace host {
@@ -15,6 +16,7 @@ int runHost(const HostOptions& options, const std::atomic<bool>& stop) {
     fillInitParams(folders, loadOrCreateDeviceId(folders.documents), params);
     installPlatformHooks();
     for (const auto& [id, value] : options.settings) settings::set(id, value.c_str());
+    const PlatformServices services;
     app::init(params);
 
     SteadyFrameClock clock;
