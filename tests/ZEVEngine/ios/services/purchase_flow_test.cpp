@@ -52,14 +52,6 @@ TEST_F(PurchaseFlowTest, ConsumableIsValidatedThenConsumedAndReportedOnce) {
     EXPECT_FALSE(center->isBusy());
 }
 
-TEST_F(PurchaseFlowTest, AlreadyConsumedAnswerReportsResultThree) {
-    refuseWith(purchase::kCodeAlreadyConsumed);
-    buy("crystals_small");
-    ASSERT_TRUE(pumpUntilFinished(1));
-    EXPECT_EQ(finished()[0].result, purchase::prAlreadyConsumed);
-    EXPECT_EQ(unfinished(kCrystals), 0u);
-}
-
 // The paid transaction of a non-consumable stays unfinished until the server accepted its receipt.
 TEST_F(PurchaseFlowTest, NonConsumableIsFinishedOnlyAfterAcceptance) {
     acceptWith("TX-PREMIUM-1");
@@ -93,6 +85,8 @@ TEST_F(PurchaseFlowTest, FailedValidationKeepsThePaymentForTheNextCollection) {
         {"refused non-consumable", "premium_pass", kPremium, Behaviour::answer},
         {"reset consumable", "crystals_small", kCrystals, Behaviour::reset},
         {"server error consumable", "crystals_small", kCrystals, Behaviour::http500},
+        // Fails when the request layer gives up on it (its queue's timeout).
+        {"hanging consumable", "crystals_small", kCrystals, Behaviour::hang},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -101,7 +95,7 @@ TEST_F(PurchaseFlowTest, FailedValidationKeepsThePaymentForTheNextCollection) {
         refuseWith(12345);
         if (c.behaviour != Behaviour::answer) gameServer.pushBehaviour(purchase::kValidationAction, c.behaviour);
         buy(c.item);
-        ASSERT_TRUE(pumpUntilFinished(1));
+        ASSERT_TRUE(pumpUntilFinished(1, std::chrono::seconds(40)));
         EXPECT_EQ(finished()[0].result, purchase::prFailed);
         EXPECT_EQ(finished()[0].itemName, c.item);
         EXPECT_EQ(unfinished(c.product), 1u);
@@ -117,6 +111,44 @@ TEST_F(PurchaseFlowTest, FailedValidationKeepsThePaymentForTheNextCollection) {
         EXPECT_FALSE(sent[0].arg("collect_forgotten").has_value());
         EXPECT_EQ(sent.back().arg("collect_forgotten"), std::string(1, '\1'));
         EXPECT_TRUE(store.isIssuedReceipt(*sent.back().arg("receipt_data"), c.product));
+        EXPECT_EQ(unfinished(c.product), 0u);
+    }
+}
+
+// The reported result by product kind, how the store reported the transaction and what the server said.
+TEST_F(PurchaseFlowTest, ResultFollowsTheProductKindTheStoreStateAndTheServerCode) {
+    struct Case {
+        const char* name;
+        const char* item;
+        const char* product;
+        storekit::TransactionState state;
+        int32_t code;  // 0: success
+        int32_t result;
+    };
+    const Case cases[] = {
+        {"consumable already consumed", "crystals_small", kCrystals, storekit::tsPurchased, purchase::kCodeAlreadyConsumed, purchase::prAlreadyConsumed},
+        {"non-consumable already consumed", "premium_pass", kPremium, storekit::tsPurchased, purchase::kCodeAlreadyConsumed, purchase::prPurchased},
+        {"consumable already validated", "crystals_small", kCrystals, storekit::tsPurchased, purchase::kCodeAlreadyValidated, purchase::prPurchased},
+        {"non-consumable already granted", "premium_pass", kPremium, storekit::tsPurchased, purchase::kCodeAlreadyGranted, purchase::prPurchased},
+        {"restored non-consumable", "premium_pass", kPremium, storekit::tsRestored, 0, purchase::prRestored},
+        {"restored consumable", "crystals_small", kCrystals, storekit::tsRestored, 0, purchase::prPurchased},
+        {"restored non-consumable already consumed", "premium_pass", kPremium, storekit::tsRestored, purchase::kCodeAlreadyConsumed, purchase::prRestored},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        if (c.code) {
+            refuseWith(c.code);
+        } else {
+            acceptWith("TX-R");
+        }
+        // After a first collection, a transaction of an earlier run is collected as it arrives.
+        ASSERT_TRUE(purchase::collectForgotten());
+        store.arriveTransaction(c.product, c.state);
+        ASSERT_TRUE(pumpUntilFinished(1));
+        EXPECT_EQ(finished()[0].result, c.result);
+        EXPECT_EQ(finished()[0].itemName, c.item);
         EXPECT_EQ(unfinished(c.product), 0u);
     }
 }

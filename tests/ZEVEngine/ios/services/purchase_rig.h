@@ -101,8 +101,8 @@ protected:
         center = std::make_unique<PurchaseCenter>(other);
     }
 
-    bool pumpUntilFinished(size_t count) {
-        return pumpUntil([count] { return finished().size() >= count; });
+    bool pumpUntilFinished(size_t count, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+        return pumpUntil([count] { return finished().size() >= count; }, limit);
     }
 
     // Buys the item and lets the store take the payment.
