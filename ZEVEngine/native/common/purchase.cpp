@@ -41,16 +41,27 @@ State& state() {
     return gState;
 }
 
+const ItemInfo* itemNamed(const char* name) {
+    if (!name || !*name) return nullptr;
+    for (const ItemInfo& item : state().items) {
+        if (simple_string_impl::strcmp(item.name.c_str(), name) == 0) return &item;
+    }
+    return nullptr;
+}
+
 const ItemInfo* findItem(const char* name) {
     if (!name || !*name) {
         ZEV_LOG_ERROR("Couldn't item info by name! Name is invalid!\n");
         return nullptr;
     }
-    for (const ItemInfo& item : state().items) {
-        if (simple_string_impl::strcmp(item.name.c_str(), name) == 0) return &item;
-    }
-    ZEV_LOG_ERROR("Item info with name '%s' not found!\n", name);
-    return nullptr;
+    const ItemInfo* item = itemNamed(name);
+    if (!item) ZEV_LOG_ERROR("Item info with name '%s' not found!\n", name);
+    return item;
+}
+
+platform::PurchaseProduct* productOfItem(const char* name) {
+    const ItemInfo* item = itemNamed(name);
+    return item ? findProduct(item->productId.c_str()) : nullptr;
 }
 
 const ItemInfo* findItemByProductId(const char* productId) {

@@ -40,8 +40,10 @@ struct State {
 
 State& state();
 
-// Catalogue lookups; null when not found (the by-name lookup logs why).
+// Catalogue lookups; null when not found. findItem logs why, the others are quiet.
 const ItemInfo* findItem(const char* name);
+const ItemInfo* itemNamed(const char* name);
+platform::PurchaseProduct* productOfItem(const char* name);
 const ItemInfo* findItemByProductId(const char* productId);
 platform::PurchaseProduct* findProduct(const char* productId);
 

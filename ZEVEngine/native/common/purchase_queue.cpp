@@ -21,12 +21,6 @@ uint32_t findQueued(const char* itemName) {
     return kNoPurchase;
 }
 
-bool isConsumable(const QueuedPurchase& purchase) {
-    const ItemInfo* item = findItem(purchase.itemName.c_str());
-    const platform::PurchaseProduct* product = item ? findProduct(item->productId.c_str()) : nullptr;
-    return product && product->consumable;
-}
-
 void updateWaitAlert() {
     State& s = state();
     const bool wanted = !s.allPendingOwned && (s.purchasing || s.validating || !s.queue.empty());
@@ -39,10 +33,7 @@ void updateWaitAlert() {
 // the result's product.
 const ItemInfo* itemOfResult(const platform::PurchaseResult& result) {
     if (result.itemName[0]) {
-        const ItemInfo* named = nullptr;
-        for (const ItemInfo& item : state().items) {
-            if (simple_string_impl::strcmp(item.name.c_str(), result.itemName) == 0) named = &item;
-        }
+        const ItemInfo* named = itemNamed(result.itemName);
         if (named && findProduct(named->productId.c_str())) {
             ZEV_ASSERT(simple_string_impl::strcmp(named->productId.c_str(), result.product) == 0);
             if (simple_string_impl::strcmp(named->productId.c_str(), result.product) == 0) return named;
@@ -107,8 +98,7 @@ void consumePurchase(uint32_t index) {
     QueuedPurchase& purchase = s.queue[index];
     purchase.status = PurchaseState::sConsuming;
     const SimpleString<64> itemName = purchase.itemName;
-    const ItemInfo* item = findItem(itemName.c_str());
-    const platform::PurchaseProduct* product = item ? findProduct(item->productId.c_str()) : nullptr;
+    const platform::PurchaseProduct* product = productOfItem(itemName.c_str());
     if (!product) ZEV_LOG_ERROR("Fail to consume purchase with item name '%s', its not found!\n", itemName.c_str());
     // The store may report the consumption before the hook returns, so nothing of the queue is held across it.
     if (!product || !platform::consumePurchase(product, itemName.c_str(), &onPurchaseResults)) {
@@ -145,11 +135,7 @@ void processQueue() {
     for (const QueuedPurchase& purchase : s.queue) {
         s.purchasing |= purchase.status == PurchaseState::sPurchasing;
         s.validating |= purchase.status == PurchaseState::sValidating;
-        const ItemInfo* item = nullptr;
-        for (const ItemInfo& candidate : s.items) {
-            if (simple_string_impl::strcmp(candidate.name.c_str(), purchase.itemName.c_str()) == 0) item = &candidate;
-        }
-        const platform::PurchaseProduct* product = item ? findProduct(item->productId.c_str()) : nullptr;
+        const platform::PurchaseProduct* product = productOfItem(purchase.itemName.c_str());
         if (!product) continue;
         anyKnown = true;
         allOwned &= product->owned;
@@ -179,7 +165,8 @@ bool onValidationAnswer(const GSProtocol::Response& response) {
     const bool completed = response.status == GSProtocol::Response::sCompleted;
     const bool answered = response.status == GSProtocol::Response::sFailed;
     const int32_t code = answered ? response.errorCode : 0;
-    const bool consumable = isConsumable(purchase);
+    platform::PurchaseProduct* product = productOfItem(purchase.itemName.c_str());
+    const bool consumable = product && product->consumable;
     if (code == kCodeRetry && purchase.attempts < kMaxValidationAttempts) {
         purchase.status = PurchaseState::sNeedValidate;
         validatePurchase(index);
@@ -193,8 +180,6 @@ bool onValidationAnswer(const GSProtocol::Response& response) {
     if (!accepted) {
         ZEV_LOG_ERROR("Validation of purchase '%s' failed: status %d, code %d\n", purchase.itemName.c_str(),
                       response.status, response.errorCode);
-        const ItemInfo* item = findItem(purchase.itemName.c_str());
-        platform::PurchaseProduct* product = item ? findProduct(item->productId.c_str()) : nullptr;
         if (product && !product->consumable) product->owned = false;
         failPurchase(index);
         return true;
@@ -207,10 +192,7 @@ bool onValidationAnswer(const GSProtocol::Response& response) {
         const char* id = completed && response.info ? plist::Elem(response.info).getElem("transaction_id").getString("")
                                                     : "";
         purchase.transactionId = id;
-        const ItemInfo* item = findItem(purchase.itemName.c_str());
-        if (platform::PurchaseProduct* product = item ? findProduct(item->productId.c_str()) : nullptr) {
-            product->owned = true;
-        }
+        if (product) product->owned = true;
     }
     consumePurchase(index);
     processQueue();
