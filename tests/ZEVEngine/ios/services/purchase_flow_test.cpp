@@ -153,6 +153,46 @@ TEST_F(PurchaseFlowTest, ResultFollowsTheProductKindTheStoreStateAndTheServerCod
     }
 }
 
+// A temporary refusal is asked again at once, with the same arguments.
+TEST_F(PurchaseFlowTest, TemporaryRefusalTwiceThenAcceptanceGrantsOnce) {
+    refuseWith(purchase::kCodeRetry);
+    gameServer.pushBehaviour(purchase::kValidationAction, Behaviour::answer, 2);
+    gameServer.pushBehaviour(purchase::kValidationAction, Behaviour::hang);
+    buy("crystals_small");
+    ASSERT_TRUE(pumpUntil([this] { return validations().size() == 3; }));
+    acceptWith("TX-3");
+    gameServer.releaseHangs();
+    ASSERT_TRUE(pumpUntilFinished(1));
+    support::pumpFor(std::chrono::milliseconds(200));
+    ASSERT_EQ(finished().size(), 1u);
+    EXPECT_EQ(finished()[0].result, purchase::prPurchased);
+    const std::vector<support::RecordedRequest> sent = validations();
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(argList(sent[1]), argList(sent[0]));
+    EXPECT_EQ(argList(sent[2]), argList(sent[0]));
+    EXPECT_EQ(store.finishedTransactions().size(), 1u);
+}
+
+// Still refused at the third attempt: not a valid purchase. The payment waits in the store for a collection.
+TEST_F(PurchaseFlowTest, TemporaryRefusalThreeTimesFailsAndTheCollectionGrantsLater) {
+    refuseWith(purchase::kCodeRetry);
+    buy("crystals_small");
+    ASSERT_TRUE(pumpUntilFinished(1));
+    EXPECT_EQ(finished()[0].result, purchase::prFailed);
+    EXPECT_EQ(validations().size(), 3u);
+    EXPECT_EQ(unfinished(kCrystals), 1u);
+
+    acceptWith("TX-4");
+    ASSERT_TRUE(purchase::collectForgotten());
+    ASSERT_TRUE(pumpUntilFinished(2));
+    EXPECT_EQ(finished()[1].result, purchase::prPurchased);
+    EXPECT_EQ(finished()[1].itemName, "crystals_small");
+    const std::vector<support::RecordedRequest> sent = validations();
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_EQ(sent[3].arg("collect_forgotten"), std::string(1, '\1'));
+    EXPECT_EQ(unfinished(kCrystals), 0u);
+}
+
 TEST_F(PurchaseFlowTest, SecondStartWhileAPurchaseIsQueuedIsRefused) {
     ASSERT_TRUE(purchase::start("crystals_small"));
     testing::internal::CaptureStdout();
