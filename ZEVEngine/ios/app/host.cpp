@@ -19,8 +19,7 @@ int runHost(const HostOptions& options, const std::atomic<bool>& stop) {
     const PlatformServices services;
     app::init(params);
 
-    SteadyFrameClock clock;
-    FramePacer pacer(clock, 1.0 / options.framesPerSecond);
+    FramePacer pacer(1.0 / options.framesPerSecond);
     pacer.run(options.limits, stop);
 
     app::shutdown();
