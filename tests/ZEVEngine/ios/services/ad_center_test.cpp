@@ -149,6 +149,26 @@ TEST_F(AdCenterTest, WatchedVideoGivesTheRewardAndAnEarlyCloseGivesNothing) {
     }
 }
 
+std::vector<std::pair<int32_t, int32_t>>& shows() {
+    static std::vector<std::pair<int32_t, int32_t>> list;
+    return list;
+}
+
+// Networks are tried in the order asked; the result names the network last tried.
+TEST_F(AdCenterTest, ServicesAreTriedInOrderAndTheResultNamesTheLastOneTried) {
+    shows().clear();
+    const int32_t order[] = {ads_manager::apFyber, ads_manager::apUnity, ads_manager::apAdColony};
+    auto onShown = [](int32_t provider, int32_t reward) { shows().emplace_back(provider, reward); };
+    EXPECT_FALSE(center->showAd(30, order, 3, onShown));
+    campaign.becomeReady();
+    ASSERT_TRUE(center->showAd(30, order, 3, onShown));
+    EXPECT_TRUE(campaign.isShowing());
+    EXPECT_FALSE(center->showAd(30, order, 3, onShown)) << "one show at a time";
+    campaign.finish(adnetworks::kCampaignCompleted);
+    const std::vector<std::pair<int32_t, int32_t>> expected = {{ads_manager::apAdColony, -1}, {ads_manager::apUnity, 30}};
+    EXPECT_EQ(shows(), expected);
+}
+
 TEST_F(AdCenterTest, ProvidersAreFoundByTheirExactNames) {
     EXPECT_EQ(ads_manager::getProviderByName("Unity"), ads_manager::apUnity);
     EXPECT_EQ(ads_manager::getProviderByName("unity"), ads_manager::numProviders);
