@@ -7,6 +7,7 @@
 #include "ZEVEngine/ios/app/engine_params.h"
 #include "ZEVEngine/ios/app/frame_pacer.h"
 #include "ZEVEngine/ios/app/platform_hooks.h"
+#include "ZEVEngine/ios/services/platform_services.h"
 #include "ZEVEngine/native/common/settings.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/graphics/Render.h"
@@ -37,6 +38,7 @@ int runHost(const HostOptions& options, const std::atomic<bool>& stop) {
         return 1;
     }
     ZEVGLView::installLoadingContextHooks(&view);
+    const PlatformServices services;
     app::init(params);
 
     FramePacer pacer(1.0 / options.framesPerSecond, &view);

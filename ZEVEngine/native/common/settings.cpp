@@ -15,6 +15,8 @@ const char* const kDefaults[settings::numSettings] = {
     "Zq4Tn8Wv2Lx6Rb3M",
     "",
     "define.zevgames.example",
+    // The platform services' keys and identifiers: none is known to this build.
+    "", "", "", "", "", "", "", "",
 };
 
 struct Values {

@@ -13,6 +13,14 @@ enum SettingId : int32_t {
     siRequestSignatureSuffix,    // the 16 characters that end every signed request text; shared with the server
     siCAFile,                    // PEM file of trusted certificate authorities; "" = the system store
     siDefineServiceHost,         // host (and port) of the define service, without scheme or path
+    siTrackerDeveloperKey,       // developer key of the install-attribution tracker
+    siStoreAppId,                // the application's identifier in the store, for the tracker
+    siAdZoneAppId,               // application id at the zone-based video network
+    siAdZoneId,                  // the one zone asked for videos there
+    siAdCampaignGameId,          // game id at the campaign video network
+    siAdRewardedAppId,           // application id at the rewarded-video network
+    siAdRewardedToken,           // security token at the rewarded-video network
+    siSocialMailDomain,          // the social network's mail domain, for an address made from a user id
     numSettings,
 };
 
