@@ -98,9 +98,9 @@ TEST_F(TaskTest, TasksEndingInOneFrameAreReportedInCreationOrder) {
 TEST_F(TaskTest, SeventeenthTaskIsRefusedUntilOneIsReported) {
     Gate gate;
     for (int i = 0; i < task::kMaxTasks; ++i) ASSERT_NE(task::create(&Gate::wait, &gate), nullptr);
-    ::testing::internal::CaptureStdout();
+    logCapture.start();
     EXPECT_EQ(task::create(&echo, nullptr), nullptr);
-    EXPECT_NE(::testing::internal::GetCapturedStdout().find("Task limit reached! Create new one failed!\n"),
+    EXPECT_NE(logCapture.take().find("Task limit reached! Create new one failed!\n"),
               std::string::npos);
     gate.release();
     ASSERT_TRUE(frameUntilReported(task::kMaxTasks));
@@ -123,15 +123,14 @@ TEST_F(TaskTest, ListenerOfTheEndMayStartANewTask) {
 TEST_F(TaskTest, ShutdownWaitsOnceAndTheLastWorkerCompletesIt) {
     Gate gate;
     ASSERT_NE(task::create(&Gate::wait, &gate), nullptr);
-    ::testing::internal::CaptureStdout();
+    logCapture.start();
     const auto start = std::chrono::steady_clock::now();
-    task::shutdown();
-    mTasksShutDown = true;
+    shutdownTasks();
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
     EXPECT_TRUE(task::isWaitingForShutdown());
     gate.release();
     EXPECT_TRUE(support::pollUntil([] { return !task::isWaitingForShutdown(); }));
-    std::string out = ::testing::internal::GetCapturedStdout();
+    std::string out = logCapture.take();
     EXPECT_NE(out.find("Task shutdown: not all threads are finished, waiting... \n"), std::string::npos);
     EXPECT_NE(out.find("Task system was shutdown successful.\n"), std::string::npos);
     // The task lock was released before it was destroyed.
@@ -146,10 +145,9 @@ TEST_F(TaskTest, ShutdownReportsFinishedTasksAndCompletesAtOnce) {
     ASSERT_NE(task::create(&Gate::wait, &gate), nullptr);
     ASSERT_TRUE(support::pollUntil([&] { return gate.returned == 1; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ::testing::internal::CaptureStdout();
-    task::shutdown();
-    mTasksShutDown = true;
-    std::string out = ::testing::internal::GetCapturedStdout();
+    logCapture.start();
+    shutdownTasks();
+    std::string out = logCapture.take();
     EXPECT_EQ(out.find("waiting"), std::string::npos);
     EXPECT_FALSE(task::isWaitingForShutdown());
     EXPECT_EQ(reported().size(), 1u);

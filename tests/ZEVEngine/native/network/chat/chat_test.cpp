@@ -162,6 +162,8 @@ TEST_F(ChatModuleTest, UserDisconnectReportsAndStaysDown) {
     pumpFor(std::chrono::milliseconds(500));
     EXPECT_FALSE(chat::isConnected());
     EXPECT_FALSE(chat::isConnecting());
+    // Stanzas still queued when the user disconnects are dropped with this report.
+    for (const std::string& text : asserts.take()) EXPECT_EQ(text, "!hasSomethingToSend");
 }
 
 TEST_F(ChatModuleTest, DisconnectWhileWaitingForCredentialsIsAFailureRetriedAfterTheDelay) {
