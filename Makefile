@@ -11,7 +11,7 @@ export CCACHE_SLOPPINESS := time_macros
 
 CMAKE_COMMON := -G Ninja -S $(ROOT)
 
-.PHONY: deps run test build-test bench fuzz fuzz-check clean
+.PHONY: deps run test build-test layering bench fuzz fuzz-check clean
 
 deps:
 	@$(ROOT)/scripts/install-deps.sh
@@ -21,7 +21,11 @@ build-test: deps
 	  -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DZEV_SANITIZE=ON >/dev/null
 	@cmake --build build/test -j $(JOBS)
 
-test: build-test
+# The include form and the layering rules of the tree.
+layering:
+	@$(ROOT)/scripts/check-layering.sh
+
+test: layering build-test
 	@cd build/test && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	  LSAN_OPTIONS=suppressions=$(ROOT)/tests/lsan.supp:print_suppressions=0 \
 	  ctest -j $(JOBS) --output-on-failure --timeout 600

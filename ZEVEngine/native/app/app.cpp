@@ -45,13 +45,6 @@ namespace {
 
 constexpr const char* kAppVersion = "2.5.0";
 
-EngineInitParams makeDefaults() {
-    EngineInitParams params;
-    setDefaultInitParams(params);
-    return params;
-}
-
-EngineInitParams gInitParams = makeDefaults();
 CriticalSection* gAppLock = nullptr;
 bool gInitialLoadingComplete = false;
 bool gActive = true;
@@ -131,32 +124,12 @@ std::string boundedText(const char (&text)[N]) {
     return std::string(text, strnlen(text, N));
 }
 
-template <size_t N>
-void terminate(char (&text)[N]) {
-    text[N - 1] = '\0';
-}
-
-void copyInitParams(const EngineInitParams& params) {
-    gInitParams = params;
-    terminate(gInitParams.dataPath);
-    terminate(gInitParams.documentsPath);
-    terminate(gInitParams.publicDocumentsPath);
-    terminate(gInitParams.persistentStoragePath);
-    terminate(gInitParams.cachePath);
-    terminate(gInitParams.localPath);
-    terminate(gInitParams.deviceId);
-    terminate(gInitParams.advertisingId);
-    terminate(gInitParams.secondaryDeviceId);
-    terminate(gInitParams.mainArchivePath);
-    terminate(gInitParams.patchArchivePath);
-}
-
 void createAppQueue() { vary::createQueue(app::kAppQueue, app::kAppQueueDesc); }
 
 void initRender() {
-    const bool renderInit = render::init(gInitParams.renderApi);
+    const bool renderInit = render::init(app::getInitParams()->renderApi);
     ZEV_ASSERT(renderInit);
-    if (Render* renderer = render::getRender()) renderer->setContentScale(gInitParams.contentScale);
+    if (Render* renderer = render::getRender()) renderer->setContentScale(app::getInitParams()->contentScale);
 }
 
 void createAppLock() { gAppLock = createCriticalSection(); }
@@ -299,14 +272,6 @@ void shutdownSteps(size_t count) {
 
 }  // namespace
 
-void setDefaultInitParams(EngineInitParams& params) {
-    std::memset(&params, 0, sizeof(params));
-    params.renderApi = -1;
-    params.contentScale = 1.0f;
-    params.spareScale = 1.0f;
-    params.inputScale = 1.0f;
-}
-
 namespace app {
 
 void init(const EngineInitParams& params) {
@@ -316,7 +281,8 @@ void init(const EngineInitParams& params) {
     platform::trackAnalyticsEvent("start_game", "engine_init", "system", "");
     ZEV_LOG_INFO("Hello world!\n");
 
-    copyInitParams(params);
+    storeInitParams(params);
+    prerequisites::setOutOfMemoryHandler(onOutOfMemory);
     gInitialLoadingComplete = false;
     gActive = true;
     gInBackground = false;
@@ -370,7 +336,7 @@ void onTouchEvent(const TouchEvent& touch) {
     // Counts beyond the record's capacity would make listeners read past it.
     scaled.numChanged = std::clamp(scaled.numChanged, 0, TouchEvent::kMaxPoints);
     scaled.numAll = std::clamp(scaled.numAll, 0, TouchEvent::kMaxPoints);
-    const float scale = gInitParams.inputScale;
+    const float scale = getInitParams()->inputScale;
     auto scalePoints = [scale](TouchEvent::Point* points, int32_t count) {
         for (int32_t i = 0; i < count; ++i) {
             points[i].x *= scale;
@@ -421,8 +387,6 @@ bool isActive() { return getFlag(gActive); }
 
 bool isInBackground() { return getFlag(gInBackground); }
 
-const EngineInitParams* getInitParams() { return &gInitParams; }
-
 void setBGRunTime(int32_t seconds) { gBGRunTime = seconds; }
 
 int32_t getBGRunTime() { return gBGRunTime; }
@@ -451,7 +415,7 @@ void initSteps(int32_t count) { startSteps(static_cast<size_t>(std::max(count, 0
 
 void shutdownInitSteps(int32_t count) { shutdownSteps(static_cast<size_t>(std::max(count, 0))); }
 
-void setInitParams(const EngineInitParams& params) { gInitParams = params; }
+void setInitParams(const EngineInitParams& params) { storeInitParams(params); }
 
 void setActivity(bool active, bool inBackground) {
     setFlag(gActive, active);

@@ -3,28 +3,7 @@
 #include <cstdint>
 
 #include "ZEVEngine/native/core/Vary.h"
-
-// The start-up parameter block that the platform shell fills and app::init copies.
-struct EngineInitParams {
-    char dataPath[256];
-    char documentsPath[256];
-    char publicDocumentsPath[256];
-    char persistentStoragePath[256];
-    char cachePath[256];
-    char localPath[256];
-    char deviceId[64];
-    char advertisingId[64];
-    char secondaryDeviceId[64];
-    char mainArchivePath[256];
-    char patchArchivePath[256];
-    int32_t renderApi;
-    float contentScale;
-    float spareScale;
-    float inputScale;
-};
-
-// Writes the defaults: every text empty, renderApi -1, the three scales 1.0.
-void setDefaultInitParams(EngineInitParams& params);
+#include "ZEVEngine/native/core/init_params.h"
 
 // A touch change as the shell reports it; the data of EVENT_TOUCH once scaled.
 struct TouchEvent {
@@ -85,9 +64,6 @@ bool isInitialLoadingComplete();
 bool isActive();
 // The application has entered the background and not come back yet.
 bool isInBackground();
-
-// The module's copy of the start-up parameters (the defaults before init); readers treat it as read-only.
-const EngineInitParams* getInitParams();
 
 // How long the shell may keep the engine running in the background, in seconds.
 void setBGRunTime(int32_t seconds);

@@ -81,8 +81,12 @@ struct ConfigEntry {
     plist::Element* current;
     plist::Element* pending;
     bool pendingSave;
-    char md5[33];
+    char currentMd5[33];
+    char pendingMd5[33];
 };
+
+// The version the client reports: the waiting copy's when there is one, else the one in use.
+const char* reportedMd5(const ConfigEntry& entry) { return entry.pending ? entry.pendingMd5 : entry.currentMd5; }
 
 CriticalSection* gLock = nullptr;
 bool gInitialised = false;
@@ -127,11 +131,12 @@ char* readNonEmpty(file::StorageType storage, const char* path, uint32_t* size) 
     return data;
 }
 
-// Parses the bytes into a new pending root and takes their MD5.
+// Parses the bytes into a new pending root (none when they do not parse) and takes their MD5 as the
+// pending version; the version in use keeps its own.
 bool takePending(ConfigEntry& entry, const void* data, uint32_t size) {
     releaseRoot(entry.pending);
     entry.pending = plist::loadFromMemory(data, size, nullptr);
-    getMD5String(data, static_cast<int32_t>(size), entry.md5);
+    if (entry.pending) getMD5String(data, static_cast<int32_t>(size), entry.pendingMd5);
     return entry.pending != nullptr;
 }
 
@@ -194,7 +199,7 @@ namespace config {
 void init() {
     if (gInitialised) return;
     gLock = createCriticalSection();
-    for (uint32_t i = 0; i < gNumConfigs; ++i) gEntries[i] = ConfigEntry{&kDescriptors[i], nullptr, nullptr, false, {}};
+    for (uint32_t i = 0; i < gNumConfigs; ++i) gEntries[i] = ConfigEntry{&kDescriptors[i], nullptr, nullptr, false, {}, {}};
     gInitialised = true;
     event::subscribeHandler(EVENT_APP_ACTIVATE, &onConfigEvent);
     event::subscribeHandler(EVENT_GS_REQUEST_FINISHED, &onConfigEvent);
@@ -255,7 +260,7 @@ bool isEngineConfig(int32_t index) {
 const char* getMD5(int32_t index) {
     CriticalSectionLock lock(gLock);
     if (!gInitialised || index < 0 || index >= static_cast<int32_t>(gNumConfigs)) return nullptr;
-    return gEntries[index].md5;
+    return reportedMd5(gEntries[index]);
 }
 
 void loadFromCache(uint64_t mask) {
@@ -276,6 +281,7 @@ void processDownloaded(uint64_t mask) {
         releaseRoot(entry.current);
         entry.current = entry.pending;
         entry.pending = nullptr;
+        std::memcpy(entry.currentMd5, entry.pendingMd5, sizeof(entry.currentMd5));
         if (entry.pendingSave) saveData(static_cast<int32_t>(i));
         taken |= uint64_t(1) << i;
     }
@@ -295,7 +301,7 @@ void checkForUpdates(uint64_t mask, gs_protocol::KeyValues* list) {
         if (!isSelected(mask, i) || !entry.descriptor->isEngineConfig) continue;
         gs_protocol::KeyValue* pair = pairs.add_items();
         pair->set_key(entry.descriptor->name);
-        pair->set_value(entry.md5);
+        pair->set_value(reportedMd5(entry));
     }
     if (list) {
         list->CopyFrom(pairs);
@@ -335,12 +341,12 @@ bool replaceConfig(int32_t index, plist::Element* root, const char* md5) {
     releaseRoot(entry.current);
     releaseRoot(entry.pending);
     entry.current = root;
-    safeStrncpy(entry.md5, md5 ? md5 : "", sizeof(entry.md5));
+    safeStrncpy(entry.currentMd5, md5 ? md5 : "", sizeof(entry.currentMd5));
     entry.pendingSave = false;
-    if (!entry.md5[0] && root) {
+    if (!entry.currentMd5[0] && root) {
         uint32_t length = 0;
         if (uint8_t* saved = plist::saveToMemory(root, true, &length)) {
-            getMD5String(saved, static_cast<int32_t>(length), entry.md5);
+            getMD5String(saved, static_cast<int32_t>(length), entry.currentMd5);
             zev_free(saved);
         }
     }

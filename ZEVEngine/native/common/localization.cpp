@@ -41,6 +41,12 @@ CriticalSection* gLock = nullptr;
 // Read without the lock: the file system asks for the suffix while it holds its own lock, and
 // reloading the tables holds this lock while it reads files.
 std::atomic<int> gLanguage{localization::numLanguages};
+
+// Every change of the language reaches the file module, which puts its suffix in place of "_lng".
+void storeLanguage(int language) {
+    gLanguage.store(language);
+    file::setLanguageSuffix(localization::getLanguageSuffix(language));
+}
 bool gSupported[localization::numLanguages] = {true};
 StringTable gStrings;
 
@@ -54,7 +60,7 @@ namespace localization {
 
 void init() {
     gLock = createCriticalSection();
-    gLanguage = numLanguages;
+    storeLanguage(numLanguages);
     for (int i = 0; i < numLanguages; ++i) gSupported[i] = i == lEnglish;
     event::subscribeHandler(EVENT_CONFIGS_UPDATED, &onConfigsUpdated);
 }
@@ -63,7 +69,7 @@ void shutdown() {
     event::unsubscribeHandler(EVENT_CONFIGS_UPDATED, &onConfigsUpdated);
     {
         CriticalSectionLock lock(gLock);
-        gLanguage = numLanguages;
+        storeLanguage(numLanguages);
         gStrings.clear();
     }
     destroyCriticalSection(gLock);
@@ -83,7 +89,7 @@ bool setLanguage(int language, bool reload) {
         ZEV_LOG_ERROR("Language '%d' is not supported!\n", language);
         return false;
     }
-    gLanguage = language;
+    storeLanguage(language);
     if (reload) reloadStrings();
     event::fire(EVENT_LANGUAGE_CHANGED, nullptr);
     return true;
@@ -169,7 +175,7 @@ void onEvent(unsigned char event, void* data) {
 #ifdef ZEV_TEST_HOOKS
 namespace localization::testing {
 
-void setCurrentLanguage(int language) { gLanguage.store(language); }
+void setCurrentLanguage(int language) { storeLanguage(language); }
 
 }  // namespace localization::testing
 #endif

@@ -35,6 +35,10 @@ constexpr uint32_t kMaxEntrySize = 256u * 1024u * 1024u;
 void init();
 void shutdown();
 
+// The current language's suffix, put in place of "_lng" in data paths ("" for none). The text must stay
+// valid for the rest of the run (a constant); the localisation module sets it on every language change.
+void setLanguageSuffix(const char* suffix);
+
 // Only stDocuments, stPersistentStorage and stCache take writes, renames, removals and new directories.
 bool isWritable(StorageType storage);
 

@@ -1,8 +1,8 @@
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
-#include "ZEVEngine/native/app/app.h"
-#include "ZEVEngine/native/common/localization.h"
+#include "ZEVEngine/native/core/init_params.h"
 #include "ZEVEngine/native/core/file.h"
 #include "ZEVEngine/native/core/file_internal.h"
 #include "ZEVEngine/native/core/prerequisites.h"
@@ -39,6 +39,12 @@ bool substitute(const char* src, const char* suffix, file::PathText& out) {
 }  // namespace
 
 namespace file {
+
+namespace {
+std::atomic<const char*> gLanguageSuffix{""};
+}
+
+void setLanguageSuffix(const char* suffix) { gLanguageSuffix.store(suffix ? suffix : ""); }
 
 bool isWritable(StorageType storage) {
     return storage == stDocuments || storage == stPersistentStorage || storage == stCache;
@@ -129,7 +135,7 @@ CriticalSection* fileLock() { return gFileLock; }
 
 bool processPath(const char* path, PathText& out) {
     PathText processed;
-    if (!substitute(path, localization::getCurrentLanguageSuffix(), processed)) {
+    if (!substitute(path, gLanguageSuffix.load(), processed)) {
         ZEV_LOG_ERROR("Refused path '%.64s...': longer than %d characters\n", path, kPathCapacity - 1);
         return false;
     }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ZEVEngine/native/app/app.h"
+#include "ZEVEngine/native/core/init_params.h"
 #include "ZEVEngine/native/core/file.h"
 #include "ZEVEngine/native/core/file_internal.h"
 #include "ZEVEngine/native/core/prerequisites.h"

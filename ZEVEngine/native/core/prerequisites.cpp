@@ -3,13 +3,12 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <thread>
 
-#include "ZEVEngine/native/app/app.h"
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/core/task.h"
 #include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/tools/zev_time.h"
 
 namespace {
 
@@ -17,6 +16,7 @@ constexpr size_t kStackTextCapacity = 2048;
 
 std::atomic<bool> gAssertionReported{false};
 std::atomic<prerequisites::ScriptStackProvider> gScriptStackProvider{nullptr};
+std::atomic<prerequisites::OutOfMemoryHandler> gOutOfMemoryHandler{nullptr};
 CriticalSection* gGlobalLock = nullptr;
 
 const char* baseName(const char* path) {
@@ -49,7 +49,7 @@ void* zev_malloc(uint32_t size) {
     void* ptr = std::malloc(size);
     if (!ptr) {
         zev_log(elError, __FILE__, "zev_malloc", __LINE__, "zev_malloc fail to allocate data with size %u\n", size);
-        app::onOutOfMemory();
+        if (auto handler = gOutOfMemoryHandler.load()) handler();
     }
     return ptr;
 }
@@ -60,7 +60,7 @@ namespace prerequisites {
 
 void init() {
     gGlobalLock = createCriticalSection();
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    std::srand(static_cast<unsigned>(zev_time::getSecondsSince1970()));
 }
 
 void shutdown() {
@@ -69,6 +69,8 @@ void shutdown() {
 }
 
 void setScriptStackProvider(ScriptStackProvider provider) { gScriptStackProvider.store(provider); }
+
+void setOutOfMemoryHandler(OutOfMemoryHandler handler) { gOutOfMemoryHandler.store(handler); }
 
 }  // namespace prerequisites
 

@@ -13,7 +13,7 @@ void __zev_assert(const char* file, int line, const char* expression);
         if (!(cond)) __zev_assert(__FILE__, __LINE__, #cond); \
     } while (0)
 
-// Heap allocation; on failure logs, posts EVENT_OUT_OF_MEMORY and answers null.
+// Heap allocation; on failure logs, calls the out-of-memory handler and answers null.
 void* zev_malloc(uint32_t size);
 void zev_free(void* ptr);
 
@@ -25,6 +25,10 @@ void shutdown();
 // Gives the current script call stack as text ("" when no script runs); installed by the script host.
 using ScriptStackProvider = std::string (*)();
 void setScriptStackProvider(ScriptStackProvider provider);
+
+// Called, on the failing thread, when zev_malloc cannot allocate; installed by the application at start-up.
+using OutOfMemoryHandler = void (*)();
+void setOutOfMemoryHandler(OutOfMemoryHandler handler);
 
 }  // namespace prerequisites
 

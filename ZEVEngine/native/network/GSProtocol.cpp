@@ -531,7 +531,7 @@ GSRequest* makeRequest(const char* actionOrURL, const KeyValues& args, GSQueue* 
         return GS_HANDLE_INVALID;
     }
     GSRequest* request = new (gRequestPool.obtain())
-        GSRequest{false, false, nullptr, nullptr, nullptr, url, TransferStats(), queue, 0, 0, 0.0f, false};
+        GSRequest{{false, nullptr, nullptr, nullptr, url, TransferStats(), queue->timeout}, false, queue, 0, 0, 0.0f, false};
     if (!fillRequestBuffers(request)) {
         ZEV_LOG_ERROR("Couldn't fill GS request buffers, url is '%s'\n", url.c_str());
         request->~GSRequest();
@@ -615,8 +615,9 @@ void onEvent(unsigned char eventId, void*) {
     }
 }
 
-void NetworkAPIListener::onRequestFinished(GSRequest* request, int32_t status, int32_t httpCode, const char* errorText,
-                                           int32_t resultCode) {
+void NetworkAPIListener::onRequestFinished(NetworkAPI::Transfer* transfer, int32_t status, int32_t httpCode,
+                                           const char* errorText, int32_t resultCode) {
+    auto* request = static_cast<GSRequest*>(transfer);
     ZEV_ASSERT(request && request->running && request->queue);
     if (!request || !request->running || !request->queue) return;
     GSQueue* queue = request->queue;

@@ -32,14 +32,8 @@ struct GSQueue;
 using GSURL = SimpleString<512>;
 
 // One request; its address is the request handle.
-struct GSRequest {
-    bool running;
+struct GSRequest : NetworkAPI::Transfer {
     bool slow;
-    void* api;  // the transport's handle of the current transfer
-    NetworkAPI::DataBuffer* sendBuffer;
-    NetworkAPI::DataBuffer* receiveBuffer;
-    GSURL url;
-    TransferStats stats;
     GSQueue* queue;  // null once removed
     int32_t attempts;
     int32_t startTime;  // seconds since 1970 when the current attempt started
@@ -114,7 +108,7 @@ constexpr int32_t kErrorServiceUnavailable = 503;
 
 class NetworkAPIListener : public NetworkAPI::Listener {
 public:
-    void onRequestFinished(GSRequest* request, int32_t status, int32_t httpCode, const char* errorText,
+    void onRequestFinished(NetworkAPI::Transfer* request, int32_t status, int32_t httpCode, const char* errorText,
                            int32_t resultCode) override;
 };
 

@@ -2,11 +2,12 @@
 
 #include <cstdint>
 
+#include "ZEVEngine/native/tools/simple_string.h"
+#include "ZEVEngine/native/tools/tools.h"
+
 namespace google::protobuf {
 class MessageLite;
 }
-
-struct GSRequest;
 
 // The request/response transport under the game-server request layer: one serialised envelope per
 // transfer as an HTTP POST, the answer collected into the request's receive buffer. Main thread only.
@@ -29,9 +30,20 @@ public:
         uint32_t position;
     };
 
+    // What the transport reads and writes of one request; the request layer's record starts with it.
+    struct Transfer {
+        bool running;
+        void* api;  // the transport's handle of the current transfer
+        DataBuffer* sendBuffer;
+        DataBuffer* receiveBuffer;
+        SimpleString<512> url;
+        TransferStats stats;
+        uint32_t timeout;  // seconds for one attempt
+    };
+
     class Listener {
     public:
-        virtual void onRequestFinished(GSRequest* request, int32_t status, int32_t httpCode, const char* errorText,
+        virtual void onRequestFinished(Transfer* request, int32_t status, int32_t httpCode, const char* errorText,
                                        int32_t resultCode) = 0;
 
     protected:
@@ -51,15 +63,15 @@ public:
     virtual bool init() = 0;
     virtual int32_t getType() const = 0;
     // Starts sending the request's send buffer to its URL with its queue's timeout.
-    virtual bool createRequest(GSRequest* request) = 0;
+    virtual bool createRequest(Transfer* request) = 0;
     // Takes the transfer out of the running set; it is never reported.
-    virtual bool cancelRequest(GSRequest* request) = 0;
+    virtual bool cancelRequest(Transfer* request) = 0;
     // Drops the transfer handle.
-    virtual bool releaseRequest(GSRequest* request) = 0;
+    virtual bool releaseRequest(Transfer* request) = 0;
     // Advances the transfers and reports each finished one to the listener within this call.
     virtual void update(float step) = 0;
     // Seconds from the start of the transfer to its first answer byte.
-    virtual double getStartTransferTime(GSRequest* request) = 0;
+    virtual double getStartTransferTime(Transfer* request) = 0;
     virtual int32_t getMessageSize(const google::protobuf::MessageLite& message) = 0;
     virtual bool serializeMessage(const google::protobuf::MessageLite& message, DataBuffer& buffer) = 0;
 

@@ -8,19 +8,18 @@
 
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
-#include "ZEVEngine/native/network/GSProtocol.h"
 #include "ZEVEngine/native/network/zev_curl.h"
 
 using zev_curl::setOption;
 
 namespace {
 
-CURL* handleOf(const GSRequest* request) { return static_cast<CURL*>(request->api); }
+CURL* handleOf(const NetworkAPI::Transfer* request) { return static_cast<CURL*>(request->api); }
 
 // Collects answer bytes into the request's receive buffer; the first chunk sizes the buffer to the
 // announced length, later growth at least doubles it. Answering less than given ends the transfer.
 size_t writeCallback(char* chunk, size_t elementSize, size_t count, void* userData) {
-    auto* request = static_cast<GSRequest*>(userData);
+    auto* request = static_cast<NetworkAPI::Transfer*>(userData);
     if (!request || !request->running || !request->receiveBuffer) return 0;
     const size_t n = elementSize * count;
     NetworkAPI::DataBuffer& buffer = *request->receiveBuffer;
@@ -38,20 +37,14 @@ size_t writeCallback(char* chunk, size_t elementSize, size_t count, void* userDa
     const uint64_t grown = std::max<uint64_t>(2 * cap, pos + n);
     const uint64_t newSize = (cap - pos < n && grown >= want) ? grown : want;
     if (newSize > UINT32_MAX) {
-        ZEV_LOG_ERROR("Fail to enlarge GSProtocol data buffer from '%d' to '%d' bytes\n", static_cast<int>(cap), -1);
+        ZEV_LOG_ERROR("Fail to enlarge GSProtocol data buffer from '%d' to '%llu' bytes\n", static_cast<int>(cap),
+                      static_cast<unsigned long long>(newSize));
         return 0;
     }
-    if (newSize > 0) {
-        auto* storage = static_cast<uint8_t*>(zev_malloc(static_cast<uint32_t>(newSize)));
-        if (!storage) {
-            ZEV_LOG_ERROR("Fail to enlarge GSProtocol data buffer from '%d' to '%d' bytes\n", static_cast<int>(cap),
-                          static_cast<int>(newSize));
-            return 0;
-        }
-        if (buffer.storage) std::memcpy(storage, buffer.storage, std::min<uint64_t>(buffer.size, newSize));
-        zev_free(buffer.storage);
-        buffer.storage = storage;
-        buffer.capacity = static_cast<uint32_t>(newSize);
+    if (newSize > 0 && !reallocBuffer(buffer, static_cast<uint32_t>(newSize), true)) {
+        ZEV_LOG_ERROR("Fail to enlarge GSProtocol data buffer from '%d' to '%d' bytes\n", static_cast<int>(cap),
+                      static_cast<int>(newSize));
+        return 0;
     }
     std::memcpy(buffer.storage + pos, chunk, n);
     buffer.size = buffer.position = static_cast<uint32_t>(pos + n);
@@ -84,7 +77,7 @@ bool NetworkAPICurl::init() {
     return mHeaders != nullptr;
 }
 
-bool NetworkAPICurl::createRequest(GSRequest* request) {
+bool NetworkAPICurl::createRequest(NetworkAPI::Transfer* request) {
     ZEV_ASSERT(request && !request->api && mMultiCurl != __null);
     if (!request || request->api || !mMultiCurl) return false;
     CURL* handle = zev_curl::obtainHandle();
@@ -93,7 +86,7 @@ bool NetworkAPICurl::createRequest(GSRequest* request) {
         return false;
     }
     const NetworkAPI::DataBuffer& body = *request->sendBuffer;
-    const long timeout = static_cast<long>(request->queue->timeout);
+    const long timeout = static_cast<long>(request->timeout);
     bool ok = setOption(handle, CURLOPT_POST, 1L) &&
               setOption(handle, CURLOPT_POSTFIELDS, reinterpret_cast<const char*>(body.storage)) &&
               setOption(handle, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size)) &&
@@ -120,7 +113,7 @@ bool NetworkAPICurl::createRequest(GSRequest* request) {
     return handle != nullptr;
 }
 
-bool NetworkAPICurl::cancelRequest(GSRequest* request) {
+bool NetworkAPICurl::cancelRequest(NetworkAPI::Transfer* request) {
     ZEV_ASSERT(request && mMultiCurl);
     if (!request || !request->api || !mMultiCurl) return false;
     const CURLMcode code = curl_multi_remove_handle(mMultiCurl, handleOf(request));
@@ -133,7 +126,7 @@ bool NetworkAPICurl::cancelRequest(GSRequest* request) {
     return true;
 }
 
-bool NetworkAPICurl::releaseRequest(GSRequest* request) {
+bool NetworkAPICurl::releaseRequest(NetworkAPI::Transfer* request) {
     ZEV_ASSERT(request && mMultiCurl);
     if (!request || !request->api || !mMultiCurl) return false;
     curl_multi_remove_handle(mMultiCurl, handleOf(request));
@@ -153,7 +146,7 @@ void NetworkAPICurl::update(float) {
         if (message->msg != CURLMSG_DONE || !mListener) continue;
         CURL* handle = message->easy_handle;
         const CURLcode result = message->data.result;
-        GSRequest* request = nullptr;
+        NetworkAPI::Transfer* request = nullptr;
         const CURLcode resCode = curl_easy_getinfo(handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&request));
         ZEV_ASSERT(resCode == CURLE_OK);
         if (!request) {
@@ -170,7 +163,7 @@ void NetworkAPICurl::update(float) {
     }
 }
 
-double NetworkAPICurl::getStartTransferTime(GSRequest* request) {
+double NetworkAPICurl::getStartTransferTime(NetworkAPI::Transfer* request) {
     ZEV_ASSERT(request && request->api);
     if (!request || !request->api) return 0;
     curl_off_t microseconds = 0;

@@ -12,11 +12,11 @@ public:
 
     bool init() override;
     int32_t getType() const override { return 0; }
-    bool createRequest(GSRequest* request) override;
-    bool cancelRequest(GSRequest* request) override;
-    bool releaseRequest(GSRequest* request) override;
+    bool createRequest(Transfer* request) override;
+    bool cancelRequest(Transfer* request) override;
+    bool releaseRequest(Transfer* request) override;
     void update(float step) override;
-    double getStartTransferTime(GSRequest* request) override;
+    double getStartTransferTime(Transfer* request) override;
     int32_t getMessageSize(const google::protobuf::MessageLite& message) override;
     bool serializeMessage(const google::protobuf::MessageLite& message, DataBuffer& buffer) override;
 

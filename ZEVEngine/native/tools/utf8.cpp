@@ -488,3 +488,11 @@ const char* toUpper(const char* text) {
 }
 
 }  // namespace simple_string_impl
+
+uint32_t utf8PrefixLength(const char* text, uint32_t length, uint32_t maxBytes) {
+    if (length <= maxBytes) return length;
+    uint32_t cut = maxBytes;
+    // Step back over continuation bytes to the start of the character the cut falls into.
+    while (cut > 0 && (static_cast<uint8_t>(text[cut]) & 0xC0) == 0x80) --cut;
+    return cut;
+}

@@ -21,3 +21,5 @@ uint32_t utf8_encode(uint32_t codePoint, char out[4]);
 uint32_t appendUtf8(uint32_t codePoint, char out[4]);
 // Maps one code point to the case; unmapped code points are returned unchanged, an unknown case gives U+FFFD.
 uint32_t unicode_convertCase(int caseNumber, uint32_t codePoint);
+// The longest prefix of text (at most maxBytes) that does not end inside a UTF-8 character.
+uint32_t utf8PrefixLength(const char* text, uint32_t length, uint32_t maxBytes);

@@ -50,14 +50,6 @@ uint8_t* decodeBase64(const char* text, uint32_t* outLength) {
 
 }  // namespace
 
-uint32_t utf8PrefixLength(const char* text, uint32_t length, uint32_t maxBytes) {
-    if (length <= maxBytes) return length;
-    uint32_t cut = maxBytes;
-    // Step back over continuation bytes to the start of the character the cut falls into.
-    while (cut > 0 && (static_cast<uint8_t>(text[cut]) & 0xC0) == 0x80) --cut;
-    return cut;
-}
-
 void MessageBody::assign(const void* bytes, uint32_t length) {
     if (length > kMessageBodyCapacity) length = kMessageBodyCapacity;
     if (bytes && length > 0) memcpy(mData, bytes, length);

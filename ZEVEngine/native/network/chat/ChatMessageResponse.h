@@ -5,6 +5,7 @@
 
 #include "ZEVEngine/native/core/plist.h"
 #include "ZEVEngine/native/tools/simple_string.h"
+#include "ZEVEngine/native/tools/utf8.h"
 
 namespace chat {
 
@@ -79,9 +80,6 @@ uint8_t* encryptMessage(const char* userId, const char* userJID, const char* dis
                         uint32_t key, uint32_t* outLength);
 // Checks the signature against the record's sender fields and leaves the plain text as the body.
 bool decryptMessage(AbstractMessageResponse* msg, uint32_t key);
-
-// The longest prefix of text (at most maxBytes) that does not end inside a UTF-8 character.
-uint32_t utf8PrefixLength(const char* text, uint32_t length, uint32_t maxBytes);
 
 // Copies text (null as "") into the field, cut at a character boundary.
 template <uint32_t SIZE>

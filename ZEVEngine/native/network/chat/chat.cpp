@@ -15,6 +15,7 @@
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/network/chat/Xmpp.h"
 #include "ZEVEngine/native/tools/tools.h"
+#include "ZEVEngine/native/tools/utf8.h"
 #include "ZEVEngine/native/tools/zev_time.h"
 
 namespace chat {

@@ -139,4 +139,27 @@ TEST_F(ConfigUpdateTest, BrokenAnswersAndUnsentRequestsEndTheCheck) {
     EXPECT_EQ(volumeOf(ctSounds), 2);
 }
 
+TEST_F(ConfigUpdateTest, UpdateThatDoesNotParseKeepsTheVersionTheClientHolds) {
+    ASSERT_TRUE(startLayer());
+    const std::string installed = config::getMD5(ctSounds);
+    ASSERT_EQ(installed, md5Of(volumeDoc(2)));
+    server.setAnswer(kCheckAction, support::GameServer::success(updateAnswer("sounds", "<plist>broken")));
+    logCapture.start();
+    config::checkForUpdates(config::kAllConfigs, nullptr);
+    bool checked = pumpUntilChecked(1);
+    std::string log = logCapture.take();
+    ASSERT_TRUE(checked);
+    EXPECT_NE(log.find("Fail to parse downloaded config 'sounds'"), std::string::npos);
+    EXPECT_EQ(config::getMD5(ctSounds), installed) << "the next check must report the version in use";
+    config::processDownloaded(config::kAllConfigs);
+    EXPECT_EQ(volumeOf(ctSounds), 2);
+    EXPECT_EQ(config::getMD5(ctSounds), installed);
+
+    config::checkForUpdates(config::kAllConfigs, nullptr);
+    ASSERT_TRUE(pumpUntilChecked(2));
+    std::vector<support::RecordedRequest> requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].arg("sounds"), installed);
+}
+
 }  // namespace

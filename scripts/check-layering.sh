@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Checks the include form and the layering of the tree. Prints each violation as
+# "file:line: rule: include" and exits 1 when there is any.
+#   - every project include names its path from the top of the tree, and that path exists
+#     (generated schema headers: their .proto beside it);
+#   - the engine includes nothing of the game, the shell or the stand-ins;
+#   - the core includes nothing of app/, common/, network/, lua/ or graphics/;
+#   - a graphics back-end never includes the other one;
+#   - the Metal back-end reaches the platform only through frameworks/ (no system header beyond the
+#     C and C++ standard libraries).
+# Usage: check-layering.sh [root]   (default: the repository this script lives in)
+set -uo pipefail
+root=${1:-"$(cd "$(dirname "$0")/.." && pwd)"}
+cd "$root" || exit 2
+
+source_dirs=(ZEVEngine sources frameworks tests tools bench fuzz)
+engine=ZEVEngine/native
+es_backend=$engine/graphics/render/ES
+mt_backend=$engine/graphics/render/MT
+
+failures=0
+fail() {  # file line rule include
+  printf '%s:%s: %s: %s\n' "$1" "$2" "$3" "$4"
+  failures=$((failures + 1))
+}
+
+# Quoted includes as "file<TAB>line<TAB>path".
+quoted_includes() {
+  local dirs=()
+  for d in "${source_dirs[@]}"; do [ -d "$d" ] && dirs+=("$d"); done
+  grep -rnE --include='*.h' --include='*.hpp' --include='*.c' --include='*.cpp' --include='*.inl' \
+    '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "${dirs[@]}" 2>/dev/null |
+    sed -E 's/^([^:]+):([0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*/\1\t\2\t\3/'
+}
+
+is_standard_header() {
+  case "$1" in
+    # C++ standard library headers have no extension; C headers are the ISO ones.
+    */*) return 1 ;;
+    assert.h|ctype.h|errno.h|float.h|inttypes.h|limits.h|locale.h|math.h|setjmp.h|signal.h|stdarg.h|\
+    stddef.h|stdint.h|stdio.h|stdlib.h|string.h|time.h|wchar.h|wctype.h|uchar.h) return 0 ;;
+    *.*) return 1 ;;
+    *) return 0 ;;
+  esac
+}
+
+while IFS=$'\t' read -r file line inc; do
+  case "$inc" in
+    ZEVEngine/native/*|ZEVEngine/ios/*|sources/*|frameworks/*|tests/*|tools/*) ;;
+    *) fail "$file" "$line" "include does not name its path from the top of the tree" "$inc"; continue ;;
+  esac
+  if [ ! -f "$inc" ]; then
+    case "$inc" in
+      *.pb.h) [ -f "${inc%.pb.h}.proto" ] || fail "$file" "$line" "no such file" "$inc" ;;
+      *) fail "$file" "$line" "no such file" "$inc" ;;
+    esac
+  fi
+  case "$file" in
+    $engine/*)
+      case "$inc" in
+        sources/*|ZEVEngine/ios/*|frameworks/*|tests/*|tools/*)
+          fail "$file" "$line" "the engine includes the game, the shell, the stand-ins or the tests" "$inc" ;;
+      esac ;;
+  esac
+  case "$file" in
+    $engine/core/*)
+      case "$inc" in
+        $engine/app/*|$engine/common/*|$engine/network/*|$engine/lua/*|$engine/graphics/*)
+          fail "$file" "$line" "the core includes a layer above it" "$inc" ;;
+      esac ;;
+  esac
+  case "$file" in
+    $es_backend/*) case "$inc" in $mt_backend/*) fail "$file" "$line" "a back-end includes the other back-end" "$inc" ;; esac ;;
+    $mt_backend/*) case "$inc" in $es_backend/*) fail "$file" "$line" "a back-end includes the other back-end" "$inc" ;; esac ;;
+  esac
+done < <(quoted_includes)
+
+# The Metal back-end's angle includes: the standard libraries only; the platform comes via frameworks/.
+if [ -d "$mt_backend" ]; then
+  while IFS=$'\t' read -r file line inc; do
+    is_standard_header "$inc" || fail "$file" "$line" "the Metal back-end reaches the platform outside frameworks/" "<$inc>"
+  done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<' "$mt_backend" 2>/dev/null |
+           sed -E 's/^([^:]+):([0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]*<([^>]+)>.*/\1\t\2\t\3/')
+fi
+
+if [ "$failures" -gt 0 ]; then
+  printf 'Layering check: %d violation(s).\n' "$failures"
+  exit 1
+fi
+echo "Layering check: clean."
