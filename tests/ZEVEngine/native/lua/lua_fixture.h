@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ZEVEngine/native/lua/luaZevPrivate.h"
@@ -12,7 +13,9 @@
 // A script state over temporary storage roots, with the error callback's messages collected.
 class LuaFixture : public support::EngineRig {
 protected:
-    LuaFixture() : EngineRig({.through = "file::init", .storage = true, .storageFolders = {"data/scripts"}}) {}
+    // storageFolders: made under the storage root ("data/scripts" at least).
+    explicit LuaFixture(std::vector<std::string> storageFolders = {"data/scripts"})
+        : EngineRig({.through = "file::init", .storage = true, .storageFolders = std::move(storageFolders)}) {}
 
     static std::vector<std::string>& errors();
     static void onLuaError(const char* message);
