@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/core/prerequisites.h"
+#include "tests/support/log_capture.h"
 
 namespace support {
 
@@ -26,9 +28,15 @@ public:
     AssertionCapture& operator=(const AssertionCapture&) = delete;
 
     // The texts raised so far, oldest first; taking them clears the record.
-    std::vector<std::string> take() {
-        std::vector<std::string> taken;
-        taken.swap(expressions());
+    std::vector<std::string> take() { return takeFrom(0); }
+    // How many texts the record holds.
+    size_t count() const { return expressions().size(); }
+    // Takes the texts raised after the first `first` of the record.
+    std::vector<std::string> takeFrom(size_t first) {
+        std::vector<std::string>& all = expressions();
+        if (first >= all.size()) return {};
+        std::vector<std::string> taken(all.begin() + static_cast<std::ptrdiff_t>(first), all.end());
+        all.resize(first);
         return taken;
     }
 
@@ -43,11 +51,12 @@ private:
     }
 };
 
-// Fixture that records the assertions each test raises.
+// Fixture that records the assertions each test raises and reads the log through the one log capture.
 class AssertionTest : public ::testing::Test {
 protected:
     using Texts = std::vector<std::string>;
     AssertionCapture asserts;
+    LogCapture logCapture;
 };
 
 }  // namespace support

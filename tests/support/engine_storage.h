@@ -1,7 +1,6 @@
 #pragma once
 
-// Temporary storage roots (data, documents, persistent storage, cache, local) with the file module started over
-// them, for tests of the modules that read and cache documents.
+// Temporary storage roots (data, documents, persistent storage, cache, local) and file helpers of the tests.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,17 +8,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "ZEVEngine/native/app/app.h"
-#include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/core/file.h"
-#include "ZEVEngine/native/core/plist.h"
-#include "tests/support/assertion_capture.h"
 
 namespace support {
 
@@ -42,41 +36,34 @@ inline std::string xmlPlist(const std::string& root) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n" + root + "\n</plist>\n";
 }
 
-// What a test adds to its storage roots: more folders under the temporary root, start-up parameters of its own.
-struct StorageRootsOptions {
-    std::vector<std::string> extraFolders;          // made under the root too, e.g. a folder outside every root
-    std::function<void(EngineInitParams&)> adjust;  // more start-up parameters, set before the file module starts
-};
-
-// Points the start-up parameters' folders (data, documents, persistent storage, cache, local) at fresh
-// temporary folders named after the running test and starts the file module; the other start-up parameters
-// are kept. Undone when it goes.
+// Fresh temporary folders named after the running test for the start-up parameters' storage roots (data,
+// documents, persistent storage, cache, local), removed when it goes; the engine rig hands them to the file
+// module through the start-up parameters.
 class StorageRoots {
 public:
-    explicit StorageRoots(const StorageRootsOptions& options = {}) {
+    // extraFolders: made under the root too, e.g. a folder outside every root.
+    explicit StorageRoots(const std::vector<std::string>& extraFolders = {}) {
         mRoot = std::filesystem::temp_directory_path() /
                 ("zev_storage_" + std::to_string(::getpid()) + "_" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(mRoot);
-        mSaved = *app::getInitParams();
-        EngineInitParams params = mSaved;
-        setRoot(params.dataPath, file::stData);
-        setRoot(params.documentsPath, file::stDocuments);
-        setRoot(params.persistentStoragePath, file::stPersistentStorage);
-        setRoot(params.cachePath, file::stCache);
-        setRoot(params.localPath, file::stLocal);
-        for (const std::string& folder : options.extraFolders) std::filesystem::create_directories(mRoot / folder);
-        if (options.adjust) options.adjust(params);
-        app::testing::setInitParams(params);
-        file::init();
+        for (const char* folder : {"data", "docs", "persistent", "cache", "local"}) {
+            std::filesystem::create_directories(mRoot / folder);
+        }
+        for (const std::string& folder : extraFolders) std::filesystem::create_directories(mRoot / folder);
     }
-    ~StorageRoots() {
-        file::shutdown();
-        app::testing::setInitParams(mSaved);
-        std::filesystem::remove_all(mRoot);
-    }
+    ~StorageRoots() { std::filesystem::remove_all(mRoot); }
     StorageRoots(const StorageRoots&) = delete;
     StorageRoots& operator=(const StorageRoots&) = delete;
+
+    // Points the parameters' storage folders at the roots; the other parameters are kept.
+    void applyTo(EngineInitParams& params) const {
+        setPath(params.dataPath, mRoot / folderOf(file::stData));
+        setPath(params.documentsPath, mRoot / folderOf(file::stDocuments));
+        setPath(params.persistentStoragePath, mRoot / folderOf(file::stPersistentStorage));
+        setPath(params.cachePath, mRoot / folderOf(file::stCache));
+        setPath(params.localPath, mRoot / folderOf(file::stLocal));
+    }
 
     // Writes a path into a start-up parameter's text field.
     template <size_t N>
@@ -112,44 +99,7 @@ private:
             default: return "data";
         }
     }
-    void setRoot(char (&field)[256], file::StorageType storage) const {
-        std::filesystem::create_directories(mRoot / folderOf(storage));
-        setPath(field, mRoot / folderOf(storage));
-    }
-
     std::filesystem::path mRoot;
-    EngineInitParams mSaved;
-};
-
-// The event bus and property lists started, over temporary storage roots.
-class EngineStorageTest : public AssertionTest {
-protected:
-    void SetUp() override {
-        event::init();
-        plist::init();
-        mStorage = std::make_unique<StorageRoots>();
-    }
-    void TearDown() override {
-        mStorage.reset();
-        plist::shutdown();
-        event::shutdown();
-    }
-
-    std::filesystem::path pathOf(file::StorageType storage, const std::string& path) const {
-        return mStorage->pathOf(storage, path);
-    }
-    void writeFile(file::StorageType storage, const std::string& path, const std::string& bytes) const {
-        mStorage->writeFile(storage, path, bytes);
-    }
-    std::string readFile(file::StorageType storage, const std::string& path) const {
-        return mStorage->readFile(storage, path);
-    }
-    bool fileExists(file::StorageType storage, const std::string& path) const {
-        return mStorage->fileExists(storage, path);
-    }
-
-private:
-    std::unique_ptr<StorageRoots> mStorage;
 };
 
 }  // namespace support

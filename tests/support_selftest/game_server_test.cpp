@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <future>
+#include <utility>
 
 #include "tests/support_selftest/curl_client.h"
 #include "ZEVEngine/native/network/protocol/proto/protocol.pb.h"
@@ -138,6 +139,45 @@ TEST_F(GameServerTest, IncompleteEnvelopeAndUnknownActionAreHttpErrors) {
 
     CurlCall unknown = postCall(server.url(false) + "proto_gs_api/unknown", signedEnvelope());
     EXPECT_EQ(perform(unknown).httpCode, 404);
+}
+
+TEST_F(GameServerTest, AnswerFunctionAnswersEachRequestFromItsOwnEnvelope) {
+    int calls = 0;
+    server.setAnswerer(kStart, [&calls](const support::RecordedRequest& request) {
+        ++calls;
+        EXPECT_TRUE(request.signatureValid);
+        return GameServer::success(request.envelope.client_info().env().name() + "/" +
+                                       request.arg("generate_account_id").value_or("-"),
+                                   1700000001);
+    });
+    gs_protocol::Request withoutArgs = signedEnvelope("ioshd");
+    withoutArgs.clear_args();
+    for (const auto& [envelope, expected] : {std::pair{signedEnvelope("ios"), "ios/1"}, {withoutArgs, "ioshd/-"}}) {
+        const CurlResult result = postStart(envelope);
+        ASSERT_EQ(result.httpCode, 200);
+        gs_protocol::Response answer;
+        ASSERT_TRUE(answer.ParseFromString(result.body));
+        EXPECT_TRUE(answer.success());
+        EXPECT_EQ(answer.data(), expected);
+        EXPECT_EQ(answer.server_time(), 1700000001);
+    }
+
+    // Refused requests never reach the function.
+    gs_protocol::Request unsignedEnvelope = makeEnvelope("ios");
+    gs_protocol::Response refused;
+    ASSERT_TRUE(refused.ParseFromString(postStart(unsignedEnvelope).body));
+    EXPECT_EQ(refused.error().code(), GameServer::kBadSignatureCode);
+    gs_protocol::Request incomplete = signedEnvelope();
+    incomplete.mutable_client_info()->clear_location();
+    EXPECT_EQ(postStart(incomplete).httpCode, 400);
+    EXPECT_EQ(calls, 2);
+
+    // A fixed answer set later replaces the function.
+    server.setAnswer(kStart, GameServer::success(kPlist, 1700000000));
+    gs_protocol::Response fixed;
+    ASSERT_TRUE(fixed.ParseFromString(postStart(signedEnvelope()).body));
+    EXPECT_EQ(fixed.data(), kPlist);
+    EXPECT_EQ(calls, 2);
 }
 
 struct FaultCase {

@@ -29,7 +29,8 @@ std::string defineAnswer(const std::string& baseUrl, const std::string& secureBa
     return plistDictionary({{"url", baseUrl}, {"url_secure", secureBaseUrl}});
 }
 
-std::string applicationStartAnswer(const std::string& accountId) {
+std::string applicationStartAnswer(const support::RecordedRequest& request, const std::string& accountId) {
+    if (request.arg("generate_account_id") != "1") return plistDictionary({});
     return std::string(kPlistHead) + "<dict>\n\t<key>generate_account</key>\n\t<dict>\n" +
            entries({{"id", accountId}}, "\t\t") + "\t</dict>\n</dict>\n</plist>\n";
 }

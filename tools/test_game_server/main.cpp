@@ -1,5 +1,6 @@
-// The local game server: answers the define service and the application start, plus any action whose
-// answer data lies in the data folder as "<action path>.plist" (the define service: "api/get.plist").
+// The local game server: answers the define service and the application start (an account id for a client that
+// asks for one), plus any action whose answer data lies in the data folder as "<action path>.plist" (the define
+// service: "api/get.plist").
 //
 //   test_game_server [--suffix <signature suffix>] [--port N] [--data <folder>]
 //                    [--tls-port N --cert <PEM> --key <PEM>]
@@ -104,7 +105,9 @@ int main(int argc, char** argv) {
     }
     const std::string secureUrl = serverOptions.tls ? server.url(true) : server.url(false);
     server.setDefineAnswer(test_game_server::defineAnswer(server.url(false), secureUrl));
-    server.setAnswer(kStartAction, support::GameServer::success(test_game_server::applicationStartAnswer(kLocalAccountId)));
+    server.setAnswerer(kStartAction, [](const support::RecordedRequest& request) {
+        return support::GameServer::success(test_game_server::applicationStartAnswer(request, kLocalAccountId));
+    });
     if (options.count("data")) {
         loadAnswers(server, options["data"]);
     }

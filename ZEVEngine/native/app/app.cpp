@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
-#include <span>
+#include <iterator>
 #include <string>
 
 #include "ZEVEngine/native/common/account_new.h"
@@ -153,6 +153,13 @@ struct Step {
     void (*run)();
 };
 
+// A shutdown step undoes the named start-up step, so a partial start-up shuts down exactly what it started.
+struct ShutdownStep {
+    const char* name;
+    void (*run)();
+    const char* undoes;
+};
+
 // Engine start-up after the parameter block is copied, in its fixed order.
 const Step kStartupSteps[] = {
     {"prerequisites::init", prerequisites::init},
@@ -192,50 +199,75 @@ const Step kStartupSteps[] = {
 };
 
 // Engine shutdown between the first log line and the last, in its fixed order.
-const Step kShutdownSteps[] = {
-    {"post EVENT_APP_SHUTDOWN", [] { event::fire(EVENT_APP_SHUTDOWN, nullptr); }},
-    {"profiler::shutdown", profiler::shutdown},
-    {"unsubscribe loading events", unsubscribeFromLoadingEvents},
-    {"page_manager::shutdown", page_manager::shutdown},
-    {"luaZev::shutdown", luaZev::shutdown},
-    {"UIElement::shutdown", UIElement::shutdown},
-    {"config::shutdown", config::shutdown},
-    {"purchase::shutdown", purchase::shutdown},
-    {"game_center::shutdown", game_center::shutdown},
-    {"ads_manager::shutdown", ads_manager::shutdown},
-    {"notification::shutdown", notification::shutdown},
-    {"account_new::shutdown", account_new::shutdown},
-    {"GSProtocol::shutdown", GSProtocol::shutdown},
-    {"network_stream::shutdown", network_stream::shutdown},
-    {"content::shutdown", content::shutdown},
-    {"resource_loader::shutdown", resource_loader::shutdown},
-    {"GameSound::shutdown", GameSound::shutdown},
-    {"music::shutdown", music::shutdown},
-    {"SoundLoader::shutdown", SoundLoader::shutdown},
-    {"SoundManager::shutdown", SoundManager::shutdown},
-    {"debugDraw::shutdown", debugDraw::shutdown},
-    {"render::shutdown", render::shutdown},
-    {"zev_freetype::shutdown", zev_freetype::shutdown},
-    {"vary::shutdown", vary::shutdown},
-    {"file::shutdown", file::shutdown},
-    {"localization::shutdown", localization::shutdown},
-    {"texture_cache::shutdown", texture_cache::shutdown},
-    {"plist::shutdown", plist::shutdown},
-    {"event::shutdown", event::shutdown},
-    {"platform::resetCallbacks", platform::resetCallbacks},
-    {"zev_time::shutdown", zev_time::shutdown},
-    {"prerequisites::shutdown", prerequisites::shutdown},
-    {"destroyAppLock", destroyAppLock},
-    {"task::shutdown", task::shutdown},
+const ShutdownStep kShutdownSteps[] = {
+    {"post EVENT_APP_SHUTDOWN", [] { event::fire(EVENT_APP_SHUTDOWN, nullptr); }, "event::init"},
+    {"profiler::shutdown", profiler::shutdown, "zev_time::init"},
+    {"unsubscribe loading events", unsubscribeFromLoadingEvents, "subscribe EVENT_ACCOUNT_AUTHENTICATED"},
+    {"page_manager::shutdown", page_manager::shutdown, "page_manager::init"},
+    {"luaZev::shutdown", luaZev::shutdown, "luaZev::init"},
+    {"UIElement::shutdown", UIElement::shutdown, "UIElement::init"},
+    {"config::shutdown", config::shutdown, "config::init"},
+    {"purchase::shutdown", purchase::shutdown, "purchase::init"},
+    {"game_center::shutdown", game_center::shutdown, "game_center::init"},
+    {"ads_manager::shutdown", ads_manager::shutdown, "ads_manager::init"},
+    {"notification::shutdown", notification::shutdown, "notification::init"},
+    {"account_new::shutdown", account_new::shutdown, "account_new::init"},
+    {"GSProtocol::shutdown", GSProtocol::shutdown, "GSProtocol::init"},
+    {"network_stream::shutdown", network_stream::shutdown, "network_stream::init"},
+    {"content::shutdown", content::shutdown, "content::init"},
+    {"resource_loader::shutdown", resource_loader::shutdown, "resource_loader::init"},
+    {"GameSound::shutdown", GameSound::shutdown, "GameSound::init"},
+    {"music::shutdown", music::shutdown, "music::init"},
+    {"SoundLoader::shutdown", SoundLoader::shutdown, "SoundLoader::init"},
+    {"SoundManager::shutdown", SoundManager::shutdown, "SoundManager::init"},
+    {"debugDraw::shutdown", debugDraw::shutdown, "debugDraw::init"},
+    {"render::shutdown", render::shutdown, "render::init"},
+    {"zev_freetype::shutdown", zev_freetype::shutdown, "zev_freetype::init"},
+    {"vary::shutdown", vary::shutdown, "vary::init"},
+    {"file::shutdown", file::shutdown, "file::init"},
+    {"localization::shutdown", localization::shutdown, "localization::init"},
+    {"texture_cache::shutdown", texture_cache::shutdown, "texture_cache::init"},
+    {"plist::shutdown", plist::shutdown, "plist::init"},
+    {"event::shutdown", event::shutdown, "event::init"},
+    {"platform::resetCallbacks", platform::resetCallbacks, "prerequisites::init"},
+    {"zev_time::shutdown", zev_time::shutdown, "zev_time::init"},
+    {"prerequisites::shutdown", prerequisites::shutdown, "prerequisites::init"},
+    {"destroyAppLock", destroyAppLock, "createAppLock"},
+    {"task::shutdown", task::shutdown, "task::init"},
 };
 
-void runSteps(std::span<const Step> steps) {
-    for (const Step& step : steps) {
+// How many of the start-up steps have run, in order from the first.
+size_t gStartedSteps = 0;
+
+template <typename StepType>
+void runStep(const StepType& step) {
 #ifdef ZEV_TEST_HOOKS
-        if (gStepTrace) gStepTrace(step.name);
+    if (gStepTrace) gStepTrace(step.name);
 #endif
-        step.run();
+    step.run();
+}
+
+size_t startupIndexOf(const char* name) {
+    for (size_t i = 0; i < std::size(kStartupSteps); ++i) {
+        if (std::strcmp(kStartupSteps[i].name, name) == 0) return i;
     }
+    return std::size(kStartupSteps);
+}
+
+// Runs the start-up steps after those already run, up to count.
+void startSteps(size_t count) {
+    for (count = std::min(count, std::size(kStartupSteps)); gStartedSteps < count; ++gStartedSteps) {
+        runStep(kStartupSteps[gStartedSteps]);
+    }
+}
+
+// Runs, in shutdown order, the shutdown steps of the start-up steps from count on that have run.
+void shutdownSteps(size_t count) {
+    for (const ShutdownStep& step : kShutdownSteps) {
+        const size_t undone = startupIndexOf(step.undoes);
+        if (undone >= count && undone < gStartedSteps) runStep(step);
+    }
+    gStartedSteps = std::min(gStartedSteps, count);
 }
 
 }  // namespace
@@ -258,12 +290,13 @@ void init(const EngineInitParams& params) {
     gWaitingForContent = false;
     gCompletionQueued = false;
 
-    runSteps(kStartupSteps);
+    gStartedSteps = 0;
+    startSteps(std::size(kStartupSteps));
 }
 
 void shutdown() {
     ZEV_LOG_INFO("Shutdowning...\n");
-    runSteps(kShutdownSteps);
+    shutdownSteps(0);
     gInitialLoadingComplete = false;
     ZEV_LOG_INFO("Good bye...\n");
 }
@@ -364,6 +397,23 @@ int32_t getBGRunTime() { return gBGRunTime; }
 namespace app::testing {
 
 void setStepTrace(StepTrace trace) { gStepTrace = trace; }
+
+int32_t initStepCount() { return static_cast<int32_t>(std::size(kStartupSteps)); }
+
+int32_t initStepsThrough(const char* name) {
+    const size_t index = name ? startupIndexOf(name) : std::size(kStartupSteps);
+    return index < std::size(kStartupSteps) ? static_cast<int32_t>(index + 1) : -1;
+}
+
+const char* initStepName(int32_t index) {
+    return index >= 0 && index < initStepCount() ? kStartupSteps[index].name : nullptr;
+}
+
+int32_t startedInitSteps() { return static_cast<int32_t>(gStartedSteps); }
+
+void initSteps(int32_t count) { startSteps(static_cast<size_t>(std::max(count, 0))); }
+
+void shutdownInitSteps(int32_t count) { shutdownSteps(static_cast<size_t>(std::max(count, 0))); }
 
 void setInitParams(const EngineInitParams& params) { storeInitParams(params); }
 

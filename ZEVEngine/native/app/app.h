@@ -77,6 +77,19 @@ namespace app::testing {
 // Test builds only: called with each start-up and shutdown step's name just before the step runs.
 using StepTrace = void (*)(const char* step);
 void setStepTrace(StepTrace trace);
+
+// Test builds only: the ordered start-up list that app::init runs, for rigs that start a part of the engine.
+int32_t initStepCount();
+// The number of steps from the first through the named one; -1 when no step has the name.
+int32_t initStepsThrough(const char* name);
+// The name of the step at the index; nullptr outside the list.
+const char* initStepName(int32_t index);
+// How many steps from the first have run (app::init runs them all).
+int32_t startedInitSteps();
+// Runs the steps after those already run, up to count, over the parameters set by setInitParams.
+void initSteps(int32_t count);
+// Undoes, in shutdown order, the steps from count on that have run; 0 shuts down all that started.
+void shutdownInitSteps(int32_t count);
 // Test builds only: replaces the module's copy of the start-up parameters without starting the engine.
 void setInitParams(const EngineInitParams& params);
 void setActivity(bool active, bool inBackground);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <any>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,30 +18,16 @@
 #include "ZEVEngine/native/media/sound/SoundLoader.h"
 #include "ZEVEngine/native/media/sound/SoundManager.h"
 #include "tests/support/audio/loopback.h"
-#include "tests/support/engine_storage.h"
+#include "tests/support/engine_rig.h"
 
 namespace support {
 
-// Records the data pointers an event was posted with.
-class EventRecorder : public event::Listener {
-public:
-    explicit EventRecorder(unsigned char number) : mNumber(number) { event::subscribe(number, this); }
-    ~EventRecorder() { event::unsubscribe(mNumber, this); }
-    void onEvent(unsigned char, void* data) override { posted.push_back(data); }
-    std::vector<void*> posted;
-
-private:
-    unsigned char mNumber;
-};
-
-class SoundRig : public AssertionTest {
+class SoundRig : public EngineRig {
 protected:
+    SoundRig() : EngineRig({.through = "plist::init", .storage = true}) {}
+
     void SetUp() override {
-        vary::init();
-        vary::createQueue(app::kAppQueue, app::kAppQueueDesc);
-        event::init();
-        plist::init();
-        mStorage = std::make_unique<StorageRoots>();
+        EngineRig::SetUp();
         app::testing::setActivity(true, false);
         mLoopback = std::make_unique<AudioLoopback>();
         if (startManager()) {
@@ -55,10 +42,7 @@ protected:
         }
         mLoopback.reset();
         app::testing::setActivity(true, false);
-        mStorage.reset();
-        plist::shutdown();
-        event::shutdown();
-        vary::shutdown();
+        EngineRig::TearDown();
     }
     // Fixtures that start the manager themselves answer false.
     virtual bool startManager() { return true; }
@@ -80,11 +64,16 @@ protected:
     }
 
     void writeData(const std::string& path, const std::string& bytes) const {
-        mStorage->writeFile(file::stData, path, bytes);
+        storage->writeFile(file::stData, path, bytes);
     }
-    std::filesystem::path dataPath(const std::string& path) const { return mStorage->pathOf(file::stData, path); }
+    std::filesystem::path dataPath(const std::string& path) const { return storage->pathOf(file::stData, path); }
 
-    std::unique_ptr<StorageRoots> mStorage;
+    // Has the recorder keep the data pointers the event is posted with; posted gives them, oldest first.
+    void recordPointers(unsigned char number) {
+        events.listen(number, [](unsigned char, void* data) { return std::any(data); });
+    }
+    std::vector<void*> posted(unsigned char number) const { return events.dataOf<void*>(number); }
+
     std::unique_ptr<AudioLoopback> mLoopback;
 };
 

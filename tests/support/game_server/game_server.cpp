@@ -79,6 +79,13 @@ gs_protocol::Response GameServer::failure(int32_t code, const std::string& name,
 void GameServer::setAnswer(const std::string& action, const gs_protocol::Response& response) {
     std::lock_guard lock(mMutex);
     mRoutes[action].answer = response;
+    mRoutes[action].answerer = nullptr;
+}
+
+void GameServer::setAnswerer(const std::string& action, Answerer answerer) {
+    std::lock_guard lock(mMutex);
+    mRoutes[action].answer.reset();
+    mRoutes[action].answerer = std::move(answerer);
 }
 
 void GameServer::setDefineAnswer(const std::string& body) {
@@ -167,28 +174,30 @@ void GameServer::handleAction(const httplib::Request& request, httplib::Response
         std::string(secure ? "https://" : "http://") + request.get_header_value("Host") + request.path;
     recorded.signatureValid = recorded.envelopeComplete &&
                               isSignatureValid(recorded.envelope, request.path, fullUrl, mOptions.signatureSuffix);
-    const bool envelopeComplete = recorded.envelopeComplete;
-    const bool signatureValid = recorded.signatureValid;
     const std::string action = actionOf(request.path);
-    const Behaviour behaviour = record(std::move(recorded), action);
+    const Behaviour behaviour = record(recorded, action);
 
     std::optional<gs_protocol::Response> answer;
+    Answerer answerer;
     {
         std::lock_guard lock(mMutex);
         answer = mRoutes[action].answer;
+        answerer = mRoutes[action].answerer;
     }
-    if (!envelopeComplete) {
+    if (!recorded.envelopeComplete) {
         response.status = 400;
         response.set_content("Bad request envelope", "text/plain");
         return;
     }
-    if (!answer) {
+    if (!answer && !answerer) {
         response.status = 404;
         response.set_content("Unknown action", "text/plain");
         return;
     }
-    if (!signatureValid) {
+    if (!recorded.signatureValid) {
         answer = failure(kBadSignatureCode, "SignatureError", "Invalid request signature");
+    } else if (answerer) {
+        answer = answerer(recorded);
     }
     if (behaviour == Behaviour::noServerTime) {
         answer->clear_server_time();

@@ -64,7 +64,8 @@ struct GameServerOptions {
 };
 
 // The game server on 127.0.0.1: POST of a gs_protocol.Request to any action path, answered with the
-// gs_protocol.Response set for that path, and the define service GET "/api/get/<id>". Requests whose
+// gs_protocol.Response set for that path or computed from the request by the path's answer function, and the
+// define service GET "/api/get/<id>". Requests whose
 // envelope does not parse get HTTP 400, an action without a configured answer HTTP 404, and a wrong
 // signature an error answer with kBadSignatureCode.
 class GameServer {
@@ -88,8 +89,15 @@ public:
     static gs_protocol::Response failure(int32_t code, const std::string& name, const std::string& message,
                                          std::optional<int32_t> serverTime = std::nullopt);
 
-    // action: the path after the base URL, e.g. "proto_gs_api/application/start".
+    // Computes an action's answer from its request, whose envelope is complete and signed correctly (other
+    // requests get the refusals above without a call). Runs on a listener thread, outside the server's lock.
+    using Answerer = std::function<gs_protocol::Response(const RecordedRequest& request)>;
+
+    // action: the path after the base URL, e.g. "proto_gs_api/application/start". The fixed answer replaces an
+    // answer function of the action.
     void setAnswer(const std::string& action, const gs_protocol::Response& response);
+    // Answers the action from each request; replaces a fixed answer of the action.
+    void setAnswerer(const std::string& action, Answerer answerer);
     // The define service's answer body (a property list, text or binary form).
     void setDefineAnswer(const std::string& body);
     // Behaviour for every later request of the action (or kDefineServiceKey).
@@ -112,6 +120,7 @@ public:
 private:
     struct Route {
         std::optional<gs_protocol::Response> answer;
+        Answerer answerer;
         Behaviour lasting = Behaviour::answer;
         std::deque<Behaviour> next;
     };

@@ -83,23 +83,23 @@ TEST_F(HostTest, OptionsFromTheCommandLine) {
 }
 
 TEST_F(HostTest, DeviceIdIsMadeOnceAndReadBack) {
-    ::testing::internal::CaptureStdout();
+    logCapture.start();
     const std::string first = host::loadOrCreateDeviceId(root.string());
-    EXPECT_NE(::testing::internal::GetCapturedStdout().find("No device ID found, generate new...!!!"),
+    EXPECT_NE(logCapture.take().find("No device ID found, generate new...!!!"),
               std::string::npos);
     EXPECT_EQ(first.size(), 36u);
     const std::string stored = readFile(root / "zev_device_udid_new");
     EXPECT_EQ(stored, first + std::string(64 - first.size(), '\0'));
 
-    ::testing::internal::CaptureStdout();
+    logCapture.start();
     EXPECT_EQ(host::loadOrCreateDeviceId(root.string()), first);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout().find("No device ID found"), std::string::npos);
+    EXPECT_EQ(logCapture.take().find("No device ID found"), std::string::npos);
 
     // A file that is not an id is replaced by a new one.
     std::ofstream(root / "zev_device_udid_new", std::ios::binary) << "\x01\x02garbage";
-    ::testing::internal::CaptureStdout();
+    logCapture.start();
     const std::string replaced = host::loadOrCreateDeviceId(root.string());
-    ::testing::internal::GetCapturedStdout();
+    logCapture.take();
     EXPECT_EQ(replaced.size(), 36u);
     EXPECT_NE(replaced, first);
 }
@@ -152,11 +152,11 @@ TEST_F(HostTest, RunsTheEngineForTheGivenFramesWithoutData) {
                         {settings::siDefineServiceHost, server.hostAndPort()}};
     std::atomic<bool> stop{false};
 
-    ::testing::internal::CaptureStdout();
+    logCapture.start();
     EXPECT_EQ(host::runHost(options, stop), 0);
     // A request still in flight at shutdown ends on its own worker before the next start-up.
     EXPECT_TRUE(support::pollUntil([] { return !zev_curl::isShutdownPending(); }));
-    const std::string log = ::testing::internal::GetCapturedStdout();
+    const std::string log = logCapture.take();
     settings::resetAll();
     const size_t hello = log.find("Hello world!");
     const size_t shutdowning = log.find("Shutdowning...");
@@ -199,9 +199,9 @@ TEST_F(HostTest, FinishesTheInitialLoadingAgainstTheLoopbackGameServer) {
         return seen;
     };
     for (int run = 0; run < 2; ++run) {
-        ::testing::internal::CaptureStdout();
+        logCapture.start();
         EXPECT_EQ(host::runHost(options, stop), 0);
-        const std::string log = ::testing::internal::GetCapturedStdout();
+        const std::string log = logCapture.take();
         EXPECT_NE(log.find("Initial loading complete"), std::string::npos) << "run " << run;
         const std::vector<std::string> seen = paths();
         ASSERT_FALSE(seen.empty()) << "run " << run;

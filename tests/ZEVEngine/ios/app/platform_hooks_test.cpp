@@ -12,6 +12,7 @@
 #include "ZEVEngine/ios/app/preferred_language.h"
 #include "ZEVEngine/ios/app/uuid.h"
 #include "ZEVEngine/native/core/platform.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -44,9 +45,7 @@ TEST(PreferredLanguageTest, LanguageNamesToIndexes) {
         {"cs_CZ", 12, false},      {"sv_SE", 13, true},   {"", 13, false},
     };
     for (const Case& c : cases) {
-        ::testing::internal::CaptureStdout();
-        EXPECT_EQ(host::languageIndex(c.name), c.index) << c.name;
-        const std::string log = ::testing::internal::GetCapturedStdout();
+        const std::string log = support::logOf([&] { EXPECT_EQ(host::languageIndex(c.name), c.index) << c.name; });
         EXPECT_EQ(log.find("Unknown platform language: '" + std::string(c.name) + "'") != std::string::npos, c.logged)
             << c.name;
     }
@@ -104,9 +103,9 @@ TEST(DeviceInfoTest, HookWritesOnlyATextThatFits) {
 TEST(SystemFiguresTest, MemoryStorageAndUUIDs) {
     EXPECT_GT(host::getPhysicalMemory(), 0u);
     EXPECT_GT(host::getAvailableStorageSpace("/"), 0u);
-    ::testing::internal::CaptureStdout();
-    EXPECT_EQ(host::getAvailableStorageSpace("/no/such/folder"), ~uint64_t{0});
-    EXPECT_NE(::testing::internal::GetCapturedStdout().find("Error obtaining system memory info"), std::string::npos);
+    const std::string log =
+        support::logOf([] { EXPECT_EQ(host::getAvailableStorageSpace("/no/such/folder"), ~uint64_t{0}); });
+    EXPECT_NE(log.find("Error obtaining system memory info"), std::string::npos);
 
     const std::string a = host::makeUUID();
     const std::string b = host::makeUUID();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <any>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -114,11 +115,7 @@ class TouchTest : public AppRig {
 protected:
     void customise(EngineInitParams& params) override { params.inputScale = 2.0f; }
 
-    static void capture(unsigned char, void* data) { touches().push_back(*static_cast<TouchEvent*>(data)); }
-    static std::vector<TouchEvent>& touches() {
-        static std::vector<TouchEvent> list;
-        return list;
-    }
+    std::vector<TouchEvent> touches() const { return events.dataOf<TouchEvent>(EVENT_TOUCH); }
     static TouchEvent filled(int32_t numChanged, int32_t numAll) {
         TouchEvent touch{};
         touch.kind = TouchEvent::kMoved;
@@ -135,8 +132,7 @@ protected:
     }
     void SetUp() override {
         AppRig::SetUp();
-        touches().clear();
-        event::subscribeHandler(EVENT_TOUCH, &capture);
+        events.listen(EVENT_TOUCH, [](unsigned char, void* data) { return std::any(*static_cast<TouchEvent*>(data)); });
     }
 };
 
@@ -144,7 +140,7 @@ TEST_F(TouchTest, ScalesOnlyTheUsedPointsOfACopy) {
     const TouchEvent original = filled(2, 3);
     app::onTouchEvent(original);
     ASSERT_EQ(touches().size(), 1u);
-    const TouchEvent& posted = touches()[0];
+    const TouchEvent posted = touches()[0];
     EXPECT_EQ(posted.kind, TouchEvent::kMoved);
     for (int32_t i = 0; i < TouchEvent::kMaxPoints; ++i) {
         const float changed = i < 2 ? 2.0f : 1.0f;

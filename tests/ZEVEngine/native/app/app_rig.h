@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <any>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -12,9 +13,8 @@
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/network/zev_curl.h"
-#include "tests/support/assertion_capture.h"
+#include "tests/support/engine_rig.h"
 #include "tests/support/game_server/game_server.h"
-#include "tests/support/pump.h"
 
 // The game server on loopback that the engine's account talks to. Its define service holds every request,
 // so the account stays before authentication and a test drives the initial loading itself.
@@ -77,7 +77,6 @@ public:
         add(std::string("onInitialLoadingComplete, complete=") + (app::isInitialLoadingComplete() ? "yes" : "no"));
     }
     static void step(const char* name) { add(std::string("step ") + name); }
-    static void event(unsigned char number, void*) { add("event " + std::to_string(number)); }
 
     // Hooks that report what the engine publishes at start-up and during the initial loading.
     static void installHooks() {
@@ -86,44 +85,49 @@ public:
         platform::setOnInitialLoadingProgressCallback(&onInitialLoadingProgress);
         platform::setOnInitialLoadingCompleteCallback(&onInitialLoadingComplete);
     }
-    // Records deliveries of the events the engine application posts.
-    static void subscribeAppEvents() {
-        for (unsigned char number : {1, 2, 3, 5, 6, 11, 12, 13}) event::subscribeHandler(number, &event);
+    // Has the recorder enter deliveries of the event among the entries.
+    static void recordEvent(support::EventRecorder& events, unsigned char number) {
+        events.listen(number, [](unsigned char delivered, void*) {
+            add("event " + std::to_string(delivered));
+            return std::any();
+        });
+    }
+    // The events the engine application posts.
+    static void recordAppEvents(support::EventRecorder& events) {
+        for (unsigned char number : {1, 2, 3, 5, 6, 11, 12, 13}) recordEvent(events, number);
     }
 };
 
 // The engine started as a shell starts it, with the recording hooks installed; shut down after each test.
-class AppRig : public support::AssertionTest {
+class AppRig : public support::EngineRig {
 protected:
+    AppRig() : EngineRig({.params = [this](EngineInitParams& params) { customise(params); }}) {}
+
     void SetUp() override {
+        EngineRig::SetUp();
         ASSERT_TRUE(mGameServer.start());
         start();
     }
     void TearDown() override {
         if (mRunning) stop();
         AppRecord::take();
+        EngineRig::TearDown();
     }
     void start(bool tablet = false) {
         AppRecord::take();
         AppRecord::installHooks();
         platform::setIsTabletCallback(tablet ? +[] { return true; } : +[] { return false; });
-        EngineInitParams params;
-        setDefaultInitParams(params);
-        customise(params);
-        app::init(params);
-        AppRecord::subscribeAppEvents();
+        ASSERT_TRUE(startThrough(support::kAllSteps));
+        AppRecord::recordAppEvents(events);
         mRunning = true;
         AppRecord::take();
-        asserts.take();
     }
     void stop() {
-        app::shutdown();
+        stopAfter(nullptr);
         mGameServer.afterShutdown();
         mRunning = false;
     }
     virtual void customise(EngineInitParams&) {}
-    // One frame of queue 0 (its minimum step is 0.01 s).
-    static void frame() { app::update(0.02f); }
 
     HeldGameServer mGameServer;
     bool mRunning = false;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -28,14 +29,21 @@ std::vector<std::string> orderedLines(const std::string& output) {
     return lines;
 }
 
-class AppStartupTest : public support::AssertionTest {
+// The tests start the engine themselves, as a shell does.
+class AppStartupTest : public support::EngineRig {
 protected:
     void SetUp() override {
+        EngineRig::SetUp();
         ASSERT_TRUE(gameServer.start());
         AppRecord::take();
         app::testing::setStepTrace(&AppRecord::step);
     }
-    void TearDown() override { app::testing::setStepTrace(nullptr); }
+    void TearDown() override {
+        app::testing::setStepTrace(nullptr);
+        // Without a renderer and device details start-up raises assertions; one test checks them.
+        asserts.take();
+        EngineRig::TearDown();
+    }
 
     void shutdown() {
         app::shutdown();
@@ -50,11 +58,11 @@ TEST_F(AppStartupTest, StartsAndStopsEveryModuleInItsOrder) {
     setDefaultInitParams(params);
     std::strcpy(params.secondaryDeviceId, "second-id");
 
-    ::testing::internal::CaptureStdout();
+    logCapture.start();
     AppRecord::installHooks();
     app::init(params);
-    event::subscribeHandler(EVENT_APP_SHUTDOWN, &AppRecord::event);
-    const std::vector<std::string> startup = orderedLines(::testing::internal::GetCapturedStdout());
+    AppRecord::recordEvent(events, EVENT_APP_SHUTDOWN);
+    const std::vector<std::string> startup = orderedLines(logCapture.take());
 
     const std::vector<std::string> expectedStartup = {
         "setGlobalValue platform=ios",
@@ -103,9 +111,9 @@ TEST_F(AppStartupTest, StartsAndStopsEveryModuleInItsOrder) {
     ASSERT_TRUE(gameServer.waitForRequests(1));
     EXPECT_EQ(gameServer.requests()[0].path, "/api/get/no_adv_id");
 
-    ::testing::internal::CaptureStdout();
+    logCapture.start();
     app::shutdown();
-    const std::vector<std::string> shutdownLines = orderedLines(::testing::internal::GetCapturedStdout());
+    const std::vector<std::string> shutdownLines = orderedLines(logCapture.take());
 
     const std::vector<std::string> expectedShutdown = {
         "Shutdowning...",
@@ -170,9 +178,9 @@ TEST_F(AppStartupTest, PlatformNameFollowsTheDeviceKind) {
 TEST_F(AppStartupTest, WithoutRendererStartUpReportsAndCompletes) {
     EngineInitParams params;
     setDefaultInitParams(params);  // renderApi -1
-    ::testing::internal::CaptureStdout();
+    logCapture.start();
     app::init(params);
-    const std::string log = ::testing::internal::GetCapturedStdout();
+    const std::string log = logCapture.take();
     EXPECT_NE(log.find("Fail to initialize Render instance, because API value is invalid: '-1'!"), std::string::npos);
     // Without device details the request layer does not start, so the account gets no queue; without a
     // persistent storage root the content folder cannot be made either.
@@ -205,6 +213,88 @@ TEST_F(AppStartupTest, CopiesTheParameterBlockAndTerminatesItsTexts) {
     ASSERT_GE(entries.size(), 3u);
     EXPECT_EQ(entries[2], "setGlobalValue android_device_id=" + std::string(sizeof(params.secondaryDeviceId), 's'));
     shutdown();
+}
+
+// The step names of the entries, without the other entries.
+std::vector<std::string> stepsOf(const std::vector<std::string>& entries) {
+    std::vector<std::string> steps;
+    for (const std::string& entry : entries) {
+        if (entry.starts_with("step ")) steps.push_back(entry.substr(5));
+    }
+    return steps;
+}
+
+bool isSubsequence(const std::vector<std::string>& part, const std::vector<std::string>& whole) {
+    size_t at = 0;
+    for (const std::string& item : whole) {
+        if (at < part.size() && part[at] == item) ++at;
+    }
+    return at == part.size();
+}
+
+TEST_F(AppStartupTest, EveryPartOfTheStartUpShutsDownExactlyWhatItStarted) {
+    const int32_t count = app::testing::initStepCount();
+    ASSERT_EQ(app::testing::initStepsThrough("account_new::authenticate"), count);
+    ASSERT_EQ(app::testing::initStepsThrough("prerequisites::init"), 1);
+    EXPECT_EQ(app::testing::initStepsThrough("no such step"), -1);
+    EXPECT_EQ(app::testing::initStepName(count), nullptr);
+
+    // The whole list through the step runner shuts down as app::shutdown does.
+    app::testing::initSteps(count);
+    AppRecord::take();
+    app::testing::shutdownInitSteps(0);
+    gameServer.afterShutdown();
+    const std::vector<std::string> whole = stepsOf(AppRecord::take());
+    ASSERT_EQ(whole.size(), 34u);
+    EXPECT_EQ(whole.front(), "post EVENT_APP_SHUTDOWN");
+    EXPECT_EQ(whole.back(), "task::shutdown");
+
+    std::vector<std::string> previous;
+    for (int32_t started = 0; started <= count; ++started) {
+        SCOPED_TRACE("first " + std::to_string(started) + " steps");
+        app::testing::initSteps(started);
+        std::vector<std::string> expectedStartup;
+        for (int32_t i = 0; i < started; ++i) expectedStartup.push_back(app::testing::initStepName(i));
+        EXPECT_EQ(stepsOf(AppRecord::take()), expectedStartup);
+        EXPECT_EQ(app::testing::startedInitSteps(), started);
+
+        app::testing::shutdownInitSteps(0);
+        gameServer.afterShutdown();
+        const std::vector<std::string> shutdown = stepsOf(AppRecord::take());
+        // In the whole engine's order, and a step started later only adds shutdown steps.
+        EXPECT_TRUE(isSubsequence(shutdown, whole));
+        EXPECT_TRUE(isSubsequence(previous, shutdown));
+        EXPECT_EQ(app::testing::startedInitSteps(), 0);
+        EXPECT_EQ(critical_section_impl::logSectionsInUse(), 0);
+        previous = shutdown;
+    }
+    EXPECT_EQ(previous, whole);
+}
+
+TEST_F(AppStartupTest, UpperStepsShutDownAndStartAgainOverTheLowerOnes) {
+    const int32_t count = app::testing::initStepCount();
+    const int32_t core = app::testing::initStepsThrough("task::init");
+    app::testing::initSteps(count);
+    AppRecord::take();
+
+    app::testing::shutdownInitSteps(core);
+    const std::vector<std::string> upper = stepsOf(AppRecord::take());
+    EXPECT_EQ(app::testing::startedInitSteps(), core);
+    for (const char* kept : {"vary::shutdown", "event::shutdown", "task::shutdown", "prerequisites::shutdown"}) {
+        EXPECT_EQ(std::count(upper.begin(), upper.end(), kept), 0) << kept;
+    }
+    for (const char* gone : {"plist::shutdown", "GSProtocol::shutdown", "luaZev::shutdown", "destroyAppLock"}) {
+        EXPECT_EQ(std::count(upper.begin(), upper.end(), gone), 1) << gone;
+    }
+    gameServer.afterShutdown();
+
+    app::testing::initSteps(count);
+    std::vector<std::string> expectedRestart;
+    for (int32_t i = core; i < count; ++i) expectedRestart.push_back(app::testing::initStepName(i));
+    EXPECT_EQ(stepsOf(AppRecord::take()), expectedRestart);
+    app::testing::shutdownInitSteps(0);
+    gameServer.afterShutdown();
+    EXPECT_EQ(critical_section_impl::logSectionsInUse(), 0);
 }
 
 }  // namespace

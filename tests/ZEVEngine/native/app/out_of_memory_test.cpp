@@ -1,36 +1,28 @@
 #include <gtest/gtest.h>
 
+#include <any>
 #include <thread>
 #include <vector>
 
 #include "ZEVEngine/native/app/app.h"
-#include "ZEVEngine/native/core/Vary.h"
 #include "ZEVEngine/native/core/engine_events.h"
-#include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/core/task.h"
+#include "tests/support/engine_rig.h"
 
 namespace {
 
-std::vector<bool>& deliveries() {
-    static std::vector<bool> list;  // one entry per delivery: whether it ran on the main thread
-    return list;
-}
-
-class OutOfMemoryTest : public ::testing::Test {
+class OutOfMemoryTest : public support::EngineRig {
 protected:
+    OutOfMemoryTest() : EngineRig({.through = "event::init"}) {}
     void SetUp() override {
-        deliveries().clear();
-        vary::init();
-        event::init();
-        event::subscribeHandler(EVENT_OUT_OF_MEMORY, [](unsigned char, void* data) {
+        EngineRig::SetUp();
+        events.listen(EVENT_OUT_OF_MEMORY, [](unsigned char, void* data) {
             EXPECT_EQ(data, nullptr);
-            deliveries().push_back(task::isMainThread());
+            return std::any(task::isMainThread());
         });
     }
-    void TearDown() override {
-        event::shutdown();
-        vary::shutdown();
-    }
+    // One entry per delivery: whether it ran on the main thread.
+    std::vector<bool> deliveries() const { return events.dataOf<bool>(EVENT_OUT_OF_MEMORY); }
 };
 
 TEST_F(OutOfMemoryTest, MainThreadReportIsDeliveredAtOnce) {

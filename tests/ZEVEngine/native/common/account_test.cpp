@@ -88,7 +88,6 @@ protected:
         platform::setGetPublisherParamCallback(&onParam);
         platform::setGetPublisherParamRawCallback(&onParam);
         platform::setCreateUUIDCallback(&onCreateUUID);
-        localization::init();
         config::init();
         ASSERT_TRUE(content::init());
         gameServer.setDefineAnswer(plistXml(key("url_static_content", "proto_gs_api/static_content/check_updates")));
@@ -98,7 +97,6 @@ protected:
         if (mStarted) account_new::shutdown();
         content::shutdown();
         config::shutdown();
-        localization::shutdown();
         ServerRig::TearDown();
     }
 
@@ -111,11 +109,11 @@ protected:
     }
     void restart() {
         account_new::shutdown();
-        seen().clear();
+        events.clear();
         gameServer.clearRequests();
         start();
     }
-    static bool authenticated() { return !seenOf(EVENT_ACCOUNT_AUTHENTICATED).empty(); }
+    bool authenticated() const { return !seenOf(EVENT_ACCOUNT_AUTHENTICATED).empty(); }
     std::vector<support::RecordedRequest> requestsTo(const std::string& path) const {
         std::vector<support::RecordedRequest> found;
         for (const auto& request : gameServer.requests()) {
@@ -137,9 +135,9 @@ protected:
 
 TEST_F(AccountTest, FirstStartMakesItsOwnIdAndTheSecondStartSendsTheStartRequest) {
     gPlatform.uuid = "UUID-SECRET-1";
-    ::testing::internal::CaptureStdout();
+    logCapture.start();
     start();
-    ASSERT_TRUE(pumpUntil(&authenticated));
+    ASSERT_TRUE(pumpUntil([this] { return authenticated(); }));
     EXPECT_TRUE(account_new::isFirstStart());
     EXPECT_STREQ(account_new::getId(), "UUID-SECRET-1");
     const auto define = requestsTo("/api/get/no_adv_id");
@@ -151,7 +149,7 @@ TEST_F(AccountTest, FirstStartMakesItsOwnIdAndTheSecondStartSendsTheStartRequest
     EXPECT_THAT(order(), ::testing::IsSupersetOf({EVENT_DEFINE_SERVICE_PARAMS, EVENT_ACCOUNT_AUTHENTICATED}));
 
     restart();
-    ASSERT_TRUE(pumpUntil(&authenticated));
+    ASSERT_TRUE(pumpUntil([this] { return authenticated(); }));
     EXPECT_FALSE(account_new::isFirstStart());
     EXPECT_EQ(requestsTo("/api/get/UUID-SECRET-1").size(), 1u);
     const auto starts = requestsTo("/" + std::string(account_new::kStartAction));
@@ -169,7 +167,7 @@ TEST_F(AccountTest, FirstStartMakesItsOwnIdAndTheSecondStartSendsTheStartRequest
     }
     EXPECT_THAT(tail, ElementsAre(EVENT_DEFINE_SERVICE_PARAMS, EVENT_CONFIGS_UPDATE_INFO,
                                   EVENT_STATIC_CONTENT_UPDATE_INFO, EVENT_ACCOUNT_AUTHENTICATED));
-    EXPECT_THAT(::testing::internal::GetCapturedStdout(), Not(HasSubstr("UUID-SECRET-1")));
+    EXPECT_THAT(logCapture.take(), Not(HasSubstr("UUID-SECRET-1")));
 }
 
 TEST_F(AccountTest, DefineServiceAssignsTheIdAndAnAdvertisingIdIsSent) {
@@ -178,7 +176,7 @@ TEST_F(AccountTest, DefineServiceAssignsTheIdAndAnAdvertisingIdIsSent) {
     app::testing::setInitParams(params);
     gameServer.setDefineAnswer(plistXml(key("account_id", "FROM-DEFINE")));
     start();
-    ASSERT_TRUE(pumpUntil(&authenticated));
+    ASSERT_TRUE(pumpUntil([this] { return authenticated(); }));
     EXPECT_STREQ(account_new::getId(), "FROM-DEFINE");
     const auto define = requestsTo("/api/get/ADV 9");
     ASSERT_EQ(define.size(), 1u);
@@ -214,7 +212,7 @@ TEST_F(AccountTest, StartRequestFailuresShowTheirDialogsAndRetryWhenClosed) {
     ASSERT_TRUE(gameServer.acceptConnections());
     gameServer.setAnswer(action, startAnswer(""));
     closeAlert();
-    ASSERT_TRUE(pumpUntil(&authenticated));
+    ASSERT_TRUE(pumpUntil([this] { return authenticated(); }));
     EXPECT_TRUE(gPlatform.alerts.empty());
 }
 
@@ -225,7 +223,7 @@ TEST_F(AccountTest, StartWithoutIdAsksTheServerForOne) {
                                      "<key>existEarlier</key><true/></dict>"));
     // An empty id in the file is no first start: the server is asked to make one.
     start();
-    ASSERT_TRUE(pumpUntil(&authenticated));
+    ASSERT_TRUE(pumpUntil([this] { return authenticated(); }));
     const auto starts = requestsTo("/" + std::string(account_new::kStartAction));
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].arg("generate_account_id"), "1");
@@ -236,7 +234,7 @@ TEST_F(AccountTest, StartWithoutIdAsksTheServerForOne) {
 TEST_F(AccountTest, AccountFileRoundTripAndDamage) {
     account_new::_setAuthenticatedID("ACC-FILE", true);
     start();
-    ASSERT_TRUE(pumpUntil(&authenticated));
+    ASSERT_TRUE(pumpUntil([this] { return authenticated(); }));
     gPlatform.publisher = 5;
     gPlatform.params["viewer_id"] = "vk-1";
     gameServer.setAnswer("proto_gs_api/credentials/vk/connect", support::GameServer::success(plistXml(key("result", "success_connect"))));
@@ -268,16 +266,16 @@ TEST_F(AccountTest, AccountFileRoundTripAndDamage) {
     for (const Damage& damage : {Damage{stored.substr(0, 48), "it's corrupted!"}, Damage{flipped, "invalid control summ!"},
                                  Damage{arrayFile, "invalid data!"}}) {
         file_test::spit(root / "docs" / "z", damage.bytes);
-        ::testing::internal::CaptureStdout();
+        logCapture.start();
         EXPECT_FALSE(account_new::_load());
-        EXPECT_THAT(::testing::internal::GetCapturedStdout(), HasSubstr(damage.line));
+        EXPECT_THAT(logCapture.take(), HasSubstr(damage.line));
     }
 }
 
 TEST_F(AccountTest, PortalConnectRequestsCarryTheirArguments) {
     account_new::_setAuthenticatedID("ACC-2", true);
     start();
-    ASSERT_TRUE(pumpUntil(&authenticated));
+    ASSERT_TRUE(pumpUntil([this] { return authenticated(); }));
     struct Case {
         int32_t service;
         int32_t publisher;
@@ -301,7 +299,7 @@ TEST_F(AccountTest, PortalConnectRequestsCarryTheirArguments) {
         {account_new::sFacebook, 2, {{"uid", "fb1"}, {"token", "SECRET-TOKEN"}, {"email", "e@x"}}, "facebook",
          {{"fid", "fb1"}, {"token", "SECRET-TOKEN"}, {"email", "e@x"}}},
     };
-    ::testing::internal::CaptureStdout();
+    logCapture.start();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         gameServer.clearRequests();
@@ -325,7 +323,7 @@ TEST_F(AccountTest, PortalConnectRequestsCarryTheirArguments) {
     EXPECT_FALSE(account_new::signInService(account_new::sKongregate));
     EXPECT_FALSE(account_new::signInService(account_new::sVK));
     EXPECT_EQ(account_new::getServiceState(account_new::sVK), account_new::ssDisconnected);
-    const std::string log = ::testing::internal::GetCapturedStdout();
+    const std::string log = logCapture.take();
     EXPECT_THAT(log, HasSubstr("because web publisher is not kongregate!"));
     EXPECT_THAT(log, HasSubstr("Fail to connect VK service, because player ID is empty!"));
     EXPECT_THAT(log, Not(HasSubstr("SECRET")));
@@ -335,7 +333,7 @@ TEST_F(AccountTest, PortalConnectRequestsCarryTheirArguments) {
 TEST_F(AccountTest, ConnectAnswersLeadToTheirStatesAndSavedServices) {
     account_new::_setAuthenticatedID("ACC-3", true);
     start();
-    ASSERT_TRUE(pumpUntil(&authenticated));
+    ASSERT_TRUE(pumpUntil([this] { return authenticated(); }));
     gPlatform.publisher = 10;
     gPlatform.params["uid"] = "m1";
     const std::vector<std::string> answers = {
@@ -364,7 +362,7 @@ TEST_F(AccountTest, ConnectAnswersLeadToTheirStatesAndSavedServices) {
 TEST_F(AccountTest, GameCenterAndSocialSignInUseTheirStatusRequests) {
     account_new::_setAuthenticatedID("ACC-4", true);
     start();
-    ASSERT_TRUE(pumpUntil(&authenticated));
+    ASSERT_TRUE(pumpUntil([this] { return authenticated(); }));
     platform::setGameCenterIsSupportedCallback(&yes);
     platform::setGameCenterIsLoggedInCallback(&yes);
     platform::setGameCenterGetPlayerIdCallback(&onPlayerId);

@@ -10,7 +10,7 @@
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/core/file.h"
 #include "ZEVEngine/native/network/protocol/proto/protocol.pb.h"
-#include "tests/support/engine_storage.h"
+#include "tests/support/engine_rig.h"
 #include "ZEVEngine/native/tools/tools.h"
 
 namespace {

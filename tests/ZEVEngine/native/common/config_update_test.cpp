@@ -46,9 +46,10 @@ std::string updateAnswer(const std::string& name, const std::string& document) {
 
 class ConfigUpdateTest : public GSRig {
 protected:
+    ConfigUpdateTest() : GSRig(true) {}
+
     void SetUp() override {
         GSRig::SetUp();
-        storage = std::make_unique<support::StorageRoots>();
         gChecked.clear();
         event::subscribeHandler(EVENT_CONFIG_UPDATE_CHECKED, &recordChecked);
         storage->writeFile(file::stData, "configs/config.plist", volumeDoc(1));
@@ -58,15 +59,12 @@ protected:
     void TearDown() override {
         config::shutdown();
         app::testing::setInitialLoadingComplete(false);
-        storage.reset();
         GSRig::TearDown();
     }
     static int volumeOf(ConfigType type) { return plist::Elem(config::get(type)).getElem("volume").getInt(-1); }
     static bool pumpUntilChecked(size_t count) {
         return pumpUntil([count] { return gChecked.size() >= count; });
     }
-
-    std::unique_ptr<support::StorageRoots> storage;
 };
 
 TEST_F(ConfigUpdateTest, ActivationAsksForTheEngineConfigurationsAndTakesTheAnswer) {
@@ -79,9 +77,9 @@ TEST_F(ConfigUpdateTest, ActivationAsksForTheEngineConfigurationsAndTakesTheAnsw
 
     app::testing::setInitialLoadingComplete(true);
     event::fire(EVENT_APP_ACTIVATE, nullptr);
-    testing::internal::CaptureStdout();
+    logCapture.start();
     config::checkForUpdates(config::kAllConfigs, nullptr);
-    std::string log = testing::internal::GetCapturedStdout();
+    std::string log = logCapture.take();
     EXPECT_NE(log.find("Fail to start update request, because it's already started!"), std::string::npos);
     ASSERT_TRUE(pumpUntilChecked(1));
     EXPECT_EQ(gChecked, std::vector<int32_t>{0});
@@ -111,10 +109,10 @@ TEST_F(ConfigUpdateTest, ActivationAsksForTheEngineConfigurationsAndTakesTheAnsw
 TEST_F(ConfigUpdateTest, ErrorAnswerIsReportedAndTakesNothing) {
     ASSERT_TRUE(startLayer());
     server.setAnswer(kCheckAction, support::GameServer::failure(77, "Busy", "try later"));
-    testing::internal::CaptureStdout();
+    logCapture.start();
     config::checkForUpdates(config::kAllConfigs, nullptr);
     bool checked = pumpUntilChecked(1);
-    std::string log = testing::internal::GetCapturedStdout();
+    std::string log = logCapture.take();
     ASSERT_TRUE(checked);
     EXPECT_EQ(gChecked, std::vector<int32_t>{77});
     EXPECT_NE(log.find("Config update request was failed with error code '77' and msg is 'try later'"),
@@ -146,10 +144,10 @@ TEST_F(ConfigUpdateTest, UpdateThatDoesNotParseKeepsTheVersionTheClientHolds) {
     const std::string installed = config::getMD5(ctSounds);
     ASSERT_EQ(installed, md5Of(volumeDoc(2)));
     server.setAnswer(kCheckAction, support::GameServer::success(updateAnswer("sounds", "<plist>broken")));
-    testing::internal::CaptureStdout();
+    logCapture.start();
     config::checkForUpdates(config::kAllConfigs, nullptr);
     bool checked = pumpUntilChecked(1);
-    std::string log = testing::internal::GetCapturedStdout();
+    std::string log = logCapture.take();
     ASSERT_TRUE(checked);
     EXPECT_NE(log.find("Fail to parse downloaded config 'sounds'"), std::string::npos);
     EXPECT_EQ(config::getMD5(ctSounds), installed) << "the next check must report the version in use";

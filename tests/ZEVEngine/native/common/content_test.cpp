@@ -78,7 +78,7 @@ protected:
         return {name, type, contentServer.url(false) + "packs/" + name + ".zip", static_cast<int32_t>(bytes.size()), "v2"};
     }
 
-    static bool runEnded() { return !seenOf(EVENT_CONTENT_DOWNLOADING_COMPLETE).empty(); }
+    bool runEnded() const { return !seenOf(EVENT_CONTENT_DOWNLOADING_COMPLETE).empty(); }
 
     std::vector<intptr_t> progress() const {
         std::vector<intptr_t> values;
@@ -107,7 +107,7 @@ TEST_F(ContentTest, CutDownloadRetriedResumesWithARangeAndEndsValidated) {
     ASSERT_EQ(seenOf(EVENT_CONTENT_REQUEST_COMPLETE).size(), 1u);
     EXPECT_EQ(seenOf(EVENT_CONTENT_REQUEST_COMPLETE)[0].value, 0);
     content::startDownload();
-    ASSERT_TRUE(pumpUntil(&runEnded));
+    ASSERT_TRUE(pumpUntil([this] { return runEnded(); }));
 
     const std::vector<support::ContentRequest> requests = contentServer.requests();
     ASSERT_EQ(requests.size(), 3u);
@@ -136,7 +136,7 @@ TEST_F(ContentTest, PatchReplacesAndDeletesTheListedEntriesOnly) {
 
     postAnswer({serve("base", patch, "update")});
     content::startDownload();
-    ASSERT_TRUE(pumpUntil(&runEnded));
+    ASSERT_TRUE(pumpUntil([this] { return runEnded(); }));
 
     EXPECT_EQ(seenOf(EVENT_CONTENT_DOWNLOADING_COMPLETE).at(0).value, 1);
     std::vector<std::string> entries;
@@ -158,7 +158,7 @@ TEST_F(ContentTest, ArchiveThatFailsValidationNeverReplacesAGoodOne) {
 
     postAnswer({serve("good", spoilt)});
     content::startDownload();
-    ASSERT_TRUE(pumpUntil(&runEnded));
+    ASSERT_TRUE(pumpUntil([this] { return runEnded(); }));
 
     EXPECT_EQ(seenOf(EVENT_CONTENT_DOWNLOADING_ERROR).at(0).text, "good");
     EXPECT_EQ(seenOf(EVENT_CONTENT_DOWNLOADING_COMPLETE).at(0).value, 0);
@@ -178,7 +178,7 @@ TEST_F(ContentTest, TransferCutAtTheAnnouncedSizeIsNoSuccess) {
 
     postAnswer({{"kept", "update", contentServer.url(false) + "packs/kept.zip", static_cast<int32_t>(patch.size()), "v3"}});
     content::startDownload();
-    ASSERT_TRUE(pumpUntil(&runEnded));
+    ASSERT_TRUE(pumpUntil([this] { return runEnded(); }));
 
     EXPECT_EQ(seenOf(EVENT_CONTENT_DOWNLOADING_COMPLETE).at(0).value, 0);
     EXPECT_EQ(file_test::slurp(archivePath("kept")), keptBytes);
@@ -189,16 +189,16 @@ TEST_F(ContentTest, ServerNamesAndStatesStayInsideTheContentFolder) {
     contentServer.setFile("packs/e.zip", bytes);
     const std::string url = contentServer.url(false) + "packs/e.zip";
     const int32_t size = static_cast<int32_t>(bytes.size());
-    ::testing::internal::CaptureStdout();
+    logCapture.start();
     postAnswer({{"../../docs/z", "full", url, size, "v1"},
                 {"sub/dir", "full", url, size, "v1"},
                 {"plain", "full", url, size, "../../docs/evil"},
                 {"..", "delete", url, size, "v1"}});
-    const std::string log = ::testing::internal::GetCapturedStdout();
+    const std::string log = logCapture.take();
     EXPECT_THAT(log, HasSubstr("not registered!"));
     EXPECT_EQ(content::testing::getDownload("plain"), nullptr);
     content::startDownload();
-    ASSERT_TRUE(pumpUntil(&runEnded));
+    ASSERT_TRUE(pumpUntil([this] { return runEnded(); }));
     EXPECT_TRUE(contentServer.requests().empty());
     EXPECT_FALSE(fs::exists(root / "docs" / "z.zip"));
     EXPECT_FALSE(fs::exists(root / "docs" / "evil"));
@@ -214,7 +214,7 @@ TEST_F(ContentTest, ResumeOffsetFromTheTemporaryFile) {
     EXPECT_FALSE(fs::exists(root / "persistent" / "big_v2"));
     EXPECT_EQ(content::getTotalDownloadSize(), 2 * bytes.size());
     content::startDownload();
-    ASSERT_TRUE(pumpUntil(&runEnded));
+    ASSERT_TRUE(pumpUntil([this] { return runEnded(); }));
     EXPECT_EQ(contentServer.requests().at(0).range, "bytes=40000-");
     EXPECT_EQ(file_test::slurp(archivePath("res")), bytes);
 }
@@ -225,7 +225,7 @@ TEST_F(ContentTest, ServerThatIgnoresTheRangeSpoilsNoArchive) {
     contentServer.setIgnoreRange(true);
     postAnswer({serve("ign", bytes)});
     content::startDownload();
-    ASSERT_TRUE(pumpUntil(&runEnded));
+    ASSERT_TRUE(pumpUntil([this] { return runEnded(); }));
     EXPECT_EQ(seenOf(EVENT_CONTENT_DOWNLOADING_COMPLETE).at(0).value, 0);
     EXPECT_FALSE(fs::exists(archivePath("ign")));
     // The spoilt temporary file is gone, so the next attempt starts over.
@@ -261,7 +261,7 @@ TEST_F(ContentTest, UpdateCheckSendsNamesAndMD5sAndQueuesTheAnswer) {
                              "<key>size</key><integer>" + std::to_string(bytes.size()) + "</integer>"
                              "<key>state</key><string>v9</string></dict></dict></plist>"));
     content::checkForUpdates(nullptr);
-    ASSERT_TRUE(pumpUntil([] { return !seenOf(EVENT_CONTENT_REQUEST_COMPLETE).empty(); }));
+    ASSERT_TRUE(pumpUntil([&] { return !seenOf(EVENT_CONTENT_REQUEST_COMPLETE).empty(); }));
     EXPECT_EQ(seenOf(EVENT_CONTENT_REQUEST_COMPLETE)[0].value, 0);
     const auto requests = gameServer.requests();
     ASSERT_EQ(requests.size(), 1u);
@@ -286,9 +286,9 @@ TEST_F(ContentTest, ChecksThatCannotBeSentOrFail) {
     EXPECT_EQ(seenOf(EVENT_CONTENT_REQUEST_COMPLETE)[0].value, -1);
 
     std::vector<content::ContentName> names(1025, content::ContentName("x"));
-    ::testing::internal::CaptureStdout();
+    logCapture.start();
     EXPECT_FALSE(content::requestDiffs(names.data(), static_cast<uint32_t>(names.size())));
-    EXPECT_THAT(::testing::internal::GetCapturedStdout(), HasSubstr("numNames > ENGINE_CONTENT_MAX_NUM! 1025 > 1024"));
+    EXPECT_THAT(logCapture.take(), HasSubstr("numNames > ENGINE_CONTENT_MAX_NUM! 1025 > 1024"));
     EXPECT_EQ(asserts.take(), Texts{"numNames <= ENGINE_CONTENT_MAX_NUM"});
 
     plist::Element* answer = plist::createElement(plist::tDict, nullptr, nullptr);

@@ -9,7 +9,7 @@
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/core/platform.h"
-#include "tests/support/engine_storage.h"
+#include "tests/support/engine_rig.h"
 
 namespace {
 
@@ -66,9 +66,9 @@ TEST_F(LocalizationTest, FirstConfigurationChoosesThePreferredOfferedLanguage) {
 
 TEST_F(LocalizationTest, PreferredLanguageNotOfferedFallsBackToEnglish) {
     gPreferred = localization::lGerman;
-    testing::internal::CaptureStdout();
+    logCapture.start();
     startConfig("<key>english</key><false/><key>russian</key><true/>");
-    std::string log = testing::internal::GetCapturedStdout();
+    std::string log = logCapture.take();
     EXPECT_EQ(localization::getLanguage(), localization::lEnglish);
     EXPECT_TRUE(localization::isLanguageSupported(localization::lEnglish));
     EXPECT_TRUE(localization::isLanguageSupported(localization::lRussian));
@@ -126,9 +126,9 @@ TEST_F(LocalizationTest, PatchesOverrideInTheirOrder) {
 TEST_F(LocalizationTest, LookupsWithoutATable) {
     EXPECT_EQ(localization::getLanguage(), localization::numLanguages);
     EXPECT_STREQ(localization::getCurrentLanguageSuffix(), "");
-    testing::internal::CaptureStdout();
+    logCapture.start();
     EXPECT_EQ(localization::getString("hello", nullptr), nullptr);
-    std::string log = testing::internal::GetCapturedStdout();
+    std::string log = logCapture.take();
     EXPECT_NE(log.find("Couldn't get localization string 'hello'!!!"), std::string::npos);
     EXPECT_FALSE(localization::hasString("hello"));
     EXPECT_FALSE(localization::hasString(nullptr));

@@ -10,7 +10,7 @@
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/core/platform.h"
-#include "tests/support/engine_storage.h"
+#include "tests/support/engine_rig.h"
 
 namespace {
 
@@ -66,9 +66,9 @@ TEST_F(SampleDataTest, EngineConfigurationsLoadWithTheirSettings) {
 }
 
 TEST_F(SampleDataTest, StringTablesParseCleanlyInBothShippedLanguages) {
-    testing::internal::CaptureStdout();
+    logCapture.start();
     config::init();
-    std::string log = testing::internal::GetCapturedStdout();
+    std::string log = logCapture.take();
     EXPECT_EQ(log.find("String"), std::string::npos) << log;
     EXPECT_EQ(localization::getLanguage(), localization::lEnglish);
     EXPECT_STREQ(localization::getString("PLAYER_DEF_NAME", nullptr), "Nomad");
@@ -79,9 +79,9 @@ TEST_F(SampleDataTest, StringTablesParseCleanlyInBothShippedLanguages) {
     config::shutdown();
     localization::shutdown();
     localization::init();
-    testing::internal::CaptureStdout();
+    logCapture.start();
     config::init();
-    log = testing::internal::GetCapturedStdout();
+    log = logCapture.take();
     EXPECT_EQ(log.find("String"), std::string::npos) << log;
     EXPECT_EQ(localization::getLanguage(), localization::lRussian);
     EXPECT_STREQ(localization::getString("PLAYER_DEF_NAME", nullptr), "Кочевник");

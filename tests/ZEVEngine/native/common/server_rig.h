@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <any>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,11 +26,9 @@
 #include "ZEVEngine/native/network/stream/network_stream.h"
 #include "ZEVEngine/native/network/zev_curl.h"
 #include "tests/ZEVEngine/native/network/gs_rig.h"
-#include "tests/support/assertion_capture.h"
+#include "tests/support/engine_rig.h"
 #include "tests/support/content_server/content_server.h"
-#include "tests/support/engine_storage.h"
 #include "tests/support/game_server/game_server.h"
-#include "tests/support/pump.h"
 #include "tests/support/tls/rig_certificates.h"
 
 struct PostedEvent {
@@ -39,18 +37,16 @@ struct PostedEvent {
     std::string text;   // event 36's name
 };
 
-class ServerRig : public support::AssertionTest {
+class ServerRig : public support::EngineRig {
 protected:
+    ServerRig()
+        : EngineRig({.through = "plist::init", .storage = true, .params = [](EngineInitParams& params) {
+                         std::snprintf(params.deviceId, sizeof(params.deviceId), "%s", "DEV-0001");
+                     }}) {}
+
     void SetUp() override {
-        storage = std::make_unique<support::StorageRoots>(support::StorageRootsOptions{{}, [](EngineInitParams& params) {
-            std::snprintf(params.deviceId, sizeof(params.deviceId), "%s", "DEV-0001");
-        }});
+        EngineRig::SetUp();
         root = storage->root();
-        vary::init();
-        vary::createQueue(app::kAppQueue, app::kAppQueueDesc);
-        event::init();
-        task::init();
-        plist::init();
         platform::setGetDeviceInfoCallback(&rigDeviceInfo);
         ASSERT_TRUE(rigCertificates().ca);
         settings::set(settings::siCAFile, rigCertificates().ca->caFilePath().c_str());
@@ -59,53 +55,28 @@ protected:
         settings::set(settings::siGameServerUrl, gameServer.url(false).c_str());
         settings::set(settings::siGameServerSecureUrl, gameServer.url(true).c_str());
         settings::set(settings::siDefineServiceHost, gameServer.hostAndPort().c_str());
-        seen().clear();
-        for (unsigned char number : kRecorded) event::subscribeHandler(number, &record);
-        ASSERT_TRUE(network_stream::init());
-        ASSERT_TRUE(GSProtocol::init());
+        for (unsigned char number : kRecorded) events.listen(number, &copyPosted);
+        ASSERT_TRUE(startThrough("GSProtocol::init"));
         // Requests go out under the device id until an account module names an account.
         event::fire(EVENT_ACCOUNT_ID_CHANGED, nullptr);
     }
 
     void TearDown() override {
-        for (unsigned char number : kRecorded) event::unsubscribeHandler(number, &record);
-        GSProtocol::shutdown();
-        network_stream::shutdown();
+        stopAfter("plist::init");
         EXPECT_TRUE(pumpUntil([] { return !zev_curl::isShutdownPending(); }));
         gameServer.stop();
         contentServer.stop();
-        plist::shutdown();
-        storage.reset();
-        task::shutdown();
-        event::shutdown();
-        vary::shutdown();
+        EngineRig::TearDown();
         settings::resetAll();
-        platform::resetCallbacks();
-        for (const std::string& text : asserts.take()) ADD_FAILURE() << "assertion: " << text;
     }
 
     static bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
-        return support::pumpUntil(done, limit);
+        return EngineRig::pumpUntil(done, limit);
     }
 
-    static std::vector<PostedEvent>& seen() {
-        static std::vector<PostedEvent> events;
-        return events;
-    }
-    static std::vector<PostedEvent> seenOf(int number) {
-        std::vector<PostedEvent> found;
-        for (const PostedEvent& e : seen()) {
-            if (e.event == number) found.push_back(e);
-        }
-        return found;
-    }
-    static std::vector<int> order() {
-        std::vector<int> numbers;
-        for (const PostedEvent& e : seen()) numbers.push_back(e.event);
-        return numbers;
-    }
+    std::vector<PostedEvent> seenOf(int number) const { return events.dataOf<PostedEvent>(number); }
+    std::vector<int> order() const { return events.numbers(); }
 
-    std::unique_ptr<support::StorageRoots> storage;
     std::filesystem::path root;
     support::GameServer gameServer{{settings::get(settings::siRequestSignatureSuffix), rigCertificates().loopback}};
     support::ContentServer contentServer{{rigCertificates().loopback, {}}};
@@ -117,7 +88,7 @@ private:
         EVENT_STATIC_CONTENT_UPDATE_INFO, EVENT_ACCOUNT_AUTHENTICATED,       EVENT_ACCOUNT_ID_CHANGED,
         EVENT_ACCOUNT_SERVICE_STATE,      EVENT_DEFINE_SERVICE_PARAMS};
 
-    static void record(unsigned char number, void* data) {
+    static std::any copyPosted(unsigned char number, void* data) {
         PostedEvent e{number, 0, {}};
         if (number == EVENT_CONTENT_REQUEST_COMPLETE) {
             e.value = data ? *static_cast<int32_t*>(data) : 0;
@@ -126,6 +97,6 @@ private:
         } else {
             e.value = reinterpret_cast<intptr_t>(data);
         }
-        seen().push_back(e);
+        return e;
     }
 };

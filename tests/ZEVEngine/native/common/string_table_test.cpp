@@ -73,10 +73,10 @@ TEST_F(StringTableTest, IdLengthLimit) {
 }
 
 TEST_F(StringTableTest, FirstFileKeepsItsFirstTextLaterFilesOverride) {
-    testing::internal::CaptureStdout();
+    logCapture.start();
     add("dup;first\ndup;second\nbase;b\n");
     add("dup;patched\nnew;n\nnew;n2\n");
-    std::string log = testing::internal::GetCapturedStdout();
+    std::string log = logCapture.take();
     EXPECT_EQ(text("dup"), "patched");
     EXPECT_EQ(text("base"), "b");
     EXPECT_EQ(text("new"), "n2");

@@ -1,27 +1,14 @@
 #pragma once
 
-#include "ZEVEngine/native/app/app.h"
 #include "ZEVEngine/native/core/Vary.h"
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/core/task.h"
-#include "tests/support/assertion_capture.h"
+#include "tests/support/engine_rig.h"
 
-// The engine's core modules as start-up makes them: update queue 0, the event bus and the task system.
-class CoreRig : public support::AssertionTest {
+// The engine's core modules as start-up makes them, through update queue 0, the event bus and the task system.
+class CoreRig : public support::EngineRig {
 protected:
-    void SetUp() override {
-        vary::init();
-        vary::createQueue(app::kAppQueue, app::kAppQueueDesc);
-        event::init();
-        task::init();
-    }
-    void TearDown() override {
-        if (!mTasksShutDown) task::shutdown();
-        event::shutdown();
-        vary::shutdown();
-    }
-    // One frame of queue 0 (its minimum step is 0.01 s).
-    static void frame() { vary::update(0.02f); }
-
-    bool mTasksShutDown = false;
+    explicit CoreRig(const char* through = "task::init") : EngineRig({.through = through}) {}
+    // Shuts the task system down ahead of the rest of the rig.
+    void shutdownTasks() { stopAfter("event::init"); }
 };

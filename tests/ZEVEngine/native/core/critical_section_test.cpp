@@ -37,13 +37,13 @@ TEST_F(CriticalSectionTest, LockIsRecursiveAndExcludesOtherThreads) {
 
 TEST_F(CriticalSectionTest, TableHoldsAtMost2048Locks) {
     std::vector<CriticalSection*> made;
-    ::testing::internal::CaptureStdout();
+    logCapture.start();
     for (int i = 0; i <= kMaxCriticalSections; ++i) {
         CriticalSection* cs = createCriticalSection();
         if (!cs) break;
         made.push_back(cs);
     }
-    std::string out = ::testing::internal::GetCapturedStdout();
+    std::string out = logCapture.take();
     EXPECT_GT(made.size(), 0u);
     EXPECT_LE(made.size(), size_t(kMaxCriticalSections));
     EXPECT_NE(out.find("Coulnd't create mutex! Max num limit reached (2048)\n"), std::string::npos);
@@ -60,9 +60,9 @@ TEST_F(CriticalSectionTest, HeldLockIsNotDestroyed) {
     CriticalSection* cs = createCriticalSection();
     ASSERT_NE(cs, nullptr);
     enterCriticalSection(cs);
-    ::testing::internal::CaptureStdout();
+    logCapture.start();
     destroyCriticalSection(cs);
-    EXPECT_NE(::testing::internal::GetCapturedStdout().find("Coulnd't destroy mutex! error is"), std::string::npos);
+    EXPECT_NE(logCapture.take().find("Coulnd't destroy mutex! error is"), std::string::npos);
     leaveCriticalSection(cs);  // still a valid mutex
 
     destroyCriticalSection(cs);

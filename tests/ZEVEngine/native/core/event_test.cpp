@@ -125,9 +125,9 @@ TEST_F(EventTest, SubscriptionBeyondThePoolIsRefused) {
     for (uint32_t i = 0; i <= event::kMaxSubscriptions; ++i) listeners.push_back(std::make_unique<Named>("n"));
     for (uint32_t i = 0; i < event::kMaxSubscriptions; ++i) event::subscribe(static_cast<unsigned char>(i), listeners[i].get());
     EXPECT_EQ(asserts.take(), Texts{});
-    ::testing::internal::CaptureStdout();
+    logCapture.start();
     event::subscribe(7, listeners.back().get());
-    EXPECT_NE(::testing::internal::GetCapturedStdout().find("MemoryPool 'event' failed with 'canObtain()'"),
+    EXPECT_NE(logCapture.take().find("MemoryPool 'event' failed with 'canObtain()'"),
               std::string::npos);
     EXPECT_EQ(asserts.take(), (Texts{"canObtain()", "gEventsPool.canObtain() && \"Events limit reached!\""}));
     const size_t before = calls().size();

@@ -1,20 +1,19 @@
 #pragma once
 
-// A temporary set of storage roots with the file module started over them, and zip building helpers.
+// Temporary storage roots with the file module started over them, and zip building helpers.
 
 #include <gtest/gtest.h>
 #include <zip.h>
 
 #include <cstring>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "ZEVEngine/native/common/localization.h"
 #include "ZEVEngine/native/core/file.h"
-#include "tests/support/engine_storage.h"
+#include "tests/support/engine_rig.h"
 
 namespace file_test {
 
@@ -71,22 +70,22 @@ inline void patchField(std::string& bytes, uint32_t signature, size_t offset, ui
     }
 }
 
-class FileTest : public ::testing::Test {
+class FileTest : public support::EngineRig {
 protected:
+    explicit FileTest(const char* through = "file::init")
+        : EngineRig({.through = through, .storage = true, .storageFolders = {"outside"}}) {}
+
     void SetUp() override {
-        mStorage = std::make_unique<support::StorageRoots>(support::StorageRootsOptions{{"outside"}, {}});
-        root = mStorage->root();
+        EngineRig::SetUp();
+        root = storage->root();
     }
 
     void TearDown() override {
-        mStorage.reset();
+        EngineRig::TearDown();
         localization::testing::setCurrentLanguage(localization::numLanguages);
     }
 
     fs::path root;
-
-private:
-    std::unique_ptr<support::StorageRoots> mStorage;
 };
 
 }  // namespace file_test

@@ -25,12 +25,6 @@ std::string readText(StorageType storage, const char* path) {
     return text;
 }
 
-std::string capturedDuring(const std::function<void()>& action) {
-    ::testing::internal::CaptureStdout();
-    action();
-    return ::testing::internal::GetCapturedStdout();
-}
-
 TEST_F(FileTest, StorageRootsNamesAndWritability) {
     EXPECT_EQ(std::string(getStorageRoot(stData)), (root / "data").string());
     EXPECT_EQ(std::string(getStorageRoot(stCache)), (root / "cache").string());
@@ -40,8 +34,11 @@ TEST_F(FileTest, StorageRootsNamesAndWritability) {
                            "Unknown"};
     for (int i = 0; i <= numStorageTypes; ++i) EXPECT_STREQ(getStorageTypeName(StorageType(i)), names[i]);
     prerequisites::testing::resetAssertionReported();
-    std::string log = capturedDuring([] { EXPECT_STREQ(getStorageTypeName(static_cast<StorageType>(8)), "Unknown"); });
+    std::string log = support::logOf([] { EXPECT_STREQ(getStorageTypeName(static_cast<StorageType>(8)), "Unknown"); });
     EXPECT_NE(log.find("storageInt >= 0"), std::string::npos);
+    const Texts raised = asserts.take();
+    ASSERT_EQ(raised.size(), 1u);
+    EXPECT_TRUE(raised[0].starts_with("storageInt >= 0")) << raised[0];
     prerequisites::testing::resetAssertionReported();
     for (int i = 0; i < numStorageTypes; ++i) EXPECT_EQ(isWritable(StorageType(i)), i >= 1 && i <= 3) << i;
 }
@@ -80,7 +77,7 @@ TEST_F(FileTest, PathsThatLeaveTheirRootAreRefusedWithALogLine) {
     const char* hostile[] = {"../outside/secret.txt", "a/../../outside/secret.txt", "/etc/hostname", "..", "a/.."};
     for (const char* path : hostile) {
         for (StorageType storage : {stData, stDocuments, stCache}) {
-            std::string log = capturedDuring([&] {
+            std::string log = support::logOf([&] {
                 EXPECT_EQ(readText(storage, path), "<null>") << path;
                 EXPECT_FALSE(isExists(storage, path)) << path;
                 EXPECT_FALSE(writeData(storage, path, "x", 1, true, false)) << path;
@@ -144,7 +141,7 @@ TEST_F(FileTest, WriteAppendAndEmpty) {
     EXPECT_TRUE(writeData(stCache, "w.txt", "", 0, true, false));
     EXPECT_TRUE(fs::exists(root / "cache/w.txt"));
     EXPECT_EQ(fs::file_size(root / "cache/w.txt"), 0u);
-    std::string log = capturedDuring([] { EXPECT_FALSE(writeData(stCache, "no/such/dir.txt", "x", 1, true, false)); });
+    std::string log = support::logOf([] { EXPECT_FALSE(writeData(stCache, "no/such/dir.txt", "x", 1, true, false)); });
     EXPECT_NE(log.find("Couldn't open file for write (wb): "), std::string::npos);
 }
 
@@ -157,7 +154,7 @@ TEST_F(FileTest, RenameRemoveAndSizes) {
     EXPECT_FALSE(fs::exists(root / "docs/a.txt"));
     EXPECT_EQ(slurp(root / "persistent/b.txt"), "AAA");
     EXPECT_FALSE(rename(stDocuments, "", stPersistentStorage, "b.txt"));
-    std::string log = capturedDuring([] { EXPECT_FALSE(rename(stDocuments, "gone.txt", stCache, "c.txt")); });
+    std::string log = support::logOf([] { EXPECT_FALSE(rename(stDocuments, "gone.txt", stCache, "c.txt")); });
     EXPECT_NE(log.find("while renaming file from"), std::string::npos);
 
     EXPECT_EQ(getFileSize(stPersistentStorage, "b.txt"), 3);
@@ -165,7 +162,7 @@ TEST_F(FileTest, RenameRemoveAndSizes) {
     EXPECT_TRUE(isExists(stPersistentStorage, "b.txt"));
     EXPECT_TRUE(remove(stPersistentStorage, "b.txt"));
     EXPECT_FALSE(isExists(stPersistentStorage, "b.txt"));
-    log = capturedDuring([] { EXPECT_FALSE(remove(stPersistentStorage, "b.txt")); });
+    log = support::logOf([] { EXPECT_FALSE(remove(stPersistentStorage, "b.txt")); });
     EXPECT_NE(log.find("errno: 2, 'No such file or directory'"), std::string::npos);
     EXPECT_FALSE(remove(stPersistentStorage, ""));
 }
@@ -195,7 +192,7 @@ TEST_F(FileTest, DirectoriesListAndRemoveTrees) {
     EXPECT_FALSE(openDir(stCache, "t"));
 
     spit(root / "cache/plain", "x");
-    std::string log = capturedDuring([] { EXPECT_FALSE(createDirectotyAtPath(stCache, "plain/sub")); });
+    std::string log = support::logOf([] { EXPECT_FALSE(createDirectotyAtPath(stCache, "plain/sub")); });
     EXPECT_NE(log.find("Couldn't create 'plain' dir for path 'plain/sub'"), std::string::npos);
 }
 
@@ -211,7 +208,7 @@ TEST_F(FileTest, StreamsReadSeekAndLimit) {
     EXPECT_EQ(streamRead(id, buffer, 600), 600);
     EXPECT_EQ(streamRead(id, buffer, 600), 400);
     EXPECT_EQ(std::string(buffer, 400), content.substr(600));
-    std::string log = capturedDuring([&] { EXPECT_EQ(streamRead(id, buffer, 10), 0); });
+    std::string log = support::logOf([&] { EXPECT_EQ(streamRead(id, buffer, 10), 0); });
     EXPECT_EQ(log, "");
     EXPECT_TRUE(streamSetPosition(id, 5000));
     EXPECT_EQ(streamGetPosition(id, &size), 1000);
@@ -220,7 +217,7 @@ TEST_F(FileTest, StreamsReadSeekAndLimit) {
     EXPECT_EQ(std::string(buffer, 3), "abc");
     EXPECT_TRUE(streamClose(id));
 
-    log = capturedDuring([&] {
+    log = support::logOf([&] {
         EXPECT_EQ(streamRead(id, buffer, 1), -1);
         EXPECT_EQ(streamGetPosition(id, nullptr), -1);
         EXPECT_FALSE(streamSetPosition(id, 0));
@@ -236,10 +233,10 @@ TEST_F(FileTest, StreamsReadSeekAndLimit) {
     for (int i = 0; i < kMaxStreams; ++i) ids.push_back(streamOpen(stDocuments, "s.bin", nullptr));
     EXPECT_EQ(ids.front(), 2);
     EXPECT_EQ(ids.back(), 33);
-    log = capturedDuring([] { EXPECT_EQ(streamOpen(stDocuments, "s.bin", nullptr), 0); });
+    log = support::logOf([] { EXPECT_EQ(streamOpen(stDocuments, "s.bin", nullptr), 0); });
     EXPECT_NE(log.find("limit reached (32)"), std::string::npos);
     int32_t bad = ids[3];
-    log = capturedDuring([&] { EXPECT_EQ(streamRead(bad, nullptr, 4), 0); });
+    log = support::logOf([&] { EXPECT_EQ(streamRead(bad, nullptr, 4), 0); });
     EXPECT_NE(log.find("output buffer is not valid"), std::string::npos);
     for (int32_t each : ids) EXPECT_TRUE(streamClose(each));
 }

@@ -16,12 +16,6 @@ using namespace file;
 constexpr uint32_t kCentralHeader = 0x02014b50;
 constexpr size_t kCentralUncompressedSize = 24;
 
-std::string capturedDuring(const std::function<void()>& action) {
-    ::testing::internal::CaptureStdout();
-    action();
-    return ::testing::internal::GetCapturedStdout();
-}
-
 std::string readText(StorageType storage, const char* path) {
     uint32_t size = 0;
     char* data = readData(storage, path, &size);
@@ -49,7 +43,7 @@ protected:
 TEST_F(ZipTest, OpenTwiceSharesTheArchiveUntilTheLastClose) {
     zip* first = content("c.zip", {{"a.txt", "A"}});
     ASSERT_NE(first, nullptr);
-    std::string log = capturedDuring([&] { EXPECT_EQ(zipOpen(stPersistentStorage, "c.zip", false), first); });
+    std::string log = support::logOf([&] { EXPECT_EQ(zipOpen(stPersistentStorage, "c.zip", false), first); });
     EXPECT_NE(log.find("already opened!"), std::string::npos);
     char* data = static_cast<char*>(zev_malloc(1));
     data[0] = 'B';
@@ -60,7 +54,7 @@ TEST_F(ZipTest, OpenTwiceSharesTheArchiveUntilTheLastClose) {
     EXPECT_TRUE(zipClose(first, true));
     EXPECT_FALSE(zipIsOpened(stPersistentStorage, "c.zip"));
     EXPECT_EQ(names(readZip(root / "persistent/c.zip")), "a.txt=A;");
-    log = capturedDuring([&] { EXPECT_FALSE(zipClose(first, true)); });
+    log = support::logOf([&] { EXPECT_FALSE(zipClose(first, true)); });
     EXPECT_NE(log.find("Couldn't close zip archive, because it does not exist!"), std::string::npos);
 }
 
@@ -136,7 +130,7 @@ TEST_F(ZipTest, EditCommitAndParameterErrors) {
     std::string fixed = "new";
     EXPECT_TRUE(zipAddFile(archive, "c.txt", fixed.data(), 3, false));
     EXPECT_TRUE(zipRemoveFile(archive, "B.txt"));
-    std::string log = capturedDuring([&] {
+    std::string log = support::logOf([&] {
         EXPECT_FALSE(zipAddFile(archive, "d.txt", fixed.data(), 0, false));
         EXPECT_FALSE(zipAddFile(archive, "../d.txt", fixed.data(), 3, false));
         // A handed-over block is freed on refusal too (the leak checker reports it otherwise).
@@ -168,7 +162,7 @@ TEST_F(ZipTest, ContentIdentityDependsOnNamesAndCrcsOnly) {
 
     zip* empty = content("empty.zip", {{"only.txt", "1"}});
     EXPECT_TRUE(zipRemoveFile(empty, "only.txt"));
-    std::string log = capturedDuring([&] { EXPECT_FALSE(zipGetContentMD5(empty, md5One)); });
+    std::string log = support::logOf([&] { EXPECT_FALSE(zipGetContentMD5(empty, md5One)); });
     EXPECT_NE(log.find("have no files in zip archive"), std::string::npos);
     EXPECT_TRUE(zipClose(empty, false));
 }
@@ -188,7 +182,7 @@ TEST_F(ZipTest, ContentPatchDeletesThenCopies) {
 
 TEST_F(ZipTest, ContentPatchRefusals) {
     zip* target = content("t.zip", {{"a.txt", "1"}});
-    std::string log = capturedDuring([&] {
+    std::string log = support::logOf([&] {
         EXPECT_FALSE(zipApplyContentPatch(target, target));
         EXPECT_FALSE(zipApplyContentPatch(target, reinterpret_cast<zip*>(&log)));
         EXPECT_FALSE(zipApplyContentPatch(nullptr, target));
@@ -230,7 +224,7 @@ TEST_F(ZipTest, HostilePatchesAreRefusedWithoutDamage) {
         zip* target = zipOpen(stPersistentStorage, "t.zip", false);
         zip* patch = zipOpen(stPersistentStorage, "p.zip", false);
         ASSERT_TRUE(target && patch) << c.what;
-        std::string log = capturedDuring([&] { EXPECT_FALSE(zipApplyContentPatch(target, patch)) << c.what; });
+        std::string log = support::logOf([&] { EXPECT_FALSE(zipApplyContentPatch(target, patch)) << c.what; });
         EXPECT_NE(log.find(c.expectedLog), std::string::npos) << c.what << "\n" << log;
         EXPECT_TRUE(zipClose(patch, false));
         EXPECT_TRUE(zipClose(target, true));
@@ -245,7 +239,7 @@ TEST_F(ZipTest, HugeDeclaredSizeIsNotReadOrStreamed) {
     patchField(bytes, kCentralHeader, kCentralUncompressedSize, 0xfffffff0u);
     spit(root / "persistent/h.zip", bytes);
     ASSERT_NE(zipOpen(stPersistentStorage, "h.zip", false), nullptr);
-    std::string log = capturedDuring([] {
+    std::string log = support::logOf([] {
         EXPECT_EQ(readText(stData, "big.bin"), "<null>");
         EXPECT_EQ(streamOpen(stData, "big.bin", nullptr), 0);
         EXPECT_FALSE(validateZipFile(stPersistentStorage, "h.zip"));
@@ -261,13 +255,13 @@ TEST_F(ZipTest, ValidationByCrc) {
     std::string bytes = slurp(root / "persistent/bad.zip");
     bytes[bytes.find("bravo")] = 'B';
     spit(root / "persistent/bad.zip", bytes);
-    std::string log = capturedDuring([] { EXPECT_FALSE(validateZipFile(stPersistentStorage, "bad.zip")); });
+    std::string log = support::logOf([] { EXPECT_FALSE(validateZipFile(stPersistentStorage, "bad.zip")); });
     EXPECT_NE(log.find("validateZip: incorrect crc for file: 'a.txt'"), std::string::npos);
     EXPECT_EQ(log.find("'b.txt'"), std::string::npos);
 
     std::string good = slurp(root / "persistent/good.zip");
     spit(root / "persistent/cut.zip", good.substr(0, good.size() / 2));
-    log = capturedDuring([] {
+    log = support::logOf([] {
         EXPECT_FALSE(validateZipFile(stPersistentStorage, "cut.zip"));
         EXPECT_FALSE(validateZipFile(stPersistentStorage, "missing.zip"));
         EXPECT_EQ(zipOpen(stPersistentStorage, "cut.zip", false), nullptr);

@@ -20,18 +20,18 @@ TEST_F(PlistTest, EveryTruncatedBinaryDocumentFails) {
     static_cast<plist::Array*>(root.get())->add(data);
     std::string bytes = save(root.get(), true);
     root.clear();
-    testing::internal::CaptureStdout();
+    logCapture.start();
     for (size_t length = 0; length < bytes.size(); ++length)
         EXPECT_EQ(load(bytes.substr(0, length)), nullptr) << length;
-    std::string log = testing::internal::GetCapturedStdout();
+    std::string log = logCapture.take();
     EXPECT_NE(log.find("Fail to read plist element"), std::string::npos);
     // Every single flipped byte either fails or reads a tree; nothing leaks or crashes.
     for (size_t i = 12; i < bytes.size(); ++i) {
         std::string broken = bytes;
         broken[i] = static_cast<char>(broken[i] ^ 0x5A);
-        testing::internal::CaptureStdout();
+        logCapture.start();
         plist::releaseElement(load(broken));
-        testing::internal::GetCapturedStdout();
+        logCapture.take();
     }
     asserts.take();
 }
@@ -52,9 +52,9 @@ TEST_F(PlistTest, MalformedBinaryDocumentsFailWithALoggedError) {
         {"\x05" + u32(0x7FFFFFFF) + "\x00\x01\x00\x01", nullptr, "element count beyond the data"},
     };
     for (const auto& c : cases) {
-        testing::internal::CaptureStdout();
+        logCapture.start();
         EXPECT_EQ(load(binaryDocument(c.root)), nullptr) << c.reason;
-        std::string log = testing::internal::GetCapturedStdout();
+        std::string log = logCapture.take();
         EXPECT_NE(log.find(std::string("Fail to read plist element: ") + c.reason), std::string::npos) << log;
         auto raised = asserts.take();
         if (c.assertion) {
@@ -77,12 +77,12 @@ TEST_F(PlistTest, BinaryDictionaryWithoutNamesSavesSafely) {
 TEST_F(PlistTest, DeepNestingFailsInBothForms) {
     std::string text = "<plist>";
     for (int i = 0; i < 100000; ++i) text += "<array>";
-    testing::internal::CaptureStdout();
+    logCapture.start();
     EXPECT_EQ(load(text), nullptr);
     std::string binary = binaryDocument("");
     for (int i = 0; i < 100000; ++i) binary += "\x05" + u32(1);
     EXPECT_EQ(load(binary), nullptr);
-    std::string log = testing::internal::GetCapturedStdout();
+    std::string log = logCapture.take();
     EXPECT_NE(log.find("elements nested too deeply"), std::string::npos);
 
     // The limit itself still reads.
@@ -106,14 +106,14 @@ TEST_F(PlistTest, MalformedTextDocumentsFail) {
         "<plist><true",
     };
     for (const char* text : cases) {
-        testing::internal::CaptureStdout();
+        logCapture.start();
         EXPECT_EQ(load(text), nullptr) << text;
-        testing::internal::GetCapturedStdout();
+        logCapture.take();
     }
     std::string longKey = "<plist><dict><key>" + std::string(256, 'k') + "</key><true/></dict></plist>";
-    testing::internal::CaptureStdout();
+    logCapture.start();
     EXPECT_EQ(load(longKey), nullptr);
-    testing::internal::GetCapturedStdout();
+    logCapture.take();
     EXPECT_FALSE(asserts.take().empty());
 }
 

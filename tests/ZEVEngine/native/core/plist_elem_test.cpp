@@ -85,11 +85,11 @@ TEST_F(PlistTest, DictionaryKeepsNamesSortedAndReplaces) {
     EXPECT_EQ(asserts.take(), std::vector<std::string>{"v && v->getName()"});
 
     // An index given to a dictionary is ignored: the child goes in by name.
-    testing::internal::CaptureStdout();
+    logCapture.start();
     auto* dict = static_cast<plist::Dict*>(root.get());
     dict->insert(plist::createElement(plist::tInt, "b", nullptr), 3);
     dict->set(plist::createElement(plist::tInt, "z", nullptr), 0);
-    std::string log = testing::internal::GetCapturedStdout();
+    std::string log = logCapture.take();
     EXPECT_NE(log.find("!!!Trying to insert elem in DictElem at concrete index!"), std::string::npos);
     EXPECT_EQ(root.getElemByIndex(0).getName(), std::string("b"));
     EXPECT_EQ(root.getElemByIndex(4).getName(), std::string("z"));

@@ -14,14 +14,7 @@ using plist::Elem;
 
 class PlistFileTest : public FileTest {
 protected:
-    void SetUp() override {
-        FileTest::SetUp();
-        plist::init();
-    }
-    void TearDown() override {
-        plist::shutdown();
-        FileTest::TearDown();
-    }
+    PlistFileTest() : FileTest("plist::init") {}
 };
 
 TEST_F(PlistFileTest, SavedTreeLoadsBackInBothForms) {
@@ -47,9 +40,9 @@ TEST_F(PlistFileTest, MissingOrForeignFilesAndRefusedWrites) {
     Elem tree = plist::createElement(plist::tDict, nullptr, nullptr);
     EXPECT_FALSE(savePlistToFile("config.plist", file::stData, tree.get(), true));
     EXPECT_FALSE(fs::exists(root / "data/config.plist"));
-    ::testing::internal::CaptureStdout();
+    logCapture.start();
     EXPECT_FALSE(savePlistToFile("null.plist", file::stDocuments, nullptr, true));
-    EXPECT_NE(::testing::internal::GetCapturedStdout().find("Couldn't prepare plist for save to null.plist"),
+    EXPECT_NE(logCapture.take().find("Couldn't prepare plist for save to null.plist"),
               std::string::npos);
     tree.clear();
 }

@@ -111,9 +111,9 @@ TEST_F(TaskTest, TasksEndingInOneFrameAreReportedInCreationOrder) {
 TEST_F(TaskTest, SeventeenthTaskIsRefusedUntilOneIsReported) {
     Gate gate;
     for (int i = 0; i < task::kMaxTasks; ++i) ASSERT_NE(task::create(&Gate::wait, &gate), nullptr);
-    ::testing::internal::CaptureStdout();
+    logCapture.start();
     EXPECT_EQ(task::create(&echo, nullptr), nullptr);
-    EXPECT_NE(::testing::internal::GetCapturedStdout().find("Task limit reached! Create new one failed!\n"),
+    EXPECT_NE(logCapture.take().find("Task limit reached! Create new one failed!\n"),
               std::string::npos);
     gate.release();
     ASSERT_TRUE(frameUntilReported(task::kMaxTasks));
@@ -136,15 +136,14 @@ TEST_F(TaskTest, ListenerOfTheEndMayStartANewTask) {
 TEST_F(TaskTest, ShutdownWaitsOnceAndTheLastWorkerCompletesIt) {
     Gate gate;
     ASSERT_NE(task::create(&Gate::wait, &gate), nullptr);
-    ::testing::internal::CaptureStdout();
+    logCapture.start();
     const uint64_t start = zev_time::getTicks();
-    task::shutdown();
-    mTasksShutDown = true;
+    shutdownTasks();
     EXPECT_EQ(zev_time::getElapsedMs(start), 200.0) << "one wait of 200 ms";
     EXPECT_TRUE(task::isWaitingForShutdown());
     gate.release();
     EXPECT_TRUE(support::pollUntil([] { return !task::isWaitingForShutdown(); }));
-    std::string out = ::testing::internal::GetCapturedStdout();
+    std::string out = logCapture.take();
     EXPECT_NE(out.find("Task shutdown: not all threads are finished, waiting... \n"), std::string::npos);
     EXPECT_NE(out.find("Task system was shutdown successful.\n"), std::string::npos);
     // The task lock was released before it was destroyed.
@@ -159,12 +158,11 @@ TEST_F(TaskTest, ShutdownReportsFinishedTasksAndCompletesAtOnce) {
     task::Task* t = task::create(&Gate::wait, &gate);
     ASSERT_NE(t, nullptr);
     ASSERT_TRUE(untilFinished({t}));
-    ::testing::internal::CaptureStdout();
+    logCapture.start();
     const uint64_t start = zev_time::getTicks();
-    task::shutdown();
-    mTasksShutDown = true;
+    shutdownTasks();
     EXPECT_EQ(zev_time::getElapsedMs(start), 0.0) << "no wait";
-    std::string out = ::testing::internal::GetCapturedStdout();
+    std::string out = logCapture.take();
     EXPECT_EQ(out.find("waiting"), std::string::npos);
     EXPECT_FALSE(task::isWaitingForShutdown());
     EXPECT_EQ(reported().size(), 1u);

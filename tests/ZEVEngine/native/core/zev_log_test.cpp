@@ -6,6 +6,7 @@
 
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/core/prerequisites.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -36,9 +37,7 @@ protected:
 };
 
 std::string logged(int level, const char* file) {
-    ::testing::internal::CaptureStdout();
-    zev_log(level, file, "func", 42, "message %d\n", 7);
-    return ::testing::internal::GetCapturedStdout();
+    return support::logOf([&] { zev_log(level, file, "func", 42, "message %d\n", 7); });
 }
 
 TEST_F(LogTest, HeadersPerLevel) {
@@ -69,10 +68,10 @@ TEST_F(LogTest, CriticalMessageRaisesTheAssertion) {
 }
 
 TEST_F(LogTest, OnlyTheFirstAssertionIsReported) {
-    ::testing::internal::CaptureStdout();
-    __zev_assert("src/dir/first.cpp", 10, "a == b");
-    __zev_assert("src/dir/second.cpp", 20, "c == d");
-    std::string out = ::testing::internal::GetCapturedStdout();
+    std::string out = support::logOf([] {
+        __zev_assert("src/dir/first.cpp", 10, "a == b");
+        __zev_assert("src/dir/second.cpp", 20, "c == d");
+    });
     EXPECT_EQ(out, "## first.cpp > __zev_assert() [10]:  "
                    "!!!!!assertion fault in file src/dir/first.cpp at line 10 with expresion 'a == b'\n");
     EXPECT_EQ(AssertionCapture::calls, 1);

@@ -46,9 +46,9 @@ TEST_F(LuaBinderTest, LeftOutTrailingArgumentsTakeTheirDefaults) {
     for (const Case& c : cases) EXPECT_EQ(eval(c.call), c.expected) << c.call;
 
     // A parameter without a default still warns when it is left out.
-    startLogCapture();
+    logCapture.start();
     EXPECT_EQ(eval("test_join()"), "0|7|true|dv|ev");
-    EXPECT_THAT(stopLogCapture(), HasSubstr("function must return a int, actual return type is [no value]\n"));
+    EXPECT_THAT(logCapture.take(), HasSubstr("function must return a int, actual return type is [no value]\n"));
     EXPECT_TRUE(errors().empty());
 }
 
@@ -97,9 +97,9 @@ TEST_F(LuaBinderTest, SixtyFourBitNumbersAndTextsRoundTrip) {
     EXPECT_EQ(eval("#test_echoText('a\\0b')"), "3");
     EXPECT_EQ(eval("test_echoView(12)"), "12");
 
-    startLogCapture();
+    logCapture.start();
     EXPECT_EQ(eval("#test_echoText({})"), "0");
-    EXPECT_THAT(stopLogCapture(), HasSubstr("function must return a string, actual return type is [table]\n"));
+    EXPECT_THAT(logCapture.take(), HasSubstr("function must return a string, actual return type is [table]\n"));
     EXPECT_TRUE(errors().empty());
 }
 
@@ -109,9 +109,9 @@ TEST_F(LuaBinderTest, CallsIntoScriptsTakeSeveralResults) {
               (std::pair<int64_t, std::string>{42, "id41"}));
     EXPECT_EQ((callLuaFunc<std::tuple<int, bool>>(nullptr, "pair", 1)), (std::tuple<int, bool>{2, true}));
     // Missing results are nil, converted with their warning.
-    startLogCapture();
+    logCapture.start();
     EXPECT_EQ((callLuaFunc<std::tuple<int, std::string>>(nullptr, "one")), (std::tuple<int, std::string>{5, ""}));
-    EXPECT_THAT(stopLogCapture(), HasSubstr("function must return a string, actual return type is [nil]\n"));
+    EXPECT_THAT(logCapture.take(), HasSubstr("function must return a string, actual return type is [nil]\n"));
     // A failed call gives every result its default.
     EXPECT_EQ((callLuaFunc<std::tuple<int, std::string>>(nullptr, "missing")), (std::tuple<int, std::string>{0, ""}));
     EXPECT_EQ(errors().size(), 1u);
@@ -138,13 +138,13 @@ TEST_F(LuaBinderTest, HandlesOfDestroyedObjectsOutsidePoolsAnswerNil) {
         {"select('#', asBarracks:upgrade(1))", "1"},
     };
     for (const Case& c : cases) {
-        startLogCapture();
+        logCapture.start();
         EXPECT_EQ(eval(c.call), c.expected) << c.call;
-        EXPECT_THAT(stopLogCapture(), HasSubstr("method called on a gone object of [luaL_"));
+        EXPECT_THAT(logCapture.take(), HasSubstr("method called on a gone object of [luaL_"));
     }
-    startLogCapture();
+    logCapture.start();
     ASSERT_TRUE(run("test_takeBuilding(asBarracks)"));
-    EXPECT_THAT(stopLogCapture(), HasSubstr("object of [luaL_TestBarracks] is gone, index: 1\n"));
+    EXPECT_THAT(logCapture.take(), HasSubstr("object of [luaL_TestBarracks] is gone, index: 1\n"));
     EXPECT_EQ(testSeen().building, nullptr);
 
     // Collecting the handles after the object went (and before) frees what they shared.
@@ -164,16 +164,16 @@ TEST_F(LuaBinderTest, ARevokedObjectGetsNewHandlesAndOldOnesStayGone) {
     base.revokeLuaHandles();  // released for reuse as another base
     base.level = 5;
     setGlobal("after", &base);
-    startLogCapture();
+    logCapture.start();
     EXPECT_EQ(eval("before:getLevel()"), "nil");
-    stopLogCapture();
+    logCapture.take();
     EXPECT_EQ(eval("after:getLevel()"), "5");
 
     // An explicit __gc ends a handle; the collector's later __gc does nothing more.
     ASSERT_TRUE(run("after:__gc() after:__gc()"));
-    startLogCapture();
+    logCapture.start();
     EXPECT_EQ(eval("after:getLevel()"), "nil");
-    stopLogCapture();
+    logCapture.take();
     ASSERT_TRUE(run("before = nil after = nil collectgarbage()"));
 
     // Copies are other objects: a copy's handle survives the original.
@@ -184,9 +184,9 @@ TEST_F(LuaBinderTest, ARevokedObjectGetsNewHandlesAndOldOnesStayGone) {
     setGlobal("copied", &copy);
     original.reset();
     EXPECT_EQ(eval("copied:getLevel()"), "9");
-    startLogCapture();
+    logCapture.start();
     EXPECT_EQ(eval("original:getLevel()"), "nil");
-    stopLogCapture();
+    logCapture.take();
     EXPECT_TRUE(errors().empty());
 }
 

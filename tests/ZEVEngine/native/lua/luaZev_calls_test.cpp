@@ -35,9 +35,9 @@ TEST_F(LuaCallsTest, CallsByGlobalNameAndByTableAndName) {
     EXPECT_EQ(callLuaFunc<int>(nullptr, "sum", 1, 2.5, 3), 6);
     EXPECT_EQ(callLuaFunc<std::string>(nullptr, "tostring", 12), "12");
 
-    startLogCapture();
+    logCapture.start();
     EXPECT_FALSE(callLuaFunc<bool>(nullptr, "nothing"));
-    EXPECT_THAT(stopLogCapture(), HasSubstr("function must return a boolean, actual return type is [nil]\n"));
+    EXPECT_THAT(logCapture.take(), HasSubstr("function must return a boolean, actual return type is [nil]\n"));
 
     EXPECT_TRUE(hasLuaProc(nullptr, "sum"));
     EXPECT_TRUE(hasLuaProc("Handlers", "onEvent"));
@@ -53,9 +53,9 @@ TEST_F(LuaCallsTest, FailuresAreLoggedReportedAndSwallowed) {
                     "function throwsTable() error({}) end"));
     const std::string where = "[string \"function fails(x) error('bad ' .. tostring(...\"]:1:";
 
-    startLogCapture();
+    logCapture.start();
     callLuaProc(nullptr, "fails");
-    std::string log = stopLogCapture();
+    std::string log = logCapture.take();
     EXPECT_THAT(log, HasSubstr("[?]## "));
     EXPECT_THAT(log, HasSubstr("callLuaProc() ["));
     EXPECT_THAT(log, HasSubstr("callLuaProc error: fails " + where + " bad nil\nstack traceback:\n"));
@@ -64,9 +64,9 @@ TEST_F(LuaCallsTest, FailuresAreLoggedReportedAndSwallowed) {
                                where.substr(0, where.size() - 3) + " ]:1: in function <[ " +
                                where.substr(0, where.size() - 3) + " ]:1>");
 
-    startLogCapture();
+    logCapture.start();
     EXPECT_EQ(callLuaFunc<int>(nullptr, "fails", 3), 0);
-    log = stopLogCapture();
+    log = logCapture.take();
     EXPECT_THAT(log, HasSubstr("callLuaFunc() ["));
     EXPECT_THAT(log, HasSubstr("fails [string"));
     EXPECT_THAT(log, HasSubstr("function must return a int, actual return type is [nil]"));
@@ -96,11 +96,11 @@ TEST_F(LuaCallsTest, CallsByReference) {
     callLuaObjProc(ref, "hit", 5);
     EXPECT_EQ(callLuaObjFunc<int>(ref, "hit", 10), 16);
 
-    startLogCapture();
+    logCapture.start();
     callLuaObjProc(ref, "fail");
     callLuaObjProc(ref, "fail", 1);
     callLuaObjFunc<int>(ref, "fail");
-    const std::string log = stopLogCapture();
+    const std::string log = logCapture.take();
     EXPECT_THAT(log, HasSubstr("[!!!ERROR!!!]## "));
     EXPECT_THAT(log, HasSubstr("callLuaObjProc error: fail [string"));
     EXPECT_THAT(log, HasSubstr("callLuaObjFunc error: [string"));

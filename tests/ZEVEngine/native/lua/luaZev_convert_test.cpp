@@ -19,9 +19,9 @@ protected:
         const int top = lua_gettop(L());
         EXPECT_EQ(luaL_loadstring(L(), ("return " + expression).c_str()), 0);
         EXPECT_EQ(callLuaProtected(L(), 0, 1), 0);
-        startLogCapture();
+        logCapture.start();
         out = fromLua<T>(L(), -1);
-        std::string log = stopLogCapture();
+        std::string log = logCapture.take();
         lua_settop(L(), top);
         return log;
     }
@@ -103,14 +103,14 @@ TEST_F(LuaConvertTest, BooleansTextsAndEnums) {
 
     // Texts stay valid while their value is on the stack: check them inside the conversion.
     lua_pushnumber(L(), 12.5);
-    startLogCapture();
+    logCapture.start();
     EXPECT_STREQ(fromLua<const char*>(L(), -1), "12.5");
     EXPECT_EQ(lua_type(L(), -1), LUA_TSTRING);  // converted in place
     lua_pushboolean(L(), 1);
     EXPECT_EQ(fromLua<const char*>(L(), -1), nullptr);
     lua_pushnil(L());
     EXPECT_EQ(fromLua<char*>(L(), -1), nullptr);
-    std::string log = stopLogCapture();
+    std::string log = logCapture.take();
     EXPECT_THAT(log, HasSubstr("function must return a const char*, actual return type is [boolean]\n"));
     EXPECT_THAT(log, HasSubstr("function must return a char*, actual return type is [nil]\n"));
     EXPECT_THAT(log, HasSubstr("stack traceback:"));
@@ -136,9 +136,9 @@ TEST_F(LuaConvertTest, Vec2FromTablesAndThroughTheScriptConstructor) {
     EXPECT_EQ(v, Vec2(0.0f, 0.0f));
 
     // Without a script constructor the push reports the error and leaves nil.
-    startLogCapture();
+    logCapture.start();
     EXPECT_EQ(toLua(L(), Vec2(1, 2)), 1);
-    EXPECT_THAT(stopLogCapture(), HasSubstr("toLua() ["));
+    EXPECT_THAT(logCapture.take(), HasSubstr("toLua() ["));
     EXPECT_TRUE(lua_isnil(L(), -1));
     ASSERT_EQ(errors().size(), 1u);
     EXPECT_THAT(errors()[0], HasSubstr("attempt to call a nil value"));
@@ -213,9 +213,9 @@ TEST_F(LuaConvertTest, ValueTypesAreCopiedAndCollected) {
     EXPECT_EQ(copy.number, 11);
     lua_settop(L(), 0);
 
-    startLogCapture();
+    logCapture.start();
     TestValue none = fromLua<TestValue>(L(), 1);
-    const std::string log = stopLogCapture();
+    const std::string log = logCapture.take();
     EXPECT_EQ(none.number, 0);
     EXPECT_THAT(log, HasSubstr("function must return a userdata [no value], index '1'\n"));
     EXPECT_THAT(log, HasSubstr("LuaPtrContainer is NULL\n"));

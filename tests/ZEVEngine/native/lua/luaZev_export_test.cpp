@@ -96,9 +96,9 @@ TEST_F(LuaExportTest, MethodsConvertArgumentsAndResults) {
 
 TEST_F(LuaExportTest, WrongArgumentsWarnAndGetTheNeutralValue) {
     ASSERT_TRUE(run("test_getSprite():setValue(5)"));
-    startLogCapture();
+    logCapture.start();
     ASSERT_TRUE(run("local s = test_getSprite() s:setValue('abc') s:setName({}) s:setMaterial(3)"));
-    const std::string log = stopLogCapture();
+    const std::string log = logCapture.take();
     EXPECT_THAT(log, HasSubstr("function must return a int, actual return type is [string]\n"));
     EXPECT_THAT(log, HasSubstr("function must return a const char*, actual return type is [table]\n"));
     EXPECT_THAT(log, HasSubstr("function must return a userdata [number], index: 2\n"));
@@ -111,9 +111,9 @@ TEST_F(LuaExportTest, WrongArgumentsWarnAndGetTheNeutralValue) {
     EXPECT_EQ(testSprite().material, nullptr);
     EXPECT_EQ(testSprite().calls, 4);
 
-    startLogCapture();
+    logCapture.start();
     ASSERT_TRUE(run("test_getSprite():setValue()  test_takeKind(true)"));
-    const std::string missing = stopLogCapture();
+    const std::string missing = logCapture.take();
     EXPECT_THAT(missing, HasSubstr("function must return a int, actual return type is [no value]\n"));
     EXPECT_THAT(missing, HasSubstr("function must return a number, actual return type is [boolean]\n"));
 
@@ -122,9 +122,9 @@ TEST_F(LuaExportTest, WrongArgumentsWarnAndGetTheNeutralValue) {
     EXPECT_EQ(testSeen().sprite, &testSprite());
     ASSERT_TRUE(run("test_takeSprite(test_getHero())"));
     EXPECT_EQ(testSeen().sprite, &testHero());
-    startLogCapture();
+    logCapture.start();
     ASSERT_TRUE(run("test_takeSprite(test_getMaterial())"));
-    EXPECT_THAT(stopLogCapture(), HasSubstr("userdata of [luaL_TestMaterial] where [luaL_TestSprite] is expected"));
+    EXPECT_THAT(logCapture.take(), HasSubstr("userdata of [luaL_TestMaterial] where [luaL_TestSprite] is expected"));
     EXPECT_EQ(testSeen().sprite, nullptr);
     ASSERT_TRUE(run("test_takeKind('2')"));
     EXPECT_EQ(testSeen().kind, tkTwo);
@@ -177,14 +177,14 @@ TEST_F(LuaExportTest, ValueTypesLiveInTheirUserdata) {
     // An explicit __gc releases once; the value then reads as missing.
     ASSERT_TRUE(run("kept = test_makeValue(3) kept:__gc() kept:__gc()"));
     EXPECT_EQ(TestValue::live, before);
-    startLogCapture();
+    logCapture.start();
     EXPECT_EQ(eval("test_valueNumber(kept)"), "0");
-    EXPECT_THAT(stopLogCapture(), HasSubstr("LuaPtrContainer is NULL\n"));
+    EXPECT_THAT(logCapture.take(), HasSubstr("LuaPtrContainer is NULL\n"));
     EXPECT_EQ(eval("kept:getNumber()"), "nil");
 
-    startLogCapture();
+    logCapture.start();
     EXPECT_EQ(eval("test_valueNumber(nil)"), "0");
-    EXPECT_THAT(stopLogCapture(), HasSubstr("function must return a userdata [nil], index '1'\n"));
+    EXPECT_THAT(logCapture.take(), HasSubstr("function must return a userdata [nil], index '1'\n"));
 
     // Collecting a pointer handle leaves its object alone.
     ASSERT_TRUE(run("local s = test_getSprite() s:setValue(12) s = nil collectgarbage()"));
@@ -203,9 +203,9 @@ TEST_F(LuaExportTest, PooledObjectsThatAreGoneConvertToNull) {
     TestParticle* reused = spawnTestParticle(6);  // the same slot, a new occupation
     EXPECT_EQ(reused, particle);
     EXPECT_EQ(eval("particle:getId()"), "nil");
-    startLogCapture();
+    logCapture.start();
     ASSERT_TRUE(run("test_takeParticle(particle)"));
-    EXPECT_THAT(stopLogCapture(), HasSubstr("object of [luaL_TestParticle] is gone, index: 1\n"));
+    EXPECT_THAT(logCapture.take(), HasSubstr("object of [luaL_TestParticle] is gone, index: 1\n"));
     EXPECT_EQ(testSeen().particle, nullptr);
 
     toLua(L(), reused);

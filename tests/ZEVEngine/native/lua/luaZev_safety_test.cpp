@@ -13,17 +13,16 @@ namespace {
 // A state over storage roots, with a folder beside them that no root holds.
 class LuaSafetyTest : public LuaFixture {
 protected:
+    LuaSafetyTest() : LuaFixture({"data/scripts", "outside"}) {}
+
     void SetUp() override {
         LuaFixture::SetUp();
-        mStorage.reset();
-        mStorage = std::make_unique<support::StorageRoots>(support::StorageRootsOptions{{"data/scripts", "outside"}, {}});
-        mDataDir = mStorage->root() / "data";
-        mOutside = mStorage->root() / "outside";
+        mOutside = storage->root() / "outside";
         support::spit(mOutside / "secret.txt", "secret");
         support::spit(mOutside / "evil.lua", "evilRan = true return 1");
         create();
         setPath("DATA", mDataDir);
-        setPath("DOCS", mStorage->root() / "docs");
+        setPath("DOCS", storage->root() / "docs");
         setPath("OUTSIDE", mOutside);
     }
 
@@ -47,9 +46,9 @@ TEST_F(LuaSafetyTest, NoProcessesNativeLibrariesOrExit) {
     // Modules installed on this machine as native libraries are not reachable.
     for (const char* module : {"lfs", "socket.core", "bit32"}) {
         errors().clear();
-        startLogCapture();
+        logCapture.start();
         EXPECT_FALSE(run(std::string("require('") + module + "')")) << module;
-        stopLogCapture();
+        logCapture.take();
         ASSERT_EQ(errors().size(), 1u) << module;
         EXPECT_THAT(errors()[0], HasSubstr(std::string("module '") + module + "' not found"));
     }
@@ -68,7 +67,7 @@ TEST_F(LuaSafetyTest, PathsOutsideTheStorageRootsAreRefused) {
         {"io.open(DATA .. '/../outside/secret.txt')", mDataDir.string() + "/../outside/secret.txt"},
         {"io.open('../outside/secret.txt')", "../outside/secret.txt"},
         {"io.open('/etc/passwd')", "/etc/passwd"},
-        {"io.open(DOCS .. '/../outside/new.txt', 'w')", (mStorage->root() / "docs").string() + "/../outside/new.txt"},
+        {"io.open(DOCS .. '/../outside/new.txt', 'w')", (storage->root() / "docs").string() + "/../outside/new.txt"},
         {"io.lines(OUTSIDE .. '/secret.txt')", mOutside.string() + "/secret.txt"},
         {"io.input(OUTSIDE .. '/secret.txt')", mOutside.string() + "/secret.txt"},
         {"io.output(OUTSIDE .. '/written.txt')", mOutside.string() + "/written.txt"},
@@ -82,12 +81,12 @@ TEST_F(LuaSafetyTest, PathsOutsideTheStorageRootsAreRefused) {
         {"io.open('scripts/new.lua', 'w')", "scripts/new.lua"},
         {"io.open(DATA .. '/scripts/new.lua', 'a+')", mDataDir.string() + "/scripts/new.lua"},
     };
-    mStorage->writeFile(file::stDocuments, "a.txt", "a");
+    storage->writeFile(file::stDocuments, "a.txt", "a");
     for (const Case& c : cases) {
         errors().clear();
-        startLogCapture();
+        logCapture.start();
         const bool ran = run("local ok, message = " + c.call + " assert(not ok, 'allowed') refusal = message");
-        const std::string log = stopLogCapture();
+        const std::string log = logCapture.take();
         EXPECT_THAT(log, HasSubstr("Script file access refused: '" + c.refused + "'")) << c.call;
         if (ran)
             EXPECT_THAT(eval("refusal"), HasSubstr("access refused")) << c.call;
@@ -97,7 +96,7 @@ TEST_F(LuaSafetyTest, PathsOutsideTheStorageRootsAreRefused) {
     EXPECT_EQ(support::slurp(mOutside / "secret.txt"), "secret");
     EXPECT_FALSE(std::filesystem::exists(mOutside / "written.txt"));
     EXPECT_FALSE(std::filesystem::exists(mOutside / "planted.txt"));
-    EXPECT_TRUE(mStorage->fileExists(file::stDocuments, "a.txt"));
+    EXPECT_TRUE(storage->fileExists(file::stDocuments, "a.txt"));
     EXPECT_EQ(eval("evilRan"), "nil");
 
     // Scripts are not read from the standard input either.
@@ -129,16 +128,16 @@ TEST_F(LuaSafetyTest, FilesInsideTheStorageRootsWork) {
     EXPECT_EQ(eval("table.concat(lines, ',')"), "first,second");
     EXPECT_EQ(eval("whole"), "first\nsecond\n");
     EXPECT_EQ(eval("readData"), "return ...  or 'module', 2");
-    EXPECT_EQ(mStorage->readFile(file::stDocuments, "moved.txt"), "first\nsecond\n");
-    EXPECT_FALSE(mStorage->fileExists(file::stDocuments, "out.txt"));
-    EXPECT_FALSE(mStorage->fileExists(file::stDocuments, "notes.txt"));
+    EXPECT_EQ(storage->readFile(file::stDocuments, "moved.txt"), "first\nsecond\n");
+    EXPECT_FALSE(storage->fileExists(file::stDocuments, "out.txt"));
+    EXPECT_FALSE(storage->fileExists(file::stDocuments, "notes.txt"));
 
     // Scripts run from the data storage (relative or full paths) through the file module.
     EXPECT_EQ(eval("select('#', dofile('scripts/module.lua'))"), "2");
     EXPECT_EQ(eval("loadfile(DATA .. '/scripts/module.lua')('given')"), "given");
     EXPECT_EQ(eval("select(2, loadfile('scripts/missing.lua'))"), "cannot open scripts/missing.lua");
     EXPECT_EQ(eval("select(2, io.open(DOCS .. '/missing.txt'))"),
-              (mStorage->root() / "docs").string() + "/missing.txt: No such file or directory");
+              (storage->root() / "docs").string() + "/missing.txt: No such file or directory");
     // The iterator of io.lines closes its file at the end.
     ASSERT_TRUE(run("iter = io.lines('scripts/module.lua') iter()"));
     EXPECT_EQ(eval("select('#', iter())"), "0");
@@ -157,11 +156,11 @@ TEST_F(LuaSafetyTest, PrecompiledChunksAreRefused) {
     EXPECT_EQ(eval("select(2, loadstring(dumped))"), "precompiled chunks are refused");
     EXPECT_EQ(eval("select(2, load(function() local d = dumped dumped = nil return d end))"),
               "precompiled chunks are refused");
-    startLogCapture();
+    logCapture.start();
     EXPECT_EQ(eval("select(2, loadfile('scripts/compiled.lua'))"), "cannot load scripts/compiled.lua");
     EXPECT_FALSE(luaZev::loadScript("scripts/compiled.lua", file::stData));
     EXPECT_FALSE(run("require('compiled')"));
-    EXPECT_THAT(stopLogCapture(), HasSubstr("Lua script 'compiled' is precompiled; only source text is loaded\n"));
+    EXPECT_THAT(logCapture.take(), HasSubstr("Lua script 'compiled' is precompiled; only source text is loaded\n"));
 
     // Source text still loads, whole or in pieces.
     EXPECT_EQ(eval("loadstring('return 1 + 2', 'sum')()"), "3");

@@ -22,9 +22,9 @@ TEST_F(LuaStateTest, CreateOpensLibrariesLoaderAndSilencesPrint) {
     EXPECT_EQ(eval("package.path"), mDataDir.string() + "/scripts/?.lua");
     EXPECT_EQ(eval("type(string.format) .. type(math.floor) .. type(os.time)"), "functionfunctionfunction");
 
-    startLogCapture();
+    logCapture.start();
     EXPECT_TRUE(run("print('hello from script') io.write('')"));
-    EXPECT_EQ(stopLogCapture(), "");
+    EXPECT_EQ(logCapture.take(), "");
     EXPECT_EQ(eval("select('#', print('x'))"), "0");
 }
 
@@ -70,9 +70,9 @@ TEST_F(LuaStateTest, PackedScriptsLoadLikeTheirSource) {
     EXPECT_TRUE(luaZev::loadScript("scripts/packed.lua", file::stData));
     EXPECT_EQ(eval("packedValue"), "2");
 
-    startLogCapture();
+    logCapture.start();
     EXPECT_FALSE(luaZev::loadScript("scripts/broken_pack.lua", file::stData));
-    EXPECT_THAT(stopLogCapture(), HasSubstr("Lua script 'scripts/broken_pack.lua' was failed to decompress\n"));
+    EXPECT_THAT(logCapture.take(), HasSubstr("Lua script 'scripts/broken_pack.lua' was failed to decompress\n"));
     EXPECT_TRUE(errors().empty());
 }
 
@@ -109,9 +109,9 @@ TEST_F(LuaStateTest, ScriptsLoadFromAnArchiveBeforeTheFolder) {
 
 TEST_F(LuaStateTest, MissingModuleFailsRequireWithItsName) {
     create();
-    startLogCapture();
+    logCapture.start();
     EXPECT_FALSE(run("require('ui/Nothing')"));
-    const std::string log = stopLogCapture();
+    const std::string log = logCapture.take();
     EXPECT_THAT(log, HasSubstr("custom_load() ["));
     EXPECT_THAT(log, HasSubstr("no file with name 'ui/Nothing' and path 'scripts/ui/Nothing.lua'\n"));
     ASSERT_EQ(errors().size(), 1u);
@@ -121,9 +121,9 @@ TEST_F(LuaStateTest, MissingModuleFailsRequireWithItsName) {
 TEST_F(LuaStateTest, ParseErrorsReachTheCallback) {
     writeData("scripts/broken.lua", "local x = = 1");
     create();
-    startLogCapture();
+    logCapture.start();
     EXPECT_FALSE(luaZev::loadScript("scripts/broken.lua", file::stData));
-    const std::string log = stopLogCapture();
+    const std::string log = logCapture.take();
     EXPECT_THAT(log, HasSubstr("Fail to parse lua script: [scripts/broken.lua]\n"));
     ASSERT_EQ(errors().size(), 1u);
     EXPECT_EQ(errors()[0], "Fail to parse lua script: [scripts/broken.lua]\n"
@@ -147,9 +147,9 @@ TEST_F(LuaStateTest, LoadScriptReportsMissingFilesAndRuntimeErrors) {
     ASSERT_EQ(errors().size(), 1u);
     EXPECT_EQ(errors()[0], "file not found [scripts/none.lua]");
 
-    startLogCapture();
+    logCapture.start();
     EXPECT_FALSE(luaZev::loadScript("scripts/fails.lua", file::stData));
-    EXPECT_THAT(stopLogCapture(), HasSubstr("Something went wrong during execution: [string \"scripts/fails.lua\"]:2: boom"));
+    EXPECT_THAT(logCapture.take(), HasSubstr("Something went wrong during execution: [string \"scripts/fails.lua\"]:2: boom"));
     ASSERT_EQ(errors().size(), 2u);
     EXPECT_THAT(errors()[1], HasSubstr("[string \"scripts/fails.lua\"]:2: boom\nstack traceback:"));
     EXPECT_EQ(eval("before"), "1");
@@ -157,18 +157,18 @@ TEST_F(LuaStateTest, LoadScriptReportsMissingFilesAndRuntimeErrors) {
 }
 
 TEST_F(LuaStateTest, LoadScriptWithoutStateAnswersFalse) {
-    startLogCapture();
+    logCapture.start();
     EXPECT_FALSE(luaZev::loadScript("scripts/x.lua", file::stData));
-    EXPECT_THAT(stopLogCapture(), HasSubstr("first call initLua!\n"));
+    EXPECT_THAT(logCapture.take(), HasSubstr("first call initLua!\n"));
 }
 
 TEST_F(LuaStateTest, CreatingTwiceReplacesTheState) {
     create();
     ASSERT_TRUE(run("leftover = 1"));
     lua_State* first = L();
-    startLogCapture();
+    logCapture.start();
     create();
-    const std::string log = stopLogCapture();
+    const std::string log = logCapture.take();
     EXPECT_THAT(log, HasSubstr("already initLua!  old lua_state will be destroyed\n"));
     EXPECT_THAT(log, HasSubstr("LUA shutdown\n"));
     EXPECT_THAT(log, HasSubstr("Registering " + std::to_string(luaZev::getFuncsList().size()) + " lua funcs\n"));

@@ -12,13 +12,13 @@ void LuaFixture::onLuaError(const char* message) { errors().push_back(message); 
 void LuaFixture::SetUp() {
     registerTestExports();
     errors().clear();
-    mStorage = std::make_unique<support::StorageRoots>(support::StorageRootsOptions{{"data/scripts"}, {}});
-    mDataDir = mStorage->root() / "data";
+    EngineRig::SetUp();
+    mDataDir = storage->root() / "data";
 }
 
 void LuaFixture::TearDown() {
     luaZev::destroy();
-    mStorage.reset();
+    EngineRig::TearDown();
 }
 
 void LuaFixture::writeData(const std::string& relativePath, const std::string& content) {
@@ -50,6 +50,3 @@ std::string LuaFixture::eval(const std::string& expression) {
     lua_settop(L(), top);
     return result;
 }
-
-void startLogCapture() { ::testing::internal::CaptureStdout(); }
-std::string stopLogCapture() { return ::testing::internal::GetCapturedStdout(); }

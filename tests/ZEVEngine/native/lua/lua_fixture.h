@@ -3,16 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ZEVEngine/native/lua/luaZevPrivate.h"
-#include "tests/support/engine_storage.h"
+#include "tests/support/engine_rig.h"
 
 // A script state over temporary storage roots, with the error callback's messages collected.
-class LuaFixture : public ::testing::Test {
+class LuaFixture : public support::EngineRig {
 protected:
+    // storageFolders: made under the storage root ("data/scripts" at least).
+    explicit LuaFixture(std::vector<std::string> storageFolders = {"data/scripts"})
+        : EngineRig({.through = "file::init", .storage = true, .storageFolders = std::move(storageFolders)}) {}
+
     static std::vector<std::string>& errors();
     static void onLuaError(const char* message);
 
@@ -27,10 +31,5 @@ protected:
     // Runs a chunk and gives its one result as text ("" on failure).
     std::string eval(const std::string& expression);
 
-    std::unique_ptr<support::StorageRoots> mStorage;
     std::filesystem::path mDataDir;
 };
-
-// Starts capturing standard output (the log).
-void startLogCapture();
-std::string stopLogCapture();

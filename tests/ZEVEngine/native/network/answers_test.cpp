@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ctime>
+#include <string>
 
 #include "tests/ZEVEngine/native/network/gs_rig.h"
 
@@ -99,6 +101,26 @@ TEST_P(AnswerTest, MapsToStatusCodeAndTexts) {
 INSTANTIATE_TEST_SUITE_P(ServerBehaviours, AnswerTest, ::testing::ValuesIn(kAnswerCases),
                          [](const ::testing::TestParamInfo<AnswerCase>& info) { return info.param.name; });
 
+class ComputedAnswerTest : public GSRig {};
+
+// The game server computes the answer from the request the layer signed and sent.
+TEST_F(ComputedAnswerTest, ReachesTheCaller) {
+    server.setAnswerer(kAction, [](const support::RecordedRequest& seen) {
+        const std::string arg = seen.arg("arg").value_or("0");
+        return plistAnswer(std::atoi(arg.c_str()) * 10 + static_cast<int32_t>(seen.envelope.args_size()));
+    });
+    ASSERT_TRUE(startLayer());
+    for (const char* arg : {"4", "25"}) {
+        events.clear();  // the layer hands out the same request record again
+        KeyValues args;
+        addKeyValue(args, "arg", arg);
+        GSRequest* handle = GSProtocol::makeRequest(kAction, args, GSProtocol::getDefaultQueue());
+        ASSERT_TRUE(pumpUntilFinished(handle));
+        EXPECT_EQ(finishedEvent(handle)->status, Status::sCompleted);
+        EXPECT_EQ(finishedEvent(handle)->infoValue, std::atoi(arg) * 10 + 1) << arg;
+    }
+}
+
 class ReceiveBufferTest : public GSRig {};
 
 // The first chunk sizes the buffer to the announced length; without one, growth doubles the capacity.
@@ -115,7 +137,7 @@ TEST_F(ReceiveBufferTest, GrowsOnceToTheAnnouncedLengthElseDoubles) {
     EXPECT_EQ(finishedEvent(announced)->data.size(), 60000u);
 
     server.setBehaviour(kAction, Behaviour::chunked);
-    seen().clear();
+    events.clear();
     GSRequest* chunked = request();
     ASSERT_TRUE(pumpUntilFinished(chunked));
     EXPECT_EQ(finishedEvent(chunked)->status, Status::sCompleted);
@@ -135,7 +157,7 @@ TEST_F(DebugFlagTest, FollowsTheAnswersThatCarryIt) {
     EXPECT_TRUE(GSProtocol::isDebug());
 
     server.setAnswer(kAction, plistAnswer(1));  // no debug field: the flag stays
-    seen().clear();
+    events.clear();
     ASSERT_TRUE(pumpUntilFinished(request()));
     EXPECT_TRUE(GSProtocol::isDebug());
 }

@@ -85,7 +85,7 @@ protected:
     gs_protocol::Request sendOne(const KeyValues& args) {
         server.setAnswer(kAction, plistAnswer(1));
         server.clearRequests();
-        seen().clear();
+        events.clear();
         GSRequest* handle = GSProtocol::makeRequest(kAction, args, GSProtocol::getDefaultQueue());
         EXPECT_NE(handle, GS_HANDLE_INVALID);
         EXPECT_TRUE(pumpUntilFinished(handle));
@@ -165,9 +165,9 @@ TEST_F(EnvelopeTest, AccountFollowsTheAccountServiceAndTheLanguage) {
 TEST_F(EnvelopeTest, NoRequestBeforeTheAccountIsKnown) {
     ASSERT_TRUE(GSProtocol::init());
     mLayerStarted = true;
-    testing::internal::CaptureStdout();
+    logCapture.start();
     EXPECT_EQ(request(), GS_HANDLE_INVALID);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("Couldn't fill GS request info, url is '" +
+    EXPECT_NE(logCapture.take().find("Couldn't fill GS request info, url is '" +
                                                           server.url(true) + kAction + "'\n"),
               std::string::npos);
 }
@@ -184,9 +184,9 @@ TEST_F(EnvelopeTest, MissingDeviceInformationStopsInitialisation) {
         platform::setGetDeviceInfoCallback([](platform::DeviceInfoKind kind, char* buffer, uint32_t size) {
             return kind != gMissing && rigDeviceInfo(kind, buffer, size);
         });
-        testing::internal::CaptureStdout();
+        logCapture.start();
         EXPECT_FALSE(GSProtocol::init());
-        const std::string log = testing::internal::GetCapturedStdout();
+        const std::string log = logCapture.take();
         EXPECT_NE(log.find(std::string("Couldn't fill client info: fail to get platform '") + missing.name +
                            "' param!\n"),
                   std::string::npos);
@@ -196,12 +196,12 @@ TEST_F(EnvelopeTest, MissingDeviceInformationStopsInitialisation) {
 }
 
 TEST_F(EnvelopeTest, SignatureSuffixIsNeverLogged) {
-    testing::internal::CaptureStdout();
+    logCapture.start();
     ASSERT_TRUE(startLayer());
     server.setBehaviour(kAction, support::Behaviour::http500);
     sendOne(KeyValues());
     stopLayer();
-    EXPECT_EQ(testing::internal::GetCapturedStdout().find(settings::get(settings::siRequestSignatureSuffix)),
+    EXPECT_EQ(logCapture.take().find(settings::get(settings::siRequestSignatureSuffix)),
               std::string::npos);
 }
 

@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
+#include <any>
+#include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,8 @@
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/core/plist.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
-#include "tests/support/assertion_capture.h"
+#include "tests/support/engine_rig.h"
 #include "tests/support/game_server/game_server.h"
-#include "tests/support/pump.h"
 #include "tests/support/tls/rig_certificates.h"
 
 // What a listener saw of one event 80 to 83, copied during the dispatch.
@@ -62,31 +62,29 @@ inline bool rigIsTablet() { return true; }
 
 // The engine modules the request layer stands on, the test game server on loopback (HTTP and HTTPS with
 // the test CA) and a recorder of the layer's events. The layer itself is started by startLayer.
-class GSRig : public support::AssertionTest {
+class GSRig : public support::EngineRig {
 protected:
     static constexpr const char* kDeviceId = "DEV-0001";
     static constexpr const char* kAccountId = "ACC-42";
     static constexpr const char* kAction = "proto_gs_api/test/action";
 
+    // withStorage: temporary storage roots under the file module.
+    explicit GSRig(bool withStorage = false)
+        : EngineRig({.through = "plist::init", .storage = withStorage, .params = [](EngineInitParams& params) {
+                         std::snprintf(params.deviceId, sizeof(params.deviceId), "%s", kDeviceId);
+                     }}) {}
+
     void SetUp() override {
-        vary::init();
-        vary::createQueue(app::kAppQueue, app::kAppQueueDesc);
-        event::init();
-        plist::init();
+        EngineRig::SetUp();
         platform::setGetDeviceInfoCallback(&rigDeviceInfo);
-        EngineInitParams params;
-        setDefaultInitParams(params);
-        std::snprintf(params.deviceId, sizeof(params.deviceId), "%s", kDeviceId);
-        app::testing::setInitParams(params);
         ASSERT_TRUE(rigCertificates().ca);
         settings::set(settings::siCAFile, rigCertificates().ca->caFilePath().c_str());
         ASSERT_TRUE(server.start());
         settings::set(settings::siGameServerUrl, server.url(false).c_str());
         settings::set(settings::siGameServerSecureUrl, server.url(true).c_str());
         for (unsigned char id = EVENT_GS_REQUEST_FINISHED; id <= EVENT_GS_REQUEST_RETRY; ++id) {
-            event::subscribeHandler(id, &record);
+            events.listen(id, &copySeen);
         }
-        seen().clear();
     }
 
     void TearDown() override {
@@ -95,14 +93,7 @@ protected:
         account_new::testing::clearId();
         account_new::testing::setControlParams(nullptr);
         settings::resetAll();
-        platform::resetCallbacks();
-        EngineInitParams params;
-        setDefaultInitParams(params);
-        app::testing::setInitParams(params);
-        plist::shutdown();
-        event::shutdown();
-        vary::shutdown();
-        for (const std::string& text : asserts.take()) ADD_FAILURE() << "assertion: " << text;
+        EngineRig::TearDown();
     }
 
     // GSProtocol::init, then the account id (when given) or the device id as the account.
@@ -121,29 +112,16 @@ protected:
         mLayerStarted = false;
     }
 
-    // Application frames until done answers true; false when the limit passes first.
-    static bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = support::kWaitLimit) {
-        return support::pumpUntil(done, limit, &app::update);
-    }
-    static void pumpFor(std::chrono::milliseconds time) { support::pumpFor(time, &app::update); }
-    static bool pumpUntilFinished(GSRequest* request) {
-        return pumpUntil([request] { return finishedEvent(request) != nullptr; });
+    bool pumpUntilFinished(GSRequest* request) {
+        return pumpUntil([this, request] { return finishedEvent(request) != nullptr; });
     }
 
-    static std::vector<SeenEvent>& seen() {
-        static std::vector<SeenEvent> events;
-        return events;
-    }
-    static std::vector<SeenEvent> seenOf(int eventId) {
-        std::vector<SeenEvent> found;
-        for (const SeenEvent& e : seen()) {
-            if (e.event == eventId) found.push_back(e);
-        }
-        return found;
-    }
-    static const SeenEvent* finishedEvent(GSRequest* request) {
-        for (const SeenEvent& e : seen()) {
-            if (e.event == EVENT_GS_REQUEST_FINISHED && e.request == request) return &e;
+    std::vector<SeenEvent> seenOf(int eventId) const { return events.dataOf<SeenEvent>(eventId); }
+    // The request's finished event, valid until the next event is recorded; nullptr before it.
+    const SeenEvent* finishedEvent(GSRequest* request) const {
+        for (const support::EventRecorder::Entry& entry : events.entries()) {
+            const auto* e = std::any_cast<SeenEvent>(&entry.data);
+            if (e && e->event == EVENT_GS_REQUEST_FINISHED && e->request == request) return e;
         }
         return nullptr;
     }
@@ -164,7 +142,7 @@ protected:
     bool mLayerStarted = false;
 
 private:
-    static void record(unsigned char eventId, void* data) {
+    static std::any copySeen(unsigned char eventId, void* data) {
         SeenEvent e;
         e.event = eventId;
         if (eventId == EVENT_GS_QUEUE_EMPTY) {
@@ -190,6 +168,6 @@ private:
             e.stats = r->stats;
             if (r->request && r->request->receiveBuffer) e.receiveCapacity = r->request->receiveBuffer->capacity;
         }
-        seen().push_back(e);
+        return e;
     }
 };

@@ -2,6 +2,7 @@
 
 #include "tests/ZEVEngine/native/network/gs_rig.h"
 #include "tests/support/assertion_capture.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -11,22 +12,17 @@ protected:
         GSRig::SetUp();
         ASSERT_TRUE(startLayer());
     }
-    static std::string captured(const std::function<void()>& action) {
-        testing::internal::CaptureStdout();
-        action();
-        return testing::internal::GetCapturedStdout();
-    }
 };
 
 TEST_F(LimitsTest, QueueParametersAndTheSixteenQueueLimit) {
     for (const auto& [capacity, timeout] : {std::pair{0u, 15u}, {33u, 15u}, {4u, 0u}}) {
-        const std::string log = captured([&] { EXPECT_EQ(GSProtocol::createQueue(capacity, false, timeout, 1, false), nullptr); });
+        const std::string log = support::logOf([&] { EXPECT_EQ(GSProtocol::createQueue(capacity, false, timeout, 1, false), nullptr); });
         EXPECT_NE(log.find("Couldn't create GS queue because params are invalid: capacity([1..32]) = " +
                            std::to_string(capacity) + ", timeout(>0) = " + std::to_string(timeout) + ")!\n"),
                   std::string::npos);
     }
     for (int i = 1; i < 16; ++i) ASSERT_NE(GSProtocol::createQueue(1, false, 15, 1, false), nullptr) << i;
-    const std::string log = captured([] { EXPECT_EQ(GSProtocol::createQueue(1, false, 15, 1, false), nullptr); });
+    const std::string log = support::logOf([] { EXPECT_EQ(GSProtocol::createQueue(1, false, 15, 1, false), nullptr); });
     EXPECT_NE(log.find("Couldn't create GS queue because limit is reached (16)!\n"), std::string::npos);
 }
 
@@ -35,7 +31,7 @@ TEST_F(LimitsTest, FullQueueRefusesAndListsItsRequests) {
     for (int i = 0; i < 5; ++i) {
         ASSERT_NE(request(("proto_gs_api/queued/" + std::to_string(i)).c_str(), queue), GS_HANDLE_INVALID);
     }
-    const std::string log = captured([&] { EXPECT_EQ(request(kAction, queue), GS_HANDLE_INVALID); });
+    const std::string log = support::logOf([&] { EXPECT_EQ(request(kAction, queue), GS_HANDLE_INVALID); });
     EXPECT_NE(log.find("Couldn't make GS request because requests limit in queue was reached (5)!\n"),
               std::string::npos);
     for (int i = 0; i < 5; ++i) {
@@ -54,7 +50,7 @@ TEST_F(LimitsTest, SixtyFifthPendingRequestIsRefused) {
             ASSERT_NE(request(kAction, queue), GS_HANDLE_INVALID) << made;
         }
     }
-    const std::string log = captured([&] { EXPECT_EQ(request(kAction, queues[2]), GS_HANDLE_INVALID); });
+    const std::string log = support::logOf([&] { EXPECT_EQ(request(kAction, queues[2]), GS_HANDLE_INVALID); });
     EXPECT_NE(log.find("Couldn't make GS request because requests limit was reached (64)!\n"), std::string::npos);
     EXPECT_TRUE(asserts.take().empty());  // refused before the pool is asked
 }
@@ -63,15 +59,15 @@ TEST_F(LimitsTest, UnknownQueueAndBadUrls) {
     GSQueue* gone = GSProtocol::createQueue(1, false, 15, 1, false);
     GSProtocol::removeQueue(gone);
     pumpFor(std::chrono::milliseconds(50));
-    std::string log = captured([&] { EXPECT_EQ(request(kAction, gone), GS_HANDLE_INVALID); });
+    std::string log = support::logOf([&] { EXPECT_EQ(request(kAction, gone), GS_HANDLE_INVALID); });
     EXPECT_NE(log.find("Couldn't make GS request, because queue does not exists!\n"), std::string::npos);
-    log = captured([&] { EXPECT_FALSE(GSProtocol::cancelQueue(gone)); });
+    log = support::logOf([&] { EXPECT_FALSE(GSProtocol::cancelQueue(gone)); });
     EXPECT_NE(log.find("Couldn't cancel GS queue, because it does not exists!\n"), std::string::npos);
 
-    log = captured([&] { EXPECT_EQ(request(""), GS_HANDLE_INVALID); });
+    log = support::logOf([&] { EXPECT_EQ(request(""), GS_HANDLE_INVALID); });
     EXPECT_NE(log.find("Fail to construct URL because actionOrURL is invalid!\n"), std::string::npos);
     const std::string tooLong(600, 'a');
-    log = captured([&] { EXPECT_EQ(request(tooLong.c_str()), GS_HANDLE_INVALID); });
+    log = support::logOf([&] { EXPECT_EQ(request(tooLong.c_str()), GS_HANDLE_INVALID); });
     EXPECT_NE(log.find("Couldn't construct URL because url are too long (>511)!\n"), std::string::npos);
 }
 

@@ -149,9 +149,9 @@ TEST_F(QueueTest, CancellationReportsOnceAndLetsTheNextStart) {
     EXPECT_EQ(cancelled->resultCode, -1);
     EXPECT_FALSE(cancelled->stats.present);
 
-    testing::internal::CaptureStdout();
+    logCapture.start();
     EXPECT_FALSE(GSProtocol::cancelRequest(first));
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("Couldn't cancel GS request because it not exists!\n"),
+    EXPECT_NE(logCapture.take().find("Couldn't cancel GS request because it not exists!\n"),
               std::string::npos);
 
     ASSERT_TRUE(pumpUntilFinished(second));
@@ -198,13 +198,13 @@ TEST_F(QueueTest, AutoDestroyedAndRemovedQueuesGoAway) {
     request(kAction, removed);
     ASSERT_TRUE(GSProtocol::removeQueue(removed));
     EXPECT_TRUE(GSProtocol::hasQueue(removed));
-    seen().clear();
+    events.clear();
     pumpFor(100ms);
     EXPECT_FALSE(GSProtocol::hasQueue(removed));
-    EXPECT_TRUE(seen().empty());  // its request vanished without events
-    testing::internal::CaptureStdout();
+    EXPECT_TRUE(events.entries().empty());  // its request vanished without events
+    logCapture.start();
     EXPECT_FALSE(GSProtocol::removeQueue(removed));
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("Couldn't remove GS queue, because it does not exists!\n"),
+    EXPECT_NE(logCapture.take().find("Couldn't remove GS queue, because it does not exists!\n"),
               std::string::npos);
 }
 
@@ -249,13 +249,13 @@ TEST_F(ServerClockTest, FollowsTheAnswersAndNeverGoesBack) {
 
     // An earlier time, also in a failed answer, does not move the clock back.
     server.setAnswer(kAction, GameServer::failure(4100, "E", "m", t - 5000));
-    seen().clear();
+    events.clear();
     ASSERT_TRUE(pumpUntilFinished(request()));
     EXPECT_EQ(GSProtocol::getLastServerTime(), t);
     EXPECT_GE(GSProtocol::getServerTimeCurrent(), afterFirst);
 
     server.setAnswer(kAction, plistAnswer(1, t + 3600));
-    seen().clear();
+    events.clear();
     ASSERT_TRUE(pumpUntilFinished(request()));
     EXPECT_EQ(GSProtocol::getLastServerTime(), t + 3600);
     EXPECT_GE(GSProtocol::getServerTimeCurrent(), t + 3600);
@@ -316,7 +316,7 @@ TEST_F(TlsTest, FailsWithoutTheTestCAOrForAnotherName) {
         settings::set(settings::siCAFile, c.caFile);
         settings::set(settings::siGameServerSecureUrl, c.base.c_str());
         ASSERT_TRUE(startLayer());
-        seen().clear();
+        events.clear();
         GSRequest* handle = request();
         ASSERT_TRUE(pumpUntilFinished(handle));
         EXPECT_EQ(finishedEvent(handle)->status, Status::sConnectionError);

@@ -18,7 +18,7 @@
 #include "ZEVEngine/native/core/task.h"
 #include "ZEVEngine/native/network/stream/network_stream.h"
 #include "ZEVEngine/native/network/zev_curl.h"
-#include "tests/support/assertion_capture.h"
+#include "tests/support/engine_rig.h"
 #include "tests/support/content_server/content_server.h"
 #include "tests/support/pump.h"
 #include "tests/support/tls/rig_certificates.h"
@@ -101,14 +101,13 @@ private:
     int mPort = 0;
 };
 
-class StreamTest : public support::AssertionTest {
+class StreamTest : public support::EngineRig {
 protected:
+    StreamTest() : EngineRig({.through = "task::init"}) {}
+
     void SetUp() override {
         gSeen = Seen();
-        vary::init();
-        vary::createQueue(app::kAppQueue, app::kAppQueueDesc);
-        event::init();
-        task::init();
+        EngineRig::SetUp();
         ASSERT_TRUE(rigCertificates().ca);
         settings::set(settings::siCAFile, rigCertificates().ca->caFilePath().c_str());
         ASSERT_TRUE(server.start());
@@ -120,10 +119,8 @@ protected:
         // Transfers cut by the shutdown end on their workers; wait for them before the tasks go.
         EXPECT_TRUE(support::pumpUntil([] { return !zev_curl::isShutdownPending(); }));
         server.stop();
-        task::shutdown();
         settings::resetAll();
-        event::shutdown();
-        vary::shutdown();
+        EngineRig::TearDown();
     }
 
     std::string url(const char* path, bool secure = false) const { return server.url(secure) + path; }
@@ -205,10 +202,10 @@ TEST_F(StreamTest, RefusesBadKindsAndTheSeventeenthStream) {
     for (int i = 0; i < 16; ++i) {
         ASSERT_TRUE(network_stream::download((silent.url() + std::to_string(i)).c_str(), &onComplete, nullptr, nullptr, 0));
     }
-    ::testing::internal::CaptureStdout();
+    logCapture.start();
     EXPECT_FALSE(network_stream::download((silent.url() + "17?device_uid=secret").c_str(), &onComplete, nullptr,
                                           nullptr, 0));
-    const std::string log = ::testing::internal::GetCapturedStdout();
+    const std::string log = logCapture.take();
     EXPECT_THAT(log, HasSubstr("because max limit reached!"));
     EXPECT_THAT(log, ::testing::Not(HasSubstr("secret")));
     EXPECT_EQ(gSeen.completeCalls, 0);

@@ -7,15 +7,10 @@
 #include "ZEVEngine/native/network/NetworkAPI.h"
 #include "ZEVEngine/native/network/zev_curl.h"
 #include "tests/support/assertion_capture.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/game_server/game_server.h"
 
 namespace {
-
-std::string captured(const std::function<void()>& action) {
-    testing::internal::CaptureStdout();
-    action();
-    return testing::internal::GetCapturedStdout();
-}
 
 class ZevCurlTest : public support::AssertionTest {
 protected:
@@ -30,13 +25,13 @@ TEST_F(ZevCurlTest, SecondInitChangesNothingAndShutdownWaitsForHandles) {
     EXPECT_FALSE(zev_curl::init());
     CURL* handle = zev_curl::obtainHandle();
     ASSERT_NE(handle, nullptr);
-    EXPECT_NE(captured([] { zev_curl::shutdown(); }).find("zev_curl shutdown: not all connections are closed, waiting...\n"),
+    EXPECT_NE(support::logOf([] { zev_curl::shutdown(); }).find("zev_curl shutdown: not all connections are closed, waiting...\n"),
               std::string::npos);
     EXPECT_TRUE(zev_curl::isShutdownPending());
-    EXPECT_NE(captured([&] { zev_curl::freeHandle(handle); }).find("zev_curl was shutdown successful\n"),
+    EXPECT_NE(support::logOf([&] { zev_curl::freeHandle(handle); }).find("zev_curl was shutdown successful\n"),
               std::string::npos);
     EXPECT_FALSE(zev_curl::isShutdownPending());
-    EXPECT_NE(captured([] { EXPECT_EQ(zev_curl::obtainHandle(), nullptr); })
+    EXPECT_NE(support::logOf([] { EXPECT_EQ(zev_curl::obtainHandle(), nullptr); })
                   .find("Fail to obtain curl handle, because substem is not inited!\n"),
               std::string::npos);
 }
@@ -44,7 +39,7 @@ TEST_F(ZevCurlTest, SecondInitChangesNothingAndShutdownWaitsForHandles) {
 TEST_F(ZevCurlTest, ForeignHandleIsReportedAndKept) {
     ASSERT_TRUE(zev_curl::init());
     CURL* foreign = curl_easy_init();
-    EXPECT_NE(captured([&] { zev_curl::freeHandle(foreign); }).find("Curl handle is not active, WTF?!\n"),
+    EXPECT_NE(support::logOf([&] { zev_curl::freeHandle(foreign); }).find("Curl handle is not active, WTF?!\n"),
               std::string::npos);
     EXPECT_EQ(zev_curl::obtainHandle(), foreign);  // from the free list
     zev_curl::freeHandle(foreign);

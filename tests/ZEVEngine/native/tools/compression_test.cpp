@@ -8,6 +8,7 @@
 
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "tests/support/zeva_pack.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -41,13 +42,14 @@ TEST(ZevaTest, UnpacksWhatThePackerMade) {
 }
 
 TEST(ZevaTest, RefusesBadContainers) {
-    testing::internal::CaptureStdout();
+    support::LogCapture logCapture;
+    logCapture.start();
     EXPECT_EQ(unpacked({'z', 'e', 'v', 'a', 1}), "<null>");
     EXPECT_EQ(unpacked({'z', 'e', 'v', 'x', 1, 0, 0, 0, 1}), "<null>");
     EXPECT_EQ(unpacked(header(0)), "<null>");
     EXPECT_EQ(unpacked(header(104857601)), "<null>");
     EXPECT_EQ(unpacked({'z', 'e', 'v', 'a', 1, 0, 0, 0}), "<null>");
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = logCapture.take();
     EXPECT_NE(out.find("Fail to decompress ZEVA archive, data is too small!\n"), std::string::npos);
     EXPECT_NE(out.find("Fail to decompress ZEVA archive, header is invalid!\n"), std::string::npos);
     EXPECT_NE(out.find("Fail to decompress ZEVA archive, uncompressed size is invalid (104857601)!\n"),
@@ -57,13 +59,14 @@ TEST(ZevaTest, RefusesBadContainers) {
 }
 
 TEST(ZevaTest, SizeLimitIsInclusiveAndBrokenDataFails) {
-    testing::internal::CaptureStdout();
+    support::LogCapture logCapture;
+    logCapture.start();
     // The largest size passes the header checks and reaches the decompressor, which rejects the junk payload.
     EXPECT_EQ(unpacked(header(104857600)), "<null>");
     std::vector<uint8_t> packed = packZeva(std::string(300, 'q'));
     packed.resize(packed.size() - 2);
     EXPECT_EQ(unpacked(packed), "<null>");
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = logCapture.take();
     EXPECT_EQ(out.find("uncompressed size is invalid"), std::string::npos);
     EXPECT_NE(out.find("Fail to decompress LZO data, res is '"), std::string::npos);
 }
@@ -76,10 +79,11 @@ TEST(ZevaTest, LzoDecompressGuessesTheSize) {
     ASSERT_EQ(lzo1x_1_compress(reinterpret_cast<const uint8_t*>(data.data()), data.size(), compressed.data(), &length,
                                work.data()),
               LZO_E_OK);
-    testing::internal::CaptureStdout();
+    support::LogCapture logCapture;
+    logCapture.start();
     uint32_t tooSmall = 10;
     EXPECT_EQ(lzo_decompress(compressed.data(), static_cast<uint32_t>(length), &tooSmall), nullptr);
-    testing::internal::GetCapturedStdout();
+    logCapture.take();
     uint32_t size = 0;
     uint8_t* block = lzo_decompress(compressed.data(), static_cast<uint32_t>(length), &size);
     ASSERT_NE(block, nullptr);

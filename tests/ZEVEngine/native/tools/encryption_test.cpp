@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ZEVEngine/native/core/prerequisites.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -58,14 +59,15 @@ TEST(ScramblerTest, KeyBytesFollowTheKeySize) {
 TEST(ScramblerTest, WrongKeyOrFlippedByteIsRefused) {
     const std::string payload = "offline state";
     std::string s = scrambled(payload, 0x12345678);
-    testing::internal::CaptureStdout();
+    support::LogCapture logCapture;
+    logCapture.start();
     EXPECT_EQ(unscrambled(s, 0x12345679), "<null>");
     for (size_t i = 0; i < s.size(); ++i) {
         std::string broken = s;
         broken[i] ^= 0x01;
         EXPECT_EQ(unscrambled(broken, 0x12345678), "<null>") << "flipped byte " << i;
     }
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = logCapture.take();
     EXPECT_NE(out.find("Fail to decrypt buffer! Data is not valid!\n"), std::string::npos);
 }
 

@@ -8,7 +8,7 @@
 #include "ZEVEngine/native/common/config.h"
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/graphics/TextureLoader.h"
-#include "tests/support/engine_storage.h"
+#include "tests/support/engine_rig.h"
 
 namespace {
 

@@ -25,9 +25,9 @@ TEST_F(PoolTest, ExhaustionAnswersNullWithTheNamedLogLine) {
     EXPECT_EQ(b + 1, a) << "elements are handed out from the last one down";
     EXPECT_FALSE(pool.canObtain());
 
-    ::testing::internal::CaptureStdout();
+    logCapture.start();
     EXPECT_EQ(pool.obtain(), nullptr);
-    std::string out = ::testing::internal::GetCapturedStdout();
+    std::string out = logCapture.take();
     EXPECT_NE(out.find("[!!!ERROR!!!]## pool.h > obtain() ["), std::string::npos) << out;
     EXPECT_NE(out.find("MemoryPool 'items' failed with 'canObtain()'\n"), std::string::npos) << out;
     EXPECT_EQ(asserts.take(), Texts{"canObtain()"});
@@ -44,9 +44,9 @@ TEST_F(PoolTest, UnnamedPoolOnlyAsserts) {
     MemoryPool<Item> pool;
     ASSERT_TRUE(pool.create(1));
     Item* a = pool.obtain();
-    ::testing::internal::CaptureStdout();
+    logCapture.start();
     EXPECT_EQ(pool.obtain(), nullptr);
-    std::string out = ::testing::internal::GetCapturedStdout();
+    std::string out = logCapture.take();
     EXPECT_EQ(out.find("MemoryPool"), std::string::npos) << out;
     EXPECT_EQ(asserts.take(), Texts{"canObtain()"});
     pool.remove(a);
@@ -89,18 +89,18 @@ TEST_F(PoolTest, RemoveRefusesWhatIsNotALiveElement) {
 TEST_F(PoolTest, CreateTwiceAndDestroyWithElementsOut) {
     MemoryPool<Item> pool("twice");
     ASSERT_TRUE(pool.create(2));
-    ::testing::internal::CaptureStdout();
+    logCapture.start();
     EXPECT_TRUE(pool.create(4));
-    std::string out = ::testing::internal::GetCapturedStdout();
+    std::string out = logCapture.take();
     EXPECT_NE(out.find("create() ["), std::string::npos) << out;
     EXPECT_NE(out.find("MemoryPool 'twice' failed with '!mPool && !mFreeStack'\n"), std::string::npos) << out;
     EXPECT_EQ(asserts.take(), Texts{"!mPool && !mFreeStack"});
     EXPECT_EQ(pool.capacity(), 4u);
 
     pool.obtain();
-    ::testing::internal::CaptureStdout();
+    logCapture.start();
     pool.destroy();
-    out = ::testing::internal::GetCapturedStdout();
+    out = logCapture.take();
     EXPECT_NE(out.find("destroy() ["), std::string::npos) << out;
     EXPECT_NE(out.find("MemoryPool 'twice' failed with 'empty()'\n"), std::string::npos) << out;
     EXPECT_EQ(asserts.take(), Texts{"empty()"});
@@ -145,9 +145,9 @@ TEST_F(PoolTest, HandleStopsResolvingOnceTheElementIsBack) {
 TEST_F(PoolTest, EmptyCapacityAndUncreatedPoolRefuse) {
     MemoryPool<Item> pool("zero");
     EXPECT_TRUE(pool.create(0));
-    ::testing::internal::CaptureStdout();
+    logCapture.start();
     EXPECT_EQ(pool.obtain(), nullptr);
-    ::testing::internal::GetCapturedStdout();
+    logCapture.take();
     Item outside{};
     pool.remove(&outside);
     EXPECT_EQ(asserts.take(), (Texts{"canObtain()", "own(ptr)"}));

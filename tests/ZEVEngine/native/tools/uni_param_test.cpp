@@ -19,9 +19,9 @@ TEST_F(UniParamTest, TextUpToTheCapacity) {
     EXPECT_EQ(param.getString(), fits);
 
     const std::string tooLong(40, 'y');
-    ::testing::internal::CaptureStdout();
+    logCapture.start();
     param.createFromString(tooLong.c_str());
-    std::string out = ::testing::internal::GetCapturedStdout();
+    std::string out = logCapture.take();
     EXPECT_NE(out.find("[!!!ERROR!!!]"), std::string::npos) << out;
     EXPECT_NE(out.find("String for UniParam is too long (40), max len is 39"), std::string::npos) << out;
     EXPECT_EQ(param.dataSize, 0u);
@@ -47,9 +47,9 @@ TEST_F(UniParamTest, WideText) {
     param.type = uptWString;
     EXPECT_EQ(param.dataSize, 5 * sizeof(wchar_t));
     EXPECT_EQ(std::wstring(param.getWString()), L"wide");
-    ::testing::internal::CaptureStdout();
+    logCapture.start();
     param.createFromWString(std::wstring(40 / sizeof(wchar_t), L'w').c_str());
-    ::testing::internal::GetCapturedStdout();
+    logCapture.take();
     EXPECT_EQ(param.dataSize, 0u);
     EXPECT_EQ(std::wstring(param.getWString()), L"");
 }

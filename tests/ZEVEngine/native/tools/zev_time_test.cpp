@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tests/support/driven_clock.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -208,10 +209,11 @@ TEST_F(TimeTest, TicksNeverRunBackWhenDrivingEnds) {
 }
 
 TEST_F(TimeTest, BadClockDrivingIsLoggedAndChangesNothing) {
-    ::testing::internal::CaptureStdout();
+    support::LogCapture logCapture;
+    logCapture.start();
     zev_time::testing::advanceMs(10.0);
     zev_time::testing::setSecondsSince1970(12345);
-    const std::string undriven = ::testing::internal::GetCapturedStdout();
+    const std::string undriven = logCapture.take();
     EXPECT_NE(undriven.find("zev_time: the clock is not driven, nothing advanced"), std::string::npos);
     EXPECT_NE(undriven.find("zev_time: the clock is not driven, wall clock not set"), std::string::npos);
     EXPECT_NEAR(static_cast<double>(zev_time::getSecondsSince1970()), static_cast<double>(std::time(nullptr)), 1.0);
@@ -220,9 +222,9 @@ TEST_F(TimeTest, BadClockDrivingIsLoggedAndChangesNothing) {
     const uint64_t start = zev_time::getTicks();
     const int64_t startSeconds = zev_time::getSecondsSince1970();
     for (double bad : {-1.0, std::nan(""), std::numeric_limits<double>::infinity(), 1e13}) {
-        ::testing::internal::CaptureStdout();
+        logCapture.start();
         clock.advanceMs(bad);
-        EXPECT_NE(::testing::internal::GetCapturedStdout().find("zev_time: cannot advance the clock by"),
+        EXPECT_NE(logCapture.take().find("zev_time: cannot advance the clock by"),
                   std::string::npos)
             << bad;
     }

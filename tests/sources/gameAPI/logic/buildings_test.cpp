@@ -42,9 +42,9 @@ TEST_F(BuildingsTest, TypeTable) {
     EXPECT_EQ(Building::fromProto(1), Building::btHeadquarters);
     EXPECT_TRUE(asserts.take().empty());
 
-    ::testing::internal::CaptureStdout();
+    logCapture.start();
     EXPECT_EQ(Building::getTypeByName("space_elevator"), Building::numBuildingTypes);
-    EXPECT_NE(::testing::internal::GetCapturedStdout().find("Can't fins building typename = 'space_elevator'"),
+    EXPECT_NE(logCapture.take().find("Can't fins building typename = 'space_elevator'"),
               std::string::npos);
     EXPECT_EQ(Building::getFootprintSize(Building::btScienceFacility), 0);
     EXPECT_EQ(Building::fromProto(37), Building::numBuildingTypes);

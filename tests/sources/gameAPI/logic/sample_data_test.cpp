@@ -16,9 +16,9 @@ bool hasClass(int32_t type) { return type != Building::btScienceFacility && type
 
 TEST_F(SampleDataTest, EveryGameRuleDocumentLoadsFromTheDataFolder) {
     config::shutdown();
-    ::testing::internal::CaptureStdout();
+    logCapture.start();
     config::init();
-    const std::string log = ::testing::internal::GetCapturedStdout();
+    const std::string log = logCapture.take();
     EXPECT_EQ(log.find("Fail to"), std::string::npos) << log;
     for (int32_t index = 0; index < static_cast<int32_t>(config::gNumConfigs); ++index)
         EXPECT_NE(config::get(static_cast<ConfigType>(index)), nullptr) << config::getName(index)->name;

@@ -23,7 +23,7 @@
 #include "sources/gameAPI/protocol/protocol.h"
 #include "sources/root/root.h"
 #include "tests/support/driven_clock.h"
-#include "tests/support/engine_storage.h"
+#include "tests/support/engine_rig.h"
 #include "tests/support/profile_builder/profile_builder.h"
 
 namespace star_base_test {
@@ -69,7 +69,6 @@ protected:
                                   pathOf(file::stData, folder), std::filesystem::copy_options::recursive);
         localization::init();
         config::init();
-        vary::init();
         vary::createQueue(root::kGameAPIQueue, root::kGameAPIQueueDesc);
         GSProtocol::_initServerClock();
         GSProtocol::_updateServerClock(kServerStart, 0);
@@ -85,7 +84,6 @@ protected:
         gameAPI::protocol::shutdown();
         Building::setIgnoreDamageRestrictions(true);
         GSProtocol::_shutdownServerClock();
-        vary::shutdown();
         config::shutdown();
         localization::shutdown();
         platform::resetCallbacks();

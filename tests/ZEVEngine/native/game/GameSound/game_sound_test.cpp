@@ -38,19 +38,19 @@ protected:
 };
 
 TEST_F(GameSoundTest, PlayByNamePlaysUntilTheSourceEndsAndReportsItOnce) {
-    support::EventRecorder finished(EVENT_GAME_SOUND_FINISHED);
+    recordPointers(EVENT_GAME_SOUND_FINISHED);
     ASSERT_TRUE(GameSound::playByName("tap", nullptr));
     ASSERT_EQ(GameSound::getNumActive(), 1u);
     EXPECT_EQ(manager().getNumSources(), 1u);
     run(0.05f);
-    EXPECT_TRUE(finished.posted.empty());
+    EXPECT_TRUE(posted(EVENT_GAME_SOUND_FINISHED).empty());
     run(0.2f);
-    ASSERT_EQ(finished.posted.size(), 1u);
-    EXPECT_FALSE(GameSound::isAlive(static_cast<GameSound*>(finished.posted[0])));
+    ASSERT_EQ(posted(EVENT_GAME_SOUND_FINISHED).size(), 1u);
+    EXPECT_FALSE(GameSound::isAlive(static_cast<GameSound*>(posted(EVENT_GAME_SOUND_FINISHED)[0])));
     EXPECT_EQ(GameSound::getNumActive(), 0u);
     EXPECT_EQ(manager().getNumSources(), 0u);
     run(0.2f);
-    EXPECT_EQ(finished.posted.size(), 1u);
+    EXPECT_EQ(posted(EVENT_GAME_SOUND_FINISHED).size(), 1u);
     EXPECT_FALSE(GameSound::playByName("nothing", nullptr));
 }
 
@@ -76,7 +76,7 @@ TEST_F(GameSoundTest, SettersAnswerWhetherTheValueChangedAndApplyOnce) {
 }
 
 TEST_F(GameSoundTest, ASoundEndingWithItsAffectorLeavesTheListWhileItsSourceStillPlays) {
-    support::EventRecorder finished(EVENT_GAME_SOUND_FINISHED);
+    recordPointers(EVENT_GAME_SOUND_FINISHED);
     GameSound* sound = GameSound::create("long", nullptr);
     auto* affector = new VolumeAffector(3, 0.5f);
     EXPECT_TRUE(sound->addAffector(affector));
@@ -86,10 +86,10 @@ TEST_F(GameSoundTest, ASoundEndingWithItsAffectorLeavesTheListWhileItsSourceStil
     EXPECT_EQ(sound->getNumAffectors(), 1u);
     sound->release();  // the list holds the last reference
     run(0.1f);
-    EXPECT_TRUE(finished.posted.empty());
+    EXPECT_TRUE(posted(EVENT_GAME_SOUND_FINISHED).empty());
     EXPECT_EQ(manager().getNumSources(), 1u);
     run(0.05f);
-    ASSERT_EQ(finished.posted.size(), 1u);
+    ASSERT_EQ(posted(EVENT_GAME_SOUND_FINISHED).size(), 1u);
     EXPECT_EQ(manager().getNumSources(), 0u);  // the sound and its source are gone
 }
 
@@ -129,21 +129,21 @@ TEST_F(GameSoundTest, AffectorsAreLimitedToFour) {
 }
 
 TEST_F(GameSoundTest, ASequencePlaysItsChildrenBackToBackInFinishOrder) {
-    support::EventRecorder finished(EVENT_GAME_SOUND_FINISHED);
+    recordPointers(EVENT_GAME_SOUND_FINISHED);
     GameSound* sequence = GameSound::create("three", nullptr);
     auto* seq = static_cast<GameSoundSequence*>(sequence);
     ASSERT_EQ(seq->getNumChildren(), 3u);
     sequence->play();
-    for (int guard = 0; guard < 40 && finished.posted.size() < 4; ++guard) run(0.05f);
+    for (int guard = 0; guard < 40 && posted(EVENT_GAME_SOUND_FINISHED).size() < 4; ++guard) run(0.05f);
     const std::vector<void*> order{seq->getChild(0), seq->getChild(1), seq->getChild(2), sequence};
-    EXPECT_EQ(finished.posted, order);
+    EXPECT_EQ(posted(EVENT_GAME_SOUND_FINISHED), order);
     EXPECT_EQ(sequence->getState(), int32_t(GameSound::gsStopped));
     // Looping starts again with the first child; stopping stops the current one and goes back to the first.
-    finished.posted.clear();
+    events.clear();
     sequence->setLoop(true);
     sequence->play();
-    for (int guard = 0; guard < 40 && finished.posted.size() < 4; ++guard) run(0.05f);
-    EXPECT_EQ(finished.posted, (std::vector<void*>{seq->getChild(0), seq->getChild(1), seq->getChild(2), seq->getChild(0)}));
+    for (int guard = 0; guard < 40 && posted(EVENT_GAME_SOUND_FINISHED).size() < 4; ++guard) run(0.05f);
+    EXPECT_EQ(posted(EVENT_GAME_SOUND_FINISHED), (std::vector<void*>{seq->getChild(0), seq->getChild(1), seq->getChild(2), seq->getChild(0)}));
     EXPECT_EQ(sequence->getState(), int32_t(GameSound::gsPlaying));
     const uint32_t current = seq->getCurrentIndex();
     EXPECT_TRUE(sequence->stop());
@@ -153,7 +153,7 @@ TEST_F(GameSoundTest, ASequencePlaysItsChildrenBackToBackInFinishOrder) {
 }
 
 TEST_F(GameSoundTest, RemovedSoundsGoAtOnceWithoutAFinishEvent) {
-    support::EventRecorder finished(EVENT_GAME_SOUND_FINISHED);
+    recordPointers(EVENT_GAME_SOUND_FINISHED);
     GameSound* sound = GameSound::create("long", nullptr);
     sound->play();
     GameSound::remove(sound);
@@ -169,7 +169,7 @@ TEST_F(GameSoundTest, RemovedSoundsGoAtOnceWithoutAFinishEvent) {
     GameSound::removeAll();
     EXPECT_EQ(GameSound::getNumActive(), 0u);
     run(0.1f);
-    EXPECT_TRUE(finished.posted.empty());
+    EXPECT_TRUE(posted(EVENT_GAME_SOUND_FINISHED).empty());
     EXPECT_EQ(manager().getNumSources(), 0u);
 }
 

@@ -100,11 +100,11 @@ TEST_F(GameSoundGroupTest, ADelayRefusesSoundsForItsTimeAfterOneJoined) {
 }
 
 TEST_F(GameSoundGroupTest, BadConfigurationValuesFailOnlyTheirGroup) {
-    testing::internal::CaptureStdout();
+    logCapture.start();
     ASSERT_TRUE(load("", group("loud", 4, 1000, 0, 0, 120) + group("nowhere", 4, 0, 0, 0, 30) +
                              group("many", 40, 1000, 0, 0, 30) + group("none", 0, 1000, 0, 0, 30) +
                              group("a_name_of_thirty_two_characters_", 4, 1000, 0, 0, 30) + group("fine", 4, 800, 0, 0, 30)));
-    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string log = logCapture.take();
     for (const char* name : {"loud", "nowhere", "none", "a_name_of_thirty_two_characters_"}) {
         EXPECT_EQ(GameSoundGroup::find(name), nullptr) << name;
         EXPECT_NE(log.find(std::string("Couldn't load group info with name '") + name + "' from plist!"),
@@ -116,9 +116,9 @@ TEST_F(GameSoundGroupTest, BadConfigurationValuesFailOnlyTheirGroup) {
     EXPECT_EQ(GameSoundGroup::find("many")->getMaxSounds(), 32u);
     EXPECT_EQ(GameSoundGroup::find("fine")->getMaxDistance(), 800.0f);
     EXPECT_EQ(GameSoundGroup::getNumGroups(), 2u);
-    testing::internal::CaptureStdout();
+    logCapture.start();
     EXPECT_EQ(GameSoundGroup::create("fine", 1, 1, 0, 0, 0), nullptr);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find(
+    EXPECT_NE(logCapture.take().find(
                   "Couldn't create Game Sound Group with name 'fine' because it's already exists!"),
               std::string::npos);
 }

@@ -32,9 +32,9 @@ protected:
 
 TEST_F(SampleSoundsTest, EveryTemplateLoadsPreloadsAndPlays) {
     const plist::Elem config(mConfig);
-    testing::internal::CaptureStdout();
+    logCapture.start();
     ASSERT_TRUE(GameSound::loadAll(config.getElem("sounds"), config.getElem("groups")));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(logCapture.take(), "");
     const plist::Elem sounds = config.getElem("sounds");
     ASSERT_EQ(GameSoundTemplate::getNumTemplates(), uint32_t(sounds.getNumElems()));
     EXPECT_NE(GameSoundGroup::find("ui"), nullptr);

@@ -52,13 +52,13 @@ TEST_F(GameSoundTemplateTest, SettingsAreClampedPercentagesAndSingleWinsOverOthe
 
 TEST_F(GameSoundTemplateTest, BrokenEntriesAreLoggedAndOnlyTheirTemplateFails) {
     ASSERT_TRUE(load(entry("keep", str("single", "sounds/short")), ""));
-    testing::internal::CaptureStdout();
+    logCapture.start();
     ASSERT_TRUE(load(entry("empty", str("single", "")) + entry("keep", str("single", "sounds/long")) +
                          entry("typeless", num("volume", 10)) + entry("nolist", str("random", "sounds/long")) +
                          entry("holes", "<key>sequence</key><array><string></string><integer>3</integer>"
                                         "<string>sounds/long</string></array>"),
                      ""));
-    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string log = logCapture.take();
     const char* lines[] = {
         "Couldn't load Game Sound Template with name 'empty' from plist!",
         "Couldn't load Game Sound Template from plist! Unknown template type: 'empty'!",
@@ -77,13 +77,13 @@ TEST_F(GameSoundTemplateTest, BrokenEntriesAreLoggedAndOnlyTheirTemplateFails) {
 }
 
 TEST_F(GameSoundTemplateTest, TypeRegistrationAndRemovalRefusals) {
-    testing::internal::CaptureStdout();
+    logCapture.start();
     EXPECT_FALSE(GameSoundTemplate::reg("single", GameSoundSingleTemplate::creator, GameSoundSingleTemplate::destroyer));
     EXPECT_FALSE(GameSoundTemplate::reg("", GameSoundSingleTemplate::creator, GameSoundSingleTemplate::destroyer));
     EXPECT_EQ(GameSoundTemplate::create("nosuchtype", "x"), nullptr);
     GameSoundTemplate::remove("nothing");
     GameSoundTemplate::remove(nullptr);
-    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string log = logCapture.take();
     for (const char* line : {"Couldn't reg Game Sound Template 'single'! This type already registered!",
                              "Couldn't reg Game Sound Template! Invalid params!",
                              "Couldn't create Game Sound Template with type 'nosuchtype'! Type was not registered!",
@@ -94,9 +94,9 @@ TEST_F(GameSoundTemplateTest, TypeRegistrationAndRemovalRefusals) {
     for (uint32_t i = GameSoundTemplate::getNumTypes(); i < GameSoundTemplate::kMaxTypes; ++i)
         EXPECT_TRUE(GameSoundTemplate::reg(("t" + std::to_string(i)).c_str(), GameSoundSingleTemplate::creator,
                                            GameSoundSingleTemplate::destroyer));
-    testing::internal::CaptureStdout();
+    logCapture.start();
     EXPECT_FALSE(GameSoundTemplate::reg("t17", GameSoundSingleTemplate::creator, GameSoundSingleTemplate::destroyer));
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("Couldn't reg Game Sound Template 't17'! Limit reached: '16'!"),
+    EXPECT_NE(logCapture.take().find("Couldn't reg Game Sound Template 't17'! Limit reached: '16'!"),
               std::string::npos);
 }
 

@@ -144,18 +144,18 @@ TEST_F(MusicTest, AtVolumeZeroATrackIsOnlyRememberedUntilTheVolumeRises) {
 }
 
 TEST_F(MusicTest, TheEndOfATrackIsReportedOnlyWithoutLoop) {
-    support::EventRecorder finished(EVENT_MUSIC_TRACK_FINISHED);
+    recordPointers(EVENT_MUSIC_TRACK_FINISHED);
     ASSERT_TRUE(music::play("media/music/short.wav", "", true, 0.0f));
     run(2.0f);
-    EXPECT_TRUE(finished.posted.empty());
+    EXPECT_TRUE(posted(EVENT_MUSIC_TRACK_FINISHED).empty());
     EXPECT_EQ(manager().getNumSources(), 1u);
     ASSERT_TRUE(music::play("media/music/left.wav", "", false, 0.0f));
     ASSERT_TRUE(music::play("media/music/short.wav", "", false, 0.0f));
     run(1.0f);
-    ASSERT_EQ(finished.posted.size(), 1u);
+    ASSERT_EQ(posted(EVENT_MUSIC_TRACK_FINISHED).size(), 1u);
     EXPECT_EQ(manager().getNumSources(), 0u);
     run(1.0f);
-    EXPECT_EQ(finished.posted.size(), 1u);
+    EXPECT_EQ(posted(EVENT_MUSIC_TRACK_FINISHED).size(), 1u);
 }
 
 TEST_F(MusicTest, NothingAdvancesWhileInactiveOrPaused) {
@@ -180,12 +180,12 @@ TEST_F(MusicTest, NothingAdvancesWhileInactiveOrPaused) {
 }
 
 TEST_F(MusicTest, BadArgumentsAndMissingTracksAnswerFalse) {
-    testing::internal::CaptureStdout();
+    logCapture.start();
     EXPECT_FALSE(music::play(nullptr, "", true, 0.0f));
     EXPECT_FALSE(music::play("", "", true, 0.0f));
     EXPECT_FALSE(music::play("x.wav", nullptr, true, 0.0f));
     EXPECT_FALSE(music::play("none.wav", "media/music", true, 0.0f));
-    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string log = logCapture.take();
     EXPECT_NE(log.find("Fail to play music, invalid param!"), std::string::npos);
     EXPECT_NE(log.find("Couldn't play music track with name 'media/music/none.wav'!!!"), std::string::npos);
 }
@@ -197,9 +197,9 @@ protected:
 
 TEST_F(MusicWithoutManagerTest, PlayAnswersFalseWithItsMessage) {
     music::init();
-    testing::internal::CaptureStdout();
+    logCapture.start();
     EXPECT_FALSE(music::play("left.wav", "media/music", true, 0.5f));
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("Couldn't play music track with name 'left.wav'!!!"),
+    EXPECT_NE(logCapture.take().find("Couldn't play music track with name 'left.wav'!!!"),
               std::string::npos);
     music::stop();
     music::shutdown();

@@ -222,9 +222,9 @@ TEST_F(SoundLoaderTest, PathsGetTheFolderAndTheDefaultExtension) {
     }
     for (const char* name : {"click.WAV", "click.ogg", ".hidden", "odd.name"}) {
         SCOPED_TRACE(name);
-        testing::internal::CaptureStdout();
+        logCapture.start();
         EXPECT_EQ(SoundLoader::load(name, "", file::stData, false), nullptr);
-        EXPECT_NE(testing::internal::GetCapturedStdout().find("Couldn't create loader, unknown type ('2')!"),
+        EXPECT_NE(logCapture.take().find("Couldn't create loader, unknown type ('2')!"),
                   std::string::npos);
     }
 }

@@ -40,9 +40,9 @@ protected:
 
 TEST_F(SoundManagerTest, SourcesAreMadeOnlyWhileTheApplicationIsActive) {
     EXPECT_TRUE(SoundManager::isValid());
-    testing::internal::CaptureStdout();
+    logCapture.start();
     EXPECT_EQ(create("click"), nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(logCapture.take(), "");
     activate();
     EXPECT_NE(create("click"), nullptr);
     deactivate();
@@ -54,9 +54,9 @@ TEST_F(SoundManagerTest, SourcesAreMadeOnlyWhileTheApplicationIsActive) {
 TEST_F(SoundManagerTest, TheThirtyThirdSourceIsRefusedUntilOneGoes) {
     activate();
     for (int i = 0; i < 32; ++i) ASSERT_NE(create(i % 2 ? "click" : "boom"), nullptr) << i;
-    testing::internal::CaptureStdout();
+    logCapture.start();
     EXPECT_EQ(manager().createSource("click", "", false, false), nullptr);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("Couldn't create SoundSource because limit was reached (32)!"),
+    EXPECT_NE(logCapture.take().find("Couldn't create SoundSource because limit was reached (32)!"),
               std::string::npos);
     mHeld.erase(mHeld.begin() + 5);
     EXPECT_NE(create("click"), nullptr);
@@ -96,9 +96,9 @@ TEST_F(SoundManagerTest, PreloadedBuffersSurviveThePurgeUntilRemoved) {
     EXPECT_NE(manager().findBuffer("click"), nullptr);
     manager().removeBuffer("click");
     EXPECT_EQ(manager().findBuffer("click"), nullptr);
-    testing::internal::CaptureStdout();
+    logCapture.start();
     manager().removeBuffer("click");
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("Fail to unload buffer with name 'click', it's not found!"),
+    EXPECT_NE(logCapture.take().find("Fail to unload buffer with name 'click', it's not found!"),
               std::string::npos);
 }
 
@@ -193,9 +193,9 @@ TEST_F(SoundManagerTest, LoadFailuresAndBadNamesAreLoggedAndAnswerNull) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        testing::internal::CaptureStdout();
+        logCapture.start();
         EXPECT_EQ(manager().createSource(c.name, "", true, false), nullptr);
-        const std::string log = testing::internal::GetCapturedStdout();
+        const std::string log = logCapture.take();
         for (const std::string& line : c.lines) EXPECT_NE(log.find(line), std::string::npos) << log;
     }
     EXPECT_EQ(manager().getNumSources(), 0u);
@@ -204,10 +204,10 @@ TEST_F(SoundManagerTest, LoadFailuresAndBadNamesAreLoggedAndAnswerNull) {
 
 TEST_F(SoundManagerTest, ASecondInitAndAnUnknownBackEndAreRefused) {
     SoundManager* first = SoundManager::get();
-    testing::internal::CaptureStdout();
+    logCapture.start();
     EXPECT_FALSE(SoundManager::init(0));
     EXPECT_FALSE(SoundManager::init(1));
-    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string log = logCapture.take();
     EXPECT_NE(log.find("Fail to initialize SoundManager instance, because there it's already exist!"),
               std::string::npos);
     EXPECT_EQ(SoundManager::get(), first);
@@ -220,10 +220,10 @@ protected:
 };
 
 TEST_F(SoundManagerStartTest, UnknownBackEndAndShutdownWithoutInstanceAreLogged) {
-    testing::internal::CaptureStdout();
+    logCapture.start();
     EXPECT_FALSE(SoundManager::init(1));
     SoundManager::shutdown();
-    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string log = logCapture.take();
     EXPECT_NE(log.find("because API value is invalid: '1'!"), std::string::npos);
     EXPECT_NE(log.find("Fail to deinitialize SoundManager instance, because there it's not exist!"),
               std::string::npos);
@@ -239,9 +239,9 @@ TEST_F(SoundManagerStartTest, ADeviceThatWillNotOpenIsRetriedOnceOnActivation) {
     for (const Case& c : {Case{1, true}, Case{2, false}}) {
         SCOPED_TRACE(c.failures);
         support::AudioLoopback::failOpens(c.failures);
-        testing::internal::CaptureStdout();
+        logCapture.start();
         EXPECT_TRUE(SoundManager::init(0));
-        EXPECT_NE(testing::internal::GetCapturedStdout().find("Couldn't open OpenAL device! Error is"),
+        EXPECT_NE(logCapture.take().find("Couldn't open OpenAL device! Error is"),
                   std::string::npos);
         EXPECT_FALSE(SoundManager::isValid());
         SoundLoader::init();
@@ -250,9 +250,9 @@ TEST_F(SoundManagerStartTest, ADeviceThatWillNotOpenIsRetriedOnceOnActivation) {
         EXPECT_EQ(SoundManager::isValid(), c.validAfterRetry);
         EXPECT_EQ(SoundManager::get()->createSource("click", "", false, false), nullptr);
         deactivate();
-        testing::internal::CaptureStdout();
+        logCapture.start();
         activate();
-        const std::string log = testing::internal::GetCapturedStdout();
+        const std::string log = logCapture.take();
         SoundSource* source = SoundManager::get()->createSource("click", "", false, false);
         EXPECT_EQ(source != nullptr, c.validAfterRetry);
         if (!c.validAfterRetry) {

@@ -65,10 +65,10 @@ TEST_F(PlaybackTest, EveryFixtureRendersAsAPlainOpenALProgramWholeAndStreamed) {
 }
 
 TEST_F(PlaybackTest, LargeFilesStreamThroughTwoBuffersAndFinishOnce) {
-    support::EventRecorder finished(EVENT_SOUND_SOURCE_FINISHED);
+    recordPointers(EVENT_SOUND_SOURCE_FINISHED);
     for (const char* name : {"pcm16_stereo.wav", "ima_stereo.wav"}) {
         SCOPED_TRACE(name);
-        finished.posted.clear();
+        events.clear();
         SoundSource* whole = source(name, false);
         SoundSource* streamed = source(name, true);
         EXPECT_NE(whole->getBuffer(), streamed->getBuffer());
@@ -77,28 +77,28 @@ TEST_F(PlaybackTest, LargeFilesStreamThroughTwoBuffersAndFinishOnce) {
         EXPECT_NEAR(whole->getDuration(), 2.5f, 0.01f);
         streamed->play();
         play(AudioLoopback::kRate * 2);
-        EXPECT_TRUE(finished.posted.empty());
+        EXPECT_TRUE(posted(EVENT_SOUND_SOURCE_FINISHED).empty());
         play(AudioLoopback::kRate);
-        EXPECT_EQ(finished.posted, std::vector<void*>{streamed});
+        EXPECT_EQ(posted(EVENT_SOUND_SOURCE_FINISHED), std::vector<void*>{streamed});
         play(AudioLoopback::kRate / 2);
-        EXPECT_EQ(finished.posted.size(), 1u);
+        EXPECT_EQ(posted(EVENT_SOUND_SOURCE_FINISHED).size(), 1u);
         mHeld.clear();
     }
 }
 
 TEST_F(PlaybackTest, NonLoopingSourcesFinishOnceAndLoopingOnesNever) {
-    support::EventRecorder finished(EVENT_SOUND_SOURCE_FINISHED);
+    recordPointers(EVENT_SOUND_SOURCE_FINISHED);
     for (bool stream : {false, true}) {
         for (bool loop : {false, true}) {
             SCOPED_TRACE(testing::Message() << (stream ? "streamed" : "whole") << (loop ? " looping" : ""));
-            finished.posted.clear();
+            events.clear();
             SoundSource* played = source("pcm16_stereo.wav", stream);
             played->setLoop(loop);
             played->play();
             // Three lengths of the 2.5 s sound.
             const std::vector<float> out = play(AudioLoopback::kRate * 15 / 2);
             if (loop) {
-                EXPECT_TRUE(finished.posted.empty());
+                EXPECT_TRUE(posted(EVENT_SOUND_SOURCE_FINISHED).empty());
                 EXPECT_EQ(played->getState(), uint32_t(SoundSource::ssPlaying));
                 EXPECT_GT(support::peak(out, 0, AudioLoopback::kRate * 7, AudioLoopback::kRate * 15 / 2), 0.1f);
                 // The second time round sounds as the first.
@@ -107,7 +107,7 @@ TEST_F(PlaybackTest, NonLoopingSourcesFinishOnceAndLoopingOnesNever) {
                                                 std::vector<float>(out.begin() + period, out.begin() + 2 * period),
                                                 std::vector<float>(out.begin(), out.begin() + period)));
             } else {
-                EXPECT_EQ(finished.posted, std::vector<void*>{played});
+                EXPECT_EQ(posted(EVENT_SOUND_SOURCE_FINISHED), std::vector<void*>{played});
                 EXPECT_EQ(played->getState(), uint32_t(SoundSource::ssFinished));
             }
             mHeld.clear();
@@ -142,7 +142,7 @@ TEST_F(PlaybackTest, PauseContinuesAndStopRestarts) {
 }
 
 TEST_F(PlaybackTest, SettersClampAndTheSameStateTwicePostsOnce) {
-    support::EventRecorder finished(EVENT_SOUND_SOURCE_FINISHED);
+    recordPointers(EVENT_SOUND_SOURCE_FINISHED);
     SoundSource* played = source("pcm16_mono.wav", false);
     struct Case {
         float pitchIn, pitchOut;
@@ -157,7 +157,7 @@ TEST_F(PlaybackTest, SettersClampAndTheSameStateTwicePostsOnce) {
     }
     EXPECT_TRUE(played->setState(SoundSource::ssFinished));
     EXPECT_TRUE(played->setState(SoundSource::ssFinished));
-    EXPECT_EQ(finished.posted.size(), 1u);
+    EXPECT_EQ(posted(EVENT_SOUND_SOURCE_FINISHED).size(), 1u);
     EXPECT_FALSE(played->setState(7));
     EXPECT_EQ(played->getState(), uint32_t(SoundSource::ssFinished));
 }
@@ -171,9 +171,9 @@ TEST_F(PlaybackTest, DurationOfOneSecondOfStereoIsOneSecond) {
 
 TEST_F(PlaybackTest, TwentyFourBitDataIsRefusedByOpenALAndTheSourceEndsAtOnce) {
     writeData("deep.wav", support::makeWav(1, 1, 44100, 24, 3, std::string(3000, '\x10')));
-    testing::internal::CaptureStdout();
+    logCapture.start();
     SoundSource* played = source("deep", false);
-    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string log = logCapture.take();
     ASSERT_NE(played, nullptr);
     EXPECT_NE(log.find("while filling buffer with name 'deep'"), std::string::npos) << log;
     EXPECT_EQ(played->getDuration(), 0.0f);

@@ -11,14 +11,13 @@ namespace {
 
 class ChatFilterTest : public CoreRig {
 protected:
+    ChatFilterTest() : CoreRig("plist::init") {}
     void SetUp() override {
         CoreRig::SetUp();
-        plist::init();
         chat::init("42", "Engine", false);
     }
     void TearDown() override {
         chat::shutdown();
-        plist::shutdown();
         CoreRig::TearDown();
     }
 

@@ -7,7 +7,7 @@
 #include "ZEVEngine/native/core/plist.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/network/chat/ChatMessageResponse.h"
-#include "tests/support/assertion_capture.h"
+#include "tests/support/engine_rig.h"
 #include "ZEVEngine/native/tools/encoding/base64.h"
 
 using namespace std::string_literals;
@@ -23,10 +23,9 @@ std::string toBase64(const std::string& bytes) {
     return out;
 }
 
-class ChatMessageTest : public support::AssertionTest {
+class ChatMessageTest : public support::EngineRig {
 protected:
-    void SetUp() override { plist::init(); }
-    void TearDown() override { plist::shutdown(); }
+    ChatMessageTest() : EngineRig({.through = "plist::init"}) {}
 
     // A history entry: "@<name>" attributes and "#text".
     bool setupFromHistory(chat::AbstractMessageResponse& record, const std::map<std::string, std::string>& attributes,

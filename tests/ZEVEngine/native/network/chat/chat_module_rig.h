@@ -1,5 +1,6 @@
 #pragma once
 
+#include <any>
 #include <map>
 #include <string>
 #include <vector>
@@ -36,20 +37,19 @@ protected:
         int room = -1;
     };
 
+    ChatModuleTest() : ChatServerRig("plist::init") {}
+
     void SetUp() override {
         ChatServerRig::SetUp();
-        plist::init();
         using chat::services::testing::setSetting;
         setSetting("network.chat_host", "127.0.0.1");
         setSetting("network.chat_ca_file", mCa->caFilePath().c_str());
         setSetting("network.chat_payload_key", std::to_string(kKey).c_str());
         setSetting("network.chat_reconnect_on_error_timeout", "1");
         chat::services::testing::setRequestSender(this);
-        sEvents = &mEvents;
-        for (unsigned char id : {EVENT_CHAT_MESSAGE_RECEIVED, EVENT_CHAT_CONNECTION_RESULT, EVENT_CHAT_DISCONNECTED,
-                                 EVENT_CHAT_ROOM_HISTORY}) {
-            event::subscribeHandler(id, &record);
-        }
+        events.listen({EVENT_CHAT_MESSAGE_RECEIVED, EVENT_CHAT_CONNECTION_RESULT, EVENT_CHAT_DISCONNECTED,
+                       EVENT_CHAT_ROOM_HISTORY},
+                      &copyEvent);
         chat::init("42", "Engine", true);
     }
     void TearDown() override {
@@ -58,7 +58,6 @@ protected:
         pumpFor(std::chrono::milliseconds(50));
         chat::services::testing::setRequestSender(nullptr);
         chat::services::testing::clearSettings();
-        plist::shutdown();
         ChatServerRig::TearDown();
     }
 
@@ -146,24 +145,23 @@ protected:
         ASSERT_TRUE(pumpUntil([] { return chat::isConnected(); }));
     }
 
+    // The recorded events of the number, valid until the next event is recorded.
     std::vector<const Event*> eventsOf(int id) const {
         std::vector<const Event*> found;
-        for (const Event& e : mEvents) {
-            if (e.id == id) found.push_back(&e);
+        for (const support::EventRecorder::Entry& entry : events.entries()) {
+            if (entry.event == id) found.push_back(std::any_cast<Event>(&entry.data));
         }
         return found;
     }
 
     std::vector<Request> mRequests;
-    std::vector<Event> mEvents;
     chat::services::RequestHandle mNextHandle = 0;
 
 private:
-    static void record(unsigned char id, void* data) {
+    static std::any copyEvent(unsigned char id, void* data) {
         Event e{id, {}, -1};
         if (id == EVENT_CHAT_MESSAGE_RECEIVED) e.message = *static_cast<chat::AbstractMessageResponse*>(data);
         if (id == EVENT_CHAT_ROOM_HISTORY) e.room = static_cast<int>(reinterpret_cast<intptr_t>(data));
-        sEvents->push_back(e);
+        return e;
     }
-    static inline std::vector<Event>* sEvents = nullptr;
 };

@@ -25,12 +25,11 @@ class ChatRequestsTest : public ChatServerRig {
 protected:
     void SetUp() override {
         ChatServerRig::SetUp();
-        plist::init();
         platform::setGetDeviceInfoCallback(&rigDeviceInfo);
         ASSERT_TRUE(mServer.start());
         settings::set(settings::siGameServerUrl, mServer.url(false).c_str());
         settings::set(settings::siGameServerSecureUrl, mServer.url(false).c_str());
-        ASSERT_TRUE(GSProtocol::init());
+        ASSERT_TRUE(startThrough("GSProtocol::init"));
         account_new::_setAuthenticatedID("ACC-42");
         using chat::services::testing::setSetting;
         setSetting("network.chat_host", "127.0.0.1");
@@ -41,12 +40,10 @@ protected:
         chat::shutdown();
         pumpFor(std::chrono::milliseconds(50));
         chat::services::testing::clearSettings();
-        GSProtocol::shutdown();
+        stopAfter("task::init");
         mServer.stop();
         account_new::testing::clearId();
         settings::resetAll();
-        platform::resetCallbacks();
-        plist::shutdown();
         ChatServerRig::TearDown();
     }
 

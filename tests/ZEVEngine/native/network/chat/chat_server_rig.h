@@ -17,6 +17,8 @@ class ChatServerRig : public CoreRig {
 protected:
     static constexpr const char* kRoom = "room1@conference.localhost";
 
+    explicit ChatServerRig(const char* through = "task::init") : CoreRig(through) {}
+
     void SetUp() override {
         CoreRig::SetUp();
         mCa = support::TestCertificateAuthority::create();

@@ -164,6 +164,8 @@ TEST_F(ChatModuleTest, UserDisconnectReportsAndStaysDown) {
     pumpFor(std::chrono::milliseconds(500));
     EXPECT_FALSE(chat::isConnected());
     EXPECT_FALSE(chat::isConnecting());
+    // Stanzas still queued when the user disconnects are dropped with this report.
+    for (const std::string& text : asserts.take()) EXPECT_EQ(text, "!hasSomethingToSend");
 }
 
 TEST_F(ChatModuleTest, DisconnectWhileWaitingForCredentialsIsAFailureRetriedAfterTheDelay) {
@@ -191,9 +193,9 @@ TEST_F(ChatModuleTest, InTheBackgroundItDisconnectsOnceItsLifetimeHasPassed) {
     vary::update(0.02f);
     EXPECT_TRUE(chat::isConnected()) << "not yet 5 s in the background";
     clock.advanceMs(1.0);
-    ::testing::internal::CaptureStdout();
+    logCapture.start();
     vary::update(0.02f);
-    const std::string log = ::testing::internal::GetCapturedStdout();
+    const std::string log = logCapture.take();
     EXPECT_NE(log.find("Disconnecting chat in background, 5.000000 seconds passed"), std::string::npos);
     EXPECT_TRUE(pumpUntil([] { return !chat::isConnected(); }));
     app::onResumeForeground();
