@@ -11,7 +11,7 @@
 #include "ZEVEngine/native/graphics/Render.h"
 #include "ZEVEngine/native/graphics/render/Shader.h"
 #include "ZEVEngine/native/tools/debug_draw.h"
-#include "tests/support/engine_storage.h"
+#include "tests/support/engine_rig.h"
 #include "tests/support/gl/gl_rig.h"
 
 namespace {
@@ -29,11 +29,13 @@ void onDebugDraw(unsigned char event, void*) {
 constexpr uint32_t kWhite = 0xffffffff;
 constexpr uint32_t kBlack = 0x000000ff;
 
-class DebugDrawTest : public support::AssertionTest {
+class DebugDrawTest : public support::EngineRig {
 protected:
+    DebugDrawTest() : EngineRig({.through = "file::init", .storage = true}) {}
     void SetUp() override {
+        EngineRig::SetUp();
         for (const char* file : {"shaders/debugDraw.vs", "shaders/debugDraw.ps"}) {
-            roots.writeFile(file::stData, file, support::slurp(std::string(ZEV_TEST_SOURCE_DIR "/data/") + file));
+            storage->writeFile(file::stData, file, support::slurp(std::string(ZEV_TEST_SOURCE_DIR "/data/") + file));
         }
         ASSERT_TRUE(rig.ok());
         debugDraw::init();
@@ -46,6 +48,7 @@ protected:
         gOn2D = nullptr;
         gOn3D = nullptr;
         debugDraw::shutdown();
+        EngineRig::TearDown();
     }
     // One frame with the handler on event 21; the picture.
     Image frame(std::function<void()> on2D) {
@@ -55,7 +58,6 @@ protected:
         return image;
     }
 
-    support::StorageRoots roots;
     support::GlRig rig{64, 64};
 };
 

@@ -7,7 +7,7 @@
 #include "ZEVEngine/native/graphics/Render.h"
 #include "ZEVEngine/native/graphics/render/Mesh.h"
 #include "ZEVEngine/native/graphics/render/Shader.h"
-#include "tests/support/engine_storage.h"
+#include "tests/support/engine_rig.h"
 #include "tests/support/gl/gl_rig.h"
 #include "tests/support/gl/scene.h"
 
@@ -15,12 +15,17 @@ namespace {
 
 const char* const kNames[] = {"position", "texCoord", "color"};
 
-class RegistryTest : public support::AssertionTest {
+class RegistryTest : public support::EngineRig {
 protected:
-    void SetUp() override { ASSERT_TRUE(rig.ok()); }
+    RegistryTest() : EngineRig({.through = "file::init", .storage = true}) {}
+    void SetUp() override {
+        EngineRig::SetUp();
+        ASSERT_TRUE(rig.ok());
+    }
     void TearDown() override {
         for (Shader* shader : shaders) shader->release();
         for (Mesh* mesh : meshes) mesh->release();
+        EngineRig::TearDown();
     }
     Shader* keep(Shader* shader) {
         if (shader) shaders.push_back(shader);
@@ -36,7 +41,6 @@ protected:
         return list;
     }
 
-    support::StorageRoots roots;
     support::GlRig rig{16, 16};
     std::vector<Shader*> shaders;
     std::vector<Mesh*> meshes;
@@ -95,10 +99,10 @@ TEST_F(RegistryTest, ShaderStatesOfFilesAndSources) {
     const std::string broken = "precision mediump float; void main() { gl_FragColor = nope; }";
     // Compiles on its own, but reads a varying the vertex stage does not write.
     const std::string unlinked = "precision mediump float; varying vec3 vMissing; void main() { gl_FragColor = vec4(vMissing, 1.0); }";
-    roots.writeFile(file::stData, "shaders/good.vs", good);
-    roots.writeFile(file::stData, "shaders/good.ps", goodFragment);
-    roots.writeFile(file::stData, "shaders/broken.ps", broken);
-    roots.writeFile(file::stData, "shaders/unlinked.ps", unlinked);
+    storage->writeFile(file::stData, "shaders/good.vs", good);
+    storage->writeFile(file::stData, "shaders/good.ps", goodFragment);
+    storage->writeFile(file::stData, "shaders/broken.ps", broken);
+    storage->writeFile(file::stData, "shaders/unlinked.ps", unlinked);
 
     struct Case {
         const char* name;
