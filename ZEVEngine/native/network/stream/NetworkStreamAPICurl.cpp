@@ -38,6 +38,11 @@ size_t onWrite(char* bytes, size_t size, size_t count, void* data) {
     if (isAborting(*stream)) return 0;
     if (stream->total == 0) stream->total = announcedLength(stream->curl);
     const size_t length = size * count;
+    if (stream->byteLimit > 0 &&
+        (stream->total > stream->byteLimit || stream->transferred + static_cast<int64_t>(length) > stream->byteLimit)) {
+        stream->overLimit = true;
+        return 0;
+    }
     if (length > UINT32_MAX || !stream->buffer.write(bytes, static_cast<uint32_t>(length))) return 0;
     stream->transferred += static_cast<int64_t>(length);
     if (length) stream->dataReady = true;
@@ -110,7 +115,7 @@ NetworkStreamAPICurl::~NetworkStreamAPICurl() {
 }
 
 Request* NetworkStreamAPICurl::createRequest(int32_t kind, const char* url, void* user, int64_t resumeOffset,
-                                             const void* uploadBytes, int64_t uploadLength) {
+                                             const void* uploadBytes, int64_t uploadLength, int64_t byteLimit) {
     if (kind < 0 || kind >= Request::numTypes) {
         ZEV_ASSERT(kind < Request::numTypes);
         return nullptr;
@@ -126,8 +131,10 @@ Request* NetworkStreamAPICurl::createRequest(int32_t kind, const char* url, void
     auto* stream = new StreamInfo;
     stream->curl = curl;
     stream->kind = kind;
+    stream->byteLimit = std::max<int64_t>(byteLimit, 0);
     stream->lock = createCriticalSection();
-    stream->request = new Request{kind, SimpleString<512>(url ? url : ""), user, TransferStats{}};
+    stream->request =
+        new Request{kind, SimpleString<512>(url ? url : ""), user, TransferStats{}, stream->byteLimit, false};
     mStreams.add(stream);
     const int32_t index = static_cast<int32_t>(mStreams.size()) - 1;
 
@@ -216,6 +223,11 @@ bool NetworkStreamAPICurl::deliver(int32_t index) {
         return true;
     }
     if (!stream->cancelled) {
+        if (stream->overLimit) {
+            ZEV_LOG_ERROR("Answer from '%s' is longer than its limit of %lld bytes, the transfer is refused!\n",
+                          NetworkStreamAPI::urlForLog(request->url).c_str(), static_cast<long long>(stream->byteLimit));
+            request->overLimit = true;
+        }
         if (stream->kind == Request::kRequestSize) mListener->onProgress(request, 0, stream->total);
         const char* errorText =
             stream->status != 0 ? curl_easy_strerror(static_cast<CURLcode>(stream->resultCode)) : "";
