@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
@@ -22,6 +23,11 @@ void freeStream(StreamInfo* stream) {
     delete stream->request;
     destroyCriticalSection(stream->lock);
     delete stream;
+}
+
+bool isCancelled(StreamInfo& stream) {
+    CriticalSectionLock lock(stream.lock);
+    return stream.cancelled;
 }
 
 bool isAborting(StreamInfo& stream) { return stream.cancelled || stream.orphaned || zev_curl::isShutdownPending(); }
@@ -204,37 +210,55 @@ bool NetworkStreamAPICurl::cancelRequest(Request* request) {
     return false;
 }
 
+// The listener is told without the stream's lock held: it takes locks of its own and may start transfers,
+// whose streams' locks are taken under those.
 bool NetworkStreamAPICurl::deliver(int32_t index) {
     StreamInfo* stream = mStreams[index];
-    enterCriticalSection(stream->lock);
     Request* request = stream->request;
-    if (stream->dataReady && !stream->cancelled) {
-        if (stream->kind == Request::kUpload) {
-            mListener->onData(request, nullptr, 0);
-        } else {
-            mListener->onData(request, stream->buffer.getData(), stream->buffer.getPosition());
-            stream->buffer.setPosition(0);
+    std::vector<uint8_t> bytes;
+    bool hasData = false;
+    // The worker's counts and results, as they stood when the bytes were taken.
+    struct {
+        int64_t transferred, total;
+        bool finished, overLimit;
+        int32_t status, httpCode, resultCode;
+    } seen{};
+    {
+        CriticalSectionLock lock(stream->lock);
+        hasData = stream->dataReady && !stream->cancelled;
+        if (hasData) {
+            if (stream->kind != Request::kUpload) {
+                const uint8_t* data = stream->buffer.getData();
+                bytes.assign(data, data + stream->buffer.getPosition());
+                stream->buffer.setPosition(0);
+            }
+            stream->dataReady = false;
         }
-        if (!stream->cancelled) mListener->onProgress(request, stream->transferred, stream->total);
-        stream->dataReady = false;
+        seen.transferred = stream->transferred;
+        seen.total = stream->total;
+        seen.finished = stream->finished;
+        seen.overLimit = stream->overLimit;
+        seen.status = stream->status;
+        seen.httpCode = stream->httpCode;
+        seen.resultCode = stream->resultCode;
     }
-    if (!stream->finished) {
-        leaveCriticalSection(stream->lock);
-        return true;
+    if (hasData) {
+        mListener->onData(request, bytes.empty() ? nullptr : bytes.data(), static_cast<int64_t>(bytes.size()));
+        if (!isCancelled(*stream)) mListener->onProgress(request, seen.transferred, seen.total);
     }
-    if (!stream->cancelled) {
-        if (stream->overLimit) {
+    // Everything the worker wrote before it finished was taken above.
+    if (!seen.finished) return true;
+    if (!isCancelled(*stream)) {
+        if (seen.overLimit) {
             ZEV_LOG_ERROR("Answer from '%s' is longer than its limit of %lld bytes, the transfer is refused!\n",
                           NetworkStreamAPI::urlForLog(request->url).c_str(), static_cast<long long>(stream->byteLimit));
             request->overLimit = true;
         }
-        if (stream->kind == Request::kRequestSize) mListener->onProgress(request, 0, stream->total);
-        const char* errorText =
-            stream->status != 0 ? curl_easy_strerror(static_cast<CURLcode>(stream->resultCode)) : "";
+        if (stream->kind == Request::kRequestSize) mListener->onProgress(request, 0, seen.total);
+        const char* errorText = seen.status != 0 ? curl_easy_strerror(static_cast<CURLcode>(seen.resultCode)) : "";
         zev_curl::getTransferStats(stream->curl, request->stats);
-        mListener->onRequestFinished(request, stream->status, stream->httpCode, errorText, stream->resultCode);
+        mListener->onRequestFinished(request, seen.status, seen.httpCode, errorText, seen.resultCode);
     }
-    leaveCriticalSection(stream->lock);
     removeStream(index);
     return false;
 }
