@@ -2,6 +2,8 @@
 // work (object check, argument conversion, call, result), both called from a script loop.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include "ZEVEngine/native/lua/luaZevExport.h"
 
 namespace {
@@ -67,28 +69,52 @@ lua_State* benchState() {
     return L;
 }
 
-void runLoop(benchmark::State& state, const char* function) {
-    lua_State* L = benchState();
-    for (auto _ : state) {
-        lua_getglobal(L, function);
-        lua_pushinteger(L, kCallsPerRun);
-        lua_call(L, 1, 0);
-    }
-    // Seconds per call, shown with an SI prefix ("56.7n" is 56.7 ns).
+void runScript(lua_State* L, const char* function) {
+    lua_getglobal(L, function);
+    lua_pushinteger(L, kCallsPerRun);
+    lua_call(L, 1, 0);
+}
+
+// Seconds per call, shown with an SI prefix ("56.7n" is 56.7 ns).
+void setPerCall(benchmark::State& state) {
     state.counters["per_call"] = benchmark::Counter(
         kCallsPerRun, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void BM_ExportedSetValue(benchmark::State& state) { runLoop(state, "runSetValue"); }
-void BM_HandWrittenSetValue(benchmark::State& state) { runLoop(state, "runHandSetValue"); }
-void BM_ExportedScaled(benchmark::State& state) { runLoop(state, "runScaled"); }
-void BM_HandWrittenScaled(benchmark::State& state) { runLoop(state, "runHandScaled"); }
+void runLoop(benchmark::State& state, const char* function) {
+    lua_State* L = benchState();
+    for (auto _ : state) runScript(L, function);
+    setPerCall(state);
+}
+
+// Times the exported loop, runs the hand-written one beside it in every iteration and shows the
+// ratio of the two (vs_hand=1.05: the binder takes 5% longer), which load on the machine affects alike.
+void runCompared(benchmark::State& state, const char* exported, const char* handWritten) {
+    using Clock = std::chrono::steady_clock;
+    lua_State* L = benchState();
+    Clock::duration exportedTime{};
+    Clock::duration handTime{};
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        runScript(L, exported);
+        const auto middle = Clock::now();
+        runScript(L, handWritten);
+        const auto end = Clock::now();
+        exportedTime += middle - start;
+        handTime += end - middle;
+        state.SetIterationTime(std::chrono::duration<double>(middle - start).count());
+    }
+    setPerCall(state);
+    state.counters["vs_hand"] = std::chrono::duration<double>(exportedTime).count() /
+                                std::chrono::duration<double>(handTime).count();
+}
+
+void BM_ExportedSetValue(benchmark::State& state) { runCompared(state, "runSetValue", "runHandSetValue"); }
+void BM_ExportedScaled(benchmark::State& state) { runCompared(state, "runScaled", "runHandScaled"); }
 void BM_EmptyLoop(benchmark::State& state) { runLoop(state, "runEmpty"); }
 
-BENCHMARK(BM_ExportedSetValue);
-BENCHMARK(BM_HandWrittenSetValue);
-BENCHMARK(BM_ExportedScaled);
-BENCHMARK(BM_HandWrittenScaled);
+BENCHMARK(BM_ExportedSetValue)->UseManualTime();
+BENCHMARK(BM_ExportedScaled)->UseManualTime();
 BENCHMARK(BM_EmptyLoop);
 
 }  // namespace

@@ -1,47 +1,52 @@
 #include "ZEVEngine/ios/app/frame_pacer.h"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 #include "ZEVEngine/native/app/app.h"
+#include "ZEVEngine/native/tools/profiler.h"
+#include "ZEVEngine/native/tools/zev_time.h"
 
 namespace {
 
-using Seconds = std::chrono::duration<double>;
+// The timed sections of every frame: the whole frame, and its drawing.
+ProfilerNode& frameNode() {
+    static ProfilerNode node("frame");
+    return node;
+}
+
+ProfilerNode& renderNode() {
+    static ProfilerNode node("render");
+    return node;
+}
 
 }  // namespace
 
-double SteadyFrameClock::now() {
-    return std::chrono::duration_cast<Seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-void SteadyFrameClock::sleepUntil(double time) {
-    const std::chrono::steady_clock::time_point deadline(
-        std::chrono::duration_cast<std::chrono::steady_clock::duration>(Seconds(time)));
-    std::this_thread::sleep_until(deadline);
-}
-
-FramePacer::FramePacer(FrameClock& clock, double frameInterval)
-    : mClock(clock), mFrameInterval(frameInterval), mLastUpdate(clock.now()) {}
+FramePacer::FramePacer(double frameInterval)
+    : mFrameIntervalMs(frameInterval * 1000.0), mLastUpdate(zev_time::getTicks()) {}
 
 int64_t FramePacer::run(const FrameLimits& limits, const std::atomic<bool>& stop) {
-    const double start = mClock.now();
-    double nextFrame = start;
+    const uint64_t start = zev_time::getTicks();
+    double nextFrameMs = 0.0;  // from start
     int64_t frames = 0;
     while (!stop.load()) {
         if (limits.maxFrames > 0 && frames >= limits.maxFrames) break;
-        const double now = mClock.now();
-        if (limits.maxSeconds > 0.0 && now - start >= limits.maxSeconds) break;
+        const uint64_t now = zev_time::getTicks();
+        if (limits.maxSeconds > 0.0 && zev_time::getTicksDiffMs(start, now) >= limits.maxSeconds * 1000.0) break;
 
-        // profiler::beginFrame() and profiler::endFrame() enclose the frame once the profiler lands.
-        app::update(static_cast<float>(now - mLastUpdate));
-        mLastUpdate = now;
-        app::draw();
+        profiler::beginFrame();
+        {
+            ProfilerSample frame(frameNode());
+            app::update(static_cast<float>(zev_time::getTicksDiffMs(mLastUpdate, now) / 1000.0));
+            mLastUpdate = now;
+            ProfilerSample render(renderNode());
+            app::draw();
+        }
+        profiler::endFrame();
         ++frames;
 
-        nextFrame = std::max(nextFrame + mFrameInterval, mClock.now());
-        mClock.sleepUntil(nextFrame);
+        const double doneMs = zev_time::getElapsedMs(start);
+        nextFrameMs = std::max(nextFrameMs + mFrameIntervalMs, doneMs);
+        zev_time::sleepMs(nextFrameMs - doneMs);
     }
     return frames;
 }

@@ -17,8 +17,7 @@ int runHost(const HostOptions& options, const std::atomic<bool>& stop) {
     for (const auto& [id, value] : options.settings) settings::set(id, value.c_str());
     app::init(params);
 
-    SteadyFrameClock clock;
-    FramePacer pacer(clock, 1.0 / options.framesPerSecond);
+    FramePacer pacer(1.0 / options.framesPerSecond);
     pacer.run(options.limits, stop);
 
     app::shutdown();

@@ -3,12 +3,12 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <thread>
 
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/core/task.h"
 #include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/tools/zev_time.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ namespace prerequisites {
 
 void init() {
     gGlobalLock = createCriticalSection();
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    std::srand(static_cast<unsigned>(zev_time::getSecondsSince1970()));
 }
 
 void shutdown() {

@@ -1,7 +1,6 @@
 #include "ZEVEngine/native/core/task.h"
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 #include "ZEVEngine/native/core/Vary.h"
@@ -10,12 +9,13 @@
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/tools/simple_array.h"
+#include "ZEVEngine/native/tools/zev_time.h"
 
 namespace {
 
 const std::thread::id gMainThread = std::this_thread::get_id();
 
-constexpr auto kShutdownWait = std::chrono::milliseconds(200);
+constexpr double kShutdownWaitMs = 200.0;
 
 // The task list, in creation order; touched only under the task lock.
 SimpleArray<task::Task*, task::kMaxTasks> gTasks;
@@ -142,9 +142,20 @@ void shutdown() {
         shutdownImpl();
         return;
     }
-    std::this_thread::sleep_for(kShutdownWait);
+    zev_time::sleepMs(kShutdownWaitMs);
 }
 
 bool isWaitingForShutdown() { return gWaitForShutdown.load(); }
 
 }  // namespace task
+
+#ifdef ZEV_TEST_HOOKS
+namespace task::testing {
+
+int32_t getState(const Task* t) {
+    CriticalSectionLock lock(gTaskLock.load());
+    return t->state;
+}
+
+}  // namespace task::testing
+#endif

@@ -69,7 +69,8 @@ void init();
 Task* create(TaskFunction fn, void* userData);
 // Queue-0 handler: posts EVENT_TASK_FINISHED for every finished task, in creation order, and forgets it.
 void update(float step);
-// Reports finished tasks; waits 200 ms once for running ones, the last of which completes the shutdown.
+// Reports finished tasks; waits 200 ms of the engine clock once for running ones, the last of which completes the
+// shutdown.
 void shutdown();
 bool isWaitingForShutdown();
 
@@ -77,3 +78,12 @@ bool isWaitingForShutdown();
 bool isMainThread();
 
 }  // namespace task
+
+#ifdef ZEV_TEST_HOOKS
+namespace task::testing {
+
+// Test builds only: the state of a task not yet reported, read under the task lock.
+int32_t getState(const Task* t);
+
+}  // namespace task::testing
+#endif

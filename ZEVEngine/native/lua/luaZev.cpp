@@ -13,6 +13,7 @@ extern "C" {
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/lua/luaZevPrivate.h"
+#include "ZEVEngine/native/lua/luaZevSafeLibs.h"
 #include "ZEVEngine/native/tools/compression/compression.h"
 #include "ZEVEngine/native/tools/simple_string.h"
 
@@ -118,6 +119,12 @@ bool loadScript_with_data(lua_State* L, char* data, uint32_t size, const char* c
         data = reinterpret_cast<char*>(unpacked);
         size = unpackedSize;
     }
+    // Precompiled chunks are not checked by the library and can break the state: source text only.
+    if (size > 0 && data[0] == LUA_SIGNATURE[0]) {
+        zev_free(unpacked);
+        ZEV_LOG_ERROR("Lua script '%s' is precompiled; only source text is loaded\n", chunkName);
+        return false;
+    }
     const int result = luaL_loadbuffer(L, data, size, chunkName);
     zev_free(unpacked);
     if (result == 0) return true;
@@ -159,7 +166,7 @@ void create(ErrorCallback errorCallback) {
     }
     lua_State* L = gLuaState;
     lua_checkstack(L, kInitialStackSlots);
-    luaL_openlibs(L);
+    luaOpenSafeLibs(L);
     lua_pushcfunction(L, luaopen_bit32);
     lua_pushliteral(L, "bit32");
     lua_call(L, 1, 1);  // this build gives the library table without setting the global

@@ -52,7 +52,8 @@ using ErrorCallback = void (*)(const char* message);
 void init();
 void shutdown();
 
-// Makes the state (libraries, bit32, loader, registries, "scripts/init.lua"); an old state is closed first.
+// Makes the state (the safe standard libraries, bit32, loader, registries, "scripts/init.lua"); an old
+// state is closed first.
 void create(ErrorCallback errorCallback);
 // Closes the state (running every __gc) and forgets the callback.
 void destroy();

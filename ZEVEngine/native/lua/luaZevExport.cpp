@@ -58,6 +58,16 @@ void LuaMethodTable::addMethod(const char* name, lua_CFunction function) {
 
 namespace luaZevDetail {
 
+LuaPtrContainer* selfContainer(lua_State* L, const char* metatable) {
+    if (lua_type(L, 1) == LUA_TTABLE) return nullptr;
+    return static_cast<LuaPtrContainer*>(luaL_checkudata(L, 1, metatable));
+}
+
+void warnGoneSelf(lua_State* L, const char* metatable) {
+    zev_log(elWarning, __FILE__, "luaMethod", __LINE__, "method called on a gone object of [%s]\n", metatable);
+    debugPrintLuaTraceback(L);
+}
+
 void appendClass(LuaClassExport& cls) {
     LuaRegEntry entry;
     entry.callback = registerClass;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <functional>
+#include <cstddef>
 #include <initializer_list>
 #include <tuple>
 #include <type_traits>
@@ -20,7 +20,16 @@
 //
 // A method checks its object (argument 1) with the library's type check: a userdata of another
 // class is a script error. A call through the class table (argument 1 a table) has no object: an
-// instance method then does not run and answers nil. Every other argument is converted with fromLua.
+// instance method then does not run and answers nil; so does a handle whose object is gone (back in
+// its pool, or a destroyed or revoked LuaLiveObject), after a logged warning. Every other argument
+// is converted with fromLua; trailing parameters may take defaults that a script gets by leaving
+// them out or passing nil:
+//
+//   {"fade", luaMethod<&Sprite::fade, LuaDefaults<1.0f, true>>},
+//   {"play", luaFunction<&playSound, LuaDefaults<LuaText("click")>>},
+//   {"getLevel", luaMethod<&Building::getLevel, Barracks>},      // re-exported for a derived class
+//
+// A result of std::tuple or std::pair type gives the script that many results.
 
 // Method table of an exported class: at most 223 methods, always closed by a null pair.
 class LuaMethodTable {
@@ -46,6 +55,20 @@ struct LuaClassExport {
 struct LuaConstant {
     const char* name;
     double value;
+};
+
+// Values of the last parameters of an export, used when a script leaves them out or passes nil.
+template <auto... Values>
+struct LuaDefaults {};
+
+// A text usable as a default value: LuaDefaults<LuaText("click")> (for const char*, std::string and
+// std::string_view parameters).
+template <size_t N>
+struct LuaText {
+    char value[N];
+    consteval LuaText(const char (&text)[N]) {
+        for (size_t i = 0; i < N; ++i) value[i] = text[i];
+    }
 };
 
 namespace luaZevDetail {
@@ -84,32 +107,94 @@ struct MethodSignature<R (*)(C*, A...)> {
 template <class R, class C, class... A>
 struct MethodSignature<R (*)(C*, A...) noexcept> : MethodSignature<R (*)(C*, A...)> {};
 
+template <class T>
+struct IsDefaults : std::false_type {};
+template <auto... V>
+struct IsDefaults<LuaDefaults<V...>> : std::true_type {};
+
+template <class T>
+struct IsText : std::false_type {};
+template <size_t N>
+struct IsText<LuaText<N>> : std::true_type {};
+
+// The options of luaMethod: nothing, the class it is exported for, its defaults, or both in that order.
+template <class SignatureSelf, class... Options>
+struct MethodOptions {
+    using Self = SignatureSelf;
+    using Defaults = LuaDefaults<>;
+};
+template <class SignatureSelf, class Option>
+struct MethodOptions<SignatureSelf, Option> {
+    using Self = std::conditional_t<IsDefaults<Option>::value, SignatureSelf, Option>;
+    using Defaults = std::conditional_t<IsDefaults<Option>::value, Option, LuaDefaults<>>;
+};
+template <class SignatureSelf, class ExportedSelf, auto... V>
+struct MethodOptions<SignatureSelf, ExportedSelf, LuaDefaults<V...>> {
+    using Self = ExportedSelf;
+    using Defaults = LuaDefaults<V...>;
+};
+
 template <class A>
 using ArgValue = std::remove_cvref_t<A>;
 
-template <class Tuple>
+template <class V, auto Default>
+V defaultAs() {
+    if constexpr (IsText<std::remove_cv_t<decltype(Default)>>::value)
+        return V(Default.value);
+    else
+        return static_cast<V>(Default);
+}
+
+// One converted argument; the arguments of a call are an aggregate with one of these per position
+// (lighter to compile than a std::tuple).
+template <size_t I, class V>
+struct ArgSlot {
+    V value;
+};
+template <class Indices, class... V>
+struct ArgValues;
+template <size_t... I, class... V>
+struct ArgValues<std::index_sequence<I...>, V...> : ArgSlot<I, V>... {};
+
+template <size_t I, class V>
+V& argAt(ArgSlot<I, V>& slot) {
+    return slot.value;
+}
+
+template <class Args, class Defaults>
 struct ArgReader;
-template <class... A>
-struct ArgReader<std::tuple<A...>> {
-    using Values = std::tuple<ArgValue<A>...>;
+template <class... A, auto... D>
+struct ArgReader<std::tuple<A...>, LuaDefaults<D...>> {
+    static_assert(sizeof...(D) <= sizeof...(A), "more defaults than parameters");
+    static constexpr size_t kFirstDefault = sizeof...(A) - sizeof...(D);
+    using Indices = std::index_sequence_for<A...>;
+    using Values = ArgValues<Indices, ArgValue<A>...>;
+
+    template <class V, size_t I>
+    static V readOne(lua_State* L, int position) {
+        if constexpr (I >= kFirstDefault) {
+            if (lua_isnoneornil(L, position)) return defaultAs<V, std::get<I - kFirstDefault>(std::tuple{D...})>();
+        }
+        return fromLua<V>(L, position);
+    }
     // Braced initialisation reads the arguments left to right, so warnings come in order.
     template <size_t... I>
     static Values read([[maybe_unused]] lua_State* L, [[maybe_unused]] int first, std::index_sequence<I...>) {
-        return Values{fromLua<ArgValue<A>>(L, first + static_cast<int>(I))...};
+        return Values{ArgSlot<I, ArgValue<A>>{readOne<ArgValue<A>, I>(L, first + static_cast<int>(I))}...};
     }
-    static Values read(lua_State* L, int first) { return read(L, first, std::index_sequence_for<A...>{}); }
+    static Values read(lua_State* L, int first) { return read(L, first, Indices{}); }
 };
 
-template <class R, class Call>
-int callAndPush(lua_State* L, Call&& call) {
-    if constexpr (std::is_void_v<R>) {
-        call();
-        return 0;
-    } else {
-        return toLua(L, call());
-    }
+// Pushes a result: one value, or each element of a tuple or pair; answers the count.
+template <class R>
+int pushResults(lua_State* L, const R& result) {
+    if constexpr (ResultCount<R>::kSeveral)
+        return std::apply([L](const auto&... value) { return (toLua(L, value) + ... + 0); }, result);
+    else
+        return toLua(L, result);
 }
 
+// The answer of an instance method without object: nothing, or nil.
 template <class R>
 int noObjectResult(lua_State* L) {
     if constexpr (std::is_void_v<R>) {
@@ -120,23 +205,75 @@ int noObjectResult(lua_State* L) {
     }
 }
 
-// Argument 1 of a method: null for a table (a call through the class table) or a gone object;
-// any value but a userdata of T's own class raises the library's argument error.
-template <class T>
-T* checkSelf(lua_State* L) {
-    if (lua_type(L, 1) == LUA_TTABLE) return nullptr;
-    auto* container = static_cast<LuaPtrContainer*>(luaL_checkudata(L, 1, LuaClassTraits<T>::info.metatable));
-    return static_cast<T*>(container->getObject());
+// Argument 1 of a method: null for a table (a call through the class table); any value but a
+// userdata of the class named by `metatable` raises the library's argument error.
+LuaPtrContainer* selfContainer(lua_State* L, const char* metatable);
+// Logs that a method was called on a handle whose object is gone, with the traceback.
+void warnGoneSelf(lua_State* L, const char* metatable);
+
+// Each export instantiates only a thunk that makes its call from converted arguments; reading the
+// stack and pushing results is shared by every export of the same signature, which keeps the code
+// of thousands of exports small.
+template <class R, class Values>
+using FreeThunk = R (*)(Values& args);
+template <class R, class Values>
+using MemberThunk = R (*)(void* object, Values& args);
+
+template <class Indices>
+struct Thunks;
+template <size_t... I>
+struct Thunks<std::index_sequence<I...>> {
+    template <auto Fn, class R, class Values>
+    static R free([[maybe_unused]] Values& args) {
+        return Fn(std::move(argAt<I>(args))...);
+    }
+    template <auto Fn, class Self, class R, class Values>
+    static R member(void* object, [[maybe_unused]] Values& args) {
+        if constexpr (std::is_member_function_pointer_v<decltype(Fn)>)
+            return (static_cast<Self*>(object)->*Fn)(std::move(argAt<I>(args))...);
+        else
+            return Fn(static_cast<Self*>(object), std::move(argAt<I>(args))...);
+    }
+};
+
+// Reads the arguments from position `first` on, calls and pushes the results.
+template <class R, class Reader>
+int runFunction(lua_State* L, int first, FreeThunk<R, typename Reader::Values> thunk) {
+    auto args = Reader::read(L, first);
+    if constexpr (std::is_void_v<R>) {
+        thunk(args);
+        return 0;
+    } else {
+        return pushResults(L, thunk(args));
+    }
 }
 
-// Calls a free function with the arguments from position `first` on and pushes its result.
-template <auto Fn>
+// As runFunction for an instance method of the class named by `metatable`, object at position 1.
+template <class R, class Reader>
+int runMethod(lua_State* L, const char* metatable, MemberThunk<R, typename Reader::Values> thunk) {
+    LuaPtrContainer* container = selfContainer(L, metatable);
+    auto args = Reader::read(L, 2);
+    if (!container) return noObjectResult<R>(L);
+    void* object = container->getObject();
+    if (!object) {
+        warnGoneSelf(L, metatable);
+        return noObjectResult<R>(L);
+    }
+    if constexpr (std::is_void_v<R>) {
+        thunk(object, args);
+        return 0;
+    } else {
+        return pushResults(L, thunk(object, args));
+    }
+}
+
+template <auto Fn, class Defaults>
 int callFunction(lua_State* L, int first) {
     using Sig = FunctionSignature<decltype(Fn)>;
-    auto args = ArgReader<typename Sig::Args>::read(L, first);
-    return callAndPush<typename Sig::Result>(L, [&]() -> decltype(auto) {
-        return std::apply([](auto&... a) -> decltype(auto) { return Fn(std::move(a)...); }, args);
-    });
+    using R = typename Sig::Result;
+    using Reader = ArgReader<typename Sig::Args, Defaults>;
+    using Values = typename Reader::Values;
+    return runFunction<R, Reader>(L, first, &Thunks<typename Reader::Indices>::template free<Fn, R, Values>);
 }
 
 void appendClass(LuaClassExport& cls);
@@ -144,39 +281,40 @@ void appendClass(LuaClassExport& cls);
 }  // namespace luaZevDetail
 
 // A global function; its arguments start at position 1.
-template <auto Fn>
+template <auto Fn, class Defaults = LuaDefaults<>>
 int luaFunction(lua_State* L) {
-    return luaZevDetail::callFunction<Fn>(L, 1);
+    return luaZevDetail::callFunction<Fn, Defaults>(L, 1);
 }
 
-// An instance method of Self (by default the class of the member function or of the free
-// function's first parameter; a derived class re-exports its base class's methods with Self set).
-template <auto Fn, class Self = typename luaZevDetail::MethodSignature<decltype(Fn)>::Self>
+// An instance method: a member function, or a free function whose first parameter is the object.
+// Options: the class it is exported for (by default the member's class or the first parameter's; a
+// derived class re-exports its base class's methods so), then LuaDefaults.
+template <auto Fn, class... Options>
 int luaMethod(lua_State* L) {
     using Sig = luaZevDetail::MethodSignature<decltype(Fn)>;
+    using Opt = luaZevDetail::MethodOptions<typename Sig::Self, Options...>;
+    using Self = typename Opt::Self;
     using R = typename Sig::Result;
-    Self* object = luaZevDetail::checkSelf<Self>(L);
-    auto args = luaZevDetail::ArgReader<typename Sig::Args>::read(L, 2);
-    if (!object) return luaZevDetail::noObjectResult<R>(L);
-    return luaZevDetail::callAndPush<R>(L, [&]() -> decltype(auto) {
-        return std::apply([object](auto&... a) -> decltype(auto) { return std::invoke(Fn, object, std::move(a)...); },
-                          args);
-    });
+    using Reader = luaZevDetail::ArgReader<typename Sig::Args, typename Opt::Defaults>;
+    using Values = typename Reader::Values;
+    return luaZevDetail::runMethod<R, Reader>(
+        L, LuaClassTraits<Self>::info.metatable,
+        &luaZevDetail::Thunks<typename Reader::Indices>::template member<Fn, Self, R, Values>);
 }
 
 // A class-level method of T: the object is checked, then ignored; arguments start at position 2.
-template <class T, auto Fn>
+template <class T, auto Fn, class Defaults = LuaDefaults<>>
 int luaStaticMethod(lua_State* L) {
-    luaZevDetail::checkSelf<T>(L);
-    return luaZevDetail::callFunction<Fn>(L, 2);
+    luaZevDetail::selfContainer(L, LuaClassTraits<T>::info.metatable);
+    return luaZevDetail::callFunction<Fn, Defaults>(L, 2);
 }
 
 // "__gc" of every class: releases the userdata's payload (a held value is destroyed; a pointed-to
-// object is left alone).
+// object is left alone, a live object's handle lets go of its cell).
 template <class T>
 int luaGc(lua_State* L) {
-    if (lua_type(L, 1) == LUA_TTABLE) return 0;
-    static_cast<LuaPtrContainer*>(luaL_checkudata(L, 1, LuaClassTraits<T>::info.metatable))->release();
+    if (LuaPtrContainer* container = luaZevDetail::selfContainer(L, LuaClassTraits<T>::info.metatable))
+        container->release();
     return 0;
 }
 

@@ -75,7 +75,6 @@ struct ProfilerState {
 };
 
 ProfilerState gState;
-uint64_t (*gTicks)() = &zev_time::getTicks;
 
 ProfilerNode* getNode(const char* name) {
     if (!name) return nullptr;
@@ -140,7 +139,7 @@ ProfilerSample::ProfilerSample(ProfilerNode& node) : mNode(node) {
     mIsRoot = &node == gState.root;
     if (mIsRoot) gState.active = true;
     if (gState.active) {
-        mStartTicks = gTicks();
+        mStartTicks = zev_time::getTicks();
         mTimed = true;
     }
     node.parent = gState.current;
@@ -149,7 +148,7 @@ ProfilerSample::ProfilerSample(ProfilerNode& node) : mNode(node) {
 
 ProfilerSample::~ProfilerSample() {
     if (gState.active && mTimed) {
-        mNode.totalMs += zev_time::getTicksDiffMs(mStartTicks, gTicks());
+        mNode.totalMs += zev_time::getTicksDiffMs(mStartTicks, zev_time::getTicks());
         ++mNode.calls;
     }
     if (mIsRoot) gState.active = false;
@@ -169,7 +168,7 @@ void beginFrame() {
 }
 
 void endFrame() {
-    uint64_t now = gTicks();
+    uint64_t now = zev_time::getTicks();
     if (!gState.hasLastEnd) gState.lastEndTicks = now;
     gState.hasLastEnd = true;
     gState.lastFrameMs = zev_time::getTicksDiffMs(gState.lastEndTicks, now);
@@ -244,7 +243,6 @@ void shutdown() {
 #ifdef ZEV_TEST_HOOKS
 namespace profiler::testing {
 
-void setTickSource(TickSource source) { gTicks = source ? source : &zev_time::getTicks; }
 const char* getMainText() { return gState.mainText.text; }
 const char* getStatsText() { return gState.statsText.text; }
 

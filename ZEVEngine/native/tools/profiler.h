@@ -68,9 +68,7 @@ void shutdown();
 #ifdef ZEV_TEST_HOOKS
 namespace profiler::testing {
 
-using TickSource = uint64_t (*)();
-// Test builds only: replaces the clock (null restores it) and reads the texts.
-void setTickSource(TickSource source);
+// Test builds only: reads the texts.
 const char* getMainText();
 const char* getStatsText();
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 // The engine's clock: monotonic ticks for durations, the wall clock in seconds since 1970 and calendar records.
+// Everything in the engine that reads or waits for time goes through here, so test builds can drive it.
 namespace zev_time {
 
 struct TimeDate {
@@ -22,6 +23,9 @@ void shutdown();
 
 // Ticks of the monotonic clock (nanoseconds here).
 uint64_t getTicks();
+// Waits the given milliseconds (not at all unless above 0). While the clock is driven the wait returns at once
+// and moves the driven clock by its length instead.
+void sleepMs(double ms);
 // Milliseconds from start to end (negative when end is earlier).
 double getTicksDiffMs(uint64_t start, uint64_t end);
 // Milliseconds from start to now; stores now when asked.
@@ -40,3 +44,13 @@ void convertUtcSecondsToTimeDate(int64_t seconds, TimeDate& timeDate);
 int64_t convertTimeDateToSeconds(const TimeDate& timeDate, bool utc);
 
 }  // namespace zev_time
+
+#ifdef ZEV_TEST_HOOKS
+namespace zev_time::testing {
+// Test builds only: while driven, the monotonic ticks and the wall clock move only by advance().
+void setDriven(bool driven);   // driving starts at the current real time
+bool isDriven();
+void advanceMs(double ms);     // moves both the ticks and the wall clock
+void setSecondsSince1970(int64_t seconds);  // sets the driven wall clock
+}
+#endif

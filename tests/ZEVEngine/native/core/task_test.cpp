@@ -2,13 +2,15 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <initializer_list>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "ZEVEngine/native/core/engine_events.h"
+#include "ZEVEngine/native/tools/zev_time.h"
 #include "tests/ZEVEngine/native/core/core_rig.h"
+#include "tests/support/driven_clock.h"
 #include "tests/support/pump.h"
 
 namespace {
@@ -43,6 +45,7 @@ struct Reported {
     bool onMainThread;
 };
 
+// On the driven engine clock: the shutdown's wait moves it instead of sleeping.
 class TaskTest : public CoreRig {
 protected:
     void SetUp() override {
@@ -65,6 +68,16 @@ protected:
             return reported().size() >= n;
         });
     }
+    // Waits (bounded) until the workers marked their records finished.
+    static bool untilFinished(std::initializer_list<const task::Task*> tasks) {
+        return support::pollUntil([&tasks] {
+            for (const task::Task* t : tasks)
+                if (task::testing::getState(t) != task::tsFinished) return false;
+            return true;
+        });
+    }
+
+    support::DrivenClock clock;
 };
 
 TEST_F(TaskTest, EndIsReportedOnTheNextQueueUpdate) {
@@ -88,7 +101,7 @@ TEST_F(TaskTest, TasksEndingInOneFrameAreReportedInCreationOrder) {
     ASSERT_TRUE(support::pollUntil([&] { return second.returned == 1; }));
     first.release();
     ASSERT_TRUE(support::pollUntil([&] { return first.returned == 1; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // both records marked finished
+    ASSERT_TRUE(untilFinished({a, b}));
     frame();
     ASSERT_EQ(reported().size(), 2u);
     EXPECT_EQ(reported()[0].task, a);
@@ -124,10 +137,10 @@ TEST_F(TaskTest, ShutdownWaitsOnceAndTheLastWorkerCompletesIt) {
     Gate gate;
     ASSERT_NE(task::create(&Gate::wait, &gate), nullptr);
     ::testing::internal::CaptureStdout();
-    const auto start = std::chrono::steady_clock::now();
+    const uint64_t start = zev_time::getTicks();
     task::shutdown();
     mTasksShutDown = true;
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+    EXPECT_EQ(zev_time::getElapsedMs(start), 200.0) << "one wait of 200 ms";
     EXPECT_TRUE(task::isWaitingForShutdown());
     gate.release();
     EXPECT_TRUE(support::pollUntil([] { return !task::isWaitingForShutdown(); }));
@@ -143,12 +156,14 @@ TEST_F(TaskTest, ShutdownWaitsOnceAndTheLastWorkerCompletesIt) {
 TEST_F(TaskTest, ShutdownReportsFinishedTasksAndCompletesAtOnce) {
     Gate gate;
     gate.release();
-    ASSERT_NE(task::create(&Gate::wait, &gate), nullptr);
-    ASSERT_TRUE(support::pollUntil([&] { return gate.returned == 1; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    task::Task* t = task::create(&Gate::wait, &gate);
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(untilFinished({t}));
     ::testing::internal::CaptureStdout();
+    const uint64_t start = zev_time::getTicks();
     task::shutdown();
     mTasksShutDown = true;
+    EXPECT_EQ(zev_time::getElapsedMs(start), 0.0) << "no wait";
     std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(out.find("waiting"), std::string::npos);
     EXPECT_FALSE(task::isWaitingForShutdown());

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "ZEVEngine/native/tools/zev_time.h"
 #include "tests/support/assertion_capture.h"
+#include "tests/support/driven_clock.h"
 
 namespace {
 
@@ -35,6 +37,7 @@ struct Obj : Vary {
     std::function<bool()> onUpdate;
 };
 
+// On the driven engine clock, so the measured update times are exact.
 class VaryTest : public support::AssertionTest {
 protected:
     using Trace = std::vector<std::string>;
@@ -47,6 +50,8 @@ protected:
         vary::VaryQueueDesc desc{capacity, minStep, maxStep, "TEST_QUEUE"};
         ASSERT_TRUE(vary::createQueue(index, desc));
     }
+
+    support::DrivenClock clock;
 };
 
 TEST_F(VaryTest, StepFollowsMinimumMaximumAndSpeed) {
@@ -71,6 +76,41 @@ TEST_F(VaryTest, StepFollowsMinimumMaximumAndSpeed) {
         ASSERT_EQ(o.steps.size(), c.steps.size()) << c.what;
         for (size_t i = 0; i < c.steps.size(); ++i) EXPECT_NEAR(o.steps[i], c.steps[i], 1e-5) << c.what;
         vary::destroyQueue(1);
+    }
+}
+
+TEST_F(VaryTest, UpdateTimeIsMeasuredPerFrameOnTheEngineClock) {
+    makeQueue(1, 0.0f, 1.0f);
+    makeQueue(2, 0.5f, 1.0f);
+    Obj fast("fast"), slow("slow");
+    fast.onUpdate = [this] {
+        clock.advanceMs(1.5);
+        return true;
+    };
+    slow.onUpdate = [this] {
+        clock.advanceMs(4.0);
+        return true;
+    };
+    vary::addToQueue(&fast, 1);
+    vary::addToQueue(&slow, 2);
+    EXPECT_EQ(vary::getTotalUpdateTimeMs(), 0.0f);
+
+    struct Frame {
+        float time;
+        float speed;
+        float totalMs;
+    } frames[] = {
+        {0.3f, 1.0f, 1.5f},   // queue 2 waits for its minimum step and costs nothing
+        {0.3f, 1.0f, 5.5f},   // both run
+        {0.1f, 2.0f, 3.0f},   // two passes of queue 1; the time of the frame before does not count
+        {0.1f, 0.0f, 0.0f},   // no pass
+    };
+    for (const Frame& f : frames) {
+        vary::setQueueSpeed(1, f.speed);
+        const uint64_t start = zev_time::getTicks();
+        vary::update(f.time);
+        EXPECT_EQ(vary::getTotalUpdateTimeMs(), f.totalMs) << f.time << " " << f.speed;
+        EXPECT_EQ(zev_time::getElapsedMs(start), f.totalMs) << "the clock moved by the updates only";
     }
 }
 

@@ -32,9 +32,11 @@ TEST_F(LuaExportTest, RegistrationKeepsTheOrderOfTheExplicitCalls) {
     EXPECT_THAT(namesOf(luaZev::getFuncsList()),
                 ElementsAre("test_getSprite", "test_getHero", "test_getMaterial", "test_getNoSprite",
                             "test_takeSprite", "test_takeKind", "test_add", "test_makeValue", "test_valueNumber",
-                            "test_takeParticle"));
-    EXPECT_THAT(namesOf(luaZev::getClassesList()),
-                ElementsAre("TestMaterial", "TestSprite", "TestHero", "TestValue", "TestParticle"));
+                            "test_takeParticle", "test_takeBuilding", "test_join", "test_echoLong",
+                            "test_echoULong", "test_echoText", "test_echoView", "test_splitId",
+                            "test_threeResults"));
+    EXPECT_THAT(namesOf(luaZev::getClassesList()), ElementsAre("TestMaterial", "TestSprite", "TestHero", "TestValue",
+                                                               "TestParticle", "TestBuilding", "TestBarracks"));
     EXPECT_THAT(namesOf(luaZev::getEnumsList()),
                 ElementsAre("TestSprite.kindOne", "TestSprite.kindTwo", "test.kindNone", "TEST_GLOBAL"));
 

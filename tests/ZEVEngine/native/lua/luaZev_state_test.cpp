@@ -171,7 +171,7 @@ TEST_F(LuaStateTest, CreatingTwiceReplacesTheState) {
     const std::string log = stopLogCapture();
     EXPECT_THAT(log, HasSubstr("already initLua!  old lua_state will be destroyed\n"));
     EXPECT_THAT(log, HasSubstr("LUA shutdown\n"));
-    EXPECT_THAT(log, HasSubstr("Registering 10 lua funcs\n"));
+    EXPECT_THAT(log, HasSubstr("Registering " + std::to_string(luaZev::getFuncsList().size()) + " lua funcs\n"));
     EXPECT_NE(L(), nullptr);
     (void)first;
     EXPECT_EQ(eval("leftover"), "nil");

@@ -1,5 +1,9 @@
 #include "tests/ZEVEngine/native/lua/test_exports.h"
 
+#include <string>
+#include <string_view>
+#include <tuple>
+
 namespace {
 
 TestSprite* getSprite() { return &testSprite(); }
@@ -20,6 +24,24 @@ TestSprite* createSprite(int value) {
 }
 int valueGetNumber(TestValue* self) { return self->number; }
 void takeParticle(TestParticle* particle) { testSeen().particle = particle; }
+void takeBuilding(TestBuilding* building) { testSeen().building = building; }
+
+// Every argument as text, "|" between them.
+std::string joinArgs(int a, int64_t b, bool c, std::string_view d, const char* e) {
+    return std::to_string(a) + "|" + std::to_string(b) + "|" + (c ? "true" : "false") + "|" + std::string(d) + "|" +
+           (e ? e : "<null>");
+}
+int64_t echoLong(int64_t value) { return value; }
+uint64_t echoULong(uint64_t value) { return value; }
+std::string echoText(const std::string& text) { return text; }
+std::string_view echoView(std::string_view text) { return text; }
+// "<number>:<name>" as its two parts; (0, "") without a colon.
+std::pair<int64_t, std::string> splitId(const std::string& id) {
+    const size_t colon = id.find(':');
+    if (colon == std::string::npos) return {0, ""};
+    return {std::stoll(id.substr(0, colon)), id.substr(colon + 1)};
+}
+std::tuple<int, bool, TestSprite*> threeResults(int n) { return {n * 2, n > 0, n > 0 ? &testSprite() : nullptr}; }
 
 }  // namespace
 
@@ -96,6 +118,25 @@ void registerTestExports() {
         {"test_makeValue", luaFunction<&makeValue>},
         {"test_valueNumber", luaFunction<&valueNumber>},
         {"test_takeParticle", luaFunction<&takeParticle>},
+    });
+    luaExportClass<TestBuilding>({
+        {"getLevel", luaMethod<&TestBuilding::getLevel>},
+        {"upgrade", luaMethod<&TestBuilding::upgrade, LuaDefaults<1, false>>},
+    });
+    luaExportClass<TestBarracks>({
+        {"getLevel", luaMethod<&TestBuilding::getLevel, TestBarracks>},
+        {"upgrade", luaMethod<&TestBuilding::upgrade, TestBarracks, LuaDefaults<false>>},
+        {"getTroops", luaMethod<&TestBarracks::getTroops>},
+    });
+    luaExportFunctions({
+        {"test_takeBuilding", luaFunction<&takeBuilding>},
+        {"test_join", luaFunction<&joinArgs, LuaDefaults<int64_t{7}, true, LuaText("dv"), LuaText("ev")>>},
+        {"test_echoLong", luaFunction<&echoLong>},
+        {"test_echoULong", luaFunction<&echoULong>},
+        {"test_echoText", luaFunction<&echoText>},
+        {"test_echoView", luaFunction<&echoView>},
+        {"test_splitId", luaFunction<&splitId>},
+        {"test_threeResults", luaFunction<&threeResults>},
     });
     luaExportConstants("test", {{"kindNone", tkNone}});
     luaExportConstants(nullptr, {{"TEST_GLOBAL", 42}});

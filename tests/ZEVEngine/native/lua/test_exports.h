@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "ZEVEngine/native/lua/luaZevExport.h"
 
@@ -64,6 +65,22 @@ MemoryPool<TestParticle>& testParticlePool();
 TestParticle* spawnTestParticle(int id);
 void killTestParticle(TestParticle* particle);
 
+// An object outside any pool that can be destroyed, or released for reuse, while a script holds it.
+struct TestBuilding : LuaLiveObject {
+    int level = 1;
+    int getLevel() const { return level; }
+    // Levels gained and the new level.
+    std::pair<int, int> upgrade(int levels, bool instant) {
+        level += instant ? levels * 2 : levels;
+        return {instant ? levels * 2 : levels, level};
+    }
+};
+
+struct TestBarracks : TestBuilding {
+    int troops = 3;
+    int getTroops() const { return troops; }
+};
+
 enum TestKind { tkNone = 0, tkOne = 1, tkTwo = 2 };
 
 ZEV_LUA_CLASS(TestMaterial, "TestMaterial");
@@ -72,6 +89,8 @@ ZEV_LUA_DERIVED_CLASS(TestHero, TestSprite, "TestHero");
 ZEV_LUA_CLASS(TestValue, "TestValue");
 ZEV_LUA_CLASS(TestParticle, "TestParticle");
 ZEV_LUA_POOLED_CLASS(TestParticle, testParticlePool);
+ZEV_LUA_CLASS(TestBuilding, "TestBuilding");
+ZEV_LUA_DERIVED_CLASS(TestBarracks, TestBuilding, "TestBarracks");
 
 // Objects the scripts reach through the exported functions.
 TestSprite& testSprite();
@@ -83,6 +102,7 @@ struct TestSeen {
     TestKind kind = tkNone;
     int number = -1;
     TestParticle* particle = nullptr;
+    TestBuilding* building = nullptr;
 };
 TestSeen& testSeen();
 

@@ -4,7 +4,9 @@
 
 #include <ctime>
 
+#include "ZEVEngine/native/tools/zev_time.h"
 #include "tests/ZEVEngine/native/network/gs_rig.h"
+#include "tests/support/driven_clock.h"
 
 namespace {
 
@@ -206,13 +208,24 @@ TEST_F(QueueTest, AutoDestroyedAndRemovedQueuesGoAway) {
               std::string::npos);
 }
 
+// On the driven clock: the request's age is counted in whole seconds of the engine's wall clock.
 TEST_F(QueueTest, SlowRequestIsAnnouncedOncePerAttempt) {
+    support::DrivenClock clock;
+    zev_time::testing::setSecondsSince1970(1500000000);
     server.pushBehaviour(kAction, Behaviour::hang);
     GSQueue* queue = GSProtocol::createQueue(2, false, 15, 1, false);
     GSProtocol::setQueueSlowThreshold(queue, 1);
     GSRequest* handle = request(kAction, queue);
-    ASSERT_TRUE(pumpUntil([] { return !seenOf(EVENT_GS_CONNECTION_STATE).empty(); }, 5s));
-    pumpFor(200ms);
+    ASSERT_TRUE(pumpUntil([&] { return server.requestCount() == 1; }));
+    clock.advanceMs(1999.0);  // one second old: not above the threshold
+    app::update(0.02f);
+    EXPECT_TRUE(seenOf(EVENT_GS_CONNECTION_STATE).empty());
+    EXPECT_FALSE(handle->slow);
+    clock.advanceMs(1.0);
+    app::update(0.02f);
+    EXPECT_EQ(seenOf(EVENT_GS_CONNECTION_STATE).size(), 1u);
+    clock.advanceMs(10000.0);
+    app::update(0.02f);
     EXPECT_EQ(seenOf(EVENT_GS_CONNECTION_STATE).size(), 1u);
     EXPECT_TRUE(handle->slow);
     server.releaseHangs();
@@ -246,6 +259,28 @@ TEST_F(ServerClockTest, FollowsTheAnswersAndNeverGoesBack) {
     ASSERT_TRUE(pumpUntilFinished(request()));
     EXPECT_EQ(GSProtocol::getLastServerTime(), t + 3600);
     EXPECT_GE(GSProtocol::getServerTimeCurrent(), t + 3600);
+}
+
+// Between answers the server time moves with the engine clock, whose parts of a second add up.
+TEST_F(ServerClockTest, MovesWithTheEngineClockBetweenAnswers) {
+    support::DrivenClock clock;
+    ASSERT_TRUE(startLayer());
+    EXPECT_EQ(GSProtocol::getServerTimeCurrent(), 0);
+    clock.advanceMs(1500.0);
+    EXPECT_EQ(GSProtocol::getServerTimeCurrent(), 1);
+
+    const int32_t t = 1500000000;
+    server.setAnswer(kAction, plistAnswer(1, t));
+    ASSERT_TRUE(pumpUntilFinished(request()));
+    // The answer's time plus the whole seconds the transfer took to start (real time, 0 on a quiet loopback).
+    const int64_t answered = GSProtocol::getLastServerTime();
+    ASSERT_GE(answered, t);
+    ASSERT_LE(answered, t + 2);
+    EXPECT_EQ(GSProtocol::getServerTimeCurrent(), answered);
+    clock.advanceMs(2500.0);
+    EXPECT_EQ(GSProtocol::getServerTimeCurrent(), answered + 2);
+    clock.advanceMs(500.0);
+    EXPECT_EQ(GSProtocol::getServerTimeCurrent(), answered + 3);
 }
 
 class TlsTest : public GSRig {};

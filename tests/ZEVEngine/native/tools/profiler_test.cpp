@@ -6,21 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "ZEVEngine/native/tools/zev_time.h"
 #include "tests/support/assertion_capture.h"
+#include "tests/support/driven_clock.h"
 
 namespace {
 
-uint64_t gNowNs = 1;
-uint64_t fakeTicks() { return gNowNs; }
-void advanceMs(double ms) { gNowNs += static_cast<uint64_t>(ms * 1000000.0); }
+void advanceMs(double ms) { zev_time::testing::advanceMs(ms); }
 
+// Sections and frames are timed on the driven engine clock.
 class ProfilerTest : public support::AssertionTest {
 protected:
-    void SetUp() override { profiler::testing::setTickSource(&fakeTicks); }
-    void TearDown() override {
-        profiler::shutdown();
-        profiler::testing::setTickSource(nullptr);
-    }
+    void TearDown() override { profiler::shutdown(); }
     // One frame of the given length with no sections timed.
     static void idleFrame(double ms) {
         profiler::beginFrame();
@@ -28,6 +25,8 @@ protected:
         profiler::endFrame();
     }
     static std::string mainText() { return profiler::testing::getMainText(); }
+
+    support::DrivenClock clock;
 };
 
 TEST_F(ProfilerTest, FrameRateLineRefreshesEveryHalfSecondFromTheRing) {

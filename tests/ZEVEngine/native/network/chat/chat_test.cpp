@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "ZEVEngine/native/app/app.h"
+#include "ZEVEngine/native/core/Vary.h"
 #include "tests/ZEVEngine/native/network/chat/chat_module_rig.h"
+#include "tests/support/driven_clock.h"
 
 namespace {
 
@@ -178,6 +180,23 @@ TEST_F(ChatModuleTest, DisconnectWhileWaitingForCredentialsIsAFailureRetriedAfte
     app::testing::setActivity(true, false);
     ASSERT_TRUE(pumpUntil([&] { return countRequests("proto_gs_api/chat/get_credentials") == 2; },
                           std::chrono::seconds(3)));
+}
+
+// The time in the background is counted on the engine clock from the moment the application went there.
+TEST_F(ChatModuleTest, InTheBackgroundItDisconnectsOnceItsLifetimeHasPassed) {
+    support::DrivenClock clock;
+    connectEngine();
+    app::onEnterBackground();
+    clock.advanceMs(4999.0);
+    vary::update(0.02f);
+    EXPECT_TRUE(chat::isConnected()) << "not yet 5 s in the background";
+    clock.advanceMs(1.0);
+    ::testing::internal::CaptureStdout();
+    vary::update(0.02f);
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("Disconnecting chat in background, 5.000000 seconds passed"), std::string::npos);
+    EXPECT_TRUE(pumpUntil([] { return !chat::isConnected(); }));
+    app::onResumeForeground();
 }
 
 // No TLS offered, a certificate for another name, a refused password: an error is reported and the

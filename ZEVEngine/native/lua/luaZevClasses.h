@@ -1,0 +1,155 @@
+#pragma once
+
+#include <cstdint>
+#include <new>
+#include <type_traits>
+
+#include "ZEVEngine/native/tools/pool.h"
+
+// Exported classes: their run-time records, the payloads of the userdata that stand for program objects
+// and the two ways a handle learns that its object is gone (pool generations, live-object tokens).
+
+// Run-time record of an exported class; its class table carries it so that object arguments are
+// recognised as the program's own userdata of a known class.
+struct LuaClassInfo {
+    const char* metatable;   // "luaL_" + script name
+    const char* scriptName;  // the class's global
+    const LuaClassInfo* base;
+    void* (*toBase)(void* object);  // turns an object of this class into one of the base class
+};
+
+// Specialised by ZEV_LUA_CLASS / ZEV_LUA_DERIVED_CLASS for each exported program type.
+template <class T>
+struct LuaClassTraits {};
+
+template <class T>
+concept LuaExportedClass = requires { LuaClassTraits<T>::info; };
+
+template <class Derived, class Base>
+void* luaUpcast(void* object) {
+    return static_cast<Base*>(static_cast<Derived*>(object));
+}
+
+// Declares the script class of a program type; used at global scope in the type's export header.
+#define ZEV_LUA_CLASS(Type, ScriptName)                                                     \
+    template <>                                                                             \
+    struct LuaClassTraits<Type> {                                                           \
+        static constexpr LuaClassInfo info{"luaL_" ScriptName, ScriptName, nullptr, nullptr}; \
+    }
+
+// As ZEV_LUA_CLASS, for a class whose objects are also accepted where its base class is expected.
+#define ZEV_LUA_DERIVED_CLASS(Type, Base, ScriptName)                                           \
+    template <>                                                                                 \
+    struct LuaClassTraits<Type> {                                                               \
+        static constexpr LuaClassInfo info{"luaL_" ScriptName, ScriptName, &LuaClassTraits<Base>::info, \
+                                           &luaUpcast<Type, Base>};                             \
+    }
+
+// The metatable name of an exported type ("luaL_" + script name).
+template <LuaExportedClass T>
+constexpr const char* luaClassName() {
+    return LuaClassTraits<T>::info.metatable;
+}
+
+// The pool that objects of T come from, for classes whose objects go back to a MemoryPool while
+// scripts may still hold them; specialised by ZEV_LUA_POOLED_CLASS.
+template <class T>
+struct LuaObjectPool {};
+
+template <class T>
+concept LuaPooledClass = requires { LuaObjectPool<T>::pool(); };
+
+// Declares that pushed objects of Type are checked against PoolGetter()'s handles; at global scope.
+#define ZEV_LUA_POOLED_CLASS(Type, PoolGetter)                        \
+    template <>                                                       \
+    struct LuaObjectPool<Type> {                                      \
+        static MemoryPool<Type>& pool() { return PoolGetter(); }      \
+    }
+
+// Shared by a live object and the script handles pushed for it; the last of them frees it.
+struct LuaLiveCell {
+    uint32_t holders = 0;  // the object (while the cell is its current one) and every handle
+    bool alive = true;
+};
+
+// Base of an exported object that lives outside any pool (a building, a piece of garbage, a base):
+// when it is destroyed, or its owner calls revokeLuaHandles, every script handle pushed for it
+// before resolves to null. Main thread only, like the script state.
+class LuaLiveObject {
+public:
+    LuaLiveObject() = default;
+    // A copy is another object, with handles of its own; assignment keeps the target's handles.
+    LuaLiveObject(const LuaLiveObject&) {}
+    LuaLiveObject& operator=(const LuaLiveObject&) { return *this; }
+    ~LuaLiveObject() { revokeLuaHandles(); }
+
+    // Ends every handle pushed so far (the object is released, or kept for reuse as another);
+    // later pushes get handles of their own.
+    void revokeLuaHandles();
+    // The cell for one more handle, counted as its holder; null when it cannot be made.
+    LuaLiveCell* acquireLuaLiveCell();
+
+private:
+    LuaLiveCell* mLiveCell = nullptr;
+};
+
+// Drops one holder of a cell; frees it with the last.
+void luaReleaseLiveCell(LuaLiveCell* cell);
+
+// Payload of every userdata that stands for a program object: a non-owning pointer.
+class LuaPtrContainer {
+public:
+    explicit LuaPtrContainer(void* object) : mObject(object) {}
+    // Drops the handle's hold on a live-object cell (the handle then resolves to null).
+    virtual void release();
+
+    // The object, or null when it went back to its pool or was destroyed since it was pushed.
+    void* getObject() const {
+        if (mLive) return mLive->alive ? mObject : nullptr;
+        return mResolve ? mResolve(mHandle) : mObject;
+    }
+
+    void* mObject;
+    // Pooled objects: the slot occupation when pushed, resolved through the object's pool.
+    void* (*mResolve)(PoolHandle handle) = nullptr;
+    PoolHandle mHandle;
+    // Live objects outside pools: the cell their destruction clears.
+    LuaLiveCell* mLive = nullptr;
+
+protected:
+    ~LuaPtrContainer() = default;  // lives in script memory; ended only through release()
+};
+
+// Payload of a userdata that holds a program value itself; release destroys the value once.
+template <class T>
+class LuaValueTypeContainer : public LuaPtrContainer {
+public:
+    explicit LuaValueTypeContainer(const T& value) : LuaPtrContainer(nullptr) { mObject = new (mStorage) T(value); }
+    void release() override {
+        if (!mObject) return;
+        static_cast<T*>(mObject)->~T();
+        mObject = nullptr;
+    }
+
+private:
+    alignas(T) unsigned char mStorage[sizeof(T)];
+};
+
+// Fills a new pointer container: pooled and live objects get the check that finds them gone. False
+// when a live object's cell cannot be made (the handle must not be used then).
+template <class T>
+bool luaTrackObject(LuaPtrContainer& container, T* object) {
+    if constexpr (LuaPooledClass<T>) {
+        const PoolHandle handle = LuaObjectPool<T>::pool().handleOf(object);
+        if (handle.generation != 0) {  // an object outside the pool is not tracked by it
+            container.mHandle = handle;
+            container.mResolve = [](PoolHandle h) -> void* { return LuaObjectPool<T>::pool().resolve(h); };
+            return true;
+        }
+    }
+    if constexpr (std::is_base_of_v<LuaLiveObject, T>) {
+        container.mLive = object->acquireLuaLiveCell();
+        return container.mLive != nullptr;
+    }
+    return true;
+}

@@ -1,0 +1,187 @@
+#include "ZEVEngine/native/lua/luaZevConvert.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/lua/luaZevCalls.h"
+
+namespace {
+
+// Search bound of obtainLuaRef; kept across states.
+int32_t gLuaRefCount = 0;
+
+// Key under which a class table holds its LuaClassInfo (a light userdata).
+const char gClassInfoKey = 0;
+
+int absIndex(lua_State* L, int index) {
+    return (index < 0 && index > LUA_REGISTRYINDEX) ? lua_gettop(L) + index + 1 : index;
+}
+
+// The class record of a userdata made by the program; null for any other value.
+const LuaClassInfo* userdataClass(lua_State* L, int index) {
+    if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return nullptr;
+    lua_pushlightuserdata(L, const_cast<char*>(&gClassInfoKey));
+    lua_rawget(L, -2);
+    auto* info = static_cast<const LuaClassInfo*>(lua_touserdata(L, -1));
+    lua_pop(L, 2);
+    return info;
+}
+
+void warnNoContainer(lua_State* L) {
+    zev_log(elWarning, __FILE__, "fromLua", __LINE__, "LuaPtrContainer is NULL\n");
+    debugPrintLuaTraceback(L);
+}
+
+}  // namespace
+
+void luaWarnWrongType(lua_State* L, int index, const char* expected) {
+    zev_log(elWarning, __FILE__, "fromLua", __LINE__, "function must return a %s, actual return type is [%s]\n",
+            expected, luaL_typename(L, index));
+    debugPrintLuaTraceback(L);
+}
+
+void luaSetClassInfo(lua_State* L, int tableIndex, const LuaClassInfo& cls) {
+    tableIndex = absIndex(L, tableIndex);
+    lua_pushlightuserdata(L, const_cast<char*>(&gClassInfoKey));
+    lua_pushlightuserdata(L, const_cast<LuaClassInfo*>(&cls));
+    lua_rawset(L, tableIndex);
+}
+
+void* luaToObject(lua_State* L, int index, const LuaClassInfo& cls) {
+    const int type = lua_type(L, index);
+    if (type == LUA_TNIL || type == LUA_TNONE) return nullptr;
+    if (type != LUA_TUSERDATA && type != LUA_TLIGHTUSERDATA) {
+        zev_log(elWarning, __FILE__, "fromLua", __LINE__, "function must return a userdata [%s], index: %d\n",
+                lua_typename(L, type), index);
+        debugPrintLuaTraceback(L);
+        warnNoContainer(L);
+        return nullptr;
+    }
+    const LuaClassInfo* held = userdataClass(L, index);
+    if (!held) {
+        zev_log(elWarning, __FILE__, "fromLua", __LINE__,
+                "userdata without a program object where [%s] is expected, index: %d\n", cls.metatable, index);
+        debugPrintLuaTraceback(L);
+        return nullptr;
+    }
+    void* object = static_cast<LuaPtrContainer*>(lua_touserdata(L, index))->getObject();
+    if (!object) {
+        zev_log(elWarning, __FILE__, "fromLua", __LINE__, "object of [%s] is gone, index: %d\n", held->metatable,
+                index);
+        debugPrintLuaTraceback(L);
+        return nullptr;
+    }
+    for (const LuaClassInfo* c = held; c; c = c->base) {
+        if (c == &cls) return object;
+        if (!c->toBase) break;
+        object = c->toBase(object);
+    }
+    zev_log(elWarning, __FILE__, "fromLua", __LINE__, "userdata of [%s] where [%s] is expected, index: %d\n",
+            held->metatable, cls.metatable, index);
+    debugPrintLuaTraceback(L);
+    return nullptr;
+}
+
+void* luaToValue(lua_State* L, int index, const LuaClassInfo& cls) {
+    if (lua_type(L, index) != LUA_TUSERDATA) {
+        zev_log(elWarning, __FILE__, "fromLua", __LINE__, "function must return a userdata [%s], index '%d'\n",
+                luaL_typename(L, index), index);
+        debugPrintLuaTraceback(L);
+        warnNoContainer(L);
+        return nullptr;
+    }
+    const LuaClassInfo* held = userdataClass(L, index);
+    if (held != &cls) {
+        zev_log(elWarning, __FILE__, "fromLua", __LINE__, "userdata of [%s] where [%s] is expected, index: %d\n",
+                held ? held->metatable : "?", cls.metatable, index);
+        debugPrintLuaTraceback(L);
+        return nullptr;
+    }
+    void* value = static_cast<LuaPtrContainer*>(lua_touserdata(L, index))->mObject;
+    if (!value) warnNoContainer(L);
+    return value;
+}
+
+std::string_view luaToText(lua_State* L, int index, const char* expected) {
+    size_t length = 0;
+    const char* text = lua_tolstring(L, index, &length);
+    if (!text) {
+        luaWarnWrongType(L, index, expected);
+        return {};
+    }
+    return {text, length};
+}
+
+Vec2 luaToVec2(lua_State* L, int index) {
+    if (!lua_istable(L, index)) {
+        luaWarnWrongType(L, index, "vec2");
+        return Vec2(0.0f, 0.0f);
+    }
+    index = absIndex(L, index);
+    lua_getfield(L, index, "x");
+    lua_getfield(L, index, "y");
+    Vec2 value(static_cast<float>(lua_tonumber(L, -2)), static_cast<float>(lua_tonumber(L, -1)));
+    lua_pop(L, 2);
+    return value;
+}
+
+int luaPushVec2(lua_State* L, const Vec2& value) {
+    lua_pushliteral(L, "Vec2");
+    lua_rawget(L, LUA_GLOBALSINDEX);
+    lua_pushnumber(L, value.x);
+    lua_pushnumber(L, value.y);
+    if (callLuaProtected(L, 2, 1) != 0) {
+        zev_log(elError, __FILE__, "toLua", __LINE__, "Something went wrong during execution: %s\n",
+                lua_tostring(L, -1));
+        lua_pop(L, 1);
+    }
+    return 1;
+}
+
+int64_t luaTruncToInt64(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= 9223372036854775807.0) return INT64_MAX;
+    if (value <= -9223372036854775808.0) return INT64_MIN;
+    return static_cast<int64_t>(value);
+}
+
+int32_t luaTruncToInt32(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= 2147483647.0) return INT32_MAX;
+    if (value <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
+uint64_t luaTruncToUInt64(double value) {
+    if (!(value > 0.0)) return 0;
+    if (value >= 18446744073709551615.0) return UINT64_MAX;
+    return static_cast<uint64_t>(value);
+}
+
+// ---------------------------------------------------------------------------------------------
+// References
+
+int obtainLuaRef(lua_State* L, int index) {
+    index = absIndex(L, index);
+    // Free slots of the registry hold numbers, so numbers (and nil) are never matched by search.
+    const int type = lua_type(L, index);
+    if (type != LUA_TNUMBER && type != LUA_TNIL) {
+        for (int slot = 1; slot < gLuaRefCount; ++slot) {
+            lua_rawgeti(L, LUA_REGISTRYINDEX, slot);
+            const bool same = lua_rawequal(L, -1, index);
+            lua_pop(L, 1);
+            if (same) return slot;
+        }
+    }
+    lua_pushvalue(L, index);
+    const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    if (ref != LUA_REFNIL) gLuaRefCount = ref + 1;
+    return ref;
+}
+
+int pushLuaRef(lua_State* L, int ref) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+    return 1;
+}
+

@@ -1,0 +1,259 @@
+#pragma once
+
+#include <lua.hpp>
+
+#include <cstdint>
+#include <new>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "ZEVEngine/native/lua/luaZevClasses.h"
+#include "ZEVEngine/native/math/vec2.h"
+
+// Conversions between the script stack and program values: fromLua reads a value where it stands,
+// toLua pushes exactly one. A script value of the wrong type is logged with a traceback and
+// converted anyway, never raised as a script error.
+
+// ---------------------------------------------------------------------------------------------
+// Helpers behind the converters (luaZevConvert.cpp)
+
+// Marks a class table (at tableIndex) as the table of `cls`.
+void luaSetClassInfo(lua_State* L, int tableIndex, const LuaClassInfo& cls);
+// Logs "function must return a <expected>, actual return type is [<type>]\n" and the traceback.
+void luaWarnWrongType(lua_State* L, int index, const char* expected);
+// The object of an exported-class argument: null for nil, a foreign value, another class or a gone object.
+void* luaToObject(lua_State* L, int index, const LuaClassInfo& cls);
+// The held value of a value-type argument: null (after the logged complaint) when there is none.
+void* luaToValue(lua_State* L, int index, const LuaClassInfo& cls);
+int luaPushVec2(lua_State* L, const Vec2& value);
+Vec2 luaToVec2(lua_State* L, int index);
+// The text at index with its length; "" (after the logged complaint) for a value that is no text.
+std::string_view luaToText(lua_State* L, int index, const char* expected);
+
+int64_t luaTruncToInt64(double value);
+int32_t luaTruncToInt32(double value);
+uint64_t luaTruncToUInt64(double value);
+
+// Pushes an object as the class named by `metatable` (used where the class is chosen at run time).
+template <class T>
+int luaPushObject(lua_State* L, T* object, const char* metatable) {
+    if (!object) {
+        lua_pushnil(L);
+        return 1;
+    }
+    void* memory = lua_newuserdata(L, sizeof(LuaPtrContainer));
+    auto* container = new (memory) LuaPtrContainer(object);
+    if (!luaTrackObject(*container, object)) {
+        lua_pop(L, 1);
+        lua_pushnil(L);
+        return 1;
+    }
+    lua_getfield(L, LUA_REGISTRYINDEX, metatable);
+    lua_setmetatable(L, -2);
+    return 1;
+}
+
+// A script value kept in the registry (the reference converter).
+struct LuaRef {
+    int ref = LUA_NOREF;
+};
+
+int obtainLuaRef(lua_State* L, int index);
+int pushLuaRef(lua_State* L, int ref);
+
+// ---------------------------------------------------------------------------------------------
+// Converters
+
+template <class T, class Enable = void>
+struct LuaConvert;
+
+namespace luaZevDetail {
+
+inline double numberArg(lua_State* L, int index, const char* expected) {
+    lua_Number value = lua_tonumber(L, index);
+    if (value == 0 && !lua_isnumber(L, index)) luaWarnWrongType(L, index, expected);
+    return value;
+}
+
+inline int pushNumber(lua_State* L, double value) {
+    lua_pushnumber(L, value);
+    return 1;
+}
+
+inline int pushText(lua_State* L, std::string_view text) {
+    lua_pushlstring(L, text.data(), text.size());
+    return 1;
+}
+
+// How many script results a program result type takes: a tuple or pair one per element, else one.
+template <class T>
+struct ResultCount : std::integral_constant<int, 1> {
+    static constexpr bool kSeveral = false;
+};
+template <class... T>
+struct ResultCount<std::tuple<T...>> : std::integral_constant<int, sizeof...(T)> {
+    static constexpr bool kSeveral = true;
+};
+template <class A, class B>
+struct ResultCount<std::pair<A, B>> : std::integral_constant<int, 2> {
+    static constexpr bool kSeveral = true;
+};
+
+}  // namespace luaZevDetail
+
+template <>
+struct LuaConvert<int32_t> {
+    static int32_t from(lua_State* L, int i) { return luaTruncToInt32(luaZevDetail::numberArg(L, i, "int")); }
+    static int to(lua_State* L, int32_t v) { return luaZevDetail::pushNumber(L, v); }
+};
+template <>
+struct LuaConvert<uint32_t> {
+    static uint32_t from(lua_State* L, int i) {
+        return static_cast<uint32_t>(luaTruncToInt64(luaZevDetail::numberArg(L, i, "uint")));
+    }
+    static int to(lua_State* L, uint32_t v) { return luaZevDetail::pushNumber(L, v); }
+};
+template <>
+struct LuaConvert<int16_t> {
+    static int16_t from(lua_State* L, int i) {
+        return static_cast<int16_t>(luaTruncToInt64(luaZevDetail::numberArg(L, i, "short")));
+    }
+    static int to(lua_State* L, int16_t v) { return luaZevDetail::pushNumber(L, v); }
+};
+template <>
+struct LuaConvert<uint16_t> {
+    static uint16_t from(lua_State* L, int i) {
+        return static_cast<uint16_t>(luaTruncToInt64(luaZevDetail::numberArg(L, i, "ushort")));
+    }
+    static int to(lua_State* L, uint16_t v) { return luaZevDetail::pushNumber(L, v); }
+};
+// Script numbers are doubles: 64-bit values travel exactly up to 2^53 and saturate at their bounds.
+template <>
+struct LuaConvert<int64_t> {
+    static int64_t from(lua_State* L, int i) { return luaTruncToInt64(luaZevDetail::numberArg(L, i, "long")); }
+    static int to(lua_State* L, int64_t v) { return luaZevDetail::pushNumber(L, static_cast<double>(v)); }
+};
+template <>
+struct LuaConvert<uint64_t> {
+    static uint64_t from(lua_State* L, int i) { return luaTruncToUInt64(luaZevDetail::numberArg(L, i, "ulong")); }
+    static int to(lua_State* L, uint64_t v) { return luaZevDetail::pushNumber(L, static_cast<double>(v)); }
+};
+template <>
+struct LuaConvert<float> {
+    static float from(lua_State* L, int i) { return static_cast<float>(luaZevDetail::numberArg(L, i, "float")); }
+    static int to(lua_State* L, float v) { return luaZevDetail::pushNumber(L, v); }
+};
+template <>
+struct LuaConvert<double> {
+    static double from(lua_State* L, int i) { return luaZevDetail::numberArg(L, i, "double"); }
+    static int to(lua_State* L, double v) { return luaZevDetail::pushNumber(L, v); }
+};
+template <>
+struct LuaConvert<bool> {
+    static bool from(lua_State* L, int i) {
+        if (lua_type(L, i) != LUA_TBOOLEAN) luaWarnWrongType(L, i, "boolean");
+        return lua_toboolean(L, i) != 0;
+    }
+    static int to(lua_State* L, bool v) {
+        lua_pushboolean(L, v);
+        return 1;
+    }
+};
+template <>
+struct LuaConvert<const char*> {
+    static const char* from(lua_State* L, int i) {
+        const char* text = lua_tolstring(L, i, nullptr);
+        if (!text) luaWarnWrongType(L, i, "const char*");
+        return text;
+    }
+    static int to(lua_State* L, const char* v) {
+        if (v)
+            lua_pushstring(L, v);
+        else
+            lua_pushnil(L);
+        return 1;
+    }
+};
+template <>
+struct LuaConvert<char*> {
+    static char* from(lua_State* L, int i) {
+        const char* text = lua_tolstring(L, i, nullptr);
+        if (!text) luaWarnWrongType(L, i, "char*");
+        return const_cast<char*>(text);
+    }
+    static int to(lua_State* L, const char* v) { return LuaConvert<const char*>::to(L, v); }
+};
+// Texts with their length (zero bytes kept). A view stays valid while its value is on the stack.
+template <>
+struct LuaConvert<std::string> {
+    static std::string from(lua_State* L, int i) { return std::string(luaToText(L, i, "string")); }
+    static int to(lua_State* L, const std::string& v) { return luaZevDetail::pushText(L, v); }
+};
+template <>
+struct LuaConvert<std::string_view> {
+    static std::string_view from(lua_State* L, int i) { return luaToText(L, i, "string"); }
+    static int to(lua_State* L, std::string_view v) { return luaZevDetail::pushText(L, v); }
+};
+template <>
+struct LuaConvert<Vec2> {
+    static Vec2 from(lua_State* L, int i) { return luaToVec2(L, i); }
+    static int to(lua_State* L, const Vec2& v) { return luaPushVec2(L, v); }
+};
+template <>
+struct LuaConvert<LuaRef> {
+    static LuaRef from(lua_State* L, int i) { return LuaRef{obtainLuaRef(L, i)}; }
+    static int to(lua_State* L, LuaRef v) { return pushLuaRef(L, v.ref); }
+};
+
+// Program enumerations travel as numbers.
+template <class E>
+struct LuaConvert<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static E from(lua_State* L, int i) {
+        return static_cast<E>(luaTruncToInt32(luaZevDetail::numberArg(L, i, "number")));
+    }
+    static int to(lua_State* L, E v) { return luaZevDetail::pushNumber(L, static_cast<double>(v)); }
+};
+
+// Pointers to exported classes: userdata holding a non-owning LuaPtrContainer.
+template <LuaExportedClass T>
+struct LuaConvert<T*> {
+    static T* from(lua_State* L, int i) { return static_cast<T*>(luaToObject(L, i, LuaClassTraits<T>::info)); }
+    static int to(lua_State* L, T* v) { return luaPushObject(L, v, LuaClassTraits<T>::info.metatable); }
+};
+
+// Values of exported value types: userdata holding a copy of the value.
+template <LuaExportedClass T>
+struct LuaConvert<T> {
+    static_assert(alignof(LuaValueTypeContainer<T>) <= alignof(double), "script userdata are 8-byte aligned");
+    static T from(lua_State* L, int i) {
+        void* value = luaToValue(L, i, LuaClassTraits<T>::info);
+        return value ? *static_cast<T*>(value) : T{};
+    }
+    static int to(lua_State* L, const T& v) {
+        void* memory = lua_newuserdata(L, sizeof(LuaValueTypeContainer<T>));
+        new (memory) LuaValueTypeContainer<T>(v);
+        lua_getfield(L, LUA_REGISTRYINDEX, LuaClassTraits<T>::info.metatable);
+        lua_setmetatable(L, -2);
+        return 1;
+    }
+};
+
+// Reads the value at a stack position as T; a wrong script type is logged with a traceback and
+// converted anyway (never a script error).
+template <class T>
+T fromLua(lua_State* L, int index) {
+    return LuaConvert<T>::from(L, index);
+}
+
+// Pushes exactly one value and answers 1.
+template <class T>
+int toLua(lua_State* L, const T& value) {
+    using Plain = std::decay_t<T>;
+    if constexpr (std::is_same_v<Plain, char*> || std::is_same_v<Plain, const char*>)
+        return LuaConvert<const char*>::to(L, value);
+    else
+        return LuaConvert<Plain>::to(L, value);
+}

@@ -1,0 +1,362 @@
+#include "ZEVEngine/native/lua/luaZevSafeLibs.h"
+
+#include <lua.hpp>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "ZEVEngine/native/core/file.h"
+#include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/lua/luaZev.h"
+
+namespace {
+
+// Slots of the io library's environment table that hold the default files.
+constexpr int kDefaultInput = 1;
+constexpr int kDefaultOutput = 2;
+
+struct RemovedField {
+    const char* table;
+    const char* name;
+};
+
+// The debug library's writers of metatables, environments and the registry would let a script give
+// a userdata another class's metatable or a file another closer, which native code then trusts.
+constexpr RemovedField kRemoved[] = {
+    {"os", "execute"},  {"os", "exit"},       {"os", "tmpname"}, {"io", "popen"},
+    {"package", "loadlib"}, {"package", "cpath"}, {"debug", "setmetatable"}, {"debug", "setfenv"},
+    {"debug", "getregistry"},
+};
+
+// A script path as a storage and a path inside it: a path below a storage root (the longest root that
+// holds it), else a relative path of the data storage. False for anything that leaves the roots.
+bool resolvePath(const char* path, file::StorageType& storage, const char*& relative) {
+    size_t bestLength = 0;
+    for (int s = 0; s < file::numStorageTypes; ++s) {
+        const auto candidate = static_cast<file::StorageType>(s);
+        if (candidate == file::stNone) continue;
+        const char* root = file::getStorageRoot(candidate);
+        const size_t length = std::strlen(root);
+        if (length == 0 || length <= bestLength || std::strncmp(path, root, length) != 0 || path[length] != '/')
+            continue;
+        if (!file::isSafeRelativePath(path + length + 1)) return false;
+        storage = candidate;
+        relative = path + length + 1;
+        bestLength = length;
+    }
+    if (bestLength > 0) return true;
+    if (!file::isSafeRelativePath(path)) return false;
+    storage = file::stData;
+    relative = path;
+    return true;
+}
+
+// Pushes the refusal message, logged with its reason; answers false.
+bool refuse(lua_State* L, const char* path, const char* reason) {
+    ZEV_LOG_ERROR("Script file access refused: '%s' %s\n", path, reason);
+    lua_pushfstring(L, "%s: access refused (%s)", path, reason);
+    return false;
+}
+
+// Pushes nil below the error message on the top; answers 2.
+int failWithMessage(lua_State* L) {
+    lua_pushnil(L);
+    lua_insert(L, -2);
+    return 2;
+}
+
+// The full path of a script path; false with the refusal message pushed.
+bool fullPathFor(lua_State* L, const char* path, bool writing, file::PathText& out) {
+    file::StorageType storage = file::stData;
+    const char* relative = nullptr;
+    if (!resolvePath(path, storage, relative)) return refuse(L, path, "is outside the storage roots");
+    if (writing && !file::isWritable(storage)) return refuse(L, path, "is in a read-only storage");
+    if (!file::getFullPath(storage, relative, out)) return refuse(L, path, "has no full path");
+    return true;
+}
+
+// "r", "w" or "a", then an optional "+", then only "b".
+bool isValidMode(const char* mode) {
+    if (!*mode || !std::strchr("rwa", *mode)) return false;
+    ++mode;
+    if (*mode == '+') ++mode;
+    return std::strspn(mode, "b") == std::strlen(mode);
+}
+
+// Opens a file of the storage roots as an io library file (the calling function's environment is the
+// library's, so the file closes like its own); pushes the file, or the error message and answers false.
+bool openFile(lua_State* L, const char* path, const char* mode) {
+    const bool writing = *mode != 'r' || std::strchr(mode, '+');
+    file::PathText fullPath;
+    if (!fullPathFor(L, path, writing, fullPath)) return false;
+    auto* handle = static_cast<FILE**>(lua_newuserdata(L, sizeof(FILE*)));
+    *handle = nullptr;
+    luaL_getmetatable(L, LUA_FILEHANDLE);
+    lua_setmetatable(L, -2);
+    *handle = std::fopen(fullPath.c_str(), mode);
+    if (*handle) return true;
+    const int error = errno;
+    lua_pop(L, 1);
+    lua_pushfstring(L, "%s: %s", path, std::strerror(error));
+    return false;
+}
+
+int safeOpen(lua_State* L) {
+    const char* path = luaL_checkstring(L, 1);
+    const char* mode = luaL_optstring(L, 2, "r");
+    luaL_argcheck(L, isValidMode(mode), 2, "invalid mode");
+    return openFile(L, path, mode) ? 1 : failWithMessage(L);
+}
+
+// Iterator of io.lines over a file it opened: the next line, and the file closed at its end.
+int linesStep(lua_State* L) {
+    if (lua_isnil(L, lua_upvalueindex(1))) return luaL_error(L, "file is already closed");
+    lua_getfield(L, lua_upvalueindex(1), "read");
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_pushliteral(L, "*l");
+    lua_call(L, 2, 1);
+    if (!lua_isnil(L, -1)) return 1;
+    lua_getfield(L, lua_upvalueindex(1), "close");
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_call(L, 1, 0);
+    lua_pushnil(L);
+    lua_replace(L, lua_upvalueindex(1));
+    return 0;
+}
+
+// Calls method `name` of the file on the top with no further arguments; one result.
+int callFileMethod(lua_State* L, const char* name) {
+    lua_getfield(L, -1, name);
+    lua_insert(L, -2);
+    lua_call(L, 1, 1);
+    return 1;
+}
+
+int safeLines(lua_State* L) {
+    if (lua_isnoneornil(L, 1)) {
+        lua_rawgeti(L, LUA_ENVIRONINDEX, kDefaultInput);
+        return callFileMethod(L, "lines");
+    }
+    const char* path = luaL_checkstring(L, 1);
+    if (!openFile(L, path, "r")) return lua_error(L);
+    lua_pushcclosure(L, linesStep, 1);
+    return 1;
+}
+
+// io.input and io.output: a name opens a file of the storage roots, a file is taken as it is.
+int defaultFile(lua_State* L, int slot, const char* mode) {
+    if (!lua_isnoneornil(L, 1)) {
+        if (lua_type(L, 1) == LUA_TSTRING || lua_type(L, 1) == LUA_TNUMBER) {
+            if (!openFile(L, lua_tostring(L, 1), mode)) return lua_error(L);
+        } else {
+            auto* handle = static_cast<FILE**>(luaL_checkudata(L, 1, LUA_FILEHANDLE));
+            if (!*handle) return luaL_error(L, "attempt to use a closed file");
+            lua_pushvalue(L, 1);
+        }
+        lua_rawseti(L, LUA_ENVIRONINDEX, slot);
+    }
+    lua_rawgeti(L, LUA_ENVIRONINDEX, slot);
+    return 1;
+}
+
+int safeInput(lua_State* L) { return defaultFile(L, kDefaultInput, "r"); }
+int safeOutput(lua_State* L) { return defaultFile(L, kDefaultOutput, "w"); }
+
+// Loads a script file of the storage roots through the file module (plain or packed); pushes the
+// function, or the error message and answers false.
+bool loadFile(lua_State* L) {
+    if (lua_isnoneornil(L, 1)) {
+        lua_pushliteral(L, "reading scripts from the standard input is refused");
+        return false;
+    }
+    const char* path = luaL_checkstring(L, 1);
+    file::StorageType storage = file::stData;
+    const char* relative = nullptr;
+    if (!resolvePath(path, storage, relative)) return refuse(L, path, "is outside the storage roots");
+    uint32_t size = 0;
+    char* data = file::readData(storage, relative, &size);
+    if (!data) {
+        lua_pushfstring(L, "cannot open %s", path);
+        return false;
+    }
+    const bool loaded = loadScript_with_data(L, data, size, path);
+    zev_free(data);
+    if (!loaded) lua_pushfstring(L, "cannot load %s", path);
+    return loaded;
+}
+
+int safeLoadfile(lua_State* L) { return loadFile(L) ? 1 : failWithMessage(L); }
+
+int safeDofile(lua_State* L) {
+    if (!loadFile(L)) return lua_error(L);
+    const int base = lua_gettop(L) - 1;
+    lua_call(L, 0, LUA_MULTRET);
+    return lua_gettop(L) - base;
+}
+
+// Pushes true, or nil and the message; answers the count.
+int fileResult(lua_State* L, bool done, const char* path, const char* what) {
+    if (done) {
+        lua_pushboolean(L, 1);
+        return 1;
+    }
+    lua_pushnil(L);
+    lua_pushfstring(L, "%s: cannot %s", path, what);
+    return 2;
+}
+
+// A writable storage path; false with nil and the refusal message pushed.
+bool writablePath(lua_State* L, const char* path, file::StorageType& storage, const char*& relative) {
+    if (!resolvePath(path, storage, relative)) {
+        lua_pushnil(L);
+        refuse(L, path, "is outside the storage roots");
+        return false;
+    }
+    if (!file::isWritable(storage)) {
+        lua_pushnil(L);
+        refuse(L, path, "is in a read-only storage");
+        return false;
+    }
+    return true;
+}
+
+int safeRemove(lua_State* L) {
+    const char* path = luaL_checkstring(L, 1);
+    file::StorageType storage = file::stData;
+    const char* relative = nullptr;
+    if (!writablePath(L, path, storage, relative)) return 2;
+    return fileResult(L, file::remove(storage, relative), path, "remove");
+}
+
+int safeRename(lua_State* L) {
+    const char* from = luaL_checkstring(L, 1);
+    const char* to = luaL_checkstring(L, 2);
+    file::StorageType fromStorage = file::stData;
+    file::StorageType toStorage = file::stData;
+    const char* fromRelative = nullptr;
+    const char* toRelative = nullptr;
+    if (!writablePath(L, from, fromStorage, fromRelative) || !writablePath(L, to, toStorage, toRelative)) return 2;
+    return fileResult(L, file::rename(fromStorage, fromRelative, toStorage, toRelative), from, "rename");
+}
+
+constexpr const char kPrecompiledRefused[] = "precompiled chunks are refused";
+
+bool isPrecompiled(const char* data, size_t size) { return size > 0 && data[0] == LUA_SIGNATURE[0]; }
+
+int safeLoadstring(lua_State* L) {
+    size_t size = 0;
+    const char* text = luaL_checklstring(L, 1, &size);
+    const char* chunkName = luaL_optstring(L, 2, text);
+    if (isPrecompiled(text, size)) {
+        lua_pushstring(L, kPrecompiledRefused);
+        return failWithMessage(L);
+    }
+    return luaL_loadbuffer(L, text, size, chunkName) == 0 ? 1 : failWithMessage(L);
+}
+
+struct PieceReader {
+    bool started = false;
+    bool precompiled = false;
+};
+
+// Reads the pieces of load's function argument (slot 1) into slot 3; stops at a precompiled start.
+const char* readPiece(lua_State* L, void* data, size_t* size) {
+    auto* reader = static_cast<PieceReader*>(data);
+    luaL_checkstack(L, 2, "too many nested functions");
+    lua_pushvalue(L, 1);
+    lua_call(L, 0, 1);
+    if (lua_isnil(L, -1)) {
+        *size = 0;
+        return nullptr;
+    }
+    if (!lua_isstring(L, -1)) luaL_error(L, "reader function must return a string");
+    lua_replace(L, 3);
+    const char* piece = lua_tolstring(L, 3, size);
+    if (!reader->started && *size > 0) {
+        reader->started = true;
+        reader->precompiled = isPrecompiled(piece, *size);
+    }
+    if (!reader->precompiled) return piece;
+    *size = 0;
+    return nullptr;
+}
+
+int safeLoad(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TFUNCTION);
+    const char* chunkName = luaL_optstring(L, 2, "=(load)");
+    lua_settop(L, 3);
+    PieceReader reader;
+    const int status = lua_load(L, readPiece, &reader, chunkName);
+    if (reader.precompiled) {
+        lua_pop(L, 1);
+        lua_pushstring(L, kPrecompiledRefused);
+        return failWithMessage(L);
+    }
+    return status == 0 ? 1 : failWithMessage(L);
+}
+
+// Stores function f as field `name` of the table on the top, with environment `env` when not 0.
+void setFunction(lua_State* L, const char* name, lua_CFunction f, int env) {
+    lua_pushcfunction(L, f);
+    if (env != 0) {
+        lua_pushvalue(L, env);
+        lua_setfenv(L, -2);
+    }
+    lua_setfield(L, -2, name);
+}
+
+void restrictIo(lua_State* L) {
+    lua_getglobal(L, "io");
+    // The library's own environment: the default files and the closer of its files.
+    lua_getfield(L, -1, "close");
+    lua_getfenv(L, -1);
+    lua_remove(L, -2);
+    const int env = lua_gettop(L);
+    lua_pushvalue(L, env - 1);
+    setFunction(L, "open", safeOpen, env);
+    setFunction(L, "lines", safeLines, env);
+    setFunction(L, "input", safeInput, env);
+    setFunction(L, "output", safeOutput, env);
+    lua_pop(L, 3);
+}
+
+void restrictOs(lua_State* L) {
+    lua_getglobal(L, "os");
+    setFunction(L, "remove", safeRemove, 0);
+    setFunction(L, "rename", safeRename, 0);
+    lua_pop(L, 1);
+}
+
+// Keeps the preload loader, the first of the library's; the path loader and both native loaders go
+// (the program's own loader reads the scripts folder through the file module).
+void restrictLoaders(lua_State* L) {
+    lua_getglobal(L, "package");
+    lua_createtable(L, 2, 0);
+    lua_getfield(L, -2, "loaders");
+    lua_rawgeti(L, -1, 1);
+    lua_rawseti(L, -3, 1);
+    lua_pop(L, 1);
+    lua_setfield(L, -2, "loaders");
+    lua_pop(L, 1);
+}
+
+}  // namespace
+
+void luaOpenSafeLibs(lua_State* L) {
+    luaL_openlibs(L);
+    for (const RemovedField& field : kRemoved) {
+        lua_getglobal(L, field.table);
+        lua_pushnil(L);
+        lua_setfield(L, -2, field.name);
+        lua_pop(L, 1);
+    }
+    restrictIo(L);
+    restrictOs(L);
+    restrictLoaders(L);
+    lua_register(L, "dofile", safeDofile);
+    lua_register(L, "loadfile", safeLoadfile);
+    lua_register(L, "loadstring", safeLoadstring);
+    lua_register(L, "load", safeLoad);
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+struct lua_State;
+
+// Opens the standard libraries in the form fit for scripts from downloaded content: no processes
+// (os.execute, io.popen), no native libraries (package.loadlib, the C loaders, package.cpath), no
+// os.exit or os.tmpname, no debug.setmetatable, debug.setfenv or debug.getregistry (they would let a
+// script forge what native code trusts), and files only inside the storage roots: io.open, io.lines, io.input,
+// io.output, dofile, loadfile, os.remove and os.rename go through the file module, and a path
+// outside every root is refused with the log line "Script file access refused: ...". Precompiled
+// chunks, which the library does not check, are refused by load and loadstring (and by the program's
+// loader). Every other function of the standard libraries stays.
+void luaOpenSafeLibs(lua_State* L);

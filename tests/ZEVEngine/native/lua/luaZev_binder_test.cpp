@@ -1,0 +1,204 @@
+#include <gmock/gmock.h>
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <utility>
+
+#include "tests/ZEVEngine/native/lua/lua_fixture.h"
+#include "tests/ZEVEngine/native/lua/test_exports.h"
+
+using ::testing::HasSubstr;
+
+namespace {
+
+class LuaBinderTest : public LuaFixture {
+protected:
+    void SetUp() override {
+        LuaFixture::SetUp();
+        testSprite() = TestSprite();
+        testSeen() = TestSeen();
+        create();
+    }
+
+    // Sets a script global to a pushed object.
+    template <class T>
+    void setGlobal(const char* name, T* object) {
+        toLua(L(), object);
+        lua_setglobal(L(), name);
+    }
+};
+
+TEST_F(LuaBinderTest, LeftOutTrailingArgumentsTakeTheirDefaults) {
+    struct Case {
+        const char* call;
+        const char* expected;
+    } cases[] = {
+        {"test_join(1)", "1|7|true|dv|ev"},
+        {"test_join(1, 2)", "1|2|true|dv|ev"},
+        {"test_join(1, 2, false, 'd', 'e')", "1|2|false|d|e"},
+        {"test_join(1, nil, false)", "1|7|false|dv|ev"},  // nil takes the default too
+        {"test_join(1, 2, nil, nil, 'e')", "1|2|true|dv|e"},
+        {"#test_join(1, 2, true, 'a\\0b')", "15"},  // "1|2|true|a\0b|ev"
+    };
+    for (const Case& c : cases) EXPECT_EQ(eval(c.call), c.expected) << c.call;
+
+    // A parameter without a default still warns when it is left out.
+    startLogCapture();
+    EXPECT_EQ(eval("test_join()"), "0|7|true|dv|ev");
+    EXPECT_THAT(stopLogCapture(), HasSubstr("function must return a int, actual return type is [no value]\n"));
+    EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(LuaBinderTest, MethodsTakeDefaultsAndGiveSeveralResults) {
+    TestBuilding building;
+    TestBarracks barracks;
+    setGlobal("building", &building);
+    setGlobal("barracks", &barracks);
+    EXPECT_EQ(eval("select('#', building:upgrade())"), "2");
+    EXPECT_EQ(building.level, 2);
+    ASSERT_TRUE(run("gained, level = building:upgrade(2, true)"));
+    EXPECT_EQ(eval("gained .. ',' .. level"), "4,6");
+    // A derived class's export with defaults for the last parameter only.
+    ASSERT_TRUE(run("gained, level = barracks:upgrade(3)"));
+    EXPECT_EQ(eval("gained .. ',' .. level"), "3,4");
+    EXPECT_EQ(eval("barracks:getTroops() + barracks:getLevel()"), "7");
+
+    ASSERT_TRUE(run("n, text = test_splitId('9007199254740992:alpha')"));
+    EXPECT_EQ(eval("string.format('%.0f', n) .. ' ' .. text"), "9007199254740992 alpha");
+    ASSERT_TRUE(run("a, b, c = test_threeResults(4) d, e, f = test_threeResults(0)"));
+    EXPECT_EQ(eval("a .. tostring(b) .. tostring(getmetatable(c) == TestSprite)"), "8truetrue");
+    EXPECT_EQ(eval("d .. tostring(e) .. tostring(f)"), "0falsenil");
+    EXPECT_EQ(eval("select('#', test_threeResults(1))"), "3");
+    EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(LuaBinderTest, SixtyFourBitNumbersAndTextsRoundTrip) {
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    const int64_t exact[] = {0, -1, 1234567890123LL, (int64_t{1} << 53), -(int64_t{1} << 53), kMax, kMin};
+    for (int64_t value : exact) {
+        EXPECT_EQ(callLuaFunc<int64_t>(nullptr, "test_echoLong", value), value) << value;
+    }
+    EXPECT_EQ(callLuaFunc<uint64_t>(nullptr, "test_echoULong", std::numeric_limits<uint64_t>::max()),
+              std::numeric_limits<uint64_t>::max());
+    EXPECT_EQ(callLuaFunc<uint64_t>(nullptr, "test_echoULong", uint64_t{1} << 60), uint64_t{1} << 60);
+    // Script numbers beyond the bounds saturate; texts that read as numbers are numbers.
+    EXPECT_EQ(eval("test_echoLong(2^70) == 2^63"), "true");
+    EXPECT_EQ(eval("test_echoLong('-42.9')"), "-42");
+
+    const std::string texts[] = {"", "plain", std::string("zero\0byte", 9), std::string(5000, 'x'), "\xC3\xA9t\xC3\xA9"};
+    for (const std::string& text : texts) {
+        EXPECT_EQ(callLuaFunc<std::string>(nullptr, "test_echoText", text), text);
+        EXPECT_EQ(callLuaFunc<std::string>(nullptr, "test_echoView", std::string_view(text)), text);
+    }
+    EXPECT_EQ(eval("#test_echoText('a\\0b')"), "3");
+    EXPECT_EQ(eval("test_echoView(12)"), "12");
+
+    startLogCapture();
+    EXPECT_EQ(eval("#test_echoText({})"), "0");
+    EXPECT_THAT(stopLogCapture(), HasSubstr("function must return a string, actual return type is [table]\n"));
+    EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(LuaBinderTest, CallsIntoScriptsTakeSeveralResults) {
+    ASSERT_TRUE(run("function pair(n) return n + 1, 'id' .. n end function one() return 5 end"));
+    EXPECT_EQ((callLuaFunc<std::pair<int64_t, std::string>>(nullptr, "pair", int64_t{41})),
+              (std::pair<int64_t, std::string>{42, "id41"}));
+    EXPECT_EQ((callLuaFunc<std::tuple<int, bool>>(nullptr, "pair", 1)), (std::tuple<int, bool>{2, true}));
+    // Missing results are nil, converted with their warning.
+    startLogCapture();
+    EXPECT_EQ((callLuaFunc<std::tuple<int, std::string>>(nullptr, "one")), (std::tuple<int, std::string>{5, ""}));
+    EXPECT_THAT(stopLogCapture(), HasSubstr("function must return a string, actual return type is [nil]\n"));
+    // A failed call gives every result its default.
+    EXPECT_EQ((callLuaFunc<std::tuple<int, std::string>>(nullptr, "missing")), (std::tuple<int, std::string>{0, ""}));
+    EXPECT_EQ(errors().size(), 1u);
+    EXPECT_EQ(lua_gettop(L()), 0);
+}
+
+TEST_F(LuaBinderTest, HandlesOfDestroyedObjectsOutsidePoolsAnswerNil) {
+    auto building = std::make_unique<TestBarracks>();
+    TestBarracks* address = building.get();
+    setGlobal("asBarracks", address);
+    setGlobal("asBuilding", static_cast<TestBuilding*>(address));
+    ASSERT_TRUE(run("copy = asBarracks  test_takeBuilding(asBarracks)"));
+    EXPECT_EQ(testSeen().building, address);
+    EXPECT_EQ(eval("asBuilding:getLevel() + copy:getTroops()"), "4");
+
+    building.reset();
+    struct Case {
+        const char* call;
+        const char* expected;
+    } cases[] = {
+        {"asBarracks:getTroops()", "nil"},
+        {"asBuilding:getLevel()", "nil"},
+        {"copy:getLevel()", "nil"},
+        {"select('#', asBarracks:upgrade(1))", "1"},
+    };
+    for (const Case& c : cases) {
+        startLogCapture();
+        EXPECT_EQ(eval(c.call), c.expected) << c.call;
+        EXPECT_THAT(stopLogCapture(), HasSubstr("method called on a gone object of [luaL_"));
+    }
+    startLogCapture();
+    ASSERT_TRUE(run("test_takeBuilding(asBarracks)"));
+    EXPECT_THAT(stopLogCapture(), HasSubstr("object of [luaL_TestBarracks] is gone, index: 1\n"));
+    EXPECT_EQ(testSeen().building, nullptr);
+
+    // Collecting the handles after the object went (and before) frees what they shared.
+    ASSERT_TRUE(run("asBarracks = nil asBuilding = nil copy = nil collectgarbage()"));
+    auto kept = std::make_unique<TestBuilding>();
+    setGlobal("kept", kept.get());
+    ASSERT_TRUE(run("kept = nil collectgarbage()"));
+    EXPECT_EQ(kept->getLevel(), 1);
+    EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(LuaBinderTest, ARevokedObjectGetsNewHandlesAndOldOnesStayGone) {
+    TestBuilding base;
+    setGlobal("before", &base);
+    EXPECT_EQ(eval("before:getLevel()"), "1");
+
+    base.revokeLuaHandles();  // released for reuse as another base
+    base.level = 5;
+    setGlobal("after", &base);
+    startLogCapture();
+    EXPECT_EQ(eval("before:getLevel()"), "nil");
+    stopLogCapture();
+    EXPECT_EQ(eval("after:getLevel()"), "5");
+
+    // An explicit __gc ends a handle; the collector's later __gc does nothing more.
+    ASSERT_TRUE(run("after:__gc() after:__gc()"));
+    startLogCapture();
+    EXPECT_EQ(eval("after:getLevel()"), "nil");
+    stopLogCapture();
+    ASSERT_TRUE(run("before = nil after = nil collectgarbage()"));
+
+    // Copies are other objects: a copy's handle survives the original.
+    auto original = std::make_unique<TestBuilding>();
+    setGlobal("original", original.get());
+    TestBuilding copy(*original);
+    copy.level = 9;
+    setGlobal("copied", &copy);
+    original.reset();
+    EXPECT_EQ(eval("copied:getLevel()"), "9");
+    startLogCapture();
+    EXPECT_EQ(eval("original:getLevel()"), "nil");
+    stopLogCapture();
+    EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(LuaBinderTest, ObjectsMayOutliveTheStateAndTheStateTheObjects) {
+    auto first = std::make_unique<TestBuilding>();
+    auto second = std::make_unique<TestBuilding>();
+    setGlobal("first", first.get());
+    setGlobal("second", second.get());
+    second.reset();
+    luaZev::destroy();  // the handles go first for one object, last for the other
+    EXPECT_EQ(first->getLevel(), 1);
+    first.reset();
+}
+
+}  // namespace

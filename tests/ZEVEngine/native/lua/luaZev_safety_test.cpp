@@ -1,0 +1,200 @@
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/ZEVEngine/native/lua/lua_fixture.h"
+#include "tests/support/engine_storage.h"
+
+using ::testing::HasSubstr;
+
+namespace {
+
+// A state over storage roots, with a folder beside them that no root holds.
+class LuaSafetyTest : public LuaFixture {
+protected:
+    void SetUp() override {
+        LuaFixture::SetUp();
+        mStorage.reset();
+        mStorage = std::make_unique<support::StorageRoots>(support::StorageRootsOptions{{"data/scripts", "outside"}, {}});
+        mDataDir = mStorage->root() / "data";
+        mOutside = mStorage->root() / "outside";
+        support::spit(mOutside / "secret.txt", "secret");
+        support::spit(mOutside / "evil.lua", "evilRan = true return 1");
+        create();
+        setPath("DATA", mDataDir);
+        setPath("DOCS", mStorage->root() / "docs");
+        setPath("OUTSIDE", mOutside);
+    }
+
+    void setPath(const char* name, const std::filesystem::path& path) {
+        lua_pushstring(L(), path.c_str());
+        lua_setglobal(L(), name);
+    }
+
+    std::filesystem::path mOutside;
+};
+
+TEST_F(LuaSafetyTest, NoProcessesNativeLibrariesOrExit) {
+    for (const char* name : {"os.execute", "io.popen", "package.loadlib", "package.cpath", "os.exit", "os.tmpname",
+                             "debug.setmetatable", "debug.setfenv", "debug.getregistry"})
+        EXPECT_EQ(eval(std::string("type(") + name + ")"), "nil") << name;
+    // So a script cannot give a userdata another class's metatable, which the binder would trust.
+    EXPECT_FALSE(run("setmetatable(test_getMaterial(), TestSprite)"));
+    EXPECT_THAT(errors().back(), HasSubstr("bad argument #1 to 'setmetatable' (table expected, got userdata)"));
+    errors().clear();
+    EXPECT_EQ(eval("#package.loaders .. tostring(package.loaders[1] == zev_loadfile)"), "2true");
+    // Modules installed on this machine as native libraries are not reachable.
+    for (const char* module : {"lfs", "socket.core", "bit32"}) {
+        errors().clear();
+        startLogCapture();
+        EXPECT_FALSE(run(std::string("require('") + module + "')")) << module;
+        stopLogCapture();
+        ASSERT_EQ(errors().size(), 1u) << module;
+        EXPECT_THAT(errors()[0], HasSubstr(std::string("module '") + module + "' not found"));
+    }
+    EXPECT_EQ(eval("type(package.loaded.lfs)"), "nil");
+    // The safe functions keep nothing of the library's own ones a script could dig out.
+    EXPECT_EQ(eval("select('#', debug.getupvalue(io.open, 1))"), "0");
+    EXPECT_EQ(eval("select('#', debug.getupvalue(dofile, 1))"), "0");
+}
+
+TEST_F(LuaSafetyTest, PathsOutsideTheStorageRootsAreRefused) {
+    struct Case {
+        std::string call;     // must give a falsy first result or raise an error
+        std::string refused;  // the path named in the refusal log line
+    } cases[] = {
+        {"io.open(OUTSIDE .. '/secret.txt')", mOutside.string() + "/secret.txt"},
+        {"io.open(DATA .. '/../outside/secret.txt')", mDataDir.string() + "/../outside/secret.txt"},
+        {"io.open('../outside/secret.txt')", "../outside/secret.txt"},
+        {"io.open('/etc/passwd')", "/etc/passwd"},
+        {"io.open(DOCS .. '/../outside/new.txt', 'w')", (mStorage->root() / "docs").string() + "/../outside/new.txt"},
+        {"io.lines(OUTSIDE .. '/secret.txt')", mOutside.string() + "/secret.txt"},
+        {"io.input(OUTSIDE .. '/secret.txt')", mOutside.string() + "/secret.txt"},
+        {"io.output(OUTSIDE .. '/written.txt')", mOutside.string() + "/written.txt"},
+        {"dofile(OUTSIDE .. '/evil.lua')", mOutside.string() + "/evil.lua"},
+        {"loadfile(OUTSIDE .. '/evil.lua')", mOutside.string() + "/evil.lua"},
+        {"loadfile('../outside/evil.lua')", "../outside/evil.lua"},
+        {"os.remove(OUTSIDE .. '/secret.txt')", mOutside.string() + "/secret.txt"},
+        {"os.rename(OUTSIDE .. '/secret.txt', DOCS .. '/stolen.txt')", mOutside.string() + "/secret.txt"},
+        {"os.rename(DOCS .. '/a.txt', OUTSIDE .. '/planted.txt')", mOutside.string() + "/planted.txt"},
+        // The data storage is read-only.
+        {"io.open('scripts/new.lua', 'w')", "scripts/new.lua"},
+        {"io.open(DATA .. '/scripts/new.lua', 'a+')", mDataDir.string() + "/scripts/new.lua"},
+    };
+    mStorage->writeFile(file::stDocuments, "a.txt", "a");
+    for (const Case& c : cases) {
+        errors().clear();
+        startLogCapture();
+        const bool ran = run("local ok, message = " + c.call + " assert(not ok, 'allowed') refusal = message");
+        const std::string log = stopLogCapture();
+        EXPECT_THAT(log, HasSubstr("Script file access refused: '" + c.refused + "'")) << c.call;
+        if (ran)
+            EXPECT_THAT(eval("refusal"), HasSubstr("access refused")) << c.call;
+        else
+            EXPECT_THAT(errors().at(0), HasSubstr("access refused")) << c.call;
+    }
+    EXPECT_EQ(support::slurp(mOutside / "secret.txt"), "secret");
+    EXPECT_FALSE(std::filesystem::exists(mOutside / "written.txt"));
+    EXPECT_FALSE(std::filesystem::exists(mOutside / "planted.txt"));
+    EXPECT_TRUE(mStorage->fileExists(file::stDocuments, "a.txt"));
+    EXPECT_EQ(eval("evilRan"), "nil");
+
+    // Scripts are not read from the standard input either.
+    EXPECT_FALSE(run("dofile()"));
+    EXPECT_EQ(eval("select(2, loadfile())"), "reading scripts from the standard input is refused");
+    EXPECT_FALSE(run("io.open('scripts/module.lua', 'rw')"));
+    EXPECT_THAT(errors().back(), HasSubstr("bad argument #2 to 'open' (invalid mode)"));
+}
+
+TEST_F(LuaSafetyTest, FilesInsideTheStorageRootsWork) {
+    writeData("scripts/module.lua", "return ...  or 'module', 2");
+    ASSERT_TRUE(run(R"(
+        local f = assert(io.open(DOCS .. '/notes.txt', 'w'))
+        f:write('first\nsecond\n')
+        f:close()
+        lines = {}
+        for line in io.lines(DOCS .. '/notes.txt') do lines[#lines + 1] = line end
+        io.input(DOCS .. '/notes.txt')
+        whole = io.read('*a')
+        io.input():close()
+        io.output(DOCS .. '/out.txt')
+        io.write('via default output')
+        io.output():close()
+        io.output(io.stdout)
+        readData = assert(io.open('scripts/module.lua')):read('*a')
+        assert(os.rename(DOCS .. '/notes.txt', DOCS .. '/moved.txt'))
+        assert(os.remove(DOCS .. '/out.txt'))
+    )"));
+    EXPECT_EQ(eval("table.concat(lines, ',')"), "first,second");
+    EXPECT_EQ(eval("whole"), "first\nsecond\n");
+    EXPECT_EQ(eval("readData"), "return ...  or 'module', 2");
+    EXPECT_EQ(mStorage->readFile(file::stDocuments, "moved.txt"), "first\nsecond\n");
+    EXPECT_FALSE(mStorage->fileExists(file::stDocuments, "out.txt"));
+    EXPECT_FALSE(mStorage->fileExists(file::stDocuments, "notes.txt"));
+
+    // Scripts run from the data storage (relative or full paths) through the file module.
+    EXPECT_EQ(eval("select('#', dofile('scripts/module.lua'))"), "2");
+    EXPECT_EQ(eval("loadfile(DATA .. '/scripts/module.lua')('given')"), "given");
+    EXPECT_EQ(eval("select(2, loadfile('scripts/missing.lua'))"), "cannot open scripts/missing.lua");
+    EXPECT_EQ(eval("select(2, io.open(DOCS .. '/missing.txt'))"),
+              (mStorage->root() / "docs").string() + "/missing.txt: No such file or directory");
+    // The iterator of io.lines closes its file at the end.
+    ASSERT_TRUE(run("iter = io.lines('scripts/module.lua') iter()"));
+    EXPECT_EQ(eval("select('#', iter())"), "0");
+    EXPECT_FALSE(run("iter()"));
+    EXPECT_THAT(errors().back(), HasSubstr("file is already closed"));
+}
+
+TEST_F(LuaSafetyTest, PrecompiledChunksAreRefused) {
+    ASSERT_TRUE(run("dumped = string.dump(function() return 'ran' end)"));
+    lua_getglobal(L(), "dumped");
+    size_t size = 0;
+    const char* bytes = lua_tolstring(L(), -1, &size);
+    writeData("scripts/compiled.lua", std::string(bytes, size));
+    lua_pop(L(), 1);
+
+    EXPECT_EQ(eval("select(2, loadstring(dumped))"), "precompiled chunks are refused");
+    EXPECT_EQ(eval("select(2, load(function() local d = dumped dumped = nil return d end))"),
+              "precompiled chunks are refused");
+    startLogCapture();
+    EXPECT_EQ(eval("select(2, loadfile('scripts/compiled.lua'))"), "cannot load scripts/compiled.lua");
+    EXPECT_FALSE(luaZev::loadScript("scripts/compiled.lua", file::stData));
+    EXPECT_FALSE(run("require('compiled')"));
+    EXPECT_THAT(stopLogCapture(), HasSubstr("Lua script 'compiled' is precompiled; only source text is loaded\n"));
+
+    // Source text still loads, whole or in pieces.
+    EXPECT_EQ(eval("loadstring('return 1 + 2', 'sum')()"), "3");
+    ASSERT_TRUE(run("pieces = {'', 'return ', '\"jo', 'ined\"'} local i = 0 "
+                    "joined = load(function() i = i + 1 return pieces[i] end)()"));
+    EXPECT_EQ(eval("joined"), "joined");
+    EXPECT_EQ(eval("select(2, loadstring('return +'))"), "[string \"return +\"]:1: unexpected symbol near '+'");
+}
+
+TEST_F(LuaSafetyTest, EverythingElseOfTheStandardLibrariesStays) {
+    ASSERT_TRUE(run(R"(
+        local t = {}
+        for word in string.gmatch('one two three', '%a+') do table.insert(t, word:upper()) end
+        table.sort(t)
+        results = {
+            table.concat(t, ','),
+            string.format('%05.1f|%x|%q', math.pi, 255, 'a"b'),
+            tostring(math.floor(-2.5)) .. ',' .. tostring(math.max(3, 9, 4)) .. ',' .. tostring(math.huge > 0),
+            tostring(bit32.band(0xF0F0, 0xFF00)) .. ',' .. tostring(bit32.rshift(256, 4)),
+            tostring(type(os.time()) == 'number' and type(os.clock()) == 'number'),
+            os.date('!%Y-%m-%d', 86400),
+            select(2, coroutine.resume(coroutine.create(function(a) return a * 2 end), 21)),
+            tostring(pcall(error, 'x') == false),
+            tostring(loadstring('return 1 + 1')()),
+            string.rep('ab', 3),
+            type(os.getenv) .. type(io.write) .. type(io.tmpfile) .. type(debug.traceback) .. type(require) ..
+                type(debug.getinfo),
+        }
+    )"));
+    EXPECT_EQ(eval("table.concat(results, ' ; ')"),
+              "ONE,THREE,TWO ; 003.1|ff|\"a\\\"b\" ; -3,9,true ; 61440,16 ; true ; 1970-01-02 ; 42 ; true ; 2 ; "
+              "ababab ; functionfunctionfunctionfunctionfunctionfunction");
+    EXPECT_TRUE(errors().empty());
+}
+
+}  // namespace
