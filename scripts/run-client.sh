@@ -43,5 +43,6 @@ fi
 define_host=${url#http://}
 define_host=${define_host%/}
 
-"$build/ZEVEngine/ios/zev_client" --data "$data" --documents "$home/Documents" --caches "$home/Caches" \
+# Headless: OpenAL Soft plays into its null driver unless told otherwise.
+ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null} "$build/ZEVEngine/ios/zev_client" --data "$data" --documents "$home/Documents" --caches "$home/Caches" \
   --seconds "$seconds" --game-server "$url" --game-server-secure "$url" --define-host "$define_host"

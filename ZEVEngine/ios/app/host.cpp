@@ -1,6 +1,7 @@
 #include "ZEVEngine/ios/app/host.h"
 
 #include "ZEVEngine/native/app/app.h"
+#include "ZEVEngine/ios/app/audio_session.h"
 #include "ZEVEngine/ios/app/device_id.h"
 #include "ZEVEngine/ios/app/engine_params.h"
 #include "ZEVEngine/ios/app/frame_pacer.h"
@@ -14,6 +15,7 @@ int runHost(const HostOptions& options, const std::atomic<bool>& stop) {
     EngineInitParams params;
     fillInitParams(folders, loadOrCreateDeviceId(folders.documents), params);
     installPlatformHooks();
+    installAudioSession();
     for (const auto& [id, value] : options.settings) settings::set(id, value.c_str());
     app::init(params);
 

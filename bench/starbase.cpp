@@ -1,0 +1,131 @@
+// Loading the largest star base the building limits allow from its serialised profile answer: parse,
+// construction and teardown, with the heap allocations of each counted by a counting allocator, next to
+// protobuf-lite parsing the same bytes alone in the same run. "vs_parse" is the construction and teardown
+// time divided by the parse time; "construct_ms" the construction and teardown time of one load.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <string>
+
+#include "ZEVEngine/native/common/config.h"
+#include "ZEVEngine/native/common/localization.h"
+#include "ZEVEngine/native/core/Vary.h"
+#include "ZEVEngine/native/core/event.h"
+#include "ZEVEngine/native/core/file.h"
+#include "ZEVEngine/native/core/init_params.h"
+#include "ZEVEngine/native/core/plist.h"
+#include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/Unlocks/Unlocks.h"
+#include "sources/root/root.h"
+#include "tests/support/profile_builder/profile_builder.h"
+
+namespace {
+
+std::atomic<uint64_t> gAllocations{0};
+
+}  // namespace
+
+void* operator new(size_t size) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using game_logic::profile_data::ProfileData;
+
+// The engine modules the star base reads, over the sample data folder; made once for the program.
+struct Rig {
+    Rig() {
+        mCache = std::filesystem::temp_directory_path() / ("zev_bench_starbase_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(mCache);
+        EngineInitParams params;
+        setDefaultInitParams(params);
+        std::snprintf(params.dataPath, sizeof(params.dataPath), "%s/data", ZEV_TEST_SOURCE_DIR);
+        for (char* path : {params.documentsPath, params.persistentStoragePath, params.cachePath, params.localPath})
+            std::snprintf(path, 256, "%s", mCache.c_str());
+        app::storeInitParams(params);
+        event::init();
+        plist::init();
+        file::init();
+        localization::init();
+        config::init();
+        vary::init();
+        vary::createQueue(root::kGameAPIQueue, root::kGameAPIQueueDesc);
+        bytes = support::profile_builder::serialise(support::profile_builder::largestBase());
+    }
+    ~Rig() {
+        vary::shutdown();
+        config::shutdown();
+        localization::shutdown();
+        file::shutdown();
+        plist::shutdown();
+        event::shutdown();
+        std::filesystem::remove_all(mCache);
+    }
+
+    std::string bytes;
+
+private:
+    std::filesystem::path mCache;
+};
+
+Rig& rig() {
+    static Rig instance;
+    return instance;
+}
+
+void BM_ParseOnly(benchmark::State& state) {
+    const std::string& bytes = rig().bytes;
+    ProfileData answer;
+    for (auto _ : state) {
+        answer.Clear();
+        benchmark::DoNotOptimize(answer.ParseFromString(bytes));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMicrosecond);
+
+void BM_LoadLargestBase(benchmark::State& state) {
+    const std::string& bytes = rig().bytes;
+    ProfileData answer;
+    double parseSeconds = 0;
+    double constructSeconds = 0;
+    uint64_t parseAllocations = 0;
+    uint64_t constructAllocations = 0;
+    int32_t buildings = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        const uint64_t before = gAllocations.load();
+        answer.Clear();
+        if (!answer.ParseFromString(bytes)) state.SkipWithError("the answer does not parse");
+        const auto parsed = Clock::now();
+        const uint64_t afterParse = gAllocations.load();
+        auto* base = new gameAPI::StarBase(&answer);
+        buildings = base->getBuildingsCount(gameAPI::Building::btWall);
+        delete base;
+        const auto done = Clock::now();
+        parseSeconds += std::chrono::duration<double>(parsed - start).count();
+        constructSeconds += std::chrono::duration<double>(done - parsed).count();
+        parseAllocations += afterParse - before;
+        constructAllocations += gAllocations.load() - afterParse;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["vs_parse"] = constructSeconds / parseSeconds;
+    state.counters["construct_ms"] = constructSeconds * 1000.0 / n;
+    state.counters["parse_allocs"] = static_cast<double>(parseAllocations) / n;
+    state.counters["construct_allocs"] = static_cast<double>(constructAllocations) / n;
+    state.counters["walls"] = buildings;
+}
+BENCHMARK(BM_LoadLargestBase)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

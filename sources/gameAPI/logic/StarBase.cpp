@@ -1,0 +1,288 @@
+#include "sources/gameAPI/logic/StarBase.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "ZEVEngine/native/common/account_new.h"
+#include "ZEVEngine/native/core/platform.h"
+#include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/tools/zev_time.h"
+#include "sources/gameAPI/logic/buildings/civil/CivilBuildings.h"
+#include "sources/gameAPI/logic/config_reader.h"
+#include "sources/gameAPI/logic/Unlocks/Unlocks.h"
+#include "sources/gameAPI/profile/profile.h"
+#include "sources/gameAPI/protocol/proto/profile_data.pb.h"
+#include "sources/gameplay/game/GameAPIEventHandler.h"
+#include "sources/gameplay/game/game.h"
+#include "sources/root/root.h"
+
+namespace {
+
+using gameAPI::StarBase;
+using game_logic::builds::Build;
+
+const char* const gModeNames[StarBase::numModes] = {"mode_own",    "mode_guest",     "mode_attack",
+                                                      "mode_replay", "mode_developer", "mode_editor"};
+
+// Drone pods first, then the headquarters, the command centre, star ports and amplifying towers.
+int32_t loadRank(int32_t wireType) {
+    switch (wireType) {
+        case 2: return 0;
+        case 1: return 1;
+        case 9: return 2;
+        case 10: return 3;
+        case 33: return 4;
+        default: return 5;
+    }
+}
+
+constexpr int32_t kExtraBackgroundSeconds = 120;
+
+}  // namespace
+
+namespace gameAPI {
+
+StarBase::StarBase(game_logic::profile_data::ProfileData* profileData)
+    : mPlayerInfo(this, true),
+      mAttackInfo(this),
+      mGuestInfo(this),
+      mTutorial(this),
+      mEvents(this),
+      mSettings(this),
+      mLastStepTicks(zev_time::getTicks()),
+      mDrones(this) {
+    if (!profileData) {
+        ZEV_ASSERT(profileData);
+        return;
+    }
+    construct(*profileData);
+}
+
+void StarBase::construct(game_logic::profile_data::ProfileData& info) {
+    game::setGameSpeed(1.0f);
+    mIsRevenge = profile::isRevenge();
+    Unlocks::setCurrentStarBase(this);
+    loadMode(info);
+
+    for (const int32_t role : info.access_roles()) {
+        if (role < 1 || role > numAccessRoles) {
+            ZEV_ASSERT(role < numAccessRoles);
+            continue;
+        }
+        mAccessRoles[role - 1] = true;
+    }
+    mPlayerId = info.player_id().c_str();
+    mIsEpicBase = info.player_id().rfind("EpicBase", 0) == 0;
+
+    mPlayerInfo.load(info.player_info());
+    const char* country = mPlayerInfo.getCountryCode();
+    if (std::strlen(country) != 2 || std::strcmp(country, "ZZ") == 0) {
+        platform::DeviceText deviceCountry;
+        if (platform::getDeviceInfo(platform::diCountryCode, deviceCountry) && deviceCountry.length() == 2)
+            mPlayerInfo.setCountryCode(deviceCountry.c_str());
+    }
+
+    BaseObjectUID::setLastUID(static_cast<int32_t>(info.star_base().last_object_uid()));
+
+    if (info.has_advisers() && info.advisers().has_premium_adviser())
+        mPremiumAdvisor.load(info.advisers().premium_adviser());
+    mMissionsForMultiplayer = static_cast<int32_t>(info.num_missions_need_to_complete_for_multiplayer());
+    if (info.has_corporation_info()) mCorporationInfo.load(info.corporation_info());
+
+    loadBuildings(info);
+
+    mTutorial.load(info);
+    mEvents.load(&info);
+    mSettings.load(&info);
+    if (info.has_total_epic_attack()) mTotalEpicAttacks = static_cast<int32_t>(info.total_epic_attack());
+    loadChat(info);
+    mLastRatingsUpdateTime = static_cast<int32_t>(info.last_ratings_update_time());
+    updateBackgroundRunTime();
+    updateIdleTimer();
+    mNeedShowRatePopup = info.show_rate_window();
+    mWarGamesUnlocked = !getCurrentUnlocks().isStateLocked(Unlocks::RAID);
+    if (info.has_video_ad_need_banner()) mVideoAdNeedBanner = info.video_ad_need_banner();
+    if (info.has_shield_reset_needed()) mShieldResetNeeded = info.shield_reset_needed();
+    if (mMode == modeOwn) {
+        mDrones.load(info);
+        attachDrones();
+    }
+}
+
+void StarBase::loadMode(game_logic::profile_data::ProfileData& info) {
+    const int32_t mode = static_cast<int32_t>(info.mode()) - 1;
+    if (mode < modeOwn || mode >= numModes) {
+        ZEV_ASSERT(!"Unknown star base mode!");
+        return;
+    }
+    mMode = static_cast<Mode>(mode);
+    switch (mMode) {
+        case modeGuest:
+            ZEV_ASSERT(info.has_guest_mode_data());
+            mGuestInfo.load(&info.guest_mode_data());
+            break;
+        case modeAttack:
+            ZEV_ASSERT(info.has_attack_mode_data());
+            mAttackInfo.load(info.attack_mode_data());
+            break;
+        case modeReplay: {
+            ZEV_ASSERT(info.has_replay_mode_data());
+            const auto& replay = info.replay_mode_data();
+            if (replay.has_match_type()) mReplayType = static_cast<int32_t>(replay.match_type());
+            mAttackInfo.loadReplay(info.attack_mode_data(), replay.attack_log().data(),
+                                   static_cast<uint32_t>(replay.attack_log().size()));
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void StarBase::loadBuildings(game_logic::profile_data::ProfileData& info) {
+    auto* builds = info.mutable_star_base()->mutable_builds();
+    // Sorts the records' pointers in place, without copying the records.
+    std::stable_sort(builds->pointer_begin(), builds->pointer_end(), [](const Build* a, const Build* b) {
+        const int32_t rankA = loadRank(a->type());
+        const int32_t rankB = loadRank(b->type());
+        return rankA != rankB ? rankA < rankB : a->uid() < b->uid();
+    });
+    const bool countDestroyed = mIsEpicBase || mIsRevenge || mMode == modeReplay;
+    for (const Build& build : *builds) {
+        Building* building = Building::createFromProto(&build, this);
+        if (!building || !countDestroyed || building->getHealth() >= 0.001) continue;
+        mAttackInfo.onBuildingDestroyedAtLoad(building);
+        building->setDestroyed(true);
+    }
+    for (const resources::ResourceType type : {resources::rtTitan, resources::rtEnergy}) {
+        int32_t total = 0;
+        for (const BuildingList& list : mBuildings) {
+            // Every building of the resource group is a storage.
+            if (list.empty() || list.front()->getBuildingGroup() != Building::bgResource) continue;
+            for (Building* building : list) {
+                const float amount = static_cast<BaseStorage*>(building)->getResourceAmount(type);
+                if (amount > 0) total += static_cast<int32_t>(amount);
+            }
+        }
+        mResources[type] = total;
+    }
+}
+
+void StarBase::loadChat(const game_logic::profile_data::ProfileData& info) {
+    mChatBanEndTime = static_cast<int32_t>(info.timestamp_banned_in_chat());
+    for (const std::string& player : info.ignored_players_in_chat()) {
+        if (!mIgnoredChatPlayers.canAdd()) break;
+        mIgnoredChatPlayers.add(SimpleString<64>(player.c_str(), static_cast<uint32_t>(std::min<size_t>(player.size(), 63))));
+    }
+}
+
+void StarBase::updateBackgroundRunTime() {
+    if (mMode != modeAttack) {
+        root::updateBGRunTime();
+        return;
+    }
+    plist::Elem attack = config_reader::document(ctAttack);
+    const int32_t seconds = config_reader::getDuration(attack, "preview_time") +
+                            config_reader::getDuration(attack, "battle_time") + kExtraBackgroundSeconds;
+    root::setBGRunTime(seconds);
+}
+
+StarBase::~StarBase() {
+    // Each destructor takes its object out of its list; a building takes its own processes with it.
+    for (BuildingList& list : mBuildings) {
+        while (!list.empty()) {
+            Building* building = list.back();
+            list.pop_back();
+            building->setListed(false);
+            delete building;
+        }
+    }
+    while (!mProcesses.empty()) delete mProcesses[mProcesses.size() - 1];
+    delete mListener;
+    mListener = nullptr;
+    Unlocks::setCurrentStarBase(nullptr);
+}
+
+const char* StarBase::getModeName(int32_t mode) {
+    if (mode < 0 || mode >= numModes) {
+        ZEV_ASSERT(mode < numModes);
+        return "";
+    }
+    return gModeNames[mode];
+}
+
+bool StarBase::updateIdleTimer() {
+    const bool enabled = mMode != modeAttack && mMode != modeReplay;
+    platform::setIdleTimerEnabled(enabled);
+    return enabled;
+}
+
+bool StarBase::isItMyBase() const {
+    const char* id = account_new::getId();
+    return id && std::strcmp(id, mPlayerId.c_str()) == 0;
+}
+
+const char* StarBase::getIgnoredChatPlayer(int32_t index) const {
+    if (index < 0 || index >= getIgnoredChatPlayersCount()) return "";
+    return mIgnoredChatPlayers[static_cast<uint32_t>(index)].c_str();
+}
+
+void StarBase::setListener(GameAPIEventHandler* listener) {
+    if (listener == mListener) return;
+    delete mListener;
+    mListener = listener;
+    mDrones.announce();
+}
+
+bool StarBase::start() {
+    ZEV_ASSERT(!inQueue());
+    mStarted = vary::addToQueue(this, root::kGameAPIQueue);
+    ZEV_ASSERT(mStarted);
+    if (mStarted) mSettings.onBaseStarted();
+    return mStarted;
+}
+
+void StarBase::stop() {
+    ZEV_ASSERT(mStarted && inQueue());
+    vary::removeFromQueue(this);
+    mStarted = false;
+}
+
+bool StarBase::update(float dt) {
+    uint64_t now = 0;
+    const double elapsedMs = zev_time::getElapsedMs(mLastStepTicks, &now);
+    mLastStepTicks = now;
+    const float speed = inQueue() ? vary::getQueueSpeed(_getQueue()) : 1.0f;
+    const float real = static_cast<float>(elapsedMs * 0.001) * speed;
+    if (mMode == modeOwn) {
+        stepProcesses(real);
+        mPremiumAdvisor.update(real);
+        if (mDrones.update())
+            for (Process* process : mProcesses) process->attachDrone();
+    }
+    const AttackInfo::Status status = mAttackInfo.getStatus();
+    if (status >= AttackInfo::sInited && status <= AttackInfo::sFinished) mAttackInfo.update(dt);
+    return true;
+}
+
+void StarBase::stepProcesses(float real) {
+    // Every process present now is stepped once: one removed by another's step is skipped, a new one waits.
+    struct Entry {
+        Process* process;
+        uint64_t serial;
+    };
+    SimpleArray<Entry, kMaxProcesses> present;
+    for (Process* process : mProcesses) present.add(Entry{process, process->getSerial()});
+    for (const Entry& entry : present) {
+        if (!hasProcess(entry.process, entry.serial)) continue;
+        if (!entry.process->update(real) && hasProcess(entry.process, entry.serial)) Process::destroy(entry.process);
+    }
+}
+
+void StarBase::attachDrones() {
+    for (Process* process : mProcesses) {
+        process->attachDrone();
+        mDrones.assignDrone(process);
+    }
+}
+
+}  // namespace gameAPI

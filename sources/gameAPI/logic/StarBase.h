@@ -1,0 +1,187 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "ZEVEngine/native/core/Vary.h"
+#include "ZEVEngine/native/core/event.h"
+#include "ZEVEngine/native/tools/simple_array.h"
+#include "ZEVEngine/native/tools/simple_string.h"
+#include "sources/gameAPI/logic/CorporationInfo/CorporationInfo.h"
+#include "sources/gameAPI/logic/Drones/Drones.h"
+#include "sources/gameAPI/logic/Events/Events.h"
+#include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
+#include "sources/gameAPI/logic/Settings/Settings.h"
+#include "sources/gameAPI/logic/Tutorial/Tutorial.h"
+#include "sources/gameAPI/logic/advisors/PremiumAdvisor.h"
+#include "sources/gameAPI/logic/attack/AttackInfo.h"
+#include "sources/gameAPI/logic/buildings/Building.h"
+#include "sources/gameAPI/logic/guest/GuestInfo.h"
+#include "sources/gameAPI/logic/processes/Process.h"
+
+namespace game_logic::profile_data {
+class ProfileData;
+}
+
+class GameAPIEventHandler;
+
+namespace gameAPI {
+
+// The loaded star base: built from one profile answer in one of six modes, it owns every object on the base
+// and the per-base records, and steps its timed processes once a second on update queue 10.
+class StarBase : public Vary, public event::Listener {
+public:
+    enum Mode : int32_t {
+        modeOwn = 0,
+        modeGuest,
+        modeAttack,
+        modeReplay,
+        modeDeveloper,
+        modeEditor,
+        numModes,
+    };
+    static constexpr int32_t numAccessRoles = 3;
+    static constexpr uint32_t kMaxProcesses = 128;
+    static constexpr uint32_t kMaxIgnoredChatPlayers = 16;
+    // The replayed match type of a revenge.
+    static constexpr int32_t kReplayRevenge = 5;
+
+    using BuildingList = std::vector<Building*>;
+
+    // The answer's builds are re-ordered in place.
+    explicit StarBase(game_logic::profile_data::ProfileData* profileData);
+    ~StarBase() override;
+
+    bool start();
+    void stop();
+    bool update(float dt) override;
+    void onRemovedFromQueue() override {}
+    void onEvent(unsigned char, void*) override {}
+
+    // The base owns the listener; the previous one is deleted.
+    void setListener(GameAPIEventHandler* listener);
+    GameAPIEventHandler* getListener() const { return mListener; }
+
+    Mode getMode() const { return mMode; }
+    bool canChange() const { return mMode == modeOwn; }
+    bool isDeveloper() const { return mMode == modeDeveloper; }
+    bool canAddCrystals() const { return mMode == modeOwn; }
+    static const char* getModeName(int32_t mode);
+    // Lets the screen sleep unless the mode is attack or replay; answers that value.
+    bool updateIdleTimer();
+    bool isItMyBase() const;
+    bool isStarted() const { return mStarted; }
+    const char* getPlayerId() const { return mPlayerId.c_str(); }
+    bool isEpicBase() const { return mIsEpicBase; }
+    bool isRevenge() const { return mIsRevenge; }
+    int32_t getReplayType() const { return mReplayType; }
+    int32_t getTotalEpicAttacks() const { return mTotalEpicAttacks; }
+    int32_t getMissionsForMultiplayer() const { return mMissionsForMultiplayer; }
+    int32_t getLastRatingsUpdateTime() const { return mLastRatingsUpdateTime; }
+    int32_t getChatBanEndTime() const { return mChatBanEndTime; }
+    int32_t getIgnoredChatPlayersCount() const { return static_cast<int32_t>(mIgnoredChatPlayers.size()); }
+    const char* getIgnoredChatPlayer(int32_t index) const;
+    bool needShowRatePopup() const { return mNeedShowRatePopup; }
+    bool isWarGamesUnlocked() const { return mWarGamesUnlocked; }
+    bool isVideoAdNeedBanner() const { return mVideoAdNeedBanner; }
+    bool isShieldResetNeeded() const { return mShieldResetNeeded; }
+    bool canManageOwnStarBase() const { return mAccessRoles[0]; }
+    bool canManageOtherStarBase() const { return mAccessRoles[1]; }
+    bool canManageMission() const { return mAccessRoles[2]; }
+
+    // Lookups.
+    Building* getBuildingByUID(int32_t uid) const;
+    const BuildingList* getBuildingsOfType(int32_t buildingType) const;
+    int32_t getBuildingsCount(int32_t buildingType) const;
+    Building* getBuildingOfType(int32_t buildingType, int32_t index) const;
+    int32_t getHeadquartersLevel() const;
+    Building* getUnitResearchBuildingOfType(int32_t buildingType) const;
+    Building* getCorporateHQ() const;
+    int32_t getStarportsCount() const;
+    Building* getStarportAtIndex(int32_t index) const;
+    bool hasMercenaryBuildings() const;
+    int32_t getProcessesCount() const { return static_cast<int32_t>(mProcesses.size()); }
+    Process* getProcess(int32_t index) const;
+
+    // Registration by the object classes.
+    void addBuilding(Building* building);
+    void removeBuilding(Building* building);
+    bool addProcess(Process* process);
+    void removeProcess(Process* process);
+    void onProcessStopped(Process* process);
+    // Silent forms used by destructors: take the object out of its list when it is there.
+    void eraseBuilding(Building* building);
+    void eraseProcess(Process* process);
+    // Destroys every process working for the owner.
+    void destroyProcessesOf(const BaseObjectUID* owner);
+    // The process is still in the list and is the one that carried the serial.
+    bool hasProcess(const Process* process, uint64_t serial) const;
+
+    // Steps one process out of turn; a process that ends is destroyed and false answered.
+    bool updateProcess(Process* process, float seconds);
+    // Own mode: creates the process and lets it take a drone.
+    Process* createProcess(Process::Type type, BaseObjectUID* owner);
+
+    // Economy read by the buildings.
+    int32_t getResource(resources::ResourceType type) const;
+    bool hasResource(resources::ResourceType type, int32_t count) const;
+    bool hasCrystals(int32_t count) const;
+    int32_t getBuildingUpgradeCost(Building::BuildingType type, int32_t level) const;
+    int32_t getBuildingUpgradeTime(Building::BuildingType type, int32_t level) const;
+
+    // Records.
+    PlayerInfo& getPlayerInfo() { return mPlayerInfo; }
+    // The player on the other side of an attack or replay.
+    PlayerInfo& getOpponentInfo() { return mAttackInfo.getPlayerInfo(); }
+    GuestInfo& getGuestInfo() { return mGuestInfo; }
+    AttackInfo& getAttackInfo() { return mAttackInfo; }
+    const CorporationInfo& getCorporationInfo() const { return mCorporationInfo; }
+    PremiumAdvisor& getPremiumAdvisor() { return mPremiumAdvisor; }
+    Tutorial& getTutorial() { return mTutorial; }
+    Events& getEvents() { return mEvents; }
+    Settings& getSettings() { return mSettings; }
+    Drones& getDrones() { return mDrones; }
+
+private:
+    void construct(game_logic::profile_data::ProfileData& info);
+    void loadMode(game_logic::profile_data::ProfileData& info);
+    void loadBuildings(game_logic::profile_data::ProfileData& info);
+    void loadChat(const game_logic::profile_data::ProfileData& info);
+    void updateBackgroundRunTime();
+    void attachDrones();
+    void stepProcesses(float real);
+    bool inQueue() const { return _getQueue() >= 0; }
+
+    SimpleString<64> mPlayerId;
+    Mode mMode = modeOwn;
+    bool mIsRevenge = false;
+    int32_t mMissionsForMultiplayer = 0;
+    BuildingList mBuildings[Building::numBuildingTypes];
+    SimpleArray<Process*, kMaxProcesses> mProcesses;
+    int32_t mResources[resources::numResourceTypes] = {};
+    PlayerInfo mPlayerInfo;
+    AttackInfo mAttackInfo;
+    GuestInfo mGuestInfo;
+    PremiumAdvisor mPremiumAdvisor;
+    CorporationInfo mCorporationInfo;
+    Tutorial mTutorial;
+    Events mEvents;
+    Settings mSettings;
+    GameAPIEventHandler* mListener = nullptr;
+    bool mAccessRoles[numAccessRoles] = {};
+    uint64_t mLastStepTicks = 0;
+    int32_t mLastRatingsUpdateTime = 0;
+    bool mStarted = false;
+    bool mNeedShowRatePopup = false;
+    int32_t mChatBanEndTime = 0;
+    SimpleArray<SimpleString<64>, kMaxIgnoredChatPlayers> mIgnoredChatPlayers;
+    bool mWarGamesUnlocked = false;
+    bool mVideoAdNeedBanner = false;
+    bool mShieldResetNeeded = true;
+    int32_t mReplayType = 0;
+    bool mIsEpicBase = false;
+    int32_t mTotalEpicAttacks = 0;
+    Drones mDrones;
+};
+
+}  // namespace gameAPI

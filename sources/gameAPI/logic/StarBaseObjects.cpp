@@ -1,0 +1,223 @@
+#include <algorithm>
+
+#include "ZEVEngine/native/core/prerequisites.h"
+#include "sources/gameAPI/logic/StarBase.h"
+
+namespace {
+
+using gameAPI::Building;
+
+bool validBuildingType(int32_t buildingType) {
+    if (buildingType >= 0 && buildingType < Building::numBuildingTypes) return true;
+    __zev_assert(__FILE__, __LINE__, "buildingType < Building::numBuildingTypes");
+    return false;
+}
+
+// Applies a drone bonus in single precision and truncates.
+int32_t withDronePercent(float value, int32_t percent) {
+    return static_cast<int32_t>(value * (1.0f + static_cast<float>(percent) * -0.01f));
+}
+
+}  // namespace
+
+namespace gameAPI {
+
+Building* StarBase::getBuildingByUID(int32_t uid) const {
+    for (const BuildingList& list : mBuildings)
+        for (Building* building : list)
+            if (building->getUID() == uid) return building;
+    return nullptr;
+}
+
+const StarBase::BuildingList* StarBase::getBuildingsOfType(int32_t buildingType) const {
+    return validBuildingType(buildingType) ? &mBuildings[buildingType] : nullptr;
+}
+
+int32_t StarBase::getBuildingsCount(int32_t buildingType) const {
+    return validBuildingType(buildingType) ? static_cast<int32_t>(mBuildings[buildingType].size()) : -1;
+}
+
+Building* StarBase::getBuildingOfType(int32_t buildingType, int32_t index) const {
+    if (!validBuildingType(buildingType)) return nullptr;
+    const BuildingList& list = mBuildings[buildingType];
+    if (index < 0 || static_cast<size_t>(index) >= list.size()) {
+        __zev_assert(__FILE__, __LINE__, "index < mBuildings[buildingType].size()");
+        return nullptr;
+    }
+    return list[static_cast<size_t>(index)];
+}
+
+int32_t StarBase::getHeadquartersLevel() const {
+    const BuildingList& list = mBuildings[Building::btHeadquarters];
+    if (list.empty()) {
+        ZEV_ASSERT(!"Headquarters not found, wtf!?");
+        return -1;
+    }
+    return list.front()->getLevel();
+}
+
+Building* StarBase::getUnitResearchBuildingOfType(int32_t buildingType) const {
+    if (buildingType != Building::btAcademy && buildingType != Building::btMachineShop &&
+        buildingType != Building::btHeavyVehicleFactory) {
+        ZEV_ASSERT(buildingType == Building::btAcademy || buildingType == Building::btMachineShop ||
+                   buildingType == Building::btHeavyVehicleFactory);
+        return nullptr;
+    }
+    const BuildingList& list = mBuildings[buildingType];
+    return list.empty() ? nullptr : list.front();
+}
+
+Building* StarBase::getCorporateHQ() const {
+    const BuildingList& list = mBuildings[Building::btCorporateHQ];
+    return list.empty() ? nullptr : list.front();
+}
+
+int32_t StarBase::getStarportsCount() const { return static_cast<int32_t>(mBuildings[Building::btStarPort].size()); }
+
+Building* StarBase::getStarportAtIndex(int32_t index) const {
+    BuildingList ports = mBuildings[Building::btStarPort];
+    if (index < 0 || static_cast<size_t>(index) >= ports.size()) return nullptr;
+    std::sort(ports.begin(), ports.end(), [](const Building* a, const Building* b) { return a->getUID() < b->getUID(); });
+    return ports[static_cast<size_t>(index)];
+}
+
+bool StarBase::hasMercenaryBuildings() const {
+    return !mBuildings[Building::btAtomicCavalry].empty() || !mBuildings[Building::btShellSquadron].empty() ||
+           !mBuildings[Building::btTechForceZeta].empty() || !mBuildings[Building::btHelicopterPlatform].empty();
+}
+
+Process* StarBase::getProcess(int32_t index) const {
+    return index >= 0 && static_cast<uint32_t>(index) < mProcesses.size() ? mProcesses[static_cast<uint32_t>(index)]
+                                                                           : nullptr;
+}
+
+void StarBase::addBuilding(Building* building) {
+    if (!building || building->getBuildingType() >= Building::numBuildingTypes) {
+        ZEV_ASSERT(building && building->getBuildingType() < Building::numBuildingTypes);
+        return;
+    }
+    // A listed building already stands in its list.
+    if (building->isListed()) {
+        __zev_assert(__FILE__, __LINE__, "std::find(buildings.begin(), buildings.end(), building) == buildings.end()");
+        return;
+    }
+    mBuildings[building->getBuildingType()].push_back(building);
+    building->setListed(true);
+}
+
+void StarBase::removeBuilding(Building* building) {
+    if (!building || building->getBuildingType() >= Building::numBuildingTypes) {
+        ZEV_ASSERT(building && building->getBuildingType() < Building::numBuildingTypes);
+        return;
+    }
+    BuildingList& buildings = mBuildings[building->getBuildingType()];
+    auto it = std::find(buildings.begin(), buildings.end(), building);
+    ZEV_ASSERT(it != buildings.end());
+    if (it == buildings.end()) return;
+    buildings.erase(it);
+    building->setListed(false);
+}
+
+void StarBase::eraseBuilding(Building* building) {
+    // Called from the destructor of a building still listed, where its type can no longer be asked.
+    if (!building->isListed()) return;
+    building->setListed(false);
+    for (BuildingList& buildings : mBuildings) {
+        auto it = std::find(buildings.begin(), buildings.end(), building);
+        if (it == buildings.end()) continue;
+        buildings.erase(it);
+        return;
+    }
+}
+
+bool StarBase::addProcess(Process* process) {
+    const bool ok = process && mProcesses.indexOf(process) < 0 && mProcesses.canAdd();
+    if (!ok) {
+        __zev_assert(__FILE__, __LINE__, "process && mProcesses.find(process) < 0 && mProcesses.canAdd()");
+        return false;
+    }
+    return mProcesses.add(process);
+}
+
+void StarBase::removeProcess(Process* process) {
+    const int32_t index = mProcesses.indexOf(process);
+    ZEV_ASSERT(index >= 0);
+    if (index < 0) return;
+    if (mMode == modeOwn) mDrones.releaseDrone(process, false);
+    mProcesses.removeAt(static_cast<uint32_t>(index));
+}
+
+void StarBase::eraseProcess(Process* process) {
+    const int32_t index = mProcesses.indexOf(process);
+    if (index >= 0) mProcesses.removeAt(static_cast<uint32_t>(index));
+}
+
+void StarBase::onProcessStopped(Process* process) {
+    if (mMode == modeOwn) mDrones.releaseDrone(process, true);
+}
+
+bool StarBase::updateProcess(Process* process, float seconds) {
+    if (!process) return false;
+    const uint64_t serial = process->getSerial();
+    if (process->update(seconds)) return true;
+    // Its completion may have removed it already (with its owner).
+    if (hasProcess(process, serial)) Process::destroy(process);
+    return false;
+}
+
+bool StarBase::hasProcess(const Process* process, uint64_t serial) const {
+    const int32_t index = mProcesses.indexOf(const_cast<Process*>(process));
+    return index >= 0 && mProcesses[static_cast<uint32_t>(index)]->getSerial() == serial;
+}
+
+void StarBase::destroyProcessesOf(const BaseObjectUID* owner) {
+    for (uint32_t i = mProcesses.size(); i-- > 0;) {
+        if (i >= mProcesses.size() || mProcesses[i]->getOwner() != owner) continue;
+        Process::destroy(mProcesses[i]);
+    }
+}
+
+Process* StarBase::createProcess(Process::Type type, BaseObjectUID* owner) {
+    if (mMode != modeOwn) return nullptr;
+    Process* process = Process::create(type, this, owner);
+    if (!process) return nullptr;
+    process->attachDrone();
+    mDrones.assignDrone(process);
+    return process;
+}
+
+int32_t StarBase::getResource(resources::ResourceType type) const {
+    switch (type) {
+        case resources::rtTitan:
+        case resources::rtEnergy: return mResources[type];
+        case resources::rtAntimatter: return const_cast<StarBase*>(this)->mPlayerInfo.getAntimatter();
+        default: __zev_assert(__FILE__, __LINE__, "resourceType < numResourceTypes"); return 0;
+    }
+}
+
+bool StarBase::hasResource(resources::ResourceType type, int32_t count) const {
+    ZEV_ASSERT(count >= 0);
+    if (isDeveloper()) return true;
+    return count >= 0 && getResource(type) >= count;
+}
+
+bool StarBase::hasCrystals(int32_t count) const {
+    if (count < 0) {
+        ZEV_ASSERT(count >= 0);
+        return isDeveloper();
+    }
+    return isDeveloper() || const_cast<StarBase*>(this)->mPlayerInfo.getCrystals() >= count;
+}
+
+int32_t StarBase::getBuildingUpgradeCost(Building::BuildingType type, int32_t level) const {
+    const int32_t percent = Drones::getDronesBuildCostDecreasePercent(mDrones.getDronesCount());
+    return withDronePercent(static_cast<float>(Building::getInfo_upgradeCost(type, level)), percent);
+}
+
+int32_t StarBase::getBuildingUpgradeTime(Building::BuildingType type, int32_t level) const {
+    const double advised = Building::getInfo_buildTime(type, level) * mPremiumAdvisor.getUpgradeTimeCoeff();
+    const int32_t percent = Drones::getDronesBuildTimeSpeedupPercent(mDrones.getDronesCount());
+    return withDronePercent(static_cast<float>(static_cast<int32_t>(advised)), percent);
+}
+
+}  // namespace gameAPI

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
+
+namespace game_logic::profile_data {
+class AttackModeData;
+}
+
+namespace gameAPI {
+
+class Building;
+class StarBase;
+
+// The attack or replay in progress: its state, the attacking player's record and the destruction count.
+class AttackInfo {
+public:
+    enum Status : int32_t {
+        sInvalid = 0,
+        sInited,
+        sPreview,
+        sGoingToBattle,
+        sBattle,
+        sFinishing,
+        sFinished,
+    };
+
+    explicit AttackInfo(StarBase* starBase) : mStarBase(starBase), mPlayerInfo(starBase, false) {}
+
+    bool load(const game_logic::profile_data::AttackModeData& data);
+    // A replay: the attack data with the recorded battle log; sets sInited when it loads.
+    bool loadReplay(const game_logic::profile_data::AttackModeData& data, const void* battleLog, uint32_t length);
+    void update(float dt);
+
+    Status getStatus() const { return mStatus; }
+    void setStatus(Status status) { mStatus = status; }
+    PlayerInfo& getPlayerInfo() { return mPlayerInfo; }
+
+    // Only in battle: counts a building destroyed once its health is 0.
+    bool onBuildingDamaged(Building* building, int32_t percentLost, float damage);
+    void onBuildingDestroyedAtLoad(Building* building);
+    int32_t getDestroyedCount() const { return mDestroyedCount; }
+    bool isHQDestroyed() const { return mHQDestroyed; }
+
+    // "mercenaries_cooldown" of the attack document, in seconds.
+    static int32_t getInfo_MercenrariesCooldownTime();
+
+private:
+    void countDestroyed(const Building* building);
+
+    StarBase* mStarBase;
+    Status mStatus = sInvalid;
+    PlayerInfo mPlayerInfo;
+    std::string mBattleLog;
+    int32_t mDestroyedCount = 0;
+    bool mHQDestroyed = false;
+};
+
+}  // namespace gameAPI

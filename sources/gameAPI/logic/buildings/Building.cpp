@@ -1,0 +1,278 @@
+#include "sources/gameAPI/logic/buildings/Building.h"
+
+#include <algorithm>
+
+#include "ZEVEngine/native/core/prerequisites.h"
+#include "sources/gameAPI/logic/Drones/Drones.h"
+#include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/attack/AttackInfo.h"
+#include "sources/gameAPI/logic/processes/LimitedTimeProcess.h"
+#include "sources/gameAPI/logic/processes/UpgradeProcess.h"
+#include "sources/gameAPI/protocol/proto/builds.pb.h"
+#include "sources/gameAPI/protocol/protocol.h"
+#include "sources/gameplay/game/GameAPIEventHandler.h"
+#include "sources/gameplay/map/map_coords.h"
+
+namespace {
+
+bool gIgnoreDamageRestrictions = true;
+
+using gameAPI::protocol::ActionParam;
+
+// "objUID", "x", "y" of a position action.
+void queuePositionAction(const gameAPI::Building& building, bool developer) {
+    const ActionParam params[] = {
+        ActionParam::makeInt("objUID", building.getUID()),
+        ActionParam::makeInt("x", mapCoordToProto(building.getPosition().x)),
+        ActionParam::makeInt("y", mapCoordToProto(building.getPosition().y)),
+    };
+    constexpr int32_t kStarBaseSetPosition = 4;
+    constexpr int32_t kDeveloperSetPosition = 3;
+    constexpr int32_t kEditorSetPosition = 0;
+    if (developer) {
+        gameAPI::protocol::addDeveloperAction(kDeveloperSetPosition, params, 3);
+    } else if (building.getStarBase()->getMode() == gameAPI::StarBase::modeEditor) {
+        gameAPI::protocol::addEditorAction(kEditorSetPosition, params, 3);
+    } else {
+        gameAPI::protocol::addStarBaseAction(kStarBaseSetPosition, params, 3);
+    }
+}
+
+void queueDeveloperAction(const gameAPI::Building& building, int32_t action) {
+    const ActionParam uid = ActionParam::makeInt("objUID", building.getUID());
+    gameAPI::protocol::addDeveloperAction(action, &uid, 1);
+}
+
+bool inDeveloperMode(const gameAPI::Building& building) {
+    const bool developer = building.getStarBase() && building.getStarBase()->isDeveloper();
+    if (!developer) __zev_assert(__FILE__, __LINE__, "getStarBase() && getStarBase()->isDeveloper()");
+    return developer;
+}
+
+}  // namespace
+
+namespace gameAPI {
+
+Building::Building(int32_t uid, StarBase* starBase) : BaseObjectUID(uid, starBase) {}
+
+Building::~Building() {
+    // A removed building takes every process it owns with it, so none of them reports to it later.
+    mStarBase->destroyProcessesOf(this);
+    mStarBase->eraseBuilding(this);
+}
+
+void Building::forgetProcess(const Process* process) {
+    if (process == mUpgradeProcess) mUpgradeProcess = nullptr;
+    if (process == mLimitedTimeProcess) mLimitedTimeProcess = nullptr;
+}
+
+void Building::destroy(Building* building) {
+    if (!building) return;
+    building->getStarBase()->removeBuilding(building);
+    delete building;
+}
+
+void Building::setIgnoreDamageRestrictions(bool ignore) { gIgnoreDamageRestrictions = ignore; }
+bool Building::getIgnoreDamageRestrictions() { return gIgnoreDamageRestrictions; }
+
+bool Building::hasDrone() const {
+    return mUpgradeProcess && !mUpgradeProcess->isFinished() && mUpgradeProcess->hasDrone();
+}
+
+int32_t Building::droneUID() const {
+    return mUpgradeProcess && !mUpgradeProcess->isFinished() ? mUpgradeProcess->getDroneUID() : -1;
+}
+
+bool Building::load(const game_logic::builds::Build* info) {
+    if (!info) {
+        ZEV_ASSERT(info);
+        return false;
+    }
+    mPosition = protoPosToMap(info->position().x(), info->position().y());
+    setLevel(static_cast<int32_t>(info->level()));
+    const StarBase* base = mStarBase;
+    const bool keepsDamage = base->getMode() == StarBase::modeOwn || base->isRevenge() || base->isEpicBase() ||
+                             (base->getMode() == StarBase::modeReplay && base->getReplayType() == StarBase::kReplayRevenge);
+    if (keepsDamage) setHealthPercent(static_cast<float>(static_cast<int32_t>(info->health_percent())));
+    if (info->has_upgrade_process()) {
+        auto* process = static_cast<UpgradeProcess*>(Process::create(Process::tUpgrade, mStarBase, this));
+        if (!process) return false;
+        if (!process->load(info->upgrade_process())) {
+            Process::destroy(process);
+            return false;
+        }
+        mUpgradeProcess = process;
+    }
+    if (info->has_limited_time_process()) {
+        auto* process = static_cast<LimitedTimeProcess*>(Process::create(Process::tLimitedTime, mStarBase, this));
+        if (!process) return false;
+        if (!process->load(info->limited_time_process())) {
+            Process::destroy(process);
+            return false;
+        }
+        mLimitedTimeProcess = process;
+    }
+    return true;
+}
+
+void Building::updateLevelParams() {
+    mMaxHealth = getInfo_health(getBuildingType(), mLevel);
+    mHealth = mMaxHealth;
+}
+
+int32_t Building::getHealthPercent() const {
+    ZEV_ASSERT(mMaxHealth > 0);
+    if (mMaxHealth <= 0) return 0;
+    return std::clamp(static_cast<int32_t>(mHealth * 100) / mMaxHealth, 0, 100);
+}
+
+bool Building::setLevel(int32_t level) {
+    const int32_t maxLevel = getMaxLevel();
+    if (level < 0 || level > maxLevel) {
+        ZEV_ASSERT(level >= 0 && level <= maxLevel);
+        return false;
+    }
+    mLevel = level;
+    updateLevelParams();
+    return true;
+}
+
+bool Building::setHealth(int32_t health) {
+    ZEV_ASSERT(health >= 0 && health <= mMaxHealth);
+    mHealth = std::clamp(health, 0, std::max(mMaxHealth, 0));
+    return true;
+}
+
+bool Building::setHealthPercent(float percent) {
+    ZEV_ASSERT(percent >= 0 && percent <= 100);
+    const int32_t health = static_cast<int32_t>(percent * static_cast<float>(mMaxHealth) * 0.01f);
+    mHealth = std::clamp(health, 0, std::max(mMaxHealth, 0));
+    return true;
+}
+
+bool Building::applyDamage(double damage) {
+    StarBase* base = mStarBase;
+    const bool isValidGameMode =
+        base && (base->getMode() == StarBase::modeAttack || base->getMode() == StarBase::modeReplay ||
+                 gIgnoreDamageRestrictions);
+    if (!isValidGameMode) {
+        ZEV_ASSERT(isValidGameMode);
+        return false;
+    }
+    if (mHealth <= 0 || mMaxHealth <= 0) return false;
+    if (!gIgnoreDamageRestrictions && base->getAttackInfo().getStatus() != AttackInfo::sBattle) return false;
+    const int32_t before = std::max(static_cast<int32_t>(mHealth * 100 / mMaxHealth), 1);
+    if (damage < 0 && std::abs(mHealth - mMaxHealth) <= 0.001) return false;
+    mHealth -= damage;
+    if (mHealth <= 0.001) mHealth = 0;
+    if (mHealth >= mMaxHealth) mHealth = mMaxHealth;
+    int32_t after = static_cast<int32_t>(mHealth * 100 / mMaxHealth);
+    if (after < 1 && mHealth > 0) after = 1;
+    base->getAttackInfo().onBuildingDamaged(this, before - after, static_cast<float>(damage));
+    return true;
+}
+
+bool Building::isUpgrading() const { return mUpgradeProcess && !mUpgradeProcess->isFinished(); }
+
+bool Building::canUpgrade(bool countExpiredDrones) const {
+    if (isUpgrading() || mLevel >= getMaxLevel()) return false;
+    // A drone pod may build itself without a free drone.
+    return getBuildingType() == btDronPod || mStarBase->getDrones().hasFreeDrones(countExpiredDrones);
+}
+
+bool Building::startUpgrade() { return performUpgradeStart(); }
+
+bool Building::performUpgradeStart() {
+    auto* process = static_cast<UpgradeProcess*>(mStarBase->createProcess(Process::tUpgrade, this));
+    if (!process) return false;
+    mUpgradeProcess = process;
+    const ActionParam uid = ActionParam::makeInt("objUID", mUID);
+    constexpr int32_t kUpgradeStart = 1;
+    protocol::addStarBaseAction(kUpgradeStart, &uid, 1);
+    mStarBase->updateProcess(process, 0);
+    return true;
+}
+
+bool Building::onUpgradeProcessFinished(UpgradeProcess* process) {
+    if (!process || process != mUpgradeProcess) {
+        ZEV_ASSERT(process && mUpgradeProcess == process);
+        return false;
+    }
+    mUpgradeProcess = nullptr;
+    if (mLevel < getMaxLevel()) setLevel(mLevel + 1);
+    if (GameAPIEventHandler* listener = mStarBase->getListener()) listener->onUpgradeComplete(mUID);
+    return true;
+}
+
+bool Building::onLimitedTimeProcessFinished(LimitedTimeProcess* timeProcess) {
+    if (!timeProcess || mLimitedTimeProcess != timeProcess) {
+        ZEV_ASSERT(timeProcess && mLimitedTimeProcess == timeProcess);
+        return false;
+    }
+    // The finishing process is destroyed by its caller.
+    mLimitedTimeProcess = nullptr;
+    expire();
+    return true;
+}
+
+bool Building::removeSelf() {
+    expire();
+    return true;
+}
+
+void Building::expire() {
+    if (GameAPIEventHandler* listener = mStarBase->getListener()) listener->onBuildingExpired(mUID);
+    destroy(this);
+}
+
+bool Building::setPosition(const Vec2& position) { return moveTo(position, false); }
+
+bool Building::moveTo(const Vec2& position, bool developer) {
+    if (static_cast<int32_t>(position.x) == static_cast<int32_t>(mPosition.x) &&
+        static_cast<int32_t>(position.y) == static_cast<int32_t>(mPosition.y))
+        return false;
+    mPosition = position;
+    queuePositionAction(*this, developer);
+    return true;
+}
+
+bool Building::isLimitedTimeBuilding() const {
+    if (!isLimitedTimeType(getBuildingType())) return false;
+    ZEV_ASSERT(mLimitedTimeProcess != nullptr);
+    return true;
+}
+
+int32_t Building::getTotalLimitedTime() const { return getInfo_getBuildingLimitedTime(getBuildingType()); }
+
+int32_t Building::getRemainedLimitedTime() const {
+    ZEV_ASSERT(mLimitedTimeProcess);
+    return mLimitedTimeProcess ? static_cast<int32_t>(mLimitedTimeProcess->getRemainedTime()) : -1;
+}
+
+bool Building::dev_incLevel() {
+    if (!inDeveloperMode(*this) || mLevel + 1 > getMaxLevel()) return false;
+    setLevel(mLevel + 1);
+    constexpr int32_t kIncrLevel = 1;
+    queueDeveloperAction(*this, kIncrLevel);
+    return true;
+}
+
+bool Building::dev_decLevel() {
+    if (!inDeveloperMode(*this) || mLevel - 1 < 1) return false;
+    setLevel(mLevel - 1);
+    constexpr int32_t kDecrLevel = 2;
+    queueDeveloperAction(*this, kDecrLevel);
+    return true;
+}
+
+bool Building::dev_setPosition(const Vec2& position) { return inDeveloperMode(*this) && moveTo(position, true); }
+
+bool Building::dev_finishUpgrade() {
+    if (!inDeveloperMode(*this) || !mUpgradeProcess) return false;
+    if (!mUpgradeProcess->finishNow()) return false;
+    constexpr int32_t kFinishNow = 5;
+    queueDeveloperAction(*this, kFinishNow);
+    return true;
+}
+
+}  // namespace gameAPI

@@ -1,0 +1,169 @@
+#include "sources/gameAPI/logic/processes/Process.h"
+
+#include "ZEVEngine/native/core/prerequisites.h"
+#include "sources/gameAPI/logic/Drones/Drones.h"
+#include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/buildings/Building.h"
+#include "sources/gameAPI/logic/buildings/civil/CivilBuildings.h"
+#include "sources/gameAPI/logic/buildings/military/MilitaryBuildings.h"
+#include "sources/gameAPI/logic/processes/LimitedTimeProcess.h"
+#include "sources/gameAPI/logic/processes/MercenariesTimeProcess.h"
+#include "sources/gameAPI/logic/processes/MiningProcess.h"
+#include "sources/gameAPI/logic/processes/UpgradeProcess.h"
+#include "sources/gameAPI/logic/resources/resources.h"
+
+namespace {
+
+uint64_t gNextSerial = 1;
+
+const char* const gProcessTypeNames[] = {
+    "Upgrade",   "Mining",   "ProductionUnit", "UpgradeUnit",    "StarPortShipUpgrade", "RemoveGarbage",
+    "LimitedTime", "MercTime", "ProductionTech", "UpgradeTech", "numProcessTypes",
+};
+
+gameAPI::Building* asBuilding(gameAPI::BaseObjectUID* owner) {
+    return owner->getObjectType() == gameAPI::BaseObject::otBuilding ? static_cast<gameAPI::Building*>(owner)
+                                                                      : nullptr;
+}
+
+gameAPI::Process* construct(gameAPI::Process::Type type, gameAPI::StarBase* starBase, gameAPI::BaseObjectUID* owner) {
+    using namespace gameAPI;
+    Building* building = asBuilding(owner);
+    switch (type) {
+        case Process::tUpgrade:
+            if (building) return new UpgradeProcess(starBase, building);
+            break;
+        case Process::tMining:
+            if (auto* mine = dynamic_cast<BaseMine*>(owner)) return new MiningProcess(starBase, mine);
+            break;
+        case Process::tLimitedTime:
+            if (building) return new LimitedTimeProcess(starBase, building);
+            break;
+        case Process::tMercTime:
+            if (auto* port = dynamic_cast<StarPort*>(owner)) return new MercenariesTimeProcess(starBase, port);
+            break;
+        default:
+            break;
+    }
+    ZEV_ASSERT(!"Unknown process type!");
+    return nullptr;
+}
+
+}  // namespace
+
+namespace gameAPI {
+
+Process::Process(StarBase* starBase, BaseObjectUID* owner, bool needsDrone)
+    : BaseObject(starBase), mNeedsDrone(needsDrone), mOwner(owner), mSerial(gNextSerial++) {
+    ZEV_ASSERT(owner != nullptr);
+}
+
+Process::~Process() {
+    if (mOwner && mOwner->getObjectType() == otBuilding) static_cast<Building*>(mOwner)->forgetProcess(this);
+    mStarBase->eraseProcess(this);
+}
+
+Process* Process::create(Type type, StarBase* starBase, BaseObjectUID* owner) {
+    if (!starBase) {
+        ZEV_ASSERT(starBase);
+        return nullptr;
+    }
+    if (type < 0 || type >= numProcessTypes || !owner) {
+        ZEV_ASSERT(type < numProcessTypes && owner && starBase);
+        return nullptr;
+    }
+    Process* process = construct(type, starBase, owner);
+    if (process && !starBase->addProcess(process)) {
+        // A process the full list refused would never be stepped nor freed.
+        delete process;
+        return nullptr;
+    }
+    return process;
+}
+
+void Process::destroy(Process* process) {
+    if (!process) return;
+    process->getStarBase()->removeProcess(process);
+    delete process;
+}
+
+const char* Process::getTypeName(const Process* process) {
+    const int32_t type = process ? process->getType() : -1;
+    if (type < 0) return "InvalidType";
+    constexpr int32_t numNames = static_cast<int32_t>(sizeof(gProcessTypeNames) / sizeof(gProcessTypeNames[0]));
+    ZEV_ASSERT(type >= 0 && type < numNames);
+    return type < numNames ? gProcessTypeNames[type] : "InvalidType";
+}
+
+bool Process::setOwner(BaseObjectUID* owner) {
+    mOwner = owner;
+    mFinished = false;
+    return true;
+}
+
+int32_t Process::getNumCrystalsForFinish() const {
+    if (mFinished) return -1;
+    const int32_t seconds = static_cast<int32_t>(getRemainedTime());
+    if (seconds < 1) return -1;
+    const Type type = getType();
+    if ((type == tUpgrade || type == tStarPortShipUpgrade) &&
+        getTotalTime() <= resources::getFreeTimeForUpgrade() * 60)
+        return 0;
+    return resources::getNumCrystalsForTime(seconds);
+}
+
+bool Process::finishNow() {
+    if (!canFinishNow()) {
+        ZEV_ASSERT(canFinishNow());
+        return false;
+    }
+    onFinish();
+    destroy(this);
+    return true;
+}
+
+bool Process::cancel() {
+    if (!mFinished) {
+        mStarBase->onProcessStopped(this);
+        mFinished = true;
+    }
+    return true;
+}
+
+void Process::attachDrone() {
+    Drones& drones = mStarBase->getDrones();
+    if (mNeedsDrone && mDroneUID == -1) mDroneUID = drones.getFreeDroneUID();
+    if (mDroneUID != -1) mHasDrone = drones.hasDrone(mDroneUID);
+}
+
+void Process::loadDrone(bool hasDroneId, uint32_t droneId) {
+    if (hasDroneId) {
+        mDroneUID = static_cast<int32_t>(droneId);
+    } else {
+        mNeedsDrone = false;
+    }
+}
+
+ElapsedTimeProcess::ElapsedTimeProcess(StarBase* starBase, BaseObjectUID* owner, bool needsDrone, int32_t total)
+    : Process(starBase, owner, needsDrone), mTotal(total) {}
+
+bool ElapsedTimeProcess::update(float dt) {
+    if (mFinished) return false;
+    mElapsed += dt;
+    if (mElapsed < static_cast<float>(mTotal)) return true;
+    mFinished = true;
+    onFinish();
+    return false;
+}
+
+float ElapsedTimeProcess::getRemainedTime() const {
+    const float left = static_cast<float>(mTotal) - mElapsed;
+    return left < 0 ? 0 : left;
+}
+
+void ElapsedTimeProcess::loadTimes(uint32_t passed, uint32_t total) {
+    mElapsed = static_cast<float>(passed);
+    mTotal = static_cast<int32_t>(total);
+}
+
+}  // namespace gameAPI

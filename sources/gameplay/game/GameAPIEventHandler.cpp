@@ -1,0 +1,40 @@
+#include "sources/gameplay/game/GameAPIEventHandler.h"
+
+#include "ZEVEngine/native/lua/luaZevPrivate.h"
+#include "sources/gameAPI/logic/buildings/Building.h"
+#include "sources/gameplay/game/game.h"
+
+void GameAPIEventHandler::onUpgradeComplete(uint32_t uid) { callLuaObjProc(mLuaRef, "onUpgradeComplete", uid); }
+void GameAPIEventHandler::onUpgradeCancel(uint32_t uid) { callLuaObjProc(mLuaRef, "onUpgradeCancel", uid); }
+
+void GameAPIEventHandler::onSpawnAdditionalDron(int32_t droneUID) {
+    callLuaObjProc(mLuaRef, "onSpawnAdditionalDron", droneUID);
+}
+
+void GameAPIEventHandler::onAdditionalDroneGainedTarget(int32_t droneUID, uint32_t targetUID) {
+    callLuaObjProc(mLuaRef, "onAdditionalDroneGainedTarget", droneUID, targetUID);
+}
+
+void GameAPIEventHandler::onBuildingCreated(gameAPI::Building* building) {
+    if (!building) return;
+    const uint32_t uid = static_cast<uint32_t>(building->getUID());
+    if (!game::createBuildingObject(building)) return;
+    callLuaObjProc(mLuaRef, "onBuildingCreated", uid);
+}
+
+void GameAPIEventHandler::onBuildingExpired(uint32_t uid) { callLuaObjProc(mLuaRef, "onBuildingExpired", uid); }
+
+void GameAPIEventHandler::onMercenariesCooldownExpired(uint32_t uid) {
+    callLuaObjProc(mLuaRef, "onMercenariesCooldownExpired", uid);
+}
+
+void GameAPIEventHandler::onMineBoostStarted(uint32_t uid) { callLuaObjProc(mLuaRef, "onMineBoostStarted", uid); }
+void GameAPIEventHandler::onMineBoostFinished(uint32_t uid) { callLuaObjProc(mLuaRef, "onMineBoostFinished", uid); }
+
+void GameAPIEventHandler::onRemoveAdditionalDrone(int32_t droneUID) {
+    callLuaObjProc(mLuaRef, "onRemoveAdditionalDrone", droneUID);
+}
+
+void GameAPIEventHandler::onDronesStateChanged() { callLuaObjProc(mLuaRef, "onDronesStateChanged"); }
+void GameAPIEventHandler::onExpChanged() { callLuaObjProc(mLuaRef, "onExpChanged"); }
+void GameAPIEventHandler::onRankChanged() { callLuaObjProc(mLuaRef, "onRankChanged"); }

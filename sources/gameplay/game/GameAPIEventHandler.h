@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+
+namespace gameAPI {
+class Building;
+}
+
+// The loaded star base's outbound interface to the scripts: each method calls the method of the same name on
+// the handler table held under a registry reference, the table passed first.
+class GameAPIEventHandler {
+public:
+    GameAPIEventHandler() = default;
+    GameAPIEventHandler(const GameAPIEventHandler&) = delete;
+    GameAPIEventHandler& operator=(const GameAPIEventHandler&) = delete;
+
+    void setLuaRef(int32_t ref) { mLuaRef = ref; }
+    int32_t getLuaRef() const { return mLuaRef; }
+
+    void onUpgradeComplete(uint32_t uid);
+    void onUpgradeCancel(uint32_t uid);
+    void onSpawnAdditionalDron(int32_t droneUID);
+    void onAdditionalDroneGainedTarget(int32_t droneUID, uint32_t targetUID);
+    // Builds the building's map object first, then passes its UID.
+    void onBuildingCreated(gameAPI::Building* building);
+    void onBuildingExpired(uint32_t uid);
+    void onMercenariesCooldownExpired(uint32_t uid);
+    void onMineBoostStarted(uint32_t uid);
+    void onMineBoostFinished(uint32_t uid);
+    void onRemoveAdditionalDrone(int32_t droneUID);
+    void onDronesStateChanged();
+    void onExpChanged();
+    void onRankChanged();
+
+private:
+    int32_t mLuaRef = -1;
+};

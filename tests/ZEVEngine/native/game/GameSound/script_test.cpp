@@ -1,0 +1,152 @@
+// The script interface of game sounds in a real Lua state: names in order, results, limits and kept handles.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ZEVEngine/native/game/GameSound/GameSoundScriptExport.h"
+#include "ZEVEngine/native/lua/luaZev.h"
+#include "ZEVEngine/native/lua/luaZevEngineExport.h"
+#include "tests/ZEVEngine/native/game/GameSound/game_sound_rig.h"
+
+namespace {
+
+// Never finishes on its own.
+class HoldAffector : public GameSound::Affector {
+public:
+    bool update(GameSound*, float) override { return true; }
+    Affector* clone() const override { return new HoldAffector(); }
+};
+
+GameSound::AffectorWrapper makeAffector() {
+    auto* affector = new HoldAffector();
+    GameSound::AffectorWrapper wrapper(affector);
+    affector->release();
+    return wrapper;
+}
+
+// The game's exports make affector wrappers; this program makes its own.
+void registerOnce() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    luaZevEngineExport::registerAll();
+    luaExportClass<GameSound::AffectorWrapper>({});
+    luaExportFunctions({{"test_makeAffector", luaFunction<&makeAffector>}});
+}
+
+std::vector<std::string> names(const LuaRegList& list) {
+    std::vector<std::string> out;
+    for (int i = 0; i < list.size(); ++i) out.push_back(list[i].name ? list[i].name : "");
+    return out;
+}
+
+class GameSoundScriptTest : public GameSoundRig {
+protected:
+    void SetUp() override {
+        GameSoundRig::SetUp();
+        registerOnce();
+        luaZev::create([](const char* message) { ADD_FAILURE() << message; });
+        // The scripts define the vector constructor positions come back through.
+        ASSERT_TRUE(run("function Vec2(x, y) return {x = x, y = y} end"));
+        ASSERT_TRUE(load(entry("tap", str("single", "sounds/short")) + entry("long", str("single", "sounds/long")), ""));
+    }
+    void TearDown() override {
+        luaZev::destroy();
+        GameSoundRig::TearDown();
+    }
+    // The value of a Lua expression as text.
+    static std::string eval(const std::string& code) {
+        lua_State* L = luaZev::getLuaState();
+        const int top = lua_gettop(L);
+        std::string result = "<error>";
+        if (luaL_dostring(L, ("return tostring(" + code + ")").c_str()) == 0) result = lua_tostring(L, -1);
+        lua_settop(L, top);
+        return result;
+    }
+    static bool run(const std::string& code) {
+        lua_State* L = luaZev::getLuaState();
+        const bool ok = luaL_dostring(L, code.c_str()) == 0;
+        if (!ok) {
+            ADD_FAILURE() << lua_tostring(L, -1);
+            lua_pop(L, 1);
+        }
+        return ok;
+    }
+};
+
+TEST_F(GameSoundScriptTest, NamesAreRegisteredInOrder) {
+    const std::vector<std::string> functions = names(luaZev::getFuncsList());
+    const std::vector<std::string> expected{"GameSound_play", "GameSound_create", "GameSound_remove",
+                                            "GameSound_removeAll", "GameSoundTemplate_preloadByName"};
+    ASSERT_GE(functions.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(functions.begin(), functions.begin() + 5), expected);
+    const LuaRegList& classes = luaZev::getClassesList();
+    ASSERT_GE(classes.size(), 1);
+    EXPECT_STREQ(classes[0].name, "GameSound");
+    const auto* cls = static_cast<const LuaClassExport*>(classes[0].payload);
+    std::vector<std::string> methods;
+    for (int i = 0; i < cls->methods.getNumRegs(); ++i) methods.push_back(cls->methods.getRegs()[i].name);
+    EXPECT_EQ(methods, (std::vector<std::string>{"play", "stop", "isPlaying", "isLoop", "setLoop", "getPosition",
+                                                 "setPosition", "setSpeed", "setVolume", "addAffectorFromWrapper",
+                                                 "__gc"}));
+}
+
+TEST_F(GameSoundScriptTest, PlayCreateAndTheirRefusals) {
+    EXPECT_EQ(eval("GameSound_play('nothing')"), "false");
+    EXPECT_EQ(eval("GameSound_create('nothing')"), "nil");
+    EXPECT_EQ(eval("GameSound_play('tap')"), "true");
+    ASSERT_TRUE(run("s = GameSound_create('long')"));
+    EXPECT_EQ(eval("s:isPlaying()"), "false");
+    EXPECT_EQ(eval("s:play()"), "true");
+    EXPECT_EQ(eval("s:play()"), "false");
+    EXPECT_EQ(eval("s:isPlaying()"), "true");
+    EXPECT_EQ(eval("s:setLoop(true)"), "true");
+    EXPECT_EQ(eval("s:setLoop(true)"), "false");
+    EXPECT_EQ(eval("s:isLoop()"), "true");
+    EXPECT_EQ(eval("s:setVolume(0.5)"), "true");
+    EXPECT_EQ(eval("s:setVolume(0.5)"), "false");
+    EXPECT_EQ(eval("s:setSpeed(1.5)"), "true");
+    EXPECT_EQ(eval("s:setPosition(Vec2(30, 40))"), "true");
+    EXPECT_EQ(eval("s:getPosition().x + s:getPosition().y"), "70");
+    EXPECT_EQ(eval("s:stop()"), "true");
+    EXPECT_EQ(eval("s:stop()"), "false");
+    EXPECT_EQ(eval("GameSoundTemplate_preloadByName('tap', false)"), "true");
+    EXPECT_EQ(eval("GameSoundTemplate_preloadByName('nothing', false)"), "false");
+}
+
+TEST_F(GameSoundScriptTest, AFifthAffectorIsRefused) {
+    ASSERT_TRUE(run("s = GameSound_create('long') a = test_makeAffector()"));
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(eval("s:addAffectorFromWrapper(a)"), "true");
+    EXPECT_EQ(eval("s:addAffectorFromWrapper(a)"), "false");
+    EXPECT_EQ(eval("GameSound_create('tap'):addAffectorFromWrapper(nil)"), "false");
+}
+
+TEST_F(GameSoundScriptTest, WithAFullActiveListPlayAnswersFalseAndTheSoundStaysSilent) {
+    ASSERT_TRUE(run("for i = 1, 128 do GameSound_create('tap'):play() end last = GameSound_create('tap')"));
+    EXPECT_EQ(GameSound::getNumActive(), 128u);
+    EXPECT_EQ(eval("last:play()"), "false");
+    EXPECT_EQ(eval("last:isPlaying()"), "false");
+    ASSERT_TRUE(run("GameSound_removeAll()"));
+    EXPECT_EQ(GameSound::getNumActive(), 0u);
+    EXPECT_EQ(eval("last:play()"), "true");
+}
+
+TEST_F(GameSoundScriptTest, HandlesOfRemovedOrEndedSoundsAnswerTheNeutralValue) {
+    ASSERT_TRUE(run("gone = GameSound_create('long') gone:play() GameSound_remove(gone)"));
+    ASSERT_TRUE(run("ended = GameSound_create('tap') ended:play() GameSound_removeAll()"));
+    for (const char* handle : {"gone", "ended"}) {
+        SCOPED_TRACE(handle);
+        const std::string h = handle;
+        EXPECT_EQ(eval(h + ":play()"), "false");
+        EXPECT_EQ(eval(h + ":stop()"), "false");
+        EXPECT_EQ(eval(h + ":isPlaying()"), "false");
+        EXPECT_EQ(eval(h + ":setVolume(0.3)"), "false");
+        EXPECT_EQ(eval(h + ":getPosition().x"), "0");
+        EXPECT_TRUE(run("GameSound_remove(" + h + ")"));
+    }
+    EXPECT_TRUE(run("GameSound_remove(nil)"));
+    EXPECT_EQ(GameSound::getNumActive(), 0u);
+}
+
+}  // namespace

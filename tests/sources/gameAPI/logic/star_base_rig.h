@@ -1,0 +1,105 @@
+#pragma once
+
+// The star-base tests' rig: the sample game-rule documents loaded as start-up loads them, queue 10, a
+// settable server clock, the action channel, and the process-wide state of the model reset.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ZEVEngine/native/common/config.h"
+#include "ZEVEngine/native/common/localization.h"
+#include "ZEVEngine/native/core/Vary.h"
+#include "ZEVEngine/native/core/platform.h"
+#include "ZEVEngine/native/network/GSProtocolInternal.h"
+#include "sources/gameAPI/logic/BaseObject.h"
+#include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/Unlocks/Unlocks.h"
+#include "sources/gameAPI/profile/profile.h"
+#include "sources/gameAPI/protocol/proto/user_actions.pb.h"
+#include "sources/gameAPI/protocol/protocol.h"
+#include "sources/root/root.h"
+#include "tests/support/driven_clock.h"
+#include "tests/support/engine_storage.h"
+#include "tests/support/profile_builder/profile_builder.h"
+
+namespace star_base_test {
+
+namespace builder = support::profile_builder;
+using gameAPI::Building;
+using gameAPI::StarBase;
+using game_logic::profile_data::ProfileData;
+
+constexpr int64_t kServerStart = 1700000000;
+
+// One queued action as the server reads it.
+struct SentAction {
+    std::string name;
+    std::vector<game_logic::user_actions::StarBaseUserActionArg> args;
+};
+
+inline std::vector<SentAction> takeActions() {
+    std::vector<SentAction> actions;
+    const KeyValues& batch = gameAPI::protocol::getBatch();
+    for (int i = 0; i < batch.items_size(); ++i) {
+        game_logic::user_actions::StarBaseUserAction action;
+        EXPECT_EQ(batch.items(i).key(), "action");
+        EXPECT_TRUE(action.ParseFromString(batch.items(i).value()));
+        actions.push_back({action.name(), {action.args().begin(), action.args().end()}});
+    }
+    gameAPI::protocol::start(gameAPI::protocol::getMode(), gameAPI::protocol::getNextActionIndex());
+    return actions;
+}
+
+inline std::vector<std::string> actionNames(const std::vector<SentAction>& actions) {
+    std::vector<std::string> names;
+    for (const SentAction& action : actions) names.push_back(action.name);
+    return names;
+}
+
+class StarBaseTest : public support::EngineStorageTest {
+protected:
+    void SetUp() override {
+        EngineStorageTest::SetUp();
+        for (const char* folder : {"configs", "strings"})
+            std::filesystem::copy(std::filesystem::path(ZEV_TEST_SOURCE_DIR) / "data" / folder,
+                                  pathOf(file::stData, folder), std::filesystem::copy_options::recursive);
+        localization::init();
+        config::init();
+        vary::init();
+        vary::createQueue(root::kGameAPIQueue, root::kGameAPIQueueDesc);
+        GSProtocol::_initServerClock();
+        GSProtocol::_updateServerClock(kServerStart, 0);
+        gameAPI::protocol::init();
+        gameAPI::BaseObjectUID::setLastUID(0);
+        Unlocks::setCurrentStarBase(nullptr);
+        Building::setIgnoreDamageRestrictions(true);
+        gameAPI::profile::setRevenge(false);
+        EXPECT_TRUE(asserts.take().empty());
+    }
+    void TearDown() override {
+        gameAPI::profile::releaseStarBase();
+        gameAPI::protocol::shutdown();
+        Building::setIgnoreDamageRestrictions(true);
+        GSProtocol::_shutdownServerClock();
+        vary::shutdown();
+        config::shutdown();
+        localization::shutdown();
+        platform::resetCallbacks();
+        EngineStorageTest::TearDown();
+    }
+
+    // Builds the answer into the current base (the action channel starts in its mode).
+    StarBase* load(ProfileData answer) {
+        mAnswer = std::move(answer);
+        return gameAPI::profile::createStarBase(mAnswer);
+    }
+
+    support::DrivenClock mClock;
+    ProfileData mAnswer;
+};
+
+}  // namespace star_base_test

@@ -1,0 +1,205 @@
+#include "tests/support/profile_builder/profile_builder.h"
+
+#include "ZEVEngine/native/common/config.h"
+#include "ZEVEngine/native/core/plist.h"
+#include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/buildings/Building.h"
+
+namespace support::profile_builder {
+
+namespace {
+
+using gameAPI::Building;
+
+void fillPlayer(game_logic::player_info::PlayerInfo* info, const char* name) {
+    info->set_player_name(name);
+    info->set_exp(40);
+    info->set_rank(12);
+    info->set_trophies(850);
+    info->set_is_tutorial(false);
+    info->set_crystals(1200);
+    info->set_antimatter(60);
+    info->set_selected_country_code("DE");
+}
+
+void addStored(game_logic::builds::Build* build, game_logic::resources::ResourcesType type, uint32_t count) {
+    auto* resource = build->add_resources();
+    resource->set_type(type);
+    resource->set_count(count);
+}
+
+game_logic::builds::Build* findBuild(ProfileData& answer, uint32_t uid) {
+    for (auto& build : *answer.mutable_star_base()->mutable_builds())
+        if (build.uid() == uid) return &build;
+    return nullptr;
+}
+
+}  // namespace
+
+int32_t wireType(int32_t buildingType) { return buildingType + 1; }
+
+ProfileData answerForMode(int32_t mode) {
+    ProfileData answer;
+    answer.set_player_id(mode == gameAPI::StarBase::modeOwn ? "player-0001" : "player-0002");
+    answer.set_mode(static_cast<game_logic::profile_data::ModeType>(mode + 1));
+    fillPlayer(answer.mutable_player_info(), "Nomad");
+    answer.mutable_star_base()->set_last_object_uid(100);
+    addBuild(answer, Building::btHeadquarters, 1, 1, 38, 38);
+    switch (mode) {
+        case gameAPI::StarBase::modeGuest:
+            fillPlayer(answer.mutable_guest_mode_data()->mutable_visitor_info(), "Host");
+            break;
+        case gameAPI::StarBase::modeReplay:
+            answer.mutable_replay_mode_data()->set_attack_log(std::string("\x01\x02\x03", 3));
+            answer.mutable_replay_mode_data()->set_match_type(game_logic::pvp_match::MatchType(1));
+            [[fallthrough]];
+        case gameAPI::StarBase::modeAttack: {
+            auto* attack = answer.mutable_attack_mode_data();
+            fillPlayer(attack->mutable_attacker_info(), "Raider");
+            attack->set_hq_level(1);
+            break;
+        }
+        case gameAPI::StarBase::modeEditor:
+            answer.add_star_base_presets();
+            break;
+        default:
+            break;
+    }
+    return answer;
+}
+
+game_logic::builds::Build* addBuild(ProfileData& answer, int32_t buildingType, uint32_t uid, uint32_t level,
+                                    int32_t x, int32_t y) {
+    auto* build = answer.mutable_star_base()->add_builds();
+    build->set_uid(uid);
+    build->mutable_position()->set_x(x);
+    build->mutable_position()->set_y(y);
+    build->set_type(static_cast<game_logic::builds::BuildType>(wireType(buildingType)));
+    build->set_value_4(0);
+    build->set_level(level);
+    build->set_health_percent(100.0f);
+    return build;
+}
+
+void addUpgrade(game_logic::builds::Build* build, uint32_t passed, uint32_t total, uint32_t droneUid) {
+    auto* data = build->mutable_upgrade_process()->mutable_process_data();
+    data->set_passed_time(passed);
+    data->set_total_time(total);
+    data->set_value_4(0);
+    if (droneUid != 0) data->set_drone_id(droneUid);
+}
+
+void addUnlock(game_logic::player_info::PlayerInfo* info, int32_t type, int32_t state) {
+    auto* unlock = info->add_unlocks();
+    unlock->set_type(static_cast<game_logic::unlocks::UnlockType>(type));
+    unlock->set_state(static_cast<game_logic::unlocks::UnlockState>(state));
+}
+
+void addAllUnlocks(game_logic::player_info::PlayerInfo* info) {
+    // MAIN .. HEROES: most open, ratings in their introduction, editor and heroes still locked.
+    const int32_t states[] = {3, 3, 3, 3, 3, 2, 3, 3, 3, 3, 2, 1, 3, 1, 1, 1};
+    for (int32_t type = 1; type <= 16; ++type) addUnlock(info, type, states[type - 1]);
+}
+
+ProfileData sampleOwnBase() {
+    ProfileData answer = answerForMode(gameAPI::StarBase::modeOwn);
+    auto* base = answer.mutable_star_base();
+    base->clear_builds();
+    base->set_last_object_uid(500);
+    base->set_next_action_index(77);
+    using B = Building;
+    addBuild(answer, B::btHeadquarters, 1, 5, 38, 38);
+    for (uint32_t i = 0; i < 3; ++i) addBuild(answer, B::btDronPod, 10 + i, 1, 20 + 3 * i, 60);
+    const game_logic::resources::ResourcesType titan = game_logic::resources::TITAN;
+    const game_logic::resources::ResourcesType energy = game_logic::resources::ENERGY;
+    for (uint32_t i = 0; i < 2; ++i) {
+        addStored(addBuild(answer, B::btTitanStorage, 20 + i, 4, 10 + 7 * i, 10), titan, 70000);
+        addStored(addBuild(answer, B::btEnergyStorage, 22 + i, 4, 10 + 7 * i, 18), energy, 65000);
+    }
+    for (uint32_t i = 0; i < 3; ++i) {
+        addStored(addBuild(answer, B::btTitanMine, 30 + i, 4, 50 + 7 * i, 10), titan, 1200);
+        addStored(addBuild(answer, B::btEnergyGenerator, 33 + i, 4, 50 + 7 * i, 18), energy, 900);
+    }
+    addBuild(answer, B::btStarPort, 40, 4, 26, 26);
+    addBuild(answer, B::btCommandCenter, 41, 2, 36, 26);
+    addBuild(answer, B::btAcademy, 42, 3, 44, 26);
+    addBuild(answer, B::btMachineShop, 43, 1, 52, 26);
+    for (uint32_t i = 0; i < 4; ++i) addBuild(answer, B::btGattlingTower, 50 + i, 4, 30 + 5 * i, 50);
+    for (uint32_t i = 0; i < 2; ++i) addBuild(answer, B::btRocketLauncher, 54 + i, 3, 30 + 5 * i, 55);
+    addBuild(answer, B::btAntiAircraftTower, 56, 2, 45, 55);
+    addBuild(answer, B::btTeslaTower, 57, 1, 50, 55);
+    for (uint32_t i = 0; i < 50; ++i) addBuild(answer, B::btWall, 100 + i, 3, 28 + (i % 25), 48 + 10 * (i / 25));
+    addBuild(answer, B::btHeroPad, 60, 1, 60, 40);
+    // Running upgrades: a tower and a storage, each with a pod's drone.
+    addUpgrade(findBuild(answer, 50), 600, 3600, 10);
+    addUpgrade(findBuild(answer, 20), 120, 7200, 11);
+    auto* boost = findBuild(answer, 30)->mutable_boost();
+    boost->set_value_1(1);
+    boost->set_time(86400);
+    boost->set_passed_time(3600);
+    boost->set_coef(2.0f);
+    for (uint32_t i = 0; i < 6; ++i) {
+        auto* garbage = base->add_garbages();
+        garbage->set_id(300 + i);
+        garbage->mutable_position()->set_x(5 + 10 * i);
+        garbage->mutable_position()->set_y(75);
+        garbage->set_type(game_logic::garbage::GarbageType(1 + i % 3));
+        garbage->set_sprite(i);
+        garbage->set_decal(0);
+        garbage->set_fallen(false);
+        garbage->set_crystals_count(i % 2);
+    }
+    for (uint32_t i = 0; i < 4; ++i) {
+        auto* decoration = base->add_decorations();
+        decoration->set_id(400 + i);
+        decoration->mutable_position()->set_x(70);
+        decoration->mutable_position()->set_y(5 + 3 * i);
+        decoration->set_type(game_logic::decorations::DecorationType(1 + i));
+    }
+    auto* shield = answer.add_shields();
+    shield->set_type(game_logic::shield::ShieldType(1));
+    shield->set_active(true);
+    shield->set_passed_time(3600);
+    shield->set_time(86400);
+    auto* miniBoost = answer.add_mini_boosts();
+    miniBoost->set_mini_boost_type(game_logic::mini_boosts::MiniBoostType(3));
+    miniBoost->set_level(1);
+    miniBoost->set_value(10);
+    miniBoost->set_end_timestamp(2000000000u);
+    addAllUnlocks(answer.mutable_player_info());
+    auto* event = answer.add_events();
+    event->set_type("attack");
+    event->set_time(1700000000u);
+    event->set_action("open_logs");
+    answer.mutable_settings()->set_language(game_logic::settings::lEnglish);
+    return answer;
+}
+
+ProfileData largestBase() {
+    ProfileData answer = answerForMode(gameAPI::StarBase::modeOwn);
+    auto* base = answer.mutable_star_base();
+    base->clear_builds();
+    plist::Elem limits(config::get(ctBuildingLimits));
+    plist::Elem levels(config::get(ctBuildings));
+    const int32_t maxHq = levels.getElem("headquarters").getNumElems() - 1;
+    uint32_t uid = 1;
+    int32_t cell = 0;
+    for (int32_t type = 0; type < Building::numBuildingTypes; ++type) {
+        const char* name = Building::getTypeName(static_cast<Building::BuildingType>(type));
+        const int32_t count = limits.getElem(name).getElemByIndex(maxHq).getInt(0);
+        const int32_t maxLevel = levels.getElem(name).getNumElems() - 1;
+        for (int32_t i = 0; i < count; ++i, ++cell) {
+            auto* build = addBuild(answer, type, uid++, static_cast<uint32_t>(maxLevel), 2 + (cell % 40) * 2,
+                                   2 + (cell / 40) * 2);
+            if (type == Building::btTitanStorage || type == Building::btHeadquarters)
+                addStored(build, game_logic::resources::TITAN, 100000);
+        }
+    }
+    base->set_last_object_uid(uid + 1000);
+    addAllUnlocks(answer.mutable_player_info());
+    return answer;
+}
+
+std::string serialise(const ProfileData& answer) { return answer.SerializeAsString(); }
+
+}  // namespace support::profile_builder
