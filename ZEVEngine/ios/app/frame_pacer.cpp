@@ -21,8 +21,8 @@ ProfilerNode& renderNode() {
 
 }  // namespace
 
-FramePacer::FramePacer(double frameInterval)
-    : mFrameIntervalMs(frameInterval * 1000.0), mLastUpdate(zev_time::getTicks()) {}
+FramePacer::FramePacer(double frameInterval, FrameTarget* target)
+    : mFrameIntervalMs(frameInterval * 1000.0), mLastUpdate(zev_time::getTicks()), mTarget(target) {}
 
 int64_t FramePacer::run(const FrameLimits& limits, const std::atomic<bool>& stop) {
     const uint64_t start = zev_time::getTicks();
@@ -36,10 +36,14 @@ int64_t FramePacer::run(const FrameLimits& limits, const std::atomic<bool>& stop
         profiler::beginFrame();
         {
             ProfilerSample frame(frameNode());
+            if (mTarget) mTarget->startFrame();
             app::update(static_cast<float>(zev_time::getTicksDiffMs(mLastUpdate, now) / 1000.0));
             mLastUpdate = now;
-            ProfilerSample render(renderNode());
-            app::draw();
+            {
+                ProfilerSample render(renderNode());
+                app::draw();
+            }
+            if (mTarget) mTarget->finishFrame();
         }
         profiler::endFrame();
         ++frames;

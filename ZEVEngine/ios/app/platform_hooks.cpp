@@ -8,6 +8,7 @@
 #include "ZEVEngine/ios/app/device_info.h"
 #include "ZEVEngine/ios/app/preferred_language.h"
 #include "ZEVEngine/ios/app/uuid.h"
+#include "ZEVEngine/ios/services/AdCenter.h"
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/core/zev_log.h"
 
@@ -29,8 +30,11 @@ void showAlert(const char* title, const char* message, platform::AlertCallback o
 
 void createUUID(platform::UUIDText& uuid) { uuid = makeUUID().c_str(); }
 
-// Where a phone would take its loading screen down.
-void onInitialLoadingComplete() { ZEV_LOG_INFO("Initial loading complete\n"); }
+// Where a phone would take its loading screen down; rewarded videos may be shown from now on.
+void onInitialLoadingComplete() {
+    ZEV_LOG_INFO("Initial loading complete\n");
+    if (AdCenter* ads = AdCenter::get()) ads->start();
+}
 
 }  // namespace
 

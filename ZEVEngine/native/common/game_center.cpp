@@ -7,29 +7,66 @@
 
 namespace {
 
-platform::DeviceText gPlayerId;
-platform::DeviceText gPlayerName;
+struct State {
+    bool loggedIn = false;
+    bool supported = false;
+    SimpleString<256> playerName;
+    SimpleString<128> playerId;
+};
 
-void onStatus(bool, bool) { event::fire(EVENT_GAME_CENTER_STATUS, nullptr); }
+State gState;
+
+// The platform text cut to the field's size.
+template <uint32_t N>
+void take(SimpleString<N>& field, const platform::DeviceText& text) {
+    field.assign(text.c_str(), text.length() < N ? text.length() : N - 1);
+}
+
+// The name and id of a logged-in player on a supported device, else empty.
+void readPlayer() {
+    gState.playerName.clear();
+    gState.playerId.clear();
+    if (!gState.loggedIn || !gState.supported) return;
+    platform::DeviceText text;
+    if (platform::gameCenterGetPlayerName(text)) take(gState.playerName, text);
+    text.clear();
+    if (platform::gameCenterGetPlayerId(text)) take(gState.playerId, text);
+}
 
 }  // namespace
 
 namespace game_center {
 
-void init() { platform::gameCenterSetStatusCallback(&onStatus); }
+void init() {
+    gState = State{};
+    platform::gameCenterSetStatusCallback(&onStatusChanged);
+    gState.loggedIn = platform::gameCenterIsLoggedIn();
+    gState.supported = platform::gameCenterIsSupported();
+    if (!gState.supported) ZEV_LOG_WARNING("Game Center is not supported on this device!\n");
+    // A player already signed in when the engine starts is known by name at once.
+    readPlayer();
+}
 
 void shutdown() {
     platform::gameCenterSetStatusCallback(nullptr);
-    gPlayerId.clear();
-    gPlayerName.clear();
+    gState = State{};
 }
 
-bool isSupported() { return platform::gameCenterIsSupported(); }
+void onStatusChanged(bool loggedIn, bool cancelled) {
+    ZEV_LOG_INFO("loggedInStatusChanged: %d->%d! %s\n", gState.loggedIn, loggedIn, cancelled ? "(cancelled)" : "");
+    gState.loggedIn = loggedIn;
+    gState.supported = platform::gameCenterIsSupported();
+    readPlayer();
+    const GameCenterStatus status = loggedIn ? gcsLoggedIn : cancelled ? gcsCancelled : gcsLoggedOut;
+    event::fire(EVENT_GAME_CENTER_STATUS, reinterpret_cast<void*>(status));
+}
 
-bool isLoggedIn() { return platform::gameCenterIsLoggedIn(); }
+bool isSupported() { return gState.supported; }
+
+bool isLoggedIn() { return gState.loggedIn; }
 
 bool login() {
-    if (isLoggedIn()) {
+    if (gState.loggedIn) {
         ZEV_LOG_WARNING("Attempt to login was ignored, because player is laready logged in.\n");
         return false;
     }
@@ -41,7 +78,7 @@ bool login() {
 }
 
 bool logout() {
-    if (!isLoggedIn()) {
+    if (!gState.loggedIn) {
         ZEV_LOG_WARNING("Attempt to logout was ignored, because player is not logged in.\n");
         return false;
     }
@@ -53,23 +90,27 @@ bool logout() {
 }
 
 const char* getPlayerId() {
-    if (!isLoggedIn()) {
-        ZEV_LOG_WARNING("Request Player ID without logged in!\n");
-    } else {
-        platform::DeviceText id;
-        if (platform::gameCenterGetPlayerId(id)) gPlayerId = id;
-    }
-    return gPlayerId.c_str();
+    if (!gState.loggedIn) ZEV_LOG_WARNING("Request Player ID without logged in!\n");
+    return gState.playerId.c_str();
 }
 
 const char* getPlayerName() {
-    if (!isLoggedIn()) {
-        ZEV_LOG_WARNING("Request Player Name without logged in!\n");
-    } else {
-        platform::DeviceText name;
-        if (platform::gameCenterGetPlayerName(name)) gPlayerName = name;
-    }
-    return gPlayerName.c_str();
+    if (!gState.loggedIn) ZEV_LOG_WARNING("Request Player Name without logged in!\n");
+    return gState.playerName.c_str();
 }
+
+bool showAchievemntsUI() {
+    if (!gState.loggedIn) {
+        ZEV_LOG_WARNING("To show achievements UI you must login first!\n");
+        return false;
+    }
+    return platform::gameCenterShowAchievementsUI();
+}
+
+bool areAchievementsLoaded() { return false; }
+
+double getAchievementProgress(const char*) { return 0; }
+
+bool updateAchievementProgress(const char*, double) { return false; }
 
 }  // namespace game_center

@@ -19,6 +19,8 @@ const char* const kDefaults[settings::numSettings] = {
     "define.zevgames.example",
     "4194304",
     "4194304",
+    // The platform services' keys and identifiers: none is known to this build.
+    "", "", "", "", "", "", "", "",
 };
 
 struct Values {

@@ -15,6 +15,14 @@ enum SettingId : int32_t {
     siDefineServiceHost,         // host (and port) of the define service, without scheme or path
     siGameServerAnswerLimit,     // bytes a game-server answer may have; a longer one is refused
     siDownloadDataLimit,         // bytes a download kept whole in memory may have (the define service's answer)
+    siTrackerDeveloperKey,       // developer key of the install-attribution tracker
+    siStoreAppId,                // the application's identifier in the store, for the tracker
+    siAdZoneAppId,               // application id at the zone-based video network
+    siAdZoneId,                  // the one zone asked for videos there
+    siAdCampaignGameId,          // game id at the campaign video network
+    siAdRewardedAppId,           // application id at the rewarded-video network
+    siAdRewardedToken,           // security token at the rewarded-video network
+    siSocialMailDomain,          // the social network's mail domain, for an address made from a user id
     numSettings,
 };
 

@@ -11,3 +11,7 @@ SimpleString<8> gPreferredExtension(".png");
 void TextureLoader::setPreferredExtension(const char* extension) { gPreferredExtension = extension; }
 
 const char* TextureLoader::getPreferredExtension() { return gPreferredExtension.c_str(); }
+
+void TextureLoader::init() {}
+
+void TextureLoader::shutdown() {}

@@ -12,6 +12,7 @@
 #include "ZEVEngine/native/common/account_new.h"
 #include "ZEVEngine/native/common/config.h"
 #include "ZEVEngine/native/common/content.h"
+#include "ZEVEngine/native/common/game_center.h"
 #include "ZEVEngine/native/common/localization.h"
 #include "tests/ZEVEngine/native/common/server_rig.h"
 #include "tests/ZEVEngine/native/network/flood_server.h"
@@ -390,6 +391,7 @@ TEST_F(AccountTest, GameCenterAndSocialSignInUseTheirStatusRequests) {
     platform::setGameCenterIsLoggedInCallback(&yes);
     platform::setGameCenterGetPlayerIdCallback(&onPlayerId);
     platform::setGameCenterGetPlayerNameCallback(&onPlayerName);
+    game_center::init();
     platform::setFacebookLoginCallback(&onFacebookLogin);
     gPlatform.facebookAnswer = plistXml(key("id", "FB-1") + key("token", "FB-SECRET") + key("email", "a@b"));
     gameServer.setAnswer("proto_gs_api/credentials/apple_gc/check", support::GameServer::success(plistXml(key("status", "free"))));
@@ -421,6 +423,7 @@ TEST_F(AccountTest, GameCenterAndSocialSignInUseTheirStatusRequests) {
 
     EXPECT_EQ(account_new::getServiceState(99), account_new::numServiceStates);
     EXPECT_EQ(asserts.take(), Texts{});
+    game_center::shutdown();
 }
 
 }  // namespace

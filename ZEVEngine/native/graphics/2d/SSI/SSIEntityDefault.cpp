@@ -1,0 +1,5 @@
+#include "ZEVEngine/native/graphics/2d/SSI/SSIEntityDefault.h"
+
+void SSIEntityDefault::init() {}
+
+void SSIEntityDefault::shutdown() {}

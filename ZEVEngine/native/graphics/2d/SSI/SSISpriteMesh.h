@@ -1,0 +1,9 @@
+#pragma once
+
+// Set-up of mesh sprites.
+class SSISpriteMesh {
+public:
+    // Module start and end, run by render::init and render::shutdown; the module grows here.
+    static void init();
+    static void shutdown();
+};

@@ -1,0 +1,5 @@
+#include "ZEVEngine/native/graphics/Material.h"
+
+void Material::init() {}
+
+void Material::shutdown() {}

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <cstdint>
+
+#include "ZEVEngine/native/tools/RefCount.h"
+#include "ZEVEngine/native/tools/simple_string.h"
+
+enum TextureFormat : uint32_t {
+    tfRGBA8888 = 0,
+    tfRGBA4444 = 1,
+    tfRGB888 = 2,
+    tfRGB565 = 3,
+    tfPVRTC2 = 4,
+    tfPVRTC4 = 5,
+    tfETC1 = 6,
+    tfETC2 = 7,
+    numFormats = 15
+};
+
+enum TextureError : int32_t {
+    teOK = 0,
+    teInvalidParam = 1,
+    teInvalidFormat = 2,
+    teNotPowerOfTwo = 3,
+    teNotEnoughMemory = 4,
+    teAPIError = 5,
+    teInvalidState = 6,
+    teUnknown = 7,
+};
+
+struct TexturePoint {
+    uint32_t x;
+    uint32_t y;
+};
+
+// A reference-counted GPU image with a unique name; all live in one registry guarded by a recursive lock.
+// The creator holds the first reference; the last release unregisters and frees it.
+class Texture : public RefCount {
+public:
+    static constexpr uint32_t kMaxTextures = 2048;
+    using Name = SimpleString<64>;
+
+    void destroy() override;
+
+    virtual bool updateSubImage(uint32_t x, uint32_t y, uint32_t width, uint32_t height, const void* pixels) = 0;
+    virtual void bind(uint32_t unit) = 0;
+    virtual void unbind(uint32_t unit) = 0;
+    virtual void copyFromScreen(TexturePoint dstXY, TexturePoint dstDXDY, TexturePoint srcXY) = 0;
+    // Makes the GPU image once; failures set the error.
+    virtual void createImpl(uint32_t format, uint32_t width, uint32_t height, const void* pixels, uint32_t size) = 0;
+
+    const char* getName() const { return mName.c_str(); }
+    uint32_t getFormat() const { return mFormat; }
+    uint32_t getWidth() const { return mWidth; }
+    uint32_t getHeight() const { return mHeight; }
+    int32_t getError() const { return mError; }
+
+    static void init();
+    static void shutdown();
+
+    static Texture* get(const char* name);
+    // A registered texture filled with colour; null only when no object could be made.
+    static Texture* create(uint32_t format, uint32_t width, uint32_t height, uint32_t fillColor, const char* name);
+
+    static const char* getErrorName(int32_t code);
+    static bool isCompressed(uint32_t format);
+    static uint32_t getBitsPerPixel(uint32_t format);
+    static uint32_t getMaxTextureSize();
+    static void _debugPrintAllTextures();
+
+    // Per-frame use counts for sprite batching.
+    static void incUseCount(Texture* texture);
+    static void resetUseCounts();
+    static int32_t getUseCount(const Texture* texture) { return texture->mUseCount; }
+    static int32_t getTextureUseId(const Texture* texture) { return texture->mTextureUseId; }
+    static void setTextureUseId(Texture* texture, int32_t id) { texture->mTextureUseId = id; }
+    static int32_t getTotalUseCount();
+
+protected:
+    Texture() = default;
+    ~Texture() override = default;
+
+    Name mName;
+    uint32_t mFormat = numFormats;
+    uint32_t mWidth = 0;
+    uint32_t mHeight = 0;
+    int32_t mError = teOK;
+    int32_t mUseCount = 0;
+    int32_t mTextureUseId = -1;
+
+    friend Texture* createTexture(const char* name);
+};
+
+struct TextureBackend {
+    Texture* (*create)();
+    void (*destroy)(Texture* texture);
+    uint32_t (*getMaxTextureSize)();
+    void (*shutdown)();
+};
+
+// The unregistered object of a new texture; null with a logged reason.
+Texture* createTexture(const char* name);
+// Registers a texture made by createTexture; on failure releases it once and answers null.
+Texture* addTexture(Texture* texture);
+void removeTexture(Texture* texture);
+
+namespace texture_registry {
+
+uint32_t getCount();
+Texture* getAt(uint32_t index);
+
+}  // namespace texture_registry
