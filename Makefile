@@ -11,7 +11,7 @@ export CCACHE_SLOPPINESS := time_macros
 
 CMAKE_COMMON := -G Ninja -S $(ROOT)
 
-.PHONY: deps run test build-test layering bench fuzz fuzz-check clean
+.PHONY: deps run test build-test layering tsan-check bench fuzz fuzz-check clean
 
 deps:
 	@$(ROOT)/scripts/install-deps.sh
@@ -28,6 +28,16 @@ layering:
 test: layering build-test
 	@cd build/test && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	  LSAN_OPTIONS=suppressions=$(ROOT)/tests/lsan.supp:print_suppressions=0 \
+	  ctest -j $(JOBS) --output-on-failure --timeout 600
+
+# ThreadSanitizer over the test programs that run threads; its own build folder, only those programs built.
+TSAN_PROGRAMS := test_ZEVEngine_native_core test_ZEVEngine_native_network test_ZEVEngine_native_network_chat \
+  test_ZEVEngine_native_common test_ZEVEngine_ios_app
+tsan-check: deps
+	@cmake $(CMAKE_COMMON) -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+	  -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DZEV_TSAN=ON >/dev/null
+	@cmake --build build/tsan -j $(JOBS) --target $(TSAN_PROGRAMS)
+	@cd build/tsan && TSAN_OPTIONS=suppressions=$(ROOT)/tests/tsan.supp:second_deadlock_stack=1:halt_on_error=1 \
 	  ctest -j $(JOBS) --output-on-failure --timeout 600
 
 run: deps

@@ -1,7 +1,8 @@
 // Requests per second through the whole game-server request layer (envelope, signature, queue, libcurl
 // multi transport, answer parsing, event 80) against the test game server on loopback, next to raw libcurl
-// sending the same POST bodies with the same number of transfers in flight. "vs_raw_curl" is the layer's
-// rate divided by the median raw rate measured before it.
+// sending the same POST bodies with the same number of transfers in flight. Both run on kept-alive
+// connections, so the figures are of the request handling, not of TCP set-up. "vs_raw_curl" is the layer's
+// rate divided by the median rate of the measured raw runs.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
@@ -87,7 +88,8 @@ struct Rig {
         }
     }
 
-    support::GameServer server{{}};
+    // A worker per connection: the layer's and the raw loop's connections both stay open between batches.
+    support::GameServer server{{.keptAliveConnections = 4 * kInFlight}};
     GSQueue* queue = nullptr;
     std::string body;
     bool ready = false;
@@ -100,9 +102,27 @@ Rig& rig() {
     return instance;
 }
 
-std::vector<double>& rawRates() {
-    static std::vector<double> rates;
-    return rates;
+// Rate of each raw run with its iteration count: the runs that find the iteration count come first.
+struct RawRun {
+    int64_t iterations;
+    double rate;
+};
+std::vector<RawRun>& rawRuns() {
+    static std::vector<RawRun> runs;
+    return runs;
+}
+
+// The median rate of the measured raw runs (those with the most iterations); 0 when none ran.
+double rawRate() {
+    int64_t most = 0;
+    for (const RawRun& run : rawRuns()) most = std::max(most, run.iterations);
+    std::vector<double> rates;
+    for (const RawRun& run : rawRuns()) {
+        if (run.iterations == most) rates.push_back(run.rate);
+    }
+    if (rates.empty()) return 0;
+    std::sort(rates.begin(), rates.end());
+    return rates[rates.size() / 2];
 }
 
 size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
@@ -160,7 +180,7 @@ void BM_RawCurl(benchmark::State& state) {
         r.server.clearRequests();
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    rawRates().push_back(static_cast<double>(state.iterations()) * kBatch / seconds);
+    rawRuns().push_back({static_cast<int64_t>(state.iterations()), static_cast<double>(state.iterations()) * kBatch / seconds});
     state.SetItemsProcessed(state.iterations() * kBatch);
 
     curl_slist_free_all(headers);
@@ -183,15 +203,12 @@ void BM_GSProtocol(benchmark::State& state) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (Rig::failures > 0) state.SkipWithError("requests failed");
     state.SetItemsProcessed(state.iterations() * kBatch);
-    std::vector<double> raw = rawRates();
-    if (!raw.empty()) {
-        std::sort(raw.begin(), raw.end());
-        const double rate = static_cast<double>(state.iterations()) * kBatch / seconds;
-        state.counters["vs_raw_curl"] = rate / raw[raw.size() / 2];
+    if (const double raw = rawRate(); raw > 0) {
+        state.counters["vs_raw_curl"] = static_cast<double>(state.iterations()) * kBatch / seconds / raw;
     }
 }
 
-BENCHMARK(BM_RawCurl)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_GSProtocol)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RawCurl)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_GSProtocol)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 }  // namespace

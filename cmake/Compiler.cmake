@@ -14,6 +14,11 @@ if(ZEV_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(ZEV_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
 if(ZEV_BUILD_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "Fuzz targets need clang (configure with CXX=clang++)")

@@ -5,21 +5,29 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "ZEVEngine/native/core/file.h"
 
 namespace {
 
+// A folder of its own for the two archives, removed with everything in it when the run ends.
 struct Workspace {
+    std::string root;
     std::string target;
     std::string patch;
     Workspace() {
         char folder[] = "/tmp/zev_fuzz_zip_XXXXXX";
-        std::string root = mkdtemp(folder) ? folder : "/tmp";
+        if (mkdtemp(folder)) root = folder;
         target = root + "/target.zip";
         patch = root + "/patch.zip";
         file::init();
+    }
+    ~Workspace() {
+        std::error_code ignored;
+        if (!root.empty()) std::filesystem::remove_all(root, ignored);
     }
 };
 
@@ -34,6 +42,7 @@ bool writeFile(const std::string& path, const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Workspace workspace;
+    if (workspace.root.empty()) return 0;
     static const char kTarget[] = "PK\x05\x06\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0";  // an empty archive
     if (!writeFile(workspace.target, reinterpret_cast<const uint8_t*>(kTarget), sizeof(kTarget) - 1) ||
         !writeFile(workspace.patch, data, size)) {

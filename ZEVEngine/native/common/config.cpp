@@ -1,6 +1,7 @@
 #include "ZEVEngine/native/common/config.h"
 
 #include <cstring>
+#include <optional>
 
 #include "ZEVEngine/native/app/app.h"
 #include "ZEVEngine/native/core/engine_events.h"
@@ -163,22 +164,23 @@ void loadEntry(ConfigEntry& entry) {
 
 void fireCheckResult(int32_t result) { event::fire(EVENT_CONFIG_UPDATE_CHECKED, &result); }
 
-void onStartAnswer(const plist::Elem* updateConfigs) {
-    if (!updateConfigs || !updateConfigs->isValid()) return;
+// The check result to post for the start request's answer; none when it carries no configurations.
+std::optional<int32_t> onStartAnswer(const plist::Elem* updateConfigs) {
+    if (!updateConfigs || !updateConfigs->isValid()) return std::nullopt;
     plist::Elem error = updateConfigs->getElem("error");
     if (error) {
         int32_t code = error.getElem("code").getInt(0);
         ZEV_LOG_ERROR("Config update from application start request was failed with error code '%d' and msg is '%s'\n",
                       code, error.getElem("message").getString(""));
-        fireCheckResult(code);
-        return;
+        return code;
     }
     config::applyUpdateResponseInfo(*updateConfigs);
-    fireCheckResult(0);
+    return 0;
 }
 
-void onCheckAnswer(const GSProtocol::Response& response) {
-    if (response.request == GS_HANDLE_INVALID || response.request != gUpdateRequest) return;
+// The check result to post for a finished request; none when it is not the update check.
+std::optional<int32_t> onCheckAnswer(const GSProtocol::Response& response) {
+    if (response.request == GS_HANDLE_INVALID || response.request != gUpdateRequest) return std::nullopt;
     gUpdateRequest = GS_HANDLE_INVALID;
     plist::Elem info(response.info);
     if (info.getType() == plist::tDict) {
@@ -187,10 +189,51 @@ void onCheckAnswer(const GSProtocol::Response& response) {
         ZEV_LOG_ERROR("Config update request was failed with error code '%d' and msg is '%s'\n", response.errorCode,
                       response.errorMessage ? response.errorMessage : "");
     }
-    fireCheckResult(response.errorCode);
+    return response.errorCode;
 }
 
 void onConfigEvent(unsigned char event, void* data) { config::onEvent(event, data); }
+
+// Moves every selected pending configuration into place; with the lock held.
+void takeDownloaded(uint64_t mask, uint64_t& taken) {
+    for (uint32_t i = 0; i < gNumConfigs; ++i) {
+        ConfigEntry& entry = gEntries[i];
+        if (!isSelected(mask, i) || !entry.pending) continue;
+        if (entry.current) ZEV_LOG_INFO("Config with name '%s' has been updated\n", entry.descriptor->name);
+        releaseRoot(entry.current);
+        entry.current = entry.pending;
+        entry.pending = nullptr;
+        std::memcpy(entry.currentMd5, entry.pendingMd5, sizeof(entry.currentMd5));
+        if (entry.pendingSave) config::saveData(static_cast<int32_t>(i));
+        taken |= uint64_t(1) << i;
+    }
+}
+
+// Fills the list, or starts the update check; the check result to post when it is known at once. With the
+// lock held.
+std::optional<int32_t> startCheck(uint64_t mask, gs_protocol::KeyValues* list) {
+    if (!list && gUpdateRequest != GS_HANDLE_INVALID) {
+        ZEV_LOG_WARNING("Fail to start update request, because it's already started!\n");
+        return std::nullopt;
+    }
+    gs_protocol::KeyValues pairs;
+    for (uint32_t i = 0; i < gNumConfigs; ++i) {
+        const ConfigEntry& entry = gEntries[i];
+        if (!isSelected(mask, i) || !entry.descriptor->isEngineConfig) continue;
+        gs_protocol::KeyValue* pair = pairs.add_items();
+        pair->set_key(entry.descriptor->name);
+        pair->set_value(reportedMd5(entry));
+    }
+    if (list) {
+        list->CopyFrom(pairs);
+        return std::nullopt;
+    }
+    if (pairs.items_size() == 0) return 0;
+    gUpdateRequest =
+        GSProtocol::makeRequest("proto_gs_api/configs/check_updates", pairs, GSProtocol::getDefaultQueue());
+    if (gUpdateRequest == GS_HANDLE_INVALID) return -1;
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -271,49 +314,25 @@ void loadFromCache(uint64_t mask) {
 }
 
 void processDownloaded(uint64_t mask) {
-    CriticalSectionLock lock(gLock);
-    if (!gInitialised) return;
     uint64_t taken = 0;
-    for (uint32_t i = 0; i < gNumConfigs; ++i) {
-        ConfigEntry& entry = gEntries[i];
-        if (!isSelected(mask, i) || !entry.pending) continue;
-        if (entry.current) ZEV_LOG_INFO("Config with name '%s' has been updated\n", entry.descriptor->name);
-        releaseRoot(entry.current);
-        entry.current = entry.pending;
-        entry.pending = nullptr;
-        std::memcpy(entry.currentMd5, entry.pendingMd5, sizeof(entry.currentMd5));
-        if (entry.pendingSave) saveData(static_cast<int32_t>(i));
-        taken |= uint64_t(1) << i;
+    {
+        CriticalSectionLock lock(gLock);
+        if (!gInitialised) return;
+        takeDownloaded(mask, taken);
     }
+    // Listeners read the configurations back: the lock is not held while they run.
     event::fire(EVENT_CONFIGS_UPDATED, &taken);
 }
 
+
 void checkForUpdates(uint64_t mask, gs_protocol::KeyValues* list) {
-    CriticalSectionLock lock(gLock);
-    if (!gInitialised) return;
-    if (!list && gUpdateRequest != GS_HANDLE_INVALID) {
-        ZEV_LOG_WARNING("Fail to start update request, because it's already started!\n");
-        return;
+    std::optional<int32_t> result;
+    {
+        CriticalSectionLock lock(gLock);
+        if (!gInitialised) return;
+        result = startCheck(mask, list);
     }
-    gs_protocol::KeyValues pairs;
-    for (uint32_t i = 0; i < gNumConfigs; ++i) {
-        const ConfigEntry& entry = gEntries[i];
-        if (!isSelected(mask, i) || !entry.descriptor->isEngineConfig) continue;
-        gs_protocol::KeyValue* pair = pairs.add_items();
-        pair->set_key(entry.descriptor->name);
-        pair->set_value(reportedMd5(entry));
-    }
-    if (list) {
-        list->CopyFrom(pairs);
-        return;
-    }
-    if (pairs.items_size() == 0) {
-        fireCheckResult(0);
-        return;
-    }
-    gUpdateRequest =
-        GSProtocol::makeRequest("proto_gs_api/configs/check_updates", pairs, GSProtocol::getDefaultQueue());
-    if (gUpdateRequest == GS_HANDLE_INVALID) fireCheckResult(-1);
+    if (result) fireCheckResult(*result);
 }
 
 void applyUpdateResponseInfo(plist::Elem info) {
@@ -369,13 +388,21 @@ void onEvent(unsigned char event, void* data) {
             if (app::isInitialLoadingComplete()) checkForUpdates(kAllConfigs, nullptr);
             break;
         case EVENT_GS_REQUEST_FINISHED: {
-            CriticalSectionLock lock(gLock);
-            if (data) onCheckAnswer(*static_cast<const GSProtocol::Response*>(data));
+            std::optional<int32_t> result;
+            {
+                CriticalSectionLock lock(gLock);
+                if (data) result = onCheckAnswer(*static_cast<const GSProtocol::Response*>(data));
+            }
+            if (result) fireCheckResult(*result);
             break;
         }
         case EVENT_CONFIGS_UPDATE_INFO: {
-            CriticalSectionLock lock(gLock);
-            onStartAnswer(static_cast<const plist::Elem*>(data));
+            std::optional<int32_t> result;
+            {
+                CriticalSectionLock lock(gLock);
+                result = onStartAnswer(static_cast<const plist::Elem*>(data));
+            }
+            if (result) fireCheckResult(*result);
             break;
         }
         default:

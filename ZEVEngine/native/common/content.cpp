@@ -137,13 +137,16 @@ void onDefineServiceParams() {
 bool init() {
     State& s = state();
     s.lock = createCriticalSection();
-    CriticalSectionLock lock(s.lock);
-    s.contents.clear();
-    s.downloads.clear();
-    s.updateCheckUrl = kDefaultUpdateCheckUrl;
-    s.checkRequest = nullptr;
-    s.clearTextureCache = false;
-    s.lastProgress = 0;
+    {
+        CriticalSectionLock lock(s.lock);
+        s.contents.clear();
+        s.downloads.clear();
+        s.updateCheckUrl = kDefaultUpdateCheckUrl;
+        s.checkRequest = nullptr;
+        s.clearTextureCache = false;
+        s.lastProgress = 0;
+    }
+    // Not under the module lock: the bus delivers into onEvent, which takes it.
     for (unsigned char number : kEvents) event::subscribeHandler(number, &onEvent);
     if (!file::isDirectory(file::stPersistentStorage, kContentFolder) &&
         !file::createDirectory(file::stPersistentStorage, kContentFolder)) {

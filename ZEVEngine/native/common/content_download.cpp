@@ -20,12 +20,17 @@ using namespace internal;
 
 namespace {
 
-DownloadInfo* findDownloadByUrl(const char* url) {
+// The download whose transfer is under way for the URL: two entries may share a URL, and only one of them
+// is running at a time (a cancelled one may still be running to its end).
+DownloadInfo* findDownloadInFlight(const char* url) {
     if (!url) return nullptr;
+    DownloadInfo* cancelled = nullptr;
     for (const auto& download : state().downloads) {
-        if (std::strcmp(download->url, url) == 0) return download.get();
+        if (std::strcmp(download->url, url) != 0) continue;
+        if (download->state == dsDownloading) return download.get();
+        if (download->state == dsCancelled && !cancelled) cancelled = download.get();
     }
-    return nullptr;
+    return cancelled;
 }
 
 DownloadInfo* findDownloadByName(const char* name) {
@@ -42,7 +47,7 @@ bool hasDownloadInState(int32_t downloadState) {
 
 void onData(const char* url, const void* bytes, int64_t length, bool& flag) {
     CriticalSectionLock lock(state().lock);
-    DownloadInfo* download = findDownloadByUrl(url);
+    DownloadInfo* download = findDownloadInFlight(url);
     if (!download || !file::writeData(file::stPersistentStorage, download->tempFile, bytes,
                                       static_cast<uint32_t>(length), true, true)) {
         flag = true;
@@ -51,7 +56,7 @@ void onData(const char* url, const void* bytes, int64_t length, bool& flag) {
 
 void onProgress(const char* url, int32_t, int64_t done, bool& cancel) {
     CriticalSectionLock lock(state().lock);
-    DownloadInfo* download = findDownloadByUrl(url);
+    DownloadInfo* download = findDownloadInFlight(url);
     if (!download) {
         ZEV_LOG_WARNING("Downaloding in progress, but no info found! Cancelling download...\n");
         cancel = true;
@@ -97,7 +102,7 @@ bool transferSucceeded(const char* url, DownloadInfo& download) {
 
 void onComplete(const char* url, int64_t count) {
     CriticalSectionLock lock(state().lock);
-    DownloadInfo* download = findDownloadByUrl(url);
+    DownloadInfo* download = findDownloadInFlight(url);
     if (!download) {
         ZEV_LOG_WARNING("Downaloding complete, but no info found!\n");
     } else if (download->state != dsCancelled && transferSucceeded(url, *download) &&
@@ -206,7 +211,9 @@ bool startNextDownload() {
     for (size_t i = 0; i < state().downloads.size(); ++i) {
         DownloadInfo& download = *state().downloads[i];
         if (download.state != dsQueued) continue;
-        if (network_stream::download(download.url, &onComplete, &onProgress, &onData, download.resumeOffset)) {
+        // The archive's announced size bounds what the transfer may bring.
+        const int64_t limit = std::max<int64_t>(int64_t{download.expectedSize} - download.resumeOffset, 1);
+        if (network_stream::download(download.url, &onComplete, &onProgress, &onData, download.resumeOffset, limit)) {
             download.state = dsDownloading;
             return true;
         }

@@ -121,7 +121,7 @@ bool reloadStrings() {
             ZEV_LOG_ERROR("Couldn't load strings table!\n");
             continue;
         }
-        gStrings.addFile(data, size);
+        gStrings.addFile(data, size, i == 0);
         zev_free(data);
     }
     return true;

@@ -1,5 +1,7 @@
 #include "ZEVEngine/native/common/settings.h"
 
+#include <cstdint>
+
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/tools/simple_string.h"
 
@@ -15,6 +17,8 @@ const char* const kDefaults[settings::numSettings] = {
     "Zq4Tn8Wv2Lx6Rb3M",
     "",
     "define.zevgames.example",
+    "4194304",
+    "4194304",
     // The platform services' keys and identifiers: none is known to this build.
     "", "", "", "", "", "", "", "",
 };
@@ -33,11 +37,30 @@ Values& values() {
 
 bool isValid(settings::SettingId id) { return id >= 0 && id < settings::numSettings; }
 
+// Decimal digits that fit a signed 64-bit count; -1 for anything else.
+int64_t parseCount(const char* text) {
+    if (!*text) return -1;
+    int64_t count = 0;
+    for (const char* c = text; *c; ++c) {
+        if (*c < '0' || *c > '9' || count > (INT64_MAX - (*c - '0')) / 10) return -1;
+        count = count * 10 + (*c - '0');
+    }
+    return count;
+}
+
 }  // namespace
 
 namespace settings {
 
 const char* get(SettingId id) { return isValid(id) ? values().value[id].c_str() : ""; }
+
+int64_t getCount(SettingId id) {
+    if (!isValid(id)) return 0;
+    const int64_t count = parseCount(values().value[id].c_str());
+    if (count >= 0) return count;
+    ZEV_LOG_ERROR("Setting %d is not a count, its default is used!\n", id);
+    return parseCount(kDefaults[id]);
+}
 
 bool set(SettingId id, const char* value) {
     if (!isValid(id)) {

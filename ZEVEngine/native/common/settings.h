@@ -13,6 +13,8 @@ enum SettingId : int32_t {
     siRequestSignatureSuffix,    // the 16 characters that end every signed request text; shared with the server
     siCAFile,                    // PEM file of trusted certificate authorities; "" = the system store
     siDefineServiceHost,         // host (and port) of the define service, without scheme or path
+    siGameServerAnswerLimit,     // bytes a game-server answer may have; a longer one is refused
+    siDownloadDataLimit,         // bytes a download kept whole in memory may have (the define service's answer)
     siTrackerDeveloperKey,       // developer key of the install-attribution tracker
     siStoreAppId,                // the application's identifier in the store, for the tracker
     siAdZoneAppId,               // application id at the zone-based video network
@@ -28,6 +30,8 @@ constexpr uint32_t kMaxValueLength = 511;
 
 // The current value; "" for an unknown id.
 const char* get(SettingId id);
+// The value read as a count (decimal digits only); the default's when the value is not one, with a log line.
+int64_t getCount(SettingId id);
 // Replaces the value; null restores the default. False (value unchanged) for an unknown id or a value
 // longer than kMaxValueLength.
 bool set(SettingId id, const char* value);

@@ -42,7 +42,7 @@ void StringTable::clear() {
     mNumBlocks = 0;
 }
 
-bool StringTable::addFile(const char* data, uint32_t size) {
+bool StringTable::addFile(const char* data, uint32_t size, bool firstFile) {
     if (!data || size < 4 || mNumBlocks >= kMaxFiles) return false;
     const char* end = data + size;
     uint32_t lines = static_cast<uint32_t>(std::count(data, end, '\n')) + 1;
@@ -50,7 +50,6 @@ bool StringTable::addFile(const char* data, uint32_t size) {
     char* block = static_cast<char*>(zev_malloc(blockSize));
     if (!block) return false;
     std::memset(block, 0, blockSize);
-    bool firstFile = mNumBlocks == 0;
     mBlocks[mNumBlocks++] = block;
     mIndex.reserve(mIndex.size() + lines);
 

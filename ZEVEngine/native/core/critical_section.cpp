@@ -1,5 +1,7 @@
 #include <pthread.h>
 
+#include <atomic>
+#include <cerrno>
 #include <mutex>
 
 #include "ZEVEngine/native/core/prerequisites.h"
@@ -9,6 +11,8 @@
 struct CriticalSection {
     bool inited;
     pthread_mutex_t mutex;
+    // Entries not yet left, over all holders: a held mutex is never handed to pthread_mutex_destroy.
+    std::atomic<int32_t> held;
 };
 
 namespace {
@@ -70,8 +74,9 @@ void destroyCriticalSection(CriticalSection* section) {
     std::lock_guard<std::mutex> guard(gTableGuard);
     ZEV_ASSERT(section->inited);
     if (!section->inited) return;
-    // A held mutex answers EBUSY: the slot stays in use rather than being destroyed under its holder.
-    int rc = pthread_mutex_destroy(&section->mutex);
+    // A held lock stays in use rather than being destroyed under its holder (destroying a locked mutex is
+    // undefined for POSIX, so it is refused here, as EBUSY).
+    int rc = section->held.load() > 0 ? EBUSY : pthread_mutex_destroy(&section->mutex);
     if (rc != 0) {
         ZEV_LOG_ERROR("Coulnd't destroy mutex! error is %d\n", rc);
         return;
@@ -80,11 +85,15 @@ void destroyCriticalSection(CriticalSection* section) {
 }
 
 void enterCriticalSection(CriticalSection* section) {
-    if (section) pthread_mutex_lock(&section->mutex);
+    if (!section) return;
+    pthread_mutex_lock(&section->mutex);
+    section->held.fetch_add(1);
 }
 
 void leaveCriticalSection(CriticalSection* section) {
-    if (section) pthread_mutex_unlock(&section->mutex);
+    if (!section) return;
+    section->held.fetch_sub(1);
+    pthread_mutex_unlock(&section->mutex);
 }
 
 namespace critical_section_impl {

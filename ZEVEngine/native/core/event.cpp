@@ -129,21 +129,26 @@ void subscribeHandler(unsigned char event, Handler handler) { addSubscription(ev
 void unsubscribe(unsigned char event, Listener* listener) { removeSubscription(event, listener, nullptr); }
 void unsubscribeHandler(unsigned char event, Handler handler) { removeSubscription(event, nullptr, handler); }
 
+// The event lock guards the lists only and is never held while a subscriber runs: a module may take its own
+// lock in its handler and also subscribe or fire under that lock without the two orders ever meeting.
 void fire(unsigned char event, void* data) {
-    CriticalSectionLock lock(gEventLock);
+    enterCriticalSection(gEventLock);
     ++gDeliveryDepth;
-    for (Subscription* s = gLists[event]; s;) {
-        Subscription* next = s->next;
-        if (!s->removed) {
-            if (s->listener) {
-                s->listener->onEvent(event, data);
-            } else {
-                s->handler(event, data);
-            }
+    // Records stay in place while a delivery runs (removal is deferred), so the walk may continue after a call.
+    for (Subscription* s = gLists[event]; s; s = s->next) {
+        if (s->removed) continue;
+        event::Listener* listener = s->listener;
+        event::Handler handler = s->handler;
+        leaveCriticalSection(gEventLock);
+        if (listener) {
+            listener->onEvent(event, data);
+        } else {
+            handler(event, data);
         }
-        s = next;
+        enterCriticalSection(gEventLock);
     }
     if (--gDeliveryDepth == 0 && gNumDeferred > 0) releaseDeferred();
+    leaveCriticalSection(gEventLock);
 }
 
 }  // namespace event

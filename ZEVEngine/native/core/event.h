@@ -3,6 +3,8 @@
 #include <cstdint>
 
 // The engine's numbered event bus: fire() calls every subscriber of the number at once, newest first.
+// The bus's lock guards its lists only and is never held while a subscriber runs, so modules may subscribe
+// and fire under their own locks and take them in their handlers without ordering against the bus.
 namespace event {
 
 constexpr int32_t kNumEvents = 256;

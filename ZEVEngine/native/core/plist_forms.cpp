@@ -1,6 +1,9 @@
 // The two serial forms of elements: the binary form (type byte, little-endian payload) and the XML text form.
+#include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "ZEVEngine/native/core/plist.h"
 #include "ZEVEngine/native/core/plist_internal.h"
@@ -119,32 +122,53 @@ uint32_t decodeEntities(const char* text, uint32_t count, char* out, uint32_t ca
     return written;
 }
 
-// The first position at or after pos that is not a blank (space, tab, line ends, form feed).
-uint32_t skipBlanks(const uint8_t* buffer, uint32_t pos, uint32_t size) {
-    while (pos < size && (buffer[pos] == ' ' || (buffer[pos] >= '\t' && buffer[pos] <= '\r'))) ++pos;
-    return pos;
+// The element's text up to the next "<" (or the end of the buffer), with a terminator, for the C library.
+std::string textUpToTag(const uint8_t* buffer, uint32_t pos, uint32_t size) {
+    const void* tag = pos < size ? std::memchr(buffer + pos, '<', size - pos) : nullptr;
+    const uint32_t end = tag ? static_cast<uint32_t>(static_cast<const uint8_t*>(tag) - buffer) : size;
+    return std::string(textAt(buffer, pos), textAt(buffer, std::max(pos, end)));
 }
 
-// atoi: leading blanks, a sign, digits; the value is cut to 32 bits.
-int32_t parseInt(const uint8_t* buffer, uint32_t pos, uint32_t size) {
-    pos = skipBlanks(buffer, pos, size);
-    bool negative = false;
-    if (pos < size && (buffer[pos] == '-' || buffer[pos] == '+')) negative = buffer[pos++] == '-';
-    uint64_t value = 0;
-    while (pos < size && buffer[pos] >= '0' && buffer[pos] <= '9') {
-        value = value * 10 + (buffer[pos++] - '0');
-        if (value > uint64_t(INT64_MAX)) value = uint64_t(INT64_MAX);
+// True when the text from pos is an optional "-" and up to `maxDigits` digits (with one "." when `point`),
+// directly followed by "<": text the C library and the quick scan below read alike.
+bool isPlainNumber(const uint8_t* buffer, uint32_t pos, uint32_t size, uint32_t maxDigits, bool point,
+                   uint32_t& end) {
+    if (pos < size && buffer[pos] == '-') ++pos;
+    uint32_t digits = 0;
+    bool seenPoint = false;
+    for (; pos < size; ++pos) {
+        const uint8_t c = buffer[pos];
+        if (c >= '0' && c <= '9') {
+            if (++digits > maxDigits) return false;
+        } else if (c == '.' && point && !seenPoint) {
+            seenPoint = true;
+        } else {
+            break;
+        }
     }
-    int64_t signedValue = negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value);
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(signedValue)));
+    end = pos;
+    return digits > 0 && pos < size && buffer[pos] == '<';
 }
 
-// atof: leading blanks, an optional "+", then a decimal number; 0 when there is none.
+// atoi of the text, as the C library reads it; a short plain number is read here directly.
+int32_t parseInt(const uint8_t* buffer, uint32_t pos, uint32_t size) {
+    uint32_t end = 0;
+    if (!isPlainNumber(buffer, pos, size, 9, false, end)) return std::atoi(textUpToTag(buffer, pos, size).c_str());
+    const bool negative = buffer[pos] == '-';
+    int32_t value = 0;
+    for (uint32_t i = pos + (negative ? 1 : 0); i < end; ++i) value = value * 10 + (buffer[i] - '0');
+    return negative ? -value : value;
+}
+
+// atof of the text, as the C library reads it; a plain decimal number is read here directly, with the same
+// correctly rounded result.
 float parseFloat(const uint8_t* buffer, uint32_t pos, uint32_t size) {
-    pos = skipBlanks(buffer, pos, size);
-    if (pos < size && buffer[pos] == '+') ++pos;
+    uint32_t end = 0;
+    if (!isPlainNumber(buffer, pos, size, 64, true, end)) {
+        return static_cast<float>(std::atof(textUpToTag(buffer, pos, size).c_str()));
+    }
     double value = 0;
-    std::from_chars(textAt(buffer, pos), textAt(buffer, size), value);
+    std::from_chars(textAt(buffer, pos), textAt(buffer, end), value);
     return static_cast<float>(value);
 }
 
@@ -448,7 +472,8 @@ Element* _readElement(const uint8_t* buffer, uint32_t& pos, uint32_t size, bool 
                 READ_FAIL("bufPos + nameLen < bufSize", "name past the end", pos);
                 return nullptr;
             }
-            namePtr = textAt(buffer, pos);
+            // A name of length 0 is no name.
+            namePtr = nameLength ? textAt(buffer, pos) : nullptr;
             pos += nameLength;
         }
         if (!(buffer && pos < size)) {

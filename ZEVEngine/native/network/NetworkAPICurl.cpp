@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "ZEVEngine/native/common/settings.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/network/zev_curl.h"
@@ -16,8 +17,12 @@ namespace {
 
 CURL* handleOf(const NetworkAPI::Transfer* request) { return static_cast<CURL*>(request->api); }
 
+// Bytes an answer may have; read from the settings when the transport starts.
+uint64_t gAnswerLimit = 0;
+
 // Collects answer bytes into the request's receive buffer; the first chunk sizes the buffer to the
-// announced length, later growth at least doubles it. Answering less than given ends the transfer.
+// announced length, later growth at least doubles it, never past the answer limit. Answering less than
+// given ends the transfer.
 size_t writeCallback(char* chunk, size_t elementSize, size_t count, void* userData) {
     auto* request = static_cast<NetworkAPI::Transfer*>(userData);
     if (!request || !request->running || !request->receiveBuffer) return 0;
@@ -34,16 +39,21 @@ size_t writeCallback(char* chunk, size_t elementSize, size_t count, void* userDa
             want = static_cast<uint64_t>(announced);
         }
     }
-    const uint64_t grown = std::max<uint64_t>(2 * cap, pos + n);
+    if (pos + n > gAnswerLimit || want > gAnswerLimit) {
+        ZEV_LOG_ERROR("Game server answer from '%s' is longer than its limit of %llu bytes, the transfer is refused!\n",
+                      request->url.c_str(), static_cast<unsigned long long>(gAnswerLimit));
+        return 0;
+    }
+    const uint64_t grown = std::min(std::max<uint64_t>(2 * cap, pos + n), gAnswerLimit);
     const uint64_t newSize = (cap - pos < n && grown >= want) ? grown : want;
     if (newSize > UINT32_MAX) {
-        ZEV_LOG_ERROR("Fail to enlarge GSProtocol data buffer from '%d' to '%llu' bytes\n", static_cast<int>(cap),
+        ZEV_LOG_ERROR("Fail to enlarge GSProtocol data buffer from '%u' to '%llu' bytes\n", static_cast<unsigned>(cap),
                       static_cast<unsigned long long>(newSize));
         return 0;
     }
     if (newSize > 0 && !reallocBuffer(buffer, static_cast<uint32_t>(newSize), true)) {
-        ZEV_LOG_ERROR("Fail to enlarge GSProtocol data buffer from '%d' to '%d' bytes\n", static_cast<int>(cap),
-                      static_cast<int>(newSize));
+        ZEV_LOG_ERROR("Fail to enlarge GSProtocol data buffer from '%u' to '%u' bytes\n", static_cast<unsigned>(cap),
+                      static_cast<unsigned>(newSize));
         return 0;
     }
     std::memcpy(buffer.storage + pos, chunk, n);
@@ -66,6 +76,7 @@ NetworkAPICurl::~NetworkAPICurl() {
 
 bool NetworkAPICurl::init() {
     zev_curl::init();  // a second initialisation by the stream transport is harmless
+    gAnswerLimit = static_cast<uint64_t>(std::max<int64_t>(0, settings::getCount(settings::siGameServerAnswerLimit)));
     mRunningCount = 0;
     mMultiCurl = curl_multi_init();
     if (!mMultiCurl) {

@@ -22,8 +22,8 @@ std::vector<CURL*> gFree;
 // The CA-file setting as read at init; empty: the system store.
 std::string gCAFile;
 
+// Ends the module; main thread only, with the lock held and no handle out. Leaves and destroys the lock.
 void shutdownImpl() {
-    if (!gInited) return;
     for (CURL* handle : gFree) curl_easy_cleanup(handle);
     gFree.clear();
     curl_global_cleanup();
@@ -36,6 +36,14 @@ void shutdownImpl() {
     gLock = nullptr;
     leaveCriticalSection(lock);
     destroyCriticalSection(lock);
+}
+
+// With the lock held: ends a pending shutdown once every handle is back and the caller is the main thread.
+// Workers only hand their handles back, so the lock and the lists never go away under another thread.
+bool completePendingShutdown() {
+    if (!gShutdownPending || !gActive.empty() || !task::isMainThread()) return false;
+    shutdownImpl();
+    return true;
 }
 
 // Every transfer starts from here, whether its handle is new or reused.
@@ -87,7 +95,14 @@ double bytesPerSecond(CURL* handle, CURLINFO info, bool& ok) {
 namespace zev_curl {
 
 bool init() {
-    if (gInited) return false;
+    if (gLock) {
+        enterCriticalSection(gLock);
+        // A shutdown still waiting for its handles when the next start-up comes is finished first, if it can be.
+        if (!completePendingShutdown()) {
+            leaveCriticalSection(gLock);
+            return false;
+        }
+    }
     gLock = createCriticalSection();
     if (!gLock) return false;
     const CURLcode code = curl_global_init(CURL_GLOBAL_ALL);
@@ -109,7 +124,7 @@ void shutdown() {
         shutdownImpl();  // leaves and destroys the lock
         return;
     }
-    ZEV_LOG_INFO("zev_curl shutdown: not all connections are closed, waiting...\n");
+    if (!gShutdownPending) ZEV_LOG_INFO("zev_curl shutdown: not all connections are closed, waiting...\n");
     gShutdownPending = true;
     leaveCriticalSection(gLock);
 }
@@ -158,16 +173,17 @@ void freeHandle(CURL* handle) {
         gActive.erase(found);
     }
     if (handle) gFree.push_back(handle);
-    if (gActive.empty() && gShutdownPending) {
-        shutdownImpl();  // leaves and destroys the lock
-        return;
-    }
+    if (completePendingShutdown()) return;  // the lock is gone
     leaveCriticalSection(gLock);
 }
 
 bool isShutdownPending() {
-    CriticalSectionLock lock(gLock);
-    return gShutdownPending;
+    if (!gLock) return false;
+    enterCriticalSection(gLock);
+    if (completePendingShutdown()) return false;  // the lock is gone
+    const bool pending = gShutdownPending;
+    leaveCriticalSection(gLock);
+    return pending;
 }
 
 bool getTransferStats(CURL* handle, TransferStats& stats) {

@@ -15,7 +15,8 @@ namespace zev_curl {
 
 // False when already initialised or when libcurl cannot start. Reads the CA-file setting.
 bool init();
-// Ends the module now, or, while handles are out, when the last one comes back.
+// Ends the module now, or, while handles are out, once the last one is back: the main thread finishes it at
+// its next call here (freeHandle, isShutdownPending or init). Worker threads never end the module.
 void shutdown();
 // An easy handle reset to the baseline; null when not initialised or libcurl fails.
 CURL* obtainHandle();

@@ -41,7 +41,9 @@ std::optional<std::string> RecordedRequest::arg(const std::string& key) const {
 GameServer::GameServer(GameServerOptions options)
     : mOptions(std::move(options)),
       mHttp([this](httplib::Server& server, bool secure) { installRoutes(server, secure); }, mOptions.tls,
-            mOptions.httpPort, mOptions.httpsPort) {}
+            mOptions.httpPort, mOptions.httpsPort) {
+    mHttp.setKeptAliveConnections(mOptions.keptAliveConnections);
+}
 
 GameServer::~GameServer() { stop(); }
 

@@ -58,6 +58,8 @@ struct GameServerOptions {
     int httpPort = 0;                          // 0: a free port
     int httpsPort = 0;
     std::chrono::milliseconds hangLimit{std::chrono::seconds(30)};
+    // Connections kept open for further requests, each with a worker of its own; 0: one request each.
+    size_t keptAliveConnections = 0;
     // Told of each request as it arrives, before it is answered, with its action (or kDefineServiceKey);
     // runs on a listener thread under the server's lock, so it must not call the server.
     std::function<void(const RecordedRequest& request, const std::string& action)> onRequest = nullptr;

@@ -58,9 +58,20 @@ bool LoopbackHttpServer::startListener(Listener& listener, bool secure) {
         listener.server.reset();
         return false;
     }
-    // One request per connection: an answer without a length ends with its connection at once, and
-    // stop() never waits for idle connections.
-    server.set_keep_alive_max_count(1);
+    if (mKeptAliveConnections > 0) {
+        // Every kept-alive connection holds its worker: fewer workers than connections make them wait in turn.
+        const size_t workers = mKeptAliveConnections;
+        server.new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
+        server.set_keep_alive_max_count(1000000);
+        server.set_keep_alive_timeout(1);
+        // An answer's head and body go out as separate writes: without this, the body waits for the
+        // client's delayed acknowledgement of the head.
+        server.set_tcp_nodelay(true);
+    } else {
+        // One request per connection: an answer without a length ends with its connection at once, and
+        // stop() never waits for idle connections.
+        server.set_keep_alive_max_count(1);
+    }
     server.set_read_timeout(5);
     server.set_write_timeout(5);
     server.set_pre_routing_handler([](const httplib::Request& request, httplib::Response&) {

@@ -27,6 +27,11 @@ public:
     LoopbackHttpServer(const LoopbackHttpServer&) = delete;
     LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
 
+    // Before start: keep connections open for further requests, served by a pool of this many workers,
+    // which must be at least the connections a client keeps in flight (0, the default: one request per
+    // connection, and stop() never waits for idle connections).
+    void setKeptAliveConnections(size_t workers) { mKeptAliveConnections = workers; }
+
     bool start();
     // Closes the listeners; handlers still running must return first, so blocked routes are released before.
     void stop();
@@ -49,6 +54,7 @@ private:
 
     Routes mRoutes;
     std::optional<TlsFiles> mTls;
+    size_t mKeptAliveConnections = 0;
     Listener mPlain;
     Listener mSecure;
 };

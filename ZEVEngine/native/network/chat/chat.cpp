@@ -248,10 +248,11 @@ void init(const char* userId, const char* displayName, bool reconnect) {
 
 void shutdown() {
     if (gXmpp) {
-        CriticalSectionLock lock(gLock);
+        // The update queue and the event bus call into chat under their own locks: leave them first.
         event::unsubscribeHandler(EVENT_APP_ENTER_BACKGROUND, &chat::onEvent);
         event::unsubscribeHandler(EVENT_GS_REQUEST_FINISHED, &services::onRequestFinishedEvent);
         vary::removeHandler(&chat::update);
+        CriticalSectionLock lock(gLock);
         resetRooms();
         Credentials& c = gCredentials.transport;
         c.serverUrl.clear();

@@ -20,6 +20,8 @@ public:
         SimpleString<512> url;
         void* user;  // the user's record; cleared when the user gives it up
         TransferStats stats;
+        int64_t byteLimit;  // bytes the answer may have; 0: no limit
+        bool overLimit;     // the answer passed the limit and the transfer was cut
     };
 
     class Listener {
@@ -47,9 +49,10 @@ public:
 
     virtual bool init() = 0;
     virtual int32_t getType() const = 0;
-    // Null when refused; the upload bytes are copied.
+    // Null when refused; the upload bytes are copied. A download whose answer passes byteLimit (0: none)
+    // ends failed, with a log line.
     virtual Request* createRequest(int32_t kind, const char* url, void* user, int64_t resumeOffset,
-                                   const void* uploadBytes, int64_t uploadLength) = 0;
+                                   const void* uploadBytes, int64_t uploadLength, int64_t byteLimit) = 0;
     // The transfer stops soon and the request is dropped without any listener call.
     virtual bool cancelRequest(Request* request) = 0;
     // Main thread, every frame: delivers bytes, progress and ends.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
@@ -24,6 +25,11 @@ void freeStream(StreamInfo* stream) {
     delete stream;
 }
 
+bool isCancelled(StreamInfo& stream) {
+    CriticalSectionLock lock(stream.lock);
+    return stream.cancelled;
+}
+
 bool isAborting(StreamInfo& stream) { return stream.cancelled || stream.orphaned || zev_curl::isShutdownPending(); }
 
 int64_t announcedLength(CURL* curl) {
@@ -38,6 +44,11 @@ size_t onWrite(char* bytes, size_t size, size_t count, void* data) {
     if (isAborting(*stream)) return 0;
     if (stream->total == 0) stream->total = announcedLength(stream->curl);
     const size_t length = size * count;
+    if (stream->byteLimit > 0 &&
+        (stream->total > stream->byteLimit || stream->transferred + static_cast<int64_t>(length) > stream->byteLimit)) {
+        stream->overLimit = true;
+        return 0;
+    }
     if (length > UINT32_MAX || !stream->buffer.write(bytes, static_cast<uint32_t>(length))) return 0;
     stream->transferred += static_cast<int64_t>(length);
     if (length) stream->dataReady = true;
@@ -110,7 +121,7 @@ NetworkStreamAPICurl::~NetworkStreamAPICurl() {
 }
 
 Request* NetworkStreamAPICurl::createRequest(int32_t kind, const char* url, void* user, int64_t resumeOffset,
-                                             const void* uploadBytes, int64_t uploadLength) {
+                                             const void* uploadBytes, int64_t uploadLength, int64_t byteLimit) {
     if (kind < 0 || kind >= Request::numTypes) {
         ZEV_ASSERT(kind < Request::numTypes);
         return nullptr;
@@ -126,8 +137,10 @@ Request* NetworkStreamAPICurl::createRequest(int32_t kind, const char* url, void
     auto* stream = new StreamInfo;
     stream->curl = curl;
     stream->kind = kind;
+    stream->byteLimit = std::max<int64_t>(byteLimit, 0);
     stream->lock = createCriticalSection();
-    stream->request = new Request{kind, SimpleString<512>(url ? url : ""), user, TransferStats{}};
+    stream->request =
+        new Request{kind, SimpleString<512>(url ? url : ""), user, TransferStats{}, stream->byteLimit, false};
     mStreams.add(stream);
     const int32_t index = static_cast<int32_t>(mStreams.size()) - 1;
 
@@ -197,32 +210,55 @@ bool NetworkStreamAPICurl::cancelRequest(Request* request) {
     return false;
 }
 
+// The listener is told without the stream's lock held: it takes locks of its own and may start transfers,
+// whose streams' locks are taken under those.
 bool NetworkStreamAPICurl::deliver(int32_t index) {
     StreamInfo* stream = mStreams[index];
-    enterCriticalSection(stream->lock);
     Request* request = stream->request;
-    if (stream->dataReady && !stream->cancelled) {
-        if (stream->kind == Request::kUpload) {
-            mListener->onData(request, nullptr, 0);
-        } else {
-            mListener->onData(request, stream->buffer.getData(), stream->buffer.getPosition());
-            stream->buffer.setPosition(0);
+    std::vector<uint8_t> bytes;
+    bool hasData = false;
+    // The worker's counts and results, as they stood when the bytes were taken.
+    struct {
+        int64_t transferred, total;
+        bool finished, overLimit;
+        int32_t status, httpCode, resultCode;
+    } seen{};
+    {
+        CriticalSectionLock lock(stream->lock);
+        hasData = stream->dataReady && !stream->cancelled;
+        if (hasData) {
+            if (stream->kind != Request::kUpload) {
+                const uint8_t* data = stream->buffer.getData();
+                bytes.assign(data, data + stream->buffer.getPosition());
+                stream->buffer.setPosition(0);
+            }
+            stream->dataReady = false;
         }
-        if (!stream->cancelled) mListener->onProgress(request, stream->transferred, stream->total);
-        stream->dataReady = false;
+        seen.transferred = stream->transferred;
+        seen.total = stream->total;
+        seen.finished = stream->finished;
+        seen.overLimit = stream->overLimit;
+        seen.status = stream->status;
+        seen.httpCode = stream->httpCode;
+        seen.resultCode = stream->resultCode;
     }
-    if (!stream->finished) {
-        leaveCriticalSection(stream->lock);
-        return true;
+    if (hasData) {
+        mListener->onData(request, bytes.empty() ? nullptr : bytes.data(), static_cast<int64_t>(bytes.size()));
+        if (!isCancelled(*stream)) mListener->onProgress(request, seen.transferred, seen.total);
     }
-    if (!stream->cancelled) {
-        if (stream->kind == Request::kRequestSize) mListener->onProgress(request, 0, stream->total);
-        const char* errorText =
-            stream->status != 0 ? curl_easy_strerror(static_cast<CURLcode>(stream->resultCode)) : "";
+    // Everything the worker wrote before it finished was taken above.
+    if (!seen.finished) return true;
+    if (!isCancelled(*stream)) {
+        if (seen.overLimit) {
+            ZEV_LOG_ERROR("Answer from '%s' is longer than its limit of %lld bytes, the transfer is refused!\n",
+                          NetworkStreamAPI::urlForLog(request->url).c_str(), static_cast<long long>(stream->byteLimit));
+            request->overLimit = true;
+        }
+        if (stream->kind == Request::kRequestSize) mListener->onProgress(request, 0, seen.total);
+        const char* errorText = seen.status != 0 ? curl_easy_strerror(static_cast<CURLcode>(seen.resultCode)) : "";
         zev_curl::getTransferStats(stream->curl, request->stats);
-        mListener->onRequestFinished(request, stream->status, stream->httpCode, errorText, stream->resultCode);
+        mListener->onRequestFinished(request, seen.status, seen.httpCode, errorText, seen.resultCode);
     }
-    leaveCriticalSection(stream->lock);
     removeStream(index);
     return false;
 }

@@ -29,6 +29,8 @@ public:
         bool finished = false;
         bool dataReady = false;
         bool orphaned = false;  // the transport is gone: the worker frees the stream
+        bool overLimit = false;  // the answer passed byteLimit: the worker cut the transfer
+        int64_t byteLimit = 0;
         int32_t kind = 0;
         int32_t status = 4;
         int32_t httpCode = -1;
@@ -42,7 +44,7 @@ public:
     bool init() override { return true; }
     int32_t getType() const override { return 0; }
     Request* createRequest(int32_t kind, const char* url, void* user, int64_t resumeOffset, const void* uploadBytes,
-                           int64_t uploadLength) override;
+                           int64_t uploadLength, int64_t byteLimit) override;
     bool cancelRequest(Request* request) override;
     void update() override;
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "ZEVEngine/native/common/settings.h"
 #include "ZEVEngine/native/core/Vary.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
@@ -100,7 +101,8 @@ void NetworkStreamAPIListener::onRequestFinished(Request* request, int32_t, int3
     gLastUrl = request->url.c_str();
     if (request->kind == rkDownload && record->wholeData) {
         uint32_t length = 0;
-        uint8_t* bytes = record->buffer.getPosition() > 0 ? record->buffer.detach(&length) : nullptr;
+        // A refused answer is no answer: its first bytes are not handed on.
+        uint8_t* bytes = record->buffer.getPosition() > 0 && !request->overLimit ? record->buffer.detach(&length) : nullptr;
         bool keep = false;
         record->wholeData(request->url, bytes, bytes ? length : 0, keep);
         if (bytes && !keep) zev_free(bytes);
@@ -133,12 +135,14 @@ void shutdown() {
 }
 
 bool download(const char* url, CompleteCallback complete, ProgressCallback progress, DataCallback data,
-              int64_t resumeOffset) {
-    return startRequestImpl(rkDownload, url, complete, progress, data, resumeOffset, nullptr, nullptr, nullptr, 0);
+              int64_t resumeOffset, int64_t byteLimit) {
+    return startRequestImpl(rkDownload, url, complete, progress, data, resumeOffset, nullptr, nullptr, nullptr, 0,
+                            byteLimit);
 }
 
 bool downloadData(const char* url, WholeDataCallback wholeData) {
-    return startRequestImpl(rkDownload, url, nullptr, nullptr, nullptr, 0, wholeData, nullptr, nullptr, 0);
+    return startRequestImpl(rkDownload, url, nullptr, nullptr, nullptr, 0, wholeData, nullptr, nullptr, 0,
+                            std::max<int64_t>(settings::getCount(settings::siDownloadDataLimit), 0));
 }
 
 bool requestSize(const char* url, SizeCallback size) {
@@ -151,7 +155,7 @@ bool upload(const char* url, const void* bytes, int64_t length, CompleteCallback
 
 bool startRequestImpl(int32_t kind, const char* url, CompleteCallback complete, ProgressCallback progress,
                       DataCallback data, int64_t resumeOffset, WholeDataCallback wholeData, SizeCallback size,
-                      const void* uploadBytes, int64_t uploadLength) {
+                      const void* uploadBytes, int64_t uploadLength, int64_t byteLimit) {
     if (kind < 0 || kind >= numRequestKinds) {
         ZEV_LOG_ERROR("Fail to start network stream request, because type is invalid!\n");
         return false;
@@ -178,7 +182,7 @@ bool startRequestImpl(int32_t kind, const char* url, CompleteCallback complete, 
     } else {
         record->size = size;
     }
-    if (!gApi->createRequest(kind, url, record, resumeOffset, uploadBytes, uploadLength)) {
+    if (!gApi->createRequest(kind, url, record, resumeOffset, uploadBytes, uploadLength, byteLimit)) {
         ZEV_LOG_ERROR("Fail to start '%s' from url '%s'!\n", kindName, NetworkStreamAPI::urlForLog(url).c_str());
         delete record;
         return false;

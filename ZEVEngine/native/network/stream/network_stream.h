@@ -38,8 +38,10 @@ struct LastRequestStats {
 bool init();
 void shutdown();
 
+// An answer longer than byteLimit (0: no limit) is cut and the download ends failed.
 bool download(const char* url, CompleteCallback complete, ProgressCallback progress, DataCallback data,
-              int64_t resumeOffset);
+              int64_t resumeOffset, int64_t byteLimit = 0);
+// Bounded by the download-data limit setting; an answer past it reaches the callback as nothing.
 bool downloadData(const char* url, WholeDataCallback wholeData);
 bool requestSize(const char* url, SizeCallback size);
 // The bytes are copied at once.
@@ -47,7 +49,7 @@ bool upload(const char* url, const void* bytes, int64_t length, CompleteCallback
             ProgressCallback progress);
 bool startRequestImpl(int32_t kind, const char* url, CompleteCallback complete, ProgressCallback progress,
                       DataCallback data, int64_t resumeOffset, WholeDataCallback wholeData, SizeCallback size,
-                      const void* uploadBytes, int64_t uploadLength);
+                      const void* uploadBytes, int64_t uploadLength, int64_t byteLimit = 0);
 
 // Non-null only inside a completion callback, for the URL being completed, when its statistics are present.
 const LastRequestStats* getLastRequestStats(const char* url);

@@ -15,6 +15,7 @@
 #include "ZEVEngine/native/common/game_center.h"
 #include "ZEVEngine/native/common/localization.h"
 #include "tests/ZEVEngine/native/common/server_rig.h"
+#include "tests/ZEVEngine/native/network/flood_server.h"
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -182,6 +183,27 @@ TEST_F(AccountTest, DefineServiceAssignsTheIdAndAnAdvertisingIdIsSent) {
     ASSERT_EQ(define.size(), 1u);
     EXPECT_EQ(define[0].param("device_uid"), "ADV 9");
     EXPECT_TRUE(requestsTo("/" + std::string(account_new::kStartAction)).empty());
+}
+
+// A define service that announces a huge answer and streams without end is cut at its limit: the account
+// goes on without its parameters and reaches the game server.
+TEST_F(AccountTest, DefineServiceAnswerPastItsLimitIsRefusedAndStartGoesOn) {
+    FloodServer flood;
+    settings::set(settings::siDefineServiceHost, flood.hostAndPort().c_str());
+    // The flood speaks plain HTTP: the layer restarts with a plain secure base, so the define service asks it so.
+    GSProtocol::shutdown();
+    settings::set(settings::siGameServerSecureUrl, gameServer.url(false).c_str());
+    ASSERT_TRUE(GSProtocol::init());
+    gPlatform.uuid = "UUID-FLOOD";
+    ::testing::internal::CaptureStdout();
+    start();
+    const bool done = pumpUntil([this] { return authenticated(); });
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(done);
+    EXPECT_THAT(log, HasSubstr("is longer than its limit of 4194304 bytes, the transfer is refused!"));
+    EXPECT_LT(flood.bytesSent(), uint64_t(64) << 20);
+    EXPECT_STREQ(account_new::getId(), "UUID-FLOOD");
+    EXPECT_THAT(order(), ::testing::IsSupersetOf({EVENT_DEFINE_SERVICE_PARAMS, EVENT_ACCOUNT_AUTHENTICATED}));
 }
 
 TEST_F(AccountTest, StartRequestFailuresShowTheirDialogsAndRetryWhenClosed) {

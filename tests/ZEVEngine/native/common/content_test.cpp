@@ -184,6 +184,48 @@ TEST_F(ContentTest, TransferCutAtTheAnnouncedSizeIsNoSuccess) {
     EXPECT_EQ(file_test::slurp(archivePath("kept")), keptBytes);
 }
 
+// Two entries with one URL: each download takes its own bytes and completion, both archives are written and
+// the run ends.
+TEST_F(ContentTest, TwoEntriesWithOneUrlBothDownloadAndTheRunEnds) {
+    const std::string bytes = zipBytes({{"shared.txt", filler(3000, 'a')}});
+    AnswerEntry first = serve("shared", bytes);
+    AnswerEntry second = first;
+    second.name = "twin";
+    postAnswer({first, second});
+    content::startDownload();
+    ASSERT_TRUE(pumpUntil([this] { return runEnded(); }));
+
+    EXPECT_EQ(seenOf(EVENT_CONTENT_DOWNLOADING_COMPLETE).at(0).value, 1);
+    EXPECT_TRUE(seenOf(EVENT_CONTENT_DOWNLOADING_ERROR).empty());
+    EXPECT_EQ(file_test::slurp(archivePath("shared")), bytes);
+    EXPECT_EQ(file_test::slurp(archivePath("twin")), bytes);
+    EXPECT_EQ(contentServer.requests().size(), 2u);
+}
+
+// A server that sends more than the answer announced is cut at the announced size: nothing past it reaches
+// the disk and the good archive stays.
+TEST_F(ContentTest, ArchiveLongerThanAnnouncedIsRefused) {
+    file_test::makeZip(archivePath("kept"), {{"y.txt", "kept"}});
+    const std::string keptBytes = file_test::slurp(archivePath("kept"));
+    ASSERT_TRUE(content::addContentInfo("kept", plist::Elem()));
+    const std::string archive = zipBytes({{"y.txt", "changed"}});
+    contentServer.setFile("packs/kept.zip", archive + std::string(1 << 20, 'z'));
+
+    testing::internal::CaptureStdout();
+    postAnswer({{"kept", "full", contentServer.url(false) + "packs/kept.zip", static_cast<int32_t>(archive.size()), "v3"}});
+    content::startDownload();
+    const bool ended = pumpUntil([this] { return runEnded(); });
+    const std::string log = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(ended);
+
+    EXPECT_THAT(log, HasSubstr("is longer than its limit of " + std::to_string(archive.size()) + " bytes"));
+    EXPECT_EQ(seenOf(EVENT_CONTENT_DOWNLOADING_COMPLETE).at(0).value, 0);
+    EXPECT_EQ(seenOf(EVENT_CONTENT_DOWNLOADING_ERROR).at(0).text, "kept");
+    EXPECT_EQ(file_test::slurp(archivePath("kept")), keptBytes);
+    const fs::path temporary = root / "persistent" / "kept_v3";
+    EXPECT_LE(fs::exists(temporary) ? fs::file_size(temporary) : 0, archive.size());
+}
+
 TEST_F(ContentTest, ServerNamesAndStatesStayInsideTheContentFolder) {
     const std::string bytes = zipBytes({{"e.txt", "evil"}});
     contentServer.setFile("packs/e.zip", bytes);

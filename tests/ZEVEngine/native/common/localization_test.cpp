@@ -138,6 +138,18 @@ TEST_F(LocalizationTest, LookupsWithoutATable) {
     EXPECT_EQ(str("hello"), "<fallback>") << "a missing base table leaves no strings";
 }
 
+// Without strings_eng.txt the patch file read first is not the first of the list: a repeated id in it
+// replaces the earlier text, with no warning.
+TEST_F(LocalizationTest, RepeatedIdWithoutTheBaseTableTakesTheLaterText) {
+    std::filesystem::remove(pathOf(file::stData, "strings/strings_eng.txt"));
+    writeFile(file::stData, "strings/strings_patch_eng.txt", "hello;Hi\nhello;Hi again\n");
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(localization::setLanguage(localization::lEnglish, true));
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(str("hello"), "Hi again");
+    EXPECT_EQ(log.find("already exists"), std::string::npos);
+}
+
 TEST_F(LocalizationTest, LanguageNamesAndSuffixes) {
     const char* names[] = {"english", "russian",   "german", "french",     "italian",    "spanish", "portuguese",
                            "japanese", "korean", "chinese_simplified", "malaysian", "indonesian", "czech"};

@@ -11,7 +11,9 @@ namespace {
 
 class StringTableTest : public support::AssertionTest {
 protected:
-    void add(const std::string& text) { table.addFile(text.data(), static_cast<uint32_t>(text.size())); }
+    void add(const std::string& text, bool firstFile) {
+        table.addFile(text.data(), static_cast<uint32_t>(text.size()), firstFile);
+    }
     std::string text(const char* id) const {
         const char* found = table.find(id);
         return found ? found : "<none>";
@@ -40,23 +42,23 @@ TEST_F(StringTableTest, LinesAndTexts) {
     };
     for (const LineCase& c : cases) {
         StringTable local;
-        local.addFile(c.file, static_cast<uint32_t>(std::string(c.file).size()));
+        local.addFile(c.file, static_cast<uint32_t>(std::string(c.file).size()), true);
         const char* found = local.find(c.id);
         EXPECT_EQ(found ? std::string(found) : "<none>", c.expected) << c.file;
     }
 }
 
 TEST_F(StringTableTest, WindowsLineEndsGiveTheSameTable) {
-    add("one;1\r\ntwo;2\r\n\r\nthree;3\r\n");
+    add("one;1\r\ntwo;2\r\n\r\nthree;3\r\n", true);
     StringTable plain;
     std::string lf = "one;1\ntwo;2\n\nthree;3\n";
-    plain.addFile(lf.data(), static_cast<uint32_t>(lf.size()));
+    plain.addFile(lf.data(), static_cast<uint32_t>(lf.size()), true);
     ASSERT_EQ(table.size(), plain.size());
     for (const char* id : {"one", "two", "three"}) EXPECT_STREQ(table.find(id), plain.find(id)) << id;
 }
 
 TEST_F(StringTableTest, LineWithoutSemicolonIsRefusedOnItsOwn) {
-    add("first;1\nno separator here\nsecond;2\n");
+    add("first;1\nno separator here\nsecond;2\n", true);
     EXPECT_EQ(text("first"), "1");
     EXPECT_EQ(text("second"), "2") << "the next entry is not swallowed";
     EXPECT_EQ(table.size(), 2u);
@@ -65,7 +67,7 @@ TEST_F(StringTableTest, LineWithoutSemicolonIsRefusedOnItsOwn) {
 TEST_F(StringTableTest, IdLengthLimit) {
     std::string id128(128, 'i');
     std::string id129(129, 'j');
-    add(id128 + ";ok\n" + id129 + ";too long\nafter;1\n");
+    add(id128 + ";ok\n" + id129 + ";too long\nafter;1\n", true);
     EXPECT_EQ(text(id128.c_str()), "ok");
     EXPECT_EQ(text(id129.c_str()), "<none>");
     EXPECT_EQ(text("after"), "1");
@@ -74,8 +76,14 @@ TEST_F(StringTableTest, IdLengthLimit) {
 
 TEST_F(StringTableTest, FirstFileKeepsItsFirstTextLaterFilesOverride) {
     logCapture.start();
-    add("dup;first\ndup;second\nbase;b\n");
-    add("dup;patched\nnew;n\nnew;n2\n");
+    add("dup;first
+dup;second
+base;b
+", true);
+    add("dup;patched
+new;n
+new;n2
+", false);
     std::string log = logCapture.take();
     EXPECT_EQ(text("dup"), "patched");
     EXPECT_EQ(text("base"), "b");
@@ -85,25 +93,32 @@ TEST_F(StringTableTest, FirstFileKeepsItsFirstTextLaterFilesOverride) {
 
     StringTable single;
     std::string twice = "dup;first\ndup;second\n";
-    single.addFile(twice.data(), static_cast<uint32_t>(twice.size()));
+    single.addFile(twice.data(), static_cast<uint32_t>(twice.size()), true);
     EXPECT_STREQ(single.find("dup"), "first");
+
+    // The first file read is not the first of the list when that one is missing: its repeats replace.
+    StringTable withoutBase;
+    testing::internal::CaptureStdout();
+    withoutBase.addFile(twice.data(), static_cast<uint32_t>(twice.size()), false);
+    EXPECT_EQ(testing::internal::GetCapturedStdout().find("already exists"), std::string::npos);
+    EXPECT_STREQ(withoutBase.find("dup"), "second");
 }
 
 TEST_F(StringTableTest, RefusedFilesAndMissingIds) {
-    EXPECT_FALSE(table.addFile("a;b", 3)) << "fewer than 4 bytes";
-    for (int i = 0; i < 4; ++i) EXPECT_TRUE(table.addFile("a;bc", 4));
-    EXPECT_FALSE(table.addFile("a;bc", 4)) << "a fifth file";
+    EXPECT_FALSE(table.addFile("a;b", 3, true)) << "fewer than 4 bytes";
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(table.addFile("a;bc", 4, i == 0));
+    EXPECT_FALSE(table.addFile("a;bc", 4, false)) << "a fifth file";
     EXPECT_EQ(table.find(nullptr), nullptr);
     EXPECT_EQ(table.find(""), nullptr);
     table.clear();
     EXPECT_EQ(table.find("a"), nullptr);
-    EXPECT_TRUE(table.addFile("a;bc", 4));
+    EXPECT_TRUE(table.addFile("a;bc", 4, true));
 }
 
 TEST_F(StringTableTest, ManyEntriesStaySortedForLookup) {
     std::string file;
     for (int i = 999; i >= 0; --i) file += "id" + std::to_string(i) + ";text" + std::to_string(i) + "\n";
-    add(file);
+    add(file, true);
     ASSERT_EQ(table.size(), 1000u);
     for (int i = 0; i < 1000; i += 37) EXPECT_EQ(text(("id" + std::to_string(i)).c_str()), "text" + std::to_string(i));
 }

@@ -1,3 +1,6 @@
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -194,6 +197,34 @@ TEST_F(PlistTest, TextReaderEdgeCases) {
     EXPECT_EQ(empty.getType(), plist::tDict);
     EXPECT_EQ(empty.getNumElems(), 0);
     empty.clear();
+}
+
+// <real> reads as the C library's atof and <integer> as its atoi, whatever the text.
+TEST_F(PlistTest, NumbersReadAsTheCLibraryReadsThem) {
+    const char* const texts[] = {"0x1p3", "1e400", "-1e-400", "+-1", "20000000000000000000", "-20000000000000000000",
+                                 "2147483648", "-2147483649", " \t\n12", "+7", "1.5", "-0", "-0.0", ".5", "5.",
+                                 "3.14159265358979323846264338327950288", "1e-45", "inf", "-Infinity", "nan",
+                                 "12abc", "", "abc", "0x10", "1,5", "999999999", "-999999999", "0.1e1"};
+    for (const char* text : texts) {
+        Elem root = load(document(std::string("<array><real>") + text + "</real><integer>" + text +
+                                  "</integer></array>"));
+        ASSERT_EQ(root.getNumElems(), 2) << text;
+        const float expectedReal = static_cast<float>(std::atof(text));
+        const float real = root.getElemByIndex(0).getFloat(1);
+        EXPECT_EQ(std::memcmp(&real, &expectedReal, sizeof(real)), 0) << text << ": " << real << " vs " << expectedReal;
+        EXPECT_EQ(root.getElemByIndex(1).getInt(1), std::atoi(text)) << text;
+        root.clear();
+    }
+    // The named cases of their own, as this platform's C library gives them.
+    Elem named = load(document("<array><real>0x1p3</real><real>1e400</real><real>-1e-400</real><real>+-1</real>"
+                               "<integer>20000000000000000000</integer></array>"));
+    EXPECT_EQ(named.getElemByIndex(0).getFloat(0), 8.0f);
+    EXPECT_TRUE(std::isinf(named.getElemByIndex(1).getFloat(0)));
+    EXPECT_TRUE(std::signbit(named.getElemByIndex(2).getFloat(0)));
+    EXPECT_EQ(named.getElemByIndex(2).getFloat(1), 0.0f);
+    EXPECT_EQ(named.getElemByIndex(3).getFloat(1), 0.0f);
+    EXPECT_EQ(named.getElemByIndex(4).getInt(0), std::atoi("20000000000000000000"));
+    named.clear();
 }
 
 TEST_F(PlistTest, DocumentDetection) {

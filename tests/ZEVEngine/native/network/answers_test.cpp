@@ -4,6 +4,7 @@
 #include <ctime>
 #include <string>
 
+#include "tests/ZEVEngine/native/network/flood_server.h"
 #include "tests/ZEVEngine/native/network/gs_rig.h"
 
 namespace {
@@ -143,6 +144,39 @@ TEST_F(ReceiveBufferTest, GrowsOnceToTheAnnouncedLengthElseDoubles) {
     EXPECT_EQ(finishedEvent(chunked)->status, Status::sCompleted);
     EXPECT_EQ(finishedEvent(chunked)->receiveCapacity, 2 * (GSProtocol::kReceiveBufferSize + 256));
     EXPECT_EQ(finishedEvent(chunked)->data, std::string(60000, 'x'));
+}
+
+// Every game-server answer is bounded by its setting: a longer one, announced or streamed, is refused with a
+// log line and the layer goes on answering the next request.
+TEST_F(ReceiveBufferTest, AnswersPastTheLimitAreRefused) {
+    settings::set(settings::siGameServerAnswerLimit, "100000");
+    server.setAnswer(kAction, GameServer::success(std::string(150000, 'x')));
+    server.setAnswer("proto_gs_api/test/small", plistAnswer(3));
+    ASSERT_TRUE(startLayer());
+    GSQueue* once = GSProtocol::createQueue(4, false, 15, 1, false);
+    FloodServer flood;
+
+    for (const std::string& url : {server.url(true) + kAction, flood.url() + "proto_gs_api/test/flood"}) {
+        seen().clear();
+        testing::internal::CaptureStdout();
+        GSRequest* refused = request(url.c_str(), once);
+        const bool finished = pumpUntilFinished(refused);
+        const std::string log = testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(finished) << url;
+        EXPECT_NE(finishedEvent(refused)->status, Status::sCompleted) << url;
+        EXPECT_NE(log.find("Game server answer from '" + url +
+                           "' is longer than its limit of 100000 bytes, the transfer is refused!\n"),
+                  std::string::npos)
+            << url;
+        EXPECT_LE(finishedEvent(refused)->receiveCapacity, 100000u) << url;
+
+        seen().clear();  // the next request may reuse the refused one's record
+        GSRequest* next = request("proto_gs_api/test/small", once);
+        ASSERT_TRUE(pumpUntilFinished(next));
+        EXPECT_EQ(finishedEvent(next)->status, Status::sCompleted);
+        EXPECT_EQ(finishedEvent(next)->infoValue, 3);
+    }
+    EXPECT_LT(flood.bytesSent(), uint64_t(64) << 20) << "the flood was cut early";
 }
 
 class DebugFlagTest : public GSRig {};

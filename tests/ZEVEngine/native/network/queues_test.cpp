@@ -242,22 +242,27 @@ TEST_F(ServerClockTest, FollowsTheAnswersAndNeverGoesBack) {
     const int32_t t = static_cast<int32_t>(std::time(nullptr)) + 100000;
     server.setAnswer(kAction, plistAnswer(1, t));
     ASSERT_TRUE(pumpUntilFinished(request()));
-    EXPECT_EQ(GSProtocol::getLastServerTime(), t);
+    // The answer's time plus the whole seconds the transfer took to start (0 on a quiet loopback, more on a
+    // loaded machine or under ThreadSanitizer).
+    const int64_t answered = GSProtocol::getLastServerTime();
+    EXPECT_GE(answered, t);
+    EXPECT_LE(answered, t + 2);
     const int64_t afterFirst = GSProtocol::getServerTimeCurrent();
-    EXPECT_GE(afterFirst, t);
-    EXPECT_LE(afterFirst, t + 2);
+    EXPECT_GE(afterFirst, answered);
+    EXPECT_LE(afterFirst, t + 3);
 
     // An earlier time, also in a failed answer, does not move the clock back.
     server.setAnswer(kAction, GameServer::failure(4100, "E", "m", t - 5000));
     events.clear();
     ASSERT_TRUE(pumpUntilFinished(request()));
-    EXPECT_EQ(GSProtocol::getLastServerTime(), t);
+    EXPECT_EQ(GSProtocol::getLastServerTime(), answered);
     EXPECT_GE(GSProtocol::getServerTimeCurrent(), afterFirst);
 
     server.setAnswer(kAction, plistAnswer(1, t + 3600));
     events.clear();
     ASSERT_TRUE(pumpUntilFinished(request()));
-    EXPECT_EQ(GSProtocol::getLastServerTime(), t + 3600);
+    EXPECT_GE(GSProtocol::getLastServerTime(), t + 3600);
+    EXPECT_LE(GSProtocol::getLastServerTime(), t + 3602);
     EXPECT_GE(GSProtocol::getServerTimeCurrent(), t + 3600);
 }
 

@@ -18,6 +18,7 @@
 #include "ZEVEngine/native/core/task.h"
 #include "ZEVEngine/native/network/stream/network_stream.h"
 #include "ZEVEngine/native/network/zev_curl.h"
+#include "tests/ZEVEngine/native/network/flood_server.h"
 #include "tests/support/engine_rig.h"
 #include "tests/support/content_server/content_server.h"
 #include "tests/support/pump.h"
@@ -167,6 +168,41 @@ TEST_F(StreamTest, DroppedTransferStillCompletesWithWhatArrived) {
     EXPECT_EQ(gSeen.count, 1000);
     EXPECT_EQ(gSeen.whole, pattern(50000).substr(0, 1000));
     EXPECT_NE(gSeen.resultCode, 0);
+}
+
+// A whole-data download (the define service's answer) is bounded by its setting, and a piecewise one by the
+// limit its caller gives: a longer answer, announced or streamed without end, is cut with a log line and
+// completes failed; a later download still works.
+TEST_F(StreamTest, AnswersPastTheirLimitAreCutAndCompleteFailed) {
+    settings::set(settings::siDownloadDataLimit, "40000");
+    server.setFile("big.bin", pattern(50000));
+    server.setFile("fits.bin", pattern(40000));
+    FloodServer flood;
+    for (const std::string& address : {url("big.bin"), flood.url() + "api/get/someone?device_uid=secret"}) {
+        gSeen = Seen();
+        ::testing::internal::CaptureStdout();
+        ASSERT_TRUE(network_stream::downloadData(address.c_str(), &onWhole));
+        const bool done = support::pumpUntil([] { return gSeen.wholeCalls == 1; });
+        const std::string log = ::testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(done) << address;
+        EXPECT_TRUE(gSeen.whole.empty()) << "a refused answer hands on nothing";
+        EXPECT_NE(gSeen.resultCode, 0);
+        EXPECT_THAT(log, HasSubstr("is longer than its limit of 40000 bytes, the transfer is refused!"));
+        EXPECT_THAT(log, ::testing::Not(HasSubstr("secret")));
+    }
+    EXPECT_LT(flood.bytesSent(), uint64_t(64) << 20) << "the flood was cut early";
+
+    gSeen = Seen();
+    ASSERT_TRUE(network_stream::download(url("big.bin").c_str(), &onComplete, nullptr, &onData, 0, 20000));
+    ASSERT_TRUE(support::pumpUntil([] { return gSeen.completeCalls == 1; }));
+    EXPECT_TRUE(gSeen.data.empty()) << "the announced length was past the caller's limit";
+    EXPECT_NE(gSeen.resultCode, 0);
+
+    gSeen = Seen();
+    ASSERT_TRUE(network_stream::downloadData(url("fits.bin").c_str(), &onWhole));
+    ASSERT_TRUE(support::pumpUntil([] { return gSeen.wholeCalls == 1; }));
+    EXPECT_EQ(gSeen.whole, pattern(40000)) << "an answer of exactly the limit is whole";
+    EXPECT_EQ(gSeen.resultCode, 0);
 }
 
 TEST_F(StreamTest, SizeQueryAndUpload) {

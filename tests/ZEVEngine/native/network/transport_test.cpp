@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <functional>
+#include <thread>
 
 #include "ZEVEngine/native/common/settings.h"
 #include "ZEVEngine/native/network/NetworkAPI.h"
@@ -34,6 +35,33 @@ TEST_F(ZevCurlTest, SecondInitChangesNothingAndShutdownWaitsForHandles) {
     EXPECT_NE(support::logOf([] { EXPECT_EQ(zev_curl::obtainHandle(), nullptr); })
                   .find("Fail to obtain curl handle, because substem is not inited!\n"),
               std::string::npos);
+}
+
+// A worker that hands the last handle back only returns it: the lock and the lists stay until the main
+// thread ends the module at its next call.
+TEST_F(ZevCurlTest, ShutdownEndsOnTheMainThreadWhenAWorkerReturnsTheLastHandle) {
+    ASSERT_TRUE(zev_curl::init());
+    CURL* handle = zev_curl::obtainHandle();
+    ASSERT_NE(handle, nullptr);
+    zev_curl::shutdown();
+    std::string workerLog;
+    std::thread worker([&] {
+        workerLog = captured([&] {
+            EXPECT_TRUE(zev_curl::isShutdownPending());
+            zev_curl::freeHandle(handle);
+            EXPECT_TRUE(zev_curl::isShutdownPending());
+        });
+    });
+    worker.join();
+    EXPECT_EQ(workerLog.find("zev_curl was shutdown successful\n"), std::string::npos);
+    EXPECT_NE(captured([] { EXPECT_FALSE(zev_curl::isShutdownPending()); }).find("zev_curl was shutdown successful\n"),
+              std::string::npos);
+    // The next start-up also finishes a shutdown left pending.
+    ASSERT_TRUE(zev_curl::init());
+    handle = zev_curl::obtainHandle();
+    zev_curl::shutdown();
+    std::thread([&] { zev_curl::freeHandle(handle); }).join();
+    EXPECT_TRUE(zev_curl::init());
 }
 
 TEST_F(ZevCurlTest, ForeignHandleIsReportedAndKept) {
