@@ -29,7 +29,6 @@ protected:
         platform::setGetDeviceInfoCallback(&deviceInfo);
         tags().clear();
         event::subscribeHandler(EVENT_NOTIFICATION_RECEIVED, &onLocal);
-        localization::init();
         config::init();
         notification::init();
         gameServer.setAnswer(notification::kRegisterAction, support::GameServer::success(""));
@@ -39,7 +38,6 @@ protected:
     void TearDown() override {
         notification::shutdown();
         config::shutdown();
-        localization::shutdown();
         event::unsubscribeHandler(EVENT_NOTIFICATION_RECEIVED, &onLocal);
         ServerRig::TearDown();
     }

@@ -76,14 +76,8 @@ TEST_F(StringTableTest, IdLengthLimit) {
 
 TEST_F(StringTableTest, FirstFileKeepsItsFirstTextLaterFilesOverride) {
     logCapture.start();
-    add("dup;first
-dup;second
-base;b
-", true);
-    add("dup;patched
-new;n
-new;n2
-", false);
+    add("dup;first\ndup;second\nbase;b\n", true);
+    add("dup;patched\nnew;n\nnew;n2\n", false);
     std::string log = logCapture.take();
     EXPECT_EQ(text("dup"), "patched");
     EXPECT_EQ(text("base"), "b");

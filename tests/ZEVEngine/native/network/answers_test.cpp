@@ -157,7 +157,7 @@ TEST_F(ReceiveBufferTest, AnswersPastTheLimitAreRefused) {
     FloodServer flood;
 
     for (const std::string& url : {server.url(true) + kAction, flood.url() + "proto_gs_api/test/flood"}) {
-        seen().clear();
+        events.clear();
         testing::internal::CaptureStdout();
         GSRequest* refused = request(url.c_str(), once);
         const bool finished = pumpUntilFinished(refused);
@@ -170,7 +170,7 @@ TEST_F(ReceiveBufferTest, AnswersPastTheLimitAreRefused) {
             << url;
         EXPECT_LE(finishedEvent(refused)->receiveCapacity, 100000u) << url;
 
-        seen().clear();  // the next request may reuse the refused one's record
+        events.clear();  // the next request may reuse the refused one's record
         GSRequest* next = request("proto_gs_api/test/small", once);
         ASSERT_TRUE(pumpUntilFinished(next));
         EXPECT_EQ(finishedEvent(next)->status, Status::sCompleted);

@@ -46,7 +46,7 @@ TEST_F(ZevCurlTest, ShutdownEndsOnTheMainThreadWhenAWorkerReturnsTheLastHandle) 
     zev_curl::shutdown();
     std::string workerLog;
     std::thread worker([&] {
-        workerLog = captured([&] {
+        workerLog = support::logOf([&] {
             EXPECT_TRUE(zev_curl::isShutdownPending());
             zev_curl::freeHandle(handle);
             EXPECT_TRUE(zev_curl::isShutdownPending());
@@ -54,7 +54,7 @@ TEST_F(ZevCurlTest, ShutdownEndsOnTheMainThreadWhenAWorkerReturnsTheLastHandle) 
     });
     worker.join();
     EXPECT_EQ(workerLog.find("zev_curl was shutdown successful\n"), std::string::npos);
-    EXPECT_NE(captured([] { EXPECT_FALSE(zev_curl::isShutdownPending()); }).find("zev_curl was shutdown successful\n"),
+    EXPECT_NE(support::logOf([] { EXPECT_FALSE(zev_curl::isShutdownPending()); }).find("zev_curl was shutdown successful\n"),
               std::string::npos);
     // The next start-up also finishes a shutdown left pending.
     ASSERT_TRUE(zev_curl::init());
