@@ -205,11 +205,11 @@ TEST_F(AdCenterTest, FirstRewardedVideoIsAskedForAfterThreeSecondsOfUpdates) {
 }
 
 TEST_F(AdCenterTest, IdentifiersComeFromTheSettingsAndAreNotLogged) {
-    testing::internal::CaptureStdout();
+    logCapture.start();
     center.reset();
     center = std::make_unique<AdCenter>(adnetworks::Networks{zone, campaign, rewarded}, tracker);
     center->initVideo();
-    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string log = logCapture.take();
     EXPECT_EQ(zone.appId(), "app1f0");
     EXPECT_EQ(zone.zones(), std::vector<std::string>{"vz42"});
     EXPECT_EQ(campaign.gameId(), "1234567");

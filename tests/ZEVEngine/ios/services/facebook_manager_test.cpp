@@ -76,13 +76,13 @@ protected:
 };
 
 TEST_F(FacebookManagerTest, LoginDeliversTheProfileAsAPropertyList) {
-    testing::internal::CaptureStdout();
+    logCapture.start();
     ASSERT_TRUE(platform::facebookLogin(&onResult));
     EXPECT_EQ(sdk.lastPermissions(), (std::vector<std::string>{"public_profile", "email"}));
     ASSERT_TRUE(sdk.finishLogin(granted({"public_profile", "email"})));
     EXPECT_EQ(sdk.lastGraphParameters().at("fields"), "id,name,email,gender");
     ASSERT_TRUE(sdk.answerGraph({{"id", "FB-1001"}, {"name", "Ann Lee"}, {"email", "ann@mail.example"}, {"gender", "female"}}));
-    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string log = logCapture.take();
     ASSERT_EQ(delivered().size(), 1u);
     EXPECT_TRUE(delivered()[0].success);
     const std::map<std::string, std::string> expected = {{"token", "TOKEN-SECRET-77"}, {"name", "Ann Lee"}, {"id", "FB-1001"},
@@ -95,9 +95,9 @@ TEST_F(FacebookManagerTest, LoginDeliversTheProfileAsAPropertyList) {
 TEST_F(FacebookManagerTest, MissingEmailIsBuiltFromTheUserId) {
     ASSERT_TRUE(platform::facebookLogin(&onResult));
     ASSERT_TRUE(sdk.finishLogin(granted({"public_profile"})));
-    testing::internal::CaptureStdout();
+    logCapture.start();
     ASSERT_TRUE(sdk.answerGraph({{"id", "FB-1001"}, {"name", "Ann"}}));
-    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string log = logCapture.take();
     EXPECT_NE(log.find("Facebook result: 'email' field is nil!"), std::string::npos);
     ASSERT_EQ(delivered().size(), 1u);
     EXPECT_EQ(delivered()[0].values.at("email"), "FB-1001@social.example");

@@ -64,9 +64,9 @@ TEST_F(GameCenterTest, SignInReportsTheStatusAndASecondLoginIsRefused) {
     EXPECT_STREQ(game_center::getPlayerName(), "Ann");
     EXPECT_STREQ(game_center::getPlayerId(), "G:1001");
 
-    testing::internal::CaptureStdout();
+    logCapture.start();
     EXPECT_FALSE(game_center::login());
-    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string log = logCapture.take();
     EXPECT_NE(log.find("Attempt to login was ignored, because player is laready logged in."), std::string::npos);
     EXPECT_FALSE(player.signInScreenShown());
     EXPECT_EQ(statuses().size(), 1u);
@@ -113,11 +113,11 @@ TEST_F(GameCenterTest, SignInElsewhereIsSeenAtActivation) {
 }
 
 TEST_F(GameCenterTest, NameWhileLoggedOutIsEmptyAndWarned) {
-    testing::internal::CaptureStdout();
+    logCapture.start();
     EXPECT_STREQ(game_center::getPlayerName(), "");
     EXPECT_STREQ(game_center::getPlayerId(), "");
     EXPECT_FALSE(game_center::showAchievemntsUI());
-    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string log = logCapture.take();
     EXPECT_NE(log.find("Request Player Name without logged in!"), std::string::npos);
     EXPECT_NE(log.find("Request Player ID without logged in!"), std::string::npos);
     EXPECT_NE(log.find("To show achievements UI you must login first!"), std::string::npos);
@@ -178,9 +178,9 @@ TEST_F(GameCenterTest, FriendsWithoutAListAnswerEmptyAndFreeTheRequest) {
 }
 
 TEST_F(GameCenterTest, ProductionGameKitIsUnsupportedAndInventsNoLogin) {
-    testing::internal::CaptureStdout();
+    logCapture.start();
     start(unavailable);
-    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string log = logCapture.take();
     EXPECT_NE(log.find("Game Center is not supported on this device!"), std::string::npos);
     EXPECT_FALSE(game_center::isSupported());
     EXPECT_TRUE(game_center::login());

@@ -18,12 +18,12 @@ TEST_F(PurchaseCatalogueTest, CatalogueKeepsItemsWithProductsAndDefaultsUntilThe
     // The platform's own key wins over the default one.
     EXPECT_STREQ(purchase::getItemProduct("premium_pass")->productId.c_str(), kPremium);
 
-    testing::internal::CaptureStdout();
+    logCapture.start();
     EXPECT_EQ(purchase::getItemProduct("a_disabled"), nullptr);
     EXPECT_STREQ(purchase::getItemPrice("no_product"), "");
     EXPECT_FALSE(purchase::getItemCustomInfo("no_product").isValid());
     EXPECT_FALSE(purchase::start("no_product"));
-    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string log = logCapture.take();
     EXPECT_NE(log.find("Try to buy to unknown item with name 'no_product'"), std::string::npos) << log;
 
     ASSERT_TRUE(purchase::updateProductInfo());
@@ -78,10 +78,10 @@ TEST_F(PurchaseCatalogueTest, ProductionStoreStartsNothing) {
 }
 
 TEST_F(PurchaseCatalogueTest, SubscriptionsAreRefusedOnThisPlatform) {
-    testing::internal::CaptureStdout();
+    logCapture.start();
     EXPECT_FALSE(purchase::start("vip"));
     EXPECT_FALSE(purchase::startWithPayload("vip", "premium_pass"));
-    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string log = logCapture.take();
     EXPECT_NE(log.find("Try to subscribe 'vip' was failed, because subscriptions are not supported here."),
               std::string::npos)
         << log;

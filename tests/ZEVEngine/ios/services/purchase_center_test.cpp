@@ -63,13 +63,13 @@ TEST_F(PurchaseCenterTest, ForgottenTransactionsWaitForTheFirstCollectionAndLate
 TEST_F(PurchaseCenterTest, ConsumingWithoutAPaidTransactionAnswersNo) {
     platform::PurchaseProduct product;
     product.productId = kCrystals;
-    testing::internal::CaptureStdout();
+    logCapture.start();
     EXPECT_FALSE(platform::consumePurchase(&product, "crystals_small", &onResults));
     // A transaction that was never paid is not finished for it.
     ASSERT_TRUE(platform::startPurchase(&product, "crystals_small", true, &onResults));
     store.answerProductRequests();
     EXPECT_FALSE(platform::consumePurchase(&product, "crystals_small", &onResults));
-    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string log = logCapture.take();
     EXPECT_NE(log.find("PurchaseCenter: fail to consume, transaction with name 'com.zev.crystals1' not found"),
               std::string::npos);
     EXPECT_NE(log.find("invalid state for consuming"), std::string::npos);

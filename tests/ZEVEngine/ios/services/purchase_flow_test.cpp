@@ -195,9 +195,9 @@ TEST_F(PurchaseFlowTest, TemporaryRefusalThreeTimesFailsAndTheCollectionGrantsLa
 
 TEST_F(PurchaseFlowTest, SecondStartWhileAPurchaseIsQueuedIsRefused) {
     ASSERT_TRUE(purchase::start("crystals_small"));
-    testing::internal::CaptureStdout();
+    logCapture.start();
     EXPECT_FALSE(purchase::start("premium_pass"));
-    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string log = logCapture.take();
     EXPECT_NE(log.find("Fail to start purchase for item 'premium_pass', because service is busy..."), std::string::npos);
     EXPECT_EQ(store.pendingProductRequests(), 1u);
 }

@@ -195,10 +195,10 @@ TEST_F(AccountTest, DefineServiceAnswerPastItsLimitIsRefusedAndStartGoesOn) {
     settings::set(settings::siGameServerSecureUrl, gameServer.url(false).c_str());
     ASSERT_TRUE(GSProtocol::init());
     gPlatform.uuid = "UUID-FLOOD";
-    ::testing::internal::CaptureStdout();
+    logCapture.start();
     start();
     const bool done = pumpUntil([this] { return authenticated(); });
-    const std::string log = ::testing::internal::GetCapturedStdout();
+    const std::string log = logCapture.take();
     ASSERT_TRUE(done);
     EXPECT_THAT(log, HasSubstr("is longer than its limit of 4194304 bytes, the transfer is refused!"));
     EXPECT_LT(flood.bytesSent(), uint64_t(64) << 20);

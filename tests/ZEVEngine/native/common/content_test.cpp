@@ -211,11 +211,11 @@ TEST_F(ContentTest, ArchiveLongerThanAnnouncedIsRefused) {
     const std::string archive = zipBytes({{"y.txt", "changed"}});
     contentServer.setFile("packs/kept.zip", archive + std::string(1 << 20, 'z'));
 
-    testing::internal::CaptureStdout();
+    logCapture.start();
     postAnswer({{"kept", "full", contentServer.url(false) + "packs/kept.zip", static_cast<int32_t>(archive.size()), "v3"}});
     content::startDownload();
     const bool ended = pumpUntil([this] { return runEnded(); });
-    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string log = logCapture.take();
     ASSERT_TRUE(ended);
 
     EXPECT_THAT(log, HasSubstr("is longer than its limit of " + std::to_string(archive.size()) + " bytes"));

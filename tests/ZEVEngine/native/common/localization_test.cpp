@@ -143,9 +143,9 @@ TEST_F(LocalizationTest, LookupsWithoutATable) {
 TEST_F(LocalizationTest, RepeatedIdWithoutTheBaseTableTakesTheLaterText) {
     std::filesystem::remove(pathOf(file::stData, "strings/strings_eng.txt"));
     writeFile(file::stData, "strings/strings_patch_eng.txt", "hello;Hi\nhello;Hi again\n");
-    testing::internal::CaptureStdout();
+    logCapture.start();
     ASSERT_TRUE(localization::setLanguage(localization::lEnglish, true));
-    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string log = logCapture.take();
     EXPECT_EQ(str("hello"), "Hi again");
     EXPECT_EQ(log.find("already exists"), std::string::npos);
 }

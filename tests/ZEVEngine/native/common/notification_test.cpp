@@ -108,10 +108,10 @@ TEST_F(NotificationTest, RegistrationSendsTheTokenWithLanguageOnlyOnceOneIsSet) 
         done(true, "a1b2c3d4e5f60718");
         return true;
     });
-    testing::internal::CaptureStdout();
+    logCapture.start();
     ASSERT_TRUE(notification::registerForPush());
     ASSERT_TRUE(pumpUntil([this] { return requestsTo(notification::kRegisterAction).size() == 1; }));
-    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string log = logCapture.take();
     EXPECT_EQ(log.find("a1b2c3d4e5f60718"), std::string::npos) << "the push token is never logged";
     const std::vector<Arg> first = {{"bundle_id", "com.zevgames.korvastellanix"},
                                     {"token", "a1b2c3d4e5f60718"},

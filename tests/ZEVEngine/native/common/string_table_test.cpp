@@ -92,9 +92,9 @@ TEST_F(StringTableTest, FirstFileKeepsItsFirstTextLaterFilesOverride) {
 
     // The first file read is not the first of the list when that one is missing: its repeats replace.
     StringTable withoutBase;
-    testing::internal::CaptureStdout();
+    logCapture.start();
     withoutBase.addFile(twice.data(), static_cast<uint32_t>(twice.size()), false);
-    EXPECT_EQ(testing::internal::GetCapturedStdout().find("already exists"), std::string::npos);
+    EXPECT_EQ(logCapture.take().find("already exists"), std::string::npos);
     EXPECT_STREQ(withoutBase.find("dup"), "second");
 }
 

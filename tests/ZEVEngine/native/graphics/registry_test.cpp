@@ -60,9 +60,9 @@ TEST_F(RegistryTest, ShaderNamesUpTo31CharactersAndAtMost32Shaders) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ::testing::internal::CaptureStdout();
+        logCapture.start();
         Shader* shader = keep(createShader(c.name.c_str()));
-        const std::string log = ::testing::internal::GetCapturedStdout();
+        const std::string log = logCapture.take();
         EXPECT_EQ(shader != nullptr, c.made);
         if (c.log) EXPECT_NE(log.find(c.log), std::string::npos) << log;
     }
@@ -70,9 +70,9 @@ TEST_F(RegistryTest, ShaderNamesUpTo31CharactersAndAtMost32Shaders) {
     while (shader_registry::getCount() < Shader::kMaxShaders) {
         ASSERT_NE(keep(createShader(("s" + std::to_string(shader_registry::getCount())).c_str())), nullptr);
     }
-    ::testing::internal::CaptureStdout();
+    logCapture.start();
     EXPECT_EQ(createShader("one_more"), nullptr);
-    EXPECT_NE(::testing::internal::GetCapturedStdout().find("Fail to create shader! Max number of  shaders reached!"),
+    EXPECT_NE(logCapture.take().find("Fail to create shader! Max number of  shaders reached!"),
               std::string::npos);
 }
 
@@ -118,10 +118,10 @@ TEST_F(RegistryTest, ShaderStatesOfFilesAndSources) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ::testing::internal::CaptureStdout();
+        logCapture.start();
         Shader* shader = keep(createShaderFromFiles(c.name, "shaders/good.vs", c.fragment, file::stData,
                                                     vertex_layout::kSprite, kNames, 3));
-        const std::string log = ::testing::internal::GetCapturedStdout();
+        const std::string log = logCapture.take();
         ASSERT_NE(shader, nullptr);
         EXPECT_EQ(shader->getState(), c.state);
         // Registered whatever its state, until released.
@@ -183,9 +183,9 @@ TEST_F(RegistryTest, MeshesAtMost128AndElementCountsMustFitThePrimitive) {
     while (mesh_registry::getCount() < Mesh::kMaxMeshes) {
         ASSERT_NE(keep(Mesh::create(vertices, 3, ptTriangleList, vertex_layout::kSprite)), nullptr);
     }
-    ::testing::internal::CaptureStdout();
+    logCapture.start();
     EXPECT_EQ(Mesh::create(vertices, 3, ptTriangleList, vertex_layout::kSprite), nullptr);
-    EXPECT_NE(::testing::internal::GetCapturedStdout().find("Fail to create mesh! Max number of meshes reached!"),
+    EXPECT_NE(logCapture.take().find("Fail to create mesh! Max number of meshes reached!"),
               std::string::npos);
 }
 
@@ -206,16 +206,16 @@ TEST_F(RegistryTest, ShutdownReportsAndFreesShadersAndMeshesStillAlive) {
     const float vertices[3 * 8] = {};
     createShader("left_behind");
     Mesh::create(vertices, 3, ptTriangleList, vertex_layout::kSprite);
-    ::testing::internal::CaptureStdout();
+    logCapture.start();
     rig.stopRenderer();
-    const std::string log = ::testing::internal::GetCapturedStdout();
+    const std::string log = logCapture.take();
     EXPECT_NE(log.find("Not all shaders released while shutdown: 1"), std::string::npos) << log;
     EXPECT_NE(log.find("Not all meshes released while shutdown: 1"), std::string::npos) << log;
     EXPECT_EQ(shader_registry::getCount(), 0u);
     EXPECT_EQ(mesh_registry::getCount(), 0u);
-    ::testing::internal::CaptureStdout();
+    logCapture.start();
     EXPECT_EQ(createShader("after"), nullptr);
-    EXPECT_NE(::testing::internal::GetCapturedStdout().find("Shader subsystem not initialized"), std::string::npos);
+    EXPECT_NE(logCapture.take().find("Shader subsystem not initialized"), std::string::npos);
 }
 
 }  // namespace

@@ -21,13 +21,13 @@ class RenderLifeTest : public support::AssertionTest {};
 TEST_F(RenderLifeTest, StartsOnceForOpenGLESAndRefusesASecondStartOrAnUnknownApi) {
     GlRig rig(32, 32, false);
     ASSERT_TRUE(rig.ok());
-    ::testing::internal::CaptureStdout();
+    logCapture.start();
     EXPECT_FALSE(render::init(2));
     EXPECT_EQ(render::getRender(), nullptr);
     ASSERT_TRUE(render::init(raOpenGLES));
     Render* first = render::getRender();
     EXPECT_FALSE(render::init(raOpenGLES));
-    const std::string log = ::testing::internal::GetCapturedStdout();
+    const std::string log = logCapture.take();
     EXPECT_NE(log.find("OpenGL: OpenGL ES"), std::string::npos) << log;
     EXPECT_NE(log.find("Fail to initialize Render instance, because there it's already exist!"), std::string::npos);
     EXPECT_NE(log.find("Fail to initialize Render instance, because API value is invalid: '2'!"), std::string::npos);
@@ -44,9 +44,9 @@ TEST_F(RenderLifeTest, ShutdownReportsAndFreesTexturesStillAlive) {
     ASSERT_NE(Texture::create(tfRGBA8888, 4, 4, 0, "left_a"), nullptr);
     ASSERT_NE(Texture::create(tfRGB888, 4, 4, 0, "left_b"), nullptr);
     EXPECT_EQ(texture_registry::getCount(), 2u);
-    ::testing::internal::CaptureStdout();
+    logCapture.start();
     rig.stopRenderer();
-    const std::string log = ::testing::internal::GetCapturedStdout();
+    const std::string log = logCapture.take();
     EXPECT_NE(log.find("Not all textures released while shutdown: 2"), std::string::npos) << log;
     EXPECT_EQ(texture_registry::getCount(), 0u);
     // A renderer started again begins with an empty registry and a fresh pool.
@@ -71,9 +71,9 @@ TEST_F(RenderLifeTest, ForgetsEntitiesStillRegisteredAtShutdown) {
     EXPECT_EQ(a->getRenderList(), 1);
     render->addEntity(b, 5);  // no such list
     EXPECT_EQ(b->getRenderList(), 1);
-    ::testing::internal::CaptureStdout();
+    logCapture.start();
     rig.stopRenderer();
-    const std::string log = ::testing::internal::GetCapturedStdout();
+    const std::string log = logCapture.take();
     EXPECT_NE(log.find("num forgotten entities on render::shutdown is 2"), std::string::npos) << log;
 }
 

@@ -54,9 +54,9 @@ protected:
                                               0xffffffff, name}}});
     }
     std::string logOf(void (*action)(TextureTest&)) {
-        ::testing::internal::CaptureStdout();
+        logCapture.start();
         action(*this);
-        return ::testing::internal::GetCapturedStdout();
+        return logCapture.take();
     }
 
     support::GlRig rig{128, 64};
@@ -77,9 +77,9 @@ TEST_F(TextureTest, NamesUpTo63CharactersUniqueAndAtMost2048Textures) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.size());
-        ::testing::internal::CaptureStdout();
+        logCapture.start();
         Texture* texture = keep(Texture::create(tfRGBA8888, 2, 2, 0xff0000ff, c.name.c_str()));
-        const std::string log = ::testing::internal::GetCapturedStdout();
+        const std::string log = logCapture.take();
         EXPECT_EQ(texture != nullptr, c.made);
         if (c.log) EXPECT_NE(log.find(c.log), std::string::npos) << log;
     }
@@ -94,9 +94,9 @@ TEST_F(TextureTest, NamesUpTo63CharactersUniqueAndAtMost2048Textures) {
     while (texture_registry::getCount() < Texture::kMaxTextures) {
         ASSERT_NE(keep(Texture::create(tfRGBA8888, 1, 1, 0, ("t" + std::to_string(textures.size())).c_str())), nullptr);
     }
-    ::testing::internal::CaptureStdout();
+    logCapture.start();
     EXPECT_EQ(Texture::create(tfRGBA8888, 1, 1, 0, "one_more"), nullptr);
-    EXPECT_NE(::testing::internal::GetCapturedStdout().find("Fail to create texture! Max number of  textures reached!"),
+    EXPECT_NE(logCapture.take().find("Fail to create texture! Max number of  textures reached!"),
               std::string::npos);
     // Sorted by name.
     for (uint32_t i = 1; i < texture_registry::getCount(); ++i) {

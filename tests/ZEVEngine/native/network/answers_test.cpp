@@ -158,10 +158,10 @@ TEST_F(ReceiveBufferTest, AnswersPastTheLimitAreRefused) {
 
     for (const std::string& url : {server.url(true) + kAction, flood.url() + "proto_gs_api/test/flood"}) {
         events.clear();
-        testing::internal::CaptureStdout();
+        logCapture.start();
         GSRequest* refused = request(url.c_str(), once);
         const bool finished = pumpUntilFinished(refused);
-        const std::string log = testing::internal::GetCapturedStdout();
+        const std::string log = logCapture.take();
         ASSERT_TRUE(finished) << url;
         EXPECT_NE(finishedEvent(refused)->status, Status::sCompleted) << url;
         EXPECT_NE(log.find("Game server answer from '" + url +

@@ -180,10 +180,10 @@ TEST_F(StreamTest, AnswersPastTheirLimitAreCutAndCompleteFailed) {
     FloodServer flood;
     for (const std::string& address : {url("big.bin"), flood.url() + "api/get/someone?device_uid=secret"}) {
         gSeen = Seen();
-        ::testing::internal::CaptureStdout();
+        logCapture.start();
         ASSERT_TRUE(network_stream::downloadData(address.c_str(), &onWhole));
         const bool done = support::pumpUntil([] { return gSeen.wholeCalls == 1; });
-        const std::string log = ::testing::internal::GetCapturedStdout();
+        const std::string log = logCapture.take();
         ASSERT_TRUE(done) << address;
         EXPECT_TRUE(gSeen.whole.empty()) << "a refused answer hands on nothing";
         EXPECT_NE(gSeen.resultCode, 0);
