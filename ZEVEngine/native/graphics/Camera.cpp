@@ -11,7 +11,8 @@ namespace {
 
 constexpr float kDegreesToRadians = 0.017453292f;
 
-// The renderer's screen in pixels and its content scale; false without a renderer.
+// The renderer's screen in pixels and its content scale; false without a renderer. Read before a camera
+// takes its own lock: the renderer holds its lock while it moves the cameras.
 bool readScreen(float& widthPixels, float& heightPixels, float& scale) {
     Render* render = render::getRender();
     if (!render) return false;
@@ -41,11 +42,11 @@ glm::vec2 Camera2D::getPosition() {
 }
 
 glm::mat4 Camera2D::getViewMatrix() {
-    CriticalSectionLock lock(mLock);
     float w = 0.0f;
     float h = 0.0f;
     float scale = 1.0f;
     if (!readScreen(w, h, scale)) return glm::mat4(1.0f);
+    CriticalSectionLock lock(mLock);
     const float px = std::trunc(mPosition.x * scale);
     const float py = std::trunc(mPosition.y * scale);
     glm::mat4 m(0.0f);
@@ -73,9 +74,9 @@ glm::vec3 Camera3D::getPosition() {
 }
 
 glm::mat4 Camera3D::getViewMatrix() {
-    CriticalSectionLock lock(mLock);
     Render* render = render::getRender();
     const float scale = render ? render->getContentScale() : 1.0f;
+    CriticalSectionLock lock(mLock);
     const glm::vec3 eye = mPosition * scale;
     const glm::vec3 f = glm::normalize(mDirection);
     const glm::vec3 s = glm::normalize(glm::cross(f, glm::normalize(mUp)));
@@ -93,11 +94,11 @@ glm::mat4 Camera3D::getViewMatrix() {
 }
 
 glm::mat4 Camera3D::getPerspectiveProjection() {
-    CriticalSectionLock lock(mLock);
     float w = 0.0f;
     float h = 0.0f;
     float scale = 1.0f;
     if (!readScreen(w, h, scale)) return glm::mat4(1.0f);
+    CriticalSectionLock lock(mLock);
     const float aspect = w / h;
     const float angle = mZoomScale != 0.0f ? mFieldOfView / mZoomScale : mFieldOfView;
     const float t = std::tan(angle * 0.5f * kDegreesToRadians);
@@ -111,11 +112,11 @@ glm::mat4 Camera3D::getPerspectiveProjection() {
 }
 
 glm::mat4 Camera3D::getOrthoProjection() {
-    CriticalSectionLock lock(mLock);
     float w = 0.0f;
     float h = 0.0f;
     float scale = 1.0f;
     if (!readScreen(w, h, scale)) return glm::mat4(1.0f);
+    CriticalSectionLock lock(mLock);
     if (mZoomScale != 0.0f) {
         w /= mZoomScale;
         h /= mZoomScale;
