@@ -9,18 +9,14 @@
 
 #include <unistd.h>
 
+#include "ZEVEngine/native/media/sound/SoundLoaders/codecs/ImaAdpcmDecoder.h"
+
 namespace support {
 
 namespace {
 
-const int16_t kSteps[89] = {
-    7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,    28,
-    31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,   118,
-    130,   143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,   494,
-    544,   598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,
-    2272,  2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,
-    9493,  10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
-const int kIndexAdjust[8] = {-1, -1, -1, -1, 2, 4, 6, 8};
+using ImaAdpcmDecoder::kIndexAdjust;
+using ImaAdpcmDecoder::kStepTable;
 
 void put16(std::string& out, uint32_t v) {
     out += char(v & 0xFF);
@@ -40,7 +36,7 @@ struct ImaState {
 
 // One sample's code, updating the state as the decoder will.
 uint8_t encodeSample(ImaState& state, int sample) {
-    const int step = kSteps[state.index];
+    const int step = kStepTable[state.index];
     int diff = sample - state.predictor;
     uint8_t code = 0;
     if (diff < 0) {

@@ -199,6 +199,8 @@ TEST_F(ChatModuleTest, InTheBackgroundItDisconnectsOnceItsLifetimeHasPassed) {
     EXPECT_NE(log.find("Disconnecting chat in background, 5.000000 seconds passed"), std::string::npos);
     EXPECT_TRUE(pumpUntil([] { return !chat::isConnected(); }));
     app::onResumeForeground();
+    // Like a user disconnect, it drops stanzas still queued with this report.
+    for (const std::string& text : asserts.take()) EXPECT_EQ(text, "!hasSomethingToSend");
 }
 
 // No TLS offered, a certificate for another name, a refused password: an error is reported and the
