@@ -63,3 +63,13 @@ protected:
 };
 
 }  // namespace chat
+
+#ifdef ZEV_TEST_HOOKS
+namespace chat::testing {
+
+// Test builds only: Xmpp::create answers the maker's transport instead of the XMPP client; null restores it.
+using TransportMaker = Xmpp* (*)();
+void setTransportMaker(TransportMaker maker);
+
+}  // namespace chat::testing
+#endif

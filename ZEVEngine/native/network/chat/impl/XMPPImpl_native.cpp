@@ -1,5 +1,6 @@
 #include "ZEVEngine/native/network/chat/impl/XMPPImpl_native.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -52,7 +53,20 @@ xmpp_stanza_t* addChild(xmpp_ctx_t* ctx, xmpp_stanza_t* parent, const char* name
 
 }  // namespace
 
+#ifdef ZEV_TEST_HOOKS
+namespace {
+std::atomic<testing::TransportMaker> gTransportMaker{nullptr};
+}  // namespace
+
+void testing::setTransportMaker(TransportMaker maker) { gTransportMaker.store(maker); }
+
+Xmpp* Xmpp::create() {
+    if (testing::TransportMaker maker = gTransportMaker.load()) return maker();
+    return new XMPPImpl_native();
+}
+#else
 Xmpp* Xmpp::create() { return new XMPPImpl_native(); }
+#endif
 
 XMPPImpl_native::XMPPImpl_native() : mLock(createCriticalSection()) {}
 
