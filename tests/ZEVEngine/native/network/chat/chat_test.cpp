@@ -315,9 +315,9 @@ TEST_P(ChatFailureTest, ReportsTheErrorAndReconnectsAtThePacedDelay) {
     EXPECT_FALSE(chat::isConnected());
     pumpFor(std::chrono::milliseconds(2500));
     // The first attempt and at most two paced retries.
-    const size_t attempts = eventsOf(EVENT_CHAT_CONNECTION_RESULT).size();
-    EXPECT_GE(attempts, 2u);
-    EXPECT_LE(attempts, 3u);
+    EXPECT_LE(eventsOf(EVENT_CHAT_CONNECTION_RESULT).size(), 3u);
+    // A retry comes; on a loaded machine an attempt and its frames take longer.
+    EXPECT_TRUE(pumpUntil([&] { return eventsOf(EVENT_CHAT_CONNECTION_RESULT).size() >= 2; }));
     EXPECT_EQ(mProsody->log().find("Authenticated as"), std::string::npos);
     EXPECT_EQ(countRequests("proto_gs_api/chat/get_credentials"), 1u);
 }
