@@ -38,3 +38,16 @@ void GameAPIEventHandler::onRemoveAdditionalDrone(int32_t droneUID) {
 void GameAPIEventHandler::onDronesStateChanged() { callLuaObjProc(mLuaRef, "onDronesStateChanged"); }
 void GameAPIEventHandler::onExpChanged() { callLuaObjProc(mLuaRef, "onExpChanged"); }
 void GameAPIEventHandler::onRankChanged() { callLuaObjProc(mLuaRef, "onRankChanged"); }
+void GameAPIEventHandler::onChangeResourcesCount() { callLuaObjProc(mLuaRef, "onChangeResourcesCount"); }
+
+void GameAPIEventHandler::onCrystalsChange(int32_t count, const char* reason) {
+    callLuaObjProc(mLuaRef, "onCrystalsChange", count, reason ? reason : "not specified");
+}
+
+void GameAPIEventHandler::onBuyMiniboost(int32_t kind, int32_t target) {
+    callLuaObjProc(mLuaRef, "onBuyMiniboost", kind, target);
+}
+
+void GameAPIEventHandler::onMiniBoostFinished(int32_t kind, int32_t target) {
+    callLuaObjProc(mLuaRef, "onMiniBoostFinished", kind, target);
+}

@@ -31,6 +31,11 @@ public:
     void onDronesStateChanged();
     void onExpChanged();
     void onRankChanged();
+    void onChangeResourcesCount();
+    // reason "not specified" when null.
+    void onCrystalsChange(int32_t count, const char* reason);
+    void onBuyMiniboost(int32_t kind, int32_t target);
+    void onMiniBoostFinished(int32_t kind, int32_t target);
 
 private:
     int32_t mLuaRef = -1;

@@ -22,6 +22,10 @@ void fillPlayer(game_logic::player_info::PlayerInfo* info, const char* name) {
     info->set_selected_country_code("DE");
 }
 
+}  // namespace
+
+int32_t wireType(int32_t buildingType) { return buildingType + 1; }
+
 void addStored(game_logic::builds::Build* build, game_logic::resources::ResourcesType type, uint32_t count) {
     auto* resource = build->add_resources();
     resource->set_type(type);
@@ -33,10 +37,6 @@ game_logic::builds::Build* findBuild(ProfileData& answer, uint32_t uid) {
         if (build.uid() == uid) return &build;
     return nullptr;
 }
-
-}  // namespace
-
-int32_t wireType(int32_t buildingType) { return buildingType + 1; }
 
 ProfileData answerForMode(int32_t mode) {
     ProfileData answer;

@@ -21,6 +21,10 @@ ProfileData answerForMode(int32_t mode);
 // Adds a build of the model type; answers it for further fields.
 game_logic::builds::Build* addBuild(ProfileData& answer, int32_t buildingType, uint32_t uid, uint32_t level,
                                     int32_t x, int32_t y);
+// Puts an amount of a resource into the build's store.
+void addStored(game_logic::builds::Build* build, game_logic::resources::ResourcesType type, uint32_t count);
+// The build of the answer with that UID; null when none.
+game_logic::builds::Build* findBuild(ProfileData& answer, uint32_t uid);
 // Gives the build a running upgrade; droneUid 0 names no drone.
 void addUpgrade(game_logic::builds::Build* build, uint32_t passed, uint32_t total, uint32_t droneUid);
 void addUnlock(game_logic::player_info::PlayerInfo* info, int32_t type, int32_t state);

@@ -82,7 +82,7 @@ TEST_F(SampleDataTest, SampleAndLargestBasesLoadStrictly) {
     EXPECT_EQ(base->getHeadquartersLevel(), 5);
     EXPECT_EQ(base->getDrones().getDronesCount(), 3);
     EXPECT_EQ(base->getDrones().getFreeDronesCount(), 1) << "two upgrades run";
-    EXPECT_EQ(base->getResource(gameAPI::resources::rtTitan), 2 * 70000 + 3 * 1200);
+    EXPECT_EQ(base->getResource(gameAPI::resources::rtTitan), 2 * 70000) << "what the mines hold is not yet the base's";
     EXPECT_EQ(base->getBuildingsCount(Building::btWall), 50);
     EXPECT_EQ(getCurrentUnlocks().getState(Unlocks::RATING), Unlocks::TUTORIAL);
     base->update(1.0f);
