@@ -121,6 +121,8 @@ public:
     // The process is still in the list and is the one that carried the serial.
     bool hasProcess(const Process* process, uint64_t serial) const;
 
+    // Own mode: places a new building of the type at the map position (null when refused).
+    Building* createBuilding(Building::BuildingType type, const Vec2& position);
     // Steps one process out of turn; a process that ends is destroyed and false answered.
     bool updateProcess(Process* process, float seconds);
     // Own mode: creates the process and lets it take a drone.

@@ -158,7 +158,7 @@ bool StarBase::storeResource(resources::ResourceType type, int32_t count) {
 
 bool StarBase::spendResource(resources::ResourceType type, int32_t count) {
     if (mResources[type] < count) {
-        ZEV_ASSERT(mResources[type] >= count);
+        __zev_assert(__FILE__, __LINE__, "mResources[resourceType] >= count");
         return false;
     }
     StorageSet storages;
@@ -195,7 +195,7 @@ bool StarBase::hasCrystals(int32_t count) const {
 
 bool StarBase::addCrystals(int32_t count, const char* reason) {
     if (isDeveloper()) return true;
-    ZEV_ASSERT(reason && std::strlen(reason) > 0);
+    if (!reason || !*reason) __zev_assert(__FILE__, __LINE__, "reason && strlen(reason) > 0");
     if (!canAddCrystals()) {
         ZEV_ASSERT(canAddCrystals());
         return false;
@@ -211,9 +211,9 @@ bool StarBase::addCrystals(int32_t count, const char* reason) {
 }
 
 int32_t StarBase::getExpForRankUp() const {
-    const int32_t perRank = resources::getExpPerRank();
-    ZEV_ASSERT(perRank > 0);
-    return perRank * getRank();
+    const int32_t expPerRank = resources::getExpPerRank();
+    ZEV_ASSERT(expPerRank > 0);
+    return expPerRank * getRank();
 }
 
 bool StarBase::addExp(int32_t exp) {
@@ -228,17 +228,18 @@ bool StarBase::addExp(int32_t exp) {
     }
     int64_t value = static_cast<int64_t>(getExp()) + exp;
     int32_t rank = getRank();
-    const int32_t perRank = resources::getExpPerRank();
-    if (perRank <= 0) {
-        ZEV_ASSERT(perRank > 0);
+    const int32_t expPerRank = resources::getExpPerRank();
+    if (expPerRank <= 0) {
+        ZEV_ASSERT(expPerRank > 0);
     } else if (rank > 0) {
-        // Rank r needs r x perRank points to reach r + 1; the rest carries over.
-        while (value >= static_cast<int64_t>(rank) * perRank) {
-            value -= static_cast<int64_t>(rank) * perRank;
+        // Rank r needs r x expPerRank points to reach r + 1; the rest carries over.
+        while (value >= static_cast<int64_t>(rank) * expPerRank) {
+            value -= static_cast<int64_t>(rank) * expPerRank;
             ++rank;
         }
     }
-    const bool expChanged = value != getExp();
+    // Gained experience counts as a change even when the rest within the new rank is the old number.
+    const bool expChanged = exp > 0;
     const bool rankChanged = rank != getRank();
     if (expChanged) mPlayerInfo.setExperience(static_cast<int32_t>(std::min<int64_t>(value, INT32_MAX)));
     if (rankChanged) mPlayerInfo.setRank(rank);

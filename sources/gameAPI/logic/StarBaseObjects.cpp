@@ -172,6 +172,14 @@ void StarBase::destroyProcessesOf(const BaseObjectUID* owner) {
     }
 }
 
+Building* StarBase::createBuilding(Building::BuildingType type, const Vec2& position) {
+    if (!canChange()) {
+        ZEV_ASSERT(canChange());
+        return nullptr;
+    }
+    return Building::createNew(type, this, position);
+}
+
 Process* StarBase::createProcess(Process::Type type, BaseObjectUID* owner) {
     if (mMode != modeOwn) return nullptr;
     Process* process = Process::create(type, this, owner);

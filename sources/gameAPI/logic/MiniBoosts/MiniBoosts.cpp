@@ -35,7 +35,7 @@ bool MiniBoosts::load(int32_t mode, const game_logic::profile_data::ProfileData&
 
 void MiniBoosts::add(const MiniBoost& boost) {
     if (!mBoosts.canAdd()) {
-        ZEV_ASSERT(mBoosts.canAdd());
+        __zev_assert(__FILE__, __LINE__, "canAdd()");
         return;
     }
     mBoosts.add(boost);

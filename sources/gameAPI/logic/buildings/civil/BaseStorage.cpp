@@ -45,7 +45,7 @@ double BaseStorage::getResource(resources::ResourceType type) const {
 
 bool BaseStorage::addResource(resources::ResourceType type, double delta) {
     if (!canStoreResource(type)) {
-        ZEV_ASSERT(canStoreResource(type));
+        __zev_assert(__FILE__, __LINE__, "canStoreResource(resourceType)");
         return false;
     }
     const double stored = mStored[type] + delta;
@@ -56,7 +56,7 @@ bool BaseStorage::addResource(resources::ResourceType type, double delta) {
 
 int32_t BaseStorage::getFreeSpace(resources::ResourceType type) const {
     if (!canStoreResource(type)) {
-        ZEV_ASSERT(canStoreResource(type));
+        __zev_assert(__FILE__, __LINE__, "canStoreResource(resourceType)");
         return -1;
     }
     return std::clamp(static_cast<int32_t>(mCapacity - mStored[type]), 0, std::max(mCapacity, 0));
