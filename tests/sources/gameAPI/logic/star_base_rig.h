@@ -71,6 +71,27 @@ inline void setDocumentInt(ConfigType type, const char* key, int32_t value) {
     root.addInt(key, value);
 }
 
+// Sets an integer or a text of the level entry of a per-type document, in place.
+inline void setLevelValue(ConfigType type, const char* name, int32_t level, const char* key, int32_t value) {
+    plist::Elem entry = plist::Elem(config::get(type)).getElem(name).getElemByIndex(level);
+    ASSERT_TRUE(entry.isValid()) << name << " " << level;
+    entry.removeElem(key);
+    entry.addInt(key, value);
+}
+inline void setLevelText(ConfigType type, const char* name, int32_t level, const char* key, const char* value) {
+    plist::Elem entry = plist::Elem(config::get(type)).getElem(name).getElemByIndex(level);
+    ASSERT_TRUE(entry.isValid()) << name << " " << level;
+    entry.removeElem(key);
+    entry.addString(key, value);
+}
+
+// The integer arguments of an action, in order.
+inline std::vector<int32_t> intArgs(const SentAction& action) {
+    std::vector<int32_t> values;
+    for (const auto& arg : action.args) values.push_back(arg.int_value());
+    return values;
+}
+
 inline std::vector<std::string> actionNames(const std::vector<SentAction>& actions) {
     std::vector<std::string> names;
     for (const SentAction& action : actions) names.push_back(action.name);
