@@ -75,19 +75,19 @@ int32_t BaseStorage::getLootable(resources::ResourceType type) const {
     return type >= 0 && type < resources::numResourceTypes ? mLootable[type] : 0;
 }
 
-float BaseStorage::getLootFactor() const {
+double BaseStorage::getLootFactor() const {
     const AttackInfo& attack = mStarBase->getAttackInfo();
-    if (attack.isIgnoreLootCoef()) return 1.0f;
+    if (attack.isIgnoreLootCoef()) return 1.0;
     int32_t percent = 0;
     if (isMine()) percent = attack.getMinesGrabPercent();
     else if (isStorage()) percent = attack.getStoragesGrabPercent();
     if (percent < 1) percent = AttackInfo::getInfo_resourceLootPercent(getBuildingType());
-    return static_cast<float>(percent) * 0.01f;
+    return percent * 0.01;
 }
 
 void BaseStorage::onAttackPrepare() {
     if (mMaxHealth < 1) return;
-    const float factor = getLootFactor();
+    const double factor = getLootFactor();
     for (int32_t i = 0; i < resources::numResourceTypes; ++i) {
         const auto type = static_cast<resources::ResourceType>(i);
         mAmountsAtAttackStart[i] = static_cast<int32_t>(mStored[i]);

@@ -46,7 +46,7 @@ protected:
 
 private:
     // The loot percentage an attack may take from this building, as a factor.
-    float getLootFactor() const;
+    double getLootFactor() const;
 };
 
 class Headquarters : public BaseStorage {
