@@ -245,7 +245,11 @@ bool StarBase::update(float dt) {
     const double elapsedMs = zev_time::getElapsedMs(mLastStepTicks, &now);
     mLastStepTicks = now;
     const float speed = inQueue() ? vary::getQueueSpeed(_getQueue()) : 1.0f;
-    const float real = static_cast<float>(elapsedMs * 0.001) * speed;
+    step(static_cast<float>(elapsedMs * 0.001) * speed, dt);
+    return true;
+}
+
+void StarBase::step(float real, float dt) {
     mShield.update(real);
     if (mMode == modeOwn) {
         stepProcesses(real);
@@ -256,7 +260,6 @@ bool StarBase::update(float dt) {
     const AttackInfo::Status status = mAttackInfo.getStatus();
     if (status >= AttackInfo::sInited && status <= AttackInfo::sFinished) mAttackInfo.update(dt);
     mMiniBoosts.update();
-    return true;
 }
 
 void StarBase::stepProcesses(float real) {

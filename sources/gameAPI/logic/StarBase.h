@@ -59,6 +59,9 @@ public:
     bool start();
     void stop();
     bool update(float dt) override;
+    // The step itself: real seconds of the monotonic clock for the shield, processes and advisor, dt of the
+    // queue for the rest.
+    void step(float real, float dt);
     void onRemovedFromQueue() override {}
     void onEvent(unsigned char, void*) override {}
 

@@ -34,6 +34,9 @@ void addAllUnlocks(game_logic::player_info::PlayerInfo* info);
 // A player's own base at headquarters level 5: drone pods, filled storages, mines, a star port, research
 // buildings, towers, walls, a hero pad, garbage, decorations, running upgrades, unlocks, a shield and boosts.
 ProfileData sampleOwnBase();
+// The sample base made busy for a day from the server time given: 128 mixed processes (mining, boosted mines,
+// upgrades ending through the day), 32 mini boosts and 32 rented drones leaving through the day.
+ProfileData busyOwnBase(uint32_t serverStart);
 // Every building type the limits allow at the highest headquarters level, as many as allowed, at its highest
 // level; needs the configuration documents to be loaded.
 ProfileData largestBase();

@@ -96,5 +96,22 @@ TEST_F(SampleDataTest, SampleAndLargestBasesLoadStrictly) {
     EXPECT_TRUE(asserts.take().empty());
 }
 
+TEST_F(SampleDataTest, TheBusyBaseRunsAnHourCleanly) {
+    StarBase* base = load(builder::busyOwnBase(kServerStart));
+    EXPECT_EQ(base->getProcessesCount(), 128);
+    EXPECT_EQ(base->getMiniBoosts().getCount(), 32);
+    EXPECT_EQ(base->getDrones().getAdditionalDronesCount(), 32);
+    const int32_t titan = base->getResource(gameAPI::resources::rtTitan);
+    for (int32_t i = 1; i <= 3600; ++i) {
+        GSProtocol::_updateServerClock(kServerStart + i, 0);
+        base->step(1.0f, 1.0f);
+    }
+    EXPECT_EQ(base->getProcessesCount(), 125) << "three upgrades ended";
+    EXPECT_EQ(base->getMiniBoosts().getCount(), 31);
+    EXPECT_EQ(base->getDrones().getAdditionalDronesCount(), 31);
+    EXPECT_EQ(base->getResource(gameAPI::resources::rtTitan), titan) << "mined titan waits in the mines";
+    EXPECT_TRUE(asserts.take().empty());
+}
+
 }  // namespace
 }  // namespace star_base_test
