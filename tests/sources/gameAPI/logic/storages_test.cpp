@@ -121,6 +121,20 @@ TEST_F(StoragesTest, CollectingMovesWhatFitsIntoTheBase) {
     EXPECT_TRUE(asserts.take().empty());
 }
 
+TEST_F(StoragesTest, CollectingKeepsTheMinedFractionInTheMine) {
+    StarBase* base = loadWithMine(0, 1, 0);
+    BaseMine* titanMine = mine(base);
+    ASSERT_TRUE(titanMine->addResource(res::rtTitan, 2.75));
+    ASSERT_TRUE(titanMine->collectResources());
+    EXPECT_EQ(base->getResource(res::rtTitan), 2);
+    EXPECT_DOUBLE_EQ(titanMine->getResource(res::rtTitan), 0.75);
+    const std::vector<SentAction> actions = takeActions();
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_FLOAT_EQ(actions[0].args.at(2).float_value(), 2.0f) << "the server is told what the base received";
+    EXPECT_FALSE(titanMine->collectResources()) << "less than a unit waits";
+    EXPECT_TRUE(asserts.take().empty());
+}
+
 TEST_F(StoragesTest, ThePaidMineBoost) {
     ScriptHandler scripts;
     setLevelText(ctProductionBoosts, "titan_mine", 1, "time", "10s");

@@ -81,8 +81,9 @@ bool BaseMine::collectResources() {
     if (!canStoreResource(type)) return false;
     const double collected = mStored[type];
     if (collected <= 0) return false;
-    const double amount = std::min(collected, static_cast<double>(mStarBase->getResourceFreeSpace(type)));
-    if (!mStarBase->addResource(type, static_cast<int32_t>(amount))) return false;
+    // Whole units move; the fraction mined so far stays in the mine.
+    const auto amount = static_cast<int32_t>(std::min(collected, static_cast<double>(mStarBase->getResourceFreeSpace(type))));
+    if (amount <= 0 || !mStarBase->addResource(type, amount)) return false;
     addResource(type, -amount);
     ActionParam params[] = {
         ActionParam::makeInt("objUID", mUID),
