@@ -31,13 +31,6 @@ void GameAPIEventHandler::onMercenariesCooldownExpired(uint32_t uid) {
 void GameAPIEventHandler::onMineBoostStarted(uint32_t uid) { callLuaObjProc(mLuaRef, "onMineBoostStarted", uid); }
 void GameAPIEventHandler::onMineBoostFinished(uint32_t uid) { callLuaObjProc(mLuaRef, "onMineBoostFinished", uid); }
 
-void GameAPIEventHandler::onRemoveAdditionalDrone(int32_t droneUID) {
-    callLuaObjProc(mLuaRef, "onRemoveAdditionalDrone", droneUID);
-}
-
-void GameAPIEventHandler::onDronesStateChanged() { callLuaObjProc(mLuaRef, "onDronesStateChanged"); }
-void GameAPIEventHandler::onExpChanged() { callLuaObjProc(mLuaRef, "onExpChanged"); }
-void GameAPIEventHandler::onRankChanged() { callLuaObjProc(mLuaRef, "onRankChanged"); }
 void GameAPIEventHandler::onChangeResourcesCount() { callLuaObjProc(mLuaRef, "onChangeResourcesCount"); }
 
 void GameAPIEventHandler::onCrystalsChange(int32_t count, const char* reason) {
@@ -51,3 +44,11 @@ void GameAPIEventHandler::onBuyMiniboost(int32_t kind, int32_t target) {
 void GameAPIEventHandler::onMiniBoostFinished(int32_t kind, int32_t target) {
     callLuaObjProc(mLuaRef, "onMiniBoostFinished", kind, target);
 }
+
+void GameAPIEventHandler::onRemoveAdditionalDrone(int32_t droneUID) {
+    callLuaObjProc(mLuaRef, "onRemoveAdditionalDrone", droneUID);
+}
+
+void GameAPIEventHandler::onDronesStateChanged() { callLuaObjProc(mLuaRef, "onDronesStateChanged"); }
+void GameAPIEventHandler::onExpChanged() { callLuaObjProc(mLuaRef, "onExpChanged"); }
+void GameAPIEventHandler::onRankChanged() { callLuaObjProc(mLuaRef, "onRankChanged"); }

@@ -27,15 +27,15 @@ public:
     void onMercenariesCooldownExpired(uint32_t uid);
     void onMineBoostStarted(uint32_t uid);
     void onMineBoostFinished(uint32_t uid);
-    void onRemoveAdditionalDrone(int32_t droneUID);
-    void onDronesStateChanged();
-    void onExpChanged();
-    void onRankChanged();
     void onChangeResourcesCount();
     // reason "not specified" when null.
     void onCrystalsChange(int32_t count, const char* reason);
     void onBuyMiniboost(int32_t kind, int32_t target);
     void onMiniBoostFinished(int32_t kind, int32_t target);
+    void onRemoveAdditionalDrone(int32_t droneUID);
+    void onDronesStateChanged();
+    void onExpChanged();
+    void onRankChanged();
 
 private:
     int32_t mLuaRef = -1;
