@@ -231,8 +231,9 @@ bool StarBase::addExp(int32_t exp) {
     const int32_t expPerRank = resources::getExpPerRank();
     if (expPerRank <= 0) {
         ZEV_ASSERT(expPerRank > 0);
-    } else if (rank > 0) {
-        // Rank r needs r x expPerRank points to reach r + 1; the rest carries over.
+    } else if (rank >= 0) {
+        // Rank r needs r x expPerRank points to reach r + 1; the rest carries over. A corrupt negative rank
+        // is left alone rather than climbed through.
         while (value >= static_cast<int64_t>(rank) * expPerRank) {
             value -= static_cast<int64_t>(rank) * expPerRank;
             ++rank;

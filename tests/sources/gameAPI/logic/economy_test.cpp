@@ -234,6 +234,8 @@ TEST_F(EconomyTest, ExperienceCarriesOverRanks) {
         {2, 0, 199, 2, 199, {"onExpChanged"}},
         {2, 150, 50, 3, 0, {"onRankChanged", "onExpChanged"}},
         {3, 0, 0, 3, 0, {}},
+        {0, 0, 50, 1, 50, {"onRankChanged", "onExpChanged"}},
+        {-2, 0, 50, -2, 50, {"onExpChanged"}},
     };
     for (const Case& c : cases) {
         ScriptHandler scripts;
