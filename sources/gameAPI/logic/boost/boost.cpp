@@ -27,7 +27,8 @@ int32_t getCoef(Building::BuildingType type, int32_t level) {
 bool isAvailable(Building::BuildingType type, int32_t level) {
     plist::Elem info = document(ctProductionBoosts).getElem(Building::getTypeName(type)).getElemByIndex(level);
     if (!info.isValid()) return false;
-    return info.getElem("crystal_cost").getInt(0) > 0 && game_tools::parseTimeStr(info.getElem("time").getString("")) > 0;
+    return info.getElem("crystal_cost").getInt(0) > 0 &&
+           game_tools::parseTimeStr(info.getElem("time").getString("")) > 0;
 }
 
 }  // namespace gameAPI::boost

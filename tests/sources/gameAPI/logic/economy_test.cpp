@@ -21,7 +21,8 @@ protected:
                                StarBase::Mode mode = StarBase::modeOwn) {
         ProfileData answer = builder::answerForMode(mode);
         builder::addStored(answer.mutable_star_base()->mutable_builds(0), game_logic::resources::TITAN, 4000);
-        const auto wire = type == Building::btTitanStorage ? game_logic::resources::TITAN : game_logic::resources::ENERGY;
+        const auto wire =
+            type == Building::btTitanStorage ? game_logic::resources::TITAN : game_logic::resources::ENERGY;
         uint32_t uid = 20;
         for (const uint32_t amount : amounts) {
             auto* build = builder::addBuild(answer, type, uid, 1, 10 + 5 * static_cast<int32_t>(uid - 20), 10);
@@ -169,7 +170,8 @@ TEST_F(EconomyTest, CapacityFreeSpaceAndTotalsLeaveOutMinesAndUnbuiltStorages) {
     builder::addStored(builder::addBuild(answer, Building::btTitanStorage, 20, 2, 10, 10), game_logic::resources::TITAN,
                        1000);
     builder::addBuild(answer, Building::btTitanStorage, 21, 0, 20, 10);
-    builder::addStored(builder::addBuild(answer, Building::btTitanMine, 30, 1, 30, 10), game_logic::resources::TITAN, 700);
+    builder::addStored(builder::addBuild(answer, Building::btTitanMine, 30, 1, 30, 10), game_logic::resources::TITAN,
+                       700);
     StarBase* base = load(answer);
     EXPECT_EQ(base->getResource(res::rtTitan), 1500);
     EXPECT_EQ(base->getResourceCapacity(res::rtTitan), 4000 + 20000);
@@ -275,7 +277,8 @@ TEST_F(EconomyTest, BonusFactorsInSinglePrecision) {
                                       "<integer>20</integer></dict>");
     ProfileData answer = builder::answerForMode(StarBase::modeOwn);
     answer.mutable_star_base()->mutable_builds(0)->set_level(9);
-    for (uint32_t i = 0; i < 7; ++i) builder::addBuild(answer, Building::btDronPod, 10 + i, 1, 40 + 3 * static_cast<int32_t>(i), 60);
+    for (int32_t i = 0; i < 7; ++i)
+        builder::addBuild(answer, Building::btDronPod, 10 + static_cast<uint32_t>(i), 1, 40 + 3 * i, 60);
     auto* advisor = answer.mutable_advisers()->mutable_premium_adviser();
     advisor->set_active(true);
     advisor->set_uint_2(0);

@@ -26,7 +26,8 @@ protected:
     }
     static Strings keysOf(const gameAPI::MiniBoosts& boosts) {
         Strings names;
-        for (int32_t i = 0; i < boosts.getCount(); ++i) names.push_back(MiniBoost::getTypeName(MiniBoost::getType(boosts.getBoost(i)->getKey())));
+        for (int32_t i = 0; i < boosts.getCount(); ++i)
+            names.push_back(MiniBoost::getTypeName(MiniBoost::getType(boosts.getBoost(i)->getKey())));
         return names;
     }
 };

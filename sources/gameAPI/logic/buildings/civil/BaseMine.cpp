@@ -82,7 +82,8 @@ bool BaseMine::collectResources() {
     const double collected = mStored[type];
     if (collected <= 0) return false;
     // Whole units move; the fraction mined so far stays in the mine.
-    const auto amount = static_cast<int32_t>(std::min(collected, static_cast<double>(mStarBase->getResourceFreeSpace(type))));
+    const double room = mStarBase->getResourceFreeSpace(type);
+    const auto amount = static_cast<int32_t>(std::min(collected, room));
     if (amount <= 0 || !mStarBase->addResource(type, amount)) return false;
     addResource(type, -amount);
     ActionParam params[] = {
