@@ -34,7 +34,7 @@ int32_t hexDigit(uint32_t c) {
 }
 
 // Reads up to `count` comma-separated decimal numbers from [from, to), as "%d,%d,%d" does: reading stops at the
-// first mismatch and values not read stay 0. Magnitudes are capped, so no value overflows.
+// first mismatch and values not read stay 0. Magnitudes saturate at INT32_MAX, as the C library's readers do.
 int32_t readNumbers(const CodePoints& cps, size_t from, size_t to, int64_t* values, int32_t count) {
     size_t k = from;
     int32_t read = 0;
@@ -43,7 +43,7 @@ int32_t readNumbers(const CodePoints& cps, size_t from, size_t to, int64_t* valu
         if (cps[k] == '-' || cps[k] == '+') negative = cps[k++] == '-';
         if (k >= to || cps[k] < '0' || cps[k] > '9') break;
         int64_t value = 0;
-        for (; k < to && cps[k] >= '0' && cps[k] <= '9'; ++k) value = std::min<int64_t>(value * 10 + (cps[k] - '0'), 1 << 30);
+        for (; k < to && cps[k] >= '0' && cps[k] <= '9'; ++k) value = std::min<int64_t>(value * 10 + (cps[k] - '0'), INT32_MAX);
         values[read++] = negative ? -value : value;
         if (k >= to || cps[k] != ',') break;
         ++k;
