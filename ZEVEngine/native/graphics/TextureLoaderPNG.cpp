@@ -92,7 +92,6 @@ int32_t readPNGData(const uint8_t* data, uint32_t size, PNGImage& out) {
     }
     PNGSource source{data, size, 0, false};
     png_set_read_fn(png, &source, readFromMemory);
-    png_set_user_limits(png, TextureLoader::kMaxDecodedSide, TextureLoader::kMaxDecodedSide);
     png_bytep* volatile rows = nullptr;
     volatile int32_t error = tleUnknown;
     if (setjmp(png_jmpbuf(png)) == 0) {

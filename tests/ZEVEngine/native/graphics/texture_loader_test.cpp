@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <memory>
@@ -56,6 +57,18 @@ protected:
 };
 
 const std::string kRedPng = tf::png(2, 2, PNG_COLOR_TYPE_RGB, tf::solid(2, 2, {255, 0, 0}));
+
+// A valid PNG whose header claims another size (the header's CRC made to match).
+std::string pngClaiming(uint32_t width, uint32_t height) {
+    std::string bytes = kRedPng;
+    for (int i = 0; i < 4; ++i) {
+        bytes[16 + i] = char(width >> (24 - 8 * i));
+        bytes[20 + i] = char(height >> (24 - 8 * i));
+    }
+    const uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(bytes.data() + 12), 17));
+    for (int i = 0; i < 4; ++i) bytes[29 + i] = char(crc >> (24 - 8 * i));
+    return bytes;
+}
 const std::string kGreenWebp = tf::webp(2, 2, false, tf::solid(2, 2, {0, 255, 0}));
 
 TEST_F(TextureLoaderTest, LookupByNameExtensionAndRetinaVariant) {
@@ -146,6 +159,8 @@ TEST_F(TextureLoaderTest, DecodersByContent) {
         {"png bad signature", tltPNG, badSignature, tleInvalidData, numFormats, 0, 0},
         {"png header only", tltPNG, kRedPng.substr(0, 5), tleInvalidData, numFormats, 0, 0},
         {"png truncated", tltPNG, truncated, tleInvalidData, numFormats, 0, 0},
+        {"png claiming 20000 x 20000", tltPNG, pngClaiming(20000, 20000), tleNotEnoughMemory, numFormats, 0, 0},
+        {"png claiming 4 x 4 of 2 x 2 data", tltPNG, pngClaiming(4, 4), tleUnknown, numFormats, 0, 0},
         {"webp alpha", tltWEBP, tf::webp(2, 2, true, tf::solid(2, 2, {1, 2, 3, 128})), tleOK, tfRGBA8888, 2, 16},
         {"webp opaque", tltWEBP, kGreenWebp, tleOK, tfRGB888, 2, 12},
         {"webp garbage", tltWEBP, "RIFF....WEBPVP8 nothing", tleInvalidFormat, numFormats, 0, 0},
