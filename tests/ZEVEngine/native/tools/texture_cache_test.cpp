@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ZEVEngine/native/common/config.h"
@@ -210,6 +211,28 @@ TEST_F(TextureCacheTest, TooLittleFreeSpaceStopsStoringButNotReading) {
     EXPECT_EQ(loadPixels("a"), kDecoded);
     gFreeSpace = 250 * kMegabyte;
     EXPECT_TRUE(texture_cache::canStore());
+}
+
+TEST_F(TextureCacheTest, LoaderWorkerAndMainThreadShareTheHistory) {
+    start("<key>enabled</key><true/><key>auto_remove_enabled</key><true/>");
+    constexpr int kEach = 150;
+    const auto use = [](const char* prefix) {
+        for (int i = 0; i < kEach; ++i) {
+            const std::string path = std::string(prefix) + std::to_string(i) + ".webp";
+            texture_cache::store(file::stData, path.c_str(), "bytes", 5);
+            uint32_t size = 0;
+            zev_free(texture_cache::load(file::stData, path.c_str(), &size));
+        }
+    };
+    std::thread worker(use, "worker/");
+    use("main/");
+    for (int i = 0; i < 20; ++i) event::fire(EVENT_APP_DEACTIVATE, nullptr);
+    worker.join();
+    event::fire(EVENT_APP_DEACTIVATE, nullptr);
+    plist::Element* history = loadPlistFromFile(texture_cache::kHistoryFile, file::stPersistentStorage);
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(plist::Elem(history).getNumElems(), 2 * kEach);
+    plist::releaseElement(history);
 }
 
 TEST_F(TextureCacheTest, OnlyAnUpdateOfTheConfigConfigurationRereadsTheSettings) {

@@ -385,4 +385,26 @@ TEST_F(TextTextureTest, MaterialWithTextShowsOnlyTheTextOfItsTexture) {
     EXPECT_EQ(texture_registry::getCount(), 0u);
 }
 
+TEST_F(TextTextureTest, TextRenderBufferGrowsOnceForALargerText) {
+    TextRenderParams params;
+    params.text = "WWWWWWWWWWWWWWWWWWWW";
+    params.fontName = "sans";
+    params.fontSize = 100;
+    params.powerOfTwo = 1;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    Texture* first = nullptr;
+    const std::string log = support::logOf([&] { first = Texture::renderText(params, &width, &height); });
+    EXPECT_THAT(log, HasSubstr("Text render buffer was enlarged from 524288 to"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->getError(), teOK);
+    EXPECT_GT(width, 1024u);
+    Texture* second = nullptr;
+    EXPECT_THAT(support::logOf([&] { second = Texture::renderText(params, &width, &height); }),
+                ::testing::Not(HasSubstr("enlarged")));
+    ASSERT_NE(second, nullptr);
+    first->release();
+    second->release();
+}
+
 }  // namespace
