@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -213,26 +214,35 @@ TEST_F(TextureCacheTest, TooLittleFreeSpaceStopsStoringButNotReading) {
     EXPECT_TRUE(texture_cache::canStore());
 }
 
+// The loader's worker stores and reads while the main thread switches automatic removal off and on (dropping and
+// reloading the history) and saves it.
 TEST_F(TextureCacheTest, LoaderWorkerAndMainThreadShareTheHistory) {
     start("<key>enabled</key><true/><key>auto_remove_enabled</key><true/>");
-    constexpr int kEach = 150;
-    const auto use = [](const char* prefix) {
-        for (int i = 0; i < kEach; ++i) {
-            const std::string path = std::string(prefix) + std::to_string(i) + ".webp";
+    std::atomic<bool> done{false};
+    std::thread worker([&done] {
+        for (int i = 0; i < 300; ++i) {
+            const std::string path = "worker/" + std::to_string(i % 20) + ".webp";
             texture_cache::store(file::stData, path.c_str(), "bytes", 5);
             uint32_t size = 0;
             zev_free(texture_cache::load(file::stData, path.c_str(), &size));
         }
-    };
-    std::thread worker(use, "worker/");
-    use("main/");
-    for (int i = 0; i < 20; ++i) event::fire(EVENT_APP_DEACTIVATE, nullptr);
+        done = true;
+    });
+    plist::Elem settings = plist::Elem(config::get(ctConfig)).getElem("texture_cache");
+    uint64_t mask = 1;
+    for (int i = 0; i < 2000 && !done; ++i) {
+        settings.removeElem("auto_remove_enabled");
+        settings.addBool("auto_remove_enabled", i % 2 == 1);
+        event::fire(EVENT_CONFIGS_UPDATED, &mask);
+        event::fire(EVENT_APP_DEACTIVATE, nullptr);
+    }
     worker.join();
+    settings.removeElem("auto_remove_enabled");
+    settings.addBool("auto_remove_enabled", true);
+    event::fire(EVENT_CONFIGS_UPDATED, &mask);
+    EXPECT_TRUE(texture_cache::store(file::stData, "last.webp", "l", 1));
     event::fire(EVENT_APP_DEACTIVATE, nullptr);
-    plist::Element* history = loadPlistFromFile(texture_cache::kHistoryFile, file::stPersistentStorage);
-    ASSERT_NE(history, nullptr);
-    EXPECT_EQ(plist::Elem(history).getNumElems(), 2 * kEach);
-    plist::releaseElement(history);
+    EXPECT_THAT(historyText(), HasSubstr(cachedPathOf(file::stData, "last.webp")));
 }
 
 TEST_F(TextureCacheTest, OnlyAnUpdateOfTheConfigConfigurationRereadsTheSettings) {
