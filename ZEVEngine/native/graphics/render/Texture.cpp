@@ -8,6 +8,7 @@
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/graphics/Render.h"
 #include "ZEVEngine/native/graphics/render/ES/TextureES.h"
+#include "ZEVEngine/native/graphics/render/MT/TextureMT.h"
 #include "ZEVEngine/native/tools/simple_array.h"
 #include "ZEVEngine/native/tools/tools.h"
 
@@ -84,6 +85,10 @@ void Texture::init() {
     const Render* render = render::getRender();
     if (render && render->getAPI() == raOpenGLES) {
         gBackend = es::getTextureBackend();
+        return;
+    }
+    if (render && render->getAPI() == raMetal) {
+        gBackend = mt::getTextureBackend();
         return;
     }
     ZEV_ASSERT(!"Fail to initialize! Unsupported render API detected!");
