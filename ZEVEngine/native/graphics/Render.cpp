@@ -403,7 +403,10 @@ bool init(int32_t api) {
         return false;
     }
     for (auto step : kInitSteps) step();
-    return gRender->init();
+    if (gRender->init()) return true;
+    // A renderer that can't start (Metal without its view) is taken down again, so a later init can run.
+    shutdown();
+    return false;
 }
 
 void shutdown() {

@@ -243,13 +243,22 @@ TEST_F(RenderMTTest, DebugLinesAndPointsShowOnMetal) {
     EXPECT_TRUE(support::imagesMatch(image, expected, 0, "debug_draw"));
 }
 
-TEST(ZEVMTKViewTest, NoDeviceMeansNoViewAndRenderInitFails) {
+TEST(ZEVMTKViewTest, NoDeviceMeansNoViewAndRenderInitFailsCleanly) {
     support::LogCapture log;
     log.start();
     mtl::testing::setDeviceAvailable(false);
     EXPECT_EQ(ZEVMTKView::create(32, 32), nullptr);
     mtl::testing::setDeviceAvailable(true);
-    EXPECT_NE(log.take().find("Fail to initialize Metal Device!"), std::string::npos);
+    event::init();
+    EXPECT_FALSE(render::init(raMetal));
+    EXPECT_EQ(render::getRender(), nullptr);
+    event::shutdown();
+    const std::string text = log.take();
+    EXPECT_NE(text.find("Fail to initialize Metal Device!"), std::string::npos);
+    EXPECT_NE(text.find("there is no Metal view with a device"), std::string::npos);
+    // The renderer's modules are shut down again: the next start on a view works.
+    support::MetalRig rig(16, 16);
+    EXPECT_TRUE(rig.ok());
 }
 
 TEST(ZEVMTKViewTest, FramesThatCommitNothingStillFreeTheirSlots) {
