@@ -9,26 +9,24 @@ RenderMT::~RenderMT() {
     mCommandQueue.reset();
     mNormalDescriptor.reset();
     mAdditiveDescriptor.reset();
-    if (mView) {
-        MetalFrameState& state = mView->frameState();
+    if (MetalFrameHost* view = MetalFrameHost::get()) {
+        MetalFrameState& state = view->frameState();
         state.storedSamplerState.reset();
         state.storedPipelineStateDescriptor.reset();
         state.pipelineDescriptorType = 2;
         state.storedFrameRenderEncoder.reset();
     }
     mDevice.reset();
-    mView = nullptr;
 }
 
 bool RenderMT::init() {
     if (!Render::init()) return false;
-    mView = MetalFrameHost::get();
-    if (!mView || !mView->frameState().device) {
+    MetalFrameHost* view = MetalFrameHost::get();
+    if (!view || !view->frameState().device) {
         ZEV_LOG_ERROR("Fail to initialize Metal render: there is no Metal view with a device!\n");
-        mView = nullptr;
         return false;
     }
-    MetalFrameState& state = mView->frameState();
+    MetalFrameState& state = view->frameState();
     mDevice = state.device;
     mNormalDescriptor = std::make_shared<MTLRenderPipelineDescriptor>();
     mNormalDescriptor->label = "ZEVMetalPipeline";
@@ -54,8 +52,9 @@ bool RenderMT::init() {
 
 void RenderMT::beginFrame() {
     Render::beginFrame();
-    if (!mView) return;
-    MetalFrameState& state = mView->frameState();
+    MetalFrameHost* view = MetalFrameHost::get();
+    if (!view || !mCommandQueue) return;
+    MetalFrameState& state = view->frameState();
     state.storedCommandBuffer = mCommandQueue->commandBuffer();
     if (state.currentRenderPassDescriptor) {
         state.storedFrameRenderEncoder =
@@ -65,7 +64,7 @@ void RenderMT::beginFrame() {
 }
 
 void RenderMT::endFrame() {
-    if (mView) mView->commitRenderCommands();
+    if (MetalFrameHost* view = MetalFrameHost::get()) view->commitRenderCommands();
     Render::endFrame();
     mMinFilter = tfNotSet;
     mMagFilter = tfNotSet;
@@ -77,7 +76,8 @@ void RenderMT::setTextureFilter(int32_t min, int32_t mag) {
         ZEV_ASSERT(!"WTF?!");
         return;
     }
-    if (!mView) return;
+    MetalFrameHost* view = MetalFrameHost::get();
+    if (!view || !mDevice) return;
     if (!mSamplers[index]) {
         MTLSamplerDescriptor descriptor;
         descriptor.minFilter = mt::samplerFilter(min);
@@ -86,7 +86,7 @@ void RenderMT::setTextureFilter(int32_t min, int32_t mag) {
         descriptor.tAddressMode = MTLSamplerAddressModeClampToEdge;
         mSamplers[index] = mDevice->newSamplerStateWithDescriptor(descriptor);
     }
-    MetalFrameState& state = mView->frameState();
+    MetalFrameState& state = view->frameState();
     state.storedSamplerState = mSamplers[index];
     // The encoder takes it at once too: a filter set while the same shader stays bound must still apply.
     if (state.storedFrameRenderEncoder) state.storedFrameRenderEncoder->setFragmentSamplerState(mSamplers[index], 0);
@@ -96,8 +96,9 @@ void RenderMT::setTextureFilter(int32_t min, int32_t mag) {
 
 void RenderMT::setBlendMode(int32_t mode) {
     if (mode == mBlendMode) return;
-    if (mView && (mode == bmNormal || mode == bmAdditive)) {
-        MetalFrameState& state = mView->frameState();
+    MetalFrameHost* view = MetalFrameHost::get();
+    if (view && (mode == bmNormal || mode == bmAdditive)) {
+        MetalFrameState& state = view->frameState();
         state.storedPipelineStateDescriptor = mode == bmNormal ? mNormalDescriptor : mAdditiveDescriptor;
         state.pipelineDescriptorType = uint32_t(mode);
     }
@@ -112,8 +113,9 @@ void RenderMT::setDepthTest(bool, bool) {}
 void RenderMT::setDepthWrite(bool) {}
 
 void RenderMT::setCullFace(bool enable) {
-    if (!mView) return;
-    if (const auto& encoder = mView->frameState().storedFrameRenderEncoder) {
+    MetalFrameHost* view = MetalFrameHost::get();
+    if (!view) return;
+    if (const auto& encoder = view->frameState().storedFrameRenderEncoder) {
         encoder->setCullMode(enable ? MTLCullModeBack : MTLCullModeNone);
     }
 }
