@@ -139,4 +139,9 @@ void BM_SpritesMetalVsLlvmpipe(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_SpritesMetalVsLlvmpipe)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_SpritesMetalVsLlvmpipe)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);

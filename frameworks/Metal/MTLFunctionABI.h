@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 
@@ -62,6 +63,27 @@ struct FragmentIn {
     // transparent black without a texture, nearest clamp without a sampler.
     MTLColor4 sample(uint32_t textureIndex, uint32_t samplerIndex, uint32_t uv) const;
 };
+
+// Nearest, clamped to the edge: what a missing sampler reads with.
+inline const MTLSamplerState kDefaultSampler{MTLSamplerDescriptor{}};
+
+// Inline: the render functions call it for every fragment.
+inline MTLColor4 FragmentIn::sample(uint32_t textureIndex, uint32_t samplerIndex, uint32_t uv) const {
+    if (textureIndex >= kMaxTextureBindings || uv + 1 >= kMaxVaryings) return {0, 0, 0, 0};
+    const MTLTexture* texture = textures[textureIndex];
+    if (!texture || texture->width() == 0) return {0, 0, 0, 0};
+    const MTLSamplerState* sampler = samplerIndex < kMaxTextureBindings && samplers[samplerIndex]
+                                         ? samplers[samplerIndex]
+                                         : &kDefaultSampler;
+    // Texels per pixel along the screen axes: above 1 the image is minified.
+    const float w = float(texture->width());
+    const float h = float(texture->height());
+    const float ux = ddx[uv] * w, vx = ddx[uv + 1] * h;
+    const float uy = ddy[uv] * w, vy = ddy[uv + 1] * h;
+    const bool minified = std::max(ux * ux + vx * vx, uy * uy + vy * vy) > 1.0002f;
+    return sampler->sample(*texture, varyings[uv], varyings[uv + 1], minified);
+}
+
 
 using VertexFunctionBody = void (*)(const VertexIn& in, VertexOut& out);
 // False discards the fragment.

@@ -48,7 +48,7 @@ void MTLTexture::getBytes(void* bytes, uint32_t bytesPerRow, MTLRegion region, u
     }
 }
 
-MTLColor4 MTLTexture::read(uint32_t x, uint32_t y) const {
+MTLColor4 MTLTexture::readPacked(uint32_t x, uint32_t y) const {
     const uint8_t* p = mBytes.data() + (size_t(y) * mWidth + x) * mBytesPerPixel;
     constexpr float k8 = 1.0f / 255.0f;
     switch (mFormat) {

@@ -37,13 +37,22 @@ public:
     void getBytes(void* bytes, uint32_t bytesPerRow, MTLRegion region, uint32_t level) const;
 
     // Texel (x, y), which must lie inside.
-    MTLColor4 read(uint32_t x, uint32_t y) const;
+    MTLColor4 read(uint32_t x, uint32_t y) const {
+        if (mFormat == MTLPixelFormatRGBA8Unorm) {
+            const uint8_t* p = mBytes.data() + (size_t(y) * mWidth + x) * 4;
+            constexpr float k = 1.0f / 255.0f;
+            return {float(p[0]) * k, float(p[1]) * k, float(p[2]) * k, float(p[3]) * k};
+        }
+        return readPacked(x, y);
+    }
     uint8_t* texelAddress(uint32_t x, uint32_t y) { return mBytes.data() + (size_t(y) * mWidth + x) * mBytesPerPixel; }
 
     // Bytes per pixel of a supported format, 0 for any other.
     static uint32_t bytesPerPixel(MTLPixelFormat format);
 
 private:
+    MTLColor4 readPacked(uint32_t x, uint32_t y) const;
+
     uint32_t mWidth;
     uint32_t mHeight;
     MTLPixelFormat mFormat;

@@ -42,6 +42,7 @@ struct DrawInfo {
     const MTLTexture* textures[kMaxTextureBindings];
     const MTLSamplerState* samplers[kMaxTextureBindings];
     MTLRenderPipelineColorAttachmentDescriptor blend;
+    bool sourceOver;
 };
 
 struct Frame {
@@ -77,14 +78,36 @@ float combine(MTLBlendOperation op, float s, float d) {
     }
 }
 
-uint8_t toUnorm8(float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+// 0 to 1; NaN (a function's 0 / 0) counts as 0.
+float clamp01(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
 
-// Writes a fragment's colour into a BGRA8 pixel through the attachment's blending.
-void writePixel(uint8_t* pixel, const MTLColor4& color, const MTLRenderPipelineColorAttachmentDescriptor& blend) {
-    float src[4] = {std::clamp(color.r, 0.0f, 1.0f), std::clamp(color.g, 0.0f, 1.0f), std::clamp(color.b, 0.0f, 1.0f),
-                    std::clamp(color.a, 0.0f, 1.0f)};
+uint8_t toUnorm8(float v) { return uint8_t(clamp01(v) * 255.0f + 0.5f); }
+
+bool isSourceOver(const MTLRenderPipelineColorAttachmentDescriptor& blend) {
+    return blend.blendingEnabled && blend.rgbBlendOperation == MTLBlendOperationAdd &&
+           blend.alphaBlendOperation == MTLBlendOperationAdd &&
+           blend.sourceRGBBlendFactor == MTLBlendFactorSourceAlpha &&
+           blend.sourceAlphaBlendFactor == MTLBlendFactorSourceAlpha &&
+           blend.destinationRGBBlendFactor == MTLBlendFactorOneMinusSourceAlpha &&
+           blend.destinationAlphaBlendFactor == MTLBlendFactorOneMinusSourceAlpha;
+}
+
+// Writes a fragment's colour into a BGRA8 pixel through the attachment's blending; sourceOver is the usual
+// alpha blending of that attachment, taken without the general factors.
+void writePixel(uint8_t* pixel, const MTLColor4& color, const MTLRenderPipelineColorAttachmentDescriptor& blend,
+                bool sourceOver = false) {
+    float src[4] = {clamp01(color.r), clamp01(color.g), clamp01(color.b), clamp01(color.a)};
+    constexpr float k = 1.0f / 255.0f;
+    if (sourceOver) {
+        // Both terms lie in 0..1 and sum to at most 1: no clamp needed.
+        const float a = src[3], keep = (1.0f - a) * k;
+        pixel[0] = uint8_t((src[2] * a + float(pixel[0]) * keep) * 255.0f + 0.5f);
+        pixel[1] = uint8_t((src[1] * a + float(pixel[1]) * keep) * 255.0f + 0.5f);
+        pixel[2] = uint8_t((src[0] * a + float(pixel[2]) * keep) * 255.0f + 0.5f);
+        pixel[3] = uint8_t((a * a + float(pixel[3]) * keep) * 255.0f + 0.5f);
+        return;
+    }
     if (blend.blendingEnabled) {
-        constexpr float k = 1.0f / 255.0f;
         const float dst[4] = {pixel[2] * k, pixel[1] * k, pixel[0] * k, pixel[3] * k};
         float out[4];
         for (int c = 0; c < 4; ++c) {
@@ -142,10 +165,20 @@ bool insideClipVolume(const ClipVertex& v) {
 
 class PrimBuilder {
 public:
-    PrimBuilder(Frame& frame, uint32_t draw, uint32_t numVaryings, MTLCullMode cull)
-        : mFrame(frame), mDraw(draw), mN(numVaryings), mCull(cull) {}
+    explicit PrimBuilder(Frame& frame) : mFrame(frame) {}
+
+    // The draw the next primitives belong to.
+    void startDraw(uint32_t draw, uint32_t numVaryings, MTLCullMode cull) {
+        mDraw = draw;
+        mN = numVaryings;
+        mCull = cull;
+    }
 
     void triangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c) {
+        if (insideClipVolume(a) && insideClipVolume(b) && insideClipVolume(c)) {
+            emitTriangle(a, b, c);
+            return;
+        }
         mPoly.assign({a, b, c});
         clipPolygon(mPoly, mScratch, mN);
         for (size_t i = 1; i + 1 < mPoly.size(); ++i) emitTriangle(mPoly[0], mPoly[i], mPoly[i + 1]);
@@ -280,23 +313,23 @@ private:
     }
 
     Frame& mFrame;
-    uint32_t mDraw;
-    uint32_t mN;
-    MTLCullMode mCull;
+    uint32_t mDraw = 0;
+    uint32_t mN = 0;
+    MTLCullMode mCull = MTLCullModeNone;
     ClipVertex mVertices[3]{};
     std::vector<ClipVertex> mPoly;
     std::vector<ClipVertex> mScratch;
 };
 
-// Runs the vertex function over a draw's vertices and turns them into primitives.
-void assemble(Frame& frame, const DrawCommand& draw, uint32_t drawIndex) {
+// Runs the vertex function over a draw's vertices and turns them into primitives; vertices is scratch space.
+void assemble(PrimBuilder& builder, std::vector<ClipVertex>& vertices, const DrawCommand& draw, uint32_t drawIndex) {
     const EncoderState& state = *draw.state;
     const FunctionEntry& vertexFunction = state.pipeline->vertexFunction();
     const uint32_t n = std::min(vertexFunction.numVaryings, kMaxVaryings);
     BufferView buffers[kMaxBufferBindings];
     for (uint32_t i = 0; i < kMaxBufferBindings; ++i) buffers[i] = state.vertexBuffers[i].view();
 
-    std::vector<ClipVertex> vertices(draw.count);
+    vertices.resize(draw.count);
     const BufferBinding indices{draw.indexBuffer, draw.indexOffset};
     const BufferView indexView = indices.view();
     for (uint32_t i = 0; i < draw.count; ++i) {
@@ -312,7 +345,7 @@ void assemble(Frame& frame, const DrawCommand& draw, uint32_t drawIndex) {
         v.pointSize = out.pointSize;
     }
 
-    PrimBuilder builder(frame, drawIndex, n, state.cullMode);
+    builder.startDraw(drawIndex, n, state.cullMode);
     const uint32_t count = draw.count;
     switch (draw.primitive) {
         case MTLPrimitiveTypeTriangle:
@@ -350,8 +383,8 @@ public:
         if (!mDraw->fragment) return;
         mN = mDraw->numVaryings;
         const float* pool = mFrame.varyings.data() + prim.varyings;
-        mDdx = pool + 3 * mN;
-        mDdy = mDdx + mN;
+        mIn = FragmentIn{mVaryings, pool + 3 * mN, pool + 4 * mN, mDraw->fragmentBuffers, mDraw->textures,
+                         mDraw->samplers};
         switch (prim.kind) {
             case pkTriangle: triangle(prim, pool); break;
             case pkLine: line(prim, pool); break;
@@ -360,11 +393,11 @@ public:
     }
 
 private:
-    void shade(int32_t x, int32_t y, const float* varyings) {
-        FragmentIn in{varyings, mDdx, mDdy, mDraw->fragmentBuffers, mDraw->textures, mDraw->samplers};
+    // Shades pixel (x, y) with the varyings in mVaryings.
+    void shade(int32_t x, int32_t y) {
         MTLColor4 color{0, 0, 0, 0};
-        if (!mDraw->fragment(in, color)) return;
-        writePixel(mFrame.target->texelAddress(uint32_t(x), uint32_t(y)), color, mDraw->blend);
+        if (!mDraw->fragment(mIn, color)) return;
+        writePixel(mFrame.target->texelAddress(uint32_t(x), uint32_t(y)), color, mDraw->blend, mDraw->sourceOver);
     }
 
     // Varyings at barycentric weights l (summing to 1), perspective-correct.
@@ -396,19 +429,42 @@ private:
             stepX[i] = -dy * kSubpixels;
             stepY[i] = dx * kSubpixels;
         }
+        // Each value divided by w is v0 + (v1 - v0) l1 + (v2 - v0) l2 with the weights l of vertices 1 and 2.
         const float invArea = 1.0f / float(prim.area);
+        const float w0 = prim.invW[0], dw1 = prim.invW[1] - w0, dw2 = prim.invW[2] - w0;
+        const bool affine = dw1 == 0.0f && dw2 == 0.0f;
+        const float affineW = 1.0f / w0;
+        float d1[kMaxVaryings], d2[kMaxVaryings];
+        for (uint32_t k = 0; k < mN; ++k) {
+            d1[k] = pool[mN + k] - pool[k];
+            d2[k] = pool[2 * mN + k] - pool[k];
+        }
         for (int32_t y = minY; y <= maxY; ++y) {
-            int64_t e[3] = {row[0], row[1], row[2]};
-            for (int32_t x = minX; x <= maxX; ++x) {
-                if ((e[0] | e[1] | e[2]) >= 0) {
-                    // The bias of non-top-left edges is one unit: give it back to the weights.
-                    const float l[3] = {float(e[0]) * invArea, float(e[1]) * invArea, float(e[2]) * invArea};
-                    const float sum = l[0] + l[1] + l[2];
-                    const float n[3] = {l[0] / sum, l[1] / sum, l[2] / sum};
-                    interpolate(prim, pool, n, 3);
-                    shade(x, y, mVaryings);
+            // The row's run of covered pixels, solved exactly from the three edge values.
+            int64_t first = minX, last = maxX;
+            for (int i = 0; i < 3; ++i) {
+                if (stepX[i] > 0) {
+                    if (row[i] < 0) first = std::max(first, minX + (-row[i] + stepX[i] - 1) / stepX[i]);
+                } else if (stepX[i] < 0) {
+                    last = std::min(last, minX + (row[i] >= 0 ? row[i] / -stepX[i] : -1));
+                } else if (row[i] < 0) {
+                    last = first - 1;
                 }
-                for (int i = 0; i < 3; ++i) e[i] += stepX[i];
+            }
+            if (first <= last) {
+                const int64_t skip = first - minX;
+                float l1 = float(row[1] + stepX[1] * skip) * invArea;
+                float l2 = float(row[2] + stepX[2] * skip) * invArea;
+                const float stepL1 = float(stepX[1]) * invArea;
+                const float stepL2 = float(stepX[2]) * invArea;
+                for (int64_t x = first; x <= last; ++x) {
+                    // Equal depths (all 2D drawing) need no divide.
+                    const float w = affine ? affineW : 1.0f / (w0 + dw1 * l1 + dw2 * l2);
+                    for (uint32_t k = 0; k < mN; ++k) mVaryings[k] = (pool[k] + d1[k] * l1 + d2[k] * l2) * w;
+                    shade(int32_t(x), y);
+                    l1 += stepL1;
+                    l2 += stepL2;
+                }
             }
             for (int i = 0; i < 3; ++i) row[i] += stepY[i];
         }
@@ -437,7 +493,7 @@ private:
             const float t = std::clamp((centre - major0) / dMajor, 0.0f, 1.0f);
             const float l[3] = {1.0f - t, t, 0.0f};
             interpolate(prim, pool, l, 2);
-            shade(x, y, mVaryings);
+            shade(x, y);
         }
     }
 
@@ -446,7 +502,7 @@ private:
         const int32_t minY = std::max(prim.minY, mY0), maxY = std::min(prim.maxY, mY1);
         std::copy(pool, pool + mN, mVaryings);
         for (int32_t y = minY; y <= maxY; ++y) {
-            for (int32_t x = minX; x <= maxX; ++x) shade(x, y, mVaryings);
+            for (int32_t x = minX; x <= maxX; ++x) shade(x, y);
         }
     }
 
@@ -454,9 +510,8 @@ private:
     int32_t mX0, mY0, mX1, mY1;
     const DrawInfo* mDraw = nullptr;
     uint32_t mN = 0;
-    const float* mDdx = nullptr;
-    const float* mDdy = nullptr;
     float mVaryings[kMaxVaryings] = {};
+    FragmentIn mIn{};
 };
 
 void clear(MTLTexture& target, const MTLClearColor& color) {
@@ -479,6 +534,8 @@ void rasterize(const RenderPass& pass, TileWorkers& workers) {
 
     Frame frame{target, int32_t(target->width()), int32_t(target->height()), {}, {}, {}};
     frame.draws.reserve(pass.draws.size());
+    PrimBuilder builder(frame);
+    std::vector<ClipVertex> vertices;
     for (uint32_t d = 0; d < pass.draws.size(); ++d) {
         const DrawCommand& draw = pass.draws[d];
         const EncoderState& state = *draw.state;
@@ -492,8 +549,9 @@ void rasterize(const RenderPass& pass, TileWorkers& workers) {
             info.samplers[i] = state.samplers[i].get();
         }
         info.blend = state.pipeline->colorAttachment();
+        info.sourceOver = isSourceOver(info.blend);
         frame.draws.push_back(info);
-        assemble(frame, draw, d);
+        assemble(builder, vertices, draw, d);
     }
 
     const int32_t tilesX = (frame.width + kTileSize - 1) / kTileSize;

@@ -241,9 +241,10 @@ TEST_F(MetalStandInTest, DeviceRefusesWhatItCannotMake) {
     empty.colorAttachments[0].pixelFormat = MTLPixelFormatBGRA8Unorm;
     EXPECT_EQ(device->newRenderPipelineStateWithDescriptor(empty, error), nullptr);
     EXPECT_FALSE(error.empty());
-    for (MTLPixelFormat format : {MTLPixelFormatPVRTC_RGBA_2BPP, MTLPixelFormatPVRTC_RGBA_4BPP, MTLPixelFormatInvalid}) {
-        EXPECT_EQ(device->newTextureWithDescriptor(MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(format, 4, 4)),
-                  nullptr);
+    for (MTLPixelFormat format :
+         {MTLPixelFormatPVRTC_RGBA_2BPP, MTLPixelFormatPVRTC_RGBA_4BPP, MTLPixelFormatInvalid}) {
+        const auto descriptor = MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(format, 4, 4);
+        EXPECT_EQ(device->newTextureWithDescriptor(descriptor), nullptr);
     }
     EXPECT_EQ(device->newTextureWithDescriptor(
                   MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(MTLPixelFormatRGBA8Unorm, 8193, 1)),

@@ -53,7 +53,7 @@ Image imageOfTexture(const MTLTexture& texture) {
 Image MetalRig::readPixels() {
     const MetalFrameState& state = mView->frameState();
     std::shared_ptr<CAMetalDrawable> drawable = state.currentDrawable;
-    if (!drawable || !drawable->isPresented()) drawable = state.mtkView ? state.mtkView->lastPresentedDrawable() : nullptr;
+    if ((!drawable || !drawable->isPresented()) && state.mtkView) drawable = state.mtkView->lastPresentedDrawable();
     if (!drawable) return Image();
     return imageOfTexture(*drawable->texture());
 }

@@ -5,8 +5,8 @@
 #include "ZEVEngine/native/graphics/Render.h"
 #include "frameworks/Metal/MetalFrameHost.h"
 
-// The Metal renderer: draws through the platform's one Metal view (found anew each time, so a view that is gone
-// is never reached), which owns the frame's command buffer, encoder and upload buffer. Two blend set-ups only, normal (type 0) and additive (type 1).
+// The Metal renderer: draws through the platform's one Metal view (found anew each time, so a view that is
+// gone is never reached), which owns the frame's command buffer, encoder and upload buffer. Two blend set-ups only, normal (type 0) and additive (type 1).
 class RenderMT final : public Render {
 public:
     static constexpr uint32_t kNumSamplers = 4;

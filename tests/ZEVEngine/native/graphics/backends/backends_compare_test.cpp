@@ -44,7 +44,9 @@ void withBackEnd(int32_t api, const std::function<void(support::RenderRig&, supp
 
 Image drawScene(int32_t api, const Scene& scene) {
     Image image;
-    withBackEnd(api, [&](support::RenderRig& rig, support::SceneDrawer& drawer) { image = drawer.drawFrame(rig, scene); });
+    withBackEnd(api, [&](support::RenderRig& rig, support::SceneDrawer& drawer) {
+        image = drawer.drawFrame(rig, scene);
+    });
     return image;
 }
 
