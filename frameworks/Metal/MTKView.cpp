@@ -19,6 +19,11 @@ std::shared_ptr<CAMetalDrawable> MTKView::currentDrawable() {
         mPresented = mDrawable;
         mDrawable.reset();
     }
+    // A drawable of the old size is not reused after a resize.
+    if (mDrawable && (int32_t(mDrawable->texture()->width()) != mWidth ||
+                      int32_t(mDrawable->texture()->height()) != mHeight)) {
+        mDrawable.reset();
+    }
     if (!mDrawable && mDevice) {
         auto texture = mDevice->newTextureWithDescriptor(MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(
             MTLPixelFormatBGRA8Unorm, uint32_t(mWidth), uint32_t(mHeight)));

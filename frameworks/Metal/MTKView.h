@@ -32,7 +32,7 @@ public:
     // A new size: the delegate hears of it, the next drawable has it.
     void setDrawableSize(int32_t width, int32_t height);
 
-    // The frame's drawable: a fresh one once the last was presented (or when there is none).
+    // The frame's drawable: a fresh one once the last was presented, after a resize or when there is none.
     std::shared_ptr<CAMetalDrawable> currentDrawable();
     // A pass clearing the current drawable to the clear colour; null without a drawable.
     std::shared_ptr<MTLRenderPassDescriptor> currentRenderPassDescriptor();

@@ -235,6 +235,30 @@ TEST_F(MetalStandInTest, PicturesDoNotDependOnTheNumberOfWorkers) {
     EXPECT_TRUE(support::imagesMatch(many, one, 0, "workers"));
 }
 
+TEST_F(MetalStandInTest, ReadsPastABufferGiveZerosNotOtherMemory) {
+    // Six vertices asked of a buffer of three, and an index far beyond: the missing vertices read as zeros, so
+    // the second triangle collapses to the centre and nothing is read outside the buffers.
+    const std::vector<TestVertex> three = {at(2, 2, 0xffffffff), at(30, 2, 0xffffffff), at(2, 30, 0xffffffff)};
+    const Image image = draw({three[0], three[1], three[2]}, MTLPrimitiveTypeTriangle, pipeline(fragmentColor));
+    auto buffer = device->newBufferWithBytes(three.data(), three.size() * sizeof(TestVertex),
+                                             MTLResourceCPUCacheModeDefaultCache);
+    const uint16_t indices[] = {0, 1, 2, 0, 1, 60000};
+    auto indexBuffer = device->newBufferWithBytes(indices, sizeof(indices), MTLResourceCPUCacheModeDefaultCache);
+    MTLRenderPassDescriptor pass;
+    pass.colorAttachments[0].texture = target;
+    auto commands = queue->commandBuffer();
+    auto encoder = commands->renderCommandEncoderWithDescriptor(pass);
+    encoder->setRenderPipelineState(pipeline(fragmentColor));
+    encoder->setVertexBuffer(buffer, 0, 0);
+    encoder->drawPrimitives(MTLPrimitiveTypeTriangle, 0, 6);
+    encoder->drawIndexedPrimitives(MTLPrimitiveTypeTriangle, 6, MTLIndexTypeUInt16, indexBuffer, 0);
+    // An index buffer offset beyond its end reads zeros: vertex 0 three times, a triangle of no area.
+    encoder->drawIndexedPrimitives(MTLPrimitiveTypeTriangle, 3, MTLIndexTypeUInt16, indexBuffer, 4096);
+    encoder->endEncoding();
+    commands->commit();
+    EXPECT_TRUE(support::imagesMatch(support::imageOfTexture(*target), image, 0, "past_the_end"));
+}
+
 TEST_F(MetalStandInTest, DeviceRefusesWhatItCannotMake) {
     std::string error;
     MTLRenderPipelineDescriptor empty;

@@ -261,6 +261,14 @@ TEST(ZEVMTKViewTest, NoDeviceMeansNoViewAndRenderInitFailsCleanly) {
     EXPECT_TRUE(rig.ok());
 }
 
+TEST_F(RenderMTTest, ANewViewSizeReachesTheRendererAndTheNextDrawable) {
+    rig.view().setFrameSize(48, 32);
+    EXPECT_EQ(render->getScreenWidthPixels(), 48);
+    EXPECT_EQ(render->getScreenHeightPixels(), 32);
+    const Image image = drawer->drawFrame(rig, {"", {{0, 0, 48, 32, 0x0000ffff, bmNormal}}});
+    EXPECT_TRUE(support::imagesMatch(image, Image(48, 32, 0x0000ffff), 0, "resized"));
+}
+
 TEST(ZEVMTKViewTest, FramesThatCommitNothingStillFreeTheirSlots) {
     auto view = ZEVMTKView::create(16, 16);
     ASSERT_NE(view, nullptr);
