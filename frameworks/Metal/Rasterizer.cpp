@@ -30,12 +30,10 @@ struct Prim {
     float invW[3];
     int64_t fx[3], fy[3];  // fixed point
     int64_t area;          // twice the area in fixed units, above 0
-    float size;            // point size
     uint32_t varyings;     // offset of 3 x n varyings / w, then n ddx and n ddy
 };
 
 struct DrawInfo {
-    const EncoderState* state;
     FragmentFunctionBody fragment;
     uint32_t numVaryings;
     BufferView fragmentBuffers[kMaxBufferBindings];
@@ -220,8 +218,7 @@ public:
         if (!insideClipVolume(v)) return;
         Prim prim = start(pkPoint);
         project(v, prim, 0);
-        prim.size = std::max(1.0f, v.pointSize);
-        const float half = prim.size * 0.5f;
+        const float half = std::max(1.0f, v.pointSize) * 0.5f;
         prim.minX = int32_t(std::ceil(prim.x[0] - half - 0.5f));
         prim.maxX = int32_t(std::ceil(prim.x[0] + half - 0.5f)) - 1;
         prim.minY = int32_t(std::ceil(prim.y[0] - half - 0.5f));
@@ -540,7 +537,6 @@ void rasterize(const RenderPass& pass, TileWorkers& workers) {
         const DrawCommand& draw = pass.draws[d];
         const EncoderState& state = *draw.state;
         DrawInfo info{};
-        info.state = &state;
         info.fragment = state.pipeline->fragmentFunction().fragment;
         info.numVaryings = std::min(state.pipeline->vertexFunction().numVaryings, kMaxVaryings);
         for (uint32_t i = 0; i < kMaxBufferBindings; ++i) info.fragmentBuffers[i] = state.fragmentBuffers[i].view();
