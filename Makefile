@@ -32,7 +32,7 @@ test: layering build-test
 
 # ThreadSanitizer over the test programs that run threads; its own build folder, only those programs built.
 TSAN_PROGRAMS := test_ZEVEngine_native_core test_ZEVEngine_native_network test_ZEVEngine_native_network_chat \
-  test_ZEVEngine_native_common test_ZEVEngine_ios_app
+  test_ZEVEngine_native_common test_ZEVEngine_ios_app test_frameworks_Metal
 tsan-check: deps
 	@cmake $(CMAKE_COMMON) -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
 	  -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" -DZEV_TSAN=ON >/dev/null

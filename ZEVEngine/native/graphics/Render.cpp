@@ -21,6 +21,7 @@
 #include "ZEVEngine/native/graphics/Material.h"
 #include "ZEVEngine/native/graphics/TextureLoader.h"
 #include "ZEVEngine/native/graphics/render/ES/RenderES.h"
+#include "ZEVEngine/native/graphics/render/MT/RenderMT.h"
 #include "ZEVEngine/native/graphics/render/Mesh.h"
 #include "ZEVEngine/native/graphics/render/Shader.h"
 #include "ZEVEngine/native/graphics/render/Texture.h"
@@ -45,8 +46,9 @@ Render* createRender(int32_t api) {
     switch (api) {
         case raOpenGLES:
             return es::createRender();
+        case raMetal:
+            return mt::createRender();
         default:
-            // The Metal back-end is not built here.
             return nullptr;
     }
 }
@@ -401,7 +403,10 @@ bool init(int32_t api) {
         return false;
     }
     for (auto step : kInitSteps) step();
-    return gRender->init();
+    if (gRender->init()) return true;
+    // A renderer that can't start (Metal without its view) is taken down again, so a later init can run.
+    shutdown();
+    return false;
 }
 
 void shutdown() {

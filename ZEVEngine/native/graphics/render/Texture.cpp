@@ -10,6 +10,7 @@
 #include "ZEVEngine/native/graphics/TextureLoader.h"
 #include "ZEVEngine/native/graphics/text/zev_freetype.h"
 #include "ZEVEngine/native/graphics/render/ES/TextureES.h"
+#include "ZEVEngine/native/graphics/render/MT/TextureMT.h"
 #include "ZEVEngine/native/tools/simple_array.h"
 #include "ZEVEngine/native/tools/tools.h"
 
@@ -91,6 +92,10 @@ void Texture::init() {
     const Render* render = render::getRender();
     if (render && render->getAPI() == raOpenGLES) {
         gBackend = es::getTextureBackend();
+        return;
+    }
+    if (render && render->getAPI() == raMetal) {
+        gBackend = mt::getTextureBackend();
         return;
     }
     ZEV_ASSERT(!"Fail to initialize! Unsupported render API detected!");
