@@ -89,7 +89,7 @@ TEST(DeviceInfoTest, TextsFromTheSystem) {
 }
 
 TEST(DeviceInfoTest, HookWritesOnlyATextThatFits) {
-    host::installPlatformHooks();
+    host::installViewHooks();
     platform::DeviceText text;
     EXPECT_TRUE(platform::getDeviceInfo(platform::diSystemName, text));
     EXPECT_STREQ(text.c_str(), host::deviceInfoText(platform::diSystemName).c_str());
@@ -120,7 +120,7 @@ TEST(SystemFiguresTest, MemoryStorageAndUUIDs) {
     }
     EXPECT_EQ(a[14], '4');
 
-    host::installPlatformHooks();
+    host::installViewHooks();
     platform::UUIDText uuid;
     EXPECT_TRUE(platform::createUUID(uuid));
     EXPECT_EQ(std::string(uuid.c_str()).size(), 36u);
