@@ -10,6 +10,7 @@ namespace host {
 void stopOnFailedAssertion(const char* file, int line, const char* expression) {
     ZEV_LOG_ERROR("Fatal assertion '%s' failed at %s:%d\n", expression, file, line);
     std::fflush(stdout);
+    std::fprintf(stderr, "Fatal assertion '%s' failed at %s:%d\n", expression, file, line);
     std::abort();
 }
 
