@@ -6,7 +6,6 @@
 #include "ZEVEngine/ios/app/text/text_layout.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
-#include "ZEVEngine/native/tools/tools.h"
 
 namespace host {
 
@@ -32,11 +31,30 @@ uint32_t powerOfTwoAtLeast(uint32_t value) {
 }  // namespace
 
 std::u32string cleanCodePoints(const std::string& utf8) {
-    std::wstring wide;
-    utf8ToWstring(utf8, &wide);
     std::u32string chars;
-    chars.reserve(wide.size());
-    for (wchar_t c : wide) chars += isScalar(static_cast<uint32_t>(c)) ? static_cast<char32_t>(c) : U' ';
+    chars.reserve(utf8.size());
+    const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
+    const size_t size = utf8.size();
+    for (size_t i = 0; i < size;) {
+        const uint8_t lead = bytes[i];
+        const int extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : -1;
+        uint32_t value = extra == 0 ? lead : extra == 1 ? lead & 0x1Fu : extra == 2 ? lead & 0x0Fu : lead & 0x07u;
+        bool whole = extra >= 0 && i + static_cast<size_t>(extra) < size;
+        for (int k = 1; whole && k <= extra; ++k) {
+            whole = (bytes[i + k] & 0xC0) == 0x80;
+            value = (value << 6) | (bytes[i + k] & 0x3Fu);
+        }
+        static constexpr uint32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+        if (!whole || value < kSmallest[extra]) {
+            // A byte that starts no character, a cut or an over-long one: the replacement character.
+            chars += U'\uFFFD';
+            ++i;
+            continue;
+        }
+        // Encoded surrogates and values beyond Unicode are read whole and drawn as spaces.
+        chars += isScalar(value) ? static_cast<char32_t>(value) : U' ';
+        i += static_cast<size_t>(extra) + 1;
+    }
     return chars;
 }
 

@@ -15,8 +15,8 @@ bool renderText(const TextRenderParams* params, void* memory, uint32_t memorySiz
 // The width in points of one line of UTF-8 text in the system font; 0 for an unknown font.
 float measureTextWidth(const std::string& text, const std::string& fontName, uint32_t fontSize);
 
-// The code points of a UTF-8 text; a character that is no valid Unicode scalar (a surrogate, a value beyond
-// U+10FFFF) becomes a space.
+// The code points of a UTF-8 text; an encoded character that is no Unicode scalar (a surrogate, a value beyond
+// U+10FFFF) becomes a space, a byte that begins no whole character U+FFFD.
 std::u32string cleanCodePoints(const std::string& utf8);
 
 }  // namespace host
