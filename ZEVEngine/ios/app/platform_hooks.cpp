@@ -43,22 +43,6 @@ void onInitialLoadingProgress(int32_t progress) {
     if (ZEVViewController* controller = ZEVViewController::get()) controller->onInitialLoadingProgress(progress);
 }
 
-void showAlertWithButtons(const char* title, const char* message, const char* firstButton,
-                          platform::AlertCallback onFirst, const char* secondButton, platform::AlertCallback onSecond) {
-    UIAlertView::Alert alert;
-    alert.title = text(title);
-    alert.message = text(message);
-    alert.buttons.push_back(text(firstButton));
-    if (secondButton) alert.buttons.push_back(secondButton);
-    // Buttons 0 and 1 call their callbacks; any other index calls nothing.
-    const platform::AlertCallback second = secondButton ? onSecond : nullptr;
-    alert.onDismiss = [onFirst, second](int32_t index) {
-        const platform::AlertCallback callback = index == 0 ? onFirst : index == 1 ? second : nullptr;
-        if (callback) callback();
-    };
-    UIAlertView::show(std::move(alert));
-}
-
 void showAlert(const char* title, const char* message, platform::AlertCallback onClosed) {
     showAlertWithButtons(title, message, "OK", onClosed, nullptr, nullptr);
 }
@@ -129,6 +113,22 @@ void initVideoAds() {
 void createUUID(platform::UUIDText& uuid) { uuid = makeUUID().c_str(); }
 
 }  // namespace
+
+void showAlertWithButtons(const char* title, const char* message, const char* firstButton,
+                          platform::AlertCallback onFirst, const char* secondButton, platform::AlertCallback onSecond) {
+    UIAlertView::Alert alert;
+    alert.title = text(title);
+    alert.message = text(message);
+    alert.buttons.push_back(text(firstButton));
+    if (secondButton) alert.buttons.push_back(secondButton);
+    // Buttons 0 and 1 call their callbacks; any other index calls nothing.
+    const platform::AlertCallback second = secondButton ? onSecond : nullptr;
+    alert.onDismiss = [onFirst, second](int32_t index) {
+        const platform::AlertCallback callback = index == 0 ? onFirst : index == 1 ? second : nullptr;
+        if (callback) callback();
+    };
+    UIAlertView::show(std::move(alert));
+}
 
 const ViewHook kViewHooks[29] = {
     {0, [] { platform::setRenderTextCallback(&renderText); }},

@@ -16,6 +16,11 @@ extern const ViewHook kViewHooks[29];
 // Installs the view's 29 hooks in slot order.
 void installViewHooks();
 
+// Hook of platform::showAlertWithButtons: an alert with the first button and, when titled, the second; each
+// button's callback (may be null) runs when the alert is closed with it.
+void showAlertWithButtons(const char* title, const char* message, const char* firstButton,
+                          platform::AlertCallback onFirst, const char* secondButton, platform::AlertCallback onSecond);
+
 // Hook of platform::getPhysicalMemory: kilobytes.
 uint64_t getPhysicalMemory();
 // Hook of platform::getAvailableStorageSpace: free bytes of the file system holding the path; -1 (all bits set)

@@ -43,7 +43,8 @@ TEST(PreferredLanguageTest, LanguageNamesToIndexes) {
         bool logged;
     } cases[] = {
         {"en_US.UTF-8", 0, false}, {"ru", 1, false},      {"pt_BR", 6, false}, {"zh_TW", 9, false},
-        {"cs_CZ", 12, false},      {"sv_SE", 13, true},   {"", 13, false},
+        {"cs_CZ", 12, false},      {"sv_SE", 13, true},   {"", 13, false},       {"pt-BR", 6, false},
+        {"zh-Hant", 9, false},     {"sv-SE", 13, true},
     };
     for (const Case& c : cases) {
         const std::string log = support::logOf([&] { EXPECT_EQ(host::languageIndex(c.name), c.index) << c.name; });
