@@ -26,6 +26,8 @@ UIWindow::UIWindow(const std::string& title, int32_t width, int32_t height) : mW
     // Touch screens report fingers only, the mouse only itself: no synthetic duplicates either way.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // Frames are copied into the window's own pixels: no GL context of SDL's beside the engine's.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!hasDisplay() && !std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         ZEV_LOG_ERROR("Fail to start the window system: %s\n", SDL_GetError());

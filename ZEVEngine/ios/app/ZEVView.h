@@ -53,6 +53,7 @@ public:
 
     // The text field on screen, or null.
     host::TextField* getTextField() { return mTextField.get(); }
+    const host::TextField* getTextField() const { return mTextField.get(); }
     void addTextField(std::unique_ptr<host::TextField> field);
     bool removeTextField();
     // Ends the edit: the text to the listener once, the field gone.

@@ -17,9 +17,16 @@ struct GlyphSource {
     FT_UInt index;
 };
 
+// Sets the face's size in points (pixels at 72 dpi) unless it has it already: setting a size runs the font's
+// hinting set-up.
+void setSize(FT_Face face, uint32_t fontSize) {
+    if (face->size && face->size->metrics.x_ppem == fontSize && face->size->metrics.y_ppem == fontSize) return;
+    FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(fontSize) * 64, 72, 72);
+}
+
 GlyphSource glyphOf(FT_Face face, uint32_t fontSize, char32_t c) {
     FT_Face source = font_faces::faceFor(face, c);
-    FT_Set_Char_Size(source, 0, static_cast<FT_F26Dot6>(fontSize) * 64, 72, 72);
+    setSize(source, fontSize);
     return {source, FT_Get_Char_Index(source, c)};
 }
 
@@ -88,7 +95,7 @@ Layout measure(FT_Face face, uint32_t fontSize, const std::u32string& text, floa
                BreakMode mode) {
     Layout layout;
     if (!face || fontSize == 0 || text.empty()) return layout;
-    FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(fontSize) * 64, 72, 72);
+    setSize(face, fontSize);
     layout.ascender = static_cast<float>(face->size->metrics.ascender) / 64.0f;
     layout.descender = static_cast<float>(face->size->metrics.descender) / 64.0f;
     layout.lineHeight = std::max(1.0f, static_cast<float>(face->size->metrics.height) / 64.0f);

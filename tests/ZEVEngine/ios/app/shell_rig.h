@@ -28,7 +28,7 @@ protected:
         std::string folder = (std::filesystem::temp_directory_path() / "zev_shell_XXXXXX").string();
         ASSERT_NE(mkdtemp(folder.data()), nullptr);
         root = folder;
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);  // a driver already chosen (x11 under Xvfb) stays
         setenv("ALSOFT_DRIVERS", "null", 1);
         ASSERT_TRUE(server.start());
         settings::set(settings::siGameServerUrl, server.url(false).c_str());

@@ -142,6 +142,18 @@ TEST_F(ShellTest, WindowShowsTheOffscreenFrameAndTheScreenshotSavesIt) {
     ASSERT_EQ(saved.width, w);
     EXPECT_TRUE(support::imagesMatch(saved, readBack, 0, "shell_screenshot"));
     EXPECT_NE(saved.pixels[0], saved.pixels[size_t(w - 1) * 4]) << "not one colour";
+
+    // An alert is drawn over the frame in the window, and the frame itself stays as the engine drew it.
+    host::installViewHooks();
+    support::logOf([] { platform::showAlert("Connection lost", "Trying again...", nullptr); });
+    gl.finishFrame();
+    support::Image withAlert(w, h);
+    withAlert.pixels = delegate->getWindow()->readPixels();
+    support::savePng(withAlert, support::imageFolder() + "/shell_window_alert.png");
+    EXPECT_EQ(gl.getLastFrame(), readBack.pixels);
+    EXPECT_NE(withAlert.rgba(w / 2, h / 2), readBack.rgba(w / 2, h / 2)) << "the alert's box";
+    EXPECT_EQ(withAlert.rgba(w - 1, 0) & 0xff000000u, (readBack.rgba(w - 1, 0) & 0xff000000u) * 6 / 10 & 0xff000000u)
+        << "the rest dimmed";
     logCapture.start();
     terminate();
     logCapture.take();
