@@ -96,6 +96,26 @@ TEST_F(ShellTest, WindowEventsBecomeTheLifecycleEvents) {
     deliver({SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED});
     EXPECT_EQ(events.numbers(), (std::vector<int>{2, 1})) << "an interruption that stays in front";
 
+    // The background task: none without a background run time, one with it until the application is back.
+    struct Case {
+        int32_t runTime;
+        bool task;
+    } cases[] = {{0, false}, {10, true}};
+    for (const Case& c : cases) {
+        app::setBGRunTime(c.runTime);
+        deliver({SDL_WINDOWEVENT_FOCUS_LOST});
+        EXPECT_EQ(delegate->hasBGTask(), c.task) << c.runTime;
+        EXPECT_EQ(view().isBGRunning(), c.task) << c.runTime;
+        deliver({SDL_WINDOWEVENT_FOCUS_GAINED});
+        EXPECT_FALSE(delegate->hasBGTask());
+        EXPECT_FALSE(view().isBGRunning());
+    }
+    app::setBGRunTime(0);
+
+    events.clear();
+    delegate->applicationDidReceiveMemoryWarning();
+    EXPECT_EQ(events.numbers(), (std::vector<int>{6}));
+
     // The quit ends the game root first (the controller's engine shutdown hook), then the engine: event 13.
     SDL_Event quit{};
     quit.type = SDL_QUIT;
