@@ -2,11 +2,14 @@
 // raw FreeType rendering the same glyph of the same font into its coverage bitmap: `vs_freetype` = ours / raw
 // time per glyph, goal at most 2.0.
 #include <benchmark/benchmark.h>
+#include <fontconfig/fontconfig.h>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <chrono>
+#include <functional>
+#include <string>
 
 #include "ZEVEngine/ios/app/text/font_faces.h"
 #include "ZEVEngine/ios/app/text/platform_text.h"
@@ -17,6 +20,25 @@ namespace {
 constexpr char32_t kGlyph = U'\u3042';
 constexpr uint32_t kSize = 24;
 constexpr int kGlyphs = 2000;
+
+// The file of the font fontconfig picks for the character, as the platform does.
+std::string fontFileFor(char32_t c) {
+    FcCharSet* charset = FcCharSetCreate();
+    FcCharSetAddChar(charset, c);
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddCharSet(pattern, FC_CHARSET, charset);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* font = FcFontMatch(nullptr, pattern, &result);
+    std::string path;
+    FcChar8* file = nullptr;
+    if (font && FcPatternGetString(font, FC_FILE, 0, &file) == FcResultMatch) path = reinterpret_cast<const char*>(file);
+    if (font) FcPatternDestroy(font);
+    FcPatternDestroy(pattern);
+    FcCharSetDestroy(charset);
+    return path;
+}
 
 double secondsOf(const std::function<void()>& work) {
     const auto start = std::chrono::steady_clock::now();
@@ -38,10 +60,19 @@ void BM_PlatformGlyphVsFreeType(benchmark::State& state) {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
     FT_Init_FreeType(&library);
-    FT_New_Face(library, static_cast<const char*>(shellFace->stream->pathname.pointer), shellFace->face_index, &face);
+    const std::string file = fontFileFor(kGlyph);
+    FT_New_Face(library, file.c_str(), 0, &face);
+    if (face && std::string(face->family_name) != shellFace->family_name) {
+        state.SkipWithError("fontconfig and the platform chose different fonts");
+        return;
+    }
     FT_Set_Char_Size(face, 0, kSize * 64, 72, 72);
-    if (!face || !host::renderText(&params, nullptr, 0, &result)) {
-        state.SkipWithError("no font for the glyph");
+    if (!face) {
+        state.SkipWithError("FreeType cannot open the glyph's font");
+        return;
+    }
+    if (!host::renderText(&params, nullptr, 0, &result)) {
+        state.SkipWithError("the platform cannot draw the glyph");
         return;
     }
     zev_free(result.pixels);

@@ -10,6 +10,9 @@ namespace host::text_layout {
 namespace {
 
 constexpr char32_t kEllipsis = U'\u2026';
+// Pens move by the font's own advances, which FreeType reads from its metrics table without loading the glyph;
+// glyphs are drawn hinted.
+constexpr FT_Int32 kAdvanceFlags = FT_LOAD_NO_HINTING;
 
 // The glyph of the character in the face that has it, at the size.
 struct GlyphSource {
@@ -34,7 +37,7 @@ float advanceOf(FT_Face face, uint32_t fontSize, char32_t c) {
     if (c == U'\n') return 0.0f;
     const GlyphSource glyph = glyphOf(face, fontSize, c);
     FT_Fixed advance = 0;
-    if (FT_Get_Advance(glyph.face, glyph.index, FT_LOAD_DEFAULT, &advance) != 0) return 0.0f;
+    if (FT_Get_Advance(glyph.face, glyph.index, kAdvanceFlags, &advance) != 0) return 0.0f;
     return static_cast<float>(advance) / 65536.0f;
 }
 
@@ -162,7 +165,7 @@ void draw(FT_Face face, uint32_t fontSize, const Layout& layout, float rectWidth
                     p[3] = static_cast<uint8_t>(a + p[3] * (255 - a) / 255);
                 }
             }
-            penX += static_cast<float>(slot->advance.x) / 64.0f;
+            penX += advanceOf(face, fontSize, c);
         }
     }
 }
