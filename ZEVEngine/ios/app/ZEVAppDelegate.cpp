@@ -107,6 +107,9 @@ void ZEVAppDelegate::deliverDueNotifications() {
 bool ZEVAppDelegate::handleEvent(const UIEvent& event) {
     ZEVView* view = mViewController ? mViewController->getView() : nullptr;
     host::TextField* field = view ? view->getTextField() : nullptr;
+    // The launch image takes the touches while it covers the view.
+    const bool covered = mViewController && !mViewController->getLoadingImage().empty();
+    if (covered && event.kind >= UIEvent::ekTouchesBegan && event.kind <= UIEvent::ekTouchesCancelled) return true;
     switch (event.kind) {
         case UIEvent::ekQuit: return false;
         case UIEvent::ekFocusLost: applicationWillResignActive(); break;

@@ -7,6 +7,7 @@
 
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/tools/utf8.h"
 
 namespace host {
 
@@ -33,13 +34,24 @@ void makeFolder(const std::string& folder) {
     if (error) ZEV_LOG_ERROR("Fail to create folder '%s': %s\n", folder.c_str(), error.message().c_str());
 }
 
+// Whole UTF-8 characters only: a path in the user's language is kept as it is.
+bool isUtf8(const std::string& text) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    size_t left = text.size();
+    while (left > 0) {
+        uint32_t length = 0;
+        if (utf8_decode(bytes, left, &length) == kReplacementCharacter && !(length == 3 && bytes[0] == 0xEF))
+            return false;
+        bytes += length;
+        left -= length;
+    }
+    return true;
+}
+
 template <size_t N>
 bool putText(char (&field)[N], const std::string& text) {
     field[0] = '\0';
-    if (text.size() >= N) return false;
-    for (unsigned char c : text) {
-        if (c > 0x7f) return false;
-    }
+    if (text.size() >= N || !isUtf8(text)) return false;
     std::memcpy(field, text.c_str(), text.size() + 1);
     return true;
 }

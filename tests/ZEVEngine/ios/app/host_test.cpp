@@ -130,6 +130,13 @@ TEST_F(HostTest, ParametersFromTheFolders) {
     EXPECT_EQ(params.inputScale, 1.0f);
     EXPECT_EQ(asserts.take(), Texts{});
 
+    // A path in the user's language is kept whole.
+    host::HostFolders utf8 = folders;
+    utf8.documents = (root / "Dokumenty \xc5\x99\xc3\xad\xc5\xa1" "e").string();
+    host::fillInitParams(utf8, "device-1", params);
+    EXPECT_EQ(std::string(params.documentsPath), utf8.documents);
+    EXPECT_EQ(asserts.take(), Texts{});
+
     host::HostFolders tooLong = folders;
     tooLong.caches = "/" + std::string(300, 'c');
     host::fillInitParams(tooLong, std::string(70, 'd'), params);

@@ -116,6 +116,18 @@ TEST_F(ShellTest, WindowEventsBecomeTheLifecycleEvents) {
     delegate->applicationDidReceiveMemoryWarning();
     EXPECT_EQ(events.numbers(), (std::vector<int>{6}));
 
+    // Touches reach the engine only once the launch image is gone.
+    UIEvent touch{UIEvent::ekTouchesBegan};
+    touch.changed = {UITouch{5, 5, 5, 5}};
+    touch.all = touch.changed;
+    ASSERT_FALSE(delegate->getViewController()->getLoadingImage().empty());
+    events.clear();
+    delegate->handleEvent(touch);
+    EXPECT_TRUE(events.numbers().empty()) << "the launch image takes the touch";
+    delegate->getViewController()->hideLoadingScreen();
+    delegate->handleEvent(touch);
+    EXPECT_EQ(events.numbers(), (std::vector<int>{3}));
+
     // The quit ends the game root first (the controller's engine shutdown hook), then the engine: event 13.
     SDL_Event quit{};
     quit.type = SDL_QUIT;
