@@ -8,9 +8,31 @@
 // fills through one setter per slot. Each call function answers a fixed default while its slot is empty:
 // action hooks answer whether they ran, value hooks their default, event hooks (called by the shell) do nothing.
 
-// Records of the glyph renderer (graphics/text); the hook only passes them through.
-struct TextRenderParams;
-struct TextRenderResult;
+// The request of the renderText hook: the text drawn by the platform into an RGBA bitmap.
+struct TextRenderParams {
+    const void* text;        // zero-terminated: UTF-32 little-endian when wide, else UTF-8
+    uint8_t wide;
+    int32_t maxWidth;        // points; 0 means 2048
+    const char* fontName;    // a system font's name
+    uint32_t fontSize;       // points
+    uint32_t color;          // 0xRRGGBB, drawn opaque
+    int32_t underline;       // bar thickness under the text; 0 or less: none
+    int32_t maxHeight;       // the height limit when truncating, the shrink target otherwise; below 1: none
+    uint8_t alignment;       // 0 left, 1 centred, 2 right
+    uint8_t truncate;        // set: cut the tail to fit maxHeight; clear: wrap at words and shrink to fit
+    uint8_t powerOfTwo;      // round the bitmap's sides up to powers of two
+};
+
+// The answer of the renderText hook: rows from the top, width * 4 bytes each, premultiplied RGBA.
+struct TextRenderResult {
+    uint32_t textWidth;
+    uint32_t textHeight;
+    uint32_t bitmapWidth;
+    uint32_t bitmapHeight;
+    uint8_t flag;
+    void* pixels;            // the caller's buffer, or a zev_malloc block the caller frees
+    uint32_t pixelsSize;
+};
 
 namespace platform {
 
@@ -45,6 +67,26 @@ public:
 
 protected:
     ~TextFieldListener() = default;
+};
+
+// The last argument of addTextField: the keyboard type (0 default, 1 number pad, 2 e-mail, 3 password, 4 URL) in
+// bits 0-7, the alignment (0 left, 1 centred) in bits 8-15, then the flags constrained by the field's width (bit
+// 16), capitalise every character (17) and attach to the keyboard (18).
+struct TextFieldOptions {
+    uint8_t keyboardType = 0;
+    uint8_t alignment = 0;
+    bool constrainedByRect = false;
+    bool capitalise = false;
+    bool attachToKeyboard = false;
+
+    uint64_t pack() const {
+        return uint64_t{keyboardType} | uint64_t{alignment} << 8 | uint64_t{constrainedByRect} << 16 |
+               uint64_t{capitalise} << 17 | uint64_t{attachToKeyboard} << 18;
+    }
+    static TextFieldOptions unpack(uint64_t bits) {
+        return {static_cast<uint8_t>(bits & 0xff), static_cast<uint8_t>((bits >> 8) & 0xff), ((bits >> 16) & 1) != 0,
+                ((bits >> 17) & 1) != 0, ((bits >> 18) & 1) != 0};
+    }
 };
 
 // Records of the purchase service; the hooks only pass them through.
