@@ -336,9 +336,11 @@ void SpriteRig::SetUp() {
     writeSpriteShaders(*storage);
     ASSERT_TRUE(rig.ok());
     ASSERT_TRUE(rig.startRenderer());
+    drawer = std::make_unique<SpriteSceneDrawer>();
 }
 
 void SpriteRig::TearDown() {
+    drawer.reset();
     rig.stopRenderer();
     EngineRig::TearDown();
 }

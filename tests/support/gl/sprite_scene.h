@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -118,6 +119,8 @@ protected:
     void TearDown() override;
 
     GlRig rig;
+    // Test textures and materials, kept until the renderer stops.
+    std::unique_ptr<SpriteSceneDrawer> drawer;
 };
 
 // Copies the shipped shader sources of the sprite set-ups into a data folder.

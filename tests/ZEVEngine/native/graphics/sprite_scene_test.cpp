@@ -9,8 +9,7 @@ namespace {
 class SpriteSceneTest : public support::SpriteRig, public ::testing::WithParamInterface<support::SpriteScene> {};
 
 TEST_P(SpriteSceneTest, DrawsThePictureOfItsRules) {
-    support::SpriteSceneDrawer drawer;
-    const support::Image image = drawer.draw(rig, GetParam());
+    const support::Image image = drawer->draw(rig, GetParam());
     EXPECT_TRUE(support::sceneMatches(image, GetParam()));
 }
 
