@@ -136,23 +136,35 @@ void Render::draw() {
         Sprite::sortZLayers();
     }
 
-    int32_t numSprites = drawPass(mLowestLayer, std::min(mEntityLayer, mHighestLayer));
+    int32_t numSprites = drawPass(mLowestLayer, std::min(mEntityLayer, mHighestLayer), 0);
     // Entities and the sprites above them start from a clear depth buffer.
     setDepthTest(true, true);
     setCullFace(true);
     setCullFace(false);
     setDepthTest(false, false);
-    numSprites += drawPass(mEntityLayer < mLowestLayer ? mLowestLayer : mEntityLayer + 1, mHighestLayer);
+    numSprites += drawPass(mEntityLayer < mLowestLayer ? mLowestLayer : mEntityLayer + 1, mHighestLayer, 1);
 
     bindTexture(nullptr, 0);
     updateStats(startTicks, numSprites);
 }
 
-int32_t Render::drawPass(int32_t minLayer, int32_t maxLayer) {
-    sprite_pass::updateVisibility(*this, minLayer, maxLayer, mCamPosX, mCamPosY);
+int32_t Render::drawPass(int32_t minLayer, int32_t maxLayer, int32_t pass) {
+    static ProfilerNode visibilityNodes[2] = {ProfilerNode("updateSprVisibility1"),
+                                              ProfilerNode("updateSprVisibility2")};
+    static ProfilerNode spritesNodes[2] = {ProfilerNode("drawSprites1"), ProfilerNode("drawSprites2")};
+    static ProfilerNode batchesNodes[2] = {ProfilerNode("drawBatches1"), ProfilerNode("drawBatches2")};
+    {
+        ProfilerSample timing(visibilityNodes[pass]);
+        sprite_pass::updateVisibility(*this, minLayer, maxLayer, mCamPosX, mCamPosY);
+    }
     setCullFace(false);
     setDepthTest(false, false);
-    const int32_t placed = sprite_pass::drawSprites(*this);
+    int32_t placed = 0;
+    {
+        ProfilerSample timing(spritesNodes[pass]);
+        placed = sprite_pass::drawSprites(*this);
+    }
+    ProfilerSample timing(batchesNodes[pass]);
     sprite_pass::drawBatches(*this);
     return placed;
 }

@@ -177,8 +177,8 @@ protected:
     SimpleArray<LayerScale, kMaxLayerScales> mLayerScales;
 
 private:
-    // One sprite pass over [minLayer, maxLayer]; answers the number of sprites placed.
-    int32_t drawPass(int32_t minLayer, int32_t maxLayer);
+    // Sprite pass 0 or 1 over [minLayer, maxLayer]; answers the number of sprites placed.
+    int32_t drawPass(int32_t minLayer, int32_t maxLayer, int32_t pass);
     void updateStats(uint64_t startTicks, int32_t numSprites);
 
     int32_t mCamPosX = 0;  // the 2D camera in whole pixels, for this frame's passes

@@ -1,5 +1,6 @@
 #include "ZEVEngine/native/graphics/2d/AnimSprite.h"
 
+#include <cmath>
 #include <new>
 #include <vector>
 
@@ -104,6 +105,11 @@ bool AnimSprite::update(float dt) {
     if (mFrameTime <= period) return true;
     const int32_t shown = mCurFrame;
     const int32_t numFrames = getNumFrames();
+    // Whole cycles of a loop end where they began: a long step costs at most one cycle of frames.
+    const float cycle = period * float(numFrames);
+    if (hasFlag(sfAnimLoop) && numFrames > 0 && mFrameTime > period + cycle) {
+        mFrameTime = period + std::fmod(mFrameTime - period, cycle);
+    }
     int32_t frame = shown;
     bool ended = false;
     while (mFrameTime > period) {

@@ -57,6 +57,11 @@ Sprite* Sprite::create(Material* material, int32_t layer) {
 
 void Sprite::remove(Sprite* sprite) {
     if (!sprite) return;
+    // A sprite of another kind goes back to its own pool.
+    if (!gPool.own(sprite)) {
+        sprite->destroy();
+        return;
+    }
     CriticalSectionLock lock(sprite_lock::get());
     sprite->~Sprite();
     gPool.remove(sprite);

@@ -90,6 +90,20 @@ TEST_F(AnimSpriteTest, UpdateAdvancesLoopsStopsAndKeepsSizeAsFlagged) {
     EXPECT_EQ(looped->getCurFrame(), 1);
 }
 
+TEST_F(AnimSpriteTest, ALongStepOfAFastLoopEndsOnTheFrameOfItsRemainder) {
+    AnimSprite* s = add(sfAnimLoop, 4);
+    // 100000.3125 s at 4 frames per second passes 400001 frames: 133333 whole cycles of 3, then 2 more.
+    EXPECT_TRUE(s->update(100000.3125f));
+    EXPECT_EQ(s->getCurFrame(), 2);
+}
+
+TEST_F(AnimSpriteTest, RemovingThroughThePlainSpriteCallGoesToTheSpritesOwnPool) {
+    AnimSprite* s = AnimSprite::create(storage, 0);
+    const uint32_t used = AnimSprite::pool().numUsed();
+    Sprite::remove(s);
+    EXPECT_EQ(AnimSprite::pool().numUsed(), used - 1);
+}
+
 TEST_F(AnimSpriteTest, FramesAndStoragesChangeOnlyWhenAsked) {
     AnimSprite* s = add(0, 10);
     EXPECT_EQ(s->getNumFrames(), 3);
