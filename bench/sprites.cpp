@@ -21,6 +21,7 @@
 #include "ZEVEngine/native/core/init_params.h"
 #include "ZEVEngine/native/graphics/2d/AnimSprite.h"
 #include "ZEVEngine/native/graphics/2d/Sprite.h"
+#include "ZEVEngine/native/graphics/2d/sprite_pass.h"
 #include "ZEVEngine/native/graphics/Material.h"
 #include "ZEVEngine/native/graphics/Render.h"
 #include "ZEVEngine/native/graphics/render/Texture.h"
@@ -136,10 +137,25 @@ Measure run(support::GlRig& rig, std::vector<Mover>& movers) {
     return {seconds / double(frames) * 1e3, cpu / double(frames) * 1e3, double(gAllocations) / double(frames)};
 }
 
+// The batches one pass over every layer makes of the sprites as they stand.
+double batchesOf(support::GlRig& rig) {
+    Render* render = render::getRender();
+    rig.view().startFrame();
+    render->beginFrame();
+    Sprite::sortZLayers();
+    const glm::vec2 camera = render->getCamera2D()->getPosition();
+    sprite_pass::updateVisibility(*render, INT32_MIN, INT32_MAX, int32_t(camera.x), int32_t(camera.y));
+    sprite_pass::drawSprites(*render);
+    const int32_t batches = sprite_pass::drawBatches(*render);
+    render->endFrame();
+    glFinish();
+    return double(batches);
+}
+
 void BM_TenThousandSprites(benchmark::State& state) {
     EngineInitParams params{};
     std::snprintf(params.dataPath, sizeof(params.dataPath), "%s/data", ZEV_TEST_SOURCE_DIR);
-    storeInitParams(params);
+    app::storeInitParams(params);
     file::init();
     {
         support::GlRig rig(kWidth, kHeight);
@@ -178,6 +194,7 @@ void BM_TenThousandSprites(benchmark::State& state) {
                 movers.push_back({s, speed(random), speed(random), speed(random)});
             }
             const Measure sprites = run(rig, movers);
+            state.counters["batches"] = batchesOf(rig);
             for (Mover& m : movers) m.sprite->destroy();
 
             state.SetIterationTime(sprites.msPerFrame / 1e3);
