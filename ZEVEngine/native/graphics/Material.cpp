@@ -107,7 +107,7 @@ Material::~Material() {
     if (mTexture) mTexture->release();
 }
 
-void Material::setTexCoords(float uMin, float vMin, float uMax, float vMax) {
+void Material::setUV(float uMin, float vMin, float uMax, float vMax) {
     mUMin = uMin;
     mVMin = vMin;
     mUMax = uMax;

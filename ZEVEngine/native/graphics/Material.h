@@ -35,7 +35,7 @@ public:
     float getVMax() const { return mVMax; }
     int16_t getOffsetX() const { return mOffsetX; }
     int16_t getOffsetY() const { return mOffsetY; }
-    void setTexCoords(float uMin, float vMin, float uMax, float vMax);
+    void setUV(float uMin, float vMin, float uMax, float vMax);
     void setOffset(int16_t x, int16_t y);
 
 private:

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "ZEVEngine/native/lua/luaZevClasses.h"
 #include "ZEVEngine/native/tools/flag_set.h"
 #include "ZEVEngine/native/tools/pool.h"
 
@@ -27,8 +28,9 @@ enum SpriteFlag : uint16_t {
 
 // The unit of 2D drawing: a textured, tinted quad on a layer. Every live sprite of every kind sits in one list
 // kept in layer order (sorted incrementally by sortZLayers), which the renderer walks each frame. Plain sprites
-// come from the pool "sprite"; the kinds derived from it have pools of their own.
-class Sprite : public FlagSet<uint16_t, uint16_t> {
+// come from the pool "sprite"; the kinds derived from it have pools of their own, so script handles of those are
+// ended by the live-object tokens.
+class Sprite : public FlagSet<uint16_t, uint16_t>, public LuaLiveObject {
 public:
     static constexpr uint32_t kPoolSize = 6144;
 

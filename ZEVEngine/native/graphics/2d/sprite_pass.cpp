@@ -362,13 +362,15 @@ int32_t drawBatches(Render& render) {
     for (int32_t i = 0; i < gBatchBufferPos; ++i) {
         SpriteBatch& batch = gBatches[i];
         if (!hasVertexRange(batch)) continue;
-        batch.vertices = gBatchVertexBuffer + gBatchVertexBufferPos;
-        gBatchVertexBufferPos += batch.capacity;
-        ZEV_ASSERT(gBatchVertexBufferPos <= gBatchVertexBufferCapacity && batch.numVerts == 0);
+        // A buffer that could not grow leaves the batches beyond it undrawn.
+        const bool fits = gBatchVertexBufferPos + batch.capacity <= gBatchVertexBufferCapacity;
+        ZEV_ASSERT(fits && batch.numVerts == 0);
+        batch.vertices = fits ? gBatchVertexBuffer + gBatchVertexBufferPos : nullptr;
+        if (fits) gBatchVertexBufferPos += batch.capacity;
     }
     for (int32_t i = 0; i < gNumVisible; ++i) {
         const VisibleSprite& v = gVisible[i];
-        if (v.batch < 0 || !hasVertexRange(gBatches[v.batch])) continue;
+        if (v.batch < 0 || !hasVertexRange(gBatches[v.batch]) || !gBatches[v.batch].vertices) continue;
         SpriteBatch& batch = gBatches[v.batch];
         if (batch.numVerts + 6 > batch.capacity) {
             ZEV_ASSERT(batch.numVerts <= batch.capacity);
@@ -406,6 +408,7 @@ int32_t drawBatches(Render& render) {
         }
         ZEV_ASSERT(dynamic_cast<SSISpriteDefault*>(batch.shaderInfo) != nullptr ||
                    dynamic_cast<SSISpriteColorMatrix*>(batch.shaderInfo) != nullptr);
+        if (!batch.vertices) continue;
         bindBatchState(render, batch);
         batch.shaderInfo->apply(nullptr, view, batch.vertices);
         Mesh::drawVertices(batch.vertices, uint32_t(batch.numVerts), ptTriangleList);

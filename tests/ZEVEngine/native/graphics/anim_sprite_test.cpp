@@ -24,7 +24,7 @@ protected:
         const float sizes[3] = {8, 16, 32};
         for (int i = 0; i < 3; ++i) {
             Material* m = Material::create(texture, ("frame" + std::to_string(i)).c_str());
-            m->setTexCoords(0, 0, sizes[i] / 64.0f, sizes[i] / 64.0f);
+            m->setUV(0, 0, sizes[i] / 64.0f, sizes[i] / 64.0f);
             frames.push_back(m);
         }
         storage = AnimSprite::addFramesStorage(frames.data(), 3);

@@ -128,7 +128,7 @@ TEST_F(SpriteTest, ColoursPackAndKeepAlphaForANegativeOne) {
 TEST_F(SpriteTest, MaterialsSizeSpritesAndResizingKeepsTheCentre) {
     Texture* texture = Texture::create(tfRGBA8888, 128, 64, 0xffffffff, "frames");
     Material* frame = Material::create(texture, "frame");
-    frame->setTexCoords(0.0f, 0.0f, 0.3125f, 0.3125f);
+    frame->setUV(0.0f, 0.0f, 0.3125f, 0.3125f);
     Sprite* sprite = Sprite::create(frame, 0);
     EXPECT_EQ(sprite->getWidth(), 40.0f);
     EXPECT_EQ(sprite->getHeight(), 20.0f);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ZEVEngine/native/game/GameSprite/GameSpriteScriptExport.h"
+#include "ZEVEngine/native/graphics/2d/AnimSprite.h"
 #include "ZEVEngine/native/graphics/2d/SpriteScriptExport.h"
 #include "ZEVEngine/native/graphics/Render.h"
 #include "ZEVEngine/native/lua/luaZev.h"
@@ -23,6 +24,7 @@ public:
 
 ScriptListener gListener;
 support::SpriteSceneDrawer* gDrawer = nullptr;
+int32_t gStorage = -1;
 
 }  // namespace
 
@@ -31,6 +33,12 @@ ZEV_LUA_DERIVED_CLASS(ScriptListener, GameSprite::Listener, "TestListener");
 namespace {
 
 Sprite* makeSprite() { return Sprite::create(gDrawer->material(support::solidTexture(0xff0000ff)), 0); }
+// An animated sprite, handed to scripts as a Sprite.
+Sprite* makeAnimSprite() {
+    Material* frames[1] = {gDrawer->material(support::solidTexture(0x00ff00ff))};
+    if (gStorage < 0) gStorage = AnimSprite::addFramesStorage(frames, 1);
+    return AnimSprite::create(gStorage, 0);
+}
 ScriptListener* listener() { return &gListener; }
 bool isSprite(Sprite* sprite) { return sprite != nullptr; }
 GameSprite::AffectorWrapper makeAffector(int32_t steps) {
@@ -50,6 +58,7 @@ void registerOnce() {
     luaExportFunctions({{"test_makeSprite", luaFunction<&makeSprite>},
                         {"test_listener", luaFunction<&listener>},
                         {"test_isSprite", luaFunction<&isSprite>},
+                        {"test_makeAnimSprite", luaFunction<&makeAnimSprite>},
                         {"test_makeAffector", luaFunction<&makeAffector>}});
 }
 
@@ -88,6 +97,8 @@ protected:
     }
     void TearDown() override {
         luaZev::destroy();
+        AnimSprite::removeFramesStorage(gStorage);
+        gStorage = -1;
         gDrawer = nullptr;
         GameSpriteRig::TearDown();
     }
@@ -164,6 +175,10 @@ TEST_F(GameSpriteScriptTest, AGameSpriteHandleAnswersNilAfterItsEnd) {
     EXPECT_EQ(eval("g:getSprite()"), "nil");
     EXPECT_EQ(eval("test_isSprite(sprite)"), "false") << "the owned sprite went with it";
     EXPECT_EQ(eval("GameSprite_createFromSprite(nil)"), "nil");
+    ASSERT_TRUE(run("anim = test_makeAnimSprite(); GameSprite_createFromSprite(anim)"));
+    EXPECT_EQ(eval("test_isSprite(anim)"), "true");
+    step();
+    EXPECT_EQ(eval("test_isSprite(anim)"), "false") << "an animated sprite's handle ends with it too";
 
     // A later game sprite in the same pool slot is not reached through the old handle.
     ASSERT_TRUE(run("h = GameSprite_createFromSprite(test_makeSprite()); h:pause()"));
