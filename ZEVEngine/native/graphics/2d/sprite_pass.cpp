@@ -215,13 +215,15 @@ struct GridRange {
 
 // Joins the open batch of the sprite's texture when no later batch covers its cells; false when it must start
 // a batch of its own.
-bool joinBatch(VisibleSprite& v, int32_t id, const GridRange& range, bool nearestMin, bool nearestMag,
+bool joinBatch(VisibleSprite& v, int32_t textureUseId, const GridRange& range, bool nearestMin, bool nearestMag,
                bool additive) {
-    ZEV_ASSERT(id <= gBatchBufferPos);
-    if (id >= gBatchBufferPos) return false;
-    SpriteBatch& batch = gBatches[id];
-    ZEV_ASSERT(batch.open);
-    if (!batch.open) return false;
+    ZEV_ASSERT(textureUseId < 0 || textureUseId <= gBatchBufferPos);
+    if (textureUseId < 0 || textureUseId >= gBatchBufferPos) return false;
+    const int32_t id = textureUseId;
+    SpriteBatch* batchToAdd = &gBatches[id];
+    ZEV_ASSERT(batchToAdd->open);
+    if (!batchToAdd->open) return false;
+    SpriteBatch& batch = *batchToAdd;
     const Sprite& sprite = *v.sprite;
     if (sprite.isMeshSprite() || batch.additive != additive || batch.nearestMin != nearestMin ||
         batch.nearestMag != nearestMag || !batch.shaderInfo->canBatchWith(sprite.getShaderInfo())) {
@@ -348,10 +350,11 @@ int32_t drawSprites(Render& render) {
         const bool nearestMin = sprite.hasFlag(sfNearestFilter);
         const bool nearestMag = nearestMin || (sprite.hasFlag(sfNearestUnlessShaking) && !shaking);
         const bool additive = sprite.hasFlag(sfAdditive);
-        ZEV_ASSERT(sprite.getShaderInfo());
-        const int32_t id = Texture::getTextureUseId(v.texture);
-        const bool joined = id >= 0 && !sprite.getAttachedEntity() &&
-                            joinBatch(v, id, range, nearestMin, nearestMag, additive);
+        const SpriteShaderInfo* shaderInfo = sprite.getShaderInfo();
+        ZEV_ASSERT(shaderInfo);
+        const int32_t textureUseId = Texture::getTextureUseId(v.texture);
+        const bool joined = textureUseId >= 0 && !sprite.getAttachedEntity() &&
+                            joinBatch(v, textureUseId, range, nearestMin, nearestMag, additive);
         if (!joined) startBatch(v, range, nearestMin, nearestMag, additive);
         ++placed;
     }
@@ -363,17 +366,20 @@ int32_t drawBatches(Render& render) {
         SpriteBatch& batch = gBatches[i];
         if (!hasVertexRange(batch)) continue;
         // A buffer that could not grow leaves the batches beyond it undrawn.
-        const bool fits = gBatchVertexBufferPos + batch.capacity <= gBatchVertexBufferCapacity;
-        ZEV_ASSERT(fits && batch.numVerts == 0);
-        batch.vertices = fits ? gBatchVertexBuffer + gBatchVertexBufferPos : nullptr;
-        if (fits) gBatchVertexBufferPos += batch.capacity;
+        batch.vertices = gBatchVertexBuffer + gBatchVertexBufferPos;
+        gBatchVertexBufferPos += batch.capacity;
+        ZEV_ASSERT(gBatchVertexBufferPos <= gBatchVertexBufferCapacity && batch.numVerts == 0);
+        if (gBatchVertexBufferPos > gBatchVertexBufferCapacity) {
+            gBatchVertexBufferPos -= batch.capacity;
+            batch.vertices = nullptr;
+        }
     }
     for (int32_t i = 0; i < gNumVisible; ++i) {
         const VisibleSprite& v = gVisible[i];
         if (v.batch < 0 || !hasVertexRange(gBatches[v.batch]) || !gBatches[v.batch].vertices) continue;
         SpriteBatch& batch = gBatches[v.batch];
         if (batch.numVerts + 6 > batch.capacity) {
-            ZEV_ASSERT(batch.numVerts <= batch.capacity);
+            ZEV_ASSERT(batch.numVerts + 6 <= batch.capacity);
             continue;
         }
         SpriteVertex* out = batch.vertices + batch.numVerts;
