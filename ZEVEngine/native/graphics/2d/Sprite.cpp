@@ -40,6 +40,9 @@ void Sprite::init() {
 void Sprite::shutdown() {
     staticBatching::shutdown();
     gPool.destroy();
+    // Sprites still out were reported by the renderer; a later start begins with an empty list.
+    msRoot = gTail = nullptr;
+    msNumObtained = 0;
     sprite_lock::shutdown();
 }
 

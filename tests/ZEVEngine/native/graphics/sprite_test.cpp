@@ -169,3 +169,18 @@ TEST_F(SpriteTest, CreationNeedsAMaterialAndAFreeElement) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SpriteTest, SpritesLeftAtShutdownAreReportedAndTheNextStartHasAnEmptyList) {
+    Sprite::create(drawer->material("quadrants"), 0);
+    drawer.reset();
+    const std::string lines = support::logOf([&] { rig.stopRenderer(); });
+    EXPECT_NE(lines.find("num forgotten sprites on render::shutdown is 1"), std::string::npos) << lines;
+    asserts.take();
+    ASSERT_TRUE(rig.startRenderer());
+    EXPECT_EQ(Sprite::getRoot(), nullptr);
+    EXPECT_EQ(Sprite::getNumObtained(), 0);
+}
+
+}  // namespace
