@@ -53,6 +53,16 @@ struct ProductInfo;
 struct PurchaseResult;
 class VideoAdListener;
 
+// One achievement of a Game Center load, valid only during the callback.
+struct AchievementInfo {
+    char identifier[64];    // ASCII
+    double progress;        // percent complete
+    bool completed;
+    bool hidden;
+    char title[64];         // UTF-8
+    char description[256];  // UTF-8
+};
+
 // Callbacks handed to hooks.
 using AlertCallback = void (*)();
 using URLCompleteCallback = bool (*)(const char* url, void* bytes, int32_t length);
@@ -69,7 +79,9 @@ using DeviceTokenCallback = void (*)(bool success, const char* tokenOrError);
 using GameCenterStatusCallback = void (*)(bool loggedIn, bool cancelled);
 using GameCenterResultCallback = void (*)(bool success);
 using GameCenterFriendsCallback = void (*)(const char* const* playerIds, int32_t count);
-using GameCenterLoadCallback = void (*)(bool success, const void* data, uint32_t size);
+using GameCenterAchievementsCallback = void (*)(bool success, const AchievementInfo* achievements, int32_t count);
+using GameCenterSaveCallback = void (*)(bool failed, const char* name);
+using GameCenterLoadCallback = void (*)(const void* data, uint32_t size, const char* name);
 
 // Hook types, one per slot (slots 24 and 69 are not used).
 using RenderTextCallback = bool (*)(const TextRenderParams* params, void* memory, uint32_t memorySize,
@@ -140,14 +152,14 @@ using GameCenterGetPlayerIdCallback = bool (*)(DeviceText& id);
 using GameCenterGetFriendsCallback = bool (*)(GameCenterFriendsCallback onFriends);
 using GameCenterInviteFriendsCallback = bool (*)(const char* const* playerIds, int32_t count,
                                                  GameCenterResultCallback onDone);
-using GameCenterLoadAchievementsCallback = bool (*)(GameCenterResultCallback onLoaded);
+using GameCenterLoadAchievementsCallback = bool (*)(GameCenterAchievementsCallback onLoaded);
 using GameCenterUpdateAchievementProgressCallback = bool (*)(const char* achievementId, double percent,
                                                              GameCenterResultCallback onDone);
 using GameCenterShowAchievementsUICallback = bool (*)();
 using GameCenterSubmitScoreCallback = bool (*)(int64_t score, const char* leaderboardId);
 using GameCenterShowLeaderboardsUICallback = bool (*)();
 using GameCenterSaveGameCallback = bool (*)(const void* data, uint32_t size, const char* name,
-                                            GameCenterResultCallback onSaved);
+                                            GameCenterSaveCallback onSaved);
 using GameCenterLoadGameCallback = bool (*)(const char* name, GameCenterLoadCallback onLoaded);
 using GetPhysicalMemoryCallback = uint64_t (*)();
 using GetCpuFrequencyCallback = bool (*)(int32_t* frequency);
@@ -257,6 +269,12 @@ bool gameCenterIsLoggedIn();                                          // false
 bool gameCenterGetPlayerName(DeviceText& name);                       // false
 bool gameCenterGetPlayerId(DeviceText& id);                           // false
 bool gameCenterShowAchievementsUI();                                  // false
+bool gameCenterInviteFriends(const char* const* playerIds, int32_t count, GameCenterResultCallback onDone);  // false
+bool gameCenterLoadAchievements(GameCenterAchievementsCallback onLoaded);                                  // false
+bool gameCenterUpdateAchievementProgress(const char* achievementId, double percent,
+                                         GameCenterResultCallback onDone);  // false
+bool gameCenterSaveGame(const void* data, uint32_t size, const char* name, GameCenterSaveCallback onSaved);  // false
+bool gameCenterLoadGame(const char* name, GameCenterLoadCallback onLoaded);                                // false
 uint64_t getPhysicalMemory();                                         // 0 (kilobytes)
 bool getCpuFrequency(int32_t* frequency);                             // false
 bool trackAnalyticsEvent(const char* category, const char* action, const char* label, const char* value);  // false
