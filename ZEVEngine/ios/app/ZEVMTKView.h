@@ -4,13 +4,12 @@
 #include <memory>
 #include <semaphore>
 
-#include "ZEVEngine/ios/app/frame_pacer.h"
 #include "frameworks/Metal/MetalFrameHost.h"
 
 // The Metal view: holds the platform Metal view and the frame state the renderer's Metal back-end reads and
 // writes, with three frame slots in flight, each with its own upload buffer. Main thread only, except the
 // command buffer's completion, which only frees a slot.
-class ZEVMTKView final : public FrameTarget, public MetalFrameHost, public MTKViewDelegate {
+class ZEVMTKView final : public MetalFrameHost, public MTKViewDelegate {
 public:
     static constexpr int32_t kNumFrameSlots = 3;
     static constexpr size_t kInitialCommonBufferLength = 1048576;
@@ -25,8 +24,8 @@ public:
 
     // Waits for a free slot, hands the renderer the pixel size and takes the drawable, its pass and the slot's
     // upload buffer.
-    void startFrame() override;
-    void finishFrame() override;
+    void startFrame();
+    void finishFrame();
 
     MetalFrameState& frameState() override { return mState; }
     // Data that does not fit (its end reaching the buffer's) moves the rest of the frame to a buffer twice as

@@ -8,30 +8,31 @@
 // fills through one setter per slot. Each call function answers a fixed default while its slot is empty:
 // action hooks answer whether they ran, value hooks their default, event hooks (called by the shell) do nothing.
 
-// The request of the renderText hook: the text drawn by the platform into an RGBA bitmap.
+// The request of a text render, by the engine's FreeType renderer or the platform's renderText hook.
 struct TextRenderParams {
-    const void* text;        // zero-terminated: UTF-32 little-endian when wide, else UTF-8
-    uint8_t wide;
-    int32_t maxWidth;        // points; 0 means 2048
-    const char* fontName;    // a system font's name
-    uint32_t fontSize;       // points
-    uint32_t color;          // 0xRRGGBB, drawn opaque
-    int32_t underline;       // bar thickness under the text; 0 or less: none
-    int32_t maxHeight;       // the height limit when truncating, the shrink target otherwise; below 1: none
-    uint8_t alignment;       // 0 left, 1 centred, 2 right
-    uint8_t truncate;        // set: cut the tail to fit maxHeight; clear: wrap at words and shrink to fit
-    uint8_t powerOfTwo;      // round the bitmap's sides up to powers of two
+    const void* text = nullptr;     // zero-terminated UTF-8 bytes, or 32-bit code points with `wide`
+    int32_t wide = 0;
+    int32_t maxWidth = 0;           // pixels; 0 means 2,048
+    const char* fontName = nullptr;
+    int32_t fontSize = 0;           // pixels
+    uint32_t color = 0;             // 0xRRGGBB; the top byte is ignored
+    int32_t underline = 0;          // bar thickness; drawn only by the platform renderer
+    int32_t maxHeight = 0;          // pixels; 0 or less means 2,048 (the platform: the truncation or shrink limit)
+    uint8_t alignment = 0;          // non-zero centres (the platform: 0 left, 1 centred, 2 right)
+    uint8_t unused = 1;             // read by no renderer
+    uint8_t truncate = 0;           // a line that does not fit is cut instead of wrapping
+    uint8_t powerOfTwo = 0;         // the bitmap's sides are rounded up to powers of two
 };
 
-// The answer of the renderText hook: rows from the top, width * 4 bytes each, premultiplied RGBA.
+// The answer of a text render: rows from the top, bitmapWidth * 4 bytes each.
 struct TextRenderResult {
-    uint32_t textWidth;
-    uint32_t textHeight;
-    uint32_t bitmapWidth;
-    uint32_t bitmapHeight;
-    uint8_t flag;
-    void* pixels;            // the caller's buffer, or a zev_malloc block the caller frees
-    uint32_t pixelsSize;
+    uint32_t textWidth = 0;
+    uint32_t textHeight = 0;
+    uint32_t bitmapWidth = 0;
+    uint32_t bitmapHeight = 0;
+    uint32_t format = 0;            // always 0, RGBA 8-8-8-8
+    void* pixels = nullptr;         // the caller's buffer, or a zev_malloc block the caller frees
+    uint32_t bufferSize = 0;        // bytes
 };
 
 namespace platform {

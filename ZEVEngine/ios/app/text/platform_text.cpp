@@ -65,7 +65,7 @@ bool renderText(const TextRenderParams* params, void* memory, uint32_t memorySiz
     const std::string fontName = params->fontName ? params->fontName : "";
     font_faces::Lock lock;
     FT_Face face = font_faces::findFace(fontName);
-    if (!face || params->fontSize == 0) {
+    if (!face || params->fontSize <= 0) {
         ZEV_LOG_ERROR("Couldn't create font for rendering text (%s, %d)\n", fontName.c_str(), params->fontSize);
         return false;
     }
@@ -93,7 +93,7 @@ bool renderText(const TextRenderParams* params, void* memory, uint32_t memorySiz
     }
     const uint64_t needed = uint64_t{width} * height * 4;
     void* pixels = memory;
-    uint32_t pixelsSize = memorySize;
+    uint32_t bufferSize = memorySize;
     if (needed > memorySize) {
         pixels = needed <= UINT32_MAX ? zev_malloc(static_cast<uint32_t>(needed)) : nullptr;
         if (!pixels) {
@@ -101,7 +101,7 @@ bool renderText(const TextRenderParams* params, void* memory, uint32_t memorySiz
                           static_cast<unsigned long long>(needed));
             return false;
         }
-        pixelsSize = static_cast<uint32_t>(needed);
+        bufferSize = static_cast<uint32_t>(needed);
     }
     if (!pixels) return false;
 
@@ -117,9 +117,9 @@ bool renderText(const TextRenderParams* params, void* memory, uint32_t memorySiz
     result->textHeight = static_cast<uint32_t>(textHeight);
     result->bitmapWidth = width;
     result->bitmapHeight = height;
-    result->flag = 0;
+    result->format = 0;
     result->pixels = pixels;
-    result->pixelsSize = pixelsSize;
+    result->bufferSize = bufferSize;
     return true;
 }
 

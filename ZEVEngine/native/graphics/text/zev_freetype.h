@@ -3,34 +3,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "ZEVEngine/native/core/platform.h"
+
 // Text rendering with FreeType: fonts by name from the data storage, UTF-8 or 32-bit text with attribute markup,
 // right-to-left runs, lines wrapped, cut or shrunk to fit, drawn as RGBA (alpha = glyph coverage).
-
-// Input of a text render; the platform's glyph hook receives the same record.
-struct TextRenderParams {
-    const void* text = nullptr;     // zero-terminated UTF-8 bytes, or 32-bit code points with `wide`
-    int32_t wide = 0;
-    int32_t maxWidth = 0;           // pixels; 0 means 2,048
-    const char* fontName = nullptr;
-    int32_t fontSize = 0;           // pixels
-    uint32_t color = 0;             // 0xRRGGBB; the top byte is ignored
-    int32_t underline = 0;          // drawn only by the platform renderer
-    int32_t maxHeight = 0;          // pixels; 0 or less means 2,048
-    uint8_t alignment = 0;          // non-zero centres every line
-    uint8_t unused = 1;             // read by no renderer
-    uint8_t truncate = 0;           // a line that does not fit ends with "..." instead of wrapping
-    uint8_t powerOfTwo = 0;         // the bitmap's sides are rounded up to powers of two
-};
-
-struct TextRenderResult {
-    uint32_t textWidth = 0;
-    uint32_t textHeight = 0;
-    uint32_t bitmapWidth = 0;
-    uint32_t bitmapHeight = 0;
-    uint32_t format = 0;            // always RGBA 8-8-8-8
-    void* pixels = nullptr;         // R, G, B, A bytes, rows packed
-    uint32_t bufferSize = 0;        // bytes
-};
 
 namespace zev_freetype {
 

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "ZEVEngine/ios/app/ZEVGLView.h"
+#include "ZEVEngine/ios/app/platform_hooks.h"
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/graphics/Material.h"
@@ -250,7 +250,7 @@ TEST_F(MaterialTest, LoadsAndUnloadsPairUpAndCloneOutlivesItsAtlas) {
 TEST_F(MaterialTest, AtlasLoadedOnTheLoadingContextIsDrawnOnTheMainOne) {
     writeImage("ui/atlas.png", 8, 8, {0, 255, 255, 255});
     write("ui/atlas.plist", atlasPlist(frameEntry("cyan", 0, 0, 8, 8), 8, 8));
-    ZEVGLView::installLoadingContextHooks(&rig->view());
+    host::installViewHooks();  // the loading-context hooks act on the rig's view
     std::atomic<bool> loaded{false};
     std::thread worker([&loaded] {
         if (!platform::createGraphicsContextForLoading()) return;
@@ -258,7 +258,7 @@ TEST_F(MaterialTest, AtlasLoadedOnTheLoadingContextIsDrawnOnTheMainOne) {
         platform::releaseGraphicsContextForLoading();
     });
     worker.join();
-    ZEVGLView::installLoadingContextHooks(nullptr);
+    platform::resetCallbacks();
     ASSERT_TRUE(loaded.load());
     Material* cyan = Material::get("cyan");
     ASSERT_NE(cyan, nullptr);

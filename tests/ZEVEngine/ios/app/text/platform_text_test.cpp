@@ -57,8 +57,8 @@ TEST(PlatformTextTest, GlyphThatNoNamedFontHasComesFromAFallbackFont) {
     EXPECT_GT(r.result.textWidth, 10u);
     EXPECT_LE(r.result.bitmapWidth - r.result.textWidth, 1u);
     EXPECT_EQ(r.result.bitmapHeight, r.result.textHeight + 1) << "the height plus 0.01, rounded up";
-    EXPECT_EQ(r.result.pixelsSize, r.result.bitmapWidth * r.result.bitmapHeight * 4);
-    EXPECT_EQ(r.result.flag, 0);
+    EXPECT_EQ(r.result.bufferSize, r.result.bitmapWidth * r.result.bitmapHeight * 4);
+    EXPECT_EQ(r.result.format, 0);
     EXPECT_EQ(maxAlpha(r.image), 255u);
     // Premultiplied: no channel above the alpha, the colour's own at full coverage.
     bool premultiplied = true;
@@ -116,7 +116,7 @@ TEST(PlatformTextTest, PowerOfTwoSides) {
     EXPECT_EQ(rounded.result.bitmapWidth, nextPowerOfTwo(plain.result.bitmapWidth));
     EXPECT_EQ(rounded.result.bitmapHeight, nextPowerOfTwo(plain.result.bitmapHeight));
     EXPECT_EQ(rounded.result.textWidth, plain.result.textWidth);
-    EXPECT_EQ(rounded.result.pixelsSize, rounded.result.bitmapWidth * rounded.result.bitmapHeight * 4);
+    EXPECT_EQ(rounded.result.bufferSize, rounded.result.bitmapWidth * rounded.result.bitmapHeight * 4);
 }
 
 TEST(PlatformTextTest, RefusalsLeaveTheResultUntouched) {
@@ -142,13 +142,13 @@ TEST(PlatformTextTest, CallersBufferIsUsedWhenLargeEnough) {
     TextRenderResult result{};
     ASSERT_TRUE(host::renderText(&params, exact.data(), needed, &result));
     EXPECT_EQ(result.pixels, exact.data());
-    EXPECT_EQ(result.pixelsSize, needed);
+    EXPECT_EQ(result.bufferSize, needed);
     EXPECT_EQ(std::memcmp(exact.data(), measured.image.pixels.data(), needed), 0);
 
     std::vector<uint8_t> small(needed - 1);
     ASSERT_TRUE(host::renderText(&params, small.data(), needed - 1, &result));
     EXPECT_NE(result.pixels, small.data());
-    EXPECT_EQ(result.pixelsSize, needed);
+    EXPECT_EQ(result.bufferSize, needed);
     zev_free(result.pixels);
 }
 
