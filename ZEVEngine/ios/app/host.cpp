@@ -11,6 +11,7 @@
 #include "ZEVEngine/native/common/settings.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/graphics/Render.h"
+#include "sources/root/root.h"
 
 namespace host {
 
@@ -40,12 +41,14 @@ int runHost(const HostOptions& options, const std::atomic<bool>& stop) {
     ZEVGLView::installLoadingContextHooks(&view);
     const PlatformServices services;
     app::init(params);
+    root::init();
 
     FramePacer pacer(1.0 / options.framesPerSecond, &view);
     const int64_t frames = pacer.run(options.limits, stop);
     ZEV_LOG_INFO("Frames drawn: %lld, last presented %dx%d\n", static_cast<long long>(frames),
                  view.getLayer().getWidth(), view.getLayer().getHeight());
 
+    root::shutdown();
     app::shutdown();
     ZEVGLView::installLoadingContextHooks(nullptr);
     return 0;
