@@ -202,9 +202,15 @@ bool createBuildingObject(Building* building) {
     if (!building) return false;
     const char* typeName = Building::getTypeName(building->getBuildingType());
     const int32_t size = Building::getFootprintSize(building->getBuildingType());
+    const Vec2& cell = building->getPosition();
+    // Without a map there is no scene to place it in; the placement check alone decides.
+    if (!map::isInited()) {
+        if (checkEstablishHere(cell, size)) return true;
+        Building::destroy(building);
+        return false;
+    }
     GameLuaObject* object = map::createGameObject(typeName);
     if (object) callLuaObjProc(object->getLuaRef(), "setAPI", building->getUID());
-    const Vec2& cell = building->getPosition();
     if (!object || !setupLuaMapObject(object, typeName, cell.x, cell.y, size)) {
         Building::destroy(building);
         return false;

@@ -47,6 +47,7 @@ bool loadScene() {
 }
 
 bool isLoaded() { return gLoadedInfo != nullptr; }
+bool isInited() { return vary::hasQueue(kObjectsQueue); }
 
 GameLuaObject* createGameObject(const char* typeName) { return GameLuaObject::create(typeName); }
 

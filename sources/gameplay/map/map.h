@@ -22,6 +22,8 @@ bool loadFromPlist(const char* path);
 // Builds the scene of the loaded description; false without one.
 bool loadScene();
 bool isLoaded();
+// Between init and shutdown: scene objects can be made.
+bool isInited();
 GameLuaObject* createGameObject(const char* typeName);
 
 }  // namespace map
