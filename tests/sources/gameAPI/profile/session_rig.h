@@ -55,7 +55,7 @@ protected:
 
     void SetUp() override {
         EngineRig::SetUp();
-        for (const char* folder : {"configs", "strings"})
+        for (const char* folder : {"configs", "strings", "scripts"})
             std::filesystem::copy(std::filesystem::path(ZEV_TEST_SOURCE_DIR) / "data" / folder,
                                   storage->pathOf(file::stData, folder), std::filesystem::copy_options::recursive);
         platform::setGetDeviceInfoCallback(&sessionDeviceInfo);
