@@ -5,6 +5,7 @@
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/core/plist.h"
+#include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/lua/luaZevPrivate.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
 #include "ZEVEngine/native/tools/encoding/base64.h"
@@ -26,6 +27,10 @@ void releaseMaintenanceInfo() {
 // The answer bytes are a Base64 property list; anything else changes nothing.
 void takeMaintenanceInfo(const GSProtocol::Response& response) {
     if (!response.data || response.dataSize == 0) return;
+    if (response.dataSize % 4 != 0) {
+        ZEV_LOG_ERROR("Maintenance answer of %u bytes is no Base64 text, ignored\n", response.dataSize);
+        return;
+    }
     std::vector<uint8_t> decoded(response.dataSize);
     const uint32_t size = base64::decode(reinterpret_cast<const char*>(response.data), response.dataSize,
                                          decoded.data(), static_cast<uint32_t>(decoded.size()));
