@@ -9,7 +9,9 @@
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
+#include "ZEVEngine/native/ui/page_manager.h"
 #include "sources/gameAPI/profile/profile.h"
+#include "sources/pages/BasePage.h"
 #include "sources/root/game_events.h"
 #include "sources/root/root.h"
 #include "tests/support/engine_rig.h"
@@ -67,6 +69,18 @@ TEST_F(RootTest, InitMakesTheRootQueuesAndTheSessionItsOwn) {
     EXPECT_TRUE(vary::hasQueue(root::kGameAPIQueue)) << "the session makes queue 10";
     gameAPI::profile::shutdown();
     EXPECT_FALSE(vary::hasQueue(root::kGameAPIQueue));
+}
+
+TEST_F(RootTest, ARestartOpensTheHUDPageAtItsLayer) {
+    root::restartToHUD();
+    frame();
+    Page* page = page_manager::getCurrentPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_STREQ(page->getName(), "GUIPage");
+    const auto init = page_manager::getCurrentPageParams().getRecord<BasePage::PageInitParams>();
+    EXPECT_STREQ(init.scriptPath, "scripts/ui/HUD.lua");
+    EXPECT_EQ(init.layer, 10000);
+    EXPECT_STREQ(static_cast<BasePage*>(page)->getTableName(), "HUD");
 }
 
 TEST_F(RootTest, TwoErrorsInAFrameShowOneDialog) {
