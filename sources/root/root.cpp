@@ -102,6 +102,7 @@ void shutdown() {
     game::shutdown();
     page_manager::shutdown();
     gameAPI::profile::shutdown();
+    gameAPI::profile::dropKeptBase();
     luaZev::destroy();
     for (unsigned char event : kRootEvents) event::unsubscribeHandler(event, &onEvent);
     musicManager::shutdown();

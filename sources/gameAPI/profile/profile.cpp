@@ -268,6 +268,11 @@ void keepStarBaseForReuse() {
     gKept = KeptBase{gStarBase, protocol::getSendIntervalMs(), protocol::getNextActionIndex(), !gAttackTimerEnabled};
 }
 
+void dropKeptBase() {
+    if (gKept.base && gKept.base != gStarBase) delete gKept.base;
+    gKept = KeptBase{};
+}
+
 void installConfigs(const ProfileData& answer) {
     for (const auto& document : answer.configs()) {
         const int32_t index = config::getIndexByName(document.name().c_str());

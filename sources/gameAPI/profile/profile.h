@@ -62,6 +62,8 @@ StarBase* createStarBase(game_logic::profile_data::ProfileData& answer);
 void releaseStarBase();
 // Takes the current base out of play; the next own-base request takes it back without a request.
 void keepStarBaseForReuse();
+// Destroys a kept base (at the game's end).
+void dropKeptBase();
 // Puts the answer's configuration documents in place (never "purchases").
 void installConfigs(const game_logic::profile_data::ProfileData& answer);
 

@@ -132,5 +132,22 @@ TEST_F(SessionTest, AWarPreviewThatIsNotSentLeavesNoWarAttack) {
     EXPECT_FALSE(starts[1].arg("star_base_id"));
 }
 
+TEST_F(SessionTest, AKeptBaseComesBackWithoutARequestAfterARestart) {
+    StarBase* base = enterOwnBase(builder::sampleOwnBase());
+    ASSERT_NE(base, nullptr);
+    ASSERT_TRUE(base->start());
+    gameAPI::protocol::Action("ui_action").go();
+    gameAPI::profile::keepStarBaseForReuse();
+    gameAPI::profile::shutdown();
+    gameAPI::profile::init();
+    EXPECT_EQ(gameAPI::profile::getStarBase(), nullptr);
+    ASSERT_TRUE(gameAPI::profile::requestOwnStarBase(false));
+    EXPECT_EQ(gameAPI::profile::getStarBase(), base) << "taken back at once";
+    EXPECT_EQ(events.count(EVENT_STAR_BASE_READY), 2u);
+    EXPECT_EQ(gameAPI::protocol::getNextActionIndex(), 78u) << "the channel goes on from its index";
+    EXPECT_EQ(requestsTo(kOwnerEnter).size(), 1u);
+    EXPECT_TRUE(base->isStarted());
+}
+
 }  // namespace
 }  // namespace session_test
