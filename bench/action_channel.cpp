@@ -18,6 +18,7 @@
 #include "ZEVEngine/native/core/file.h"
 #include "ZEVEngine/native/core/init_params.h"
 #include "ZEVEngine/native/core/plist.h"
+#include "ZEVEngine/native/network/GSProtocolInternal.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/protocol/action_message.h"
 #include "sources/gameAPI/protocol/proto/user_actions.pb.h"
@@ -53,6 +54,9 @@ struct Rig {
         config::init();
         vary::init();
         gameAPI::protocol::init();
+        // As in play: the server's clock is known.
+        GSProtocol::_initServerClock();
+        GSProtocol::_updateServerClock(1700000000, 0);
         const char* names[] = {"building_upgrade_start", "mine_collect_resources", "ui_action", "building_set_position"};
         for (int i = 0; i < kActions; ++i) {
             QueuedAction action{names[i % 4], {}};
@@ -79,6 +83,7 @@ struct Rig {
     }
     ~Rig() {
         gameAPI::protocol::shutdown();
+        GSProtocol::_shutdownServerClock();
         vary::shutdown();
         config::shutdown();
         file::shutdown();

@@ -10,16 +10,17 @@ namespace {
 
 using ActionArg = game_logic::user_actions::StarBaseUserActionArg;
 
-void appendLittleEndian(std::string& bytes, uint32_t value) {
+void appendLittleEndian(std::string* bytes, uint32_t value) {
     const char quad[4] = {char(value), char(value >> 8), char(value >> 16), char(value >> 24)};
-    bytes.append(quad, 4);
+    bytes->append(quad, 4);
 }
 
 // Fills the argument by its type; false for a type the server does not take.
 bool fillArgument(ActionArg& arg, const gameAPI::protocol::ActionParam& param) {
     const UniParam<40>& v = param.value;
     arg.set_name(param.name);
-    std::string bytes;
+    std::string* bytes = arg.mutable_data();
+    bytes->clear();
     switch (v.type) {
         case uptInt: {
             const int32_t value = v.getInt();
@@ -39,12 +40,12 @@ bool fillArgument(ActionArg& arg, const gameAPI::protocol::ActionParam& param) {
         case uptBool: {
             const bool value = v.getBool();
             arg.set_bool_value(value);
-            bytes.push_back(value ? 1 : 0);
+            bytes->push_back(value ? 1 : 0);
             break;
         }
         case uptString:
             arg.set_string_value(v.getString());
-            bytes = v.getString();
+            bytes->assign(v.getString());
             break;
         case uptWString:
             for (const wchar_t* c = v.getWString(); *c; ++c) appendLittleEndian(bytes, static_cast<uint32_t>(*c));
@@ -53,7 +54,6 @@ bool fillArgument(ActionArg& arg, const gameAPI::protocol::ActionParam& param) {
             ZEV_ASSERT(!"Unknown param type!");
             return false;
     }
-    arg.set_data(bytes);
     return true;
 }
 
@@ -81,7 +81,10 @@ void appendAction(KeyValues& batch, const char* name, const ActionParam* params,
         ActionArg* arg = message.add_args();
         if (!fillArgument(*arg, params[i])) message.mutable_args()->RemoveLast();
     }
-    addKeyValueMessage(batch, "action", message);
+    // Serialised straight into the batch entry.
+    gs_protocol::KeyValue* item = batch.add_items();
+    item->set_key("action");
+    message.SerializePartialToString(item->mutable_value());
     message.Clear();
 }
 

@@ -40,6 +40,8 @@ struct ChannelState {
     uint32_t nextActionIndex = 0;
     int64_t nextHeartbeatTime = 0;
     float noActionTimeLeft = 0;
+    // "game.max_no_action_time", read when the channel starts.
+    float maxNoActionTime = 0;
     bool expired = false;
     bool disabled = false;
     PendingProduction production;

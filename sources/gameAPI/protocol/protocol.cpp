@@ -87,7 +87,8 @@ void resetChannel(int32_t mode) {
     gChannel.expired = false;
     gChannel.disabled = false;
     gChannel.timers = false;
-    gChannel.noActionTimeLeft = static_cast<float>(gameSetting("game.max_no_action_time", kDefaultMaxNoActionSeconds));
+    gChannel.maxNoActionTime = static_cast<float>(gameSetting("game.max_no_action_time", kDefaultMaxNoActionSeconds));
+    gChannel.noActionTimeLeft = gChannel.maxNoActionTime;
     gChannel.nextHeartbeatTime =
         zev_time::getSecondsSince1970() + gameSetting("game.send_online_status_time", kDefaultOnlineStatusSeconds);
     gameAPI::protocol::resetProduction();
@@ -158,9 +159,7 @@ bool isDisabled() { return gChannel.disabled; }
 void setDisabled(bool disabled) { gChannel.disabled = disabled; }
 void disableActions() { gChannel.expired = true; }
 
-void resetNoActionTime() {
-    gChannel.noActionTimeLeft = static_cast<float>(gameSetting("game.max_no_action_time", kDefaultMaxNoActionSeconds));
-}
+void resetNoActionTime() { gChannel.noActionTimeLeft = gChannel.maxNoActionTime; }
 
 bool addAction(const char* name, const ActionParam* params, int32_t count, int64_t timeOfAction, bool flushProduction,
                bool activity, bool force) {
