@@ -53,7 +53,7 @@ bench: deps
 fuzz: deps
 	@CC=clang CXX=clang++ cmake $(CMAKE_COMMON) -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DZEV_BUILD_TESTS=OFF -DZEV_BUILD_FUZZ=ON >/dev/null
-	@cmake --build build/fuzz -j $(JOBS)
+	@cmake --build build/fuzz -j $(JOBS) --target fuzz_all
 
 # Runs each fuzz target for a short bounded time from its seed corpus.
 fuzz-check: fuzz

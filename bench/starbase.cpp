@@ -2,8 +2,14 @@
 // construction and teardown, with the heap allocations of each counted by a counting allocator, next to
 // protobuf-lite parsing the same bytes alone in the same run. "vs_parse" is the construction and teardown
 // time divided by the parse time; "construct_ms" the construction and teardown time of one load.
+//
+// Stepping a busy own base through a simulated day of one-second steps (128 processes, boosted mines, mini
+// boosts and rented drones ending through the day): "step_us" the median step, "vs_floor" that divided by the
+// median of a floor loop making one virtual update call per process in the same run, "allocs_per_step" the
+// heap allocations of the day after construction per step. Goal: no allocation per step, a step under 0.1 ms.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -11,6 +17,7 @@
 #include <filesystem>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "ZEVEngine/native/common/config.h"
 #include "ZEVEngine/native/common/localization.h"
@@ -19,6 +26,8 @@
 #include "ZEVEngine/native/core/file.h"
 #include "ZEVEngine/native/core/init_params.h"
 #include "ZEVEngine/native/core/plist.h"
+#include "ZEVEngine/native/network/GSProtocol.h"
+#include "ZEVEngine/native/network/GSProtocolInternal.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/Unlocks/Unlocks.h"
 #include "sources/root/root.h"
@@ -127,5 +136,52 @@ void BM_LoadLargestBase(benchmark::State& state) {
     state.counters["walls"] = buildings;
 }
 BENCHMARK(BM_LoadLargestBase)->Unit(benchmark::kMicrosecond);
+
+double medianOf(std::vector<double>& values) {
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
+void BM_BusyDay(benchmark::State& state) {
+    rig();
+    constexpr uint32_t kStart = 1700000000;
+    constexpr int32_t kSteps = 86400;
+    GSProtocol::_initServerClock();
+    std::vector<double> stepSeconds(kSteps);
+    std::vector<double> floorSeconds(kSteps);
+    uint64_t allocations = 0;
+    int32_t processesAtStart = 0;
+    int32_t processesAtEnd = 0;
+    for (auto _ : state) {
+        GSProtocol::_updateServerClock(kStart, 0);
+        ProfileData answer = support::profile_builder::busyOwnBase(kStart);
+        auto* base = new gameAPI::StarBase(&answer);
+        processesAtStart = base->getProcessesCount();
+        const uint64_t before = gAllocations.load();
+        for (int32_t i = 0; i < kSteps; ++i) {
+            GSProtocol::_updateServerClock(kStart + static_cast<uint32_t>(i) + 1, 0);
+            const auto floorStart = Clock::now();
+            for (int32_t p = 0; p < base->getProcessesCount(); ++p) base->getProcess(p)->update(0.0f);
+            const auto stepStart = Clock::now();
+            base->step(1.0f, 1.0f);
+            const auto stepEnd = Clock::now();
+            floorSeconds[static_cast<size_t>(i)] = std::chrono::duration<double>(stepStart - floorStart).count();
+            stepSeconds[static_cast<size_t>(i)] = std::chrono::duration<double>(stepEnd - stepStart).count();
+        }
+        allocations = gAllocations.load() - before;
+        processesAtEnd = base->getProcessesCount();
+        delete base;
+    }
+    GSProtocol::_shutdownServerClock();
+    const double step = medianOf(stepSeconds);
+    const double floor = medianOf(floorSeconds);
+    state.counters["step_us"] = step * 1e6;
+    state.counters["floor_us"] = floor * 1e6;
+    state.counters["vs_floor"] = floor > 0 ? step / floor : 0;
+    state.counters["allocs_per_step"] = static_cast<double>(allocations) / kSteps;
+    state.counters["processes_start"] = processesAtStart;
+    state.counters["processes_end"] = processesAtEnd;
+}
+BENCHMARK(BM_BusyDay)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

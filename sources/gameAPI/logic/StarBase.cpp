@@ -44,12 +44,14 @@ namespace gameAPI {
 
 StarBase::StarBase(game_logic::profile_data::ProfileData* profileData)
     : mPlayerInfo(this, true),
+      mShield(this),
       mAttackInfo(this),
       mGuestInfo(this),
       mTutorial(this),
       mEvents(this),
       mSettings(this),
       mLastStepTicks(zev_time::getTicks()),
+      mMiniBoosts(this),
       mDrones(this) {
     if (!profileData) {
         ZEV_ASSERT(profileData);
@@ -83,6 +85,7 @@ void StarBase::construct(game_logic::profile_data::ProfileData& info) {
     }
 
     BaseObjectUID::setLastUID(static_cast<int32_t>(info.star_base().last_object_uid()));
+    mMiniBoosts.load(mMode, info, info.has_attack_mode_data() ? &info.attack_mode_data() : nullptr);
 
     if (info.has_advisers() && info.advisers().has_premium_adviser())
         mPremiumAdvisor.load(info.advisers().premium_adviser());
@@ -91,6 +94,7 @@ void StarBase::construct(game_logic::profile_data::ProfileData& info) {
 
     loadBuildings(info);
 
+    mShield.load(&info);
     mTutorial.load(info);
     mEvents.load(&info);
     mSettings.load(&info);
@@ -153,18 +157,7 @@ void StarBase::loadBuildings(game_logic::profile_data::ProfileData& info) {
         mAttackInfo.onBuildingDestroyedAtLoad(building);
         building->setDestroyed(true);
     }
-    for (const resources::ResourceType type : {resources::rtTitan, resources::rtEnergy}) {
-        int32_t total = 0;
-        for (const BuildingList& list : mBuildings) {
-            // Every building of the resource group is a storage.
-            if (list.empty() || list.front()->getBuildingGroup() != Building::bgResource) continue;
-            for (Building* building : list) {
-                const float amount = static_cast<BaseStorage*>(building)->getResourceAmount(type);
-                if (amount > 0) total += static_cast<int32_t>(amount);
-            }
-        }
-        mResources[type] = total;
-    }
+    loadResourceTotals();
 }
 
 void StarBase::loadChat(const game_logic::profile_data::ProfileData& info) {
@@ -252,7 +245,12 @@ bool StarBase::update(float dt) {
     const double elapsedMs = zev_time::getElapsedMs(mLastStepTicks, &now);
     mLastStepTicks = now;
     const float speed = inQueue() ? vary::getQueueSpeed(_getQueue()) : 1.0f;
-    const float real = static_cast<float>(elapsedMs * 0.001) * speed;
+    step(static_cast<float>(elapsedMs * 0.001) * speed, dt);
+    return true;
+}
+
+void StarBase::step(float real, float dt) {
+    mShield.update(real);
     if (mMode == modeOwn) {
         stepProcesses(real);
         mPremiumAdvisor.update(real);
@@ -261,7 +259,7 @@ bool StarBase::update(float dt) {
     }
     const AttackInfo::Status status = mAttackInfo.getStatus();
     if (status >= AttackInfo::sInited && status <= AttackInfo::sFinished) mAttackInfo.update(dt);
-    return true;
+    mMiniBoosts.update();
 }
 
 void StarBase::stepProcesses(float real) {

@@ -10,6 +10,7 @@
 #include "sources/gameAPI/logic/CorporationInfo/CorporationInfo.h"
 #include "sources/gameAPI/logic/Drones/Drones.h"
 #include "sources/gameAPI/logic/Events/Events.h"
+#include "sources/gameAPI/logic/MiniBoosts/MiniBoosts.h"
 #include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
 #include "sources/gameAPI/logic/Settings/Settings.h"
 #include "sources/gameAPI/logic/Tutorial/Tutorial.h"
@@ -18,6 +19,7 @@
 #include "sources/gameAPI/logic/buildings/Building.h"
 #include "sources/gameAPI/logic/guest/GuestInfo.h"
 #include "sources/gameAPI/logic/processes/Process.h"
+#include "sources/gameAPI/logic/shield/Shield.h"
 
 namespace game_logic::profile_data {
 class ProfileData;
@@ -26,6 +28,8 @@ class ProfileData;
 class GameAPIEventHandler;
 
 namespace gameAPI {
+
+class BaseStorage;
 
 // The loaded star base: built from one profile answer in one of six modes, it owns every object on the base
 // and the per-base records, and steps its timed processes once a second on update queue 10.
@@ -55,6 +59,9 @@ public:
     bool start();
     void stop();
     bool update(float dt) override;
+    // The step itself: real seconds of the monotonic clock for the shield, processes and advisor, dt of the
+    // queue for the rest.
+    void step(float real, float dt);
     void onRemovedFromQueue() override {}
     void onEvent(unsigned char, void*) override {}
 
@@ -117,17 +124,57 @@ public:
     // The process is still in the list and is the one that carried the serial.
     bool hasProcess(const Process* process, uint64_t serial) const;
 
+    // Own mode: places a new building of the type at the map position (null when refused).
+    Building* createBuilding(Building::BuildingType type, const Vec2& position);
     // Steps one process out of turn; a process that ends is destroyed and false answered.
     bool updateProcess(Process* process, float seconds);
     // Own mode: creates the process and lets it take a drone.
     Process* createProcess(Process::Type type, BaseObjectUID* owner);
 
-    // Economy read by the buildings.
+    // Resources: titan and energy lie in the storages, antimatter in the player record.
+    static constexpr uint32_t kMaxStorages = 16;
+    enum StorageFilter : int32_t { sfAll = 0, sfHolding, sfWithFreeSpace };
+    using StorageSet = SimpleArray<BaseStorage*, kMaxStorages>;
+    // The built storages of a type (headquarters, titan and energy storages, in list order), at most 16.
+    void collectStorages(resources::ResourceType type, StorageFilter filter, StorageSet& storages) const;
     int32_t getResource(resources::ResourceType type) const;
+    int32_t getAntimatter() const { return mPlayerInfo.getAntimatter(); }
+    int32_t getResourceCapacity(resources::ResourceType type) const;
+    int32_t getResourceFreeSpace(resources::ResourceType type) const;
     bool hasResource(resources::ResourceType type, int32_t count) const;
+    bool hasAntimatter(int32_t count) const;
+    // count > 0 stores, count < 0 spends; own mode only (developer mode: true, nothing changes).
+    bool addResource(resources::ResourceType type, int32_t count);
+    bool addAntimatter(int32_t count);
+
+    // Crystals always change with a reason text.
+    int32_t getCrystals() const { return mPlayerInfo.getCrystals(); }
     bool hasCrystals(int32_t count) const;
+    bool addCrystals(int32_t count, const char* reason);
+
+    // Experience counts within the current rank.
+    int32_t getExp() const { return mPlayerInfo.getExperience(); }
+    int32_t getRank() const { return mPlayerInfo.getRank(); }
+    int32_t getTrophies() const { return mPlayerInfo.getTrophies(); }
+    int32_t getExpForRankUp() const;
+    bool addExp(int32_t exp);
+    // The whole part of the square root of the seconds of work.
+    bool addExpForTime(int32_t seconds);
+
+    // Prices and durations with the drone, advisor and command-centre bonuses.
     int32_t getBuildingUpgradeCost(Building::BuildingType type, int32_t level) const;
     int32_t getBuildingUpgradeTime(Building::BuildingType type, int32_t level) const;
+    float getCommandCenterSpeed() const;
+    float getTechFacilitySpeed() const;
+    int32_t getUnitProductionTimeForCrystals(int32_t time) const;
+    int32_t getTechProductionTimeForCrystals(int32_t time) const;
+    int32_t convertToUnitsProductionTimeWithCommandCenter(int32_t time) const;
+
+    // Mini boosts.
+    uint32_t getMiniBoostValue(MiniBoost::Key key) const;
+    void grantMiniBoost(MiniBoost::Key key);
+    // Every star port recomputes its capacity.
+    void updateStarPortsCapacity();
 
     // Records.
     PlayerInfo& getPlayerInfo() { return mPlayerInfo; }
@@ -137,6 +184,9 @@ public:
     AttackInfo& getAttackInfo() { return mAttackInfo; }
     const CorporationInfo& getCorporationInfo() const { return mCorporationInfo; }
     PremiumAdvisor& getPremiumAdvisor() { return mPremiumAdvisor; }
+    const PremiumAdvisor& getPremiumAdvisor() const { return mPremiumAdvisor; }
+    Shield& getShield() { return mShield; }
+    MiniBoosts& getMiniBoosts() { return mMiniBoosts; }
     Tutorial& getTutorial() { return mTutorial; }
     Events& getEvents() { return mEvents; }
     Settings& getSettings() { return mSettings; }
@@ -149,6 +199,9 @@ private:
     void loadChat(const game_logic::profile_data::ProfileData& info);
     void updateBackgroundRunTime();
     void attachDrones();
+    void loadResourceTotals();
+    bool storeResource(resources::ResourceType type, int32_t count);
+    bool spendResource(resources::ResourceType type, int32_t count);
     void stepProcesses(float real);
     bool inQueue() const { return _getQueue() >= 0; }
 
@@ -160,6 +213,7 @@ private:
     SimpleArray<Process*, kMaxProcesses> mProcesses;
     int32_t mResources[resources::numResourceTypes] = {};
     PlayerInfo mPlayerInfo;
+    Shield mShield;
     AttackInfo mAttackInfo;
     GuestInfo mGuestInfo;
     PremiumAdvisor mPremiumAdvisor;
@@ -181,6 +235,7 @@ private:
     int32_t mReplayType = 0;
     bool mIsEpicBase = false;
     int32_t mTotalEpicAttacks = 0;
+    MiniBoosts mMiniBoosts;
     Drones mDrones;
 };
 

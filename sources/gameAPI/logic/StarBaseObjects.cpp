@@ -13,11 +13,6 @@ bool validBuildingType(int32_t buildingType) {
     return false;
 }
 
-// Applies a drone bonus in single precision and truncates.
-int32_t withDronePercent(float value, int32_t percent) {
-    return static_cast<int32_t>(value * (1.0f + static_cast<float>(percent) * -0.01f));
-}
-
 }  // namespace
 
 namespace gameAPI {
@@ -177,6 +172,14 @@ void StarBase::destroyProcessesOf(const BaseObjectUID* owner) {
     }
 }
 
+Building* StarBase::createBuilding(Building::BuildingType type, const Vec2& position) {
+    if (!canChange()) {
+        ZEV_ASSERT(canChange());
+        return nullptr;
+    }
+    return Building::createNew(type, this, position);
+}
+
 Process* StarBase::createProcess(Process::Type type, BaseObjectUID* owner) {
     if (mMode != modeOwn) return nullptr;
     Process* process = Process::create(type, this, owner);
@@ -184,40 +187,6 @@ Process* StarBase::createProcess(Process::Type type, BaseObjectUID* owner) {
     process->attachDrone();
     mDrones.assignDrone(process);
     return process;
-}
-
-int32_t StarBase::getResource(resources::ResourceType type) const {
-    switch (type) {
-        case resources::rtTitan:
-        case resources::rtEnergy: return mResources[type];
-        case resources::rtAntimatter: return const_cast<StarBase*>(this)->mPlayerInfo.getAntimatter();
-        default: __zev_assert(__FILE__, __LINE__, "resourceType < numResourceTypes"); return 0;
-    }
-}
-
-bool StarBase::hasResource(resources::ResourceType type, int32_t count) const {
-    ZEV_ASSERT(count >= 0);
-    if (isDeveloper()) return true;
-    return count >= 0 && getResource(type) >= count;
-}
-
-bool StarBase::hasCrystals(int32_t count) const {
-    if (count < 0) {
-        ZEV_ASSERT(count >= 0);
-        return isDeveloper();
-    }
-    return isDeveloper() || const_cast<StarBase*>(this)->mPlayerInfo.getCrystals() >= count;
-}
-
-int32_t StarBase::getBuildingUpgradeCost(Building::BuildingType type, int32_t level) const {
-    const int32_t percent = Drones::getDronesBuildCostDecreasePercent(mDrones.getDronesCount());
-    return withDronePercent(static_cast<float>(Building::getInfo_upgradeCost(type, level)), percent);
-}
-
-int32_t StarBase::getBuildingUpgradeTime(Building::BuildingType type, int32_t level) const {
-    const double advised = Building::getInfo_buildTime(type, level) * mPremiumAdvisor.getUpgradeTimeCoeff();
-    const int32_t percent = Drones::getDronesBuildTimeSpeedupPercent(mDrones.getDronesCount());
-    return withDronePercent(static_cast<float>(static_cast<int32_t>(advised)), percent);
 }
 
 }  // namespace gameAPI

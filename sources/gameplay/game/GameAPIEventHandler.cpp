@@ -31,6 +31,20 @@ void GameAPIEventHandler::onMercenariesCooldownExpired(uint32_t uid) {
 void GameAPIEventHandler::onMineBoostStarted(uint32_t uid) { callLuaObjProc(mLuaRef, "onMineBoostStarted", uid); }
 void GameAPIEventHandler::onMineBoostFinished(uint32_t uid) { callLuaObjProc(mLuaRef, "onMineBoostFinished", uid); }
 
+void GameAPIEventHandler::onChangeResourcesCount() { callLuaObjProc(mLuaRef, "onChangeResourcesCount"); }
+
+void GameAPIEventHandler::onCrystalsChange(int32_t count, const char* reason) {
+    callLuaObjProc(mLuaRef, "onCrystalsChange", count, reason ? reason : "not specified");
+}
+
+void GameAPIEventHandler::onBuyMiniboost(int32_t kind, int32_t target) {
+    callLuaObjProc(mLuaRef, "onBuyMiniboost", kind, target);
+}
+
+void GameAPIEventHandler::onMiniBoostFinished(int32_t kind, int32_t target) {
+    callLuaObjProc(mLuaRef, "onMiniBoostFinished", kind, target);
+}
+
 void GameAPIEventHandler::onRemoveAdditionalDrone(int32_t droneUID) {
     callLuaObjProc(mLuaRef, "onRemoveAdditionalDrone", droneUID);
 }

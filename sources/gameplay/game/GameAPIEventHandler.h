@@ -27,6 +27,11 @@ public:
     void onMercenariesCooldownExpired(uint32_t uid);
     void onMineBoostStarted(uint32_t uid);
     void onMineBoostFinished(uint32_t uid);
+    void onChangeResourcesCount();
+    // reason "not specified" when null.
+    void onCrystalsChange(int32_t count, const char* reason);
+    void onBuyMiniboost(int32_t kind, int32_t target);
+    void onMiniBoostFinished(int32_t kind, int32_t target);
     void onRemoveAdditionalDrone(int32_t droneUID);
     void onDronesStateChanged();
     void onExpChanged();

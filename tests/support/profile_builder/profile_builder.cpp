@@ -22,6 +22,10 @@ void fillPlayer(game_logic::player_info::PlayerInfo* info, const char* name) {
     info->set_selected_country_code("DE");
 }
 
+}  // namespace
+
+int32_t wireType(int32_t buildingType) { return buildingType + 1; }
+
 void addStored(game_logic::builds::Build* build, game_logic::resources::ResourcesType type, uint32_t count) {
     auto* resource = build->add_resources();
     resource->set_type(type);
@@ -33,10 +37,6 @@ game_logic::builds::Build* findBuild(ProfileData& answer, uint32_t uid) {
         if (build.uid() == uid) return &build;
     return nullptr;
 }
-
-}  // namespace
-
-int32_t wireType(int32_t buildingType) { return buildingType + 1; }
 
 ProfileData answerForMode(int32_t mode) {
     ProfileData answer;
@@ -172,6 +172,50 @@ ProfileData sampleOwnBase() {
     event->set_time(1700000000u);
     event->set_action("open_logs");
     answer.mutable_settings()->set_language(game_logic::settings::lEnglish);
+    return answer;
+}
+
+ProfileData busyOwnBase(uint32_t serverStart) {
+    ProfileData answer = sampleOwnBase();
+    using B = Building;
+    constexpr uint32_t kDay = 86400;
+    // Thirty more mines of each kind, every other one boosted for part of the day.
+    for (uint32_t i = 0; i < 60; ++i) {
+        const int32_t type = i % 2 ? B::btEnergyGenerator : B::btTitanMine;
+        auto* mine = addBuild(answer, type, 600 + i, 1 + i % 9, static_cast<int32_t>(2 + 3 * (i % 25)),
+                              static_cast<int32_t>(64 + 3 * (i / 25)));
+        if (i % 4 > 1) continue;
+        auto* boost = mine->mutable_boost();
+        boost->set_value_1(1);
+        boost->set_time(kDay);
+        boost->set_passed_time(kDay - 1800 * (i + 1));
+        boost->set_coef(2.0f);
+    }
+    // Upgrades without drones until the base runs 128 processes, ending one after another through the day.
+    uint32_t processes = 0;
+    for (const auto& build : answer.star_base().builds())
+        processes += (build.has_upgrade_process() ? 1 : 0) + (build.type() == wireType(B::btTitanMine) ||
+                                                              build.type() == wireType(B::btEnergyGenerator));
+    uint32_t n = 0;
+    for (auto& build : *answer.mutable_star_base()->mutable_builds()) {
+        if (processes >= 128) break;
+        if (build.has_upgrade_process() || build.type() == wireType(B::btDronPod)) continue;
+        addUpgrade(&build, 0, 1400 * ++n, 0);
+        ++processes;
+    }
+    answer.clear_mini_boosts();
+    for (uint32_t i = 0; i < 32; ++i) {
+        auto* boost = answer.add_mini_boosts();
+        boost->set_mini_boost_type(game_logic::mini_boosts::MiniBoostType(1 + i % 23));
+        boost->set_level(0);
+        boost->set_value(10);
+        boost->set_end_timestamp(serverStart + 2700 * (i + 1));
+    }
+    for (uint32_t i = 0; i < 32; ++i) {
+        auto* drone = answer.add_additional_drones();
+        drone->set_uid(900 + i);
+        drone->set_end_time(serverStart + 2700 * (i + 1) - 600);
+    }
     return answer;
 }
 

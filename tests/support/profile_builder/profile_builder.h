@@ -21,6 +21,10 @@ ProfileData answerForMode(int32_t mode);
 // Adds a build of the model type; answers it for further fields.
 game_logic::builds::Build* addBuild(ProfileData& answer, int32_t buildingType, uint32_t uid, uint32_t level,
                                     int32_t x, int32_t y);
+// Puts an amount of a resource into the build's store.
+void addStored(game_logic::builds::Build* build, game_logic::resources::ResourcesType type, uint32_t count);
+// The build of the answer with that UID; null when none.
+game_logic::builds::Build* findBuild(ProfileData& answer, uint32_t uid);
 // Gives the build a running upgrade; droneUid 0 names no drone.
 void addUpgrade(game_logic::builds::Build* build, uint32_t passed, uint32_t total, uint32_t droneUid);
 void addUnlock(game_logic::player_info::PlayerInfo* info, int32_t type, int32_t state);
@@ -30,6 +34,9 @@ void addAllUnlocks(game_logic::player_info::PlayerInfo* info);
 // A player's own base at headquarters level 5: drone pods, filled storages, mines, a star port, research
 // buildings, towers, walls, a hero pad, garbage, decorations, running upgrades, unlocks, a shield and boosts.
 ProfileData sampleOwnBase();
+// The sample base made busy for a day from the server time given: 128 mixed processes (mining, boosted mines,
+// upgrades ending through the day), 32 mini boosts and 32 rented drones leaving through the day.
+ProfileData busyOwnBase(uint32_t serverStart);
 // Every building type the limits allow at the highest headquarters level, as many as allowed, at its highest
 // level; needs the configuration documents to be loaded.
 ProfileData largestBase();

@@ -40,4 +40,10 @@ float PremiumAdvisor::getUnitsBuildTimeSpeedup() const {
     return 1.0f + static_cast<float>(percentSetting("units_build_speedup_percent")) / 100.0f;
 }
 
+float PremiumAdvisor::getMiningRatio() const {
+    if (!isActive()) return 1.0f;
+    using namespace config_reader;
+    return getFloat(entry(document(ctAdvisorPremium), "premium"), "mining_ratio", 1.0f);
+}
+
 }  // namespace gameAPI

@@ -20,6 +20,8 @@ public:
     double getUpgradeTimeCoeff() const;
     // 1 plus the configured speed-up while active, else 1.
     float getUnitsBuildTimeSpeedup() const;
+    // The configured mine output factor while active, else 1.
+    float getMiningRatio() const;
 
 private:
     bool mActive = false;

@@ -1,5 +1,6 @@
 #include "sources/gameAPI/logic/attack/AttackInfo.h"
 
+#include "ZEVEngine/native/core/prerequisites.h"
 #include "sources/gameAPI/logic/buildings/Building.h"
 #include "sources/gameAPI/logic/config_reader.h"
 #include "sources/gameAPI/protocol/proto/profile_data.pb.h"
@@ -7,6 +8,11 @@
 namespace gameAPI {
 
 bool AttackInfo::load(const game_logic::profile_data::AttackModeData& data) {
+    if (data.has_grab_resource_percent()) {
+        mStoragesGrabPercent = static_cast<int32_t>(data.grab_resource_percent().storage_percent());
+        mMinesGrabPercent = static_cast<int32_t>(data.grab_resource_percent().mine_percent());
+    }
+    mIgnoreLootCoef = data.ignore_resource_loot_coef();
     return mPlayerInfo.load(data.attacker_info());
 }
 
@@ -34,6 +40,34 @@ void AttackInfo::countDestroyed(const Building* building) {
     if (building->isExcludedFromDestruction()) return;
     ++mDestroyedCount;
     if (building->getBuildingType() == Building::btHeadquarters) mHQDestroyed = true;
+}
+
+void AttackInfo::addLootable(resources::ResourceType type, int32_t amount) {
+    if (type < 0 || type >= resources::numResourceTypes) {
+        __zev_assert(__FILE__, __LINE__, "resourceType < numResourceTypes");
+        return;
+    }
+    mLootable[type] += amount;
+}
+
+void AttackInfo::onResourceLooted(Building*, resources::ResourceType type, int32_t amount) {
+    if (mStatus != sBattle || type < 0 || type >= resources::numResourceTypes) return;
+    mLootable[type] -= amount;
+    mLooted[type] += amount;
+}
+
+int32_t AttackInfo::getLootable(resources::ResourceType type) const {
+    return type >= 0 && type < resources::numResourceTypes ? mLootable[type] : 0;
+}
+
+int32_t AttackInfo::getLooted(resources::ResourceType type) const {
+    return type >= 0 && type < resources::numResourceTypes ? mLooted[type] : 0;
+}
+
+int32_t AttackInfo::getInfo_resourceLootPercent(int32_t buildingType) {
+    using namespace config_reader;
+    plist::Elem percents = document(ctAttack).getElem("resource_loot_percent");
+    return percents.getElem(Building::getTypeName(static_cast<Building::BuildingType>(buildingType))).getInt(0);
 }
 
 int32_t AttackInfo::getInfo_MercenrariesCooldownTime() {

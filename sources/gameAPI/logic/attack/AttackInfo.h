@@ -44,6 +44,18 @@ public:
     int32_t getDestroyedCount() const { return mDestroyedCount; }
     bool isHQDestroyed() const { return mHQDestroyed; }
 
+    // Loot: grab percentages of the attack data (below 1: not given) and what the base offers and lost.
+    int32_t getMinesGrabPercent() const { return mMinesGrabPercent; }
+    int32_t getStoragesGrabPercent() const { return mStoragesGrabPercent; }
+    bool isIgnoreLootCoef() const { return mIgnoreLootCoef; }
+    void addLootable(resources::ResourceType type, int32_t amount);
+    // Only in battle: the amount moves from available to looted.
+    void onResourceLooted(Building* storage, resources::ResourceType type, int32_t amount);
+    int32_t getLootable(resources::ResourceType type) const;
+    int32_t getLooted(resources::ResourceType type) const;
+    // "resource_loot_percent" of the attack document for the type.
+    static int32_t getInfo_resourceLootPercent(int32_t buildingType);
+
     // "mercenaries_cooldown" of the attack document, in seconds.
     static int32_t getInfo_MercenrariesCooldownTime();
 
@@ -55,6 +67,11 @@ private:
     PlayerInfo mPlayerInfo;
     std::string mBattleLog;
     int32_t mDestroyedCount = 0;
+    int32_t mMinesGrabPercent = 0;
+    int32_t mStoragesGrabPercent = 0;
+    bool mIgnoreLootCoef = false;
+    int32_t mLootable[resources::numResourceTypes] = {};
+    int32_t mLooted[resources::numResourceTypes] = {};
     bool mHQDestroyed = false;
 };
 

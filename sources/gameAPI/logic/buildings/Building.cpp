@@ -174,36 +174,6 @@ bool Building::applyDamage(double damage) {
 
 bool Building::isUpgrading() const { return mUpgradeProcess && !mUpgradeProcess->isFinished(); }
 
-bool Building::canUpgrade(bool countExpiredDrones) const {
-    if (isUpgrading() || mLevel >= getMaxLevel()) return false;
-    // A drone pod may build itself without a free drone.
-    return getBuildingType() == btDronPod || mStarBase->getDrones().hasFreeDrones(countExpiredDrones);
-}
-
-bool Building::startUpgrade() { return performUpgradeStart(); }
-
-bool Building::performUpgradeStart() {
-    auto* process = static_cast<UpgradeProcess*>(mStarBase->createProcess(Process::tUpgrade, this));
-    if (!process) return false;
-    mUpgradeProcess = process;
-    const ActionParam uid = ActionParam::makeInt("objUID", mUID);
-    constexpr int32_t kUpgradeStart = 1;
-    protocol::addStarBaseAction(kUpgradeStart, &uid, 1);
-    mStarBase->updateProcess(process, 0);
-    return true;
-}
-
-bool Building::onUpgradeProcessFinished(UpgradeProcess* process) {
-    if (!process || process != mUpgradeProcess) {
-        ZEV_ASSERT(process && mUpgradeProcess == process);
-        return false;
-    }
-    mUpgradeProcess = nullptr;
-    if (mLevel < getMaxLevel()) setLevel(mLevel + 1);
-    if (GameAPIEventHandler* listener = mStarBase->getListener()) listener->onUpgradeComplete(mUID);
-    return true;
-}
-
 bool Building::onLimitedTimeProcessFinished(LimitedTimeProcess* timeProcess) {
     if (!timeProcess || mLimitedTimeProcess != timeProcess) {
         ZEV_ASSERT(timeProcess && mLimitedTimeProcess == timeProcess);

@@ -152,9 +152,33 @@ public:
     bool isListed() const { return mListed; }
     void setListed(bool listed) { mListed = listed; }
 
-    // The construction step of a new building: takes a drone (counting drones that left when asked).
+    // Upgrades: one level at a time, paid at the start, run by an upgrade process that holds a drone.
+    // countExpiredDrones also counts rented drones whose time is over as free.
     bool canUpgrade(bool countExpiredDrones) const;
-    bool startUpgrade();
+    bool startUpgrade(bool countExpiredDrones = false);
+    bool cancelUpgrade();
+    bool canFinishUpgrade() const;
+    // -1 when not upgrading.
+    int32_t getNumCrystalsForFinishUpgrade() const;
+    bool finishUpgrade();
+    bool forceUpgrade(int32_t seconds);
+    bool canUpgradeInstantly() const;
+    int32_t getNumCrystalsForUpgradeInstantly() const;
+    bool upgradeInstantly(bool notify);
+    // Without price or action; false when not upgrading.
+    bool finishUpgradeWithoutAction();
+    bool cancelUpgradeWithoutAction();
+    bool isHqLevelEnoughForUpgrade() const;
+    bool needsDroneForUpgrade() const;
+    // Seconds; -1 when not upgrading.
+    int32_t getUpgradeTime() const;
+    int32_t getUpgradeRemainedTime() const;
+
+    // Process operations shared by the buildings that run processes.
+    bool canFinishProcess(const Process* process) const;
+    int32_t getNumCrystalsForFinishProcess(const Process* process) const;
+    bool finishProcessForCrystals(Process* process);
+    bool forceProcess(Process* process, int32_t seconds);
 
     // Developer mode only.
     bool dev_incLevel();
@@ -175,6 +199,17 @@ protected:
     bool mListed = false;
 
 private:
+    bool canUpgradeImpl(bool instantly) const;
+    // A crystal-bought type at level 0 costs crystals.
+    bool isBoughtForCrystals() const;
+    int32_t getCrystalPriceForBuild() const;
+    void payForUpgrade();
+    void refundUpgrade();
+    // Drops the upgrade and its process; a building whose construction ended is removed (answers false).
+    bool dropUpgrade();
+    // Level + 1 with experience and the progress hooks.
+    bool completeLevel(int32_t buildTime);
+
     // Tells the listener, leaves the star base and deletes the building.
     void expire();
     // Stores a position whose whole cell differs and queues the position action of the mode.

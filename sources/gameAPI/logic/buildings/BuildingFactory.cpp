@@ -159,7 +159,7 @@ Building* Building::createNew(BuildingType type, StarBase* starBase, const Vec2&
             destroy(building);
             return nullptr;
         }
-        building->startUpgrade();
+        building->startUpgrade(true);
     }
     if (isLimitedTimeType(type)) {
         building->mLimitedTimeProcess =

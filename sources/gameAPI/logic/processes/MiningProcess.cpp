@@ -24,8 +24,9 @@ bool MiningProcess::update(float dt) {
             ZEV_ASSERT(mBoostTimeRemained > 0);
             factor = mine->getBoostCoef();
         }
+        const resources::ResourceType type = mine->getMineResourceType();
         const float perSecond = factor * static_cast<float>(mine->getProductionPerHour()) / 3600.0f;
-        mine->addResource(mine->getMineResourceType(), static_cast<float>(seconds) * perSecond);
+        mine->addResource(type, seconds * perSecond * BaseMine::getProductionFactor(mStarBase, type));
     }
     mAccumulated -= static_cast<float>(seconds);
     if (boosting) {

@@ -7,7 +7,7 @@
 namespace gameAPI {
 
 UpgradeProcess::UpgradeProcess(StarBase* starBase, Building* building)
-    : ElapsedTimeProcess(starBase, building, true,
+    : ElapsedTimeProcess(starBase, building, building->needsDroneForUpgrade(),
                          starBase->getBuildingUpgradeTime(building->getBuildingType(), building->getLevel())) {}
 
 bool UpgradeProcess::load(const game_logic::builds::BuildUpgradeProcess& record) {

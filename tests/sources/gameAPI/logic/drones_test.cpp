@@ -63,6 +63,8 @@ TEST_F(DronesTest, ARentedDroneLeavesWhileItWorks) {
     ScriptHandler scripts;
     ProfileData answer = withRented({100}, 1, 1);
     builder::addBuild(answer, Building::btGattlingTower, 50, 2, 10, 10);
+    builder::addStored(builder::addBuild(answer, Building::btTitanStorage, 20, 5, 20, 20), game_logic::resources::TITAN,
+                       50000);
     StarBase* base = load(answer);
     base->setListener(scripts.makeListener());
     EXPECT_EQ(scripts.take(), Strings{"onSpawnAdditionalDron 200"});

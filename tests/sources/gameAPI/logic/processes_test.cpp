@@ -162,6 +162,9 @@ TEST_F(ProcessesTest, StepWalkSkipsProcessesRemovedByAnEarlierOne) {
     lifetime->set_total_time(100);
     lifetime->set_value_4(0);
     builder::addUpgrade(builder::addBuild(answer, Building::btGattlingTower, 50, 2, 10, 10), 0, 600, 0);
+    answer.mutable_star_base()->mutable_builds(0)->set_level(4);
+    builder::addStored(builder::addBuild(answer, Building::btTitanStorage, 20, 5, 30, 30), game_logic::resources::TITAN,
+                       50000);
     StarBase* base = load(answer);
     Building* cavalry = base->getBuildingByUID(60);
     ASSERT_TRUE(cavalry->startUpgrade());

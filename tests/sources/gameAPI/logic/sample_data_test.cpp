@@ -82,7 +82,7 @@ TEST_F(SampleDataTest, SampleAndLargestBasesLoadStrictly) {
     EXPECT_EQ(base->getHeadquartersLevel(), 5);
     EXPECT_EQ(base->getDrones().getDronesCount(), 3);
     EXPECT_EQ(base->getDrones().getFreeDronesCount(), 1) << "two upgrades run";
-    EXPECT_EQ(base->getResource(gameAPI::resources::rtTitan), 2 * 70000 + 3 * 1200);
+    EXPECT_EQ(base->getResource(gameAPI::resources::rtTitan), 2 * 70000) << "what the mines hold is not yet the base's";
     EXPECT_EQ(base->getBuildingsCount(Building::btWall), 50);
     EXPECT_EQ(getCurrentUnlocks().getState(Unlocks::RATING), Unlocks::TUTORIAL);
     base->update(1.0f);
@@ -93,6 +93,23 @@ TEST_F(SampleDataTest, SampleAndLargestBasesLoadStrictly) {
     int32_t total = 0;
     for (int32_t t = 0; t < Building::numBuildingTypes; ++t) total += base->getBuildingsCount(t);
     EXPECT_GT(total, 150);
+    EXPECT_TRUE(asserts.take().empty());
+}
+
+TEST_F(SampleDataTest, TheBusyBaseRunsAnHourCleanly) {
+    StarBase* base = load(builder::busyOwnBase(kServerStart));
+    EXPECT_EQ(base->getProcessesCount(), 128);
+    EXPECT_EQ(base->getMiniBoosts().getCount(), 32);
+    EXPECT_EQ(base->getDrones().getAdditionalDronesCount(), 32);
+    const int32_t titan = base->getResource(gameAPI::resources::rtTitan);
+    for (int32_t i = 1; i <= 3600; ++i) {
+        GSProtocol::_updateServerClock(kServerStart + i, 0);
+        base->step(1.0f, 1.0f);
+    }
+    EXPECT_EQ(base->getProcessesCount(), 125) << "three upgrades ended";
+    EXPECT_EQ(base->getMiniBoosts().getCount(), 31);
+    EXPECT_EQ(base->getDrones().getAdditionalDronesCount(), 31);
+    EXPECT_EQ(base->getResource(gameAPI::resources::rtTitan), titan) << "mined titan waits in the mines";
     EXPECT_TRUE(asserts.take().empty());
 }
 

@@ -26,15 +26,17 @@ TEST_F(ScriptListenerTest, BuildingLifeAndDronesInOrder) {
     Building* tower = Building::createNew(Building::btGattlingTower, base, Vec2(30, 30));
     ASSERT_NE(tower, nullptr);
     EXPECT_TRUE(tower->removeSelf());
-    EXPECT_EQ(scripts.take(), (Strings{"onDronesStateChanged", "onBuildingCreated 101", "onBuildingExpired 101",
-                                       "onDronesStateChanged"}));
+    EXPECT_EQ(scripts.take(), (Strings{"onDronesStateChanged", "onChangeResourcesCount", "onBuildingCreated 101",
+                                       "onBuildingExpired 101", "onDronesStateChanged"}));
 
     // A limited-time building expiring in the step.
     Building* helipad = Building::createNew(Building::btHelicopterPlatform, base, Vec2(40, 40));
     ASSERT_NE(helipad, nullptr);
     scripts.take();
     helipad->getUpgradeProcess()->finishNow();
-    EXPECT_EQ(scripts.take(), (Strings{"onUpgradeComplete 102", "onDronesStateChanged"}));
+    // Ten minutes of work give 24 experience; the finished platform gets its free helicopters.
+    EXPECT_EQ(scripts.take(), (Strings{"onExpChanged", "onUpgradeComplete 102", "onCrystalsChange 0 buy mini boost",
+                                       "onChangeResourcesCount", "onBuyMiniboost 1 -1", "onDronesStateChanged"}));
     // Its lifetime ends: the building goes and takes the finishing process with it.
     helipad->getLimitedTimeProcess()->update(3 * 86400);
     EXPECT_EQ(scripts.take(), Strings{"onBuildingExpired 102"});

@@ -13,6 +13,7 @@
 #include "ZEVEngine/native/common/config.h"
 #include "ZEVEngine/native/common/localization.h"
 #include "ZEVEngine/native/core/Vary.h"
+#include "ZEVEngine/native/core/plist.h"
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/network/GSProtocolInternal.h"
 #include "sources/gameAPI/logic/BaseObject.h"
@@ -52,6 +53,43 @@ inline std::vector<SentAction> takeActions() {
     }
     gameAPI::protocol::start(gameAPI::protocol::getMode(), gameAPI::protocol::getNextActionIndex());
     return actions;
+}
+
+// Replaces a game-rule document with a dictionary of the given property-list body.
+inline void setDocument(ConfigType type, const std::string& dictBody) {
+    const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>" + dictBody +
+                             "</dict></plist>";
+    plist::Element* root = plist::loadFromMemory(text.data(), static_cast<uint32_t>(text.size()), nullptr);
+    ASSERT_NE(root, nullptr) << dictBody;
+    ASSERT_TRUE(config::replaceConfig(type, root, ""));
+}
+
+// Sets one top-level integer of a document.
+inline void setDocumentInt(ConfigType type, const char* key, int32_t value) {
+    plist::Elem root(config::get(type));
+    root.removeElem(key);
+    root.addInt(key, value);
+}
+
+// Sets an integer or a text of the level entry of a per-type document, in place.
+inline void setLevelValue(ConfigType type, const char* name, int32_t level, const char* key, int32_t value) {
+    plist::Elem entry = plist::Elem(config::get(type)).getElem(name).getElemByIndex(level);
+    ASSERT_TRUE(entry.isValid()) << name << " " << level;
+    entry.removeElem(key);
+    entry.addInt(key, value);
+}
+inline void setLevelText(ConfigType type, const char* name, int32_t level, const char* key, const char* value) {
+    plist::Elem entry = plist::Elem(config::get(type)).getElem(name).getElemByIndex(level);
+    ASSERT_TRUE(entry.isValid()) << name << " " << level;
+    entry.removeElem(key);
+    entry.addString(key, value);
+}
+
+// The integer arguments of an action, in order.
+inline std::vector<int32_t> intArgs(const SentAction& action) {
+    std::vector<int32_t> values;
+    for (const auto& arg : action.args) values.push_back(arg.int_value());
+    return values;
 }
 
 inline std::vector<std::string> actionNames(const std::vector<SentAction>& actions) {

@@ -1,8 +1,24 @@
 #include "sources/gameAPI/logic/buildings/military/MilitaryBuildings.h"
 
+#include "ZEVEngine/native/core/prerequisites.h"
 #include "sources/gameAPI/logic/Drones/Drones.h"
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/config_reader.h"
 #include "sources/gameplay/game/GameAPIEventHandler.h"
+
+namespace {
+
+// The "speed" of a level of a building's speed document; 1 when missing.
+float levelSpeed(ConfigType config, const char* name, int32_t level) {
+    using namespace gameAPI::config_reader;
+    plist::Elem params = document(config).getElem(name).getElemByIndex(level);
+    ZEV_ASSERT(params.isValid());
+    plist::Elem speedAttr = params.getElem("speed");
+    ZEV_ASSERT(speedAttr.isValid());
+    return speedAttr.getFloat(1.0f);
+}
+
+}  // namespace
 
 namespace gameAPI {
 
@@ -17,6 +33,18 @@ DronPod::~DronPod() { mStarBase->getDrones().removeBaseDrone(mUID); }
 bool StarPort::onMercenariesCooldownFinished(MercenariesTimeProcess*) {
     if (GameAPIEventHandler* listener = mStarBase->getListener()) listener->onMercenariesCooldownExpired(mUID);
     return true;
+}
+
+void StarPort::recomputeCapacity() {
+    mCapacity = static_cast<int32_t>(mStarBase->getMiniBoostValue(MiniBoost::makeKey(MiniBoost::mbpCapacity, -1)));
+}
+
+float CommandCenter::getInfo_productionSpeedCoef(int32_t level) {
+    return levelSpeed(ctCommandCenter, "command_center", level);
+}
+
+float TechCenter::getInfo_productionSpeedCoef(int32_t level) {
+    return levelSpeed(ctTechFacility, "tech_facility", level);
 }
 
 }  // namespace gameAPI

@@ -35,7 +35,14 @@ public:
     BuildingType getBuildingType() const override { return btDronPod; }
 };
 
-ZEV_LEAF_BUILDING(CommandCenter, Building, btCommandCenter);
+class CommandCenter : public Building {
+public:
+    CommandCenter(int32_t uid, StarBase* starBase) : Building(uid, starBase) {}
+    BuildingType getBuildingType() const override { return btCommandCenter; }
+    // Unit production speed of the building's level.
+    float getProductionSpeedCoef() const { return getInfo_productionSpeedCoef(mLevel); }
+    static float getInfo_productionSpeedCoef(int32_t level);
+};
 ZEV_LEAF_BUILDING(CorporateHQ, Building, btCorporateHQ);
 
 // A building that researches units.
@@ -54,9 +61,22 @@ public:
     BuildingType getBuildingType() const override { return btStarPort; }
     // The end of the mercenaries cooldown.
     virtual bool onMercenariesCooldownFinished(MercenariesTimeProcess* process);
+    // Army places: the unit-places mini boost (the ships' places join with the army).
+    void recomputeCapacity();
+    int32_t getTotalCapacity() const { return mCapacity; }
+
+private:
+    int32_t mCapacity = 0;
 };
 
-ZEV_LEAF_BUILDING(TechCenter, Building, btTechCenter);
+class TechCenter : public Building {
+public:
+    TechCenter(int32_t uid, StarBase* starBase) : Building(uid, starBase) {}
+    BuildingType getBuildingType() const override { return btTechCenter; }
+    // Technology production speed of the building's level.
+    float getProductionSpeedCoef() const { return getInfo_productionSpeedCoef(mLevel); }
+    static float getInfo_productionSpeedCoef(int32_t level);
+};
 ZEV_LEAF_BUILDING(HeroPad, Building, btHeroPad);
 
 }  // namespace gameAPI
