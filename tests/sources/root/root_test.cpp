@@ -7,6 +7,7 @@
 
 #include "ZEVEngine/native/core/Vary.h"
 #include "ZEVEngine/native/core/event.h"
+#include "ZEVEngine/native/common/settings.h"
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
 #include "ZEVEngine/native/ui/page_manager.h"
@@ -14,6 +15,7 @@
 #include "sources/pages/BasePage.h"
 #include "sources/root/game_events.h"
 #include "sources/root/root.h"
+#include "tests/sources/gameAPI/profile/session_rig.h"
 #include "tests/support/engine_rig.h"
 
 namespace {
@@ -34,7 +36,11 @@ void recordAlert(const char* title, const char* text, platform::AlertCallback on
 
 class RootTest : public support::EngineRig {
 protected:
-    RootTest() : EngineRig({.through = "luaZev::init", .storage = true}) {}
+    RootTest() : EngineRig({.through = "luaZev::init", .storage = true}) {
+        platform::setGetDeviceInfoCallback(&session_test::sessionDeviceInfo);
+        // The account's define request is refused at once instead of leaving the machine.
+        settings::set(settings::siDefineServiceHost, "127.0.0.1:1");
+    }
 
     void SetUp() override {
         EngineRig::SetUp();
@@ -50,8 +56,11 @@ protected:
     void TearDown() override {
         root::clearErrorDialog();
         root::shutdown();
+        // Lets the refused define request end before the engine stops.
+        pumpFor(std::chrono::milliseconds(200));
         platform::resetCallbacks();
         EngineRig::TearDown();
+        settings::resetAll();
     }
 
     static void postError(int32_t code, const char* text = "", int32_t resultCode = 0) {

@@ -9,18 +9,25 @@
 
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/event.h"
+#include "ZEVEngine/native/common/settings.h"
+#include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
 #include "ZEVEngine/native/tools/encoding/base64.h"
 #include "sources/root/game_events.h"
 #include "sources/tools/server_error_checker.h"
+#include "tests/sources/gameAPI/profile/session_rig.h"
 #include "tests/support/engine_rig.h"
 
 namespace {
 
 class ServerErrorCheckerTest : public support::EngineRig {
 protected:
-    ServerErrorCheckerTest() : EngineRig({.through = "luaZev::init", .storage = true}) {}
+    ServerErrorCheckerTest() : EngineRig({.through = "luaZev::init", .storage = true}) {
+        platform::setGetDeviceInfoCallback(&session_test::sessionDeviceInfo);
+        // The account's define request is refused at once instead of leaving the machine.
+        settings::set(settings::siDefineServiceHost, "127.0.0.1:1");
+    }
 
     void SetUp() override {
         EngineRig::SetUp();
@@ -37,7 +44,11 @@ protected:
     void TearDown() override {
         server_error_checker::shutdown();
         luaZev::destroy();
+        // Lets the refused define request end before the engine stops.
+        pumpFor(std::chrono::milliseconds(200));
         EngineRig::TearDown();
+        platform::resetCallbacks();
+        settings::resetAll();
     }
 
     static void postError(int32_t code, const std::string& data = "") {

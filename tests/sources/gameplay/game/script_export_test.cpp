@@ -8,11 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "ZEVEngine/native/common/settings.h"
+#include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/protocol/proto/user_actions.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"
 #include "sources/gameplay/game/game_script_export.h"
+#include "tests/sources/gameAPI/profile/session_rig.h"
 #include "tests/support/engine_rig.h"
 
 namespace {
@@ -29,11 +32,22 @@ std::vector<std::string> tail(const std::vector<std::string>& names, size_t coun
 
 class ScriptExportTest : public support::EngineRig {
 protected:
-    ScriptExportTest() : EngineRig({.through = "luaZev::init", .storage = true}) {}
+    ScriptExportTest() : EngineRig({.through = "luaZev::init", .storage = true}) {
+        platform::setGetDeviceInfoCallback(&session_test::sessionDeviceInfo);
+        // The account's define request is refused at once instead of leaving the machine.
+        settings::set(settings::siDefineServiceHost, "127.0.0.1:1");
+    }
     void SetUp() override {
         EngineRig::SetUp();
         startupAsserts.clear();
         game::registerScriptExports();
+    }
+    void TearDown() override {
+        // Lets the refused define request end before the engine stops.
+        pumpFor(std::chrono::milliseconds(200));
+        EngineRig::TearDown();
+        platform::resetCallbacks();
+        settings::resetAll();
     }
 };
 
