@@ -1,4 +1,6 @@
 # Two commands for a fresh clone: `make run` runs the client, `make test` builds and runs every test.
+# `make run` shows a window when a display exists (WINDOW=0 or 1 decides), and SCREENSHOT=FILE.png saves the last
+# frame at the end.
 SHELL := /bin/bash
 ROOT := $(CURDIR)
 JOBS ?= $(shell nproc)
@@ -32,10 +34,10 @@ test: layering build-test
 
 # ThreadSanitizer over the test programs that run threads; its own build folder, only those programs built.
 TSAN_PROGRAMS := test_ZEVEngine_native_core test_ZEVEngine_native_network test_ZEVEngine_native_network_chat \
-  test_ZEVEngine_native_common test_ZEVEngine_ios_app
+  test_ZEVEngine_native_common test_ZEVEngine_ios_app test_frameworks_Metal
 tsan-check: deps
-	@cmake $(CMAKE_COMMON) -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
-	  -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DZEV_TSAN=ON >/dev/null
+	@cmake $(CMAKE_COMMON) -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
+	  -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" -DZEV_TSAN=ON >/dev/null
 	@cmake --build build/tsan -j $(JOBS) --target $(TSAN_PROGRAMS)
 	@cd build/tsan && TSAN_OPTIONS=suppressions=$(ROOT)/tests/tsan.supp:second_deadlock_stack=1:halt_on_error=1 \
 	  ctest -j $(JOBS) --output-on-failure --timeout 600
@@ -43,7 +45,8 @@ tsan-check: deps
 run: deps
 	@cmake $(CMAKE_COMMON) -B build/run -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEV_BUILD_TESTS=OFF >/dev/null
 	@cmake --build build/run -j $(JOBS) --target zev_client test_game_server
-	@$(ROOT)/scripts/run-client.sh $(ROOT)/build/run $(ROOT)/data $(ROOT)/build/run/home $(RUN_SECONDS)
+	@$(ROOT)/scripts/run-client.sh $(ROOT)/build/run $(ROOT)/data $(ROOT)/build/run/home $(RUN_SECONDS) \
+	  $(if $(WINDOW),--window $(WINDOW)) $(if $(SCREENSHOT),--screenshot $(abspath $(SCREENSHOT)))
 
 bench: deps
 	@cmake $(CMAKE_COMMON) -B build/bench -DCMAKE_BUILD_TYPE=Release -DZEV_BUILD_TESTS=OFF -DZEV_BUILD_BENCH=ON >/dev/null
@@ -52,7 +55,7 @@ bench: deps
 
 fuzz: deps
 	@CC=clang CXX=clang++ cmake $(CMAKE_COMMON) -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DZEV_BUILD_TESTS=OFF -DZEV_BUILD_FUZZ=ON >/dev/null
+	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" -DZEV_BUILD_TESTS=OFF -DZEV_BUILD_FUZZ=ON >/dev/null
 	@cmake --build build/fuzz -j $(JOBS) --target fuzz_all
 
 # Runs each fuzz target for a short bounded time from its seed corpus.

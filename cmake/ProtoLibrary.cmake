@@ -32,8 +32,8 @@ function(zev_add_proto_library target)
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} SYSTEM PUBLIC ${CMAKE_BINARY_DIR}/gen)
   target_link_libraries(${target} PUBLIC PkgConfig::PROTOBUF_LITE ${ARG_LINK})
-  # The generated code is large and trusted: the debug (test) build compiles it without optimisation
-  # or debug information to keep build times short; it stays sanitised.
-  target_compile_options(${target} PRIVATE -w "$<$<CONFIG:Debug>:-O0;-g0>")
+  # The generated code is large and trusted: every build but Release (the benchmarks) compiles it without
+  # optimisation or debug information to keep build times short; it stays sanitised.
+  target_compile_options(${target} PRIVATE -w "$<$<NOT:$<CONFIG:Release>>:-O0;-g0>")
   set_target_properties(${target} PROPERTIES ZEV_DESCRIPTOR_SET ${desc})
 endfunction()

@@ -3,7 +3,8 @@
 # "file:line: rule: include" and exits 1 when there is any.
 #   - every project include names its path from the top of the tree, and that path exists
 #     (generated schema headers: their .proto beside it);
-#   - the engine includes nothing of the game, the shell or the stand-ins;
+#   - the engine includes nothing of the game, the shell or the stand-ins (the Metal back-end reaches the
+#     platform through frameworks/ only);
 #   - the core includes nothing of app/, common/, network/, lua/ or graphics/;
 #   - a graphics back-end never includes the other one;
 #   - the Metal back-end reaches the platform only through frameworks/ (no system header beyond the
@@ -56,6 +57,11 @@ while IFS=$'\t' read -r file line inc; do
     esac
   fi
   case "$file" in
+    $mt_backend/*)
+      case "$inc" in
+        sources/*|ZEVEngine/ios/*|tests/*|tools/*)
+          fail "$file" "$line" "the engine includes the game, the shell, the stand-ins or the tests" "$inc" ;;
+      esac ;;
     $engine/*)
       case "$inc" in
         sources/*|ZEVEngine/ios/*|frameworks/*|tests/*|tools/*)

@@ -2,13 +2,15 @@
 # Runs the client against the local game server: starts the server on a loopback port (RUN_PORT, default a free
 # one), points the client's game-server and define-service settings at it, runs the client for the given seconds
 # and always stops the server again.
-#   run-client.sh <build folder> <data folder> <home folder> <seconds>
+#   run-client.sh <build folder> <data folder> <home folder> <seconds> [client options...]
+# The client shows a window when a display exists; further options (--window 0|1, --screenshot FILE) go to it.
 set -uo pipefail
 
 build=$1
 data=$2
 home=$3
 seconds=$4
+shift 4
 port=${RUN_PORT:-0}
 
 server_log=$(mktemp)
@@ -43,6 +45,6 @@ fi
 define_host=${url#http://}
 define_host=${define_host%/}
 
-# Headless: OpenAL Soft plays into its null driver unless told otherwise.
+# OpenAL Soft plays into its null driver unless told otherwise.
 ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null} "$build/ZEVEngine/ios/zev_client" --data "$data" --documents "$home/Documents" --caches "$home/Caches" \
-  --seconds "$seconds" --game-server "$url" --game-server-secure "$url" --define-host "$define_host"
+  --seconds "$seconds" --game-server "$url" --game-server-secure "$url" --define-host "$define_host" "$@"

@@ -6,7 +6,8 @@
 #include <vector>
 
 // The game-network framework as the Game Center service uses it: the local player, its sign-in, friends,
-// scores and the Game Center screen. Every handler is called on the main thread.
+// friend requests, achievements, scores, saved games and the Game Center screen. Every handler is called on the
+// main thread.
 namespace gamekit {
 
 constexpr int32_t kErrorCancelled = 2;
@@ -22,11 +23,40 @@ enum ScreenState : int32_t {
     ssAchievements = 1,
 };
 
+struct Achievement {
+    std::string identifier;
+    double percentComplete = 0;
+
+    bool completed() const { return percentComplete >= 100; }
+};
+
+struct AchievementDescription {
+    std::string identifier;
+    std::string title;
+    std::string achievedDescription;
+    std::string unachievedDescription;
+    bool hidden = false;
+};
+
+// A saved game's record; its data is loaded separately.
+struct SavedGame {
+    std::string identifier;
+    std::string name;
+    int64_t modificationDate = 0;  // seconds
+};
+
 // Told that a sign-in screen should be shown (presentSignIn), or the outcome: error null when signed in.
 using AuthenticateHandler = std::function<void(bool presentSignIn, const Error* error)>;
 // The friends' identifiers, or null when the framework returned no list.
 using FriendsHandler = std::function<void(const std::vector<std::string>* friendIds, const Error* error)>;
 using ErrorHandler = std::function<void(const Error* error)>;
+// Lists are null when the framework returned none.
+using AchievementsHandler = std::function<void(const std::vector<Achievement>* achievements, const Error* error)>;
+using DescriptionsHandler =
+    std::function<void(const std::vector<AchievementDescription>* descriptions, const Error* error)>;
+using SavedGamesHandler = std::function<void(const std::vector<SavedGame>* savedGames, const Error* error)>;
+using SavedGameHandler = std::function<void(const SavedGame* savedGame, const Error* error)>;
+using DataHandler = std::function<void(const std::vector<uint8_t>* data, const Error* error)>;
 
 class LocalPlayer {
 public:
@@ -45,6 +75,22 @@ public:
     // Shows the Game Center screen; onFinished when the player closes it.
     virtual void presentGameCenterScreen(ScreenState state, std::function<void()> onFinished) = 0;
     virtual void dismissGameCenterScreen() = 0;
+    // Shows the friend request composer addressed to the players; onFinished when the player closes it.
+    virtual void presentFriendRequest(const std::vector<std::string>& recipients, std::function<void()> onFinished) = 0;
+    virtual void dismissFriendRequest() = 0;
+
+    virtual void loadAchievements(AchievementsHandler handler) = 0;
+    virtual void loadAchievementDescriptions(DescriptionsHandler handler) = 0;
+    virtual void reportAchievement(const Achievement& achievement, ErrorHandler handler) = 0;
+
+    // The player's account can keep saved games.
+    virtual bool canSaveGames() const = 0;
+    virtual void fetchSavedGames(SavedGamesHandler handler) = 0;
+    virtual void saveGameData(const std::vector<uint8_t>& data, const std::string& name, SavedGameHandler handler) = 0;
+    virtual void loadGameData(const SavedGame& savedGame, DataHandler handler) = 0;
+    // Replaces the conflicting saved games by one holding the data; the handler gets the saved games left.
+    virtual void resolveConflictingSavedGames(const std::vector<SavedGame>& conflicting, const std::vector<uint8_t>& data,
+                                              SavedGamesHandler handler) = 0;
 };
 
 }  // namespace gamekit

@@ -17,6 +17,17 @@ public:
     void reportScore(int64_t score, const std::string& leaderboardId, ErrorHandler handler) override;
     void presentGameCenterScreen(ScreenState state, std::function<void()> onFinished) override;
     void dismissGameCenterScreen() override {}
+    void presentFriendRequest(const std::vector<std::string>& recipients, std::function<void()> onFinished) override;
+    void dismissFriendRequest() override {}
+    void loadAchievements(AchievementsHandler handler) override;
+    void loadAchievementDescriptions(DescriptionsHandler handler) override;
+    void reportAchievement(const Achievement& achievement, ErrorHandler handler) override;
+    bool canSaveGames() const override { return false; }
+    void fetchSavedGames(SavedGamesHandler handler) override;
+    void saveGameData(const std::vector<uint8_t>& data, const std::string& name, SavedGameHandler handler) override;
+    void loadGameData(const SavedGame& savedGame, DataHandler handler) override;
+    void resolveConflictingSavedGames(const std::vector<SavedGame>& conflicting, const std::vector<uint8_t>& data,
+                                      SavedGamesHandler handler) override;
 };
 
 }  // namespace gamekit

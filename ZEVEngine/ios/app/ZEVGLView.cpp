@@ -2,34 +2,31 @@
 
 #include <GLES2/gl2.h>
 
-#include "ZEVEngine/native/core/platform.h"
+#include "ZEVEngine/ios/app/overlays.h"
+#include "frameworks/UIKit/UIWindow.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/graphics/Render.h"
 
 namespace {
 
-ZEVGLView* gHookView = nullptr;
-
-void* createLoadingContextHook() {
-    return gHookView && gHookView->createGraphicsContextForLoading() ? gHookView : nullptr;
-}
-
-void releaseLoadingContextHook() {
-    if (gHookView) gHookView->releaseGraphicsContextForLoading();
-}
+double gFrameInterval = 1.0 / 60.0;
 
 }  // namespace
 
-ZEVGLView::ZEVGLView(int32_t width, int32_t height) : mLayer(width, height) {}
+void ZEVGLView::setFrameInterval(double seconds) { gFrameInterval = seconds; }
+
+ZEVGLView::ZEVGLView(const host::HostFolders& folders, int32_t width, int32_t height)
+    : ZEVView(folders, width, height), mLayer(width, height) {}
 
 ZEVGLView::~ZEVGLView() {
-    if (gHookView == this) installLoadingContextHooks(nullptr);
+    invalidate();
     onDestroyGraphics();
 }
 
 int32_t ZEVGLView::onInitGraphics() {
     mLoadingContext.reset();
+    onStopAnimation();
     mContext.reset(EAGLContext::create());
     if (!mContext) {
         ZEV_LOG_ERROR("Failed to create ES context\n");
@@ -44,6 +41,7 @@ int32_t ZEVGLView::onInitGraphics() {
 }
 
 void ZEVGLView::onDestroyGraphics() {
+    onStopAnimation();
     if (!mContext) return;
     destroyFramebuffer();
     if (EAGLContext::getCurrentContext() == mContext.get()) EAGLContext::setCurrentContext(nullptr);
@@ -93,10 +91,27 @@ void ZEVGLView::setFramebuffer() {
 bool ZEVGLView::presentFramebuffer() {
     if (!mContext || !EAGLContext::setCurrentContext(mContext.get())) return false;
     glBindRenderbuffer(GL_RENDERBUFFER, mColorRenderbuffer);
-    return mContext->presentRenderbuffer(mLayer);
+    const bool presented = mContext->presentRenderbuffer(mLayer);
+    if (presented && getWindow()) {
+        std::vector<uint8_t> shown = mLayer.getPresentedPixels();
+        host::drawOverlays(*this, shown, mLayer.getWidth(), mLayer.getHeight());
+        getWindow()->present(shown.data(), mLayer.getWidth(), mLayer.getHeight());
+    }
+    return presented;
+}
+
+void ZEVGLView::onStartAnimation() {
+    onStopAnimation();
+    mDisplayLink = RunLoop::main().scheduleTimer(gFrameInterval, true, [this] { drawFrame(); });
+}
+
+void ZEVGLView::onStopAnimation() {
+    RunLoop::main().invalidate(mDisplayLink);
+    mDisplayLink = 0;
 }
 
 void ZEVGLView::layoutSubviews(int32_t width, int32_t height) {
+    ZEVView::layoutSubviews(width, height);
     destroyFramebuffer();
     mLayer = EAGLLayer(width, height);
 }
@@ -138,10 +153,4 @@ bool ZEVGLView::releaseGraphicsContextForLoading() {
         return false;
     }
     return true;
-}
-
-void ZEVGLView::installLoadingContextHooks(ZEVGLView* view) {
-    gHookView = view;
-    platform::setCreateGraphicsContextForLoadingCallback(view ? &createLoadingContextHook : nullptr);
-    platform::setReleaseGraphicsContextForLoadingCallback(view ? &releaseLoadingContextHook : nullptr);
 }

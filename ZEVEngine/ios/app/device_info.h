@@ -7,9 +7,12 @@
 
 namespace host {
 
-// The text of one kind of device information; "" where this system has none (bundle id, vendor, hardware-derived
-// id, advertising id).
+// The text of one kind of device information; "" where this system has none (bundle id, advertising id, a
+// hardware-derived id without an "en0" interface).
 std::string deviceInfoText(platform::DeviceInfoKind kind);
+
+// The model name of a machine identifier: the table's, else by its family and number, else the identifier.
+std::string modelName(const std::string& machine);
 
 // Whole hours of a time-zone offset with a sign: "+5" for +5:30, "-2" for -2:30, "0" for -0:30.
 std::string timeZoneOffsetText(long offsetSeconds);

@@ -7,6 +7,7 @@
 
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/tools/utf8.h"
 
 namespace host {
 
@@ -33,13 +34,24 @@ void makeFolder(const std::string& folder) {
     if (error) ZEV_LOG_ERROR("Fail to create folder '%s': %s\n", folder.c_str(), error.message().c_str());
 }
 
+// Whole UTF-8 characters only: a path in the user's language is kept as it is.
+bool isUtf8(const std::string& text) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    size_t left = text.size();
+    while (left > 0) {
+        uint32_t length = 0;
+        if (utf8_decode(bytes, left, &length) == kReplacementCharacter && !(length == 3 && bytes[0] == 0xEF))
+            return false;
+        bytes += length;
+        left -= length;
+    }
+    return true;
+}
+
 template <size_t N>
 bool putText(char (&field)[N], const std::string& text) {
     field[0] = '\0';
-    if (text.size() >= N) return false;
-    for (unsigned char c : text) {
-        if (c > 0x7f) return false;
-    }
+    if (text.size() >= N || !isUtf8(text)) return false;
     std::memcpy(field, text.c_str(), text.size() + 1);
     return true;
 }
@@ -68,11 +80,10 @@ void fillInitParams(const HostFolders& folders, const std::string& deviceId, Eng
     const bool res3 = putText(params.cachePath, folders.caches);
     const bool res4 = putText(params.localPath, fs::path(folders.data).parent_path().string());
     const bool res5 = putText(params.persistentStoragePath, folders.documents);
-    ZEV_LOG_INFO("ZEV Device UID is\n'%s'\n", deviceId.c_str());
+    // The ids are not written to the log: it may leave the device.
     const bool res6 = putText(params.deviceId, deviceId);
     // No advertising-identifier service on this system.
     const std::string advertisingId;
-    ZEV_LOG_INFO("ZEV Advertising UID is\n'%s'\n", advertisingId.c_str());
     const bool res7 = putText(params.advertisingId, advertisingId);
     ZEV_ASSERT(res1 && res2 && res3 && res4 && res5 && res6 && res7);
     params.contentScale = 1.0f;

@@ -18,7 +18,7 @@ struct HostFolders {
 HostFolders resolveFolders(const std::string& data, const std::string& documents, const std::string& caches);
 
 // Fills the start-up parameter block: the folders (the local root is the data folder's parent), the device id,
-// no advertising id, no renderer yet, scales 1. A text that does not fit its field or is not ASCII leaves the
+// no advertising id, no renderer yet, scales 1. A text that does not fit its field or is not UTF-8 leaves the
 // field empty and is reported by one assertion.
 void fillInitParams(const HostFolders& folders, const std::string& deviceId, EngineInitParams& params);
 

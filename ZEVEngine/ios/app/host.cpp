@@ -1,57 +1,72 @@
 #include "ZEVEngine/ios/app/host.h"
 
+#include <algorithm>
+
+#include "ZEVEngine/ios/app/HLXAppDelegate.h"
+#include "ZEVEngine/ios/app/HLXViewController.h"
 #include "ZEVEngine/ios/app/ZEVGLView.h"
-#include "ZEVEngine/native/app/app.h"
+#include "ZEVEngine/ios/app/ZEVViewController.h"
 #include "ZEVEngine/ios/app/audio_session.h"
-#include "ZEVEngine/ios/app/device_id.h"
 #include "ZEVEngine/ios/app/engine_params.h"
-#include "ZEVEngine/ios/app/frame_pacer.h"
 #include "ZEVEngine/ios/app/platform_hooks.h"
-#include "ZEVEngine/ios/services/platform_services.h"
+#include "ZEVEngine/ios/app/screenshot.h"
 #include "ZEVEngine/native/common/settings.h"
 #include "ZEVEngine/native/core/zev_log.h"
-#include "ZEVEngine/native/graphics/Render.h"
-#include "sources/root/root.h"
+#include "ZEVEngine/native/tools/zev_time.h"
+#include "frameworks/UIKit/RunLoop.h"
 
 namespace host {
 
 namespace {
 
-// The drawable of the offscreen layer, in pixels.
+// The screen, in points.
 constexpr int32_t kScreenWidth = 1024;
 constexpr int32_t kScreenHeight = 768;
+// The longest wait between two turns of the loop, so that window events and a stop are seen soon.
+constexpr double kMaxWaitMs = 10.0;
+
+bool limitReached(const FrameLimits& limits, int64_t frames, uint64_t start) {
+    if (limits.maxFrames > 0 && frames >= limits.maxFrames) return true;
+    return limits.maxSeconds > 0.0 && zev_time::getElapsedMs(start) >= limits.maxSeconds * 1000.0;
+}
 
 }  // namespace
 
 int runHost(const HostOptions& options, const std::atomic<bool>& stop) {
-    const HostFolders folders = resolveFolders(options.dataFolder, options.documentsFolder, options.cachesFolder);
-    EngineInitParams params;
-    fillInitParams(folders, loadOrCreateDeviceId(folders.documents), params);
-    installPlatformHooks();
+    LaunchOptions launch;
+    launch.folders = resolveFolders(options.dataFolder, options.documentsFolder, options.cachesFolder);
+    launch.screenWidth = kScreenWidth;
+    launch.screenHeight = kScreenHeight;
+    launch.windowed = options.window == wmOn || (options.window == wmAuto && UIWindow::hasDisplay());
     installAudioSession();
     for (const auto& [id, value] : options.settings) settings::set(id, value.c_str());
+    ZEVGLView::setFrameInterval(1.0 / options.framesPerSecond);
+    HLXViewController::setMetalAllowed(options.metalAllowed);
+    setTablet(options.tablet);
 
-    // The OpenGL ES view: its context is current before the renderer starts.
-    ZEVGLView view(kScreenWidth, kScreenHeight);
-    params.renderApi = view.onInitGraphics();
-    if (params.renderApi != raOpenGLES) {
-        ZEV_LOG_ERROR("Fail to init graphics subsystem!\n");
-        return 1;
+    HLXAppDelegate delegate;
+    delegate.didFinishLaunching(launch);
+    ZEVView* view = delegate.getViewController()->getView();
+    const uint64_t start = zev_time::getTicks();
+    bool quit = false;
+    while (!stop.load() && !quit && !limitReached(options.limits, view->getFramesDrawn(), start)) {
+        if (UIWindow* window = delegate.getWindow()) {
+            for (const UIEvent& event : window->pollEvents()) quit = quit || !delegate.handleEvent(event);
+        }
+        delegate.deliverDueNotifications();
+        const double untilNext = RunLoop::main().runDue();
+        if (limitReached(options.limits, view->getFramesDrawn(), start)) break;
+        zev_time::sleepMs(untilNext < 0.0 ? kMaxWaitMs : std::min(untilNext, kMaxWaitMs));
     }
-    ZEVGLView::installLoadingContextHooks(&view);
-    const PlatformServices services;
-    app::init(params);
-    root::init();
-
-    FramePacer pacer(1.0 / options.framesPerSecond, &view);
-    const int64_t frames = pacer.run(options.limits, stop);
-    ZEV_LOG_INFO("Frames drawn: %lld, last presented %dx%d\n", static_cast<long long>(frames),
-                 view.getLayer().getWidth(), view.getLayer().getHeight());
-
-    root::shutdown();
-    app::shutdown();
-    ZEVGLView::installLoadingContextHooks(nullptr);
-    return 0;
+    ZEV_LOG_INFO("Frames drawn: %lld\n", static_cast<long long>(view->getFramesDrawn()));
+    int exitCode = 0;
+    if (!options.screenshot.empty()) {
+        const std::vector<uint8_t> frame = view->getLastFrame();
+        if (!saveScreenshot(frame, view->getWidth(), view->getHeight(), options.screenshot)) exitCode = 1;
+    }
+    delegate.applicationWillTerminate();
+    RunLoop::main().reset();
+    return exitCode;
 }
 
 }  // namespace host

@@ -14,6 +14,8 @@ bool parseNumber(const char* text, T& value) {
     return error == std::errc() && rest == end && value >= 0;
 }
 
+bool parseFlag(const char* text, int& flag) { return parseNumber(text, flag) && flag <= 1; }
+
 // "http://" or "https://", a host, and a path ending with "/".
 bool isBaseUrl(const std::string& text) {
     if (!text.starts_with("http://") && !text.starts_with("https://")) return false;
@@ -69,6 +71,21 @@ bool parseOptions(int argc, const char* const* argv, HostOptions& options, std::
             valid = parseNumber(value, options.limits.maxSeconds);
         } else if (name == "--fps") {
             valid = parseNumber(value, options.framesPerSecond) && options.framesPerSecond > 0.0;
+        } else if (name == "--window") {
+            int flag = 0;
+            valid = parseFlag(value, flag);
+            options.window = flag ? wmOn : wmOff;
+        } else if (name == "--screenshot") {
+            options.screenshot = value;
+            valid = !options.screenshot.empty();
+        } else if (name == "--metal") {
+            int flag = 0;
+            valid = parseFlag(value, flag);
+            options.metalAllowed = flag != 0;
+        } else if (name == "--tablet") {
+            int flag = 0;
+            valid = parseFlag(value, flag);
+            options.tablet = flag != 0;
         } else if (const SettingOption* setting = findSettingOption(name)) {
             valid = setting->isValid(value) && std::strlen(value) <= settings::kMaxValueLength;
             if (valid) options.settings[setting->id] = value;
@@ -86,8 +103,10 @@ bool parseOptions(int argc, const char* const* argv, HostOptions& options, std::
 
 const char* usage() {
     return "usage: zev_client [--data DIR] [--documents DIR] [--caches DIR] [--frames N] [--seconds S] [--fps N]\n"
+           "                  [--window 0|1] [--screenshot FILE.png] [--metal 0|1] [--tablet 0|1]\n"
            "                  [--game-server URL] [--game-server-secure URL] [--define-host HOST[:PORT]]\n"
-           "  runs until SIGINT or SIGTERM, or until N frames or S seconds have run (0: no limit)\n";
+           "  runs until SIGINT or SIGTERM, the window is closed, or N frames or S seconds have run (0: no limit);\n"
+           "  a window is shown when a display exists unless --window says otherwise\n";
 }
 
 }  // namespace host

@@ -1,12 +1,25 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 
-#include "ZEVEngine/ios/app/frame_pacer.h"
 #include "ZEVEngine/native/common/settings.h"
 
 namespace host {
+
+// When a run ends; 0 means no limit.
+struct FrameLimits {
+    int64_t maxFrames = 0;
+    double maxSeconds = 0.0;
+};
+
+// Whether the frames are shown in a window.
+enum WindowMode {
+    wmAuto = 0,  // a window when a display exists
+    wmOff,
+    wmOn,
+};
 
 // What the command line chooses.
 struct HostOptions {
@@ -15,11 +28,17 @@ struct HostOptions {
     std::string cachesFolder;     // "" picks the user's cache folder
     FrameLimits limits;
     double framesPerSecond = 60.0;
+    WindowMode window = wmAuto;
+    // Where the last frame is saved as PNG at the end of the run; "" saves nothing.
+    std::string screenshot;
+    bool metalAllowed = false;
+    bool tablet = false;
     // Engine settings given on the command line, set before the engine starts; the others keep their defaults.
     std::map<settings::SettingId, std::string> settings;
 };
 
-// Reads "--data DIR", "--documents DIR", "--caches DIR", "--frames N", "--seconds S", "--fps N", and the game
+// Reads "--data DIR", "--documents DIR", "--caches DIR", "--frames N", "--seconds S", "--fps N", "--window 0|1",
+// "--screenshot FILE", "--metal 0|1", "--tablet 0|1", and the game
 // server's addresses "--game-server URL", "--game-server-secure URL" (each "http://" or "https://" and ending
 // with "/") and "--define-host HOST[:PORT]"; false (with the reason in error) for anything else or a bad value.
 bool parseOptions(int argc, const char* const* argv, HostOptions& options, std::string& error);

@@ -1,5 +1,6 @@
 #include "ZEVEngine/ios/services/GameCenter.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "ZEVEngine/ios/services/record_text.h"
@@ -12,6 +13,7 @@ namespace {
 constexpr size_t kMaxFriendIdLength = 30;
 constexpr size_t kMaxFriendsTextLength = 1023;
 constexpr size_t kMaxPlayerIdLength = 126;
+constexpr uint32_t kMaxSavedGameNameLength = 126;
 
 GameCenter* gInstance = nullptr;
 platform::GameCenterStatusCallback gStatusCallback = nullptr;
@@ -25,6 +27,32 @@ bool showAchievementsUIHook() { return gInstance && gInstance->showAchievementsU
 bool showLeaderboardsUIHook() { return gInstance && gInstance->showLeaderboardsUI(); }
 bool submitScoreHook(int64_t score, const char* leaderboardId) {
     return gInstance && gInstance->submitScore(score, leaderboardId);
+}
+
+bool inviteFriendsHook(const char* const* playerIds, int32_t count, platform::GameCenterResultCallback callback) {
+    std::vector<std::string> ids;
+    for (int32_t i = 0; playerIds && i < count; ++i) {
+        if (playerIds[i] && *playerIds[i]) ids.emplace_back(playerIds[i]);
+    }
+    return gInstance && gInstance->inviteFriends(ids, callback);
+}
+
+bool loadAchievementsHook(platform::GameCenterAchievementsCallback callback) {
+    return gInstance && gInstance->loadAchievements(callback);
+}
+
+bool updateAchievementProgressHook(const char* achievementId, double percent, platform::GameCenterResultCallback callback) {
+    return gInstance && achievementId && gInstance->updateAchievementProgress(achievementId, percent, callback);
+}
+
+bool saveGameHook(const void* data, uint32_t size, const char* name, platform::GameCenterSaveCallback callback) {
+    if (!gInstance || !name || (!data && size > 0)) return false;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    return gInstance->saveGame(std::vector<uint8_t>(bytes, bytes + size), name, callback);
+}
+
+bool loadGameHook(const char* name, platform::GameCenterLoadCallback callback) {
+    return gInstance && name && gInstance->loadGame(name, callback);
 }
 
 bool getPlayerNameHook(platform::DeviceText& name) {
@@ -50,6 +78,7 @@ GameCenter::GameCenter(gamekit::LocalPlayer& player) : mPlayer(player), mSupport
 
 GameCenter::~GameCenter() {
     if (mScreenShown) mPlayer.dismissGameCenterScreen();
+    if (mInviteFriendsCompleteCallback) mPlayer.dismissFriendRequest();
     mPlayer.setAuthenticateHandler(nullptr);
     if (gInstance == this) gInstance = nullptr;
 }
@@ -65,9 +94,14 @@ void GameCenter::setupCallbacks() {
     platform::setGameCenterGetPlayerNameCallback(&getPlayerNameHook);
     platform::setGameCenterGetPlayerIdCallback(&getPlayerIdHook);
     platform::setGameCenterGetFriendsCallback(&getFriendsHook);
+    platform::setGameCenterInviteFriendsCallback(&inviteFriendsHook);
+    platform::setGameCenterLoadAchievementsCallback(&loadAchievementsHook);
+    platform::setGameCenterUpdateAchievementProgressCallback(&updateAchievementProgressHook);
     platform::setGameCenterShowAchievementsUICallback(&showAchievementsUIHook);
     platform::setGameCenterSubmitScoreCallback(&submitScoreHook);
     platform::setGameCenterShowLeaderboardsUICallback(&showLeaderboardsUIHook);
+    platform::setGameCenterSaveGameCallback(&saveGameHook);
+    platform::setGameCenterLoadGameCallback(&loadGameHook);
 }
 
 void GameCenter::report(bool loggedIn, bool cancelled) {
@@ -160,4 +194,222 @@ bool GameCenter::submitScore(int64_t score, const char* leaderboardId) {
         }
     });
     return true;
+}
+
+bool GameCenter::inviteFriends(const std::vector<std::string>& playerIds, platform::GameCenterResultCallback callback) {
+    if (!mSupported || playerIds.empty() || !callback || mInviteFriendsCompleteCallback) return false;
+    mInviteFriendsCompleteCallback = callback;
+    mPlayer.presentFriendRequest(playerIds, [this] {
+        mPlayer.dismissFriendRequest();
+        const platform::GameCenterResultCallback done = mInviteFriendsCompleteCallback;
+        mInviteFriendsCompleteCallback = nullptr;
+        if (done) done(true);
+    });
+    return true;
+}
+
+bool GameCenter::loadAchievements(platform::GameCenterAchievementsCallback callback) {
+    if (!callback || mLoadAchievementsCompleteCallback || !mPlayer.isAuthenticated()) return false;
+    mLoadAchievementsCompleteCallback = callback;
+    mAchievements.clear();
+    mPlayer.loadAchievements([this](const std::vector<gamekit::Achievement>* achievements, const gamekit::Error* error) {
+        onAchievementsLoaded(achievements, error);
+    });
+    return true;
+}
+
+void GameCenter::onAchievementsLoaded(const std::vector<gamekit::Achievement>* achievements,
+                                      const gamekit::Error* error) {
+    if (error) {
+        ZEV_LOG_ERROR("Fail to load achievements, error is '%s'\n", error->description.c_str());
+        const platform::GameCenterAchievementsCallback done = mLoadAchievementsCompleteCallback;
+        mLoadAchievementsCompleteCallback = nullptr;
+        done(false, nullptr, 0);
+        return;
+    }
+    for (size_t i = 0; achievements && i < achievements->size(); ++i) {
+        mAchievements[(*achievements)[i].identifier] = (*achievements)[i];
+    }
+    mPlayer.loadAchievementDescriptions(
+        [this](const std::vector<gamekit::AchievementDescription>* descriptions, const gamekit::Error* error) {
+            onDescriptionsLoaded(descriptions, error);
+        });
+}
+
+void GameCenter::onDescriptionsLoaded(const std::vector<gamekit::AchievementDescription>* descriptions,
+                                      const gamekit::Error* error) {
+    if (error) ZEV_LOG_ERROR("Fail to load achievement descriptions, error is '%s'\n", error->description.c_str());
+    const platform::GameCenterAchievementsCallback done = mLoadAchievementsCompleteCallback;
+    mLoadAchievementsCompleteCallback = nullptr;
+    if (!descriptions) {
+        done(false, nullptr, 0);
+        return;
+    }
+    std::vector<platform::AchievementInfo> infos(descriptions->size());
+    for (size_t i = 0; i < descriptions->size(); ++i) {
+        const gamekit::AchievementDescription& description = (*descriptions)[i];
+        const gamekit::Achievement& achievement =
+            mAchievements.try_emplace(description.identifier, gamekit::Achievement{description.identifier, 0})
+                .first->second;
+        platform::AchievementInfo& info = infos[i];
+        services::copyAscii(info.identifier, description.identifier);
+        info.progress = achievement.percentComplete;
+        info.completed = achievement.completed();
+        info.hidden = description.hidden;
+        services::copyUtf8(info.title, description.title);
+        services::copyUtf8(info.description, description.unachievedDescription.empty()
+                                                 ? description.achievedDescription
+                                                 : description.unachievedDescription);
+    }
+    done(true, infos.data(), static_cast<int32_t>(infos.size()));
+}
+
+bool GameCenter::updateAchievementProgress(const std::string& achievementId, double percent,
+                                           platform::GameCenterResultCallback callback) {
+    auto found = mAchievements.find(achievementId);
+    if (found == mAchievements.end()) {
+        if (callback) callback(false);
+        return true;
+    }
+    found->second.percentComplete = percent;
+    mPlayer.reportAchievement(found->second, [achievementId, callback](const gamekit::Error* error) {
+        if (error) {
+            ZEV_LOG_ERROR("Fail to update progress for achievement '%s', error is '%s'\n", achievementId.c_str(),
+                          error->description.c_str());
+        } else {
+            ZEV_LOG_INFO("Successfully update progress for achievement '%s'\n", achievementId.c_str());
+        }
+        if (callback) callback(error == nullptr);
+    });
+    return true;
+}
+
+bool GameCenter::canUseSavedGames(const char* operation, const std::string& name) const {
+    if (!mPlayer.canSaveGames()) {
+        ZEV_LOG_ERROR("Fail to %s game progress with name '%s', because it's not supported!\n", operation,
+                      name.c_str());
+        return false;
+    }
+    if (!mPlayer.isAuthenticated()) {
+        ZEV_LOG_ERROR("Fail to %s game progress with name '%s', because player is not logged in!\n", operation,
+                      name.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool GameCenter::saveGame(const std::vector<uint8_t>& data, const std::string& name,
+                          platform::GameCenterSaveCallback callback) {
+    if (!canUseSavedGames("save", name)) return false;
+    mPlayer.saveGameData(data, name, [this, name, callback](const gamekit::SavedGame* savedGame,
+                                                            const gamekit::Error* error) {
+        if (error || !savedGame) {
+            ZEV_LOG_ERROR("Fail to save game progress with name '%s', error is '%s'\n", name.c_str(),
+                          error ? error->description.c_str() : "");
+        } else {
+            ZEV_LOG_INFO("Successfully save game progress with name '%s'\n", name.c_str());
+            onSaved(*savedGame);
+        }
+        if (!callback) return;
+        const std::string savedName = savedGame && !error ? savedGame->name : name;
+        callback(error || !savedGame, savedName.substr(0, services::prefixLength(savedName, kMaxSavedGameNameLength)).c_str());
+    });
+    return true;
+}
+
+// A fetched list learns of the save, so a later load in this run finds it.
+void GameCenter::onSaved(const gamekit::SavedGame& savedGame) {
+    if (!mSavedGames) return;
+    auto same = std::find_if(mSavedGames->begin(), mSavedGames->end(),
+                             [&](const gamekit::SavedGame& game) { return game.identifier == savedGame.identifier; });
+    if (same != mSavedGames->end()) {
+        *same = savedGame;
+    } else {
+        mSavedGames->push_back(savedGame);
+    }
+}
+
+bool GameCenter::loadGame(const std::string& name, platform::GameCenterLoadCallback callback) {
+    if (!canUseSavedGames("load", name)) return false;
+    if (mSavedGames) {
+        loadFetched(name, callback);
+        return true;
+    }
+    mPlayer.fetchSavedGames([this, name, callback](const std::vector<gamekit::SavedGame>* savedGames,
+                                                   const gamekit::Error* error) {
+        if (error) {
+            // Not kept: the next load fetches again.
+            ZEV_LOG_ERROR("Fail to load game progress with name '%s', error is '%s'\n", name.c_str(),
+                          error->description.c_str());
+            if (callback) callback(nullptr, 0, name.c_str());
+            return;
+        }
+        ZEV_LOG_INFO("Successfully fetched saved games for load game with name '%s'\n", name.c_str());
+        mSavedGames = savedGames ? *savedGames : std::vector<gamekit::SavedGame>{};
+        loadFetched(name, callback);
+    });
+    return true;
+}
+
+void GameCenter::loadFetched(const std::string& name, platform::GameCenterLoadCallback callback) {
+    std::vector<gamekit::SavedGame> named;
+    for (const gamekit::SavedGame& game : *mSavedGames) {
+        if (game.name == name) named.push_back(game);
+    }
+    if (named.empty()) {
+        if (!mSavedGames->empty()) {
+            ZEV_LOG_ERROR("Fail to load game progress with name '%s', because saved game no found!\n", name.c_str());
+        }
+        if (callback) callback(nullptr, 0, name.c_str());
+        return;
+    }
+    const gamekit::SavedGame latest = *std::max_element(
+        named.begin(), named.end(),
+        [](const gamekit::SavedGame& a, const gamekit::SavedGame& b) { return a.modificationDate < b.modificationDate; });
+    mPlayer.loadGameData(latest, [this, name, named, callback](const std::vector<uint8_t>* data,
+                                                               const gamekit::Error* error) {
+        const bool loaded = data && !error;
+        if (loaded) {
+            ZEV_LOG_INFO("Successfully load saved game data with name '%s'\n", name.c_str());
+        } else {
+            ZEV_LOG_ERROR("Fail to load game data with name '%s', error is '%s'\n", name.c_str(),
+                          error ? error->description.c_str() : "");
+        }
+        // Copied: resolving may replace the framework's buffer.
+        const std::vector<uint8_t> bytes = loaded ? *data : std::vector<uint8_t>{};
+        if (named.size() > 1) {
+            ZEV_LOG_INFO("There are conflicts while loading game progress with name '%s', try to resolve...\n",
+                         name.c_str());
+            if (!mPlayer.isAuthenticated()) {
+                ZEV_LOG_ERROR("Fail to resolve conflicts while loading game progress with name '%s', because player "
+                              "is not logged in...\n",
+                              name.c_str());
+            } else if (loaded) {
+                // Only data that arrived replaces the conflicting games; resolving with nothing would erase them.
+                resolveConflicts(name, named, bytes);
+            }
+        }
+        if (callback) callback(loaded ? bytes.data() : nullptr, static_cast<uint32_t>(bytes.size()), name.c_str());
+    });
+}
+
+void GameCenter::resolveConflicts(const std::string& name, const std::vector<gamekit::SavedGame>& conflicting,
+                                  const std::vector<uint8_t>& data) {
+    mPlayer.resolveConflictingSavedGames(conflicting, data, [this, name, conflicting](
+                                                               const std::vector<gamekit::SavedGame>* resolved,
+                                                               const gamekit::Error* error) {
+        if (error || !resolved) {
+            ZEV_LOG_ERROR("Fail to resolve game data conflicts with name '%s', error is '%s'\n", name.c_str(),
+                          error ? error->description.c_str() : "");
+            return;
+        }
+        ZEV_LOG_INFO("Successfully resolve saved game data conflicts with name '%s'\n", name.c_str());
+        if (!mSavedGames) return;
+        for (const gamekit::SavedGame& old : conflicting) {
+            mSavedGames->erase(std::remove_if(mSavedGames->begin(), mSavedGames->end(),
+                                              [&](const gamekit::SavedGame& g) { return g.identifier == old.identifier; }),
+                               mSavedGames->end());
+        }
+        mSavedGames->insert(mSavedGames->end(), resolved->begin(), resolved->end());
+    });
 }

@@ -25,9 +25,11 @@ bool statSizedEntry(zip* archive, uint64_t index, zip_stat_t& stat);
 
 // Result of reading one archive entry whole.
 enum EntryRead {
-    erData,     // bytes in a zev_malloc block of size + 1 with a trailing NUL
-    erEmpty,    // the entry holds no bytes
-    erFailed,   // unreadable, short, refused as too large, or no memory
+    erData,        // bytes in a zev_malloc block of size + 1 with a trailing NUL
+    erEmpty,       // the entry holds no bytes
+    erFailed,      // no readable directory record, refused as too large, or read short
+    erOpenFailed,  // the entry could not be opened; the archive's error tells why
+    erNoMemory,    // no block for the entry's bytes
 };
 EntryRead readArchiveEntry(zip* archive, uint64_t index, char** data, uint32_t* size);
 

@@ -91,18 +91,21 @@ EntryRead readArchiveEntry(zip* archive, uint64_t index, char** data, uint32_t* 
     if (!statSizedEntry(archive, index, stat)) return erFailed;
     if (stat.size == 0) return erEmpty;
     zip_file_t* entry = zip_fopen_index(archive, index, 0);
-    if (!entry) return erFailed;
+    if (!entry) return erOpenFailed;
     const uint32_t length = static_cast<uint32_t>(stat.size);
     auto* fileData = static_cast<char*>(zev_malloc(length + 1));
-    ZEV_ASSERT(fileData);
+    if (!fileData) {
+        zip_fclose(entry);
+        return erNoMemory;
+    }
     uint32_t done = 0;
-    while (fileData && done < length) {
+    while (done < length) {
         zip_int64_t n = zip_fread(entry, fileData + done, length - done);
         if (n <= 0) break;
         done += static_cast<uint32_t>(n);
     }
     zip_fclose(entry);
-    if (!fileData || done != length) {
+    if (done != length) {
         zev_free(fileData);
         return erFailed;
     }

@@ -38,6 +38,29 @@ bool statPatchEntry(zip* patch, zip_int64_t index, zip_stat_t& stat) {
     return false;
 }
 
+// Reads the patch entry whole; a failure is logged by its cause.
+file::internal::EntryRead readPatchEntry(zip* patch, zip_int64_t index, const zip_stat_t& stat, char** data,
+                                         uint32_t* length) {
+    using namespace file::internal;
+    const EntryRead read = readArchiveEntry(patch, static_cast<uint64_t>(index), data, length);
+    switch (read) {
+        case erOpenFailed:
+            ZEV_LOG_ERROR("Couldn't apply zip patch, couldn't open zip file at index %d, error is %d!\n",
+                          static_cast<int>(index), zip_error_code_zip(zip_get_error(patch)));
+            break;
+        case erNoMemory:
+            ZEV_LOG_ERROR("Couldn't apply zip patch, fail to allocate buffer (%d) for file '%s'!\n",
+                          static_cast<int>(stat.size), stat.name);
+            break;
+        case erFailed:
+            ZEV_LOG_ERROR("Couldn't apply zip patch, read Error has occurred in file '%s'!\n", stat.name);
+            break;
+        default:
+            break;
+    }
+    return read;
+}
+
 uint32_t crcOf(const zip_stat_t& stat) { return (stat.valid & ZIP_STAT_CRC) ? stat.crc : 0; }
 
 // Lines of "delete.txt"; a CR before the LF and empty lines are not names.
@@ -73,14 +96,13 @@ bool checkPatch(zip* patch, std::vector<std::string>& deletions) {
     }
     zip_int64_t listIndex = zip_name_locate(patch, kDeleteListName, ZIP_FL_NOCASE);
     if (listIndex < 0) return true;
+    zip_stat_t listStat;
+    if (!statPatchEntry(patch, listIndex, listStat)) return false;
     char* data = nullptr;
     uint32_t length = 0;
-    auto read = file::internal::readArchiveEntry(patch, static_cast<uint64_t>(listIndex), &data, &length);
-    if (read == file::internal::erFailed) {
-        ZEV_LOG_ERROR("Couldn't apply zip patch, read Error has occurred in file '%s'!\n", kDeleteListName);
-        return false;
-    }
+    const auto read = readPatchEntry(patch, listIndex, listStat, &data, &length);
     if (read == file::internal::erEmpty) return true;
+    if (read != file::internal::erData) return false;
     deletions = splitDeleteList(data, length);
     zev_free(data);
     for (const std::string& name : deletions) {
@@ -101,12 +123,9 @@ bool copyPatchEntries(zip* target, zip* patch) {
         if (std::strcmp(stat.name, kDeleteListName) == 0) continue;
         char* data = nullptr;
         uint32_t length = 0;
-        auto read = file::internal::readArchiveEntry(patch, static_cast<zip_uint64_t>(i), &data, &length);
+        const auto read = readPatchEntry(patch, i, stat, &data, &length);
         if (read == file::internal::erEmpty) continue;  // the archive takes no empty entries
-        if (read == file::internal::erFailed) {
-            ZEV_LOG_ERROR("Couldn't apply zip patch, read Error has occurred in file '%s'!\n", stat.name);
-            return false;
-        }
+        if (read != file::internal::erData) return false;
         if (getCRC32(data, static_cast<int32_t>(length)) != crcOf(stat)) {
             ZEV_LOG_ERROR("Couldn't apply zip patch, incorrect crc for file '%s'!\n", stat.name);
             zev_free(data);

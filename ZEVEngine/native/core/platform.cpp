@@ -237,6 +237,27 @@ bool gameCenterShowAchievementsUI() {
     return askValue<GameCenterShowAchievementsUICallback>(slotGameCenterShowAchievementsUI, false);
 }
 
+bool gameCenterInviteFriends(const char* const* playerIds, int32_t count, GameCenterResultCallback onDone) {
+    return askValue<GameCenterInviteFriendsCallback>(slotGameCenterInviteFriends, false, playerIds, count, onDone);
+}
+
+bool gameCenterLoadAchievements(GameCenterAchievementsCallback onLoaded) {
+    return askValue<GameCenterLoadAchievementsCallback>(slotGameCenterLoadAchievements, false, onLoaded);
+}
+
+bool gameCenterUpdateAchievementProgress(const char* achievementId, double percent, GameCenterResultCallback onDone) {
+    return askValue<GameCenterUpdateAchievementProgressCallback>(slotGameCenterUpdateAchievementProgress, false,
+                                                                 achievementId, percent, onDone);
+}
+
+bool gameCenterSaveGame(const void* data, uint32_t size, const char* name, GameCenterSaveCallback onSaved) {
+    return askValue<GameCenterSaveGameCallback>(slotGameCenterSaveGame, false, data, size, name, onSaved);
+}
+
+bool gameCenterLoadGame(const char* name, GameCenterLoadCallback onLoaded) {
+    return askValue<GameCenterLoadGameCallback>(slotGameCenterLoadGame, false, name, onLoaded);
+}
+
 uint64_t getPhysicalMemory() { return askValue<GetPhysicalMemoryCallback>(slotGetPhysicalMemory, uint64_t{0}); }
 
 bool getCpuFrequency(int32_t* frequency) {

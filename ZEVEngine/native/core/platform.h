@@ -8,9 +8,31 @@
 // fills through one setter per slot. Each call function answers a fixed default while its slot is empty:
 // action hooks answer whether they ran, value hooks their default, event hooks (called by the shell) do nothing.
 
-// Records of the glyph renderer (graphics/text); the hook only passes them through.
-struct TextRenderParams;
-struct TextRenderResult;
+// The request of the renderText hook: the text drawn by the platform into an RGBA bitmap.
+struct TextRenderParams {
+    const void* text;        // zero-terminated: UTF-32 little-endian when wide, else UTF-8
+    uint8_t wide;
+    int32_t maxWidth;        // points; 0 means 2048
+    const char* fontName;    // a system font's name
+    uint32_t fontSize;       // points
+    uint32_t color;          // 0xRRGGBB, drawn opaque
+    int32_t underline;       // bar thickness under the text; 0 or less: none
+    int32_t maxHeight;       // the height limit when truncating, the shrink target otherwise; below 1: none
+    uint8_t alignment;       // 0 left, 1 centred, 2 right
+    uint8_t truncate;        // set: cut the tail to fit maxHeight; clear: wrap at words and shrink to fit
+    uint8_t powerOfTwo;      // round the bitmap's sides up to powers of two
+};
+
+// The answer of the renderText hook: rows from the top, width * 4 bytes each, premultiplied RGBA.
+struct TextRenderResult {
+    uint32_t textWidth;
+    uint32_t textHeight;
+    uint32_t bitmapWidth;
+    uint32_t bitmapHeight;
+    uint8_t flag;
+    void* pixels;            // the caller's buffer, or a zev_malloc block the caller frees
+    uint32_t pixelsSize;
+};
 
 namespace platform {
 
@@ -47,11 +69,41 @@ protected:
     ~TextFieldListener() = default;
 };
 
+// The last argument of addTextField: the keyboard type (0 default, 1 number pad, 2 e-mail, 3 password, 4 URL) in
+// bits 0-7, the alignment (0 left, 1 centred) in bits 8-15, then the flags constrained by the field's width (bit
+// 16), capitalise every character (17) and attach to the keyboard (18).
+struct TextFieldOptions {
+    uint8_t keyboardType = 0;
+    uint8_t alignment = 0;
+    bool constrainedByRect = false;
+    bool capitalise = false;
+    bool attachToKeyboard = false;
+
+    uint64_t pack() const {
+        return uint64_t{keyboardType} | uint64_t{alignment} << 8 | uint64_t{constrainedByRect} << 16 |
+               uint64_t{capitalise} << 17 | uint64_t{attachToKeyboard} << 18;
+    }
+    static TextFieldOptions unpack(uint64_t bits) {
+        return {static_cast<uint8_t>(bits & 0xff), static_cast<uint8_t>((bits >> 8) & 0xff), ((bits >> 16) & 1) != 0,
+                ((bits >> 17) & 1) != 0, ((bits >> 18) & 1) != 0};
+    }
+};
+
 // Records of the purchase service; the hooks only pass them through.
 struct PurchaseProduct;
 struct ProductInfo;
 struct PurchaseResult;
 class VideoAdListener;
+
+// One achievement of a Game Center load, valid only during the callback.
+struct AchievementInfo {
+    char identifier[64];    // ASCII
+    double progress;        // percent complete
+    bool completed;
+    bool hidden;
+    char title[64];         // UTF-8
+    char description[256];  // UTF-8
+};
 
 // Callbacks handed to hooks.
 using AlertCallback = void (*)();
@@ -69,7 +121,9 @@ using DeviceTokenCallback = void (*)(bool success, const char* tokenOrError);
 using GameCenterStatusCallback = void (*)(bool loggedIn, bool cancelled);
 using GameCenterResultCallback = void (*)(bool success);
 using GameCenterFriendsCallback = void (*)(const char* const* playerIds, int32_t count);
-using GameCenterLoadCallback = void (*)(bool success, const void* data, uint32_t size);
+using GameCenterAchievementsCallback = void (*)(bool success, const AchievementInfo* achievements, int32_t count);
+using GameCenterSaveCallback = void (*)(bool failed, const char* name);
+using GameCenterLoadCallback = void (*)(const void* data, uint32_t size, const char* name);
 
 // Hook types, one per slot (slots 24 and 69 are not used).
 using RenderTextCallback = bool (*)(const TextRenderParams* params, void* memory, uint32_t memorySize,
@@ -140,14 +194,14 @@ using GameCenterGetPlayerIdCallback = bool (*)(DeviceText& id);
 using GameCenterGetFriendsCallback = bool (*)(GameCenterFriendsCallback onFriends);
 using GameCenterInviteFriendsCallback = bool (*)(const char* const* playerIds, int32_t count,
                                                  GameCenterResultCallback onDone);
-using GameCenterLoadAchievementsCallback = bool (*)(GameCenterResultCallback onLoaded);
+using GameCenterLoadAchievementsCallback = bool (*)(GameCenterAchievementsCallback onLoaded);
 using GameCenterUpdateAchievementProgressCallback = bool (*)(const char* achievementId, double percent,
                                                              GameCenterResultCallback onDone);
 using GameCenterShowAchievementsUICallback = bool (*)();
 using GameCenterSubmitScoreCallback = bool (*)(int64_t score, const char* leaderboardId);
 using GameCenterShowLeaderboardsUICallback = bool (*)();
 using GameCenterSaveGameCallback = bool (*)(const void* data, uint32_t size, const char* name,
-                                            GameCenterResultCallback onSaved);
+                                            GameCenterSaveCallback onSaved);
 using GameCenterLoadGameCallback = bool (*)(const char* name, GameCenterLoadCallback onLoaded);
 using GetPhysicalMemoryCallback = uint64_t (*)();
 using GetCpuFrequencyCallback = bool (*)(int32_t* frequency);
@@ -257,6 +311,12 @@ bool gameCenterIsLoggedIn();                                          // false
 bool gameCenterGetPlayerName(DeviceText& name);                       // false
 bool gameCenterGetPlayerId(DeviceText& id);                           // false
 bool gameCenterShowAchievementsUI();                                  // false
+bool gameCenterInviteFriends(const char* const* playerIds, int32_t count, GameCenterResultCallback onDone);  // false
+bool gameCenterLoadAchievements(GameCenterAchievementsCallback onLoaded);                                  // false
+bool gameCenterUpdateAchievementProgress(const char* achievementId, double percent,
+                                         GameCenterResultCallback onDone);  // false
+bool gameCenterSaveGame(const void* data, uint32_t size, const char* name, GameCenterSaveCallback onSaved);  // false
+bool gameCenterLoadGame(const char* name, GameCenterLoadCallback onLoaded);                                // false
 uint64_t getPhysicalMemory();                                         // 0 (kilobytes)
 bool getCpuFrequency(int32_t* frequency);                             // false
 bool trackAnalyticsEvent(const char* category, const char* action, const char* label, const char* value);  // false

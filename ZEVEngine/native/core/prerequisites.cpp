@@ -45,8 +45,19 @@ void __zev_assert(const char* file, int line, const char* expression) {
     platform::onAssertionFault(baseName(file), line, expression, stackText);
 }
 
+#ifdef ZEV_TEST_HOOKS
+namespace {
+std::atomic<uint32_t> gAllocationLimit{0};
+}  // namespace
+#endif
+
 void* zev_malloc(uint32_t size) {
+#ifdef ZEV_TEST_HOOKS
+    const uint32_t limit = gAllocationLimit.load();
+    void* ptr = limit && size > limit ? nullptr : std::malloc(size);
+#else
     void* ptr = std::malloc(size);
+#endif
     if (!ptr) {
         zev_log(elError, __FILE__, "zev_malloc", __LINE__, "zev_malloc fail to allocate data with size %u\n", size);
         if (auto handler = gOutOfMemoryHandler.load()) handler();
@@ -78,6 +89,8 @@ void setOutOfMemoryHandler(OutOfMemoryHandler handler) { gOutOfMemoryHandler.sto
 namespace prerequisites::testing {
 
 void resetAssertionReported() { gAssertionReported.store(false); }
+
+void setAllocationLimit(uint32_t bytes) { gAllocationLimit.store(bytes); }
 
 }  // namespace prerequisites::testing
 #endif

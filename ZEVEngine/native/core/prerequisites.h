@@ -37,6 +37,8 @@ namespace prerequisites::testing {
 
 // Test builds only: clears the "reported" flag so that the next assertion is reported again.
 void resetAssertionReported();
+// Test builds only: zev_malloc fails, as with an exhausted heap, for every request above `bytes`; 0 lifts it.
+void setAllocationLimit(uint32_t bytes);
 
 }  // namespace prerequisites::testing
 #endif

@@ -15,12 +15,14 @@
 #include "ZEVEngine/native/graphics/2d/SSI/SSISpriteDefault.h"
 #include "ZEVEngine/native/graphics/2d/SSI/SSISpriteMesh.h"
 #include "ZEVEngine/native/graphics/2d/Sprite.h"
+#include "ZEVEngine/native/graphics/2d/sprite_pass.h"
 #include "ZEVEngine/native/graphics/3d/Anim.h"
 #include "ZEVEngine/native/graphics/3d/Entity.h"
 #include "ZEVEngine/native/graphics/3d/Model.h"
 #include "ZEVEngine/native/graphics/Material.h"
 #include "ZEVEngine/native/graphics/TextureLoader.h"
 #include "ZEVEngine/native/graphics/render/ES/RenderES.h"
+#include "ZEVEngine/native/graphics/render/MT/RenderMT.h"
 #include "ZEVEngine/native/graphics/render/Mesh.h"
 #include "ZEVEngine/native/graphics/render/Shader.h"
 #include "ZEVEngine/native/graphics/render/Texture.h"
@@ -45,16 +47,19 @@ Render* createRender(int32_t api) {
     switch (api) {
         case raOpenGLES:
             return es::createRender();
+        case raMetal:
+            return mt::createRender();
         default:
-            // The Metal back-end is not built here.
             return nullptr;
     }
 }
 
 // Graphics modules in their start-up order; shutdown has its own order.
+// Their results do not stop start-up.
 constexpr void (*kInitSteps[])() = {
-    Mesh::init,         Texture::init,   Shader::init,      SSISpriteDefault::init, SSISpriteColorMatrix::init,
-    SSISpriteMesh::init, SSISpriteBatching::init, Sprite::init, AnimSprite::init, MeshSprite::init,
+    Mesh::init,         Texture::init,   Shader::init,
+    [] { SSISpriteDefault::init(); }, [] { SSISpriteColorMatrix::init(); }, [] { SSISpriteMesh::init(); },
+    [] { SSISpriteBatching::init(); }, Sprite::init, AnimSprite::init, MeshSprite::init,
     Model::init,        Anim::init,      Entity::init,      SSIEntityDefault::init, Material::init,
     TextureLoader::init,
 };
@@ -70,7 +75,7 @@ constexpr void (*kShutdownSteps[])() = {
 
 Render::Render() = default;
 
-Render::~Render() = default;
+Render::~Render() { sprite_pass::release(); }
 
 bool Render::init() {
     mLock = createCriticalSection();
@@ -78,6 +83,9 @@ bool Render::init() {
 }
 
 void Render::destroy() {
+    int32_t forgottenSprites = 0;
+    for (Sprite* sprite = Sprite::getRoot(); sprite; sprite = sprite->getNext()) ++forgottenSprites;
+    if (forgottenSprites > 0) ZEV_LOG_INFO("num forgotten sprites on render::shutdown is %d", forgottenSprites);
     int32_t forgotten = 0;
     for (auto& list : mEntityLists) {
         forgotten += static_cast<int32_t>(list.size());
@@ -121,26 +129,46 @@ void Render::draw() {
     CriticalSectionLock lock(mLock);
     const uint64_t startTicks = zev_time::getTicks();
     const glm::vec2 camera = mCamera2D.getPosition();
+    mCamPosX = int32_t(camera.x * mContentScale);
+    mCamPosY = int32_t(camera.y * mContentScale);
     mCamera3D.setPosition(camera.x, camera.y, 0.0f);
+    {
+        static ProfilerNode node("sortZLayers");
+        ProfilerSample timing(node);
+        Sprite::sortZLayers();
+    }
 
-    int32_t numSprites = drawPass(mLowestLayer, std::min(mEntityLayer, mHighestLayer));
+    int32_t numSprites = drawPass(mLowestLayer, std::min(mEntityLayer, mHighestLayer), 0);
     // Entities and the sprites above them start from a clear depth buffer.
     setDepthTest(true, true);
     setCullFace(true);
     setCullFace(false);
     setDepthTest(false, false);
-    numSprites += drawPass(mEntityLayer < mLowestLayer ? mLowestLayer : mEntityLayer + 1, mHighestLayer);
+    numSprites += drawPass(mEntityLayer < mLowestLayer ? mLowestLayer : mEntityLayer + 1, mHighestLayer, 1);
 
     bindTexture(nullptr, 0);
     updateStats(startTicks, numSprites);
 }
 
-int32_t Render::drawPass(int32_t, int32_t) {
-    // Sprites join the pass with the sprite list; until then a pass draws nothing.
-    Texture::resetUseCounts();
+int32_t Render::drawPass(int32_t minLayer, int32_t maxLayer, int32_t pass) {
+    static ProfilerNode visibilityNodes[2] = {ProfilerNode("updateSprVisibility1"),
+                                              ProfilerNode("updateSprVisibility2")};
+    static ProfilerNode spritesNodes[2] = {ProfilerNode("drawSprites1"), ProfilerNode("drawSprites2")};
+    static ProfilerNode batchesNodes[2] = {ProfilerNode("drawBatches1"), ProfilerNode("drawBatches2")};
+    {
+        ProfilerSample timing(visibilityNodes[pass]);
+        sprite_pass::updateVisibility(*this, minLayer, maxLayer, mCamPosX, mCamPosY);
+    }
     setCullFace(false);
     setDepthTest(false, false);
-    return 0;
+    int32_t placed = 0;
+    {
+        ProfilerSample timing(spritesNodes[pass]);
+        placed = sprite_pass::drawSprites(*this);
+    }
+    ProfilerSample timing(batchesNodes[pass]);
+    sprite_pass::drawBatches(*this);
+    return placed;
 }
 
 void Render::updateStats(uint64_t startTicks, int32_t numSprites) {
@@ -233,6 +261,11 @@ void Render::getViewOffset(float& x, float& y) {
 void Render::setLayerThresholds(int32_t lowest, int32_t highest) {
     mLowestLayer = lowest;
     mHighestLayer = highest;
+}
+
+void Render::getLayerThresholds(int32_t& lowest, int32_t& highest) const {
+    lowest = mLowestLayer;
+    highest = mHighestLayer;
 }
 
 void Render::setEntityLayer(int32_t layer) {
@@ -401,7 +434,10 @@ bool init(int32_t api) {
         return false;
     }
     for (auto step : kInitSteps) step();
-    return gRender->init();
+    if (gRender->init()) return true;
+    // A renderer that can't start (Metal without its view) is taken down again, so a later init can run.
+    shutdown();
+    return false;
 }
 
 void shutdown() {

@@ -111,6 +111,7 @@ public:
     void getViewOffset(float& x, float& y);
 
     void setLayerThresholds(int32_t lowest, int32_t highest);
+    void getLayerThresholds(int32_t& lowest, int32_t& highest) const;
     void setShaking(bool shaking) { mShaking = shaking ? 1 : 0; }
     bool isShaking() const { return mShaking != 0; }
     void setEntityLayer(int32_t layer);
@@ -176,10 +177,12 @@ protected:
     SimpleArray<LayerScale, kMaxLayerScales> mLayerScales;
 
 private:
-    // One sprite pass over [minLayer, maxLayer]; answers the number of sprites placed.
-    int32_t drawPass(int32_t minLayer, int32_t maxLayer);
+    // Sprite pass 0 or 1 over [minLayer, maxLayer]; answers the number of sprites placed.
+    int32_t drawPass(int32_t minLayer, int32_t maxLayer, int32_t pass);
     void updateStats(uint64_t startTicks, int32_t numSprites);
 
+    int32_t mCamPosX = 0;  // the 2D camera in whole pixels, for this frame's passes
+    int32_t mCamPosY = 0;
     RenderStats mStats;
     double mTotalDrawMs = 0.0;
     uint64_t mWindowStartTicks = 0;

@@ -1,6 +1,9 @@
 #include "ZEVEngine/native/lua/luaZevEngineExport.h"
 
 #include "ZEVEngine/native/game/GameSound/GameSoundScriptExport.h"
+#include "ZEVEngine/native/game/GameSprite/GameSpriteScriptExport.h"
+#include "ZEVEngine/native/graphics/2d/SpriteScriptExport.h"
+#include "ZEVEngine/native/graphics/RenderScriptExport.h"
 
 namespace luaZevEngineExport {
 
@@ -8,8 +11,16 @@ void registerAll() {
     static bool registered = false;
     if (registered) return;
     registered = true;
+    sprite_export::exportClass();
+    game_sprite_export::exportShakerFunctions();
+    game_sprite_export::exportFunctions();
+    game_sprite_export::exportClasses();
+    game_sprite_export::exportTemplateFunctions();
     game_sound_export::exportClass();
     game_sound_export::exportFunctions();
+    render_export::exportDebugDrawFunctions();
+    render_export::exportClass();
+    render_export::exportFunctions();
 }
 
 }  // namespace luaZevEngineExport

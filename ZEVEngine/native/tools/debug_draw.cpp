@@ -35,6 +35,8 @@ constexpr uint32_t kMaxPointsPerAdd = (kMaxVertices - 1) / 2;
 constexpr int32_t kEllipsePoints = 16;
 constexpr float kPi = 3.14159265358979f;
 const char* const kAttributeNames[] = {"position", "color"};
+constexpr int32_t kMetalVPIndex = 2;
+constexpr int32_t kMetalPointSizeIndex = 3;
 
 Vertex* gBuffer = nullptr;
 uint32_t gCount = 0;
@@ -115,17 +117,26 @@ void init() {
         ZEV_LOG_ERROR("Couldn't initialize debugDraw subsytem because Render system not initialized!!!\n");
         return;
     }
-    gShader = createShaderFromFiles("debugDraw", "shaders/debugDraw.vs", "shaders/debugDraw.ps", file::stData,
-                                    vertex_layout::kDebugDraw, kAttributeNames, 2);
+    const bool metal = render::getRender()->getAPI() == raMetal;
+    gShader = metal ? createShaderFromFunctions("debugDraw", "vertexDebugDraw", "fragmentDebugDraw",
+                                                vertex_layout::kDebugDraw)
+                    : createShaderFromFiles("debugDraw", "shaders/debugDraw.vs", "shaders/debugDraw.ps",
+                                            file::stData, vertex_layout::kDebugDraw, kAttributeNames, 2);
     if (!gShader) return;
     if (gShader->getState() != ssReady) {
         gShader->release();
         gShader = nullptr;
         return;
     }
-    gShaderVPHandle = gShader->getUniformID("vp");
-    ZEV_ASSERT(gShaderVPHandle >= 0);
-    gShaderPointSizeHandle = gShader->getUniformID("pointSize");
+    if (metal) {
+        // Metal addresses the uniforms by buffer index.
+        gShaderVPHandle = kMetalVPIndex;
+        gShaderPointSizeHandle = kMetalPointSizeIndex;
+    } else {
+        gShaderVPHandle = gShader->getUniformID("vp");
+        ZEV_ASSERT(gShaderVPHandle >= 0);
+        gShaderPointSizeHandle = gShader->getUniformID("pointSize");
+    }
     gBuffer = static_cast<Vertex*>(zev_malloc(kMaxVertices * sizeof(Vertex)));
 }
 

@@ -11,7 +11,7 @@
 namespace support {
 
 GlRig::GlRig(int32_t width, int32_t height, bool startRendererNow)
-    : mView(std::make_unique<ZEVGLView>(width, height)) {
+    : mView(std::make_unique<ZEVGLView>(host::HostFolders{}, width, height)) {
     event::init();
     mOk = mView->onInitGraphics() == raOpenGLES;
     if (mOk) {

@@ -66,16 +66,47 @@ struct Vertex {
     float x, y, u, v, r, g, b, a;
 };
 
+// Texel (x, y) of a scene texture as 0xRRGGBBAA; the 16-bit formats hold red in their top bits.
+uint32_t texelOf(const SceneTexture& texture, uint32_t x, uint32_t y) {
+    const uint8_t* row = texture.pixels.data();
+    switch (texture.format) {
+        case tfRGBA8888: {
+            const uint8_t* p = row + (size_t(y) * texture.width + x) * 4;
+            return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+        }
+        case tfRGB888: {
+            const uint8_t* p = row + (size_t(y) * texture.width + x) * 3;
+            return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | 0xff;
+        }
+        case tfRGBA4444: {
+            const uint8_t* p = row + (size_t(y) * texture.width + x) * 2;
+            const uint32_t v = uint32_t(p[0] | (p[1] << 8));
+            return ((v >> 12) * 17) << 24 | (((v >> 8) & 15) * 17) << 16 | (((v >> 4) & 15) * 17) << 8 | (v & 15) * 17;
+        }
+        default: {
+            const uint8_t* p = row + (size_t(y) * texture.width + x) * 2;
+            const uint32_t v = uint32_t(p[0] | (p[1] << 8));
+            const auto scale = [](uint32_t c, uint32_t max) { return uint32_t(std::lround(c * 255.0 / max)); };
+            return scale(v >> 11, 31) << 24 | scale((v >> 5) & 63, 63) << 16 | scale(v & 31, 31) << 8 | 0xff;
+        }
+    }
+}
+
+const SceneTexture* sceneTexture(const Scene& scene, const std::string& name) {
+    for (const SceneTexture& texture : scene.textures) {
+        if (texture.name == name) return &texture;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 Image expectedImage(const Scene& scene, int32_t width, int32_t height) {
     Image image(width, height, 0x000000ff);
     for (const SceneQuad& quad : scene.quads) {
-        if (!quad.textureName.empty()) continue;
+        const SceneTexture* texture = quad.textureName.empty() ? nullptr : sceneTexture(scene, quad.textureName);
+        if (!quad.textureName.empty() && !texture) continue;
         const Color vertex = toColor(quad.color);
-        const Color texel = toColor(quad.textureColor);
-        Color src{};
-        for (int c = 0; c < 4; ++c) src.c[c] = vertex.c[c] * texel.c[c];
         // Pixel centres inside the quad are covered.
         const int32_t x0 = int32_t(std::ceil(quad.x - 0.5f));
         const int32_t y0 = int32_t(std::ceil(quad.y - 0.5f));
@@ -83,6 +114,17 @@ Image expectedImage(const Scene& scene, int32_t width, int32_t height) {
         const int32_t y1 = int32_t(std::ceil(quad.y + quad.height - 0.5f));
         for (int32_t y = std::max(y0, 0); y < std::min(y1, height); ++y) {
             for (int32_t x = std::max(x0, 0); x < std::min(x1, width); ++x) {
+                // Nearest texel of the pixel centre over the texture's whole size.
+                uint32_t texelColor = quad.textureColor;
+                if (texture) {
+                    const float u = (float(x) + 0.5f - quad.x) / quad.width;
+                    const float v = (float(y) + 0.5f - quad.y) / quad.height;
+                    texelColor = texelOf(*texture, std::min(uint32_t(u * float(texture->width)), texture->width - 1),
+                                         std::min(uint32_t(v * float(texture->height)), texture->height - 1));
+                }
+                const Color texel = toColor(texelColor);
+                Color src{};
+                for (int c = 0; c < 4; ++c) src.c[c] = vertex.c[c] * texel.c[c];
                 uint8_t* p = image.at(x, y);
                 const Color dst{{p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f}};
                 for (int c = 0; c < 4; ++c) {
@@ -95,6 +137,17 @@ Image expectedImage(const Scene& scene, int32_t width, int32_t height) {
 }
 
 SceneDrawer::SceneDrawer() {
+    const Render* render = render::getRender();
+    if (render && render->getAPI() == raMetal) {
+        // The library's sprite functions take the same vertices and draw texture times colour too.
+        mShader = createShaderFromFunctions("sceneQuad", "vertexSprite", "fragmentSprite", vertex_layout::kSprite);
+        if (mShader && mShader->getState() != ssReady) {
+            mShader->release();
+            mShader = nullptr;
+        }
+        mVPLocation = kMetalVPIndex;
+        return;
+    }
     mShader = createShader("sceneQuad");
     if (!mShader) return;
     static const char* const kNames[] = {"position", "texCoord", "color"};
@@ -150,16 +203,25 @@ void SceneDrawer::drawQuads(const Scene& scene) {
     }
 }
 
-Image SceneDrawer::drawFrame(GlRig& rig, const Scene& scene) {
+Image SceneDrawer::drawFrame(RenderRig& rig, const Scene& scene) {
     Render* render = render::getRender();
-    rig.view().startFrame();
+    std::vector<Texture*> made;
+    for (const SceneTexture& texture : scene.textures) {
+        Texture* created = createTexture(texture.name.c_str());
+        if (!created) continue;
+        created->createImpl(texture.format, texture.width, texture.height, texture.pixels.data(),
+                            uint32_t(texture.pixels.size()));
+        if ((created = addTexture(created))) made.push_back(created);
+    }
+    rig.startFrame();
     render->beginFrame();
     // The renderer's passes leave the state every frame starts the quads from: depth test and culling off.
     render->draw();
     drawQuads(scene);
     render->endFrame();
     Image image = rig.readPixels();
-    rig.view().finishFrame();
+    rig.finishFrame();
+    for (Texture* texture : made) texture->release();
     return image;
 }
 

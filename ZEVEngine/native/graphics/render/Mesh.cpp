@@ -4,6 +4,7 @@
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/graphics/Render.h"
 #include "ZEVEngine/native/graphics/render/ES/MeshES.h"
+#include "ZEVEngine/native/graphics/render/MT/MeshMT.h"
 #include "ZEVEngine/native/tools/simple_array.h"
 
 namespace {
@@ -55,6 +56,10 @@ void Mesh::init() {
     const Render* render = render::getRender();
     if (render && render->getAPI() == raOpenGLES) {
         gBackend = es::getMeshBackend();
+        return;
+    }
+    if (render && render->getAPI() == raMetal) {
+        gBackend = mt::getMeshBackend();
         return;
     }
     ZEV_ASSERT(!"Fail to initialize Mesh subsystem! Unsupported render API detected!");

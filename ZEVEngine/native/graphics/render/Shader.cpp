@@ -6,6 +6,7 @@
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/graphics/Render.h"
 #include "ZEVEngine/native/graphics/render/ES/ShaderES.h"
+#include "ZEVEngine/native/graphics/render/MT/ShaderMT.h"
 #include "ZEVEngine/native/tools/simple_array.h"
 
 namespace {
@@ -31,6 +32,10 @@ void Shader::init() {
     const Render* render = render::getRender();
     if (render && render->getAPI() == raOpenGLES) {
         gBackend = es::getShaderBackend();
+        return;
+    }
+    if (render && render->getAPI() == raMetal) {
+        gBackend = mt::getShaderBackend();
         return;
     }
     ZEV_LOG_ERROR("Fail to initialize Shader subsytem! Unsupported render API!");

@@ -7,7 +7,10 @@
 #include "ZEVEngine/native/core/task.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/graphics/Render.h"
+#include "ZEVEngine/native/graphics/TextureLoader.h"
+#include "ZEVEngine/native/graphics/text/zev_freetype.h"
 #include "ZEVEngine/native/graphics/render/ES/TextureES.h"
+#include "ZEVEngine/native/graphics/render/MT/TextureMT.h"
 #include "ZEVEngine/native/tools/simple_array.h"
 #include "ZEVEngine/native/tools/tools.h"
 
@@ -32,6 +35,10 @@ SimpleArray<Texture*, Texture::kMaxTextures> gTextures;
 CriticalSection* gLock = nullptr;
 const TextureBackend* gBackend = nullptr;
 int32_t gTotalUseCount = 0;
+// Reused by every text render; replaced only by a larger one.
+constexpr uint32_t kTextBufferSize = 0x80000;
+void* gTextBuffer = nullptr;
+uint32_t gTextBufferSize = 0;
 
 bool nameLess(const Texture* texture, const char* name) { return std::strcmp(texture->getName(), name) < 0; }
 
@@ -81,9 +88,14 @@ void Texture::destroy() { removeTexture(this); }
 void Texture::init() {
     if (!gLock) gLock = createCriticalSection();
     CriticalSectionLock lock(gLock);
+    if (!gTextBuffer && (gTextBuffer = zev_malloc(kTextBufferSize))) gTextBufferSize = kTextBufferSize;
     const Render* render = render::getRender();
     if (render && render->getAPI() == raOpenGLES) {
         gBackend = es::getTextureBackend();
+        return;
+    }
+    if (render && render->getAPI() == raMetal) {
+        gBackend = mt::getTextureBackend();
         return;
     }
     ZEV_ASSERT(!"Fail to initialize! Unsupported render API detected!");
@@ -98,6 +110,9 @@ void Texture::shutdown() {
         }
         if (gBackend) gBackend->shutdown();
         gBackend = nullptr;
+        zev_free(gTextBuffer);
+        gTextBuffer = nullptr;
+        gTextBufferSize = 0;
     }
     destroyCriticalSection(gLock);
     gLock = nullptr;
@@ -200,6 +215,55 @@ Texture* Texture::create(uint32_t format, uint32_t width, uint32_t height, uint3
         }
     }
     return addTexture(texture);
+}
+
+Texture* Texture::createFromLoader(const TextureLoader* loader, const char* name) {
+    CriticalSectionLock lock(gLock);
+    Texture* texture = createTexture(name && *name ? name : generateUniqueName("_tex_"));
+    if (!texture) return nullptr;
+    if (!loader || loader->getError() != 0) {
+        texture->mError = teInvalidParam;
+    } else {
+        texture->createImpl(loader->getFormat(), loader->getWidth(), loader->getHeight(), loader->getPixels(),
+                            loader->getSize());
+        if (loader->isRetina()) {
+            texture->mWidth >>= 1;
+            texture->mHeight >>= 1;
+        }
+    }
+    return addTexture(texture);
+}
+
+Texture* Texture::renderText(const TextRenderParams& params, uint32_t* textWidth, uint32_t* textHeight) {
+    TextRenderResult result;
+    const bool rendered = zev_freetype::renderText(params, gTextBuffer, gTextBufferSize, result);
+    if (result.pixels && result.pixels != gTextBuffer) {
+        ZEV_LOG_INFO("Text render buffer was enlarged from %d to %d bytes\n", int(gTextBufferSize),
+                     int(result.bufferSize));
+        zev_free(gTextBuffer);
+        gTextBuffer = result.pixels;
+        gTextBufferSize = result.bufferSize;
+    }
+    CriticalSectionLock lock(gLock);
+    Texture* texture = createTexture(generateUniqueName("_txt_"));
+    if (!texture) return nullptr;
+    if (rendered && result.pixels) {
+        texture->createImpl(result.format, result.bitmapWidth, result.bitmapHeight, result.pixels,
+                            result.bitmapWidth * result.bitmapHeight * 4);
+        if (texture->mError == teOK) {
+            if (textWidth) *textWidth = result.textWidth;
+            if (textHeight) *textHeight = result.textHeight;
+        }
+    } else {
+        texture->mError = teInvalidParam;
+    }
+    return addTexture(texture);
+}
+
+bool Texture::canUpload(uint32_t format) {
+    CriticalSectionLock lock(gLock);
+    if (!gBackend || format >= numFormats) return false;
+    return gBackend->canUpload ? gBackend->canUpload(format) : !kFormats[format].compressed;
 }
 
 const char* Texture::getErrorName(int32_t code) {

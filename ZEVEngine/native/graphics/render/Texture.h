@@ -5,6 +5,9 @@
 #include "ZEVEngine/native/tools/RefCount.h"
 #include "ZEVEngine/native/tools/simple_string.h"
 
+class TextureLoader;
+struct TextRenderParams;
+
 enum TextureFormat : uint32_t {
     tfRGBA8888 = 0,
     tfRGBA4444 = 1,
@@ -61,6 +64,13 @@ public:
     static Texture* get(const char* name);
     // A registered texture filled with colour; null only when no object could be made.
     static Texture* create(uint32_t format, uint32_t width, uint32_t height, uint32_t fillColor, const char* name);
+    // A registered texture of a loader's decoded image (halved sizes for an "@2x" file); null only when no
+    // object could be made. A missing loader or one with an error gives error 1.
+    static Texture* createFromLoader(const TextureLoader* loader, const char* name);
+    // A new "_txt_" texture of a rendered text; on success the text's own size in pixels goes to the out-values.
+    static Texture* renderText(const TextRenderParams& params, uint32_t* textWidth, uint32_t* textHeight);
+    // The active back-end can make images of this format.
+    static bool canUpload(uint32_t format);
 
     static const char* getErrorName(int32_t code);
     static bool isCompressed(uint32_t format);
@@ -96,6 +106,8 @@ struct TextureBackend {
     void (*destroy)(Texture* texture);
     uint32_t (*getMaxTextureSize)();
     void (*shutdown)();
+    // Whether images of a format can be made; null: the uncompressed formats only.
+    bool (*canUpload)(uint32_t format) = nullptr;
 };
 
 // The unregistered object of a new texture; null with a logged reason.

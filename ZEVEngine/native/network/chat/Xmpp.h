@@ -46,6 +46,9 @@ public:
     virtual bool connect(const Credentials& credentials) = 0;
     virtual bool disconnect() = 0;
     virtual int32_t getState() = 0;
+    // The oldest state reached since the last call, so that an owner polling once a frame sees every change
+    // (an attempt may start and fail between two frames); the current state once none is left.
+    virtual int32_t takeReachedState() = 0;
     // Sends data (Base64 on the wire) in a "groupchat" message to the target JID.
     virtual bool sendMessage(const char* targetJid, const char* type, const void* data, uint32_t size) = 0;
     // An empty room JID is the general presence to the server.
@@ -60,3 +63,13 @@ protected:
 };
 
 }  // namespace chat
+
+#ifdef ZEV_TEST_HOOKS
+namespace chat::testing {
+
+// Test builds only: Xmpp::create answers the maker's transport instead of the XMPP client; null restores it.
+using TransportMaker = Xmpp* (*)();
+void setTransportMaker(TransportMaker maker);
+
+}  // namespace chat::testing
+#endif

@@ -22,6 +22,8 @@ namespace chat {
 namespace {
 
 constexpr float kDropReconnectDelay = 0.2f;
+// More than the transport keeps between two frames.
+constexpr int32_t kMaxStateChangesPerFrame = 32;
 constexpr uint32_t kMaxMessageCharacters = 1024;
 constexpr uint32_t kMaxMessageBytes = 1024;
 constexpr uint32_t kMaxFilterText = 31;
@@ -90,10 +92,7 @@ bool onGotCredentials() {
         ZEV_LOG_ERROR("Failed to try to connect, xmpp not initialized!\n");
         return false;
     }
-    if (!gXmpp->connect(gCredentials.transport)) return false;
-    // An attempt that fails within one frame still shows as a change away from "connecting".
-    gStateMirror = xsConnecting;
-    return true;
+    return gXmpp->connect(gCredentials.transport);
 }
 
 void sendRoomPresence(ChatRoom& room, bool unavailable) {
@@ -117,6 +116,16 @@ void sendPresenceToRooms(bool unavailable) {
     }
 }
 
+// The connection is going away without a drop's quick return: the joined rooms are marked to be joined again,
+// and nothing counts as joined or loaded until then.
+void leaveRoomsForReconnect() {
+    for (ChatRoom& room : gChatRooms) {
+        if (room.jid.empty()) continue;
+        room.rejoin = room.rejoin || room.unavailable == 0;
+        room.historyLoaded = false;
+    }
+}
+
 void _onStateChanged(int32_t state) {
     switch (state) {
         case xsConnected:
@@ -126,7 +135,12 @@ void _onStateChanged(int32_t state) {
                     gXmpp->sendPresence("", false);
                     gGeneralPresenceUnavailable = 0;
                 }
-                requestAutoJoinHistories();
+                for (int32_t i = 0; i < kNumChatRooms; ++i) {
+                    ChatRoom& room = gChatRooms[i];
+                    if (room.jid.empty() || !(room.autoJoin || room.rejoin)) continue;
+                    room.rejoin = false;
+                    getChatRoomHistory(i);
+                }
                 postEvent(EVENT_CHAT_CONNECTION_RESULT, nullptr);
             } else {
                 gDropped = false;
@@ -148,6 +162,12 @@ void _onStateChanged(int32_t state) {
             }
             break;
         case xsError:
+            // The failure is reported, so the next connection is a first one again (event 111, presences and
+            // histories sent afresh), also when it follows a drop.
+            leaveRoomsForReconnect();
+            for (ChatRoom& room : gChatRooms) room.unavailable = 1;
+            gGeneralPresenceUnavailable = 1;
+            gDropped = false;
             if (!gConnectionError) _onConnectionFailed();
             break;
         default:
@@ -544,6 +564,7 @@ void update(float dt) {
     if (gXmpp && app::isInBackground() && (isConnected() || isConnecting()) &&
         zev_time::getElapsedMs(gBackgroundStart) >= gBackgroundLifetime * 1000.0) {
         ZEV_LOG_INFO("Disconnecting chat in background, %f seconds passed\n", gBackgroundLifetime);
+        leaveRoomsForReconnect();
         disconnect();
         if (gReconnect && gReconnectCountdown <= 0.0f) gReconnectCountdown = gBackgroundReconnectDelay;
     }
@@ -562,13 +583,14 @@ void update(float dt) {
             }
         }
     }
-    if (!gXmpp) return;
-    const int32_t state = gXmpp->getState();
-    if (state != gStateMirror) {
+    // Every state the transport reached since the last frame, in order; a handler may release the transport.
+    for (int32_t i = 0; gXmpp && i <= kMaxStateChangesPerFrame; ++i) {
+        const int32_t state = gXmpp->takeReachedState();
+        if (state == gStateMirror) break;
         gStateMirror = state;
         _onStateChanged(state);
     }
-    if (state != xsConnected || !gXmpp) return;
+    if (gStateMirror != xsConnected || !gXmpp) return;
     AbstractMessageResponse message;
     while (gXmpp && gXmpp->popMessage(message)) {
         message.chatRoomId = _findRoomBySender(message);

@@ -19,6 +19,8 @@ struct ChatRoom {
     bool autoJoin = true;
     int32_t unavailable = 1;
     bool historyWanted = false;
+    // Joined when the connection was lost to a background stay or an error: joined again on the next connection.
+    bool rejoin = false;
 };
 
 void init(const char* userId, const char* displayName, bool reconnect);

@@ -67,7 +67,9 @@ TEST_F(HostTest, OptionsFromTheCommandLine) {
         {{"zev_client", "--frames", "-3"}, "bad value of --frames: -3"},
         {{"zev_client", "--seconds", "1x"}, "bad value of --seconds: 1x"},
         {{"zev_client", "--fps", "0"}, "bad value of --fps: 0"},
-        {{"zev_client", "--window", "1"}, "unknown option --window"},
+        {{"zev_client", "--windowed", "1"}, "unknown option --windowed"},
+        {{"zev_client", "--window", "2"}, "bad value of --window: 2"},
+        {{"zev_client", "--screenshot", ""}, "bad value of --screenshot: "},
         {{"zev_client", "--game-server", "127.0.0.1:8080/"}, "bad value of --game-server: 127.0.0.1:8080/"},
         {{"zev_client", "--game-server", "http://127.0.0.1"}, "bad value of --game-server: http://127.0.0.1"},
         {{"zev_client", "--game-server-secure", "https:///"}, "bad value of --game-server-secure: https:///"},
@@ -126,6 +128,13 @@ TEST_F(HostTest, ParametersFromTheFolders) {
     EXPECT_EQ(params.renderApi, -1);
     EXPECT_EQ(params.contentScale, 1.0f);
     EXPECT_EQ(params.inputScale, 1.0f);
+    EXPECT_EQ(asserts.take(), Texts{});
+
+    // A path in the user's language is kept whole.
+    host::HostFolders utf8 = folders;
+    utf8.documents = (root / "Dokumenty \xc5\x99\xc3\xad\xc5\xa1" "e").string();
+    host::fillInitParams(utf8, "device-1", params);
+    EXPECT_EQ(std::string(params.documentsPath), utf8.documents);
     EXPECT_EQ(asserts.take(), Texts{});
 
     host::HostFolders tooLong = folders;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ZEVEngine/ios/app/device_info.h"
+#include "ZEVEngine/ios/app/mac_udid.h"
 #include "ZEVEngine/ios/app/preferred_language.h"
 #include "ZEVEngine/ios/app/uuid.h"
 #include "ZEVEngine/native/core/platform.h"
@@ -42,7 +43,8 @@ TEST(PreferredLanguageTest, LanguageNamesToIndexes) {
         bool logged;
     } cases[] = {
         {"en_US.UTF-8", 0, false}, {"ru", 1, false},      {"pt_BR", 6, false}, {"zh_TW", 9, false},
-        {"cs_CZ", 12, false},      {"sv_SE", 13, true},   {"", 13, false},
+        {"cs_CZ", 12, false},      {"sv_SE", 13, true},   {"", 13, false},       {"pt-BR", 6, false},
+        {"zh-Hant", 9, false},     {"sv-SE", 13, true},
     };
     for (const Case& c : cases) {
         const std::string log = support::logOf([&] { EXPECT_EQ(host::languageIndex(c.name), c.index) << c.name; });
@@ -78,9 +80,12 @@ TEST(DeviceInfoTest, TextsFromTheSystem) {
     EXPECT_EQ(host::deviceInfoText(platform::diTimeZone), "Europe/Prague");
     EXPECT_EQ(host::deviceInfoText(platform::diLocale), "ja_JP");
     EXPECT_EQ(host::deviceInfoText(platform::diCountryCode), "JP");
-    for (auto kind : {platform::diBundleId, platform::diVendor, platform::diMacUdid, platform::diAdvertisingId}) {
+    for (auto kind : {platform::diBundleId, platform::diAdvertisingId}) {
         EXPECT_EQ(host::deviceInfoText(kind), "") << kind;
     }
+    EXPECT_EQ(host::deviceInfoText(platform::diVendor), "Apple");
+    EXPECT_EQ(host::deviceInfoText(platform::diMacUdid), host::mac_udid::getMacUDID(true));
+    EXPECT_EQ(host::deviceInfoText(static_cast<platform::DeviceInfoKind>(11)), "");
 
     EXPECT_EQ(host::timeZoneOffsetText(5 * 3600 + 1800), "+5");
     EXPECT_EQ(host::timeZoneOffsetText(-(2 * 3600 + 1800)), "-2");
@@ -88,8 +93,27 @@ TEST(DeviceInfoTest, TextsFromTheSystem) {
     EXPECT_EQ(host::timeZoneOffsetText(0), "+0");
 }
 
+TEST(DeviceInfoTest, ModelNamesOfMachineIdentifiers) {
+    struct Case {
+        const char* machine;
+        const char* model;
+    } cases[] = {
+        {"iPhone9,3", "iPhone7"},     {"iPhone11,2", "iPhone4s"}, {"iPad7,5", "iPad2"},    {"iPod9,1", "iPod4thGen"},
+        {"iPhone2,2", "iPhone2,2"},   {"x86_64", "x86_64"},       {"i386", "Simulator"},   {"iPhone3,9", "iPhone4"},
+        {"iPad1,9", "iPad3G"},        {"iPad6,8", "iPad Pro"},    {"iPhone10,6", "iPhone X"}, {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(host::modelName(c.machine), c.model) << c.machine;
+}
+
+TEST(DeviceInfoTest, MacUdidOfAHardwareAddress) {
+    const uint8_t address[] = {0x00, 0x1a, 0x2b, 0x3c, 0x4d, 0x5e};
+    EXPECT_EQ(host::mac_udid::fromAddress(address, 6, true), "7EEA0B498F9CC0F7FC6B3EFF0AAB3FA973A5E491");
+    EXPECT_EQ(host::mac_udid::fromAddress(address, 6, false), "09f6fde9c4727810bcadda36260a356e");
+    EXPECT_EQ(host::mac_udid::getMacUDID(true), host::mac_udid::getMacUDID(true)) << "the same on the same device";
+}
+
 TEST(DeviceInfoTest, HookWritesOnlyATextThatFits) {
-    host::installPlatformHooks();
+    host::installViewHooks();
     platform::DeviceText text;
     EXPECT_TRUE(platform::getDeviceInfo(platform::diSystemName, text));
     EXPECT_STREQ(text.c_str(), host::deviceInfoText(platform::diSystemName).c_str());
@@ -120,7 +144,7 @@ TEST(SystemFiguresTest, MemoryStorageAndUUIDs) {
     }
     EXPECT_EQ(a[14], '4');
 
-    host::installPlatformHooks();
+    host::installViewHooks();
     platform::UUIDText uuid;
     EXPECT_TRUE(platform::createUUID(uuid));
     EXPECT_EQ(std::string(uuid.c_str()).size(), 36u);

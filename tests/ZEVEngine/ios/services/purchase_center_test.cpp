@@ -47,16 +47,15 @@ TEST_F(PurchaseCenterTest, ForgottenTransactionsWaitForTheFirstCollectionAndLate
 
     // After a collection a newly paid transaction makes the centre ask the engine to collect at once; the
     // earlier one, still unfinished, comes again with it.
-    gameServer.setAnswer(purchase::kValidationAction, support::GameServer::success(support::xmlPlist("<dict/>")));
     store.arriveTransaction(kCrystals, storekit::tsPurchased);
     ASSERT_TRUE(pumpUntilFinished(2));
     EXPECT_EQ(finished()[0].itemName, "premium_pass");
     EXPECT_EQ(finished()[1].itemName, "crystals_small");
     EXPECT_EQ(finished()[1].result, purchase::prPurchased);
-    const std::vector<support::RecordedRequest> sent = validations();
+    const std::vector<std::vector<Arg>> sent = validator.seen();
     ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[1].arg("product_id"), std::string(kCrystals));
-    EXPECT_EQ(sent[1].arg("collect_forgotten"), std::string(1, '\1'));
+    EXPECT_EQ(argOf(sent[1], "product_id"), std::string(kCrystals));
+    EXPECT_EQ(argOf(sent[1], "collect_forgotten"), std::string(1, '\1'));
     EXPECT_TRUE(store.transactions().empty());
 }
 

@@ -6,17 +6,9 @@ namespace {
 
 using namespace purchase_rig;
 using support::Behaviour;
-using support::GameServer;
 
 class PurchaseFlowTest : public PurchaseRig {
 protected:
-    void acceptWith(const std::string& transactionId) {
-        gameServer.setAnswer(purchase::kValidationAction,
-                             GameServer::success(support::xmlPlist("<dict>" + key("transaction_id", transactionId) + "</dict>")));
-    }
-    void refuseWith(int32_t code) {
-        gameServer.setAnswer(purchase::kValidationAction, GameServer::failure(code, "PurchaseError", "refused"));
-    }
     size_t unfinished(const char* productId) const {
         size_t count = 0;
         for (const storekit::TransactionPtr& t : store.transactions()) count += t->productIdentifier == productId;
@@ -25,7 +17,7 @@ protected:
 };
 
 TEST_F(PurchaseFlowTest, ConsumableIsValidatedThenConsumedAndReportedOnce) {
-    acceptWith("SERVER-TX");
+    validator.answerAlways(ReceiptValidator::accept("SERVER-TX"));
     ASSERT_TRUE(purchase::start("crystals_small"));
     EXPECT_EQ(purchase::getPurchaseState("crystals_small"), purchase::PurchaseState::sPurchasing);
     EXPECT_EQ(waitAlerts(), std::vector<bool>{true});
@@ -35,10 +27,8 @@ TEST_F(PurchaseFlowTest, ConsumableIsValidatedThenConsumedAndReportedOnce) {
     EXPECT_EQ(purchase::getPurchaseState("crystals_small"), purchase::PurchaseState::sValidating);
 
     ASSERT_TRUE(pumpUntilFinished(1));
-    ASSERT_EQ(validations().size(), 1u);
     const std::vector<Arg> expected = {{"bundle_id", kBundleId}, {"product_id", kCrystals}, {"receipt_data", receipt}};
-    EXPECT_EQ(argList(validations()[0]), expected);
-    EXPECT_TRUE(store.isIssuedReceipt(receipt, kCrystals));
+    EXPECT_EQ(validator.seen(), std::vector<std::vector<Arg>>{expected});
 
     // A consumable reports no transaction id; its store transaction is finished.
     ASSERT_EQ(finished().size(), 1u);
@@ -54,10 +44,10 @@ TEST_F(PurchaseFlowTest, ConsumableIsValidatedThenConsumedAndReportedOnce) {
 
 // The paid transaction of a non-consumable stays unfinished until the server accepted its receipt.
 TEST_F(PurchaseFlowTest, NonConsumableIsFinishedOnlyAfterAcceptance) {
-    acceptWith("TX-PREMIUM-1");
+    validator.answerAlways(ReceiptValidator::accept("TX-PREMIUM-1"));
     gameServer.pushBehaviour(purchase::kValidationAction, Behaviour::hang);
     buy("premium_pass");
-    ASSERT_TRUE(pumpUntil([this] { return gameServer.requestCount() >= 1 && !validations().empty(); }));
+    ASSERT_TRUE(pumpUntil([this] { return !validations().empty(); }));
     EXPECT_EQ(unfinished(kPremium), 1u);
     EXPECT_TRUE(finished().empty());
     gameServer.releaseHangs();
@@ -80,19 +70,21 @@ TEST_F(PurchaseFlowTest, FailedValidationKeepsThePaymentForTheNextCollection) {
         const char* item;
         const char* product;
         Behaviour behaviour;
+        int32_t code;  // the server's refusal when it answers
     };
     const Case cases[] = {
-        {"refused non-consumable", "premium_pass", kPremium, Behaviour::answer},
-        {"reset consumable", "crystals_small", kCrystals, Behaviour::reset},
-        {"server error consumable", "crystals_small", kCrystals, Behaviour::http500},
+        {"refused non-consumable", "premium_pass", kPremium, Behaviour::answer, 12345},
+        {"refused consumable", "crystals_small", kCrystals, Behaviour::answer, 12345},
+        {"reset consumable", "crystals_small", kCrystals, Behaviour::reset, 0},
+        {"server error consumable", "crystals_small", kCrystals, Behaviour::http500, 0},
         // Fails when the request layer gives up on it (its queue's timeout).
-        {"hanging consumable", "crystals_small", kCrystals, Behaviour::hang},
+        {"hanging consumable", "crystals_small", kCrystals, Behaviour::hang, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        refuseWith(12345);
+        if (c.code) validator.answerNext(ReceiptValidator::refuse(c.code));
         if (c.behaviour != Behaviour::answer) gameServer.pushBehaviour(purchase::kValidationAction, c.behaviour);
         buy(c.item);
         ASSERT_TRUE(pumpUntilFinished(1, std::chrono::seconds(40)));
@@ -101,16 +93,20 @@ TEST_F(PurchaseFlowTest, FailedValidationKeepsThePaymentForTheNextCollection) {
         EXPECT_EQ(unfinished(c.product), 1u);
         EXPECT_FALSE(purchase::getItemProduct(c.item)->owned);
         EXPECT_TRUE(purchase::canStartPurchase());
+        // A held request reaches the receipt check once let go; the client gave up on it already.
+        gameServer.releaseHangs();
+        ASSERT_TRUE(pumpUntil([this] { return validator.seen().size() == 1; }));
 
-        acceptWith("TX-LATER");
+        validator.answerAlways(ReceiptValidator::accept("TX-LATER"));
         ASSERT_TRUE(purchase::collectForgotten());
         ASSERT_TRUE(pumpUntilFinished(2));
         EXPECT_EQ(finished()[1].result, purchase::prPurchased);
-        const std::vector<support::RecordedRequest> sent = validations();
+        const std::vector<std::vector<Arg>> sent = validator.seen();
         ASSERT_GE(sent.size(), 2u);
-        EXPECT_FALSE(sent[0].arg("collect_forgotten").has_value());
-        EXPECT_EQ(sent.back().arg("collect_forgotten"), std::string(1, '\1'));
-        EXPECT_TRUE(store.isIssuedReceipt(*sent.back().arg("receipt_data"), c.product));
+        EXPECT_FALSE(argOf(sent[0], "collect_forgotten").has_value());
+        // The same paid transaction comes again, marked as collected.
+        EXPECT_EQ(argOf(sent.back(), "receipt_data"), argOf(sent[0], "receipt_data"));
+        EXPECT_EQ(argOf(sent.back(), "collect_forgotten"), std::string(1, '\1'));
         EXPECT_EQ(unfinished(c.product), 0u);
     }
 }
@@ -138,58 +134,53 @@ TEST_F(PurchaseFlowTest, ResultFollowsTheProductKindTheStoreStateAndTheServerCod
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        if (c.code) {
-            refuseWith(c.code);
-        } else {
-            acceptWith("TX-R");
-        }
+        validator.answerAlways(c.code ? ReceiptValidator::refuse(c.code) : ReceiptValidator::accept("TX-R"));
         // After a first collection, a transaction of an earlier run is collected as it arrives.
         ASSERT_TRUE(purchase::collectForgotten());
         store.arriveTransaction(c.product, c.state);
         ASSERT_TRUE(pumpUntilFinished(1));
         EXPECT_EQ(finished()[0].result, c.result);
         EXPECT_EQ(finished()[0].itemName, c.item);
+        // Only a server-accepted non-consumable reports the server's transaction id.
+        const bool reportsId = !c.code && c.product == std::string(kPremium);
+        EXPECT_EQ(finished()[0].transactionId, reportsId ? "TX-R" : "");
         EXPECT_EQ(unfinished(c.product), 0u);
     }
 }
 
 // A temporary refusal is asked again at once, with the same arguments.
 TEST_F(PurchaseFlowTest, TemporaryRefusalTwiceThenAcceptanceGrantsOnce) {
-    refuseWith(purchase::kCodeRetry);
-    gameServer.pushBehaviour(purchase::kValidationAction, Behaviour::answer, 2);
-    gameServer.pushBehaviour(purchase::kValidationAction, Behaviour::hang);
+    validator.answerNext(ReceiptValidator::refuse(purchase::kCodeRetry), 2);
+    validator.answerAlways(ReceiptValidator::accept("TX-3"));
     buy("crystals_small");
-    ASSERT_TRUE(pumpUntil([this] { return validations().size() == 3; }));
-    acceptWith("TX-3");
-    gameServer.releaseHangs();
     ASSERT_TRUE(pumpUntilFinished(1));
     support::pumpFor(std::chrono::milliseconds(200));
     ASSERT_EQ(finished().size(), 1u);
     EXPECT_EQ(finished()[0].result, purchase::prPurchased);
-    const std::vector<support::RecordedRequest> sent = validations();
+    const std::vector<std::vector<Arg>> sent = validator.seen();
     ASSERT_EQ(sent.size(), 3u);
-    EXPECT_EQ(argList(sent[1]), argList(sent[0]));
-    EXPECT_EQ(argList(sent[2]), argList(sent[0]));
+    EXPECT_EQ(sent[1], sent[0]);
+    EXPECT_EQ(sent[2], sent[0]);
     EXPECT_EQ(store.finishedTransactions().size(), 1u);
 }
 
 // Still refused at the third attempt: not a valid purchase. The payment waits in the store for a collection.
 TEST_F(PurchaseFlowTest, TemporaryRefusalThreeTimesFailsAndTheCollectionGrantsLater) {
-    refuseWith(purchase::kCodeRetry);
+    validator.answerNext(ReceiptValidator::refuse(purchase::kCodeRetry), 3);
     buy("crystals_small");
     ASSERT_TRUE(pumpUntilFinished(1));
     EXPECT_EQ(finished()[0].result, purchase::prFailed);
-    EXPECT_EQ(validations().size(), 3u);
+    EXPECT_EQ(validator.seen().size(), 3u);
     EXPECT_EQ(unfinished(kCrystals), 1u);
 
-    acceptWith("TX-4");
+    validator.answerAlways(ReceiptValidator::accept("TX-4"));
     ASSERT_TRUE(purchase::collectForgotten());
     ASSERT_TRUE(pumpUntilFinished(2));
     EXPECT_EQ(finished()[1].result, purchase::prPurchased);
     EXPECT_EQ(finished()[1].itemName, "crystals_small");
-    const std::vector<support::RecordedRequest> sent = validations();
+    const std::vector<std::vector<Arg>> sent = validator.seen();
     ASSERT_EQ(sent.size(), 4u);
-    EXPECT_EQ(sent[3].arg("collect_forgotten"), std::string(1, '\1'));
+    EXPECT_EQ(argOf(sent[3], "collect_forgotten"), std::string(1, '\1'));
     EXPECT_EQ(unfinished(kCrystals), 0u);
 }
 

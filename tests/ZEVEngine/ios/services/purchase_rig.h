@@ -3,7 +3,10 @@
 // The purchase service over the store purchase centre and a scripted store, with the test game server
 // validating receipts on loopback.
 
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +53,96 @@ inline std::vector<Arg> argList(const support::RecordedRequest& request) {
     return list;
 }
 
+// The value of the argument with the key, if any.
+inline std::optional<std::string> argOf(const std::vector<Arg>& args, const std::string& name) {
+    for (const Arg& arg : args) {
+        if (arg.first == name) return arg.second;
+    }
+    return std::nullopt;
+}
+
+// The game server's receipt check, answering the validation path: it takes only receipts the store issued for
+// the product asked about, records each request's arguments in order, and answers what the test scripted.
+class ReceiptValidator {
+public:
+    // Answered for a receipt the store never issued for the product.
+    static constexpr int32_t kCodeUnknownReceipt = 282001;
+
+    struct Answer {
+        int32_t code = 0;  // 0: accepted
+        std::string transactionId;
+    };
+    static Answer accept(const std::string& transactionId = "") { return {0, transactionId}; }
+    static Answer refuse(int32_t code) { return {code, ""}; }
+
+    explicit ReceiptValidator(const storekit::ScriptedStore& store) : mStore(store) {}
+
+    void install(support::GameServer& server) {
+        server.setAnswerer(purchase::kValidationAction,
+                           [this](const support::RecordedRequest& request) { return answer(request); });
+    }
+    void reset() {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mNext.clear();
+        mLasting = Answer{};
+        mSeen.clear();
+        mUnknown.clear();
+    }
+    // The answer of every request after the scripted ones.
+    void answerAlways(const Answer& answer) {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mLasting = answer;
+    }
+    // The answer of the next request not yet scripted.
+    void answerNext(const Answer& answer, int times = 1) {
+        std::lock_guard<std::mutex> lock(mMutex);
+        for (int i = 0; i < times; ++i) mNext.push_back(answer);
+    }
+    // The arguments of each validation request, in arrival order.
+    std::vector<std::vector<Arg>> seen() const {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mSeen;
+    }
+    // Receipts presented for a product the store did not issue them for.
+    std::vector<std::string> unknownReceipts() const {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mUnknown;
+    }
+
+private:
+    gs_protocol::Response answer(const support::RecordedRequest& request) {
+        const std::vector<Arg> args = argList(request);
+        const std::string product = argOf(args, "product_id").value_or("");
+        const std::string receipt = argOf(args, "receipt_data").value_or("");
+        const bool issued = mStore.isIssuedReceipt(receipt, product);
+        Answer scripted;
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mSeen.push_back(args);
+            if (!issued) {
+                mUnknown.push_back(receipt);
+            } else if (!mNext.empty()) {
+                scripted = mNext.front();
+                mNext.pop_front();
+            } else {
+                scripted = mLasting;
+            }
+        }
+        if (!issued) return support::GameServer::failure(kCodeUnknownReceipt, "PurchaseError", "unknown receipt");
+        if (scripted.code != 0) return support::GameServer::failure(scripted.code, "PurchaseError", "refused");
+        std::string fields;
+        if (!scripted.transactionId.empty()) fields = key("transaction_id", scripted.transactionId);
+        return support::GameServer::success(support::xmlPlist("<dict>" + fields + "</dict>"));
+    }
+
+    const storekit::ScriptedStore& mStore;
+    mutable std::mutex mMutex;
+    std::deque<Answer> mNext;
+    Answer mLasting;
+    std::vector<std::vector<Arg>> mSeen;
+    std::vector<std::string> mUnknown;
+};
+
 struct Finished {
     int32_t result;
     std::string itemName;
@@ -69,6 +162,8 @@ protected:
         storage->writeFile(file::stData, "configs/purchases.plist", purchase_rig::purchasesDocument());
         store.addProduct({purchase_rig::kCrystals, "Crystal handful", 0.99, "$"});
         store.addProduct({purchase_rig::kPremium, "Premium pass", 4.99, "$"});
+        validator.reset();
+        validator.install(gameServer);
         platform::setGetNetworkReachabilityCallback([] { return reachable(); });
         platform::setShowWaitAlertCallback([](bool show) { waitAlerts().push_back(show); });
         event::subscribeHandler(EVENT_PURCHASE_FINISHED, &onFinished);
@@ -79,6 +174,7 @@ protected:
     }
 
     void TearDown() override {
+        EXPECT_EQ(validator.unknownReceipts(), std::vector<std::string>{});
         config::shutdown();
         center.reset();
         purchase::shutdown();
@@ -131,6 +227,7 @@ protected:
     }
 
     storekit::ScriptedStore store;
+    purchase_rig::ReceiptValidator validator{store};
     storekit::ScriptedStore emptyStore;
     storekit::UnavailableStore unavailableStore;
     std::unique_ptr<PurchaseCenter> center;

@@ -145,7 +145,7 @@ TEST_F(ContentTest, PatchReplacesAndDeletesTheListedEntriesOnly) {
     EXPECT_THAT(entries, ElementsAre("a.txt=new a", "c.txt=old c", "d.txt=new d"));
     EXPECT_NE(std::string(content::findContent("base")->md5Value), oldMD5);
     // The patched archive replaced one on disk: the texture cache was emptied once.
-    EXPECT_TRUE(fs::exists(root / "cache" / "texcache" / "2.5.0" / "_history.plist"));
+    EXPECT_TRUE(fs::is_directory(root / "persistent" / "texcache" / "2.5.0"));
 }
 
 TEST_F(ContentTest, ArchiveThatFailsValidationNeverReplacesAGoodOne) {

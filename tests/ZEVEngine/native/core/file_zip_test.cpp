@@ -15,6 +15,9 @@ using namespace file;
 
 constexpr uint32_t kCentralHeader = 0x02014b50;
 constexpr size_t kCentralUncompressedSize = 24;
+// The compression method and, after it, the modification time.
+constexpr size_t kCentralMethod = 10;
+constexpr uint32_t kUnknownMethod = 0x50;
 
 std::string readText(StorageType storage, const char* path) {
     uint32_t size = 0;
@@ -200,6 +203,7 @@ TEST_F(ZipTest, HostilePatchesAreRefusedWithoutDamage) {
         std::vector<ZipEntry> entries;
         std::function<void(std::string&)> damage;
         const char* expectedLog;
+        uint32_t allocationLimit = 0;  // zev_malloc fails above it while the patch applies
     } cases[] = {
         {"parent step in a name", {{"ok.txt", "x"}, {"../evil.txt", "x"}}, nullptr, "refused entry name '../evil.txt'"},
         {"absolute name", {{"/tmp/evil.txt", "x"}}, nullptr, "refused entry name '/tmp/evil.txt'"},
@@ -212,6 +216,20 @@ TEST_F(ZipTest, HostilePatchesAreRefusedWithoutDamage) {
          {{"ok.txt", "fine"}, {"bad.txt", "CORRUPTME-CORRUPTME"}},
          [](std::string& bytes) { bytes.replace(bytes.find("CORRUPTME"), 9, "corrupted"); },
          "incorrect crc for file 'bad.txt'"},
+        {"entry that cannot be opened",
+         {{"ok.txt", "x"}},
+         [](std::string& bytes) { patchField(bytes, kCentralHeader, kCentralMethod, kUnknownMethod); },
+         "Couldn't apply zip patch, couldn't open zip file at index 0, error is 16!"},
+        {"no memory for an entry",
+         {{"ok.txt", "x"}, {"big.bin", std::string(4096, 'b')}},
+         nullptr,
+         "Couldn't apply zip patch, fail to allocate buffer (4096) for file 'big.bin'!",
+         1024},
+        {"no memory for the deletion list",
+         {{"delete.txt", std::string(2000, 'd')}},
+         nullptr,
+         "Couldn't apply zip patch, fail to allocate buffer (2000) for file 'delete.txt'!",
+         1024},
     };
     for (const Case& c : cases) {
         makeZip(root / "persistent/t.zip", {{"a.txt", "1"}, {"ok.txt", "old"}});
@@ -224,7 +242,9 @@ TEST_F(ZipTest, HostilePatchesAreRefusedWithoutDamage) {
         zip* target = zipOpen(stPersistentStorage, "t.zip", false);
         zip* patch = zipOpen(stPersistentStorage, "p.zip", false);
         ASSERT_TRUE(target && patch) << c.what;
+        prerequisites::testing::setAllocationLimit(c.allocationLimit);
         std::string log = support::logOf([&] { EXPECT_FALSE(zipApplyContentPatch(target, patch)) << c.what; });
+        prerequisites::testing::setAllocationLimit(0);
         EXPECT_NE(log.find(c.expectedLog), std::string::npos) << c.what << "\n" << log;
         EXPECT_TRUE(zipClose(patch, false));
         EXPECT_TRUE(zipClose(target, true));

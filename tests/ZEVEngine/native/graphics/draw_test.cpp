@@ -13,6 +13,7 @@
 #include "ZEVEngine/native/graphics/render/Texture.h"
 #include "tests/support/assertion_capture.h"
 #include "tests/support/gl/gl_rig.h"
+#include "tests/support/gl/renderer_scenes.h"
 #include "tests/support/gl/scene.h"
 
 namespace {
@@ -106,19 +107,8 @@ TEST_F(DrawTest, BufferMeshesWith8And16BitIndicesAndTrianglesFromMemoryLandOnThe
     EXPECT_EQ(mesh_registry::getCount(), 0u);
 }
 
-// Each column: an opaque-enough background, then a quad of half alpha in one blend mode (7 blends as 0).
-Scene blendScene() {
-    Scene scene{"blend_modes", {}};
-    for (int32_t mode = 0; mode < 8; ++mode) {
-        const float x = float(mode) * 8.0f;
-        scene.quads.push_back({x, 0, 8, 64, 0x4080c0a0, bmReplace});
-        scene.quads.push_back({x, 16, 8, 32, 0xc0603080, mode});
-    }
-    return scene;
-}
-
 TEST_F(DrawTest, BlendModesGiveTheBlendedColoursOfKnownPixels) {
-    const Scene scene = blendScene();
+    const Scene scene = support::blendModesScene();
     const Image actual = drawer->drawFrame(rig, scene);
     EXPECT_TRUE(support::imagesMatch(actual, support::expectedImage(scene, 64, 64), 1, scene.name));
     // The two normal-blend columns agree, so mode 7 blends as 0.

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "ZEVEngine/ios/app/platform_hooks.h"
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/graphics/Render.h"
 #include "ZEVEngine/native/graphics/render/Texture.h"
@@ -291,7 +292,7 @@ TEST_F(TextureTest, UseCountsStartEveryFrameAtZero) {
 }
 
 TEST_F(TextureTest, TextureMadeOnTheLoadingContextIsDrawnOnTheMainOne) {
-    ZEVGLView::installLoadingContextHooks(&rig.view());
+    host::installViewHooks();  // the loading-context hooks act on the rig's view
     std::atomic<bool> made{false};
     std::thread loader([&made] {
         if (!platform::createGraphicsContextForLoading()) return;
@@ -300,7 +301,7 @@ TEST_F(TextureTest, TextureMadeOnTheLoadingContextIsDrawnOnTheMainOne) {
         platform::releaseGraphicsContextForLoading();
     });
     loader.join();
-    ZEVGLView::installLoadingContextHooks(nullptr);
+    platform::resetCallbacks();
     ASSERT_TRUE(made.load());
     keep(Texture::get("loaded"));
     EXPECT_TRUE(support::imagesMatch(drawWhole("loaded"), Image(128, 64, 0x00ff00ff), 0, "loaded"));

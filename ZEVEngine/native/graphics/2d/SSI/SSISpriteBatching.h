@@ -1,9 +1,16 @@
 #pragma once
 
-// Set-up of static sprite batches.
-class SSISpriteBatching {
+#include "ZEVEngine/native/graphics/2d/SSI/SpriteShaderInfo.h"
+
+// Set-up of static batches: the "sprite_batching" shader over a merged mesh, placed by the sprite's matrix and tinted by its colour. One shared instance.
+class SSISpriteBatching : public SpriteShaderInfo {
 public:
-    // Module start and end, run by render::init and render::shutdown; the module grows here.
-    static void init();
+    void apply(const Sprite* sprite, const glm::mat4& viewMatrix, const void* vertexData) override;
+    bool canBatchWith(const SpriteShaderInfo* other) const override;
+    int32_t getType() const override { return sstSpriteBatching; }
+
+    static bool init();
     static void shutdown();
+    // The shared instance with a reference for the caller; null (logged) without the shader.
+    static SSISpriteBatching* obtain();
 };

@@ -29,6 +29,7 @@ constexpr GLFormat kGLFormats[numFormats] = {
 
 MemoryPool<TextureES> gPool("texture");
 GLint gMaxTextureSize = 0;
+bool gHasPVRTC = false;
 
 Texture* createTextureES() {
     if (!gPool.canObtain()) return nullptr;
@@ -45,7 +46,24 @@ uint32_t getMaxTextureSizeES() { return uint32_t(gMaxTextureSize); }
 
 void shutdownTextureES() { gPool.destroy(); }
 
-const TextureBackend kBackend = {createTextureES, destroyTextureES, getMaxTextureSizeES, shutdownTextureES};
+bool canUploadES(uint32_t format) {
+    if (format >= numFormats || kGLFormats[format].internalFormat == 0) return false;
+    return kGLFormats[format].type != 0 || gHasPVRTC;
+}
+
+const TextureBackend kBackend = {createTextureES, destroyTextureES, getMaxTextureSizeES, shutdownTextureES,
+                                 canUploadES};
+
+bool hasExtension(const char* name) {
+    const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (!extensions) return false;
+    const size_t length = std::strlen(name);
+    for (const char* p = std::strstr(extensions, name); p; p = std::strstr(p + length, name)) {
+        const bool starts = p == extensions || p[-1] == ' ';
+        if (starts && (p[length] == ' ' || p[length] == 0)) return true;
+    }
+    return false;
+}
 
 uint32_t roundUpToPowerOfTwo(uint32_t v) {
     uint32_t p = 1;
@@ -210,6 +228,7 @@ const TextureBackend* getTextureBackend() {
     if (gPool.capacity() == 0) {
         gPool.create(Texture::kMaxTextures);
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &gMaxTextureSize);
+        gHasPVRTC = hasExtension("GL_IMG_texture_compression_pvrtc");
     }
     return &kBackend;
 }

@@ -1,5 +1,6 @@
 #include "ZEVEngine/native/network/chat/impl/XMPPImpl_native.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -52,7 +53,20 @@ xmpp_stanza_t* addChild(xmpp_ctx_t* ctx, xmpp_stanza_t* parent, const char* name
 
 }  // namespace
 
+#ifdef ZEV_TEST_HOOKS
+namespace {
+std::atomic<testing::TransportMaker> gTransportMaker{nullptr};
+}  // namespace
+
+void testing::setTransportMaker(TransportMaker maker) { gTransportMaker.store(maker); }
+
+Xmpp* Xmpp::create() {
+    if (testing::TransportMaker maker = gTransportMaker.load()) return maker();
+    return new XMPPImpl_native();
+}
+#else
 Xmpp* Xmpp::create() { return new XMPPImpl_native(); }
+#endif
 
 XMPPImpl_native::XMPPImpl_native() : mLock(createCriticalSection()) {}
 
@@ -110,6 +124,14 @@ bool XMPPImpl_native::disconnect() {
 int32_t XMPPImpl_native::getState() {
     CriticalSectionLock lock(mLock);
     return mCurrentState;
+}
+
+int32_t XMPPImpl_native::takeReachedState() {
+    CriticalSectionLock lock(mLock);
+    if (mReached.empty()) return mCurrentState;
+    const int32_t state = mReached.front();
+    mReached.pop_front();
+    return state;
 }
 
 bool XMPPImpl_native::sendMessage(const char* targetJid, const char* type, const void* data, uint32_t size) {
@@ -187,6 +209,8 @@ bool XMPPImpl_native::process() {
         _enterState(requested);
         CriticalSectionLock lock(mLock);
         mCurrentState = requested;
+        if (mReached.size() >= kMaxReachedStates) mReached.pop_front();
+        mReached.push_back(requested);
         current = requested;
     }
     if (current == xsShutdown) return false;
@@ -304,15 +328,23 @@ void XMPPImpl_native::_onConnection(xmpp_conn_t*, xmpp_conn_event_t status, int 
         ZEV_LOG_ERROR("connection filed!\n");
         next = xsError;
     } else if (status == XMPP_CONN_DISCONNECT) {
-        next = xsDisconnected;
+        // The library reports the server's stream error without an error code. The server shutting down is a
+        // drop like a closed stream; any other (another session took the address, a policy) is an error.
+        const bool streamFailed = streamError && streamError->type != XMPP_SE_SYSTEM_SHUTDOWN;
+        if (streamFailed) {
+            ZEV_LOG_ERROR("additional error info from stream_error: error type: %d, error text: %s\n",
+                          static_cast<int>(streamError->type), streamError->text ? streamError->text : "(null)");
+        }
+        next = streamFailed ? xsError : xsDisconnected;
     } else if (status == XMPP_CONN_CONNECT) {
         self->mEstablished = true;
         next = xsConnected;
     }
     if (next == xsDisconnected || next == xsError) {
-        // An established connection that closes has dropped; one that never got there (no TLS offered,
-        // a failed handshake or certificate check, refused credentials) is a failed attempt.
-        next = self->mEstablished ? xsDisconnected : xsError;
+        // An attempt that never got connected (no TLS offered, a failed handshake or certificate check, refused
+        // credentials) has failed; an established connection that closes without an error has dropped, and one
+        // that ends with an error reports it.
+        if (!self->mEstablished) next = xsError;
         self->mEstablished = false;
     }
     if (next >= 0) self->_setRequested(next);

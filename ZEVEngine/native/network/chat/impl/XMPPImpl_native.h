@@ -19,6 +19,7 @@ public:
     bool connect(const Credentials& credentials) override;
     bool disconnect() override;
     int32_t getState() override;
+    int32_t takeReachedState() override;
     bool sendMessage(const char* targetJid, const char* type, const void* data, uint32_t size) override;
     bool sendPresence(const char* roomJid, bool unavailable) override;
     void setDisplayName(const char* name) override;
@@ -59,6 +60,9 @@ private:
     std::deque<Presence> mPresences;
     int32_t mCurrentState = xsNone;
     int32_t mRequestedState = xsNone;
+    // States the chat thread reached that the owner has not taken yet, oldest first.
+    static constexpr size_t kMaxReachedStates = 16;
+    std::deque<int32_t> mReached;
     // The current connection got as far as "connected": a later close is a drop, not a failed attempt.
     bool mEstablished = false;
 };

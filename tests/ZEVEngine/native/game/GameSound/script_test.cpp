@@ -1,6 +1,7 @@
 // The script interface of game sounds in a real Lua state: names in order, results, limits and kept handles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -79,12 +80,14 @@ TEST_F(GameSoundScriptTest, NamesAreRegisteredInOrder) {
     const std::vector<std::string> functions = names(luaZev::getFuncsList());
     const std::vector<std::string> expected{"GameSound_play", "GameSound_create", "GameSound_remove",
                                             "GameSound_removeAll", "GameSoundTemplate_preloadByName"};
-    ASSERT_GE(functions.size(), expected.size());
-    EXPECT_EQ(std::vector<std::string>(functions.begin(), functions.begin() + 5), expected);
+    const auto first = std::find(functions.begin(), functions.end(), expected[0]);
+    ASSERT_LE(first + std::ptrdiff_t(expected.size()), functions.end());
+    EXPECT_EQ(std::vector<std::string>(first, first + std::ptrdiff_t(expected.size())), expected);
     const LuaRegList& classes = luaZev::getClassesList();
-    ASSERT_GE(classes.size(), 1);
-    EXPECT_STREQ(classes[0].name, "GameSound");
-    const auto* cls = static_cast<const LuaClassExport*>(classes[0].payload);
+    int index = 0;
+    while (index < classes.size() && std::string(classes[index].name) != "GameSound") ++index;
+    ASSERT_LT(index, classes.size());
+    const auto* cls = static_cast<const LuaClassExport*>(classes[index].payload);
     std::vector<std::string> methods;
     for (int i = 0; i < cls->methods.getNumRegs(); ++i) methods.push_back(cls->methods.getRegs()[i].name);
     EXPECT_EQ(methods, (std::vector<std::string>{"play", "stop", "isPlaying", "isLoop", "setLoop", "getPosition",

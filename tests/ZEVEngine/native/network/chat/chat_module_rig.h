@@ -1,10 +1,10 @@
 #pragma once
 
-#include <any>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "tests/ZEVEngine/native/network/chat/chat_recorder.h"
 #include "tests/ZEVEngine/native/network/chat/chat_server_rig.h"
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/event.h"
@@ -19,23 +19,10 @@ inline std::string toBase64(const std::string& bytes) {
     return out;
 }
 
-// The chat module against Prosody. Requests go to a stand-in that records them; the test answers them with
-// what the game server sends.
-class ChatModuleTest : public ChatServerRig, public chat::services::testing::RequestSender {
+// The chat module against Prosody, with the game server's requests and the chat's events recorded.
+class ChatModuleTest : public ChatServerRig, public ChatRecorder {
 protected:
     static constexpr uint32_t kKey = 0x0BADC0DE;
-    static constexpr const char* kSystemJid = "other@localhost/bot";
-
-    struct Request {
-        std::string path;
-        std::string argument;
-        chat::services::RequestHandle handle;
-    };
-    struct Event {
-        int id;
-        chat::AbstractMessageResponse message;
-        int room = -1;
-    };
 
     ChatModuleTest() : ChatServerRig("plist::init") {}
 
@@ -47,9 +34,7 @@ protected:
         setSetting("network.chat_payload_key", std::to_string(kKey).c_str());
         setSetting("network.chat_reconnect_on_error_timeout", "1");
         chat::services::testing::setRequestSender(this);
-        events.listen({EVENT_CHAT_MESSAGE_RECEIVED, EVENT_CHAT_CONNECTION_RESULT, EVENT_CHAT_DISCONNECTED,
-                       EVENT_CHAT_ROOM_HISTORY},
-                      &copyEvent);
+        ChatRecorder::listen(events);
         chat::init("42", "Engine", true);
     }
     void TearDown() override {
@@ -61,66 +46,12 @@ protected:
         ChatServerRig::TearDown();
     }
 
-    chat::services::RequestHandle credentials(const char* country) override {
-        mRequests.push_back({"proto_gs_api/chat/get_credentials", country ? country : "", ++mNextHandle});
-        return mNextHandle;
-    }
-    chat::services::RequestHandle history(const char* roomJid) override {
-        mRequests.push_back({"proto_gs_api/chat/get_chat_history", roomJid, ++mNextHandle});
-        return mNextHandle;
-    }
-    void cancel(chat::services::RequestHandle handle) override { chat::onRequestFinished(handle, false, {}); }
-
-    const Request* lastRequest(const std::string& path) const {
-        for (auto it = mRequests.rbegin(); it != mRequests.rend(); ++it) {
-            if (it->path == path) return &*it;
-        }
-        return nullptr;
-    }
-    size_t countRequests(const std::string& path) const {
-        size_t n = 0;
-        for (const Request& r : mRequests) n += r.path == path;
-        return n;
-    }
-
-    // The game server's credentials answer for the engine's account.
+    // The game server's credentials answer for the engine's account on the running server.
     void answerCredentials(const char* password = "engine-pass") {
-        const Request* request = lastRequest("proto_gs_api/chat/get_credentials");
-        ASSERT_NE(request, nullptr);
-        plist::Elem answer(plist::createElement(plist::tDict, "data", nullptr));
-        answer.addString("web_socket_connection_url", "unused");
-        answer.addString("jid", "engine@localhost/game");
-        answer.addString("password", password);
-        answer.addString("group_chat_domain", "conference.localhost");
-        answer.addString("client_domain", "localhost");
-        answer.addInt("custom_port", mProsody->port());
-        answer.addString("system_chat", kSystemJid);
-        answer.addString("global_chat", "global@conference.localhost");
-        chat::onRequestFinished(request->handle, true, answer);
-        plist::releaseElement(answer.get());
+        ASSERT_TRUE(answerCredentialsFor(mProsody->port(), password));
     }
-
-    // One history entry: body attributes (without "@"), the text and the timestamp.
-    struct HistoryEntry {
-        std::map<std::string, std::string> attributes;
-        std::string text;
-        std::string utcTimestamp;
-    };
     void answerHistory(const std::string& roomJid, const std::vector<HistoryEntry>& entries) {
-        const Request* request = nullptr;
-        for (const Request& r : mRequests) {
-            if (r.path == "proto_gs_api/chat/get_chat_history" && r.argument == roomJid) request = &r;
-        }
-        ASSERT_NE(request, nullptr);
-        plist::Elem answer(plist::createElement(plist::tArray, "data", nullptr));
-        for (const HistoryEntry& entry : entries) {
-            plist::Elem body = answer.addDict("").addDict("body");
-            for (const auto& [name, value] : entry.attributes) body.addString(("@" + name).c_str(), value.c_str());
-            body.addString("@utc_timestamp", entry.utcTimestamp.c_str());
-            body.addString("#text", entry.text.c_str());
-        }
-        chat::onRequestFinished(request->handle, true, answer);
-        plist::releaseElement(answer.get());
+        ASSERT_TRUE(ChatRecorder::answerHistory(roomJid, entries));
     }
 
     // The body attributes and text another game client sends, signed and scrambled with its own fields.
@@ -145,23 +76,5 @@ protected:
         ASSERT_TRUE(pumpUntil([] { return chat::isConnected(); }));
     }
 
-    // The recorded events of the number, valid until the next event is recorded.
-    std::vector<const Event*> eventsOf(int id) const {
-        std::vector<const Event*> found;
-        for (const support::EventRecorder::Entry& entry : events.entries()) {
-            if (entry.event == id) found.push_back(std::any_cast<Event>(&entry.data));
-        }
-        return found;
-    }
-
-    std::vector<Request> mRequests;
-    chat::services::RequestHandle mNextHandle = 0;
-
-private:
-    static std::any copyEvent(unsigned char id, void* data) {
-        Event e{id, {}, -1};
-        if (id == EVENT_CHAT_MESSAGE_RECEIVED) e.message = *static_cast<chat::AbstractMessageResponse*>(data);
-        if (id == EVENT_CHAT_ROOM_HISTORY) e.room = static_cast<int>(reinterpret_cast<intptr_t>(data));
-        return e;
-    }
+    std::vector<const Event*> eventsOf(int id) const { return ChatRecorder::eventsOf(events, id); }
 };

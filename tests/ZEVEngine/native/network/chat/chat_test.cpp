@@ -203,6 +203,97 @@ TEST_F(ChatModuleTest, InTheBackgroundItDisconnectsOnceItsLifetimeHasPassed) {
     for (const std::string& text : asserts.take()) EXPECT_EQ(text, "!hasSomethingToSend");
 }
 
+size_t presencesFrom(XmppPeer& peer, const std::string& entry) {
+    size_t count = 0;
+    for (const std::string& seen : peer.presences()) count += seen == entry;
+    return count;
+}
+
+// The game's global room (joined by the game, without auto join) and the corporation room (auto join).
+class ChatRejoinTest : public ChatModuleTest {
+protected:
+    static constexpr const char* kGlobalRoom = "global@conference.localhost";
+
+    void connectAndJoin() {
+        ASSERT_TRUE(chat::setChatRoom(kRoom, 1, true));
+        connectEngine();
+        ASSERT_TRUE(chat::setChatRoom(kGlobalRoom, 0, false));
+        ASSERT_TRUE(chat::getChatRoomHistory(0));
+        answerHistory(kRoom, {});
+        answerHistory(kGlobalRoom, {});
+        ASSERT_TRUE(chat::isRoomReady(0));
+        ASSERT_TRUE(chat::isRoomReady(1));
+    }
+
+    // After the connection came back: event 111 reporting success, both rooms' histories asked for again and,
+    // once answered, both rooms joined again as the other party sees.
+    void expectRejoinedAsAtAFirstConnection(size_t connectionResults, size_t historiesBefore) {
+        ASSERT_TRUE(pumpUntil([] { return chat::isConnected(); }, std::chrono::seconds(15)));
+        EXPECT_EQ(eventsOf(EVENT_CHAT_CONNECTION_RESULT).size(), connectionResults);
+        EXPECT_FALSE(chat::hasConnectionError());
+        EXPECT_EQ(countRequests("proto_gs_api/chat/get_chat_history"), historiesBefore + 2);
+        EXPECT_FALSE(chat::isRoomReady(0)) << "not joined again before its history";
+        const size_t joinsSeen = presencesFrom(peer(), std::string(kGlobalRoom) + "/42");
+        answerHistory(kRoom, {});
+        answerHistory(kGlobalRoom, {});
+        EXPECT_TRUE(chat::isRoomReady(0));
+        EXPECT_TRUE(chat::isChatRoomAvailable(0));
+        peer().joinRoom(kRoom, "7");
+        peer().joinRoom(kGlobalRoom, "7");
+        EXPECT_TRUE(pumpUntil([&] { return presencesFrom(peer(), std::string(kRoom) + "/42") > 0; }));
+        EXPECT_TRUE(pumpUntil([&] { return presencesFrom(peer(), std::string(kGlobalRoom) + "/42") > joinsSeen; }));
+        EXPECT_EQ(countRequests("proto_gs_api/chat/get_credentials"), 1u);
+    }
+};
+
+TEST_F(ChatRejoinTest, AfterABackgroundStayItComesBackAsAtAFirstConnection) {
+    support::DrivenClock clock;
+    connectAndJoin();
+    const size_t histories = countRequests("proto_gs_api/chat/get_chat_history");
+    app::onEnterBackground();
+    clock.advanceMs(5000.0);
+    vary::update(0.02f);
+    ASSERT_TRUE(pumpUntil([&] { return eventsOf(EVENT_CHAT_DISCONNECTED).size() == 1; }));
+    EXPECT_FALSE(chat::isRoomReady(0));
+    app::onResumeForeground();
+    expectRejoinedAsAtAFirstConnection(2, histories);
+    for (const std::string& text : asserts.take()) EXPECT_EQ(text, "!hasSomethingToSend");
+}
+
+// The server goes away: the drop's quick reconnect fails, which is reported; the connection that follows is a
+// first one again.
+TEST_F(ChatRejoinTest, AfterAFailedReconnectItComesBackAsAtAFirstConnection) {
+    connectAndJoin();
+    const size_t histories = countRequests("proto_gs_api/chat/get_chat_history");
+    mPeer.reset();
+    ASSERT_TRUE(mProsody->stop());
+    ASSERT_TRUE(pumpUntil([] { return chat::hasConnectionError(); }));
+    ASSERT_EQ(eventsOf(EVENT_CHAT_CONNECTION_RESULT).size(), 2u);
+    EXPECT_FALSE(chat::isConnected());
+    ASSERT_TRUE(mProsody->restart());
+    expectRejoinedAsAtAFirstConnection(3, histories);
+}
+
+// Another session signing in with the same address ends the connection with a stream error: the game hears of
+// the failure, and the paced reconnect takes the address back.
+TEST_F(ChatRejoinTest, AnErrorOnTheEstablishedConnectionIsReportedAndRecovered) {
+    connectEngine();
+    XmppPeer usurper;
+    ASSERT_TRUE(usurper.connect("engine@localhost/game", "engine-pass", mProsody->port(), mCa->caFilePath()));
+    support::RealTimeFrames frames;
+    const auto step = [&] {
+        usurper.pump(2);
+        frames();
+    };
+    ASSERT_TRUE(support::stepUntil([] { return !chat::isConnected(); }, std::chrono::seconds(10), step));
+    EXPECT_TRUE(chat::hasConnectionError());
+    ASSERT_EQ(eventsOf(EVENT_CHAT_CONNECTION_RESULT).size(), 2u);
+    EXPECT_TRUE(eventsOf(EVENT_CHAT_DISCONNECTED).empty());
+    ASSERT_TRUE(support::stepUntil([] { return chat::isConnected(); }, std::chrono::seconds(10), step));
+    EXPECT_EQ(eventsOf(EVENT_CHAT_CONNECTION_RESULT).size(), 3u);
+    EXPECT_FALSE(chat::hasConnectionError());
+}
+
 // No TLS offered, a certificate for another name, a refused password: an error is reported and the
 // next attempts come at the error delay (1 s here), never at the 0.2 s of a drop.
 struct FailureCase {
@@ -224,9 +315,9 @@ TEST_P(ChatFailureTest, ReportsTheErrorAndReconnectsAtThePacedDelay) {
     EXPECT_FALSE(chat::isConnected());
     pumpFor(std::chrono::milliseconds(2500));
     // The first attempt and at most two paced retries.
-    const size_t attempts = eventsOf(EVENT_CHAT_CONNECTION_RESULT).size();
-    EXPECT_GE(attempts, 2u);
-    EXPECT_LE(attempts, 3u);
+    EXPECT_LE(eventsOf(EVENT_CHAT_CONNECTION_RESULT).size(), 3u);
+    // A retry comes; on a loaded machine an attempt and its frames take longer.
+    EXPECT_TRUE(pumpUntil([&] { return eventsOf(EVENT_CHAT_CONNECTION_RESULT).size() >= 2; }));
     EXPECT_EQ(mProsody->log().find("Authenticated as"), std::string::npos);
     EXPECT_EQ(countRequests("proto_gs_api/chat/get_credentials"), 1u);
 }

@@ -137,6 +137,27 @@ TEST_F(XmppConnectionTest, ServerRestartIsADropAndTheNextConnectComesBack) {
     EXPECT_TRUE(mProsody->waitForLog("Authenticated as engine@localhost", std::chrono::seconds(1), 2));
 }
 
+// Another session taking the address ends the established connection with the server's stream error: an error,
+// not a drop. The owner polling once a frame still sees every state on the way.
+TEST_F(XmppConnectionTest, StreamErrorOnTheEstablishedConnectionIsAnError) {
+    ASSERT_TRUE(mXmpp->connect(credentials()));
+    ASSERT_TRUE(waitForState(chat::xsConnected));
+    XmppPeer usurper;
+    ASSERT_TRUE(usurper.connect("engine@localhost/game", "engine-pass", mProsody->port(), mCa->caFilePath()));
+    logCapture.start();
+    ASSERT_TRUE(support::stepUntil([&] { return mXmpp->getState() != chat::xsConnected; }, std::chrono::seconds(10),
+                                   [&] { usurper.pump(2); }));
+    ASSERT_TRUE(waitForState(chat::xsError, std::chrono::seconds(2)));
+    EXPECT_NE(logCapture.take().find("additional error info from stream_error: error type: 2"), std::string::npos);
+    EXPECT_EQ(mStatesSeen.count(chat::xsDisconnected), 0u);
+    std::vector<int32_t> reached;
+    for (int32_t state = -1; reached.size() < 8 && state != chat::xsError;) {
+        state = mXmpp->takeReachedState();
+        reached.push_back(state);
+    }
+    EXPECT_EQ(reached, (std::vector<int32_t>{chat::xsInit, chat::xsConnecting, chat::xsConnected, chat::xsError}));
+}
+
 TEST_F(XmppConnectionTest, DelayedMessageTakesItsStampAsUtc) {
     ASSERT_TRUE(mXmpp->connect(credentials()));
     ASSERT_TRUE(waitForState(chat::xsConnected));

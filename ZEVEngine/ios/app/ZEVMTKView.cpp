@@ -1,0 +1,132 @@
+#include "ZEVEngine/ios/app/ZEVMTKView.h"
+
+#include <cstring>
+
+#include "ZEVEngine/native/app/app.h"
+#include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/graphics/Render.h"
+
+namespace {
+
+constexpr int64_t kUploadAlignment = 16;
+
+}  // namespace
+
+std::unique_ptr<ZEVMTKView> ZEVMTKView::create(int32_t width, int32_t height, float contentScale) {
+    auto device = MTLCreateSystemDefaultDevice();
+    if (!device) {
+        ZEV_LOG_ERROR("Fail to initialize Metal Device!\n");
+        return nullptr;
+    }
+    return std::unique_ptr<ZEVMTKView>(new ZEVMTKView(width, height, contentScale, std::move(device)));
+}
+
+ZEVMTKView::ZEVMTKView(int32_t width, int32_t height, float contentScale, std::shared_ptr<MTLDevice> device)
+    : mWidth(width), mHeight(height), mContentScale(contentScale > 0.0f ? contentScale : 1.0f) {
+    mState.device = std::move(device);
+}
+
+ZEVMTKView::~ZEVMTKView() { onDestroyGraphics(); }
+
+int32_t ZEVMTKView::onInitGraphics() {
+    mState.mtkView = std::make_shared<MTKView>(int32_t(float(mWidth) * mContentScale),
+                                               int32_t(float(mHeight) * mContentScale), mState.device);
+    mState.mtkView->setDelegate(this);
+    mState.mtkView->setUserInteractionEnabled(false);
+    for (auto& buffer : mCommonBuffers) buffer.reset();
+    mCurrentFrameBufferIndex = -1;
+    mCurrentBufferOffset = 0;
+    return raMetal;
+}
+
+void ZEVMTKView::onDestroyGraphics() {
+    for (auto& buffer : mCommonBuffers) buffer.reset();
+    mState.storedCommonBuffer.reset();
+    if (mState.mtkView) mState.mtkView->setDelegate(nullptr);
+    mState.mtkView.reset();
+}
+
+void ZEVMTKView::startFrame() {
+    mFrameBoundarySemaphore.acquire();
+    mSlotAwaitingCommit = true;
+    if (Render* render = render::getRender()) {
+        render->setScreenSize(int32_t(float(mWidth) * mContentScale), int32_t(float(mHeight) * mContentScale));
+    }
+    if (mState.mtkView) {
+        mState.currentDrawable = mState.mtkView->currentDrawable();
+        mState.currentRenderPassDescriptor = mState.mtkView->currentRenderPassDescriptor();
+        if (mState.currentRenderPassDescriptor) {
+            mState.currentRenderPassDescriptor->colorAttachments[0].clearColor = MTLClearColorMake(0, 0, 0, 1);
+        }
+    }
+    mCurrentFrameBufferIndex = (mCurrentFrameBufferIndex + 1) % kNumFrameSlots;
+    mCurrentBufferOffset = 0;
+    std::shared_ptr<MTLBuffer>& slot = mCommonBuffers[mCurrentFrameBufferIndex];
+    if (!slot && mState.device) {
+        slot = mState.device->newBufferWithLength(kInitialCommonBufferLength, MTLResourceCPUCacheModeWriteCombined);
+    }
+    mState.storedCommonBuffer = slot;
+}
+
+int64_t ZEVMTKView::writeDataToCommonBuffer(const void* bytes, uint32_t size) {
+    std::shared_ptr<MTLBuffer>& current = mState.storedCommonBuffer;
+    if (!current || mCurrentFrameBufferIndex < 0 || (size > 0 && !bytes)) return -1;
+    if (uint64_t(mCurrentBufferOffset) + size >= current->length()) {
+        // Draws recorded so far keep the old buffer alive until the frame completes.
+        size_t length = current->length() * 2;
+        while (size >= length) length *= 2;
+        auto larger = mState.device ? mState.device->newBufferWithLength(length, MTLResourceCPUCacheModeWriteCombined)
+                                    : nullptr;
+        if (!larger) {
+            ZEV_LOG_ERROR("Metal: no upload buffer of %u bytes, %u bytes of frame data dropped\n", unsigned(length),
+                          size);
+            return -1;
+        }
+        current = larger;
+        mCommonBuffers[mCurrentFrameBufferIndex] = larger;
+        mCurrentBufferOffset = 0;
+    }
+    const int64_t offset = mCurrentBufferOffset;
+    if (size > 0) std::memcpy(static_cast<uint8_t*>(current->contents()) + offset, bytes, size);
+    mCurrentBufferOffset = (offset + int64_t(size) + kUploadAlignment - 1) / kUploadAlignment * kUploadAlignment;
+    return offset;
+}
+
+void ZEVMTKView::commitRenderCommands() {
+    if (mState.storedFrameRenderEncoder) mState.storedFrameRenderEncoder->endEncoding();
+    if (!mState.storedCommandBuffer) return;
+    mSlotAwaitingCommit = false;
+    mState.storedCommandBuffer->presentDrawable(mState.currentDrawable);
+    mState.storedCommandBuffer->addCompletedHandler([this](MTLCommandBuffer&) { mFrameBoundarySemaphore.release(); });
+    mState.storedCommandBuffer->commit();
+}
+
+void ZEVMTKView::finishFrame() {
+    // A frame that committed nothing has no completion to free its slot: free it here, or the frame after the
+    // third would wait for ever.
+    if (mSlotAwaitingCommit) mFrameBoundarySemaphore.release();
+    mSlotAwaitingCommit = false;
+    mState.storedCurrentTexture.reset();
+    mState.storedFrameRenderEncoder.reset();
+    mState.storedCommandBuffer.reset();
+    mState.currentDrawable.reset();
+    mState.currentRenderPassDescriptor.reset();
+}
+
+void ZEVMTKView::mtkViewDrawableSizeWillChange(MTKView&, int32_t width, int32_t height) {
+    if (Render* render = render::getRender()) render->setScreenSize(width, height);
+}
+
+void ZEVMTKView::drawInMTKView(MTKView&) {
+    startFrame();
+    app::draw();
+    finishFrame();
+}
+
+void ZEVMTKView::setFrameSize(int32_t width, int32_t height) {
+    mWidth = width;
+    mHeight = height;
+    if (mState.mtkView) {
+        mState.mtkView->setDrawableSize(int32_t(float(width) * mContentScale), int32_t(float(height) * mContentScale));
+    }
+}

@@ -1,0 +1,62 @@
+#include "ZEVEngine/ios/app/ZEVView.h"
+
+#include "ZEVEngine/ios/app/device_id.h"
+#include "ZEVEngine/ios/app/platform_hooks.h"
+#include "ZEVEngine/ios/app/shell_assert.h"
+#include "ZEVEngine/native/app/app.h"
+#include "ZEVEngine/native/core/prerequisites.h"
+
+namespace {
+
+ZEVView* gInstance = nullptr;
+
+}  // namespace
+
+ZEVView::ZEVView(const host::HostFolders& folders, int32_t width, int32_t height, float screenScale)
+    : mFolders(folders), mWidth(width), mHeight(height), mContentScale(screenScale == 2.0f ? 2.0f : 1.0f) {
+    ZEV_SHELL_FATAL_ASSERT(!gInstance);
+    gInstance = this;
+    setDefaultInitParams(mInitParams);
+    resetUpdateClock();
+}
+
+ZEVView::~ZEVView() {
+    dropBGTimers();
+    if (gInstance == this) gInstance = nullptr;
+}
+
+ZEVView* ZEVView::get() { return gInstance; }
+
+bool ZEVView::initEngine() {
+    setDefaultInitParams(mInitParams);
+    mInitParams.renderApi = onInitGraphics();
+    if (mInitParams.renderApi >= 3 || mInitParams.renderApi < 0) {
+        ZEV_ASSERT(!"Fail to init graphics subsystem!");
+        return false;
+    }
+    const int32_t renderApi = mInitParams.renderApi;
+    host::fillInitParams(mFolders, host::loadOrCreateDeviceId(mFolders.documents), mInitParams);
+    mInitParams.renderApi = renderApi;
+    mInitParams.contentScale = mContentScale;
+    mInitParams.inputScale = 1.0f;
+    mIsAnimating = false;
+    mIsDrawFrameDisabled = false;
+    host::installViewHooks();
+    app::init(mInitParams);
+    mEngineStarted = true;
+    return true;
+}
+
+void ZEVView::invalidate() {
+    if (gInstance != this) return;
+    dropBGTimers();
+    if (mEngineStarted) app::shutdown();
+    mEngineStarted = false;
+    onDestroyGraphics();
+    gInstance = nullptr;
+}
+
+void ZEVView::layoutSubviews(int32_t width, int32_t height) {
+    mWidth = width;
+    mHeight = height;
+}

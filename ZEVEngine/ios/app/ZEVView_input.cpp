@@ -1,0 +1,83 @@
+// Touches and the text field of the view.
+#include "ZEVEngine/ios/app/ZEVView.h"
+
+#include <cstring>
+
+#include "ZEVEngine/ios/app/platform_hooks.h"
+#include "ZEVEngine/ios/app/touch_input.h"
+#include "ZEVEngine/native/app/app.h"
+
+void ZEVView::postTouches(int32_t kind, const TouchSet& changed, const TouchSet& all) {
+    TouchEvent event;
+    host::convertTouches(changed, event);
+    host::convertAllTouches(all, event);
+    event.kind = kind;
+    app::onTouchEvent(event);
+}
+
+void ZEVView::touchesBegan(const TouchSet& changed, const TouchSet& all) {
+    // The first touch while a field is shown ends the edit and goes no further.
+    if (mTextField) {
+        textFieldDidEndEditing();
+        return;
+    }
+    postTouches(TouchEvent::kBegan, changed, all);
+}
+
+void ZEVView::touchesMoved(const TouchSet& changed, const TouchSet& all) {
+    postTouches(TouchEvent::kMoved, changed, all);
+}
+
+void ZEVView::touchesEnded(const TouchSet& changed, const TouchSet& all) {
+    postTouches(TouchEvent::kEnded, changed, all);
+}
+
+void ZEVView::touchesCancelled(const TouchSet& changed, const TouchSet& all) {
+    postTouches(TouchEvent::kEnded, changed, all);
+}
+
+void ZEVView::addTextField(std::unique_ptr<host::TextField> field) {
+    mTextField = std::move(field);
+    if (mTextField->getOptions().attachToKeyboard) {
+        // The field rides in a toolbar over the keyboard, 0.6 of the view's width.
+        host::TextField::Rect frame = mTextField->getFrame();
+        frame.width = 0.6f * static_cast<float>(mWidth);
+        mTextField->setFrame(frame);
+    }
+    mTextField->setFirstResponder(true);
+}
+
+bool ZEVView::removeTextField() {
+    if (!mTextField) return false;
+    mTextField.reset();
+    return true;
+}
+
+bool ZEVView::textFieldShouldReturn() {
+    host::setTextFieldReturnPressed(true);
+    textFieldDidEndEditing();
+    return true;
+}
+
+void ZEVView::textFieldDoneButton() {
+    host::setTextFieldReturnPressed(true);
+    textFieldDidEndEditing();
+}
+
+void ZEVView::textFieldCancelButton() {
+    host::setTextFieldReturnPressed(false);
+    textFieldDidEndEditing();
+}
+
+void ZEVView::textFieldDidEndEditing() {
+    if (!mTextField) return;
+    mTextField->setFirstResponder(false);
+    char text[1024] = {};
+    const std::string cut = host::cutToWholeCharacters(mTextField->getText(), sizeof(text) - 1);
+    std::memcpy(text, cut.data(), cut.size());
+    removeTextField();
+    bool returnPressed = false;
+    platform::TextFieldListener* listener = host::takeTextFieldListener(returnPressed);
+    checkForContextLost();
+    if (listener) listener->onEditFinished(text, returnPressed);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct FontInfo;
+
+// A rasterised glyph: coverage bytes from FreeType, or RGBA pixels drawn by the platform.
+struct GlyphBitmap {
+    uint32_t glyphIndex = 0;
+    int32_t inkWidth = 0;  // 26.6; only whether it is above 0 matters
+    int32_t advanceX = 0;
+    int32_t advanceY = 0;
+    int32_t bearingX = 0;
+    int32_t bearingY = 0;
+    int32_t rows = 0;
+    int32_t width = 0;
+    int32_t pitch = 0;  // bytes per row (coverage) or pixels per row (colour)
+    bool color = false;
+    std::vector<uint8_t> pixels;
+};
+
+// One code point of the text being laid out.
+struct GlyphInfo {
+    uint32_t codePoint = 0;
+    uint32_t glyphIndex = 0;
+    FontInfo* font = nullptr;
+    uint32_t color = 0;  // R in the low byte
+    uint32_t size = 0;
+    const GlyphBitmap* glyph = nullptr;
+
+    // The code point in the font, or in the first font that has it.
+    void setup(uint32_t c, FontInfo* withFont, uint32_t withSize);
+    // The glyph: cached, rasterised, drawn by the platform, or the cached "?" of the font and size; null otherwise.
+    const GlyphBitmap* getGlyph();
+    const GlyphBitmap* rasterizeGlyph();
+    // Asks the platform's text renderer to draw the code point; the glyph then joins the platform list.
+    bool tryPlafromGlyphRenderer(GlyphBitmap& out) const;
+};
+
+// The glyph cache, keyed by code point, size and font apart; it grows for the whole run.
+namespace glyph_cache {
+
+// Glyphs drawn by the platform live until the next text render.
+void clearPlatformGlyphs();
+void shutdown();
+size_t size();
+
+}  // namespace glyph_cache

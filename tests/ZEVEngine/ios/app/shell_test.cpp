@@ -1,0 +1,195 @@
+// Start-up, lifecycle and the window of the whole shell.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <GLES2/gl2.h>
+#include <png.h>
+
+#include <vector>
+
+#include "ZEVEngine/ios/app/ZEVGLView.h"
+#include "ZEVEngine/ios/app/platform_hooks.h"
+#include "ZEVEngine/ios/app/screenshot.h"
+#include "ZEVEngine/native/app/app.h"
+#include "ZEVEngine/native/core/platform.h"
+#include "tests/ZEVEngine/ios/app/shell_rig.h"
+#include "tests/support/gl/image.h"
+
+namespace {
+
+support::Image readPng(const std::string& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+    image.format = PNG_FORMAT_RGBA;
+    support::Image out(static_cast<int32_t>(image.width), static_cast<int32_t>(image.height));
+    if (!png_image_finish_read(&image, nullptr, out.pixels.data(), 0, nullptr)) return {};
+    return out;
+}
+
+using ShellTest = support::ShellRig;
+
+TEST_F(ShellTest, ViewHooksAreInstalledInSlotOrder) {
+    const std::vector<int32_t> expected = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 12, 11, 13, 23,
+                                           32, 34, 35, 36, 37, 39, 40, 41, 59, 63, 64, 67, 74, 75};
+    std::vector<int32_t> slots;
+    for (const host::ViewHook& hook : host::kViewHooks) slots.push_back(hook.slot);
+    EXPECT_EQ(slots, expected);
+}
+
+TEST_F(ShellTest, FirstLaunchMakesTheDeviceIdAndTheSecondReadsIt) {
+    for (int run = 0; run < 2; ++run) {
+        logCapture.start();
+        launch(launchOptions());
+        const std::string startLog = logCapture.take();
+        EXPECT_EQ(startLog.find("No device ID found, generate new...!!!") != std::string::npos, run == 0) << run;
+        EXPECT_NE(startLog.find("Fail to create Metal View, using OpenGL view..."), std::string::npos);
+        EXPECT_EQ(startLog.find(view().getInitParams().deviceId), std::string::npos) << "the id is not logged";
+        EXPECT_EQ(view().getInitParams().renderApi, 0);
+        EXPECT_EQ(std::string(view().getInitParams().deviceId).size(), 36u);
+        EXPECT_EQ(ZEVView::get(), &view());
+        EXPECT_TRUE(view().isAnimating()) << "the frames start when the view appears";
+        EXPECT_EQ(platform::getPhysicalMemory(), host::getPhysicalMemory()) << "the view's hooks are in";
+
+        logCapture.start();
+        terminate();
+        const std::string endLog = logCapture.take();
+        EXPECT_NE(endLog.find("Shutdowning..."), std::string::npos);
+        EXPECT_EQ(ZEVView::get(), nullptr);
+        EXPECT_EQ(platform::getPhysicalMemory(), 0u) << "the engine's shutdown emptied the table";
+        asserts.take();
+    }
+}
+
+TEST_F(ShellTest, AViewWithoutGraphicsDoesNotStartTheEngine) {
+    ZEVView view(host::HostFolders{}, 320, 240);
+    EXPECT_FALSE(view.initEngine());
+    EXPECT_EQ(asserts.take(), Texts{"!\"Fail to init graphics subsystem!\""});
+    EXPECT_EQ(platform::getPhysicalMemory(), 0u) << "no hook is installed";
+}
+
+TEST_F(ShellTest, ASecondViewStopsTheProcess) {
+    ZEVView first(host::HostFolders{}, 320, 240);
+    EXPECT_DEATH(ZEVView(host::HostFolders{}, 320, 240), "!gInstance");
+}
+
+TEST_F(ShellTest, WindowEventsBecomeTheLifecycleEvents) {
+    launch(launchOptions(true));
+    ASSERT_NE(delegate->getWindow(), nullptr);
+    ASSERT_TRUE(delegate->getWindow()->isValid());
+    auto deliver = [this](std::initializer_list<SDL_WindowEventID> ids) {
+        for (SDL_WindowEventID id : ids) {
+            SDL_Event event{};
+            event.type = SDL_WINDOWEVENT;
+            event.window.event = id;
+            SDL_PushEvent(&event);
+        }
+        for (const UIEvent& event : delegate->getWindow()->pollEvents()) delegate->handleEvent(event);
+    };
+    events.clear();
+    deliver({SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED,
+             SDL_WINDOWEVENT_FOCUS_GAINED});
+    EXPECT_EQ(events.numbers(), (std::vector<int>{2, 11, 12, 1}));
+    EXPECT_TRUE(view().isAnimating());
+
+    events.clear();
+    deliver({SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED});
+    EXPECT_EQ(events.numbers(), (std::vector<int>{2, 1})) << "an interruption that stays in front";
+
+    // The background task: none without a background run time, one with it until the application is back.
+    struct Case {
+        int32_t runTime;
+        bool task;
+    } cases[] = {{0, false}, {10, true}};
+    for (const Case& c : cases) {
+        app::setBGRunTime(c.runTime);
+        deliver({SDL_WINDOWEVENT_FOCUS_LOST});
+        EXPECT_EQ(delegate->hasBGTask(), c.task) << c.runTime;
+        EXPECT_EQ(view().isBGRunning(), c.task) << c.runTime;
+        deliver({SDL_WINDOWEVENT_FOCUS_GAINED});
+        EXPECT_FALSE(delegate->hasBGTask());
+        EXPECT_FALSE(view().isBGRunning());
+    }
+    app::setBGRunTime(0);
+
+    events.clear();
+    delegate->applicationDidReceiveMemoryWarning();
+    EXPECT_EQ(events.numbers(), (std::vector<int>{6}));
+
+    // Touches reach the engine only once the launch image is gone.
+    UIEvent touch{UIEvent::ekTouchesBegan};
+    touch.changed = {UITouch{5, 5, 5, 5}};
+    touch.all = touch.changed;
+    ASSERT_FALSE(delegate->getViewController()->getLoadingImage().empty());
+    events.clear();
+    delegate->handleEvent(touch);
+    EXPECT_TRUE(events.numbers().empty()) << "the launch image takes the touch";
+    delegate->getViewController()->hideLoadingScreen();
+    delegate->handleEvent(touch);
+    EXPECT_EQ(events.numbers(), (std::vector<int>{3}));
+
+    // The quit ends the game root first (the controller's engine shutdown hook), then the engine: event 13.
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    bool quitSeen = false;
+    for (const UIEvent& event : delegate->getWindow()->pollEvents()) quitSeen = quitSeen || !delegate->handleEvent(event);
+    EXPECT_TRUE(quitSeen);
+    events.clear();
+    logCapture.start();
+    terminate();
+    logCapture.take();
+    EXPECT_EQ(events.numbers(), (std::vector<int>{13}));
+    asserts.take();
+}
+
+TEST_F(ShellTest, WindowShowsTheOffscreenFrameAndTheScreenshotSavesIt) {
+    launch(launchOptions(true));
+    auto& gl = static_cast<ZEVGLView&>(view());
+    // A frame of the view with two colours of its own: the left half red, the rest dark blue.
+    gl.startFrame();
+    glClearColor(0.0f, 0.0f, 0.4f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, gl.getFramebufferWidth() / 2, gl.getFramebufferHeight());
+    glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    const int32_t w = gl.getFramebufferWidth();
+    const int32_t h = gl.getFramebufferHeight();
+    std::vector<uint8_t> bottomUp(static_cast<size_t>(w) * h * 4);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    support::Image readBack(w, h);
+    for (int32_t y = 0; y < h; ++y)
+        std::copy_n(bottomUp.data() + size_t(w) * 4 * (h - 1 - y), size_t(w) * 4, readBack.pixels.data() + size_t(w) * 4 * y);
+    gl.finishFrame();
+
+    support::Image shown(w, h);
+    shown.pixels = delegate->getWindow()->readPixels();
+    EXPECT_TRUE(support::imagesMatch(shown, readBack, 0, "shell_window"));
+
+    const std::string path = (root / "shot.png").string();
+    ASSERT_TRUE(host::saveScreenshot(gl.getLastFrame(), w, h, path));
+    const support::Image saved = readPng(path);
+    ASSERT_EQ(saved.width, w);
+    EXPECT_TRUE(support::imagesMatch(saved, readBack, 0, "shell_screenshot"));
+    EXPECT_NE(saved.pixels[0], saved.pixels[size_t(w - 1) * 4]) << "not one colour";
+
+    // An alert is drawn over the frame in the window, and the frame itself stays as the engine drew it.
+    host::installViewHooks();
+    support::logOf([] { platform::showAlert("Connection lost", "Trying again...", nullptr); });
+    gl.finishFrame();
+    support::Image withAlert(w, h);
+    withAlert.pixels = delegate->getWindow()->readPixels();
+    support::savePng(withAlert, support::imageFolder() + "/shell_window_alert.png");
+    EXPECT_EQ(gl.getLastFrame(), readBack.pixels);
+    EXPECT_NE(withAlert.rgba(w / 2, h / 2), readBack.rgba(w / 2, h / 2)) << "the alert's box";
+    EXPECT_EQ(withAlert.rgba(w - 1, 0) & 0xff000000u, (readBack.rgba(w - 1, 0) & 0xff000000u) * 6 / 10 & 0xff000000u)
+        << "the rest dimmed";
+    logCapture.start();
+    terminate();
+    logCapture.take();
+    asserts.take();
+}
+
+}  // namespace

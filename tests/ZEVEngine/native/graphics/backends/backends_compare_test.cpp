@@ -1,0 +1,233 @@
+// Every scene drawn through OpenGL ES (API 0) and the Metal stand-in (API 1) in one process, compared with each
+// other and with the picture computed from the scene; the intended differences of the two back-ends, one table.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ZEVEngine/native/graphics/Render.h"
+#include "ZEVEngine/native/graphics/render/Mesh.h"
+#include "ZEVEngine/native/graphics/render/Shader.h"
+#include "ZEVEngine/native/graphics/render/Texture.h"
+#include "tests/support/assertion_capture.h"
+#include "tests/support/gl/gl_rig.h"
+#include "tests/support/gl/renderer_scenes.h"
+#include "tests/support/gl/scene.h"
+#include "tests/support/metal/metal_rig.h"
+
+namespace {
+
+using support::Image;
+using support::Scene;
+
+constexpr int32_t kSize = 64;
+constexpr int32_t kTolerance = 2;
+// Pixel centres this close to a quad's edge may fall either way under the two fill rules.
+constexpr float kEdgeBand = 0.1f;
+
+std::unique_ptr<support::RenderRig> makeRig(int32_t api) {
+    if (api == raMetal) return std::make_unique<support::MetalRig>(kSize, kSize);
+    return std::make_unique<support::GlRig>(kSize, kSize);
+}
+
+// Runs body with the renderer of the API started on its own view, a scene drawer ready.
+void withBackEnd(int32_t api, const std::function<void(support::RenderRig&, support::SceneDrawer&)>& body) {
+    std::unique_ptr<support::RenderRig> rig = makeRig(api);
+    ASSERT_TRUE(rig->ok()) << "API " << api;
+    support::SceneDrawer drawer;
+    ASSERT_TRUE(drawer.ok()) << "API " << api;
+    body(*rig, drawer);
+}
+
+Image drawScene(int32_t api, const Scene& scene) {
+    Image image;
+    withBackEnd(api, [&](support::RenderRig& rig, support::SceneDrawer& drawer) {
+        image = drawer.drawFrame(rig, scene);
+    });
+    return image;
+}
+
+// The scene as OpenGL ES must draw it to give Metal's picture: Metal honours blend modes 0 and 1 only, any
+// other mode keeps the set-up stored last (normal from the start).
+Scene metalEquivalent(const Scene& scene) {
+    Scene equivalent = scene;
+    int32_t last = bmNormal;
+    for (support::SceneQuad& quad : equivalent.quads) {
+        if (quad.blendMode == bmNormal || quad.blendMode == bmAdditive) {
+            last = quad.blendMode;
+        } else {
+            quad.blendMode = last;
+        }
+    }
+    return equivalent;
+}
+
+// Two 0xRRGGBBAA pixels within the tolerance in every channel.
+bool near(uint32_t a, uint32_t b) {
+    for (int shift = 0; shift < 32; shift += 8) {
+        if (std::abs(int32_t((a >> shift) & 0xff) - int32_t((b >> shift) & 0xff)) > kTolerance) return false;
+    }
+    return true;
+}
+
+bool nearEdge(const Scene& scene, int32_t x, int32_t y) {
+    const float cx = float(x) + 0.5f;
+    const float cy = float(y) + 0.5f;
+    for (const support::SceneQuad& quad : scene.quads) {
+        const float right = quad.x + quad.width;
+        const float bottom = quad.y + quad.height;
+        const bool spanX = cx > quad.x - kEdgeBand && cx < right + kEdgeBand;
+        const bool spanY = cy > quad.y - kEdgeBand && cy < bottom + kEdgeBand;
+        if (spanY && (std::fabs(cx - quad.x) < kEdgeBand || std::fabs(cx - right) < kEdgeBand)) return true;
+        if (spanX && (std::fabs(cy - quad.y) < kEdgeBand || std::fabs(cy - bottom) < kEdgeBand)) return true;
+    }
+    return false;
+}
+
+// actual compared with reference within the tolerance, pixels on the band of the scene's edges left out.
+::testing::AssertionResult agree(const Image& actual, const Image& reference, const Scene& scene,
+                                 const std::string& name) {
+    Image masked = actual;
+    if (masked.width == reference.width && masked.height == reference.height) {
+        for (int32_t y = 0; y < masked.height; ++y) {
+            for (int32_t x = 0; x < masked.width; ++x) {
+                if (nearEdge(scene, x, y)) masked.set(x, y, reference.rgba(x, y));
+            }
+        }
+    }
+    return support::imagesMatch(masked, reference, kTolerance, name);
+}
+
+class BackEndsCompareTest : public support::AssertionTest {};
+
+TEST_F(BackEndsCompareTest, EveryRendererSceneMatchesAcrossBackEndsAndItsFormula) {
+    for (const Scene& scene : support::rendererScenes()) {
+        SCOPED_TRACE(scene.name);
+        const Image gl = drawScene(raOpenGLES, scene);
+        const Image metal = drawScene(raMetal, scene);
+        const Scene equivalent = metalEquivalent(scene);
+        // Both pictures from the formulas, so that both back-ends can't be wrong alike.
+        EXPECT_TRUE(agree(gl, support::expectedImage(scene, kSize, kSize), scene, scene.name + "_gl_formula"));
+        EXPECT_TRUE(
+            agree(metal, support::expectedImage(equivalent, kSize, kSize), scene, scene.name + "_metal_formula"));
+        // Metal's picture is OpenGL ES's picture of the scene with only the listed differences applied.
+        EXPECT_TRUE(agree(metal, drawScene(raOpenGLES, equivalent), scene, scene.name + "_metal_vs_gl"));
+    }
+}
+
+TEST_F(BackEndsCompareTest, AnAlteredSceneFailsNamingItsDiffPictures) {
+    const Scene scene = support::rendererScenes()[1];
+    Scene altered = scene;
+    altered.quads[0].color ^= 0x00300000;
+    const ::testing::AssertionResult result =
+        agree(drawScene(raMetal, altered), drawScene(raOpenGLES, scene), scene, "altered");
+    ASSERT_FALSE(result);
+    const std::string message = result.message();
+    EXPECT_NE(message.find("altered_{actual,expected,diff}.png"), std::string::npos) << message;
+}
+
+struct Difference {
+    const char* name;
+    // Checks one back-end's side of the difference; api tells which.
+    std::function<void(int32_t api, support::RenderRig&, support::SceneDrawer&)> check;
+};
+
+TEST_F(BackEndsCompareTest, IntendedDifferencesDifferOnlyAsListed) {
+    const Difference differences[] = {
+        {"blend modes 2 to 6 keep the last set-up on Metal",
+         [](int32_t api, support::RenderRig& rig, support::SceneDrawer& drawer) {
+             // Opaque columns in normal blending, then a half-transparent quad in each mode 0 to 7.
+             Scene scene{"modes", {}};
+             for (int32_t mode = 0; mode < 8; ++mode) {
+                 scene.quads.push_back({float(mode) * 8, 0, 8, 64, 0x4080c0ff, bmNormal});
+                 scene.quads.push_back({float(mode) * 8, 16, 8, 32, 0xc0603080, mode});
+             }
+             const Image image = drawer.drawFrame(rig, scene);
+             const Image listed = support::expectedImage(scene, kSize, kSize);
+             const Image kept = support::expectedImage(metalEquivalent(scene), kSize, kSize);
+             for (int32_t mode = 0; mode < 8; ++mode) {
+                 const int32_t x = mode * 8 + 4;
+                 const bool differs = api == raMetal && mode >= bmMultiply && mode <= bmReplace;
+                 EXPECT_TRUE(near(image.rgba(x, 20), (differs ? kept : listed).rgba(x, 20))) << "mode " << mode;
+                 EXPECT_EQ(differs, !near(image.rgba(x, 20), listed.rgba(x, 20))) << "mode " << mode;
+             }
+         }},
+        {"depth is ignored on Metal",
+         [](int32_t api, support::RenderRig& rig, support::SceneDrawer& drawer) {
+             Render* render = render::getRender();
+             rig.startFrame();
+             render->beginFrame();
+             render->draw();
+             render->setDepthTest(true, true);
+             render->setDepthWrite(true);
+             drawer.drawQuads({"", {{0, 0, 64, 64, 0xff0000ff, bmReplace}}});
+             // The same depth again: the default test lets it through only where depth is ignored.
+             drawer.drawQuads({"", {{0, 0, 64, 64, 0x00ff00ff, bmReplace}}});
+             render->setDepthTest(false, false);
+             render->endFrame();
+             const Image image = rig.readPixels();
+             rig.finishFrame();
+             EXPECT_EQ(image.rgba(32, 32), api == raMetal ? 0x00ff00ffu : 0xff0000ffu);
+         }},
+        {"fans and loops are refused on Metal",
+         [](int32_t api, support::RenderRig& rig, support::SceneDrawer&) {
+             const float vertices[4 * 8] = {};
+             for (int32_t primitive : {int32_t(ptTriangleFan), int32_t(ptLineLoop)}) {
+                 Mesh* mesh = Mesh::create(vertices, 4, primitive, vertex_layout::kSprite);
+                 ASSERT_NE(mesh, nullptr);
+                 EXPECT_EQ(mesh->getState(), api == raMetal ? msUnsupportedType : msReady) << primitive;
+                 mesh->release();
+             }
+             Shader* shader = findShader("sceneQuad");
+             rig.startFrame();
+             render::getRender()->beginFrame();
+             render::getRender()->setShader(shader, vertices);
+             EXPECT_EQ(Mesh::drawVertices(vertices, 4, ptTriangleFan), api != raMetal);
+             render::getRender()->endFrame();
+             rig.finishFrame();
+         }},
+        {"RGB 8-8-8 is stored as RGBA on Metal",
+         [](int32_t api, support::RenderRig&, support::SceneDrawer&) {
+             Texture* texture = Texture::create(tfRGB888, 4, 4, 0x00102030, "rgb_stored");
+             ASSERT_NE(texture, nullptr);
+             EXPECT_EQ(texture->getError(), teOK);
+             EXPECT_EQ(texture->getFormat(), api == raMetal ? uint32_t(tfRGBA8888) : uint32_t(tfRGB888));
+             texture->release();
+         }},
+        {"textures beyond 2,048 pixels are refused only on OpenGL ES",
+         [](int32_t api, support::RenderRig&, support::SceneDrawer&) {
+             Texture* texture = Texture::create(tfRGBA8888, 4096, 1, 0, "wide");
+             ASSERT_NE(texture, nullptr);
+             EXPECT_EQ(texture->getError(), api == raMetal ? teOK : teInvalidParam);
+             texture->release();
+         }},
+        {"copyFromScreen does nothing on Metal",
+         [](int32_t api, support::RenderRig& rig, support::SceneDrawer& drawer) {
+             drawer.drawFrame(rig, {"", {{0, 0, 64, 64, 0xff0000ff, bmReplace}}});
+             Texture* texture = Texture::create(tfRGBA8888, 64, 64, 0xffff0000, "copied");  // opaque blue
+             ASSERT_NE(texture, nullptr);
+             // OpenGL ES copies from the bound framebuffer, which still holds the red frame.
+             texture->copyFromScreen({0, 0}, {64, 64}, {0, 0});
+             const Image image =
+                 drawer.drawFrame(rig, {"", {{0, 0, 64, 64, 0xffffffff, bmNormal, 0xffffffff, "copied"}}});
+             EXPECT_EQ(image.rgba(10, 10), api == raMetal ? 0x0000ffffu : 0xff0000ffu);
+             texture->release();
+         }},
+    };
+    for (const Difference& difference : differences) {
+        SCOPED_TRACE(difference.name);
+        for (int32_t api : {int32_t(raOpenGLES), int32_t(raMetal)}) {
+            SCOPED_TRACE(api);
+            withBackEnd(api, [&](support::RenderRig& rig, support::SceneDrawer& drawer) {
+                difference.check(api, rig, drawer);
+            });
+        }
+    }
+    // The refusals are asserted as the back-ends report them.
+    asserts.take();
+}
+
+}  // namespace

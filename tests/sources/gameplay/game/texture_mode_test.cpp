@@ -1,0 +1,69 @@
+// The texture mode: the "@2x" preference from the renderer's content scale, and its script functions in a real
+// Lua state.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ZEVEngine/native/graphics/Render.h"
+#include "ZEVEngine/native/graphics/TextureLoader.h"
+#include "ZEVEngine/native/lua/luaZev.h"
+#include "ZEVEngine/native/lua/luaZevPrivate.h"
+#include "sources/gameplay/game/TextureMode.h"
+#include "sources/gameplay/game/gameExport.h"
+#include "tests/support/assertion_capture.h"
+#include "tests/support/gl/gl_rig.h"
+
+namespace {
+
+class TextureModeTest : public support::AssertionTest {
+protected:
+    void SetUp() override { ASSERT_TRUE(rig.ok()); }
+    void TearDown() override { TextureLoader::setRetinaEnabled(false); }
+
+    support::GlRig rig{16, 16};
+};
+
+TEST_F(TextureModeTest, TwoTimesContentScaleTurnsTheRetinaPreferenceOn) {
+    struct Case {
+        float scale;
+        bool retina;
+    };
+    const Case cases[] = {{2.0005f, true}, {2.0f, true}, {1.998f, false}, {3.0f, false}, {1.0f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale);
+        TextureLoader::setRetinaEnabled(false);
+        render::getRender()->setContentScale(c.scale);
+        EXPECT_TRUE(TextureMode::init());
+        EXPECT_EQ(TextureMode::need2xUI(), c.retina);
+        EXPECT_FALSE(TextureMode::canUse05x());
+    }
+}
+
+std::string evalLua(const char* code) {
+    lua_State* L = luaZev::getLuaState();
+    const int top = lua_gettop(L);
+    std::string result = "<error>";
+    if (luaL_dostring(L, code) == 0) result = lua_tostring(L, -1);
+    lua_settop(L, top);
+    return result;
+}
+
+TEST_F(TextureModeTest, ScriptFunctionsAreRegisteredInOrderAndAnswerFromARealState) {
+    game_export::registerAll();
+    std::vector<std::string> functions;
+    const LuaRegList& list = luaZev::getFuncsList();
+    for (int i = 0; i < list.size(); ++i) functions.push_back(list[i].name ? list[i].name : "");
+    EXPECT_EQ(functions, (std::vector<std::string>{"TextureMode_need2xUI", "TextureMode_canUse05x"}));
+
+    luaZev::create([](const char* message) { ADD_FAILURE() << message; });
+    render::getRender()->setContentScale(2.0005f);
+    TextureMode::init();
+    EXPECT_EQ(evalLua("return tostring(TextureMode_need2xUI())"), "true");
+    EXPECT_EQ(evalLua("return tostring(TextureMode_canUse05x())"), "false");
+    TextureLoader::setRetinaEnabled(false);
+    EXPECT_EQ(evalLua("return tostring(TextureMode_need2xUI())"), "false");
+    luaZev::destroy();
+}
+
+}  // namespace
