@@ -1,47 +1,182 @@
 #include "sources/root/root.h"
 
+#include <cstdio>
 #include <span>
 
 #include "ZEVEngine/native/app/app.h"
 #include "ZEVEngine/native/common/config.h"
+#include "ZEVEngine/native/tools/texture_cache.h"
+#include "ZEVEngine/native/core/engine_events.h"
+#include "ZEVEngine/native/core/event.h"
+#include "ZEVEngine/native/core/file.h"
+#include "ZEVEngine/native/core/platform.h"
+#include "ZEVEngine/native/core/plist.h"
+#include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/lua/luaZev.h"
+#include "ZEVEngine/native/network/chat/chat.h"
+#include "ZEVEngine/native/ui/page_manager.h"
+#include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/protocol.h"
+#include "sources/gameplay/game/game.h"
+#include "sources/gameplay/game/game_script_export.h"
+#include "sources/pages/BasePage.h"
+#include "sources/root/game_events.h"
+#include "sources/tools/GameRestartChecker.h"
+#include "sources/tools/musicManager.h"
+#include "sources/tools/server_error_checker.h"
 
 namespace {
 
-struct Step {
-    const char* name;
-    void (*run)();
+constexpr const char* kInstallMarker = "2.5.0_r371.installed";
+constexpr int32_t kDefaultStarBaseLifetimeInBackground = 5;
+constexpr size_t kMaxAssertionText = 4096;
+
+bool gStarted = false;
+bool gLuaErrorDialogShown = false;
+uint32_t gNumLuaErrors = 0;
+bool gStartTracked = false;
+int32_t gStarBaseLifetimeInBackground = kDefaultStarBaseLifetimeInBackground;
+
+struct QueueStep {
+    int32_t index;
+    const vary::VaryQueueDesc* desc;
 };
 
-void createGameQueues() { vary::createQueue(root::kGameAPIQueue, root::kGameAPIQueueDesc); }
-void destroyGameQueues() { vary::destroyQueue(root::kGameAPIQueue); }
-
-const Step kStartSteps[] = {
-    {"game queues", &createGameQueues},
-    {"user actions", &gameAPI::protocol::init},
+const QueueStep kRootQueues[] = {
+    {root::kRootQueue, &root::kRootQueueDesc},
+    {root::kEffectsQueue, &root::kEffectsQueueDesc},
+    {root::kParticlesQueue, &root::kParticlesQueueDesc},
+    {root::kAttackLogQueue, &root::kAttackLogQueueDesc},
 };
 
-const Step kStopSteps[] = {
-    {"star base", &gameAPI::profile::releaseStarBase},
-    {"user actions", &gameAPI::protocol::shutdown},
-    {"game queues", &destroyGameQueues},
-};
+const unsigned char kRootEvents[] = {EVENT_INITIAL_LOADING_COMPLETE, EVENT_APP_ACTIVATE, EVENT_APP_ENTER_BACKGROUND,
+                                     EVENT_MEMORY_WARNING, EVENT_OUT_OF_MEMORY, EVENT_GS_REQUEST_ERROR};
 
-void runSteps(std::span<const Step> steps) {
-    for (const Step& step : steps) {
-        ZEV_LOG_INFO("Game step: %s\n", step.name);
-        step.run();
-    }
+void writeInstallMarker() {
+    if (file::isExists(file::stDocuments, kInstallMarker)) return;
+    texture_cache::clear();
+    const bool res = file::writeData(file::stDocuments, kInstallMarker, "yay!", 4, true, false);
+    ZEV_ASSERT(res);
 }
+
+void onLuaErrorDialogClosed() { gLuaErrorDialogShown = false; }
 
 }  // namespace
 
 namespace root {
 
-void init() { runSteps(kStartSteps); }
-void shutdown() { runSteps(kStopSteps); }
+bool init() {
+    platform::setOnAssertionFaultCallback(&onAssertionFault);
+    writeInstallMarker();
+    gStarted = false;
+    ZEV_ASSERT(config::getNumConfigs() == config::gNumConfigs);
+    gStarBaseLifetimeInBackground = plist::Elem(config::get(ctConfig))
+                                        .getElemByPath("network.starbase_lifetime_in_bg")
+                                        .getInt(kDefaultStarBaseLifetimeInBackground);
+    for (const QueueStep& queue : kRootQueues) vary::createQueue(queue.index, *queue.desc);
+    for (unsigned char event : kRootEvents) event::subscribeHandler(event, &onEvent);
+    BasePage::registerKinds();
+    game::registerScriptExports();
+    musicManager::init();
+    GameRestartChecker::init(kRootQueue, gStarBaseLifetimeInBackground);
+    server_error_checker::init();
+    return true;
+}
+
+void start() {
+    event::unsubscribeHandler(EVENT_INITIAL_LOADING_COMPLETE, &onEvent);
+    if (!gStartTracked) {
+        gStartTracked = true;
+        platform::trackAnalyticsEvent("start_game", "hlx_init", "start_game", "");
+    }
+    gStarted = true;
+    updateBGRunTime();
+    luaZev::create(&onLuaError);
+    restartToHUD();
+}
+
+void shutdown() {
+    GameRestartChecker::shutdown();
+    game::shutdown();
+    page_manager::shutdown();
+    gameAPI::profile::shutdown();
+    gameAPI::profile::dropKeptBase();
+    luaZev::destroy();
+    for (unsigned char event : kRootEvents) event::unsubscribeHandler(event, &onEvent);
+    musicManager::shutdown();
+    vary::clearQueue(kEffectsQueue);
+    vary::clearQueue(kParticlesQueue);
+    for (const QueueStep& queue : kRootQueues) vary::destroyQueue(queue.index);
+    gStarted = false;
+    chat::shutdown();
+    server_error_checker::shutdown();
+    platform::setOnAssertionFaultCallback(nullptr);
+}
+
+bool isStarted() { return gStarted; }
+
+void onEvent(unsigned char event, void* data) {
+    switch (event) {
+        case EVENT_INITIAL_LOADING_COMPLETE:
+            start();
+            break;
+        case EVENT_APP_ENTER_BACKGROUND:
+            onEnterBackground();
+            break;
+        case EVENT_MEMORY_WARNING:
+            ZEV_LOG_WARNING("!!!MEMORY WARNING DETECTED!!!\n");
+            break;
+        case EVENT_OUT_OF_MEMORY:
+            platform::trackAnalyticsEvent("start_game", "hlx_start", "memory_error", "");
+            ZEV_LOG_ERROR("!!!MEMORY ALLOC FAILED!!!\n");
+            platform::showAlert("Error",
+                                "Your device run out of memory!\nPlease reboot the device or close other apps running "
+                                "in the background.",
+                                nullptr);
+            break;
+        case EVENT_GS_REQUEST_ERROR:
+            onRequestError(static_cast<const GSProtocol::Response*>(data));
+            break;
+        default:
+            break;
+    }
+}
+
+void restartToHUD() {
+    clearErrorDialog();
+    page_manager::shutdown();
+    page_manager::init();
+    gameAPI::profile::shutdown();
+    gameAPI::profile::init();
+    BasePage::gotoPage(kHUDPage, kHUDScript, kHUDLayer);
+}
+
+void onEnterBackground() {
+    gameAPI::StarBase* base = gameAPI::profile::getStarBase();
+    if (base && !base->isDeveloper()) gameAPI::protocol::flushActions(false);
+    if (base && base->getMode() == gameAPI::StarBase::modeAttack &&
+        base->getAttackInfo().getStatus() > gameAPI::AttackInfo::sPreview)
+        return;
+    GameRestartChecker::setArmed(true);
+}
+
+void onLuaError(const char* text) {
+    ++gNumLuaErrors;
+    if (gLuaErrorDialogShown) return;
+    gLuaErrorDialogShown = true;
+    platform::showAlert("Lua error", text ? text : "", &onLuaErrorDialogClosed);
+}
+
+uint32_t getNumLuaErrors() { return gNumLuaErrors; }
+
+void onAssertionFault(const char* file, int line, const char* expression, const char* traceback) {
+    char text[kMaxAssertionText];
+    std::snprintf(text, sizeof(text), "file %s at line %d with expresion '%s'...\n Lua traceback: '%s'.\n",
+                  file ? file : "", line, expression ? expression : "", traceback ? traceback : "");
+    platform::showAlert("Assertion fault", text, nullptr);
+}
 
 void setBGRunTime(int32_t seconds) { app::setBGRunTime(seconds); }
 

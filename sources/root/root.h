@@ -4,16 +4,68 @@
 
 #include "ZEVEngine/native/core/Vary.h"
 
-// The game root: the game's update queues and the application-wide settings it keeps.
+namespace GSProtocol {
+struct Response;
+}
+
+// The game root: the game's top level inside the engine. The shell calls init after engine start-up and shutdown
+// at termination; event 5 starts the game. It owns the order of the game's modules, the request-error dialogs,
+// the restart at the first screen and a few global script functions. Main thread only.
 namespace root {
 
-// Queue 10 steps the star base once a second.
+constexpr int32_t kRootQueue = 9;
 constexpr int32_t kGameAPIQueue = 10;
-inline constexpr vary::VaryQueueDesc kGameAPIQueueDesc{32, 1.0f, 1.0f, "VARY_GAME_API_QUEUE"};
+constexpr int32_t kEffectsQueue = 12;
+constexpr int32_t kAttackLogQueue = 14;
+constexpr int32_t kParticlesQueue = 15;
+inline constexpr vary::VaryQueueDesc kRootQueueDesc{16, 0.01f, 0.25f, "VARY_ROOT_QUEUE"};
+inline constexpr vary::VaryQueueDesc kGameAPIQueueDesc{4, 1.0f, 1.0f, "VARY_GAME_API_QUEUE"};
+inline constexpr vary::VaryQueueDesc kEffectsQueueDesc{6144, 0.01f, 0.25f, "VARY_GAME_EFFECTS_QUEUE"};
+inline constexpr vary::VaryQueueDesc kParticlesQueueDesc{256, 0.01f, 0.25f, "VARY_PARTICLES_QUEUE"};
+inline constexpr vary::VaryQueueDesc kAttackLogQueueDesc{1, 0.01f, 0.25f, "GAME_ATTACK_LOG_QUEUE"};
 
-// Starts the game's managers in the order of one step list; shutdown stops them in the reverse order.
-void init();
+// The first screen.
+constexpr const char* kHUDPage = "GUIPage";
+constexpr const char* kHUDScript = "scripts/ui/HUD.lua";
+constexpr int32_t kHUDLayer = 10000;
+
+// Error codes with a dialog of their own.
+constexpr int32_t kErrorOpponentNotFound = 404;
+constexpr int32_t kErrorUpdateAvailable = 505;
+constexpr int32_t kErrorMaintenance = 503;
+constexpr int32_t kErrorCheater = 666;
+constexpr int32_t kErrorSessionExpired = 667;
+constexpr int32_t kErrorUnderAttack = 4100;
+constexpr int32_t kErrorMaintenanceLong = 4110;
+constexpr int32_t kErrorAnotherDevice = 4200;
+constexpr int32_t kErrorSessionLocked = 4300;
+
+bool init();
+// The game start (event 5).
+void start();
 void shutdown();
+bool isStarted();
+void onEvent(unsigned char event, void* data);
+
+// Resets pages and the session and opens the first screen.
+void restartToHUD();
+
+// The request-error dialog of a failed request (event 129); none: a failure without a record.
+void onRequestError(const GSProtocol::Response* response);
+// Shows the one-button dialog unless one is on screen; closing it runs onClosed.
+void showErrorDialog(const char* title, const char* text, void (*onClosed)(), bool releaseSession);
+bool isErrorDialogShown();
+// Forgets the dialog on screen (a restart does); its close callback will not run.
+void clearErrorDialog();
+// The store address of the update-available dialog (error 505).
+const char* getUpdateUrl();
+// Hands a request error to the loaded base's script listener.
+void reportNetworkError(const char* tag, const char* errorName, const char* errorText, int32_t code);
+
+void onLuaError(const char* text);
+uint32_t getNumLuaErrors();
+void onAssertionFault(const char* file, int line, const char* expression, const char* traceback);
+void onEnterBackground();
 
 // How long the application keeps running in the background.
 void setBGRunTime(int32_t seconds);

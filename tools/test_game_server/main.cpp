@@ -1,5 +1,5 @@
-// The local game server: answers the define service and the application start (an account id for a client that
-// asks for one), plus any action whose answer data lies in the data folder as "<action path>.plist" (the define
+// The local game server: answers the define service, the application start (an account id for a client that
+// asks for one), the own base's "enter" paths with the sample base and its "apply_actions" batches, plus any action whose answer data lies in the data folder as "<action path>.plist" (the define
 // service: "api/get.plist").
 //
 //   test_game_server [--suffix <signature suffix>] [--port N] [--data <folder>]
@@ -18,6 +18,7 @@
 #include <string>
 
 #include "tools/test_game_server/default_answers.h"
+#include "tools/test_game_server/star_base_answers.h"
 #include "tests/support/game_server/game_server.h"
 
 namespace {
@@ -108,6 +109,10 @@ int main(int argc, char** argv) {
     server.setAnswerer(kStartAction, [](const support::RecordedRequest& request) {
         return support::GameServer::success(test_game_server::applicationStartAnswer(request, kLocalAccountId));
     });
+    for (const char* path : {"proto_gs_api/star_base/owner/enter", "proto_gs_api/star_base/editor/enter"})
+        server.setAnswerer(path, &test_game_server::ownBaseAnswer);
+    for (const char* path : {"proto_gs_api/star_base/owner/apply_actions", "proto_gs_api/star_base/editor/apply_actions"})
+        server.setAnswerer(path, &test_game_server::applyActionsAnswer);
     if (options.count("data")) {
         loadAnswers(server, options["data"]);
     }

@@ -1,5 +1,7 @@
 #include "ZEVEngine/ios/app/HLXViewController.h"
 
+#include "sources/root/root.h"
+
 namespace {
 
 bool gMetalAllowed = false;
@@ -9,3 +11,7 @@ bool gMetalAllowed = false;
 void HLXViewController::setMetalAllowed(bool allowed) { gMetalAllowed = allowed; }
 
 bool HLXViewController::canUseMetalAPI() { return gMetalAllowed; }
+
+void HLXViewController::onEngineInit() { root::init(); }
+
+void HLXViewController::onEngineShutdown() { root::shutdown(); }

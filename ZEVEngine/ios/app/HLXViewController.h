@@ -9,4 +9,7 @@ public:
     static void setMetalAllowed(bool allowed);
 
     bool canUseMetalAPI() override;
+    // The game root starts right after the engine and stops before it.
+    void onEngineInit() override;
+    void onEngineShutdown() override;
 };

@@ -1,23 +1,247 @@
 #include "sources/gameAPI/profile/profile.h"
 
+#include <cstring>
+#include <string>
+
+#include "ZEVEngine/native/common/account_new.h"
+#include "ZEVEngine/native/common/config.h"
+#include "ZEVEngine/native/common/notification.h"
+#include "ZEVEngine/native/core/Vary.h"
+#include "ZEVEngine/native/core/engine_events.h"
+#include "ZEVEngine/native/core/event.h"
+#include "ZEVEngine/native/core/platform.h"
+#include "ZEVEngine/native/core/plist.h"
+#include "ZEVEngine/native/core/prerequisites.h"
 #include "sources/gameAPI/logic/StarBase.h"
-#include "sources/gameAPI/protocol/protocol.h"
+#include "sources/gameAPI/profile/request_args.h"
 #include "sources/gameAPI/protocol/proto/profile_data.pb.h"
+#include "sources/gameAPI/protocol/protocol.h"
+#include "sources/gameplay/game/game.h"
+#include "sources/root/game_events.h"
+#include "sources/root/root.h"
 
 namespace {
 
-gameAPI::StarBase* gStarBase = nullptr;
+using gameAPI::StarBase;
+using game_logic::profile_data::ProfileData;
+
+constexpr uint32_t kQueueCapacity = 32;
+constexpr uint32_t kQueueTimeout = 15;
+constexpr int32_t kQueueAttempts = 4;
+constexpr int32_t kQueueSlowThreshold = 5;
+constexpr size_t kMaxBaseUrl = 255;
+constexpr size_t kMaxSourceAccountId = 63;
+constexpr int32_t kFirstGameConfig = 4;
+
+const char* const kSearchKeys[gameAPI::profile::numStarBaseSearchParams] = {"game_center_id", "email", "fb_id",
+                                                                             "player_name"};
+
+struct KeptBase {
+    StarBase* base = nullptr;
+    uint32_t sendIntervalMs = 0;
+    uint32_t nextActionIndex = 0;
+    bool heartbeat = true;
+};
+
+bool gInited = false;
+GSQueue* gGameAPIQueue = nullptr;
+StarBase* gStarBase = nullptr;
+KeptBase gKept;
+std::string gRequestBaseUrl;
+std::string gSourceAccountId;
+GSRequest* gRequestStarBaseHandle = nullptr;
+GSRequest* gSearchStarBaseHandle = nullptr;
+GSRequest* gRequestAttackHandle = nullptr;
+GSRequest* gRequestSetPlayerNameHandle = nullptr;
 bool gIsRevenge = false;
+bool gIsWarAttack = false;
+int32_t gWarStarBaseId = -1;
+bool gAddReinforcementSquad = false;
+bool gSearchWithoutSession = true;
+// The attack timer of the current attack base: enabled means no attack heartbeat.
+bool gAttackTimerEnabled = true;
+std::string gAttackSessionId;
+bool gOwnEnterTracked = false;
+bool gOwnEnterFinishTracked = false;
+ProfileData gAnswer;
+
+bool hasText(const char* text) { return text && *text; }
+
+void startChannel(StarBase* base, uint32_t sendIntervalMs, uint32_t nextActionIndex, bool heartbeat) {
+    const std::string url = (gRequestBaseUrl + "/apply_actions").substr(0, kMaxBaseUrl);
+    gameAPI::protocol::start(base->getMode(), heartbeat, url.c_str(), sendIntervalMs, nextActionIndex);
+}
+
+// The attack-session id sent with the next search; none while no attack base with a status is loaded.
+const char* attackSession() {
+    if (!gStarBase || gStarBase->getAttackInfo().getStatus() == gameAPI::AttackInfo::sInvalid) return nullptr;
+    return gAttackSessionId.empty() ? nullptr : gAttackSessionId.c_str();
+}
+
+bool buildFromAnswer(const GSProtocol::Response& response) {
+    gAnswer.Clear();
+    if (!response.data || response.dataSize == 0 ||
+        !gAnswer.ParseFromArray(response.data, static_cast<int>(response.dataSize)))
+        return false;
+    gameAPI::profile::installConfigs(gAnswer);
+    gAttackTimerEnabled = !gAnswer.has_attack_mode_data() || gAnswer.attack_mode_data().timer_enabled();
+    gameAPI::profile::createStarBase(gAnswer);
+    const bool attack = gStarBase->getMode() == StarBase::modeAttack;
+    startChannel(gStarBase, gAnswer.value_17(), attack ? 0 : gAnswer.star_base().next_action_index(),
+                 !gAttackTimerEnabled);
+    gSourceAccountId.clear();
+    return true;
+}
+
+void onStarBaseAnswer(GSProtocol::Response& response) {
+    const bool built = buildFromAnswer(response);
+    if (!gOwnEnterFinishTracked) {
+        gOwnEnterFinishTracked = true;
+        platform::trackAnalyticsEvent("start_game", "hlx_start", "request_to_owner_enter_finish", "");
+    }
+    gRequestStarBaseHandle = nullptr;
+    gAnswer.Clear();
+    if (built && response.status == GSProtocol::Response::sCompleted) {
+        event::fire(EVENT_STAR_BASE_READY, gStarBase);
+        return;
+    }
+    if (response.errorCode == 404 && !gSearchWithoutSession) {
+        gameAPI::profile::requestStarBaseForAttack("", false, false);
+        return;
+    }
+    event::fire(EVENT_GS_REQUEST_ERROR, &response);
+}
+
+void onAttackAnswer(GSProtocol::Response& response) {
+    gRequestAttackHandle = nullptr;
+    if (response.status == GSProtocol::Response::sCompleted && response.errorCode == 0 && gStarBase) {
+        const gameAPI::AttackInfo::Status status = gStarBase->getAttackInfo().getStatus();
+        if (status == gameAPI::AttackInfo::sFinishing) {
+            event::fire(EVENT_ATTACK_FINISHED, &response);
+            return;
+        }
+        if (status == gameAPI::AttackInfo::sGoingToBattle) {
+            event::fire(EVENT_ATTACK_STARTED, nullptr);
+            return;
+        }
+    }
+    event::fire(EVENT_GS_REQUEST_ERROR, &response);
+}
+
+void onPlayerNameAnswer(const GSProtocol::Response& response) {
+    gRequestSetPlayerNameHandle = nullptr;
+    gameAPI::profile::PlayerNameResult result{3, ""};
+    std::string name;
+    if (response.status != GSProtocol::Response::sCompleted || response.errorCode != 0) {
+        switch (response.errorCode) {
+            case 555406: result.result = 4; break;
+            case 555405: result.result = 2; break;
+            case 555400: result.result = 1; break;
+            default: break;
+        }
+    } else {
+        name = plist::Elem(response.info).getElem("player_name").getString("");
+        if (name.empty())
+            ZEV_ASSERT(!"wtf?");
+        else
+            result.result = 0;
+    }
+    result.name = name.c_str();
+    event::fire(EVENT_PLAYER_NAME_RESULT, &result);
+}
+
+void onSearchAnswer(const GSProtocol::Response& response) {
+    gSearchStarBaseHandle = nullptr;
+    const plist::Elem info(response.info);
+    const std::string playerId = info.getElem("player_id").getString("");
+    gameAPI::profile::PlayerSearchResult result{playerId.c_str(), info.getElem("player_online").getBool(false)};
+    event::fire(EVENT_PLAYER_SEARCH_RESULT, &result);
+}
+
+bool canRequestFromBase() { return !gRequestBaseUrl.empty() && !gameAPI::profile::isStarBaseRequesting(); }
+
+GSRequest* send(const std::string& url, const KeyValues& args) {
+    return gameAPI::protocol::makeRequest(url.c_str(), args, gGameAPIQueue);
+}
 
 }  // namespace
 
 namespace gameAPI::profile {
 
+void init() {
+    ZEV_ASSERT(!gInited);
+    ZEV_ASSERT(gGameAPIQueue == nullptr);
+    gGameAPIQueue = GSProtocol::createQueue(kQueueCapacity, false, kQueueTimeout, kQueueAttempts, false);
+    GSProtocol::setQueueSlowThreshold(gGameAPIQueue, kQueueSlowThreshold);
+    account_new::setRequestQueue(gGameAPIQueue);
+    gSourceAccountId.clear();
+    gStarBase = nullptr;
+    vary::createQueue(root::kGameAPIQueue, root::kGameAPIQueueDesc);
+    event::subscribeHandler(EVENT_GS_REQUEST_FINISHED, &onEvent);
+    event::subscribeHandler(EVENT_PURCHASE_FINISHED, &onEvent);
+    event::subscribeHandler(EVENT_GS_CONNECTION_STATE, &onEvent);
+    protocol::init();
+    gInited = true;
+}
+
+void shutdown() {
+    if (!gInited) return;
+    protocol::shutdown();
+    releaseStarBase();
+    if (gGameAPIQueue) GSProtocol::removeQueue(gGameAPIQueue);
+    account_new::setRequestQueue(nullptr);
+    gGameAPIQueue = nullptr;
+    vary::destroyQueue(root::kGameAPIQueue);
+    event::unsubscribeHandler(EVENT_PURCHASE_FINISHED, &onEvent);
+    event::unsubscribeHandler(EVENT_GS_REQUEST_FINISHED, &onEvent);
+    event::unsubscribeHandler(EVENT_GS_CONNECTION_STATE, &onEvent);
+    gRequestStarBaseHandle = gSearchStarBaseHandle = gRequestAttackHandle = gRequestSetPlayerNameHandle = nullptr;
+    gAnswer.Clear();
+    gSourceAccountId.clear();
+    gInited = false;
+}
+
+bool isInited() { return gInited; }
+
+void setAttackSessionId(const char* sessionId) { gAttackSessionId = sessionId ? sessionId : ""; }
+
+void onEvent(unsigned char event, void* data) {
+    if (event == EVENT_GS_CONNECTION_STATE) {
+        const auto* state = static_cast<const GSProtocol::ConnectionState*>(data);
+        if (state && state->url && !gRequestBaseUrl.empty() && std::strstr(state->url, gRequestBaseUrl.c_str()) &&
+            game::isInited())
+            game::onInternetConnectionStateChanged(state->state);
+        return;
+    }
+    if (event != EVENT_GS_REQUEST_FINISHED || !data) return;
+    auto* response = static_cast<GSProtocol::Response*>(data);
+    if (!response->request) return;
+    if (response->request == gRequestStarBaseHandle)
+        onStarBaseAnswer(*response);
+    else if (response->request == gRequestAttackHandle)
+        onAttackAnswer(*response);
+    else if (response->request == gSearchStarBaseHandle)
+        onSearchAnswer(*response);
+    else if (response->request == gRequestSetPlayerNameHandle)
+        onPlayerNameAnswer(*response);
+}
+
 StarBase* getStarBase() { return gStarBase; }
+GSQueue* getGameAPIQueue() { return gGameAPIQueue; }
+const char* getBaseUrl() { return gRequestBaseUrl.c_str(); }
+bool isStarBaseRequesting() { return gRequestStarBaseHandle != nullptr || gSearchStarBaseHandle != nullptr; }
 bool isRevenge() { return gIsRevenge; }
 void setRevenge(bool revenge) { gIsRevenge = revenge; }
 
-StarBase* createStarBase(game_logic::profile_data::ProfileData& answer) {
+void setSourceAccountId(const char* sourceId) {
+    if (!hasText(sourceId)) {
+        ZEV_ASSERT(sourceId && *sourceId);
+        return;
+    }
+    gSourceAccountId.assign(sourceId, std::min(std::strlen(sourceId), kMaxSourceAccountId));
+}
+
+StarBase* createStarBase(ProfileData& answer) {
     releaseStarBase();
     gStarBase = new StarBase(&answer);
     protocol::start(gStarBase->getMode(), answer.star_base().next_action_index());
@@ -25,11 +249,284 @@ StarBase* createStarBase(game_logic::profile_data::ProfileData& answer) {
 }
 
 void releaseStarBase() {
-    if (!gStarBase) return;
-    protocol::stop();
     StarBase* base = gStarBase;
+    event::fire(EVENT_STAR_BASE_RELEASED, base);
     gStarBase = nullptr;
-    delete base;
+    if (base != gKept.base) delete base;
+    protocol::stop();
+    gRequestAttackHandle = gRequestSetPlayerNameHandle = nullptr;
+    gIsRevenge = false;
+    gIsWarAttack = false;
+    gWarStarBaseId = -1;
+}
+
+void keepStarBaseForReuse() {
+    if (!gStarBase) return;
+    ZEV_ASSERT(gStarBase->isStarted());
+    if (gStarBase->isStarted()) gStarBase->stop();
+    if (gKept.base && gKept.base != gStarBase) delete gKept.base;
+    gKept = KeptBase{gStarBase, protocol::getSendIntervalMs(), protocol::getNextActionIndex(), !gAttackTimerEnabled};
+}
+
+void dropKeptBase() {
+    if (gKept.base && gKept.base != gStarBase) delete gKept.base;
+    gKept = KeptBase{};
+}
+
+void installConfigs(const ProfileData& answer) {
+    for (const auto& document : answer.configs()) {
+        const int32_t index = config::getIndexByName(document.name().c_str());
+        if (index < 0 || index == ctPurchases) continue;
+        plist::Element* root = plist::loadFromMemory(document.data().data(),
+                                                     static_cast<uint32_t>(document.data().size()), nullptr);
+        if (!root) {
+            ZEV_LOG_ERROR("plist_load: dataSize='%d', cfgName='%s'\n", static_cast<int32_t>(document.data().size()),
+                          document.name().c_str());
+            continue;
+        }
+        const std::string md5 = document.md5().substr(0, 32);
+        if (!config::replaceConfig(index, root, md5.c_str())) {
+            ZEV_ASSERT(!"Something went wrong...");
+            plist::releaseElement(root);
+        }
+    }
+}
+
+bool requestStarBaseImpl(const char* baseUrl, const char* action, const KeyValues& args) {
+    if (!hasText(baseUrl) || !hasText(action)) {
+        ZEV_ASSERT(baseUrl && *baseUrl && action && *action);
+        return false;
+    }
+    ZEV_LOG_INFO("Request star base with action '%s/%s'\n", baseUrl, action);
+    if (isStarBaseRequesting()) {
+        ZEV_ASSERT(!isStarBaseRequesting());
+        return false;
+    }
+    releaseStarBase();
+    config::processDownloaded(config::kAllConfigs);
+    gRequestBaseUrl.assign(baseUrl, std::min(std::strlen(baseUrl), kMaxBaseUrl));
+    gRequestStarBaseHandle = send(gRequestBaseUrl + "/" + action, args);
+    ZEV_ASSERT(gRequestStarBaseHandle != nullptr);
+    return gRequestStarBaseHandle != nullptr;
+}
+
+bool requestOwnStarBase(bool editor) {
+    if (!gOwnEnterTracked) {
+        gOwnEnterTracked = true;
+        platform::trackAnalyticsEvent("start_game", "hlx_start", "request_to_owner_enter", "");
+    }
+    if (gKept.base) {
+        releaseStarBase();
+        gStarBase = gKept.base;
+        const KeptBase kept = gKept;
+        gKept = KeptBase{};
+        gStarBase->start();
+        startChannel(gStarBase, kept.sendIntervalMs, kept.nextActionIndex, kept.heartbeat);
+        event::fire(EVENT_STAR_BASE_READY, gStarBase);
+        return true;
+    }
+    KeyValues args;
+    KeyValues configs;
+    for (uint32_t index = kFirstGameConfig; index < config::getNumConfigs(); ++index) {
+        const config::ConfigDescriptor* descriptor = config::getDescriptor(static_cast<int32_t>(index));
+        const char* md5 = config::getMD5(static_cast<int32_t>(index));
+        if (descriptor) addKeyValue(configs, descriptor->name, md5 ? md5 : "");
+    }
+    addKeyValueMessage(args, "configs", configs);
+    if (!gSourceAccountId.empty()) addKeyValue(args, "source_account_id", gSourceAccountId.c_str());
+    if (!editor && notification::getNumMessages() > 0) {
+        addKeyValue(args, "push_id", notification::getMessage());
+        while (notification::popMessage()) {
+        }
+    }
+    return requestStarBaseImpl(editor ? "proto_gs_api/star_base/editor" : "proto_gs_api/star_base/owner", "enter",
+                               args);
+}
+
+bool requestGuestStarBase(const char* playerId) {
+    if (!hasText(playerId)) {
+        ZEV_ASSERT(playerId && *playerId);
+        return false;
+    }
+    KeyValues args;
+    addKeyValue(args, "player_id", playerId);
+    return requestStarBaseImpl("proto_gs_api/star_base/guest", "enter", args);
+}
+
+bool requestStarBaseForAttack(const char* playerId, bool afterDownload, bool reinforcement) {
+    gSearchWithoutSession = true;
+    KeyValues args;
+    const char* action = "search";
+    if (hasText(playerId)) {
+        addKeyValue(args, "player_id", playerId);
+        action = "preview";
+    } else if (const char* session = attackSession()) {
+        addKeyValue(args, "query_session", session);
+        gSearchWithoutSession = false;
+    }
+    gAddReinforcementSquad = reinforcement;
+    if (reinforcement) addByteFlag(args, "add_reinforcment_squad");
+    if (afterDownload) addByteFlag(args, "after_download_content");
+    const bool sent = requestStarBaseImpl("proto_gs_api/star_base/attack", action, args);
+    if (!sent) gSearchWithoutSession = true;
+    return sent;
+}
+
+bool requestStarBaseForReplay(const char* matchId) {
+    if (!hasText(matchId)) {
+        ZEV_ASSERT(matchId && *matchId);
+        return false;
+    }
+    KeyValues args;
+    addKeyValue(args, "match_id", matchId);
+    return requestStarBaseImpl("proto_gs_api/star_base/attack", "replay", args);
+}
+
+bool requestStarBaseForRevenge(int32_t starPortUID) {
+    if (starPortUID <= 0) {
+        ZEV_ASSERT(starPortUID > 0);
+        return false;
+    }
+    const bool sent = requestStarBaseImpl("proto_gs_api/star_base/revenge", "preview", KeyValues());
+    if (sent) gIsRevenge = true;
+    return sent;
+}
+
+bool requestStarBaseForPVPAttack(bool tournament) {
+    return requestStarBaseImpl(tournament ? "proto_gs_api/pvp_duel_tournament_attack" : "proto_gs_api/pvp_duel_attack",
+                               "preview", KeyValues());
+}
+
+bool requestStarBaseForPVPReplay(bool tournament, const char* matchId) {
+    if (!hasText(matchId)) {
+        ZEV_ASSERT(matchId && *matchId);
+        return false;
+    }
+    KeyValues args;
+    addKeyValue(args, "match_id", matchId);
+    return requestStarBaseImpl(tournament ? "proto_gs_api/pvp_duel_tournament_attack" : "proto_gs_api/pvp_duel_attack",
+                               "replay", args);
+}
+
+bool requestStarBaseForWarAttack(int32_t starBaseId, int32_t starPortBuildId) {
+    KeyValues args;
+    addInt32(args, "star_port_build_id", starPortBuildId);
+    if (starBaseId >= 0) addInt32(args, "star_base_id", starBaseId);
+    const bool sent = requestStarBaseImpl("proto_gs_api/corporation_war_v2_attack", "preview", args);
+    // Only a preview that went out makes this session a war attack.
+    if (sent) {
+        gIsWarAttack = true;
+        gWarStarBaseId = starBaseId;
+    }
+    return sent;
+}
+
+bool requestStarBaseForTutorialAttack(const char* missionId) {
+    KeyValues args;
+    addKeyValue(args, "company_mission_id", missionId ? missionId : "");
+    return requestStarBaseImpl("proto_gs_api/tutorial/attack", "preview", args);
+}
+
+bool requestMission(int32_t, const char* missionName) {
+    if (!hasText(missionName)) {
+        ZEV_ASSERT(missionName && *missionName);
+        return false;
+    }
+    KeyValues args;
+    addKeyValue(args, "player_id", missionName);
+    return requestStarBaseImpl("proto_gs_api/company/attack", "preview", args);
+}
+
+bool requestDeveloperStarBase(const char* playerId) {
+    if (!gStarBase) {
+        ZEV_ASSERT(gStarBase);
+        return false;
+    }
+    const bool other = hasText(playerId) && std::strcmp(playerId, gStarBase->getPlayerId()) != 0;
+    if (!gStarBase->canManageOwnStarBase() || (other && !gStarBase->canManageOtherStarBase())) {
+        platform::showAlert("error", "You have not permission for this action!", [] { root::restartToHUD(); });
+        return false;
+    }
+    KeyValues args;
+    if (hasText(playerId)) addKeyValue(args, "player_id", playerId);
+    return requestStarBaseImpl("proto_gs_api/star_base/developer", "enter", args);
+}
+
+bool requestDeveloperMission(const char* playerId) {
+    if (!hasText(playerId) || !gStarBase) {
+        ZEV_ASSERT(playerId && *playerId && gStarBase);
+        return false;
+    }
+    KeyValues args;
+    addKeyValue(args, "player_id", playerId);
+    return requestStarBaseImpl("proto_gs_api/company/developer", "enter", args);
+}
+
+bool requestAttackStart(int32_t starPortBuildId) {
+    if (!gStarBase || !hasText(gStarBase->getPlayerId()) || !canRequestFromBase()) {
+        ZEV_ASSERT(gStarBase && *gStarBase->getPlayerId() && !gRequestBaseUrl.empty() && !isStarBaseRequesting());
+        return false;
+    }
+    KeyValues args;
+    if (gRequestBaseUrl == "proto_gs_api/tutorial/attack")
+        addKeyValue(args, "company_mission_id", gStarBase->getPlayerId());
+    else if (!gIsRevenge && !gIsWarAttack)
+        addKeyValue(args, "player_id", gStarBase->getPlayerId());
+    if (gIsWarAttack) addInt32(args, "star_base_id", gWarStarBaseId);
+    if (gAddReinforcementSquad) addByteFlag(args, "add_reinforcment_squad");
+    addInt32(args, "star_port_build_id", starPortBuildId);
+    ZEV_LOG_INFO("Request for attack start with action '%s'\n", gRequestBaseUrl.c_str());
+    gRequestAttackHandle = send(gRequestBaseUrl + "/enter", args);
+    ZEV_ASSERT(gRequestAttackHandle != nullptr);
+    return gRequestAttackHandle != nullptr;
+}
+
+bool requestAttackFinish(bool flag, const char* stats, const char* savedUnits, const char* endReason,
+                         int32_t battleTime) {
+    if (!gStarBase || gStarBase->getAttackInfo().getStatus() != AttackInfo::sFinishing || !canRequestFromBase()) {
+        ZEV_ASSERT(gStarBase && gStarBase->getAttackInfo().getStatus() == AttackInfo::sFinishing);
+        return false;
+    }
+    ZEV_LOG_INFO("Request for attack finish with action '%s' (%d)\n", gRequestBaseUrl.c_str(), flag ? 1 : 0);
+    KeyValues args;
+    if (flag) addByteFlag(args, "suka");
+    if (hasText(stats)) addKeyValue(args, "stats", stats);
+    if (battleTime != -1) addInt32(args, "battle_time", battleTime);
+    if (hasText(savedUnits)) addKeyValue(args, "saved_units", savedUnits);
+    if (hasText(endReason)) addKeyValue(args, "end_reason", endReason);
+    gRequestAttackHandle = send(gRequestBaseUrl + "/finish", args);
+    ZEV_ASSERT(gRequestAttackHandle != nullptr);
+    return gRequestAttackHandle != nullptr;
+}
+
+bool requestToSetupPlayerName(const char* name, bool setToZero) {
+    if (!gStarBase || !gStarBase->canChange() || !hasText(name) || !canRequestFromBase()) {
+        ZEV_ASSERT(gStarBase && gStarBase->canChange() && name && *name);
+        return false;
+    }
+    ZEV_LOG_INFO("Request for set player name '%s' with action '%s'\n", name, gRequestBaseUrl.c_str());
+    KeyValues args;
+    addKeyValue(args, "name", name);
+    addKeyValue(args, "set_to_zero", setToZero ? "true" : "false");
+    gRequestSetPlayerNameHandle = send(gRequestBaseUrl + "/set_name", args);
+    return gRequestSetPlayerNameHandle != nullptr;
+}
+
+bool searchStarBase(int32_t param, const char* value, const char* playerName) {
+    if (param < 0 || param >= numStarBaseSearchParams || isStarBaseRequesting()) {
+        ZEV_ASSERT(param >= 0 && param < numStarBaseSearchParams && !isStarBaseRequesting());
+        return false;
+    }
+    const char* text = param == sbspPlayerName ? playerName : value;
+    if (!hasText(text)) {
+        ZEV_ASSERT(text && *text);
+        return false;
+    }
+    KeyValues args;
+    addKeyValue(args, kSearchKeys[param], text);
+    gSearchStarBaseHandle = send("proto_gs_api/star_base/developer/search_player_id", args);
+    ZEV_ASSERT(gSearchStarBaseHandle != nullptr);
+    return gSearchStarBaseHandle != nullptr;
 }
 
 }  // namespace gameAPI::profile

@@ -48,6 +48,18 @@ const char* const gEditorActionNames[gameAPI::protocol::numStarBaseEditorActions
     "reset_positions",       "decoration_set_position",  "decoration_remove_position",
 };
 
+const char* const gAttackActionNames[gameAPI::protocol::numAttackActions] = {
+    "unit_spawn",          "reinf_spawn",           "merc_spawn",
+    "daily_reward_units_spawn", "technology_spawn", "building_hit",
+    "attack_progress",     "additional_units_spawn", "hero_spawn",
+    // Kept as the server knows it: the hero-damage action's name is this one joined text.
+    "hero_damageadditional_units_spawn",
+};
+
+const char* const gMiscellaneousActionNames[gameAPI::protocol::numMiscellaneousActions] = {
+    "special_offer_set_player_see", "special_offer_use", "set_country_code", "collect_corporation_join_reward",
+};
+
 template <int32_t N>
 const char* nameAt(const char* const (&names)[N], int32_t action) {
     return action >= 0 && action < N ? names[action] : nullptr;
@@ -60,5 +72,7 @@ namespace gameAPI::protocol {
 const char* getStarBaseActionName(int32_t action) { return nameAt(gStarBaseActionNames, action); }
 const char* getDeveloperActionName(int32_t action) { return nameAt(gDeveloperActionNames, action); }
 const char* getEditorActionName(int32_t action) { return nameAt(gEditorActionNames, action); }
+const char* getAttackActionName(int32_t action) { return nameAt(gAttackActionNames, action); }
+const char* getMiscellaneousActionName(int32_t action) { return nameAt(gMiscellaneousActionNames, action); }
 
 }  // namespace gameAPI::protocol

@@ -1,166 +1,289 @@
 #include "sources/gameAPI/protocol/protocol.h"
 
 #include <cstring>
+#include <vector>
 
+#include "ZEVEngine/native/common/config.h"
+#include "ZEVEngine/native/core/Vary.h"
+#include "ZEVEngine/native/core/engine_events.h"
+#include "ZEVEngine/native/core/event.h"
+#include "ZEVEngine/native/core/plist.h"
 #include "ZEVEngine/native/core/prerequisites.h"
-#include "ZEVEngine/native/network/GSProtocol.h"
+#include "ZEVEngine/native/tools/zev_time.h"
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/profile/profile.h"
+#include "sources/gameAPI/protocol/action_message.h"
+#include "sources/gameAPI/protocol/channel_state.h"
 #include "sources/gameAPI/protocol/proto/user_actions.pb.h"
+#include "sources/root/game_events.h"
+#include "sources/root/root.h"
+
+namespace gameAPI::protocol {
+
+ChannelState gChannel;
+
+}  // namespace gameAPI::protocol
 
 namespace {
 
-int32_t gMode = gameAPI::protocol::kModeStopped;
-uint32_t gNextActionIndex = 0;
-KeyValues gBatch;
+using gameAPI::StarBase;
+using gameAPI::protocol::gChannel;
 
-using ActionMessage = game_logic::user_actions::StarBaseUserAction;
+constexpr int32_t kDefaultOnlineStatusSeconds = 60;
+constexpr int32_t kDefaultMaxNoActionSeconds = 600;
 
-void addArgument(ActionMessage& message, const gameAPI::protocol::ActionParam& param) {
-    const UniParam<40>& v = param.value;
-    auto* arg = message.add_args();
-    arg->set_name(param.name);
-    switch (v.type) {
-        case uptInt: {
-            const int32_t value = v.getInt();
-            arg->set_int_value(value);
-            const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16),
-                                      uint8_t(value >> 24)};
-            arg->set_data(bytes, sizeof(bytes));
-            break;
-        }
-        case uptFloat:
-        case uptDouble: {
-            const float value = v.type == uptFloat ? v.getFloat() : static_cast<float>(v.getDouble());
-            arg->set_float_value(value);
-            arg->set_data(&value, sizeof(value));
-            break;
-        }
-        case uptBool: {
-            const bool value = v.getBool();
-            arg->set_bool_value(value);
-            const char byte = value ? 1 : 0;
-            arg->set_data(&byte, 1);
-            break;
-        }
-        case uptString:
-            arg->set_string_value(v.getString());
-            arg->set_data(v.getString());
-            break;
-        case uptWString: {
-            const wchar_t* text = v.getWString();
-            std::string bytes;
-            for (; *text; ++text) {
-                const uint32_t c = static_cast<uint32_t>(*text);
-                const char quad[4] = {char(c), char(c >> 8), char(c >> 16), char(c >> 24)};
-                bytes.append(quad, 4);
-            }
-            arg->set_data(bytes);
-            break;
-        }
-        default:
-            ZEV_ASSERT(!"Unknown param type!");
-            message.mutable_args()->RemoveLast();
-            break;
+int32_t gameSetting(const char* path, int32_t fallback) {
+    return plist::Elem(config::get(ctConfig)).getElemByPath(path).getInt(fallback);
+}
+
+bool isRunning() { return gChannel.mode >= 0 && gChannel.mode < StarBase::numModes; }
+
+bool isWatched(GSRequest* handle) {
+    for (GSRequest* inFlight : gChannel.inFlight)
+        if (inFlight == handle) return true;
+    return false;
+}
+
+void forgetInFlight(GSRequest* handle) {
+    std::erase(gChannel.inFlight, handle);
+}
+
+void heartbeatHandler(float step) {
+    const StarBase* base = gameAPI::profile::getStarBase();
+    if (!base || gChannel.expired) return;
+    const int64_t now = zev_time::getSecondsSince1970();
+    if (now >= gChannel.nextHeartbeatTime) {
+        gameAPI::protocol::addAction("is_online", nullptr, 0, 0, true, false, true);
+        gChannel.nextHeartbeatTime = now + gameSetting("game.send_online_status_time", kDefaultOnlineStatusSeconds);
     }
+    if (!base->isStarted() || (base->getMode() != StarBase::modeOwn && base->getMode() != StarBase::modeEditor))
+        return;
+    gChannel.noActionTimeLeft -= step;
+    if (gChannel.noActionTimeLeft > 0) return;
+    gChannel.expired = true;
+    GSProtocol::Response expiry(nullptr, nullptr, "", -1);
+    expiry.errorCode = root::kErrorSessionExpired;
+    event::fire(EVENT_GS_REQUEST_ERROR, &expiry);
 }
 
-// The core of every table action: stamps, serialises and appends to the batch.
-bool queueAction(const char* name, const gameAPI::protocol::ActionParam* params, int32_t count) {
-    ZEV_ASSERT(count >= 0 && count <= gameAPI::protocol::kMaxActionParams && (count == 0 || params));
-    if (count < 0 || (count > 0 && !params)) return false;
-    if (count > gameAPI::protocol::kMaxActionParams) count = gameAPI::protocol::kMaxActionParams;
-    ActionMessage message;
-    message.set_name(name);
-    const int64_t timeOfAction = GSProtocol::getServerTimeCurrent();
-    ZEV_ASSERT(timeOfAction > 0);
-    message.set_time(static_cast<uint32_t>(timeOfAction));
-    message.set_action_index(gNextActionIndex++);
-    for (int32_t i = 0; i < count; ++i) addArgument(message, params[i]);
-    addKeyValueMessage(gBatch, "action", message);
-    return true;
+void sendHandler(float step) {
+    gChannel.accumulated += step;
+    if (!gChannel.inFlight.empty()) return;
+    if (gChannel.accumulated < gChannel.sendInterval) return;
+    gChannel.accumulated -= gChannel.sendInterval;
+    gameAPI::protocol::sendActions(false);
 }
 
-gameAPI::protocol::ActionParam makeParam(const char* name) {
-    gameAPI::protocol::ActionParam param;
-    if (name) std::strncpy(param.name, name, sizeof(param.name) - 1);
-    ZEV_ASSERT(name && std::strlen(name) < sizeof(param.name));
-    return param;
+bool hasHeartbeat(int32_t mode, bool attackHeartbeat) {
+    return mode == StarBase::modeOwn || mode == StarBase::modeEditor ||
+           (mode == StarBase::modeAttack && attackHeartbeat);
+}
+
+void resetChannel(int32_t mode) {
+    gChannel.mode = mode;
+    gChannel.actionsUrl.clear();
+    gChannel.sendInterval = 0;
+    gChannel.accumulated = 0;
+    gChannel.expired = false;
+    gChannel.disabled = false;
+    gChannel.timers = false;
+    gChannel.maxNoActionTime = static_cast<float>(gameSetting("game.max_no_action_time", kDefaultMaxNoActionSeconds));
+    gChannel.noActionTimeLeft = gChannel.maxNoActionTime;
+    gChannel.nextHeartbeatTime =
+        zev_time::getSecondsSince1970() + gameSetting("game.send_online_status_time", kDefaultOnlineStatusSeconds);
+    gameAPI::protocol::resetProduction();
+    clearKeyValues(gChannel.batch);
+    gChannel.hits.clear();
 }
 
 }  // namespace
 
 namespace gameAPI::protocol {
 
-ActionParam ActionParam::makeInt(const char* name, int32_t v) {
-    ActionParam p = makeParam(name);
-    p.value.setInt(v);
-    return p;
-}
-
-ActionParam ActionParam::makeFloat(const char* name, float v) {
-    ActionParam p = makeParam(name);
-    p.value.setFloat(v);
-    return p;
-}
-
-ActionParam ActionParam::makeBool(const char* name, bool v) {
-    ActionParam p = makeParam(name);
-    p.value.setBool(v);
-    return p;
-}
-
-ActionParam ActionParam::makeString(const char* name, const char* text) {
-    ActionParam p = makeParam(name);
-    p.value.setString(text);
-    return p;
-}
-
 void init() {
-    gMode = kModeStopped;
-    gNextActionIndex = 0;
-    clearKeyValues(gBatch);
+    gChannel.inFlight.clear();
+    gChannel.nextActionIndex = 0;
+    gChannel.mode = kModeStopped;
+    resetProduction();
+    clearKeyValues(gChannel.batch);
+    event::subscribeHandler(EVENT_GS_REQUEST_FINISHED, &onEvent);
 }
 
-void shutdown() { stop(); }
+void shutdown() {
+    stop();
+    gChannel.inFlight.clear();
+    event::unsubscribeHandler(EVENT_GS_REQUEST_FINISHED, &onEvent);
+}
+
+void start(int32_t mode, bool attackHeartbeat, const char* actionsUrl, uint32_t sendIntervalMs,
+           uint32_t nextActionIndex) {
+    ZEV_ASSERT(mode >= 0 && mode < StarBase::numModes && actionsUrl);
+    if (mode < 0 || mode >= StarBase::numModes || !actionsUrl) return;
+    if (isRunning()) stop();
+    resetChannel(mode);
+    gChannel.attackHeartbeat = attackHeartbeat;
+    gChannel.actionsUrl.assign(actionsUrl, std::min<size_t>(std::strlen(actionsUrl), kMaxActionsUrl));
+    gChannel.sendInterval = static_cast<float>(sendIntervalMs) * 0.001f;
+    gChannel.nextActionIndex = nextActionIndex;
+    gChannel.timers = true;
+    if (hasHeartbeat(mode, attackHeartbeat)) vary::addHandler(&heartbeatHandler, root::kRootQueue);
+    if (mode != StarBase::modeDeveloper) vary::addHandler(&sendHandler, root::kGameAPIQueue);
+}
 
 void start(int32_t mode, uint32_t nextActionIndex) {
     ZEV_ASSERT(mode >= 0 && mode < StarBase::numModes);
-    gMode = mode >= 0 && mode < StarBase::numModes ? mode : kModeStopped;
-    gNextActionIndex = nextActionIndex;
-    clearKeyValues(gBatch);
+    if (mode < 0 || mode >= StarBase::numModes) return;
+    if (isRunning()) stop();
+    resetChannel(mode);
+    gChannel.nextActionIndex = nextActionIndex;
 }
 
 void stop() {
-    gMode = kModeStopped;
-    clearKeyValues(gBatch);
+    if (!isRunning()) return;
+    if (gChannel.timers) {
+        if (gChannel.mode != StarBase::modeDeveloper) {
+            sendActions(true);
+            vary::removeHandler(&sendHandler);
+        }
+        if (hasHeartbeat(gChannel.mode, gChannel.attackHeartbeat)) vary::removeHandler(&heartbeatHandler);
+    }
+    gChannel.inFlight.clear();
+    resetChannel(kModeStopped);
 }
 
-int32_t getMode() { return gMode; }
-uint32_t getNextActionIndex() { return gNextActionIndex; }
+int32_t getMode() { return gChannel.mode; }
+uint32_t getNextActionIndex() { return gChannel.nextActionIndex; }
+uint32_t getSendIntervalMs() { return static_cast<uint32_t>(gChannel.sendInterval * 1000.0f); }
+bool isExpired() { return gChannel.expired; }
+bool isDisabled() { return gChannel.disabled; }
+void setDisabled(bool disabled) { gChannel.disabled = disabled; }
+void disableActions() { gChannel.expired = true; }
+
+void resetNoActionTime() { gChannel.noActionTimeLeft = gChannel.maxNoActionTime; }
+
+bool addAction(const char* name, const ActionParam* params, int32_t count, int64_t timeOfAction, bool flushProduction,
+               bool activity, bool force) {
+    if (gChannel.expired) return false;
+    if (count < 0 || count > kMaxActionParams || (count > 0 && !params) || !name) {
+        ZEV_ASSERT(!"Invalid action arguments!");
+        return false;
+    }
+    if (!gChannel.disabled || force) {
+        if (gChannel.mode == StarBase::modeOwn && flushProduction) flushStarPortProduction();
+        appendAction(gChannel.batch, name, params, count, timeOfAction, gChannel.nextActionIndex++);
+    }
+    if (activity) resetNoActionTime();
+    return true;
+}
 
 bool addStarBaseAction(int32_t action, const ActionParam* params, int32_t count) {
-    ZEV_ASSERT(action >= 0 && action < numStarBaseActions);
-    if (action < 0 || action >= numStarBaseActions) return false;
-    if (gMode != StarBase::modeOwn) return true;
-    return queueAction(getStarBaseActionName(action), params, count);
+    if (action < 0 || action >= numStarBaseActions) {
+        ZEV_ASSERT(action < numStarBaseActions);
+        return false;
+    }
+    if (gChannel.mode != StarBase::modeOwn) return true;
+    return addAction(getStarBaseActionName(action), params, count, 0, true, true, false);
 }
 
 bool addDeveloperAction(int32_t action, const ActionParam* params, int32_t count) {
-    ZEV_ASSERT(action >= 0 && action < numStarBaseDeveloperActions);
-    if (action < 0 || action >= numStarBaseDeveloperActions) return false;
-    ZEV_ASSERT(gMode == StarBase::modeDeveloper);
-    if (gMode != StarBase::modeDeveloper) return true;
-    return queueAction(getDeveloperActionName(action), params, count);
+    if (action < 0 || action >= numStarBaseDeveloperActions) {
+        ZEV_ASSERT(action < numStarBaseDeveloperActions);
+        return false;
+    }
+    if (gChannel.mode != StarBase::modeDeveloper) {
+        ZEV_ASSERT(gChannel.mode == StarBase::modeDeveloper);
+        return true;
+    }
+    return addAction(getDeveloperActionName(action), params, count, 0, true, true, false);
 }
 
 bool addEditorAction(int32_t action, const ActionParam* params, int32_t count) {
-    ZEV_ASSERT(action >= 0 && action < numStarBaseEditorActions);
-    if (action < 0 || action >= numStarBaseEditorActions) return false;
-    ZEV_ASSERT(gMode == StarBase::modeEditor);
-    if (gMode != StarBase::modeEditor) return true;
-    return queueAction(getEditorActionName(action), params, count);
+    if (action < 0 || action >= numStarBaseEditorActions) {
+        ZEV_ASSERT(action < numStarBaseEditorActions);
+        return false;
+    }
+    if (gChannel.mode != StarBase::modeEditor) {
+        ZEV_ASSERT(gChannel.mode == StarBase::modeEditor);
+        return true;
+    }
+    return addAction(getEditorActionName(action), params, count, 0, true, true, false);
 }
 
-const KeyValues& getBatch() { return gBatch; }
+bool addAttackAction(int32_t action, const ActionParam* params, int32_t count) {
+    if (action < 0 || action >= numAttackActions || action == aaBuildingHit) {
+        ZEV_ASSERT(action < numAttackActions && action != aaBuildingHit);
+        return false;
+    }
+    if (gChannel.mode != StarBase::modeAttack) return true;
+    return addAction(getAttackActionName(action), params, count, 0, true, true, false);
+}
+
+bool addTutorialAttackAction(int32_t action, const ActionParam* params, int32_t count) {
+    if (action < 0 || action >= numTutorialAttackActions) {
+        ZEV_ASSERT(action < numTutorialAttackActions);
+        return false;
+    }
+    if (gChannel.mode != StarBase::modeAttack) return true;
+    return addAction("set_tutorial_info", params, count, 0, true, true, false);
+}
+
+bool addMiscellaneousAction(int32_t action, const ActionParam* params, int32_t count) {
+    if (action < 0 || action >= numMiscellaneousActions) {
+        ZEV_ASSERT(action < numMiscellaneousActions);
+        return false;
+    }
+    if (gChannel.mode != StarBase::modeOwn) return false;
+    return addAction(getMiscellaneousActionName(action), params, count, 0, true, true, false);
+}
+
+void sendActions(bool forced) {
+    if (!isRunning()) return;
+    if (!gChannel.inFlight.empty() && !forced) return;
+    if (gChannel.mode == StarBase::modeOwn) flushStarPortProduction();
+    if (gChannel.mode == StarBase::modeAttack) flushBuildingHits();
+    if (isKeyValuesEmpty(gChannel.batch)) return;
+    GSQueue* queue = profile::getGameAPIQueue();
+    ZEV_ASSERT(GSProtocol::hasQueue(queue));
+    GSRequest* handle = gChannel.proxy ? gChannel.proxy(gChannel.actionsUrl.c_str(), gChannel.batch, queue) : nullptr;
+    if (!handle && queue) {
+        handle = GSProtocol::makeRequest(gChannel.actionsUrl.c_str(), gChannel.batch, queue);
+        ZEV_ASSERT(handle != nullptr);
+    }
+    // Every batch in flight is watched, so a failed earlier one is not missed behind a forced later one.
+    if (handle) gChannel.inFlight.push_back(handle);
+    clearKeyValues(gChannel.batch);
+}
+
+bool flushActions(bool atNextTick) {
+    if (atNextTick)
+        gChannel.accumulated = gChannel.sendInterval;
+    else
+        sendActions(true);
+    return true;
+}
+
+GSRequest* makeRequest(const char* url, const KeyValues& args, GSQueue* queue) {
+    sendActions(true);
+    if (gChannel.proxy)
+        if (GSRequest* handle = gChannel.proxy(url, args, queue)) return handle;
+    return GSProtocol::makeRequest(url, args, queue);
+}
+
+void setRequestProxy(RequestProxy proxy) { gChannel.proxy = proxy; }
+
+const KeyValues& getBatch() { return gChannel.batch; }
+uint32_t getBatchesInFlight() { return static_cast<uint32_t>(gChannel.inFlight.size()); }
+
+void onEvent(unsigned char event, void* data) {
+    if (event != EVENT_GS_REQUEST_FINISHED || !data) return;
+    auto* response = static_cast<GSProtocol::Response*>(data);
+    if (!isWatched(response->request)) return;
+    forgetInFlight(response->request);
+    if (response->status == GSProtocol::Response::sCompleted || response->status == GSProtocol::Response::sCancelled)
+        return;
+    ZEV_LOG_INFO("Action request (%ld) failed: %s (%s)!\n", reinterpret_cast<long>(response->request),
+                 response->errorName ? response->errorName : "", response->errorMessage ? response->errorMessage : "");
+    event::fire(EVENT_GS_REQUEST_ERROR, response);
+}
 
 }  // namespace gameAPI::protocol

@@ -52,3 +52,7 @@ void GameAPIEventHandler::onRemoveAdditionalDrone(int32_t droneUID) {
 void GameAPIEventHandler::onDronesStateChanged() { callLuaObjProc(mLuaRef, "onDronesStateChanged"); }
 void GameAPIEventHandler::onExpChanged() { callLuaObjProc(mLuaRef, "onExpChanged"); }
 void GameAPIEventHandler::onRankChanged() { callLuaObjProc(mLuaRef, "onRankChanged"); }
+
+void GameAPIEventHandler::onNetworkError(const char* tag, const char* errorName, const char* errorText, int32_t code) {
+    callLuaObjProc(mLuaRef, "onNetworkError", tag, errorName, errorText, code);
+}

@@ -36,6 +36,7 @@ public:
     void onDronesStateChanged();
     void onExpChanged();
     void onRankChanged();
+    void onNetworkError(const char* tag, const char* errorName, const char* errorText, int32_t code);
 
 private:
     int32_t mLuaRef = -1;

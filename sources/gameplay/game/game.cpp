@@ -1,26 +1,282 @@
 #include "sources/gameplay/game/game.h"
 
+#include <lua.hpp>
+
+#include "ZEVEngine/native/app/app.h"
+#include "ZEVEngine/native/common/config.h"
 #include "ZEVEngine/native/core/Vary.h"
+#include "ZEVEngine/native/core/engine_events.h"
+#include "ZEVEngine/native/core/event.h"
+#include "ZEVEngine/native/core/platform.h"
+#include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/lua/luaZevPrivate.h"
+#include "ZEVEngine/native/network/chat/chat.h"
+#include "ZEVEngine/native/tools/zev_time.h"
+#include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/buildings/Building.h"
 #include "sources/gameAPI/profile/profile.h"
+#include "sources/gameplay/border/starbase_border.h"
+#include "sources/gameplay/camera/camerahlx.h"
+#include "sources/gameplay/game/GameAPIEventHandler.h"
+#include "sources/gameplay/input/input_manager.h"
+#include "sources/gameplay/map/GameLuaObject.h"
+#include "sources/gameplay/map/map.h"
 #include "sources/gameplay/map/map_coords.h"
+#include "sources/root/game_events.h"
+#include "sources/root/root.h"
+#include "sources/tools/GameRestartChecker.h"
+
+namespace {
+
+using gameAPI::Building;
+using gameAPI::StarBase;
+
+constexpr int32_t kFirstGameQueue = 10;
+constexpr int32_t kLastGameQueue = 14;
+
+bool gInited = false;
+int64_t gStarBaseReadyTime = 0;
+bool gAttackAfterContentDownload = false;
+bool gResourcesLoadedTracked = false;
+
+const unsigned char kGameEvents[] = {EVENT_APP_DEACTIVATE,       EVENT_APP_ENTER_BACKGROUND,
+                                     EVENT_APP_RESUME_FOREGROUND, EVENT_CHAT_MESSAGE_RECEIVED,
+                                     EVENT_PLAYER_SEARCH_RESULT,  EVENT_ATTACK_STATUS_CHANGED,
+                                     EVENT_CHAT_CONNECTION_RESULT, EVENT_CHAT_DISCONNECTED,
+                                     EVENT_CHAT_ROOM_HISTORY,     EVENT_ATLAS_LOAD_FAILED};
+
+// Waits on queue 9 until the application is active, then starts the game with the loaded base.
+class DeferredGameStartCaller final : public Vary {
+public:
+    bool update(float) override {
+        if (!app::isActive()) {
+            ZEV_LOG_INFO("wait\n");
+            return true;
+        }
+        if (const StarBase* base = gameAPI::profile::getStarBase()) game::init(base->getMode());
+        return false;
+    }
+    void onRemovedFromQueue() override { delete this; }
+};
+
+void connectChat(const StarBase& base) {
+    if (chat::isConnected() || chat::isConnecting()) {
+        if (chat::isConnecting()) ZEV_LOG_WARNING("Warn: chat is in connecting state on game::init\n");
+        chat::setAvailable();
+        return;
+    }
+    chat::setSwearingConfig(plist::Elem(config::get(ctSwearing)));
+    StarBase& mutableBase = const_cast<StarBase&>(base);
+    chat::init(base.getPlayerId(), mutableBase.getPlayerInfo().getName(), true);
+    chat::connect(mutableBase.getPlayerInfo().getCountryCode());
+}
+
+void subscribeAll(bool subscribe) {
+    for (unsigned char event : kGameEvents) {
+        if (subscribe)
+            event::subscribeHandler(event, &game::onEvent);
+        else
+            event::unsubscribeHandler(event, &game::onEvent);
+    }
+}
+
+void unsubscribeLoading() {
+    event::unsubscribeHandler(EVENT_RESOURCES_LOADING_PROGRESS, &game::onEvent);
+    event::unsubscribeHandler(EVENT_RESOURCES_LOADING_FINISHED, &game::onEvent);
+    event::unsubscribeHandler(EVENT_STAR_BASE_READY, &game::onEvent);
+}
+
+// Every building type in order; a building that cannot stand leaves its list, so the same index is visited again.
+void createBuildingObjects(StarBase& base) {
+    for (int32_t type = 0; type < Building::numBuildingTypes; ++type) {
+        int32_t index = 0;
+        while (index < base.getBuildingsCount(type)) {
+            if (game::createBuildingObject(base.getBuildingOfType(type, index))) ++index;
+        }
+    }
+}
+
+}  // namespace
 
 namespace game {
 
-void setGameSpeed(float speed) {
-    constexpr int32_t kFirstGameQueue = 10;
-    constexpr int32_t kLastGameQueue = 14;
-    for (int32_t queue = kFirstGameQueue; queue <= kLastGameQueue; ++queue) vary::setQueueSpeed(queue, speed);
+void onEvent(unsigned char event, void* data) {
+    switch (event) {
+        case EVENT_STAR_BASE_READY: {
+            event::unsubscribeHandler(EVENT_STAR_BASE_READY, &onEvent);
+            ZEV_ASSERT(gameAPI::profile::getStarBase());
+            gStarBaseReadyTime = zev_time::getSecondsSince1970();
+            auto* caller = new DeferredGameStartCaller;
+            if (!vary::addToQueue(caller, root::kRootQueue)) delete caller;
+            break;
+        }
+        case EVENT_RESOURCES_LOADING_PROGRESS:
+            callLuaProc(nullptr, "onLoadingProgressChanged", data ? *static_cast<const int32_t*>(data) : 0);
+            break;
+        case EVENT_RESOURCES_LOADING_FINISHED:
+            event::unsubscribeHandler(EVENT_RESOURCES_LOADING_PROGRESS, &onEvent);
+            event::unsubscribeHandler(EVENT_RESOURCES_LOADING_FINISHED, &onEvent);
+            if (!data || *static_cast<const uint8_t*>(data) == 0) onResourcesLoaded();
+            break;
+        case EVENT_APP_ENTER_BACKGROUND:
+            callLuaProc(nullptr, "onAppDeactivate");
+            break;
+        case EVENT_APP_RESUME_FOREGROUND:
+            callLuaProc(nullptr, "onAppActivate");
+            break;
+        case EVENT_CHAT_CONNECTION_RESULT:
+            callLuaProc(nullptr, chat::isConnected() ? "onChatConnected" : "onChatNotConnected");
+            break;
+        case EVENT_CHAT_DISCONNECTED:
+            callLuaProc(nullptr, "onChatDisconnected");
+            break;
+        case EVENT_ATTACK_STATUS_CHANGED:
+            callLuaProc(nullptr, "onAttackStatusChanged");
+            break;
+        default:
+            break;
+    }
 }
 
-bool createBuildingObject(gameAPI::Building* building) {
+void init(int32_t mode) {
+    subscribeAll(true);
+    if (!luaZev::loadScript("scripts/GameLogic.lua", file::stData))
+        ZEV_LOG_ERROR("Fail to load 'scripts/GameLogic.lua'\n");
+    callLuaProc(nullptr, "GameLogicInit");
+    const StarBase* base = gameAPI::profile::getStarBase();
+    if (mode == StarBase::modeOwn && base) connectChat(*base);
+    map::init();
+    map::loadFromPlist("configs/map.plist");
+    camerahlx::init();
+    camerahlx::moveTo(Vec2(map::kMapWidth * 0.5f, map::kMapHeight * 0.5f), camerahlx::aForce);
+    starbase_border::init();
+    gInited = true;
+    loadResources();
+}
+
+void loadResources() {
+    StarBase* base = gameAPI::profile::getStarBase();
+    if (callLuaFunc<bool>(nullptr, "luaCheckNeedDownloadResources")) {
+        callLuaProc(nullptr, "luaShowDownloadResourcesConfirmationDialog");
+        return;
+    }
+    callLuaProc("Loading", "finishDownloading");
+    event::subscribeHandler(EVENT_RESOURCES_LOADING_FINISHED, &onEvent);
+    event::subscribeHandler(EVENT_RESOURCES_LOADING_PROGRESS, &onEvent);
+    callLuaProc(nullptr, "luaUnloadUnneededAndLoad", base ? static_cast<int32_t>(base->getMode()) : -1);
+}
+
+void onResourcesLoaded() {
+    StarBase* base = gameAPI::profile::getStarBase();
+    if (!gInited || !base) return;
+    if (!gResourcesLoadedTracked) {
+        gResourcesLoadedTracked = true;
+        platform::trackAnalyticsEvent("start_game", "hlx_start", "resources_loaded", "");
+    }
+    map::loadScene();
+    callLuaProc(nullptr, "onResourcesLoaded");
+    createSceneObjects();
+    input_manager::init();
+    if (!base->isStarted()) base->start();
+    callLuaProc(nullptr, "onAfterSceneLoaded");
+    event::fire(EVENT_STAR_BASE_SCENE_LOADED, base);
+}
+
+void createSceneObjects() {
+    StarBase* base = gameAPI::profile::getStarBase();
+    if (!base) return;
+    auto* listener = new GameAPIEventHandler;
+    if (lua_State* L = luaZev::getLuaState()) {
+        const int top = lua_gettop(L);
+        lua_getglobal(L, "luaCreateGameAPIEventHandler");
+        if (callLuaProtected(L, 0, 1) == 0 && lua_istable(L, -1)) listener->setLuaRef(obtainLuaRef(L, -1));
+        lua_settop(L, top);
+    }
+    base->setListener(listener);
+    createBuildingObjects(*base);
+    GameRestartChecker::touch();
+}
+
+bool createBuildingObject(Building* building) {
     if (!building) return false;
-    const int32_t side = gameAPI::Building::getFootprintSize(building->getBuildingType());
-    if (checkEstablishHere(building->getPosition(), side)) return true;
-    gameAPI::Building::destroy(building);
+    const char* typeName = Building::getTypeName(building->getBuildingType());
+    const int32_t size = Building::getFootprintSize(building->getBuildingType());
+    const Vec2& cell = building->getPosition();
+    // Without a map there is no scene to place it in; the placement check alone decides.
+    if (!map::isInited()) {
+        if (checkEstablishHere(cell, size)) return true;
+        Building::destroy(building);
+        return false;
+    }
+    GameLuaObject* object = map::createGameObject(typeName);
+    if (object) callLuaObjProc(object->getLuaRef(), "setAPI", building->getUID());
+    if (!object || !setupLuaMapObject(object, typeName, cell.x, cell.y, size)) {
+        Building::destroy(building);
+        return false;
+    }
+    return true;
+}
+
+bool setupLuaMapObject(GameLuaObject* object, const char* typeName, float cellX, float cellY, int32_t size) {
+    if (!object) return false;
+    if (checkEstablishHere(Vec2(cellX, cellY), size)) {
+        object->setSize(size);
+        object->setPosFromCenter(Vec2(cellX + (size - 1) * 0.5f, cellY + (size - 1) * 0.5f));
+        callLuaObjProc(object->getLuaRef(), "setupWithAPI");
+        callLuaObjProc(object->getLuaRef(), "establishHere");
+        return true;
+    }
+    ZEV_LOG_ERROR("%s cannot establish (%0.f:%0.f, %d)\n", typeName ? typeName : "", cellX, cellY, size);
+    vary::removeFromQueue(object);
+    delete object;
     return false;
 }
 
-gameAPI::StarBase* getStarBase() { return gameAPI::profile::getStarBase(); }
+void update(float seconds) {
+    camerahlx::update(seconds);
+    input_manager::update(seconds);
+}
+
+void shutdown() {
+    if (!gInited) {
+        unsubscribeLoading();
+        return;
+    }
+    if (StarBase* base = gameAPI::profile::getStarBase()) base->setListener(nullptr);
+    starbase_border::shutdown();
+    callLuaProc(nullptr, "onBeforeShutdownGame");
+    vary::clearQueue(map::kObjectsQueue);
+    input_manager::shutdown();
+    vary::clearQueue(root::kEffectsQueue);
+    subscribeAll(false);
+    unsubscribeLoading();
+    callLuaProc(nullptr, "onShutdownGame");
+    camerahlx::shutdown();
+    map::shutdown();
+    gInited = false;
+    event::fire(EVENT_GAME_SHUTDOWN, nullptr);
+}
+
+bool isInited() { return gInited; }
+
+void setGameSpeed(float speed) {
+    for (int32_t queue = kFirstGameQueue; queue <= kLastGameQueue; ++queue) vary::setQueueSpeed(queue, speed);
+}
+
+StarBase* getStarBase() { return gameAPI::profile::getStarBase(); }
+
+void onInternetConnectionStateChanged(int32_t state) { callLuaProc(nullptr, "onInternetConnectionStateChanged", state); }
+
+void listenForStarBase() {
+    event::unsubscribeHandler(EVENT_STAR_BASE_READY, &onEvent);
+    event::subscribeHandler(EVENT_STAR_BASE_READY, &onEvent);
+}
+
+bool takeAttackAfterContentDownload() {
+    const bool value = gAttackAfterContentDownload;
+    gAttackAfterContentDownload = false;
+    return value;
+}
 
 }  // namespace game

@@ -1,18 +1,45 @@
 #pragma once
 
+#include <cstdint>
+
 namespace gameAPI {
 class Building;
 class StarBase;
 }  // namespace gameAPI
 
-// The game object: the scene side of the loaded star base.
+class GameLuaObject;
+
+// The game object: turns a loaded star base into a running game. Event 130 starts it (once the application is
+// active): "scripts/GameLogic.lua", the chat in own mode, the map, the resources through the scripts, the scene
+// objects and the base started on queue 10. Main thread only.
 namespace game {
+
+void onEvent(unsigned char event, void* data);
+// The game start for a base of the mode; the chat is connected only in own mode (0).
+void init(int32_t mode);
+void loadResources();
+void onResourcesLoaded();
+void createSceneObjects();
+// Makes the map object of a building; a building that cannot be placed is removed and false answered.
+bool createBuildingObject(gameAPI::Building* building);
+// Places the scene object at the cell: "setupWithAPI" and "establishHere", or logged, removed and false.
+bool setupLuaMapObject(GameLuaObject* object, const char* typeName, float cellX, float cellY, int32_t size);
+// The per-frame game step (script gameUpdate).
+void update(float seconds);
+// The game teardown (script gameShutdown).
+void shutdown();
+bool isInited();
 
 // The time scale of update queues 10 to 14.
 void setGameSpeed(float speed);
-// Makes the map object of a building; a building that cannot be placed is removed and false answered.
-bool createBuildingObject(gameAPI::Building* building);
-// The current star base (the profile's).
+// The current star base (the session's).
 gameAPI::StarBase* getStarBase();
+// Tells the scripts that the game server's connection is in trouble.
+void onInternetConnectionStateChanged(int32_t state);
+
+// Subscribes the game to event 130 before a star-base request.
+void listenForStarBase();
+// Whether the last attack load took too long; reading clears it.
+bool takeAttackAfterContentDownload();
 
 }  // namespace game

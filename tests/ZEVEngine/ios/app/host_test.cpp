@@ -216,8 +216,10 @@ TEST_F(HostTest, FinishesTheInitialLoadingAgainstTheLoopbackGameServer) {
         ASSERT_FALSE(seen.empty()) << "run " << run;
         EXPECT_TRUE(seen[0].starts_with("GET /api/get/")) << seen[0];
         if (run == 1) {
-            ASSERT_EQ(seen.size(), 2u);
+            ASSERT_GE(seen.size(), 2u);
             EXPECT_EQ(seen[1], "POST /proto_gs_api/application/start");
+            // Then the game asks for the own base (this server has no answer for it).
+            for (size_t i = 2; i < seen.size(); ++i) EXPECT_EQ(seen[i], "POST /proto_gs_api/star_base/owner/enter");
         }
     }
     settings::resetAll();

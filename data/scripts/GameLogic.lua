@@ -1,0 +1,74 @@
+-- The game logic of the sample: scene objects are plain tables, the base's handler reports what it hears
+-- back to the server as "ui_action" actions.
+local function reportUiAction(event, uid)
+    local action = protocol_Action:new("ui_action")
+    action:addParamString("event", event)
+    if uid ~= nil then
+        action:addParamInt("uid", uid)
+    end
+    action:go()
+    Log.info("ui_action " .. event .. " " .. tostring(uid))
+end
+
+function GameLogicInit()
+    Log.info("GameLogic started")
+end
+
+function luaCheckNeedDownloadResources()
+    return false
+end
+
+function luaUnloadUnneededAndLoad(mode)
+    resourceLoader_startAsync()
+end
+
+function onLoadingProgressChanged(progress)
+end
+
+Loading = {}
+
+function Loading.finishDownloading()
+end
+
+function onChatConnected()
+end
+
+function onChatNotConnected()
+end
+
+function onChatDisconnected()
+end
+
+function onResourcesLoaded()
+end
+
+function onAfterSceneLoaded()
+    Log.info("scene loaded")
+end
+
+function LuaCreateGameObject(typeName)
+    local object = { typeName = typeName }
+    function object:setAPI(uid) self.uid = uid end
+    function object:setupWithAPI() end
+    function object:establishHere() end
+    function object:destroy() end
+    return object
+end
+
+function luaCreateGameAPIEventHandler()
+    local handler = {}
+    setmetatable(handler, {
+        __index = function(_, name)
+            return function(_, uid)
+                reportUiAction(name, uid)
+            end
+        end,
+    })
+    return handler
+end
+
+function onBeforeShutdownGame()
+end
+
+function onShutdownGame()
+end

@@ -1,0 +1,81 @@
+#include <cstring>
+
+#include "ZEVEngine/native/core/prerequisites.h"
+#include "sources/gameAPI/protocol/protocol.h"
+
+namespace {
+
+gameAPI::protocol::ActionParam makeParam(const char* name) {
+    gameAPI::protocol::ActionParam param;
+    ZEV_ASSERT(name && std::strlen(name) < sizeof(param.name));
+    if (name) std::strncpy(param.name, name, sizeof(param.name) - 1);
+    return param;
+}
+
+}  // namespace
+
+namespace gameAPI::protocol {
+
+ActionParam ActionParam::makeInt(const char* name, int32_t v) {
+    ActionParam p = makeParam(name);
+    p.value.setInt(v);
+    return p;
+}
+
+ActionParam ActionParam::makeFloat(const char* name, float v) {
+    ActionParam p = makeParam(name);
+    p.value.setFloat(v);
+    return p;
+}
+
+ActionParam ActionParam::makeDouble(const char* name, double v) {
+    ActionParam p = makeParam(name);
+    p.value.setDouble(v);
+    return p;
+}
+
+ActionParam ActionParam::makeBool(const char* name, bool v) {
+    ActionParam p = makeParam(name);
+    p.value.setBool(v);
+    return p;
+}
+
+ActionParam ActionParam::makeString(const char* name, const char* text) {
+    ActionParam p = makeParam(name);
+    p.value.setString(text);
+    return p;
+}
+
+ActionParam ActionParam::makeWString(const char* name, const wchar_t* text) {
+    ActionParam p = makeParam(name);
+    p.value.type = uptWString;
+    p.value.createFromWString(text);
+    return p;
+}
+
+Action::Action(const char* name, int64_t timeOfAction) : mTimeOfAction(timeOfAction) {
+    ZEV_ASSERT(name && std::strlen(name) < sizeof(mName));
+    if (name) std::strncpy(mName, name, sizeof(mName) - 1);
+}
+
+void Action::add(const ActionParam& param) {
+    if (!canAdd()) {
+        ZEV_ASSERT(canAdd());
+        return;
+    }
+    mParams[mNumParams++] = param;
+}
+
+void Action::addParamInt(const char* name, int32_t value) { add(ActionParam::makeInt(name, value)); }
+void Action::addParamBool(const char* name, bool value) { add(ActionParam::makeBool(name, value)); }
+
+void Action::addParamString(const char* name, const char* text) {
+    // Texts of at most 39 characters; a longer one is cut.
+    char cut[40] = {};
+    if (text) std::strncpy(cut, text, sizeof(cut) - 1);
+    add(ActionParam::makeString(name, cut));
+}
+
+bool Action::go() { return addAction(mName, mParams, mNumParams, mTimeOfAction, true, true, false); }
+
+}  // namespace gameAPI::protocol

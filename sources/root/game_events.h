@@ -1,0 +1,24 @@
+#pragma once
+
+// The game's events (numbers from 128); the scripts subscribe to them too, so the numbers are fixed.
+enum GameEvent : unsigned char {
+    // A game-server request failed; data: the GSProtocol::Response or none.
+    EVENT_GS_REQUEST_ERROR = 129,
+    // A star base was built (or a kept one taken back); data: the star base.
+    EVENT_STAR_BASE_READY = 130,
+    // The scene of the loaded base is built; data: the star base.
+    EVENT_STAR_BASE_SCENE_LOADED = 131,
+    // The current star base is released; data: the star base or none.
+    EVENT_STAR_BASE_RELEASED = 132,
+    EVENT_ATTACK_STARTED = 133,
+    // data: the GSProtocol::Response.
+    EVENT_ATTACK_FINISHED = 134,
+    // data: a PlayerNameResult.
+    EVENT_PLAYER_NAME_RESULT = 135,
+    // data: a PlayerSearchResult.
+    EVENT_PLAYER_SEARCH_RESULT = 136,
+    EVENT_ATTACK_STATUS_CHANGED = 137,
+    // The game's script interface is registered.
+    EVENT_GAME_SCRIPT_INTERFACE_READY = 142,
+    EVENT_GAME_SHUTDOWN = 149,
+};

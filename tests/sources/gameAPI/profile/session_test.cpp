@@ -1,0 +1,153 @@
+// The session through the real request layer and the test game server: the own-base request and its answer,
+// refusals, the repeated search and broken answers.
+
+#include <gtest/gtest.h>
+
+#include "ZEVEngine/native/common/config.h"
+#include "ZEVEngine/native/core/event.h"
+#include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/protocol/protocol.h"
+#include "tests/sources/gameAPI/profile/session_rig.h"
+
+namespace session_test {
+namespace {
+
+using gameAPI::StarBase;
+
+class SessionTest : public SessionRig {
+protected:
+    void SetUp() override {
+        SessionRig::SetUp();
+        gameAPI::profile::init();
+        events.listen({EVENT_GS_REQUEST_ERROR, EVENT_STAR_BASE_READY, EVENT_STAR_BASE_RELEASED});
+    }
+};
+
+TEST_F(SessionTest, TheOwnBaseRequestCarriesTheGameDocumentsAndItsAnswerBuildsTheBase) {
+    builder::ProfileData answer = builder::sampleOwnBase();
+    answer.set_value_17(2500);
+    const std::string attackDocument =
+        "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>battle_time</key><string>3m</string></dict></plist>";
+    auto* attack = answer.add_configs();
+    attack->set_name(config::getName(ctAttack)->name);
+    attack->set_data(attackDocument);
+    attack->set_md5("0123456789abcdef0123456789abcdef");
+    const std::string purchasesMd5 = config::getMD5(ctPurchases);
+    auto* purchases = answer.add_configs();
+    purchases->set_name(config::getName(ctPurchases)->name);
+    purchases->set_data(attackDocument);
+    purchases->set_md5("ffffffffffffffffffffffffffffffff");
+
+    StarBase* base = enterOwnBase(answer);
+    ASSERT_NE(base, nullptr);
+
+    const auto enters = requestsTo(kOwnerEnter);
+    ASSERT_EQ(enters.size(), 1u);
+    const std::optional<std::string> configsArg = enters[0].arg("configs");
+    ASSERT_TRUE(configsArg);
+    KeyValues configs;
+    ASSERT_TRUE(configs.ParseFromString(*configsArg)) << "a nested key/value list";
+    ASSERT_EQ(configs.items_size(), 44) << "documents 4 to 47";
+    EXPECT_EQ(configs.items(0).key(), config::getName(4)->name);
+    EXPECT_EQ(configs.items(43).key(), config::getName(47)->name);
+    EXPECT_EQ(configs.items(0).value(), config::getMD5(4));
+
+    EXPECT_STREQ(config::getMD5(ctAttack), "0123456789abcdef0123456789abcdef") << "installed from the answer";
+    EXPECT_EQ(config::getMD5(ctPurchases), purchasesMd5) << "purchases never come from a profile answer";
+    EXPECT_EQ(base->getMode(), StarBase::modeOwn);
+    EXPECT_EQ(gameAPI::protocol::getMode(), StarBase::modeOwn);
+    EXPECT_EQ(gameAPI::protocol::getSendIntervalMs(), 2500u) << "field 17";
+    EXPECT_EQ(gameAPI::protocol::getNextActionIndex(), 77u) << "the star base's field 8";
+    EXPECT_EQ(events.count(EVENT_STAR_BASE_READY), 1u);
+    EXPECT_EQ(events.count(EVENT_GS_REQUEST_ERROR), 0u);
+}
+
+TEST_F(SessionTest, ASecondRequestWhileOneIsInFlightIsRefused) {
+    answerOwnBase(builder::sampleOwnBase());
+    server.setBehaviour(kOwnerEnter, support::Behaviour::hang);
+    EXPECT_TRUE(gameAPI::profile::requestOwnStarBase(false));
+    EXPECT_FALSE(gameAPI::profile::requestOwnStarBase(false));
+    EXPECT_FALSE(asserts.take().empty());
+    server.setBehaviour(kOwnerEnter, support::Behaviour::answer);
+    server.releaseHangs();
+    ASSERT_TRUE(pumpUntilSeen(EVENT_STAR_BASE_READY));
+    EXPECT_EQ(requestsTo(kOwnerEnter).size(), 1u);
+}
+
+TEST_F(SessionTest, AnAnswerThatDoesNotParsePostsTheRequestError) {
+    server.setAnswer(kOwnerEnter, GameServer::success("\x07 not a profile"));
+    EXPECT_TRUE(gameAPI::profile::requestOwnStarBase(false));
+    ASSERT_TRUE(pumpUntilSeen(EVENT_GS_REQUEST_ERROR));
+    EXPECT_EQ(gameAPI::profile::getStarBase(), nullptr);
+    EXPECT_EQ(events.count(EVENT_STAR_BASE_READY), 0u);
+    EXPECT_FALSE(gameAPI::profile::isStarBaseRequesting());
+}
+
+TEST_F(SessionTest, ASearchWithASessionAnswered404IsRepeatedPlainWithoutAnError) {
+    const char* preview = "proto_gs_api/star_base/attack/preview";
+    const char* search = "proto_gs_api/star_base/attack/search";
+    server.setAnswer(preview, GameServer::success(builder::serialise(builder::answerForMode(StarBase::modeAttack))));
+    ASSERT_TRUE(gameAPI::profile::requestStarBaseForAttack("player-0002", false, false));
+    ASSERT_TRUE(pumpUntilSeen(EVENT_STAR_BASE_READY));
+    gameAPI::profile::getStarBase()->getAttackInfo().setStatus(gameAPI::AttackInfo::sPreview);
+    gameAPI::profile::setAttackSessionId("S-77");
+
+    int searches = 0;
+    server.setAnswerer(search, [&searches](const support::RecordedRequest&) {
+        return ++searches == 1 ? GameServer::failure(404, "NotFound", "no opponent")
+                               : GameServer::success(builder::serialise(builder::answerForMode(StarBase::modeAttack)));
+    });
+    ASSERT_TRUE(gameAPI::profile::requestStarBaseForAttack("", false, false));
+    ASSERT_TRUE(pumpUntilSeen(EVENT_STAR_BASE_READY, 2));
+    const auto sent = requestsTo(search);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].arg("query_session"), std::optional<std::string>("S-77"));
+    EXPECT_FALSE(sent[1].arg("query_session")) << "repeated as a plain search";
+    EXPECT_EQ(events.count(EVENT_GS_REQUEST_ERROR), 0u);
+}
+
+TEST_F(SessionTest, APlainSearchAnswered404PostsTheRequestError) {
+    server.setAnswer("proto_gs_api/star_base/attack/search", GameServer::failure(404, "NotFound", "no opponent"));
+    ASSERT_TRUE(gameAPI::profile::requestStarBaseForAttack("", false, false));
+    ASSERT_TRUE(pumpUntilSeen(EVENT_GS_REQUEST_ERROR));
+    EXPECT_EQ(requestsTo("proto_gs_api/star_base/attack/search").size(), 1u);
+}
+
+TEST_F(SessionTest, AWarPreviewThatIsNotSentLeavesNoWarAttack) {
+    answerOwnBase(builder::sampleOwnBase());
+    server.setBehaviour(kOwnerEnter, support::Behaviour::hang);
+    ASSERT_TRUE(gameAPI::profile::requestOwnStarBase(false));
+    EXPECT_FALSE(gameAPI::profile::requestStarBaseForWarAttack(3, 9)) << "a request is in flight";
+    EXPECT_FALSE(asserts.take().empty());
+    server.setBehaviour(kOwnerEnter, support::Behaviour::answer);
+    server.releaseHangs();
+    ASSERT_TRUE(pumpUntilSeen(EVENT_STAR_BASE_READY));
+    auto& info = gameAPI::profile::getStarBase()->getAttackInfo();
+    info.setStatus(gameAPI::AttackInfo::sGoingToBattle);
+    ASSERT_TRUE(gameAPI::profile::requestAttackStart(5));
+    ASSERT_TRUE(pumpUntil([this] { return requestsTo(kOwnerEnter).size() == 2; }));
+    const auto starts = requestsTo(kOwnerEnter);
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_TRUE(starts[1].arg("player_id")) << "not a war attack: the player id goes";
+    EXPECT_FALSE(starts[1].arg("star_base_id"));
+}
+
+TEST_F(SessionTest, AKeptBaseComesBackWithoutARequestAfterARestart) {
+    StarBase* base = enterOwnBase(builder::sampleOwnBase());
+    ASSERT_NE(base, nullptr);
+    ASSERT_TRUE(base->start());
+    gameAPI::protocol::Action("ui_action").go();
+    gameAPI::profile::keepStarBaseForReuse();
+    gameAPI::profile::shutdown();
+    gameAPI::profile::init();
+    EXPECT_EQ(gameAPI::profile::getStarBase(), nullptr);
+    ASSERT_TRUE(gameAPI::profile::requestOwnStarBase(false));
+    EXPECT_EQ(gameAPI::profile::getStarBase(), base) << "taken back at once";
+    EXPECT_EQ(events.count(EVENT_STAR_BASE_READY), 2u);
+    EXPECT_EQ(gameAPI::protocol::getNextActionIndex(), 78u) << "the channel goes on from its index";
+    EXPECT_EQ(requestsTo(kOwnerEnter).size(), 1u);
+    EXPECT_TRUE(base->isStarted());
+}
+
+}  // namespace
+}  // namespace session_test

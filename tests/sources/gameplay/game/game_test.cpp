@@ -1,0 +1,99 @@
+// The game object with the sample scripts in a real script state: the deferred start, the chat by mode and the
+// scene built from the base, over the session rig's game server.
+
+#include <gtest/gtest.h>
+
+#include "ZEVEngine/native/app/app.h"
+#include "ZEVEngine/native/lua/luaZev.h"
+#include "ZEVEngine/native/network/chat/chat.h"
+#include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameplay/game/game.h"
+#include "sources/gameplay/game/game_script_export.h"
+#include "tests/sources/gameAPI/profile/session_rig.h"
+
+namespace session_test {
+namespace {
+
+using gameAPI::Building;
+using gameAPI::StarBase;
+
+class GameTest : public SessionRig {
+protected:
+    void SetUp() override {
+        SessionRig::SetUp();
+        game::registerScriptExports();
+        luaZev::create(nullptr);
+        vary::createQueue(root::kEffectsQueue, root::kEffectsQueueDesc);
+        gameAPI::profile::init();
+        events.listen({EVENT_STAR_BASE_READY, EVENT_STAR_BASE_SCENE_LOADED});
+    }
+    void TearDown() override {
+        game::shutdown();
+        // The chat keeps a credentials request across its shutdown; let it end first.
+        pumpUntil([] { return !chat::isConnecting(); });
+        chat::shutdown();
+        gameAPI::profile::shutdown();
+        vary::destroyQueue(root::kEffectsQueue);
+        luaZev::destroy();
+        app::testing::setActivity(true, false);
+        SessionRig::TearDown();
+    }
+
+    // Asks for the base the way the scripts do and pumps until its scene is built.
+    bool enterAndBuild(const builder::ProfileData& answer, const char* enterPath = kOwnerEnter) {
+        server.setAnswer(enterPath, GameServer::success(builder::serialise(answer)));
+        game::listenForStarBase();
+        if (std::string(enterPath) == kOwnerEnter)
+            EXPECT_TRUE(gameAPI::profile::requestOwnStarBase(false));
+        else
+            EXPECT_TRUE(gameAPI::profile::requestGuestStarBase("player-0002"));
+        return pumpUntilSeen(EVENT_STAR_BASE_SCENE_LOADED);
+    }
+};
+
+TEST_F(GameTest, ABaseReadyWhileInactiveWaitsForActivation) {
+    app::testing::setActivity(false, false);
+    server.setAnswer(kOwnerEnter, GameServer::success(builder::serialise(builder::sampleOwnBase())));
+    game::listenForStarBase();
+    ASSERT_TRUE(gameAPI::profile::requestOwnStarBase(false));
+    ASSERT_TRUE(pumpUntilSeen(EVENT_STAR_BASE_READY));
+    logCapture.start();
+    pumpFor(std::chrono::milliseconds(100));
+    EXPECT_FALSE(game::isInited());
+    EXPECT_NE(logCapture.take().find("wait\n"), std::string::npos);
+    app::testing::setActivity(true, false);
+    ASSERT_TRUE(pumpUntilSeen(EVENT_STAR_BASE_SCENE_LOADED));
+    EXPECT_TRUE(game::isInited());
+    EXPECT_TRUE(gameAPI::profile::getStarBase()->isStarted());
+}
+
+TEST_F(GameTest, OnlyTheOwnBaseConnectsTheChat) {
+    builder::ProfileData guest = builder::answerForMode(StarBase::modeGuest);
+    ASSERT_TRUE(enterAndBuild(guest, "proto_gs_api/star_base/guest/enter"));
+    pumpFor(std::chrono::milliseconds(200));
+    EXPECT_TRUE(requestsTo("proto_gs_api/chat/get_credentials").empty());
+    EXPECT_FALSE(chat::isConnecting() || chat::isConnected());
+    game::shutdown();
+    ASSERT_TRUE(enterAndBuild(builder::sampleOwnBase()));
+    ASSERT_TRUE(pumpUntil([this] { return !requestsTo("proto_gs_api/chat/get_credentials").empty(); }));
+}
+
+TEST_F(GameTest, AnUnplaceableBuildingIsRemovedAndTheNextOneStillBuilt) {
+    builder::ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+    builder::addBuild(answer, Building::btGattlingTower, 50, 1, 81, 81);
+    builder::addBuild(answer, Building::btGattlingTower, 51, 1, 30, 30);
+    builder::addBuild(answer, Building::btGattlingTower, 52, 1, 34, 30);
+    logCapture.start();
+    ASSERT_TRUE(enterAndBuild(answer));
+    const StarBase* base = gameAPI::profile::getStarBase();
+    ASSERT_EQ(base->getBuildingsCount(Building::btGattlingTower), 2);
+    EXPECT_EQ(base->getBuildingOfType(Building::btGattlingTower, 0)->getUID(), 51);
+    EXPECT_EQ(base->getBuildingOfType(Building::btGattlingTower, 1)->getUID(), 52);
+    EXPECT_NE(logCapture.take().find("cannot establish (83:83, "), std::string::npos);
+    int32_t count = 0;
+    vary::getQueueObjects(11, count);
+    EXPECT_EQ(count, 3) << "the headquarters and the two towers stand on the map";
+}
+
+}  // namespace
+}  // namespace session_test

@@ -1,0 +1,60 @@
+// The restart checker: back from the background after the base's lifetime (or with the clock set back) with a
+// base loaded, the game restarts at the first screen; otherwise nothing happens.
+
+#include <gtest/gtest.h>
+
+#include "ZEVEngine/native/app/app.h"
+#include "ZEVEngine/native/tools/zev_time.h"
+#include "sources/gameAPI/protocol/protocol.h"
+#include "sources/tools/GameRestartChecker.h"
+#include "tests/sources/gameAPI/profile/session_rig.h"
+#include "tests/support/driven_clock.h"
+
+namespace session_test {
+namespace {
+
+constexpr int32_t kLifetime = 5;
+
+using RestartCheckerTest = SessionRig;
+
+TEST_F(RestartCheckerTest, RestartsOnlyALoadedBaseLeftTooLong) {
+    struct Case {
+        const char* name;
+        int64_t awaySeconds;
+        bool withBase;
+        bool restarts;
+    };
+    const Case cases[] = {
+        {"back in time", 3, true, false},
+        {"late", 6, true, true},
+        {"clock set back 2 s", -2, true, true},
+        {"late without a base", 60, false, false},
+    };
+    support::DrivenClock clock;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gameAPI::profile::init();
+        builder::ProfileData answer = builder::sampleOwnBase();
+        if (c.withBase) gameAPI::profile::createStarBase(answer);
+        const int64_t start = 1800000000;
+        zev_time::testing::setSecondsSince1970(start);
+        GameRestartChecker::init(root::kRootQueue, kLifetime);
+        GameRestartChecker::setArmed(true);
+        app::testing::setActivity(false, true);
+        zev_time::testing::setSecondsSince1970(start + c.awaySeconds);
+        vary::update(0.25f);
+        EXPECT_EQ(gameAPI::protocol::isExpired(), false) << "nothing moves while inactive";
+        app::testing::setActivity(true, false);
+        vary::update(0.25f);
+        EXPECT_EQ(gameAPI::protocol::isExpired(), c.restarts) << "the channel ends before the restart";
+        vary::update(0.25f);
+        const bool baseGone = gameAPI::profile::getStarBase() == nullptr;
+        EXPECT_EQ(baseGone, !c.withBase || c.restarts) << "a restart releases the base";
+        EXPECT_EQ(GameRestartChecker::isArmed(), !c.restarts);
+        GameRestartChecker::shutdown();
+        gameAPI::profile::shutdown();
+    }
+}
+
+}  // namespace
+}  // namespace session_test

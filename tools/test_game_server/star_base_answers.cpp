@@ -1,0 +1,60 @@
+#include "tools/test_game_server/star_base_answers.h"
+
+#include <cstdio>
+
+#include "sources/gameAPI/protocol/proto/user_actions.pb.h"
+#include "tests/support/profile_builder/profile_builder.h"
+
+namespace test_game_server {
+
+namespace {
+
+constexpr uint32_t kUpgradingTowerUid = 50;
+constexpr uint32_t kSecondsLeft = 1;
+constexpr uint32_t kSendIntervalMs = 1000;
+
+std::string describeArg(const game_logic::user_actions::StarBaseUserActionArg& arg) {
+    std::string text = arg.name() + "=";
+    if (arg.has_string_value()) return text + "'" + arg.string_value() + "'";
+    if (arg.has_int_value()) return text + std::to_string(arg.int_value());
+    if (arg.has_float_value()) return text + std::to_string(arg.float_value());
+    if (arg.has_bool_value()) return text + (arg.bool_value() ? "true" : "false");
+    return text + std::to_string(arg.data().size()) + " bytes";
+}
+
+}  // namespace
+
+gs_protocol::Response ownBaseAnswer(const support::RecordedRequest&) {
+    auto answer = support::profile_builder::sampleOwnBase();
+    for (auto& build : *answer.mutable_star_base()->mutable_builds()) {
+        if (build.uid() != kUpgradingTowerUid || !build.has_upgrade_process()) continue;
+        auto* process = build.mutable_upgrade_process()->mutable_process_data();
+        process->set_passed_time(process->total_time() - kSecondsLeft);
+    }
+    answer.set_value_17(kSendIntervalMs);
+    return support::GameServer::success(support::profile_builder::serialise(answer));
+}
+
+std::string describeBatch(const support::RecordedRequest& request) {
+    std::string text;
+    for (const gs_protocol::KeyValue& item : request.envelope.args()) {
+        if (item.key() != "action") continue;
+        game_logic::user_actions::StarBaseUserAction action;
+        if (!action.ParseFromString(item.value())) {
+            text += "apply_actions: an action that does not parse\n";
+            continue;
+        }
+        text += "apply_actions #" + std::to_string(action.action_index()) + " " + action.name() + " (";
+        for (int i = 0; i < action.args_size(); ++i) text += (i ? ", " : "") + describeArg(action.args(i));
+        text += ")\n";
+    }
+    return text;
+}
+
+gs_protocol::Response applyActionsAnswer(const support::RecordedRequest& request) {
+    std::printf("%s", describeBatch(request).c_str());
+    std::fflush(stdout);
+    return support::GameServer::success("");
+}
+
+}  // namespace test_game_server

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+#include "tests/support/game_server/game_server.h"
+
+namespace test_game_server {
+
+// The sample own base for the "enter" paths: the profile builder's base with a tower upgrade a second from done
+// and a one-second user-action interval.
+gs_protocol::Response ownBaseAnswer(const support::RecordedRequest& request);
+// Accepts a user-action batch and names each of its actions on standard output.
+gs_protocol::Response applyActionsAnswer(const support::RecordedRequest& request);
+// One line per action of the batch: "apply_actions #<index> <name> (<arg>=<value>, ...)".
+std::string describeBatch(const support::RecordedRequest& request);
+
+}  // namespace test_game_server
