@@ -1,9 +1,13 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "frameworks/AdNetworks/ad_networks.h"
 #include "frameworks/AdNetworks/attribution_tracker.h"
+#include "frameworks/AdNetworks/conversion_tracker.h"
 
-// Networks and a tracker that tests script: when a video becomes ready, how a shown video ends, what the
+// Networks and trackers that tests script: when a video becomes ready, how a shown video ends, what the
 // tracker reports. Each remembers what it was configured with and asked to do.
 namespace adnetworks {
 
@@ -97,6 +101,23 @@ private:
     std::string mDeviceId;
     AttributionTrackerDelegate* mDelegate = nullptr;
     int32_t mLaunches = 0;
+};
+
+// Records each call as one line: "usage <id>" or "conversion <id> <label> <value> <repeatable 0/1>".
+class ScriptedConversionTracker final : public ConversionTracker {
+public:
+    const std::vector<std::string>& calls() const { return mCalls; }
+
+    void enableAutomatedUsageReporting(const std::string& conversionId) override {
+        mCalls.push_back("usage " + conversionId);
+    }
+    void reportConversion(const std::string& conversionId, const std::string& label, const std::string& value,
+                          bool repeatable) override {
+        mCalls.push_back("conversion " + conversionId + " " + label + " " + value + " " + (repeatable ? "1" : "0"));
+    }
+
+private:
+    std::vector<std::string> mCalls;
 };
 
 }  // namespace adnetworks

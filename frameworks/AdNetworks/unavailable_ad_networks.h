@@ -2,8 +2,9 @@
 
 #include "frameworks/AdNetworks/ad_networks.h"
 #include "frameworks/AdNetworks/attribution_tracker.h"
+#include "frameworks/AdNetworks/conversion_tracker.h"
 
-// The networks and the tracker of a platform without them: no video is ever ready, nothing is tracked.
+// The networks and the trackers of a platform without them: no video is ever ready, nothing is tracked.
 namespace adnetworks {
 
 class UnavailableZoneVideoNetwork final : public ZoneVideoNetwork {
@@ -37,6 +38,12 @@ public:
     void setup(const std::string&, const std::string&, AttributionTrackerDelegate*) override {}
     void trackAppLaunch() override {}
     std::string deviceId() const override { return ""; }
+};
+
+class UnavailableConversionTracker final : public ConversionTracker {
+public:
+    void enableAutomatedUsageReporting(const std::string&) override {}
+    void reportConversion(const std::string&, const std::string&, const std::string&, bool) override {}
 };
 
 }  // namespace adnetworks

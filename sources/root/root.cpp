@@ -20,7 +20,8 @@
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/protocol.h"
 #include "sources/gameplay/game/game.h"
-#include "sources/gameplay/game/game_script_export.h"
+#include "sources/gameplay/game/TextureMode.h"
+#include "sources/gameplay/game/gameExport.h"
 #include "sources/pages/BasePage.h"
 #include "sources/root/game_events.h"
 #include "sources/tools/GameRestartChecker.h"
@@ -68,6 +69,7 @@ void onLuaErrorDialogClosed() { gLuaErrorDialogShown = false; }
 namespace root {
 
 bool init() {
+    TextureMode::init();
     platform::setOnAssertionFaultCallback(&onAssertionFault);
     writeInstallMarker();
     gStarted = false;
@@ -78,7 +80,7 @@ bool init() {
     for (const QueueStep& queue : kRootQueues) vary::createQueue(queue.index, *queue.desc);
     for (unsigned char event : kRootEvents) event::subscribeHandler(event, &onEvent);
     BasePage::registerKinds();
-    game::registerScriptExports();
+    game_export::registerAll();
     musicManager::init();
     GameRestartChecker::init(kRootQueue, gStarBaseLifetimeInBackground);
     server_error_checker::init();
@@ -92,6 +94,7 @@ void start() {
         platform::trackAnalyticsEvent("start_game", "hlx_init", "start_game", "");
     }
     gStarted = true;
+    TextureMode::start();
     updateBGRunTime();
     luaZev::create(&onLuaError);
     restartToHUD();
@@ -112,6 +115,7 @@ void shutdown() {
     gStarted = false;
     chat::shutdown();
     server_error_checker::shutdown();
+    TextureMode::shutdown();
     platform::setOnAssertionFaultCallback(nullptr);
 }
 

@@ -21,6 +21,8 @@ const char* const kDefaults[settings::numSettings] = {
     "4194304",
     // The platform services' keys and identifiers: none is known to this build.
     "", "", "", "", "", "", "", "",
+    // The conversion-tracking client's identifier and label.
+    "", "",
 };
 
 struct Values {

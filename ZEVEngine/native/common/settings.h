@@ -23,6 +23,8 @@ enum SettingId : int32_t {
     siAdRewardedAppId,           // application id at the rewarded-video network
     siAdRewardedToken,           // security token at the rewarded-video network
     siSocialMailDomain,          // the social network's mail domain, for an address made from a user id
+    siConversionId,              // the game's conversion identifier at the conversion-tracking client
+    siConversionLabel,           // the label of the start-up conversion report
     numSettings,
 };
 

@@ -1,6 +1,8 @@
 #include "sources/gameplay/game/gameExport.h"
 
+#include "ZEVEngine/native/lua/luaZevEngineExport.h"
 #include "sources/gameplay/game/TextureModeScriptExport.h"
+#include "sources/gameplay/game/game_script_export.h"
 
 namespace game_export {
 
@@ -8,6 +10,8 @@ void registerAll() {
     static bool registered = false;
     if (registered) return;
     registered = true;
+    luaZevEngineExport::registerAll();
+    game::exportSessionScriptInterface();
     texture_mode_export::exportFunctions();
 }
 

@@ -3,7 +3,6 @@
 #include "ZEVEngine/native/common/resource_loader.h"
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/core/platform.h"
-#include "ZEVEngine/native/lua/luaZevEngineExport.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameplay/game/game.h"
 #include "sources/root/game_events.h"
@@ -63,11 +62,7 @@ bool startResourceLoading() { return resource_loader::startAsync(); }
 
 namespace game {
 
-void registerScriptExports() {
-    static bool registered = false;
-    if (registered) return;
-    registered = true;
-    luaZevEngineExport::registerAll();
+void exportSessionScriptInterface() {
     luaExportClass<protocol::Action>({
         {"addParamInt", luaMethod<&protocol::Action::addParamInt>},
         {"addParamBool", luaMethod<&protocol::Action::addParamBool>},

@@ -9,7 +9,7 @@ ZEV_LUA_CLASS(gameAPI::protocol::Action, "protocol_Action");
 // user-action channel and the root's small queries.
 namespace game {
 
-// Once per run, before the first script state is made; later calls do nothing.
-void registerScriptExports();
+// Adds the session's functions and the protocol_Action class; called by the game's one registration call.
+void exportSessionScriptInterface();
 
 }  // namespace game

@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "ZEVEngine/ios/app/HLXViewController.h"
 #include "ZEVEngine/ios/app/device_id.h"
 #include "ZEVEngine/ios/app/engine_params.h"
 #include "ZEVEngine/ios/app/host_options.h"
 #include "ZEVEngine/native/common/settings.h"
 #include "ZEVEngine/native/network/zev_curl.h"
+#include "frameworks/AdNetworks/scripted_ad_networks.h"
 #include "tests/support/assertion_capture.h"
 #include "tests/support/game_server/game_server.h"
 #include "tests/support/pump.h"
@@ -200,6 +202,10 @@ TEST_F(HostTest, FinishesTheInitialLoadingAgainstTheLoopbackGameServer) {
     options.documentsFolder = (root / "Documents").string();
     options.cachesFolder = (root / "Caches").string();
     std::atomic<bool> stop{false};
+    adnetworks::ScriptedConversionTracker conversions;
+    HLXViewController::setConversionTracker(&conversions);
+    settings::set(settings::siConversionId, "123456789");
+    settings::set(settings::siConversionLabel, "AbCdEfGhIjKlMnOpQrS");
 
     auto paths = [&server] {
         std::vector<std::string> seen;
@@ -222,6 +228,12 @@ TEST_F(HostTest, FinishesTheInitialLoadingAgainstTheLoopbackGameServer) {
             for (size_t i = 2; i < seen.size(); ++i) EXPECT_EQ(seen[i], "POST /proto_gs_api/star_base/owner/enter");
         }
     }
+    // Each start reports itself to the conversion-tracking client once.
+    const std::vector<std::string> start = {"usage 123456789", "conversion 123456789 AbCdEfGhIjKlMnOpQrS 0.00 0"};
+    std::vector<std::string> twice = start;
+    twice.insert(twice.end(), start.begin(), start.end());
+    EXPECT_EQ(conversions.calls(), twice);
+    HLXViewController::setConversionTracker(nullptr);
     settings::resetAll();
 }
 

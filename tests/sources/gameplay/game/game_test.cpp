@@ -8,6 +8,7 @@
 #include "ZEVEngine/native/network/chat/chat.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameplay/game/game.h"
+#include "sources/gameplay/game/gameExport.h"
 #include "sources/gameplay/game/game_script_export.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
 
@@ -21,7 +22,7 @@ class GameTest : public SessionRig {
 protected:
     void SetUp() override {
         SessionRig::SetUp();
-        game::registerScriptExports();
+        game_export::registerAll();
         luaZev::create(nullptr);
         vary::createQueue(root::kEffectsQueue, root::kEffectsQueueDesc);
         gameAPI::profile::init();

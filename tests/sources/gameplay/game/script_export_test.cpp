@@ -14,6 +14,7 @@
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/protocol/proto/user_actions.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"
+#include "sources/gameplay/game/gameExport.h"
 #include "sources/gameplay/game/game_script_export.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
 #include "tests/support/engine_rig.h"
@@ -40,7 +41,7 @@ protected:
     void SetUp() override {
         EngineRig::SetUp();
         startupAsserts.clear();
-        game::registerScriptExports();
+        game_export::registerAll();
     }
     void TearDown() override {
         // Lets the refused define request end before the engine stops.
@@ -51,18 +52,19 @@ protected:
     }
 };
 
-TEST_F(ScriptExportTest, TheGameSessionNamesComeInTheirOrder) {
+TEST_F(ScriptExportTest, TheGameNamesComeInTheirOrder) {
     const std::vector<std::string> functions = {
         "requestOwnStarBase",        "requestGuestStarBase",       "requestStarBaseForAttack",
         "requestStarBaseForReplay",  "requestStarBaseForRevenge",  "gameShutdown",
         "gameUpdate",                "gameStartListenInput",       "profile_isStarBaseRequesting",
         "protocol_resetNoActionTime", "protocol_disableActions",   "protocol_sendActionsForced",
         "root_openURL",              "root_isFirstGameLaunch",     "root_isNewGameSession",
-        "root_canUseFacebookForLogin", "resourceLoader_startAsync",
+        "root_canUseFacebookForLogin", "resourceLoader_startAsync",  "TextureMode_need2xUI",
+        "TextureMode_canUse05x",
     };
     EXPECT_EQ(tail(namesOf(luaZev::getFuncsList()), functions.size()), functions);
     EXPECT_EQ(tail(namesOf(luaZev::getClassesList()), 1), std::vector<std::string>{"protocol_Action"});
-    game::registerScriptExports();
+    game_export::registerAll();
     EXPECT_EQ(tail(namesOf(luaZev::getFuncsList()), functions.size()), functions) << "registered once";
 }
 

@@ -54,7 +54,10 @@ TEST_F(TextureModeTest, ScriptFunctionsAreRegisteredInOrderAndAnswerFromARealSta
     std::vector<std::string> functions;
     const LuaRegList& list = luaZev::getFuncsList();
     for (int i = 0; i < list.size(); ++i) functions.push_back(list[i].name ? list[i].name : "");
-    EXPECT_EQ(functions, (std::vector<std::string>{"TextureMode_need2xUI", "TextureMode_canUse05x"}));
+    // The texture mode's functions end the game's registration order.
+    ASSERT_GE(functions.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(functions.end() - 2, functions.end()),
+              (std::vector<std::string>{"TextureMode_need2xUI", "TextureMode_canUse05x"}));
 
     luaZev::create([](const char* message) { ADD_FAILURE() << message; });
     render::getRender()->setContentScale(2.0005f);
