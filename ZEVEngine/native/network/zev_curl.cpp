@@ -186,6 +186,12 @@ bool isShutdownPending() {
     return pending;
 }
 
+size_t getNumActiveHandles() {
+    if (!gLock) return 0;
+    CriticalSectionLock lock(gLock);
+    return gActive.size();
+}
+
 bool getTransferStats(CURL* handle, TransferStats& stats) {
     stats.present = false;
     bool ok = true;

@@ -22,6 +22,8 @@ void shutdown();
 CURL* obtainHandle();
 void freeHandle(CURL* handle);
 bool isShutdownPending();
+// Handles handed out and not yet given back: transfers in flight.
+size_t getNumActiveHandles();
 // Fills the record from a finished transfer; false (present flag clear) when a value cannot be read.
 bool getTransferStats(CURL* handle, TransferStats& stats);
 

@@ -15,6 +15,7 @@
 #include "ZEVEngine/native/core/Vary.h"
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
+#include "ZEVEngine/native/network/zev_curl.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/proto/user_actions.pb.h"
 #include "sources/root/game_events.h"
@@ -71,6 +72,9 @@ protected:
     }
 
     void TearDown() override {
+        // Transfers still in flight (chat credentials, the account's define request) end against the live server
+        // before the engine stops.
+        pumpUntil([] { return zev_curl::getNumActiveHandles() == 0; });
         gameAPI::profile::shutdown();
         vary::destroyQueue(root::kRootQueue);
         server.stop();
