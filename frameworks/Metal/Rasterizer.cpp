@@ -327,7 +327,7 @@ void assemble(PrimBuilder& builder, std::vector<ClipVertex>& vertices, const Dra
     for (uint32_t i = 0; i < kMaxBufferBindings; ++i) buffers[i] = state.vertexBuffers[i].view();
 
     vertices.resize(draw.count);
-    const BufferBinding indices{draw.indexBuffer, draw.indexOffset};
+    const BufferBinding indices{draw.indexBuffer.get(), draw.indexOffset};
     const BufferView indexView = indices.view();
     for (uint32_t i = 0; i < draw.count; ++i) {
         uint32_t id = draw.vertexStart + i;
@@ -381,7 +381,7 @@ public:
         mN = mDraw->numVaryings;
         const float* pool = mFrame.varyings.data() + prim.varyings;
         mIn = FragmentIn{mVaryings, pool + 3 * mN, pool + 4 * mN, mDraw->fragmentBuffers, mDraw->textures,
-                         mDraw->samplers};
+                         mDraw->samplers, ~0u, false};
         switch (prim.kind) {
             case pkTriangle: triangle(prim, pool); break;
             case pkLine: line(prim, pool); break;
@@ -511,13 +511,21 @@ private:
     FragmentIn mIn{};
 };
 
-void clear(MTLTexture& target, const MTLClearColor& color) {
+// The clear colour as a BGRA8 pixel.
+uint32_t clearPixel(const MTLClearColor& color) {
     const MTLColor4 c{float(color.red), float(color.green), float(color.blue), float(color.alpha)};
     MTLRenderPipelineColorAttachmentDescriptor replace;
     uint8_t pixel[4];
     writePixel(pixel, c, replace);
-    for (uint32_t y = 0; y < target.height(); ++y) {
-        for (uint32_t x = 0; x < target.width(); ++x) std::memcpy(target.texelAddress(x, y), pixel, 4);
+    uint32_t word;
+    std::memcpy(&word, pixel, 4);
+    return word;
+}
+
+void clearRect(MTLTexture& target, uint32_t pixel, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    for (int32_t y = y0; y <= y1; ++y) {
+        uint8_t* row = target.texelAddress(uint32_t(x0), uint32_t(y));
+        for (int32_t x = x0; x <= x1; ++x, row += 4) std::memcpy(row, &pixel, 4);
     }
 }
 
@@ -527,7 +535,9 @@ void rasterize(const RenderPass& pass, TileWorkers& workers) {
     const MTLRenderPassColorAttachmentDescriptor& attachment = pass.descriptor.colorAttachments[0];
     MTLTexture* target = attachment.texture.get();
     if (!target || target->pixelFormat() != MTLPixelFormatBGRA8Unorm) return;
-    if (attachment.loadAction == MTLLoadActionClear) clear(*target, attachment.clearColor);
+    // Each tile is cleared by the worker that draws it.
+    const bool clear = attachment.loadAction == MTLLoadActionClear;
+    const uint32_t clearColor = clearPixel(attachment.clearColor);
 
     Frame frame{target, int32_t(target->width()), int32_t(target->height()), {}, {}, {}};
     frame.draws.reserve(pass.draws.size());
@@ -541,8 +551,8 @@ void rasterize(const RenderPass& pass, TileWorkers& workers) {
         info.numVaryings = std::min(state.pipeline->vertexFunction().numVaryings, kMaxVaryings);
         for (uint32_t i = 0; i < kMaxBufferBindings; ++i) info.fragmentBuffers[i] = state.fragmentBuffers[i].view();
         for (uint32_t i = 0; i < kMaxTextureBindings; ++i) {
-            info.textures[i] = state.textures[i].get();
-            info.samplers[i] = state.samplers[i].get();
+            info.textures[i] = state.textures[i];
+            info.samplers[i] = state.samplers[i];
         }
         info.blend = state.pipeline->colorAttachment();
         info.sourceOver = isSourceOver(info.blend);
@@ -564,8 +574,10 @@ void rasterize(const RenderPass& pass, TileWorkers& workers) {
     workers.run(uint32_t(bins.size()), [&](uint32_t tile) {
         const int32_t x0 = int32_t(tile % uint32_t(tilesX)) * kTileSize;
         const int32_t y0 = int32_t(tile / uint32_t(tilesX)) * kTileSize;
-        TileShader shader(frame, x0, y0, std::min(x0 + kTileSize, frame.width) - 1,
-                          std::min(y0 + kTileSize, frame.height) - 1);
+        const int32_t x1 = std::min(x0 + kTileSize, frame.width) - 1;
+        const int32_t y1 = std::min(y0 + kTileSize, frame.height) - 1;
+        if (clear) clearRect(*target, clearColor, x0, y0, x1, y1);
+        TileShader shader(frame, x0, y0, x1, y1);
         for (uint32_t p : bins[tile]) shader.draw(frame.prims[p]);
     });
 }
