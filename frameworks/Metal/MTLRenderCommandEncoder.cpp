@@ -30,11 +30,17 @@ void MTLRenderCommandEncoder::setRenderPipelineState(std::shared_ptr<MTLRenderPi
 }
 
 void MTLRenderCommandEncoder::setVertexBuffer(std::shared_ptr<MTLBuffer> buffer, size_t offset, uint32_t index) {
-    if (index < mtl::kMaxBufferBindings) editState().vertexBuffers[index] = {retain(std::move(buffer)), offset};
+    if (index >= mtl::kMaxBufferBindings) return;
+    mtl::EncoderState& state = editState();
+    state.vertexBuffers[index] = {retain(std::move(buffer)), offset};
+    state.vertexBufferCount = std::max(state.vertexBufferCount, index + 1);
 }
 
 void MTLRenderCommandEncoder::setFragmentBuffer(std::shared_ptr<MTLBuffer> buffer, size_t offset, uint32_t index) {
-    if (index < mtl::kMaxBufferBindings) editState().fragmentBuffers[index] = {retain(std::move(buffer)), offset};
+    if (index >= mtl::kMaxBufferBindings) return;
+    mtl::EncoderState& state = editState();
+    state.fragmentBuffers[index] = {retain(std::move(buffer)), offset};
+    state.fragmentBufferCount = std::max(state.fragmentBufferCount, index + 1);
 }
 
 void MTLRenderCommandEncoder::setFragmentTexture(std::shared_ptr<MTLTexture> texture, uint32_t index) {

@@ -340,7 +340,7 @@ void assemble(PrimBuilder& builder, std::vector<ClipVertex>& vertices, const Dra
     const FunctionEntry& vertexFunction = state.pipeline->vertexFunction();
     const uint32_t n = std::min(vertexFunction.numVaryings, kMaxVaryings);
     BufferView buffers[kMaxBufferBindings];
-    for (uint32_t i = 0; i < kMaxBufferBindings; ++i) buffers[i] = state.vertexBuffers[i].view();
+    for (uint32_t i = 0; i < state.vertexBufferCount; ++i) buffers[i] = state.vertexBuffers[i].view();
 
     vertices.resize(draw.count);
     const BufferBinding indices{draw.indexBuffer.get(), draw.indexOffset};
@@ -582,7 +582,9 @@ void rasterize(const RenderPass& pass, TileWorkers& workers) {
         DrawInfo info{};
         info.fragment = state.pipeline->fragmentFunction().fragment;
         info.numVaryings = std::min(state.pipeline->vertexFunction().numVaryings, kMaxVaryings);
-        for (uint32_t i = 0; i < kMaxBufferBindings; ++i) info.fragmentBuffers[i] = state.fragmentBuffers[i].view();
+        for (uint32_t i = 0; i < state.fragmentBufferCount; ++i) {
+            info.fragmentBuffers[i] = state.fragmentBuffers[i].view();
+        }
         for (uint32_t i = 0; i < kMaxTextureBindings; ++i) {
             info.textures[i] = state.textures[i];
             info.samplers[i] = state.samplers[i];

@@ -31,6 +31,9 @@ struct EncoderState {
     std::shared_ptr<MTLRenderPipelineState> pipeline;
     std::array<BufferBinding, kMaxBufferBindings> vertexBuffers;
     std::array<BufferBinding, kMaxBufferBindings> fragmentBuffers;
+    // One past the highest index bound: the bindings a draw reads.
+    uint32_t vertexBufferCount = 0;
+    uint32_t fragmentBufferCount = 0;
     std::array<const MTLTexture*, kMaxTextureBindings> textures{};
     std::array<const MTLSamplerState*, kMaxTextureBindings> samplers{};
     MTLCullMode cullMode = MTLCullModeNone;
