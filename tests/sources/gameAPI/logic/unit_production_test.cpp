@@ -178,5 +178,22 @@ TEST_F(UnitProductionTest, FinishingUsesTheFreeCompletionsAndSpeedUpIsCapped) {
     EXPECT_EQ(intArgs(actions[1]), (std::vector<int32_t>{40, 4})) << "only the remaining time";
 }
 
+TEST_F(UnitProductionTest, AFinishedCommandCentreLevelSpeedsUpEveryQueue) {
+    setLevelText(ctUnits, "space_marine", 1, "prod_time", "65s");
+    ProfileData answer = armyBase();
+    builder::addBuild(answer, Building::btStarPort, kSecondPortUID, 4, 26, 34);
+    queue(builder::findBuild(answer, kPortUID), game_logic::units::SPACE_MARINE, 2, 0);
+    queue(builder::findBuild(answer, kSecondPortUID), game_logic::units::SPACE_MARINE, 1, 0);
+    builder::addUpgrade(builder::addBuild(answer, Building::btCommandCenter, 45, 1, 36, 26), 0, 600, 10);
+    StarBase* base = load(answer);
+    auto* first = building<StarPort>(base, kPortUID);
+    auto* second = building<StarPort>(base, kSecondPortUID);
+    EXPECT_EQ(first->getProductionTotalTime(), 2 * 59.0f) << "65 s at speed 1.1";
+    ASSERT_TRUE(base->getBuildingByUID(45)->finishUpgradeWithoutAction());
+    EXPECT_EQ(first->getProductionTotalTime(), 2 * 54.0f) << "65 s at speed 1.2";
+    EXPECT_EQ(second->getProductionTotalTime(), 54.0f);
+    EXPECT_EQ(base->getUnitProductionTimeForCrystals(54), 64) << "crystals pay the time at the plain rate";
+}
+
 }  // namespace
 }  // namespace star_base_test
