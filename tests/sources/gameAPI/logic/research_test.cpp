@@ -179,6 +179,47 @@ TEST_F(ResearchTest, WithoutAFreeDroneNothingStarts) {
     }
 }
 
+TEST_F(ResearchTest, ALoadedResearchRunsOnWithItsRecordedDrone) {
+    for (const Researcher& r : kResearchers) {
+        ProfileData answer = armyBase(2);
+        auto* build = builder::findBuild(answer, r.uid);
+        game_logic::processes::ProcessData* data = nullptr;
+        if (r.config == ctUnits) {
+            auto* record = build->mutable_research_unit_process();
+            record->set_unit_type(game_logic::units::UnitType(r.protoType));
+            data = record->mutable_process_data();
+            auto* levels = build->add_unit_levels();
+            levels->set_group(game_logic::units::UnitGroup(1));
+            levels->set_type(game_logic::units::UnitType(r.protoType));
+            levels->set_level(2);
+        } else {
+            auto* record = build->mutable_research_technology_process();
+            record->set_technology_type(game_logic::technology::TechnologyType(r.protoType));
+            data = record->mutable_process_data();
+            auto* levels = build->add_technology_levels();
+            levels->set_group(game_logic::technology::TechnologyGroup(1));
+            levels->set_type(game_logic::technology::TechnologyType(r.protoType));
+            levels->set_level(2);
+        }
+        data->set_passed_time(10);
+        data->set_total_time(100);
+        data->set_value_4(0);
+        data->set_drone_id(11);
+        StarBase* base = load(answer);
+        const Ops ops{base, r};
+        Building* researcher = base->getBuildingByUID(static_cast<int32_t>(r.uid));
+        EXPECT_EQ(ops.level(), 2) << r.name << ": the record's level";
+        EXPECT_EQ(researcher->droneUID(), 11);
+        EXPECT_TRUE(researcher->hasDrone());
+        EXPECT_FALSE(base->getDrones().hasFreeDrones(false) && ops.start()) << "one research at a time";
+        asserts.take();
+        base->step(90, 1);
+        EXPECT_EQ(ops.level(), 3) << "the research reached its target";
+        EXPECT_FALSE(researcher->hasDrone());
+        gameAPI::profile::releaseStarBase();
+    }
+}
+
 TEST_F(ResearchTest, UnitLevelsWithoutAResearchBuilding) {
     ProfileData answer = builder::answerForMode(StarBase::modeOwn);
     StarBase* base = load(answer);

@@ -105,8 +105,6 @@ bool BaseUnitResearch::setUnitLevel(int32_t unitType, int32_t level) {
     return true;
 }
 
-bool BaseUnitResearch::changeUnitLevel(int32_t unitType, int32_t level) { return setUnitLevel(unitType, level); }
-
 void BaseUnitResearch::updateLevelParams() {
     Building::updateLevelParams();
     for (Unit& unit : mUnits)

@@ -32,7 +32,6 @@ public:
     // -1 for a type this building does not research.
     int32_t getUnitLevel(int32_t unitType) const;
     bool setUnitLevel(int32_t unitType, int32_t level);
-    bool changeUnitLevel(int32_t unitType, int32_t level);
     bool canUnitUpgrade(int32_t unitType) const;
     bool startUnitUpgrade(int32_t unitType);
     bool cancelUnitUpgrade();
