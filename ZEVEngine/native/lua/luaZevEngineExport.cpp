@@ -4,6 +4,7 @@
 #include "ZEVEngine/native/game/GameSprite/GameSpriteScriptExport.h"
 #include "ZEVEngine/native/graphics/2d/SpriteScriptExport.h"
 #include "ZEVEngine/native/graphics/RenderScriptExport.h"
+#include "ZEVEngine/native/lua/luaZevEngineExports.h"
 
 namespace luaZevEngineExport {
 
@@ -11,6 +12,11 @@ void registerAll() {
     static bool registered = false;
     if (registered) return;
     registered = true;
+    engine_export::exportPlist();
+    engine_export::exportFiles();
+    engine_export::exportTime();
+    engine_export::exportResourceLoader();
+    engine_export::exportMaterials();
     sprite_export::exportClass();
     game_sprite_export::exportShakerFunctions();
     game_sprite_export::exportFunctions();
