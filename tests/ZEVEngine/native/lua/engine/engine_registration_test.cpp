@@ -10,9 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "ZEVEngine/native/lua/luaZevEngineExport.h"
-#include "ZEVEngine/native/lua/luaZevExport.h"
-#include "tests/support/engine_rig.h"
+#include "tests/ZEVEngine/native/lua/engine/engine_script_rig.h"
 
 namespace {
 
@@ -98,29 +96,7 @@ void expectMatches(const std::string& what, const std::vector<std::string>& actu
     for (; next < actual.size(); ++next) ADD_FAILURE() << actual[next] << " is not in the reference list (or out of order)";
 }
 
-class EngineRegistrationTest : public support::EngineRig {
-protected:
-    EngineRegistrationTest()
-        : EngineRig({.through = "plist::init", .storage = true, .storageFolders = {"data/scripts"}}) {}
-    void SetUp() override {
-        EngineRig::SetUp();
-        luaZevEngineExport::registerAll();
-        luaZev::create([](const char* message) { ADD_FAILURE() << message; });
-    }
-    void TearDown() override {
-        luaZev::destroy();
-        EngineRig::TearDown();
-    }
-    std::string eval(const std::string& expression) {
-        lua_State* L = luaZev::getLuaState();
-        const int top = lua_gettop(L);
-        std::string result = "<error>";
-        if (luaL_loadstring(L, ("return tostring(" + expression + ")").c_str()) == 0 && lua_pcall(L, 0, 1, 0) == 0)
-            result = lua_tostring(L, -1);
-        lua_settop(L, top);
-        return result;
-    }
-};
+using EngineRegistrationTest = EngineScriptRig;
 
 TEST_F(EngineRegistrationTest, ReferenceListHoldsTheWholeInterface) {
     const Reference ref = readReference();
