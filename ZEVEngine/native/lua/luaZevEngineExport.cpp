@@ -5,6 +5,7 @@
 #include "ZEVEngine/native/graphics/2d/SpriteScriptExport.h"
 #include "ZEVEngine/native/graphics/RenderScriptExport.h"
 #include "ZEVEngine/native/lua/luaZevEngineExports.h"
+#include "ZEVEngine/native/lua/luaZevServiceExports.h"
 
 namespace luaZevEngineExport {
 
@@ -24,9 +25,15 @@ void registerAll() {
     game_sprite_export::exportTemplateFunctions();
     game_sound_export::exportClass();
     game_sound_export::exportFunctions();
+    engine_export::exportPerformanceAndNotifications();
     render_export::exportDebugDrawFunctions();
+    engine_export::exportServerResponses();
+    engine_export::exportChat();
+    engine_export::exportLocalization();
+    engine_export::exportVideoConstants();
     render_export::exportClass();
     render_export::exportFunctions();
+    engine_export::exportPlatform();
 }
 
 }  // namespace luaZevEngineExport

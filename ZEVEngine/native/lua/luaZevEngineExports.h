@@ -27,6 +27,10 @@ namespace engine_export {
 // function's name.
 bool isScriptPath(const char* function, const char* path, file::StorageType storage);
 
+// A tree lent to the scripts while its owner keeps it: handles into it answer as invalid after endLoan.
+ScriptElem lendTree(plist::Element* root);
+void endLoan(const ScriptElem& root);
+
 void exportPlist();
 void exportFiles();
 void exportTime();

@@ -11,13 +11,21 @@ namespace {
 
 constexpr const char* kTreeGuard = "zev_plistOwnedTrees";
 
-// Trees the scripts own, by number; freed by Elem:clear of their root or when the state closes.
-std::vector<std::pair<uint32_t, plist::Element*>> gOwnedTrees;
+struct Tree {
+    uint32_t number;
+    plist::Element* root;
+    bool owned;  // made or loaded by the scripts; else lent to them for a while
+};
+
+// Trees the scripts hold by number: owned ones are freed by Elem:clear of their root or when the state closes,
+// lent ones stay their owner's.
+std::vector<Tree> gTrees;
 uint32_t gNextTree = 1;
 
 int freeOwnedTrees(lua_State*) {
-    for (const auto& owned : gOwnedTrees) plist::releaseElement(owned.second);
-    gOwnedTrees.clear();
+    for (const Tree& tree : gTrees)
+        if (tree.owned) plist::releaseElement(tree.root);
+    gTrees.clear();
     return 0;
 }
 
@@ -37,21 +45,23 @@ void guardState() {
     lua_setfield(L, LUA_REGISTRYINDEX, kTreeGuard);
 }
 
-ScriptElem own(plist::Element* root) {
+ScriptElem hold(plist::Element* root, bool owned) {
     if (!root) return {};
-    guardState();
-    gOwnedTrees.emplace_back(gNextTree, root);
+    if (owned) guardState();
+    gTrees.push_back({gNextTree, root, owned});
     return {root, gNextTree++};
 }
 
-auto findTree(uint32_t tree) {
-    auto it = gOwnedTrees.begin();
-    while (it != gOwnedTrees.end() && it->first != tree) ++it;
+ScriptElem own(plist::Element* root) { return hold(root, true); }
+
+std::vector<Tree>::iterator findTree(uint32_t tree) {
+    auto it = gTrees.begin();
+    while (it != gTrees.end() && it->number != tree) ++it;
     return it;
 }
 
 plist::Elem resolve(const ScriptElem& e) {
-    if (e.tree != 0 && findTree(e.tree) == gOwnedTrees.end()) return plist::Elem();
+    if (e.tree != 0 && findTree(e.tree) == gTrees.end()) return plist::Elem();
     return plist::Elem(e.elem);
 }
 
@@ -99,10 +109,10 @@ ScriptElem addString(ScriptElem* self, const char* name, const char* text) {
 
 // Frees a tree the scripts own, given its root; anything else (a child, a tree of the engine) stays as it is.
 void clear(ScriptElem* self) {
-    const auto owned = findTree(self->tree);
-    if (self->tree != 0 && owned != gOwnedTrees.end() && owned->second == self->elem) {
-        plist::releaseElement(owned->second);
-        gOwnedTrees.erase(owned);
+    const auto tree = findTree(self->tree);
+    if (self->tree != 0 && tree != gTrees.end() && tree->owned && tree->root == self->elem) {
+        plist::releaseElement(tree->root);
+        gTrees.erase(tree);
     } else if (self->elem) {
         ZEV_LOG_WARNING("Elem:clear frees only the root of a tree made or loaded by the scripts\n");
     }
@@ -129,6 +139,13 @@ ScriptElem loadFromFile(const char* path, file::StorageType storage) {
 }  // namespace
 
 namespace engine_export {
+
+ScriptElem lendTree(plist::Element* root) { return hold(root, false); }
+
+void endLoan(const ScriptElem& root) {
+    const auto tree = findTree(root.tree);
+    if (root.tree != 0 && tree != gTrees.end() && !tree->owned) gTrees.erase(tree);
+}
 
 void exportPlist() {
     luaExportConstants("plist", {{"tBool", plist::tBool},
