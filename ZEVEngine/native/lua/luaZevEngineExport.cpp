@@ -19,6 +19,7 @@ void registerAll() {
     engine_export::exportResourceLoader();
     engine_export::exportMaterials();
     sprite_export::exportClass();
+    sprite_export::exportAnimClass();
     game_sprite_export::exportShakerFunctions();
     game_sprite_export::exportFunctions();
     game_sprite_export::exportClasses();
