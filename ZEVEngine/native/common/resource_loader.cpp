@@ -50,6 +50,7 @@ struct Job {
     Name directory;
     file::StorageType storage;
     RefCount* object;
+    ObjectLoader loader;  // for models and animations
 };
 
 // Guards everything below; never held while a resource loads, an event is delivered or a thread is waited for.
@@ -157,16 +158,17 @@ bool claim(int32_t index, Job& job) {
     Record& r = gResources[static_cast<uint32_t>(index)];
     if (r.busy) return false;
     r.busy = true;
-    job = {index, r.type, r.wanted, r.name, r.directory, r.storage, r.object};
+    const ObjectLoader loader = r.type == rtModel ? gModelLoader : r.type == rtAnimation ? gAnimationLoader : nullptr;
+    job = {index, r.type, r.wanted, r.name, r.directory, r.storage, r.object, loader};
     return true;
 }
 
-RefCount* loadObject(ObjectLoader loader, const Job& job) {
-    if (!loader) {
+RefCount* loadObject(const Job& job) {
+    if (!job.loader) {
         ZEV_LOG_ERROR("no loader for resources of type %d\n", job.type);
         return nullptr;
     }
-    return loader(job.name.c_str(), job.directory.c_str());
+    return job.loader(job.name.c_str(), job.directory.c_str());
 }
 
 bool loadSound(const Job& job) {
@@ -193,10 +195,8 @@ bool run(const Job& job, RefCount*& object) {
             case rtSound:
                 return loadSound(job);
             case rtModel:
-                object = loadObject(gModelLoader, job);
-                return object != nullptr;
             case rtAnimation:
-                object = loadObject(gAnimationLoader, job);
+                object = loadObject(job);
                 return object != nullptr;
             default:
                 return false;
@@ -433,7 +433,6 @@ void processResourcesBlocking() {
 }
 
 bool processResourcesAsync() {
-    bool started = false;
     {
         std::lock_guard lock(gLock);
         gCancel = false;
@@ -444,10 +443,16 @@ bool processResourcesAsync() {
             ZEV_LOG_INFO("already processing resources asynchronously\n");
             return false;
         }
-        static int sGraphics;
-        gTask = task::create(&work, render::getRender() ? &sGraphics : nullptr);
-        started = gTask != nullptr;
-        gWorkerRunning = started;
+        gWorkerRunning = true;
+    }
+    // Outside the loader lock: the task module delivers the end of a task under its own lock.
+    static int sGraphics;
+    task::Task* created = task::create(&work, render::getRender() ? &sGraphics : nullptr);
+    const bool started = created != nullptr;
+    {
+        std::lock_guard lock(gLock);
+        gTask = created;
+        if (!started) gWorkerRunning = false;
     }
     if (!started) {
         // No worker: the same work at once, reported as a pass.
