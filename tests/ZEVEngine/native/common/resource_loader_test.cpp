@@ -31,15 +31,23 @@ namespace rl = resource_loader;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-// A counted object standing for a model or an animation; remembers its end.
+// A counted object standing for a model or an animation; loads and ends are written to the journal in order.
 struct FakeModel : RefCount {
     static inline int sAlive = 0;
-    FakeModel() { ++sAlive; }
-    ~FakeModel() override { --sAlive; }
+    static inline std::vector<std::string> sJournal;
+    explicit FakeModel(std::string name) : mName(std::move(name)) {
+        ++sAlive;
+        sJournal.push_back("load " + mName);
+    }
+    ~FakeModel() override {
+        --sAlive;
+        sJournal.push_back("end " + mName);
+    }
+    std::string mName;
 };
 
 RefCount* loadFakeModel(const char* name, const char*) {
-    return std::string(name) == "missing" ? nullptr : new FakeModel;
+    return std::string(name) == "missing" ? nullptr : new FakeModel(name);
 }
 
 class ResourceLoaderTest : public support::SoundRig {
@@ -184,6 +192,14 @@ TEST_F(ResourceLoaderTest, UnloadsGoFirstAndReleaseWhatTheLoaderHeld) {
     EXPECT_EQ(soundState(), rl::rsLoaded);
     EXPECT_EQ(rl::getResourceState(rl::rtModel, "ship", "models", file::stData), rl::rsUnloaded);
     EXPECT_EQ(logCapture.take(), "");
+
+    // A load wished before an unload of a later record still comes after it.
+    FakeModel::sJournal.clear();
+    rl::wantLoaded(rl::rtModel, "ship", "models", file::stData);
+    rl::loadInstantly(rl::rtAnimation, "ship_idle", "models", file::stData);
+    rl::wantUnloaded(rl::rtAnimation, "ship_idle", "models", file::stData);
+    rl::processResourcesBlocking();
+    EXPECT_THAT(FakeModel::sJournal, ElementsAre("load ship_idle", "end ship_idle", "load ship"));
 }
 
 TEST_F(ResourceLoaderTest, FailureOnTheWorkerIsTriedOnceMoreOnTheMainThread) {
