@@ -4,6 +4,7 @@
 #include "ZEVEngine/native/game/GameSprite/GameSpriteScriptExport.h"
 #include "ZEVEngine/native/graphics/2d/SpriteScriptExport.h"
 #include "ZEVEngine/native/graphics/RenderScriptExport.h"
+#include "ZEVEngine/native/ui/lua/UIScriptExport.h"
 
 namespace luaZevEngineExport {
 
@@ -12,6 +13,7 @@ void registerAll() {
     if (registered) return;
     registered = true;
     sprite_export::exportClass();
+    ui_export::registerAll();
     game_sprite_export::exportShakerFunctions();
     game_sprite_export::exportFunctions();
     game_sprite_export::exportClasses();
