@@ -37,7 +37,7 @@ void exportElement() {
         {"create", luaStaticMethod<UIElement, &elementCreate, LuaDefaults<false>>},
         {"createChild", luaMethod<&elementCreateChild, LuaDefaults<0, false>>},
         {"getScreen", luaStaticMethod<UIElement, &elementGetScreen>},
-        {"remove", luaStaticMethod<UIElement, &elementRemove>},
+        {"remove", luaMethod<&elementRemove>},
         {"getCharName", luaMethod<&UIElement::getCharName>},
         {"getParent", luaMethod<&UIElement::getParent>},
         {"addChild", luaMethod<&addChild>},

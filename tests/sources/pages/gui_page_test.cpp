@@ -1,0 +1,211 @@
+// The main road of a player's action on a real script page: the page fades in, a tap on its button reaches the
+// script, an empty spot reaches the map, and a switch from the script fades out and starts the next page on a new
+// script state. Also the page functions and the element exports seen from a script.
+
+#include <gmock/gmock.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ZEVEngine/native/core/Vary.h"
+#include "ZEVEngine/native/lua/luaZev.h"
+#include "ZEVEngine/native/ui/page_manager.h"
+#include "sources/gameplay/game/game.h"
+#include "sources/gameplay/game/gameExport.h"
+#include "sources/pages/BasePage.h"
+#include "sources/pages/PageScriptExport.h"
+#include "sources/root/game_events.h"
+#include "sources/root/root.h"
+#include "tests/ZEVEngine/native/ui/ui_rig.h"
+
+namespace {
+
+using ui_test::touchAt;
+using Records = std::vector<std::string>;
+
+Records gRecords;
+
+void testRecord(const char* text) { gRecords.push_back(text ? text : ""); }
+
+std::string sourceFile(const std::string& path) {
+    const char* root = std::getenv("ZEV_TEST_SOURCE_DIR");
+    std::ifstream in(std::filesystem::path(root ? root : ".") / "tests/sources/pages/data" / path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+PageParams testPage(int32_t initType = -1, const char* first = "") {
+    BasePage::PageInitParams init;
+    std::strcpy(init.scriptPath, "scripts/ui/Test.lua");
+    init.layer = 10000;
+    init.initType = initType;
+    std::strcpy(init.firstText, first);
+    PageParams params;
+    params.setRecord(0, init);
+    return params;
+}
+
+class GUIPageTest : public ui_test::UiRig {
+protected:
+    void SetUp() override {
+        UiRig::SetUp();
+        for (const char* file : {"scripts/init.lua", "scripts/GameLogic.lua", "scripts/ui/Test.lua"})
+            storage->writeFile(file::stData, file, sourceFile(file));
+        ASSERT_TRUE(vary::createQueue(root::kRootQueue, root::kRootQueueDesc));
+        static bool registered = false;
+        if (!registered) {
+            registered = true;
+            game_export::registerAll();
+            luaExportFunctions({{"test_record", luaFunction<&testRecord>}});
+        }
+        BasePage::registerKinds();
+        page_manager::init();
+        events.listen({EVENT_TOUCH_MAP});
+        gRecords.clear();
+    }
+    void TearDown() override {
+        if (game::isInited()) game::shutdown();
+        page_manager::shutdown();
+        luaZev::destroy();
+        vary::destroyQueue(root::kRootQueue);
+        UIElement::flushDeletedProps(0.0f);
+        UiRig::TearDown();
+    }
+    // Frames of 0.1 s through every queue.
+    static void frames(int count) {
+        for (int i = 0; i < count; ++i) vary::update(0.1f);
+    }
+    static void tap(float x, float y) {
+        TouchEvent began = touchAt(TouchEvent::kBegan, x, y);
+        event::fire(EVENT_TOUCH, &began);
+        TouchEvent ended = touchAt(TouchEvent::kEnded, x, y);
+        event::fire(EVENT_TOUCH, &ended);
+    }
+    static Records take() {
+        Records out;
+        out.swap(gRecords);
+        return out;
+    }
+    static bool run(const std::string& code) {
+        lua_State* L = luaZev::getLuaState();
+        const bool ok = luaL_dostring(L, code.c_str()) == 0;
+        if (!ok) {
+            ADD_FAILURE() << lua_tostring(L, -1);
+            lua_pop(L, 1);
+        }
+        return ok;
+    }
+    static std::string eval(const std::string& code) {
+        lua_State* L = luaZev::getLuaState();
+        const int top = lua_gettop(L);
+        std::string result = "<error>";
+        if (luaL_dostring(L, ("return tostring(" + code + ")").c_str()) == 0) result = lua_tostring(L, -1);
+        lua_settop(L, top);
+        return result;
+    }
+    // The test page in place, faded in and taking touches.
+    void startPage() {
+        page_manager::gotoPage("GUIPage", testPage(2, "first"));
+        frames(1);
+        ASSERT_NE(page_manager::getCurrentPage(), nullptr);
+        frames(4);
+    }
+    BasePage* page() { return dynamic_cast<BasePage*>(page_manager::getCurrentPage()); }
+};
+
+TEST_F(GUIPageTest, ATapOnTheButtonReachesTheScriptAfterTheFade) {
+    page_manager::gotoPage("GUIPage", testPage(2, "first"));
+    frames(1);
+    ASSERT_NE(page(), nullptr);
+    EXPECT_STREQ(page()->getTableName(), "Test");
+    EXPECT_TRUE(page()->getFader()->isActive());
+    tap(20, 20);
+    EXPECT_EQ(take(), Records{"create 200 100 2 first 0  false nil"}) << "touches wait for the fade";
+    frames(3);
+    EXPECT_FALSE(page()->getFader()->isActive());
+    UIElement* root = page()->getRoot();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->getParent(), UIElement::getScreen());
+    EXPECT_EQ(root->getLayer(), 10000);
+    tap(20, 20);
+    EXPECT_EQ(take(), (Records{"prop panel.buy 3 2 0", "prop panel.buy 3 6 0", "prop panel.buy 3 1 0",
+                               "clicked panel.buy"}));
+    EXPECT_EQ(events.count(EVENT_TOUCH_MAP), 0u);
+}
+
+TEST_F(GUIPageTest, AnEmptySpotReachesTheMapOnceTheGameRuns) {
+    startPage();
+    take();
+    tap(150, 80);
+    EXPECT_EQ(take(), Records{}) << "nothing reaches the map before the game runs";
+    game::init(0);
+    ASSERT_TRUE(game::isInited());
+    tap(150, 80);
+    EXPECT_EQ(take(), (Records{"map", "map"}));
+    EXPECT_EQ(events.count(EVENT_TOUCH_MAP), 2u);
+}
+
+TEST_F(GUIPageTest, RemovingTheScreenInsideTheClickHandlerIsSafe) {
+    startPage();
+    take();
+    run("removeOnClick = true");
+    tap(20, 20);
+    EXPECT_EQ(take().back(), "clicked panel.buy");
+    EXPECT_EQ(page()->getRoot(), nullptr);
+    frames(2);
+    tap(20, 20);
+    EXPECT_EQ(take(), Records{});
+}
+
+TEST_F(GUIPageTest, ASwitchFromTheScriptFadesToBlackAndStartsOnANewState) {
+    startPage();
+    take();
+    run("gotoPageFromLUA('scripts/ui/Test.lua', 5)");
+    BasePage* old = page();
+    EXPECT_TRUE(old->getFader()->isActive());
+    frames(2);
+    EXPECT_EQ(page(), old) << "the old page stays while the screen darkens";
+    run("gotoPageFromLUA('scripts/ui/Test.lua', 7)");
+    frames(1);
+    EXPECT_EQ(take(), Records{"faded in"}) << "the fade kept its progress";
+    frames(1);
+    EXPECT_EQ(take(), (Records{"destroy", "create 200 100 -1  -1  false nil"}))
+        << "the second request replaced the first and the new state knows nothing of the old";
+    ASSERT_NE(page(), nullptr);
+    EXPECT_EQ(page()->getRoot()->getLayer(), 7);
+}
+
+TEST_F(GUIPageTest, ScriptsSeeConstantsListenersAndStaleHandles) {
+    startPage();
+    EXPECT_EQ(eval("UIPButton.LINEAR"), "0");
+    run("x = UIElement_create('x', true)");
+    EXPECT_EQ(eval("x:button().INSTANTLY"), "3");
+    run("x:remove()");
+    EXPECT_EQ(eval("InitPageType.tStarBaseForWarReplay"), "14");
+    EXPECT_EQ(eval("getTopPageName()"), "TestRoot");
+    run("e = UIElement_create('e', true); b1 = e:button(); b2 = e:button()");
+    EXPECT_EQ(eval("rawequal(b1, b2) or b1 == b2 or b1:getMode() == b2:getMode()"), "true");
+    logCapture.start();
+    run("e:addListener(e)");
+    EXPECT_THAT(logCapture.take(), ::testing::HasSubstr("where [luaL_UIListener] is expected"));
+    run("e:addListener(nil)");
+    EXPECT_EQ(asserts.take(), Texts{});
+    run("e:remove()");
+    EXPECT_EQ(eval("e:getCharName()"), "nil");
+    EXPECT_EQ(eval("b1:getMode()"), "nil");
+}
+
+TEST_F(GUIPageTest, AnUnknownPageKeepsTheCurrentOne) {
+    startPage();
+    BasePage* current = page();
+    page_manager::gotoPage("NoSuchPage", testPage());
+    frames(1);
+    EXPECT_EQ(page(), current);
+}
+
+}  // namespace
