@@ -99,7 +99,25 @@ void exportElement() {
         {"setSaturation", luaMethod<&UIElement::setSaturation, LuaDefaults<false>>},
         {"getBrightness", luaMethod<&UIElement::getBrightness>},
         {"setBrightness", luaMethod<&UIElement::setBrightness, LuaDefaults<false>>},
+        {"image", luaMethod<&prop<UIPImage>>},
         {"button", luaMethod<&prop<UIPButton>>},
+        {"touchWall", luaMethod<&prop<UIPTouchWall>>},
+    });
+}
+
+void exportImage() {
+    luaExportClass<UIPImage>({
+        {"setMaterial", luaMethod<&UIPImage::setMaterial, LuaDefaults<false>>},
+        {"getMaterial", luaMethod<&UIPImage::getMaterial>},
+        {"setAddEffect", luaMethod<&UIPImage::setAddEffect>},
+        {"setNearestFiltering", luaMethod<&UIPImage::setNearestFiltering>},
+        {"setFlipX", luaMethod<&UIPImage::setFlipX>},
+        {"setFlipY", luaMethod<&UIPImage::setFlipY>},
+        {"setColor", luaMethod<&UIPImage::setColor>},
+        {"setAngle", luaMethod<&UIPImage::setAngle>},
+        {"getAngle", luaMethod<&UIPImage::getAngle>},
+        {"adjustColor", luaMethod<&UIPImage::adjustSpriteColor>},
+        {"getImageSprite", luaMethod<&UIPImage::getImageSprite>},
     });
 }
 
@@ -134,7 +152,9 @@ void exportButton() {
 namespace ui_export {
 
 void registerAll() {
+    exportImage();
     exportButton();
+    luaExportClass<UIPTouchWall>({{"setDisabled", luaMethod<&UIPTouchWall::setWallDisabled>}});
     luaExportClass<UIElement::Listener>({});
     exportElement();
 }
