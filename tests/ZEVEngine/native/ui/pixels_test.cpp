@@ -32,6 +32,7 @@ TEST_F(PixelsTest, ImageAndButtonFillTheirElements) {
 
     picture->setPosition({20, 60}, true);
     ok->setAlign(2, 0);
+    ok->setAnchor(2, 0);
     ok->setPosition({10, 10}, true);
     scene.name = "ui_moved";
     scene.expected = {{20, 60, 40, 20, 0xff0000ff, 0}, {160, 10, 30, 30, 0x00ff00ff, 0}};
