@@ -200,6 +200,39 @@ TEST_F(GUIPageTest, ScriptsSeeConstantsListenersAndStaleHandles) {
     EXPECT_EQ(eval("b1:getMode()"), "nil");
 }
 
+TEST_F(GUIPageTest, PopupsStackTheirLayersTakeTheTouchesAndCloseByRoot) {
+    startPage();
+    run("showPopupFromLUA('scripts/ui/Test.lua', 20000, false)");
+    run("showPopupFromLUA('scripts/ui/Test.lua', 20000, false)");
+    ASSERT_EQ(page_manager::getNumPopups(), 2);
+    auto* first = dynamic_cast<BasePage*>(page_manager::getPopup(0));
+    auto* second = dynamic_cast<BasePage*>(page_manager::getPopup(1));
+    EXPECT_EQ(first->getRoot()->getLayer(), 20000);
+    EXPECT_EQ(second->getRoot()->getLayer(), 22000);
+    take();
+    tap(20, 20);
+    EXPECT_EQ(take(), Records{}) << "a new popup is blocked until its script unblocks it";
+    run("BasePage_getPopupByRoot(UIElement.getScreen(UIElement):getLastChild()):setBlocked(false)");
+    tap(20, 20);
+    EXPECT_EQ(take().back(), "clicked panel.buy") << "only the top popup sees the tap";
+    run("p1 = BasePage_getPopupByRoot(UIElement.getScreen(UIElement):getLastChild())");
+    run("p0 = BasePage_getPopupByRoot(UIElement.getScreen(UIElement):getLastChild():getPrev())");
+    EXPECT_EQ(eval("p0 ~= nil and p1 ~= nil"), "true");
+    run("e = UIElement_create('e', true); e:addListener(p0); e:addListener(p1)");
+    EXPECT_EQ(asserts.take(), Texts{}) << "pages are listeners";
+    run("e:addListener(p1)");
+    EXPECT_EQ(asserts.take().size(), 1u) << "a listener added twice is refused";
+    run("e:remove()");
+    run("closeConcretePopup(UIElement.getScreen(UIElement):getLastChild())");
+    EXPECT_EQ(page_manager::getNumPopups(), 1);
+    EXPECT_EQ(page_manager::getPopup(0), first);
+    run("showPopupFromLUA('scripts/ui/Test.lua', 20000, false)");
+    EXPECT_EQ(dynamic_cast<BasePage*>(page_manager::getPopup(1))->getRoot()->getLayer(), 22000);
+    run("closePopupFromLUA(true)");
+    EXPECT_EQ(page_manager::getNumPopups(), 0);
+    EXPECT_EQ(eval("getTopPageName()"), "TestRoot");
+}
+
 TEST_F(GUIPageTest, AnUnknownPageKeepsTheCurrentOne) {
     startPage();
     BasePage* current = page();
