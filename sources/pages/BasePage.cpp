@@ -82,7 +82,9 @@ void BasePage::onDestroy() {
     if (root) callLuaProc("IconsManager", "unload", std::string(root->getCharName()));
     if (game::isInited()) callLuaProc("", "onPageDestroy", getRoot());
     callLuaProc(mTableName, "onDestroy");
+    // Elements outlive the page: none may keep it as a listener.
     if ((root = getRoot())) root->removeListener(this);
+    if (UIElement* forced = getForcedElement()) forced->removeListener(this);
     mRootHandle = {};
     delete mFader;
     mFader = nullptr;

@@ -185,17 +185,18 @@ TEST_F(GUIPageTest, ScriptsSeeConstantsListenersAndStaleHandles) {
     EXPECT_EQ(eval("UIPButton.LINEAR"), "0");
     run("x = UIElement_create('x', true)");
     EXPECT_EQ(eval("x:button().INSTANTLY"), "3");
-    run("x:remove()");
+    run("UIElement:remove(x)");
     EXPECT_EQ(eval("InitPageType.tStarBaseForWarReplay"), "14");
     EXPECT_EQ(eval("getTopPageName()"), "TestRoot");
     run("e = UIElement_create('e', true); b1 = e:button(); b2 = e:button()");
-    EXPECT_EQ(eval("rawequal(b1, b2) or b1 == b2 or b1:getMode() == b2:getMode()"), "true");
+    run("b1:setMode(1)");
+    EXPECT_EQ(eval("b2:getMode()"), "1") << "a second accessor call answers the same property";
     logCapture.start();
     run("e:addListener(e)");
     EXPECT_THAT(logCapture.take(), ::testing::HasSubstr("where [luaL_UIListener] is expected"));
     run("e:addListener(nil)");
     EXPECT_EQ(asserts.take(), Texts{});
-    run("e:remove()");
+    run("UIElement:remove(e)");
     EXPECT_EQ(eval("e:getCharName()"), "nil");
     EXPECT_EQ(eval("b1:getMode()"), "nil");
 }
@@ -212,18 +213,18 @@ TEST_F(GUIPageTest, PopupsStackTheirLayersTakeTheTouchesAndCloseByRoot) {
     take();
     tap(20, 20);
     EXPECT_EQ(take(), Records{}) << "a new popup is blocked until its script unblocks it";
-    run("BasePage_getPopupByRoot(UIElement.getScreen(UIElement):getLastChild()):setBlocked(false)");
+    run("BasePage_getPopupByRoot(roots[#roots]):setBlocked(false)");
     tap(20, 20);
     EXPECT_EQ(take().back(), "clicked panel.buy") << "only the top popup sees the tap";
-    run("p1 = BasePage_getPopupByRoot(UIElement.getScreen(UIElement):getLastChild())");
-    run("p0 = BasePage_getPopupByRoot(UIElement.getScreen(UIElement):getLastChild():getPrev())");
+    run("p1 = BasePage_getPopupByRoot(roots[#roots])");
+    run("p0 = BasePage_getPopupByRoot(roots[#roots - 1])");
     EXPECT_EQ(eval("p0 ~= nil and p1 ~= nil"), "true");
     run("e = UIElement_create('e', true); e:addListener(p0); e:addListener(p1)");
     EXPECT_EQ(asserts.take(), Texts{}) << "pages are listeners";
     run("e:addListener(p1)");
     EXPECT_EQ(asserts.take().size(), 1u) << "a listener added twice is refused";
-    run("e:remove()");
-    run("closeConcretePopup(UIElement.getScreen(UIElement):getLastChild())");
+    run("UIElement:remove(e)");
+    run("closeConcretePopup(roots[#roots])");
     EXPECT_EQ(page_manager::getNumPopups(), 1);
     EXPECT_EQ(page_manager::getPopup(0), first);
     run("showPopupFromLUA('scripts/ui/Test.lua', 20000, false)");
@@ -231,6 +232,26 @@ TEST_F(GUIPageTest, PopupsStackTheirLayersTakeTheTouchesAndCloseByRoot) {
     run("closePopupFromLUA(true)");
     EXPECT_EQ(page_manager::getNumPopups(), 0);
     EXPECT_EQ(eval("getTopPageName()"), "TestRoot");
+}
+
+TEST_F(GUIPageTest, TheForcedElementTakesTouchesFirstAndForgetsPagesAndItsRemoval) {
+    startPage();
+    run("forced = UIElement_create('forced', true); forced:setSize(Vec2(40, 20)); forced:setPosition(Vec2(10, 10)); "
+        "forced:button(); pageSetForceElement(forced)");
+    take();
+    tap(20, 20);
+    EXPECT_EQ(take(), (Records{"prop forced 3 2 0", "prop forced 3 6 0", "prop forced 3 1 0", "clicked forced"}))
+        << "the forced button takes the touch before the page's own button";
+    run("gotoPageFromLUA('scripts/ui/Test.lua', 5)");
+    frames(6);
+    ASSERT_NE(page(), nullptr);
+    take();
+    tap(20, 20);
+    EXPECT_EQ(take(), Records{}) << "the old page is no listener any more; the forced button still takes the touch";
+    UIElement::remove(BasePage::getForcedElement());
+    EXPECT_EQ(BasePage::getForcedElement(), nullptr) << "removing the forced element clears it";
+    tap(20, 20);
+    EXPECT_EQ(take().back(), "clicked panel.buy");
 }
 
 TEST_F(GUIPageTest, AnUnknownPageKeepsTheCurrentOne) {

@@ -10,10 +10,6 @@ namespace {
 
 UIElement* elementCreate(const char* name, bool inScreenSpace) { return UIElement::create(name, inScreenSpace); }
 void elementRemove(UIElement* elem) { UIElement::remove(elem); }
-UIElement* elementCreateChild(UIElement* parent, const char* name, int32_t layer, bool inScreenSpace) {
-    return UIElement::createChild(name, parent, layer, inScreenSpace);
-}
-UIElement* elementGetScreen() { return UIElement::getScreen(); }
 void addListener(UIElement* elem, UIElement::Listener* listener) { elem->addListener(listener); }
 void removeListener(UIElement* elem, UIElement::Listener* listener) {
     if (listener) elem->removeListener(listener);
@@ -35,9 +31,7 @@ void exportElement() {
     luaExportFunctions({{"UIElement_create", luaFunction<&elementCreate, LuaDefaults<false>>}});
     luaExportClass<UIElement>({
         {"create", luaStaticMethod<UIElement, &elementCreate, LuaDefaults<false>>},
-        {"createChild", luaMethod<&elementCreateChild, LuaDefaults<0, false>>},
-        {"getScreen", luaStaticMethod<UIElement, &elementGetScreen>},
-        {"remove", luaMethod<&elementRemove>},
+        {"remove", luaStaticMethod<UIElement, &elementRemove>},
         {"getCharName", luaMethod<&UIElement::getCharName>},
         {"getParent", luaMethod<&UIElement::getParent>},
         {"addChild", luaMethod<&addChild>},

@@ -13,9 +13,13 @@ function Test.onCreate(size, initType, first, number, second, phantomArmy)
     leftOver = "from the old state"
     root = UIElement_create("TestRoot", true)
     root:setSize(size)
-    local panel = root:createChild("panel", 0, true)
+    roots = roots or {}
+    roots[#roots + 1] = root
+    local panel = UIElement_create("panel", true)
+    root:addChild(panel)
     panel:setSize(Vec2(200, 100))
-    local buy = panel:createChild("buy", 0, true)
+    local buy = UIElement_create("buy", true)
+    panel:addChild(buy)
     buy:setPosition(Vec2(10, 10), true)
     buy:setSize(Vec2(40, 20))
     buy:button()
@@ -30,7 +34,7 @@ end
 function Test.onButtonClicked(path)
     record("clicked", path)
     if removeOnClick then
-        root:remove()
+        UIElement:remove(root)
         root = nil
     end
     return false
@@ -40,5 +44,5 @@ function Test.onTouchMap() record("map") end
 function Test.onFadeInDone() record("faded in") end
 function Test.onDestroy()
     record("destroy")
-    if root then root:remove() end
+    if root then UIElement:remove(root) end
 end
