@@ -1,23 +1,24 @@
 #include "sources/pages/BasePage.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
+#include "ZEVEngine/native/core/engine_events.h"
+#include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/graphics/Render.h"
 #include "ZEVEngine/native/lua/luaZevPrivate.h"
 #include "ZEVEngine/native/ui/PagePrerequisites.h"
+#include "ZEVEngine/native/ui/elems/props/UIPButton.h"
+#include "ZEVEngine/native/ui/lua/UIScriptExport.h"
 #include "ZEVEngine/native/ui/page_manager.h"
+#include "sources/gameAPI/profile/profile.h"
+#include "sources/gameplay/game/game.h"
 
 namespace {
 
-class GUIPageCreator final : public PageCreator {
-public:
-    const char* getName() const override { return "GUIPage"; }
-    Page* create() override { return new GUIPage; }
-};
-
-GUIPageCreator gGUIPageCreator;
+PoolHandle gForcedElement;
 
 void copyText(char* out, size_t capacity, const char* text) {
     if (!text) return;
@@ -25,41 +26,144 @@ void copyText(char* out, size_t capacity, const char* text) {
     out[capacity - 1] = 0;
 }
 
-// "scripts/ui/HUD.lua" -> "HUD".
-std::string tableNameOf(const char* path) {
-    std::string name = path;
-    const size_t slash = name.find_last_of('/');
-    if (slash != std::string::npos) name.erase(0, slash + 1);
-    const size_t dot = name.find_last_of('.');
-    if (dot != std::string::npos) name.erase(dot);
-    return name;
+Vec2 screenSize() {
+    Vec2 size{0.0f, 0.0f};
+    if (Render* render = render::getRender()) render->getScreenSize(size.x, size.y);
+    return size;
 }
 
-Vec2 screenSize() {
-    float width = 0;
-    float height = 0;
-    if (Render* render = render::getRender()) render->getScreenSize(width, height);
-    return Vec2(width, height);
-}
+BasePage* currentBasePage() { return dynamic_cast<BasePage*>(page_manager::getCurrentPage()); }
 
 }  // namespace
 
-void BasePage::onCreate(const PageParams& params) {
-    const auto init = params.dataSize >= sizeof(PageInitParams) ? params.getRecord<PageInitParams>() : PageInitParams{};
-    copyText(mTableName, sizeof(mTableName), tableNameOf(init.scriptPath).c_str());
-    if (!luaZev::loadScript(init.scriptPath, file::stData)) {
-        ZEV_LOG_ERROR("Page script '%s' failed to load\n", init.scriptPath);
-        return;
-    }
-    callLuaProc(mTableName, "onCreate", screenSize(), init.initType, std::string(init.firstText));
+void BasePage::tableNameOf(const char* path, char* out, size_t capacity) {
+    if (!capacity) return;
+    out[0] = 0;
+    if (!path) return;
+    const char* slash = std::strrchr(path, '/');
+    const char* name = slash ? slash + 1 : path;
+    const char* dot = std::strchr(name, '.');
+    const size_t length = std::min(dot ? size_t(dot - name) : std::strlen(name), capacity - 1);
+    std::memcpy(out, name, length);
+    out[length] = 0;
 }
 
-void BasePage::onDestroy() { callLuaProc(mTableName, "onDestroy"); }
+void BasePage::onCreate(const PageParams& params) {
+    mRootHandle = {};
+    mFader = nullptr;
+    mBlocked = false;
+    mInit = params.dataSize != 0 ? params.getRecord<PageInitParams>() : PageInitParams{};
+    mInit.scriptPath[sizeof(mInit.scriptPath) - 1] = 0;
+    mInit.firstText[sizeof(mInit.firstText) - 1] = 0;
+    mInit.secondText[sizeof(mInit.secondText) - 1] = 0;
+    tableNameOf(mInit.scriptPath, mTableName, sizeof(mTableName));
+    loadAtlases();
+    if (!luaZev::loadScript(mInit.scriptPath, file::stData))
+        ZEV_LOG_ERROR("Page script '%s' failed to load\n", mInit.scriptPath);
+    UIElement* root = callLuaFunc<UIElement*>(mTableName, "onCreate", screenSize(), mInit.initType,
+                                              std::string(mInit.firstText), mInit.number,
+                                              std::string(mInit.secondText), mInit.phantomArmy);
+    if (root) {
+        mRootHandle = UIElement::pool().handleOf(root);
+        root->addListener(this);
+        root->setLayer(mInit.layer);
+        if (UIElement* screen = UIElement::getScreen()) screen->addChild(root);
+    }
+    event::subscribe(EVENT_SCREEN_SIZE_CHANGED, this);
+    if (!isPopup()) {
+        mFader = new PageFader(this);
+        mFader->fadeOut(kFadeSeconds);
+    }
+}
 
-void BasePage::update(float seconds) { callLuaProc(mTableName, "onUpdate", seconds); }
+void BasePage::onDestroy() {
+    event::unsubscribe(EVENT_SCREEN_SIZE_CHANGED, this);
+    UIElement* root = getRoot();
+    if (root) callLuaProc("IconsManager", "unload", std::string(root->getCharName()));
+    if (game::isInited()) callLuaProc("", "onPageDestroy", getRoot());
+    callLuaProc(mTableName, "onDestroy");
+    // Elements outlive the page: none may keep it as a listener.
+    if ((root = getRoot())) root->removeListener(this);
+    if (UIElement* forced = getForcedElement()) forced->removeListener(this);
+    mRootHandle = {};
+    delete mFader;
+    mFader = nullptr;
+    mHasPending = false;
+    unloadAtlases();
+    revokeLuaHandles();
+}
 
-void BasePage::registerKinds() {
-    if (!PagePrerequisites::get(gGUIPageCreator.getName())) PagePrerequisites::add(&gGUIPageCreator);
+void BasePage::update(float seconds) {
+    if (UIElement* root = getRoot()) UIElement::update(root, seconds);
+    callLuaProc(mTableName, "onUpdate", seconds);
+    if (gameAPI::profile::getStarBase()) {
+        callLuaProc("Notification", "onUpdate", seconds);
+        callLuaProc("NoInternetNotification", "onUpdate", seconds);
+    }
+}
+
+bool BasePage::onButtonClicked(UIElement*, const char* path) {
+    return callLuaFunc<bool>(mTableName, "onButtonClicked", std::string(path ? path : ""));
+}
+
+bool BasePage::onCustomPropEvent(UIElement*, const char* path, uint32_t propType, uint32_t eventId, int64_t param) {
+    return callLuaFunc<bool>(mTableName, "onCustomPropEvent", std::string(path ? path : ""), propType, eventId, param);
+}
+
+void BasePage::onEvent(unsigned char event, void*) {
+    if (event != EVENT_SCREEN_SIZE_CHANGED) return;
+    if (mFader) mFader->onScreenResize();
+    resizeRoot();
+}
+
+void BasePage::resizeRoot() {
+    UIElement* root = getRoot();
+    if (!root) return;
+    root->setSize(screenSize());
+    callLuaProc(mTableName, "onChangeRootSize");
+}
+
+void BasePage::onFadeDone(int32_t status) {
+    if (status != PageFader::sFadeIn) return;
+    if (mHasPending) {
+        mHasPending = false;
+        page_manager::gotoPage(mPendingName, mPendingParams);
+    }
+    callLuaProc(mTableName, "onFadeInDone");
+}
+
+bool BasePage::touchesBlocked() {
+    BasePage* page = currentBasePage();
+    if (!page || !page->mFader) return false;
+    return page->mFader->isActive() || page_manager::isSwitching();
+}
+
+bool BasePage::dispatchTouch(const TouchEvent& touch) {
+    if (UIElement* forced = getForcedElement()) {
+        if (forced->hasProp<UIPButton>() && forced->getOrAddProp<UIPButton>()->onTouch(touch)) return true;
+    }
+    UIElement* root = getRoot();
+    return root && UIElement::processTouch(root, touch);
+}
+
+UIElement* BasePage::getForcedElement() { return UIElement::pool().resolve(gForcedElement); }
+
+void BasePage::setForcedElement(UIElement* elem) {
+    gForcedElement = elem ? UIElement::pool().handleOf(elem) : PoolHandle{};
+    BasePage* page = dynamic_cast<BasePage*>(page_manager::getCurrentPage());
+    if (elem && page && !elem->hasListener(page)) elem->addListener(page);
+}
+
+void BasePage::gotoPage(const PageParams& params, float seconds) {
+    BasePage* page = currentBasePage();
+    if (page && page->mFader) {
+        copyText(page->mPendingName, sizeof(page->mPendingName), "GUIPage");
+        page->mPendingParams = params;
+        page->mHasPending = true;
+        page->mFader->fadeIn(seconds);
+        return;
+    }
+    page_manager::gotoPage("GUIPage", params);
 }
 
 void BasePage::gotoPage(const char* name, const char* scriptPath, int32_t layer) {

@@ -2,11 +2,21 @@
 
 #include <cstdint>
 
+#include "ZEVEngine/native/core/event.h"
+#include "ZEVEngine/native/lua/luaZevClasses.h"
 #include "ZEVEngine/native/ui/Page.h"
+#include "ZEVEngine/native/ui/elems/UIElement.h"
+#include "sources/tools/PageFade.h"
 
-// The game's script pages: a page loads its script, whose page table (the global named after the script file)
-// gets onCreate, onUpdate and onDestroy. "GUIPage" is the full screen.
-class BasePage : public Page {
+// The game's script pages. A page loads its script, whose page table (the global named after the script file)
+// builds the page's element tree in onCreate and hears of everything that happens to the page. "GUIPage" is a full
+// screen that owns the script state and passes untaken touches to the map; "PopupPage" is stacked above it.
+class BasePage : public Page,
+                 public UIElement::Listener,
+                 public event::Listener,
+                 public PopupListener,
+                 public PageFader::Listener,
+                 public LuaLiveObject {
 public:
     // The page start record kept in the parameter block.
     struct PageInitParams {
@@ -18,20 +28,76 @@ public:
         int32_t number = 0;
         bool phantomArmy = false;
     };
+    static constexpr float kFadeSeconds = 0.3f;
 
     void onCreate(const PageParams& params) override;
     void onDestroy() override;
     void update(float seconds) override;
+    bool onButtonClicked(UIElement* source, const char* path) override;
+    bool onCustomPropEvent(UIElement* source, const char* path, uint32_t propType, uint32_t eventId,
+                           int64_t param) override;
+    void onEvent(unsigned char event, void* data) override;
+    void onPopupClosed(const char* popupName, const PageParams* params) override {}
+    void onFadeDone(int32_t status) override;
 
     const char* getTableName() const { return mTableName; }
+    // The page's root element; null once the script removed it.
+    UIElement* getRoot() const { return UIElement::pool().resolve(mRootHandle); }
+    PageFader* getFader() const { return mFader; }
+    bool isBlocked() const { return mBlocked; }
+    void setBlocked(bool blocked) { mBlocked = blocked; }
 
+    // "scripts/ui/HUD.lua" -> "HUD": the path without folders and without everything from the first dot.
+    static void tableNameOf(const char* path, char* out, size_t capacity);
     // Registers the page kinds with the page manager's registry; once per run.
     static void registerKinds();
     // Switches to a page kind with its script and layer, the other start fields at their defaults.
     static void gotoPage(const char* name, const char* scriptPath, int32_t layer);
+    // Switches to "GUIPage" with the block: through a fade to black when the current page has a fader.
+    static void gotoPage(const PageParams& params, float seconds);
+    static UIElement* getForcedElement();
+    static void setForcedElement(UIElement* elem);
+    static int32_t getNumOpenPopups();
+
+protected:
+    // Touches are dropped while the current full page fades or a switch is pending.
+    static bool touchesBlocked();
+    // The forced element's button, then the tree; true when one of them took the touch.
+    bool dispatchTouch(const TouchEvent& touch);
+    void resizeRoot();
+
+    char mTableName[64] = {};
+    PoolHandle mRootHandle;
+    PageFader* mFader = nullptr;
+    bool mBlocked = false;
+    PageInitParams mInit;
 
 private:
-    char mTableName[64] = {};
+    char mPendingName[32] = {};
+    PageParams mPendingParams;
+    bool mHasPending = false;
 };
 
-class GUIPage final : public BasePage {};
+class GUIPage final : public BasePage {
+public:
+    void onCreate(const PageParams& params) override;
+    void onDestroy() override;
+    void onTouch(const TouchEvent& touch) override;
+    void onBack() override;
+    void onPopupClosed(const char* popupName, const PageParams* params) override;
+};
+
+class PopupPage final : public BasePage {
+public:
+    void onCreate(const PageParams& params) override;
+    void onDestroy() override;
+    bool isPopup() const override { return true; }
+    void update(float seconds) override;
+    void onTouch(const TouchEvent& touch) override;
+    void onBack() override;
+    void onEvent(unsigned char event, void* data) override;
+
+private:
+    void resizeForPopup();
+    bool mPendingRootResize = false;
+};

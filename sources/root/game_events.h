@@ -2,6 +2,8 @@
 
 // The game's events (numbers from 128); the scripts subscribe to them too, so the numbers are fixed.
 enum GameEvent : unsigned char {
+    // A touch no interface element took on a full page; data: the TouchEvent.
+    EVENT_TOUCH_MAP = 128,
     // A game-server request failed; data: the GSProtocol::Response or none.
     EVENT_GS_REQUEST_ERROR = 129,
     // A star base was built (or a kept one taken back); data: the star base.

@@ -5,6 +5,7 @@ enum EngineEvent : unsigned char {
     EVENT_APP_ACTIVATE = 1,
     EVENT_APP_DEACTIVATE = 2,
     EVENT_TOUCH = 3,
+    EVENT_BACK_KEY = 4,
     EVENT_INITIAL_LOADING_COMPLETE = 5,
     EVENT_MEMORY_WARNING = 6,
     EVENT_OUT_OF_MEMORY = 7,

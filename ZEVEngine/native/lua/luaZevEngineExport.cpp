@@ -6,6 +6,7 @@
 #include "ZEVEngine/native/graphics/RenderScriptExport.h"
 #include "ZEVEngine/native/lua/luaZevEngineExports.h"
 #include "ZEVEngine/native/lua/luaZevServiceExports.h"
+#include "ZEVEngine/native/ui/lua/UIScriptExport.h"
 
 namespace luaZevEngineExport {
 
@@ -20,6 +21,7 @@ void registerAll() {
     engine_export::exportMaterials();
     sprite_export::exportClass();
     sprite_export::exportAnimClass();
+    ui_export::registerAll();
     game_sprite_export::exportShakerFunctions();
     game_sprite_export::exportFunctions();
     game_sprite_export::exportClasses();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "ZEVEngine/native/app/app.h"
 #include "ZEVEngine/native/tools/uni_param.h"
 
 // The parameter block a page is created with; the game stores its page start record in it.
@@ -18,10 +19,23 @@ public:
     virtual void onDestroy() = 0;
     virtual bool isPopup() const { return false; }
     virtual void update(float seconds) = 0;
+    virtual void onTouch(const TouchEvent& touch) {}
+    virtual void onBack() {}
+    // Asked before every touch and back key.
+    virtual bool acceptsInput() const { return true; }
+    // Configuration documents (bit i = config type i) whose downloaded versions must be in place before onCreate.
+    virtual uint32_t getConfigsToRefresh() const { return 0; }
+    // A received notification text; true consumes it.
+    virtual bool onNotification(const char* text) { return false; }
+    virtual const char* const* getAtlases() const { return nullptr; }
+    virtual int32_t getNumAtlases() const { return 0; }
+    virtual const char* getTexturesFolder() const { return "textures"; }
 
     // The creator's name, "" without one.
     const char* getName() const;
     void setCreator(PageCreator* creator) { mCreator = creator; }
+    void loadAtlases();
+    void unloadAtlases();
 
 private:
     PageCreator* mCreator = nullptr;
@@ -34,4 +48,13 @@ public:
 
 protected:
     ~PageCreator() = default;
+};
+
+// Told when a popup it was given to closes.
+class PopupListener {
+public:
+    virtual void onPopupClosed(const char* popupName, const PageParams* params) = 0;
+
+protected:
+    ~PopupListener() = default;
 };

@@ -14,7 +14,6 @@ SimpleArray<PageCreator*, PagePrerequisites::kMaxCreators>& creators() {
 
 }  // namespace
 
-const char* Page::getName() const { return mCreator ? mCreator->getName() : ""; }
 
 namespace PagePrerequisites {
 

@@ -4,9 +4,14 @@
 #include <cstring>
 
 #include "ZEVEngine/native/app/app.h"
+#include "ZEVEngine/native/common/config.h"
+#include "ZEVEngine/native/common/notification.h"
 #include "ZEVEngine/native/core/Vary.h"
+#include "ZEVEngine/native/core/engine_events.h"
+#include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/tools/simple_array.h"
 #include "ZEVEngine/native/tools/simple_string.h"
 #include "ZEVEngine/native/ui/PagePrerequisites.h"
 
@@ -14,11 +19,19 @@ namespace {
 
 constexpr size_t kMaxPageName = 32;
 
+struct PopupRecord {
+    Page* page = nullptr;
+    bool pauseBelow = false;
+    PopupListener* listener = nullptr;
+    PageParams params;
+};
+
 Page* gCurrentPage = nullptr;
 Page* gPageToGo = nullptr;
-SimpleString<32> gPageNameToGo;
+SimpleString<kMaxPageName> gPageNameToGo;
 PageParams gPendingParams;
 PageParams gCurrentParams;
+SimpleArray<PopupRecord, page_manager::kMaxPopups> gPopups;
 
 void destroyPage(Page*& page) {
     if (!page) return;
@@ -28,23 +41,65 @@ void destroyPage(Page*& page) {
     delete gone;
 }
 
+// Takes the record at index off the stack, destroys its page and tells its listener.
+void closePopupAt(uint32_t index) {
+    PopupRecord record = gPopups[index];
+    for (uint32_t i = index; i + 1 < gPopups.size(); ++i) gPopups[i] = gPopups[i + 1];
+    gPopups.resize(gPopups.size() - 1);
+    const SimpleString<kMaxPageName> name(record.page->getName());
+    destroyPage(record.page);
+    if (record.listener) record.listener->onPopupClosed(name.c_str(), &record.params);
+}
+
+void onInputEvent(unsigned char event, void* data) {
+    Page* top = page_manager::getTopPage();
+    if (event == EVENT_TOUCH) {
+        const auto* touch = static_cast<const TouchEvent*>(data);
+        if (!touch || (touch->numChanged <= 0 && touch->kind < 3)) return;
+        if (top && top->acceptsInput()) top->onTouch(*touch);
+    } else if (event == EVENT_BACK_KEY) {
+        if (top && top->acceptsInput()) top->onBack();
+    }
+}
+
+void switchPage() {
+    page_manager::closePopups(true);
+    destroyPage(gCurrentPage);
+    gCurrentParams = gPendingParams;
+    const SimpleString<kMaxPageName> name = gPageNameToGo;
+    gPageNameToGo = "";
+    gPendingParams = PageParams{};
+    gPageToGo = page_manager::createPage(name.c_str(), gCurrentParams);
+}
+
 }  // namespace
 
 namespace page_manager {
 
-void init() { vary::addHandler(&update, app::kAppQueue); }
+void init() {
+    vary::addHandler(&update, app::kAppQueue);
+    event::subscribeHandler(EVENT_TOUCH, &onInputEvent);
+    event::subscribeHandler(EVENT_BACK_KEY, &onInputEvent);
+}
 
 void shutdown() {
     vary::removeHandler(&update);
+    event::unsubscribeHandler(EVENT_TOUCH, &onInputEvent);
+    event::unsubscribeHandler(EVENT_BACK_KEY, &onInputEvent);
+    while (gPopups.size() > 0) {
+        Page* page = gPopups[gPopups.size() - 1].page;
+        gPopups.resize(gPopups.size() - 1);
+        destroyPage(page);
+    }
     destroyPage(gCurrentPage);
     destroyPage(gPageToGo);
     gPageNameToGo = "";
 }
 
 void gotoPage(const char* name, const PageParams& params) {
-    ZEV_ASSERT(name && *name && std::strlen(name) < kMaxPageName);
+    ZEV_ASSERT(name && *name && std::strlen(name) < kMaxPageName - 1);
     if (!name || !*name) return;
-    gPageNameToGo = SimpleString<32>(name, static_cast<uint32_t>(std::min(std::strlen(name), kMaxPageName - 1)));
+    gPageNameToGo = SimpleString<kMaxPageName>(name, static_cast<uint32_t>(std::min(std::strlen(name), kMaxPageName - 1)));
     gPendingParams = params;
 }
 
@@ -57,6 +112,7 @@ Page* createPage(const char* name, const PageParams& params) {
     Page* page = creator->create();
     if (!page) return nullptr;
     page->setCreator(creator);
+    if (const uint32_t configs = page->getConfigsToRefresh()) config::processDownloaded(configs);
     page->onCreate(params);
     return page;
 }
@@ -65,22 +121,87 @@ Page* getCurrentPage() { return gCurrentPage; }
 const PageParams& getCurrentPageParams() { return gCurrentParams; }
 bool isSwitching() { return !gPageNameToGo.empty() || gPageToGo != nullptr; }
 
+void showPopup(const char* name, const PageParams& params, bool pauseBelow, PopupListener* listener) {
+    ZEV_ASSERT(gPopups.canAdd());
+    if (!gPopups.canAdd()) return;
+    Page* page = createPage(name, params);
+    if (!page) return;
+    // The popup's own creation may have opened others meanwhile.
+    if (!gPopups.canAdd()) {
+        ZEV_ASSERT(gPopups.canAdd());
+        destroyPage(page);
+        return;
+    }
+    PopupRecord* record = gPopups.add();
+    record->page = page;
+    record->pauseBelow = pauseBelow;
+    record->listener = listener;
+}
+
+void closePopups(bool all) {
+    while (gPopups.size() > 0) {
+        closePopupAt(gPopups.size() - 1);
+        if (!all) return;
+    }
+}
+
+void closePopup(Page* page) {
+    for (uint32_t i = gPopups.size(); i-- > 0;) {
+        if (gPopups[i].page != page) continue;
+        closePopupAt(i);
+        return;
+    }
+}
+
+Page* getTopPage() { return gPopups.size() > 0 ? gPopups[gPopups.size() - 1].page : gCurrentPage; }
+int32_t getNumPopups() { return static_cast<int32_t>(gPopups.size()); }
+
+Page* getPopup(int32_t index) {
+    if (index < 0 || index >= getNumPopups()) return nullptr;
+    return gPopups[static_cast<uint32_t>(index)].page;
+}
+
+Page* getNextPopup(Page* page) {
+    if (!page) return getPopup(0);
+    for (uint32_t i = 0; i < gPopups.size(); ++i)
+        if (gPopups[i].page == page) return getPopup(static_cast<int32_t>(i) + 1);
+    ZEV_ASSERT(!"Fail to iterate popups, current popup is invalid!");
+    return nullptr;
+}
+
 void update(float seconds) {
     if (!gPageNameToGo.empty() && app::isActive()) {
         ZEV_ASSERT(!gPageToGo);
-        destroyPage(gCurrentPage);
-        gCurrentParams = gPendingParams;
-        const SimpleString<32> name = gPageNameToGo;
-        gPageNameToGo = "";
-        gPendingParams = PageParams{};
-        gPageToGo = createPage(name.c_str(), gCurrentParams);
+        if (PagePrerequisites::get(gPageNameToGo.c_str())) {
+            switchPage();
+        } else {
+            // An unknown kind keeps the current page rather than leaving the screen empty.
+            ZEV_LOG_ERROR("Error: Couldn't create page by name %s\n", gPageNameToGo.c_str());
+            gPageNameToGo = "";
+            gPendingParams = PageParams{};
+        }
     }
     if (gPageToGo) {
         destroyPage(gCurrentPage);
         gCurrentPage = gPageToGo;
         gPageToGo = nullptr;
     }
-    if (gCurrentPage) gCurrentPage->update(seconds);
+    bool paused = false;
+    // A popup's update may close popups; walk by index from the top and re-check the bound.
+    for (int32_t i = getNumPopups() - 1; i >= 0; --i) {
+        if (i >= getNumPopups()) continue;
+        PopupRecord& record = gPopups[static_cast<uint32_t>(i)];
+        const bool pauseBelow = record.pauseBelow;
+        record.page->update(seconds);
+        if (pauseBelow) {
+            paused = true;
+            break;
+        }
+    }
+    if (!paused && gCurrentPage) gCurrentPage->update(seconds);
+    const char* message = notification::getMessage();
+    Page* top = getTopPage();
+    if (message && *message && top && top->onNotification(message)) notification::popMessage();
 }
 
 }  // namespace page_manager

@@ -2,9 +2,12 @@
 
 #include "ZEVEngine/native/ui/Page.h"
 
-// The current page: a switch is requested at any time and carried out in the manager's next update of queue 0,
-// only while the application is active. Main thread only.
+// The current page and up to eight popups above it. A switch is requested at any time and carried out in the
+// manager's next update of queue 0, only while the application is active; a switch closes every popup. Touches
+// and the back key go to the top page only. Main thread only.
 namespace page_manager {
+
+constexpr int32_t kMaxPopups = 8;
 
 void init();
 void shutdown();
@@ -16,6 +19,20 @@ Page* createPage(const char* name, const PageParams& params);
 Page* getCurrentPage();
 const PageParams& getCurrentPageParams();
 bool isSwitching();
+
+// Builds the popup and pushes it on top; a ninth popup is refused. The listener hears of its closing.
+void showPopup(const char* name, const PageParams& params, bool pauseBelow, PopupListener* listener);
+// Closes the top popup, or every popup with all.
+void closePopups(bool all);
+// Closes that popup wherever it is in the stack; a page that is no popup is ignored.
+void closePopup(Page* page);
+// The top popup, else the current page.
+Page* getTopPage();
+int32_t getNumPopups();
+// Bottom = 0; null outside the stack.
+Page* getPopup(int32_t index);
+// Null gives the bottom popup; a popup gives the one above it (null for the top).
+Page* getNextPopup(Page* page);
 
 void update(float seconds);
 

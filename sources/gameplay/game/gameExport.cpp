@@ -3,6 +3,7 @@
 #include "ZEVEngine/native/lua/luaZevEngineExport.h"
 #include "sources/gameplay/game/TextureModeScriptExport.h"
 #include "sources/gameplay/game/game_script_export.h"
+#include "sources/pages/PageScriptExport.h"
 
 namespace game_export {
 
@@ -11,6 +12,7 @@ void registerAll() {
     if (registered) return;
     registered = true;
     luaZevEngineExport::registerAll();
+    page_export::registerAll();
     game::exportSessionScriptInterface();
     texture_mode_export::exportFunctions();
 }

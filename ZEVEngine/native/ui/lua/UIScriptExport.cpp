@@ -1,0 +1,156 @@
+#include "ZEVEngine/native/ui/lua/UIScriptExport.h"
+
+#include <cstdint>
+
+#include "ZEVEngine/native/graphics/2d/SpriteScriptExport.h"
+
+namespace {
+
+// Element wrappers whose program forms take or give more than the script sees.
+
+UIElement* elementCreate(const char* name, bool inScreenSpace) { return UIElement::create(name, inScreenSpace); }
+void elementRemove(UIElement* elem) { UIElement::remove(elem); }
+void addListener(UIElement* elem, UIElement::Listener* listener) { elem->addListener(listener); }
+void removeListener(UIElement* elem, UIElement::Listener* listener) {
+    if (listener) elem->removeListener(listener);
+}
+bool isVisibleLock() { return UIElement::isVisibleLock(); }
+void setVisibleLock(bool locked) { UIElement::setVisibleLock(locked); }
+void captureInputForElem(UIElement* elem) { UIElement::captureInputForElem(elem); }
+UIElement* getCapturedInputElem() { return UIElement::getCapturedInputElem(); }
+void resetCapturedInputFromElem(UIElement* elem) { UIElement::resetCapturedInputFromElem(elem); }
+void addChild(UIElement* elem, UIElement* child) { elem->addChild(child); }
+void removeChild(UIElement* elem, UIElement* child) { elem->removeChild(child); }
+
+template <class PropType>
+PropType* prop(UIElement* elem) {
+    return elem->getOrAddProp<PropType>();
+}
+
+void exportElement() {
+    luaExportFunctions({{"UIElement_create", luaFunction<&elementCreate, LuaDefaults<false>>}});
+    luaExportClass<UIElement>({
+        {"create", luaStaticMethod<UIElement, &elementCreate, LuaDefaults<false>>},
+        {"remove", luaStaticMethod<UIElement, &elementRemove>},
+        {"getCharName", luaMethod<&UIElement::getCharName>},
+        {"getParent", luaMethod<&UIElement::getParent>},
+        {"addChild", luaMethod<&addChild>},
+        {"removeChild", luaMethod<&removeChild>},
+        {"removeChildren", luaMethod<&UIElement::removeChildren, LuaDefaults<true>>},
+        {"getFirstChild", luaMethod<&UIElement::getFirstChild>},
+        {"getLastChild", luaMethod<&UIElement::getLastChild>},
+        {"getNext", luaMethod<&UIElement::getNext>},
+        {"getPrev", luaMethod<&UIElement::getPrev>},
+        {"getChild", luaMethod<&UIElement::getChild>},
+        {"getChildByPath", luaMethod<&UIElement::getChildByPath>},
+        {"addListener", luaMethod<&addListener>},
+        {"removeListener", luaMethod<&removeListener>},
+        {"getPosition", luaMethod<&UIElement::getPosition>},
+        {"getPositionByAnchor", luaMethod<&UIElement::getPositionByAnchor>},
+        {"getPositionLT", luaMethod<&UIElement::getPositionLT>},
+        {"getPositionCenter", luaMethod<&UIElement::getPositionCenter>},
+        {"setPosition", luaMethod<&UIElement::setPosition, LuaDefaults<true>>},
+        {"getGlobalPositionByAnchor", luaMethod<&UIElement::getGlobalPositionByAnchor>},
+        {"getGlobalPositionLT", luaMethod<&UIElement::getGlobalPositionLT>},
+        {"getGlobalPositionCenter", luaMethod<&UIElement::getGlobalPositionCenter>},
+        {"setGlobalPosition", luaMethod<&UIElement::setGlobalPosition, LuaDefaults<true>>},
+        {"getAlignH", luaMethod<&UIElement::getAlignH>},
+        {"getAlignV", luaMethod<&UIElement::getAlignV>},
+        {"setAlign", luaMethod<&UIElement::setAlign>},
+        {"getAnchorH", luaMethod<&UIElement::getAnchorH>},
+        {"getAnchorV", luaMethod<&UIElement::getAnchorV>},
+        {"setAnchor", luaMethod<&UIElement::setAnchor>},
+        {"getSize", luaMethod<&UIElement::getSize>},
+        {"setSize", luaMethod<&UIElement::setSize>},
+        {"setScaledSize", luaMethod<&UIElement::setScaledSize, LuaDefaults<false>>},
+        {"adjustSizeToFit", luaMethod<&UIElement::adjustSizeToFit>},
+        {"isVisible", luaMethod<&UIElement::isVisible>},
+        {"setVisible", luaMethod<&UIElement::setVisible>},
+        {"isVisibleLock", luaStaticMethod<UIElement, &isVisibleLock>},
+        {"setVisibleLock", luaStaticMethod<UIElement, &setVisibleLock>},
+        {"getAlpha", luaMethod<&UIElement::getAlpha>},
+        {"setAlpha", luaMethod<&UIElement::setAlpha, LuaDefaults<false>>},
+        {"setAlphaRate", luaMethod<&UIElement::setAlphaRate, LuaDefaults<false>>},
+        {"getLayer", luaMethod<&UIElement::getLayer>},
+        {"getGlobalLayer", luaMethod<&UIElement::getGlobalLayer>},
+        {"setLayer", luaMethod<&UIElement::setLayer>},
+        {"isDisabled", luaMethod<&UIElement::isDisabled>},
+        {"setDisabled", luaMethod<&UIElement::setDisabled, LuaDefaults<false>>},
+        {"inScreenSpace", luaMethod<&UIElement::inScreenSpace>},
+        {"setTag", luaMethod<&UIElement::setTag>},
+        {"getTag", luaMethod<&UIElement::getTag>},
+        {"setInputScale", luaMethod<&UIElement::setInputScale>},
+        {"setForceHandleInput", luaMethod<&UIElement::setForceHandleInput>},
+        {"isForceHandleInput", luaMethod<&UIElement::isForceHandleInput>},
+        {"captureInputForElem", luaStaticMethod<UIElement, &captureInputForElem>},
+        {"getCapturedInputElem", luaStaticMethod<UIElement, &getCapturedInputElem>},
+        {"resetCapturedInputFromElem", luaStaticMethod<UIElement, &resetCapturedInputFromElem>},
+        {"setIgnoreCaptureInputElement", luaMethod<&UIElement::setIgnoreCaptureInputElement>},
+        {"adjustColor", luaMethod<&UIElement::adjustColor, LuaDefaults<false>>},
+        {"getHue", luaMethod<&UIElement::getHue>},
+        {"setHue", luaMethod<&UIElement::setHue, LuaDefaults<false>>},
+        {"getSaturation", luaMethod<&UIElement::getSaturation>},
+        {"setSaturation", luaMethod<&UIElement::setSaturation, LuaDefaults<false>>},
+        {"getBrightness", luaMethod<&UIElement::getBrightness>},
+        {"setBrightness", luaMethod<&UIElement::setBrightness, LuaDefaults<false>>},
+        {"image", luaMethod<&prop<UIPImage>>},
+        {"button", luaMethod<&prop<UIPButton>>},
+        {"touchWall", luaMethod<&prop<UIPTouchWall>>},
+    });
+}
+
+void exportImage() {
+    luaExportClass<UIPImage>({
+        {"setMaterial", luaMethod<&UIPImage::setMaterial, LuaDefaults<false>>},
+        {"getMaterial", luaMethod<&UIPImage::getMaterial>},
+        {"setAddEffect", luaMethod<&UIPImage::setAddEffect>},
+        {"setNearestFiltering", luaMethod<&UIPImage::setNearestFiltering>},
+        {"setFlipX", luaMethod<&UIPImage::setFlipX>},
+        {"setFlipY", luaMethod<&UIPImage::setFlipY>},
+        {"setColor", luaMethod<&UIPImage::setColor>},
+        {"setAngle", luaMethod<&UIPImage::setAngle>},
+        {"getAngle", luaMethod<&UIPImage::getAngle>},
+        {"adjustColor", luaMethod<&UIPImage::adjustSpriteColor>},
+        {"getImageSprite", luaMethod<&UIPImage::getImageSprite>},
+    });
+}
+
+void exportButton() {
+    luaExportClass<UIPButton>({
+        {"setStateInfo", luaMethod<&UIPButton::setStateInfo>},
+        {"setAdditionalSpace", luaMethod<&UIPButton::setAdditionalSpace>},
+        {"setMode", luaMethod<&UIPButton::setMode>},
+        {"getMode", luaMethod<&UIPButton::getMode>},
+        {"setChecked", luaMethod<&UIPButton::setChecked>},
+        {"getChecked", luaMethod<&UIPButton::getChecked>},
+        {"setDragEnabled", luaMethod<&UIPButton::setDragEnabled>},
+        {"setSizeFromNormalState", luaMethod<&UIPButton::setSizeFromNormalState>},
+        {"getImageSprite", luaMethod<&UIPButton::getImageSprite>},
+        {"withAddImage", luaMethod<&UIPButton::withAddImage>},
+        {"startBlink", luaMethod<&UIPButton::startBlink>},
+        {"stopBlink", luaMethod<&UIPButton::stopBlink>},
+        {"setBlinkInterpolate", luaMethod<&UIPButton::setBlinkInterpolate>},
+        {"buttonHighlightVisibility", luaMethod<&UIPButton::buttonHighlightVisibility>},
+        {"setFlag", luaMethod<&UIPButton::setFlag>},
+    });
+    luaExportConstants("UIPButton", {
+                                        {"LINEAR", UIPButton::LINEAR},
+                                        {"PARABOLIC", UIPButton::PARABOLIC},
+                                        {"INV_PARABOLIC", UIPButton::INV_PARABOLIC},
+                                        {"INSTANTLY", UIPButton::INSTANTLY},
+                                    });
+}
+
+}  // namespace
+
+namespace ui_export {
+
+void registerAll() {
+    exportImage();
+    exportButton();
+    luaExportClass<UIPTouchWall>({{"setDisabled", luaMethod<&UIPTouchWall::setWallDisabled>}});
+    luaExportClass<UIElement::Listener>({});
+    exportElement();
+}
+
+}  // namespace ui_export

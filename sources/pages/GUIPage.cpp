@@ -1,0 +1,33 @@
+#include "ZEVEngine/native/core/event.h"
+#include "ZEVEngine/native/lua/luaZev.h"
+#include "ZEVEngine/native/lua/luaZevPrivate.h"
+#include "ZEVEngine/native/ui/elems/UIElement.h"
+#include "sources/gameplay/game/game.h"
+#include "sources/pages/BasePage.h"
+#include "sources/root/game_events.h"
+#include "sources/root/root.h"
+
+void GUIPage::onCreate(const PageParams& params) {
+    if (!luaZev::getLuaState()) luaZev::create(&root::onLuaError);
+    BasePage::onCreate(params);
+}
+
+void GUIPage::onDestroy() {
+    BasePage::onDestroy();
+    // The next page starts on a fresh script state.
+    luaZev::destroy();
+}
+
+void GUIPage::onTouch(const TouchEvent& touch) {
+    if (touchesBlocked()) return;
+    if (dispatchTouch(touch) || UIElement::getCapturedInputElem()) return;
+    if (touch.kind == ui_touch::kHighlightOn || touch.kind == ui_touch::kHighlightOff) return;
+    if (!game::isInited()) return;
+    callLuaProc(mTableName, "onTouchMap");
+    TouchEvent copy = touch;
+    event::fire(EVENT_TOUCH_MAP, &copy);
+}
+
+void GUIPage::onBack() { callLuaProc("UITools", "exit"); }
+
+void GUIPage::onPopupClosed(const char*, const PageParams*) { callLuaProc(mTableName, "onCloseTopPopup"); }

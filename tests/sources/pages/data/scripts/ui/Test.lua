@@ -1,0 +1,48 @@
+-- A page with one button "panel.buy"; everything the page hears goes to test_record.
+Test = {}
+local root
+
+local function record(...)
+    local parts = {}
+    for i = 1, select("#", ...) do parts[#parts + 1] = tostring(select(i, ...)) end
+    test_record(table.concat(parts, " "))
+end
+
+function Test.onCreate(size, initType, first, number, second, phantomArmy)
+    record("create", size.x, size.y, initType, first, number, second, phantomArmy, tostring(leftOver))
+    leftOver = "from the old state"
+    root = UIElement_create("TestRoot", true)
+    root:setSize(size)
+    roots = roots or {}
+    roots[#roots + 1] = root
+    local panel = UIElement_create("panel", true)
+    root:addChild(panel)
+    panel:setSize(Vec2(200, 100))
+    local buy = UIElement_create("buy", true)
+    panel:addChild(buy)
+    buy:setPosition(Vec2(10, 10), true)
+    buy:setSize(Vec2(40, 20))
+    buy:button()
+    return root
+end
+
+function Test.onCustomPropEvent(path, propType, id, param)
+    record("prop", path, propType, id, param)
+    return false
+end
+
+function Test.onButtonClicked(path)
+    record("clicked", path)
+    if removeOnClick then
+        UIElement:remove(root)
+        root = nil
+    end
+    return false
+end
+
+function Test.onTouchMap() record("map") end
+function Test.onFadeInDone() record("faded in") end
+function Test.onDestroy()
+    record("destroy")
+    if root then UIElement:remove(root) end
+end

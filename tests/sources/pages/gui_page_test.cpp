@@ -1,0 +1,265 @@
+// The main road of a player's action on a real script page: the page fades in, a tap on its button reaches the
+// script, an empty spot reaches the map, and a switch from the script fades out and starts the next page on a new
+// script state. Also the page functions and the element exports seen from a script.
+
+#include <gmock/gmock.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ZEVEngine/native/core/Vary.h"
+#include "ZEVEngine/native/lua/luaZev.h"
+#include "ZEVEngine/native/ui/page_manager.h"
+#include "sources/gameplay/game/game.h"
+#include "sources/gameplay/game/gameExport.h"
+#include "sources/pages/BasePage.h"
+#include "sources/pages/PageScriptExport.h"
+#include "sources/root/game_events.h"
+#include "sources/root/root.h"
+#include "tests/ZEVEngine/native/ui/ui_rig.h"
+
+namespace {
+
+using ui_test::touchAt;
+using Records = std::vector<std::string>;
+
+Records gRecords;
+
+void testRecord(const char* text) { gRecords.push_back(text ? text : ""); }
+
+std::string sourceFile(const std::string& path) {
+    const char* root = std::getenv("ZEV_TEST_SOURCE_DIR");
+    std::ifstream in(std::filesystem::path(root ? root : ".") / "tests/sources/pages/data" / path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+PageParams testPage(int32_t initType = -1, const char* first = "") {
+    BasePage::PageInitParams init;
+    std::strcpy(init.scriptPath, "scripts/ui/Test.lua");
+    init.layer = 10000;
+    init.initType = initType;
+    std::strcpy(init.firstText, first);
+    PageParams params;
+    params.setRecord(0, init);
+    return params;
+}
+
+class GUIPageTest : public ui_test::UiRig {
+protected:
+    void SetUp() override {
+        UiRig::SetUp();
+        for (const char* file : {"scripts/init.lua", "scripts/GameLogic.lua", "scripts/ui/Test.lua"})
+            storage->writeFile(file::stData, file, sourceFile(file));
+        ASSERT_TRUE(vary::createQueue(root::kRootQueue, root::kRootQueueDesc));
+        static bool registered = false;
+        if (!registered) {
+            registered = true;
+            game_export::registerAll();
+            luaExportFunctions({{"test_record", luaFunction<&testRecord>}});
+        }
+        BasePage::registerKinds();
+        page_manager::init();
+        events.listen({EVENT_TOUCH_MAP});
+        gRecords.clear();
+    }
+    void TearDown() override {
+        if (game::isInited()) game::shutdown();
+        page_manager::shutdown();
+        luaZev::destroy();
+        vary::destroyQueue(root::kRootQueue);
+        UIElement::flushDeletedProps(0.0f);
+        UiRig::TearDown();
+    }
+    // Frames of 0.1 s through every queue.
+    static void frames(int count) {
+        for (int i = 0; i < count; ++i) vary::update(0.1f);
+    }
+    static void tap(float x, float y) {
+        TouchEvent began = touchAt(TouchEvent::kBegan, x, y);
+        event::fire(EVENT_TOUCH, &began);
+        TouchEvent ended = touchAt(TouchEvent::kEnded, x, y);
+        event::fire(EVENT_TOUCH, &ended);
+    }
+    static Records take() {
+        Records out;
+        out.swap(gRecords);
+        return out;
+    }
+    static bool run(const std::string& code) {
+        lua_State* L = luaZev::getLuaState();
+        const bool ok = luaL_dostring(L, code.c_str()) == 0;
+        if (!ok) {
+            ADD_FAILURE() << lua_tostring(L, -1);
+            lua_pop(L, 1);
+        }
+        return ok;
+    }
+    static std::string eval(const std::string& code) {
+        lua_State* L = luaZev::getLuaState();
+        const int top = lua_gettop(L);
+        std::string result = "<error>";
+        if (luaL_dostring(L, ("return tostring(" + code + ")").c_str()) == 0) result = lua_tostring(L, -1);
+        lua_settop(L, top);
+        return result;
+    }
+    // The test page in place, faded in and taking touches.
+    void startPage() {
+        page_manager::gotoPage("GUIPage", testPage(2, "first"));
+        frames(1);
+        ASSERT_NE(page_manager::getCurrentPage(), nullptr);
+        frames(4);
+    }
+    BasePage* page() { return dynamic_cast<BasePage*>(page_manager::getCurrentPage()); }
+};
+
+TEST_F(GUIPageTest, ATapOnTheButtonReachesTheScriptAfterTheFade) {
+    page_manager::gotoPage("GUIPage", testPage(2, "first"));
+    frames(1);
+    ASSERT_NE(page(), nullptr);
+    EXPECT_STREQ(page()->getTableName(), "Test");
+    EXPECT_TRUE(page()->getFader()->isActive());
+    tap(20, 20);
+    EXPECT_EQ(take(), Records{"create 200 100 2 first 0  false nil"}) << "touches wait for the fade";
+    frames(3);
+    EXPECT_FALSE(page()->getFader()->isActive());
+    UIElement* root = page()->getRoot();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->getParent(), UIElement::getScreen());
+    EXPECT_EQ(root->getLayer(), 10000);
+    tap(20, 20);
+    EXPECT_EQ(take(), (Records{"prop panel.buy 3 2 0", "prop panel.buy 3 6 0", "prop panel.buy 3 1 0",
+                               "clicked panel.buy"}));
+    EXPECT_EQ(events.count(EVENT_TOUCH_MAP), 0u);
+}
+
+TEST_F(GUIPageTest, AnEmptySpotReachesTheMapOnceTheGameRuns) {
+    startPage();
+    take();
+    tap(150, 80);
+    EXPECT_EQ(take(), Records{}) << "nothing reaches the map before the game runs";
+    game::init(0);
+    ASSERT_TRUE(game::isInited());
+    tap(150, 80);
+    EXPECT_EQ(take(), (Records{"map", "map"}));
+    EXPECT_EQ(events.count(EVENT_TOUCH_MAP), 2u);
+}
+
+TEST_F(GUIPageTest, RemovingTheScreenInsideTheClickHandlerIsSafe) {
+    startPage();
+    take();
+    run("removeOnClick = true");
+    tap(20, 20);
+    EXPECT_EQ(take().back(), "clicked panel.buy");
+    EXPECT_EQ(page()->getRoot(), nullptr);
+    frames(2);
+    tap(20, 20);
+    EXPECT_EQ(take(), Records{});
+}
+
+TEST_F(GUIPageTest, ASwitchFromTheScriptFadesToBlackAndStartsOnANewState) {
+    startPage();
+    take();
+    run("gotoPageFromLUA('scripts/ui/Test.lua', 5)");
+    BasePage* old = page();
+    EXPECT_TRUE(old->getFader()->isActive());
+    frames(2);
+    EXPECT_EQ(page(), old) << "the old page stays while the screen darkens";
+    run("gotoPageFromLUA('scripts/ui/Test.lua', 7)");
+    frames(1);
+    EXPECT_EQ(take(), Records{"faded in"}) << "the fade kept its progress";
+    frames(1);
+    EXPECT_EQ(take(), (Records{"destroy", "create 200 100 -1  -1  false nil"}))
+        << "the second request replaced the first and the new state knows nothing of the old";
+    ASSERT_NE(page(), nullptr);
+    EXPECT_EQ(page()->getRoot()->getLayer(), 7);
+}
+
+TEST_F(GUIPageTest, ScriptsSeeConstantsListenersAndStaleHandles) {
+    startPage();
+    EXPECT_EQ(eval("UIPButton.LINEAR"), "0");
+    run("x = UIElement_create('x', true)");
+    EXPECT_EQ(eval("x:button().INSTANTLY"), "3");
+    run("UIElement:remove(x)");
+    EXPECT_EQ(eval("InitPageType.tStarBaseForWarReplay"), "14");
+    EXPECT_EQ(eval("getTopPageName()"), "TestRoot");
+    run("e = UIElement_create('e', true); b1 = e:button(); b2 = e:button()");
+    run("b1:setMode(1)");
+    EXPECT_EQ(eval("b2:getMode()"), "1") << "a second accessor call answers the same property";
+    logCapture.start();
+    run("e:addListener(e)");
+    EXPECT_THAT(logCapture.take(), ::testing::HasSubstr("where [luaL_UIListener] is expected"));
+    run("e:addListener(nil)");
+    EXPECT_EQ(asserts.take(), Texts{});
+    run("UIElement:remove(e)");
+    EXPECT_EQ(eval("e:getCharName()"), "nil");
+    EXPECT_EQ(eval("b1:getMode()"), "nil");
+}
+
+TEST_F(GUIPageTest, PopupsStackTheirLayersTakeTheTouchesAndCloseByRoot) {
+    startPage();
+    run("showPopupFromLUA('scripts/ui/Test.lua', 20000, false)");
+    run("showPopupFromLUA('scripts/ui/Test.lua', 20000, false)");
+    ASSERT_EQ(page_manager::getNumPopups(), 2);
+    auto* first = dynamic_cast<BasePage*>(page_manager::getPopup(0));
+    auto* second = dynamic_cast<BasePage*>(page_manager::getPopup(1));
+    EXPECT_EQ(first->getRoot()->getLayer(), 20000);
+    EXPECT_EQ(second->getRoot()->getLayer(), 22000);
+    take();
+    tap(20, 20);
+    EXPECT_EQ(take(), Records{}) << "a new popup is blocked until its script unblocks it";
+    run("BasePage_getPopupByRoot(roots[#roots]):setBlocked(false)");
+    tap(20, 20);
+    EXPECT_EQ(take().back(), "clicked panel.buy") << "only the top popup sees the tap";
+    run("p1 = BasePage_getPopupByRoot(roots[#roots])");
+    run("p0 = BasePage_getPopupByRoot(roots[#roots - 1])");
+    EXPECT_EQ(eval("p0 ~= nil and p1 ~= nil"), "true");
+    run("e = UIElement_create('e', true); e:addListener(p0); e:addListener(p1)");
+    EXPECT_EQ(asserts.take(), Texts{}) << "pages are listeners";
+    run("e:addListener(p1)");
+    EXPECT_EQ(asserts.take().size(), 1u) << "a listener added twice is refused";
+    run("UIElement:remove(e)");
+    run("closeConcretePopup(roots[#roots])");
+    EXPECT_EQ(page_manager::getNumPopups(), 1);
+    EXPECT_EQ(page_manager::getPopup(0), first);
+    run("showPopupFromLUA('scripts/ui/Test.lua', 20000, false)");
+    EXPECT_EQ(dynamic_cast<BasePage*>(page_manager::getPopup(1))->getRoot()->getLayer(), 22000);
+    run("closePopupFromLUA(true)");
+    EXPECT_EQ(page_manager::getNumPopups(), 0);
+    EXPECT_EQ(eval("getTopPageName()"), "TestRoot");
+}
+
+TEST_F(GUIPageTest, TheForcedElementTakesTouchesFirstAndForgetsPagesAndItsRemoval) {
+    startPage();
+    run("forced = UIElement_create('forced', true); forced:setSize(Vec2(40, 20)); forced:setPosition(Vec2(10, 10)); "
+        "forced:button(); pageSetForceElement(forced)");
+    take();
+    tap(20, 20);
+    EXPECT_EQ(take(), (Records{"prop forced 3 2 0", "prop forced 3 6 0", "prop forced 3 1 0", "clicked forced"}))
+        << "the forced button takes the touch before the page's own button";
+    run("gotoPageFromLUA('scripts/ui/Test.lua', 5)");
+    frames(6);
+    ASSERT_NE(page(), nullptr);
+    take();
+    tap(20, 20);
+    EXPECT_EQ(take(), Records{}) << "the old page is no listener any more; the forced button still takes the touch";
+    UIElement::remove(BasePage::getForcedElement());
+    EXPECT_EQ(BasePage::getForcedElement(), nullptr) << "removing the forced element clears it";
+    tap(20, 20);
+    EXPECT_EQ(take().back(), "clicked panel.buy");
+}
+
+TEST_F(GUIPageTest, AnUnknownPageKeepsTheCurrentOne) {
+    startPage();
+    BasePage* current = page();
+    page_manager::gotoPage("NoSuchPage", testPage());
+    frames(1);
+    EXPECT_EQ(page(), current);
+}
+
+}  // namespace
