@@ -56,3 +56,5 @@ void GameAPIEventHandler::onRankChanged() { callLuaObjProc(mLuaRef, "onRankChang
 void GameAPIEventHandler::onNetworkError(const char* tag, const char* errorName, const char* errorText, int32_t code) {
     callLuaObjProc(mLuaRef, "onNetworkError", tag, errorName, errorText, code);
 }
+
+void GameAPIEventHandler::onChangeAccountInfo() { callLuaObjProc(mLuaRef, "onChangeAccountInfo"); }

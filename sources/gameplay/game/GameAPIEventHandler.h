@@ -37,6 +37,7 @@ public:
     void onExpChanged();
     void onRankChanged();
     void onNetworkError(const char* tag, const char* errorName, const char* errorText, int32_t code);
+    void onChangeAccountInfo();
 
 private:
     int32_t mLuaRef = -1;

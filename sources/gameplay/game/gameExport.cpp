@@ -3,6 +3,7 @@
 #include "ZEVEngine/native/lua/luaZevEngineExport.h"
 #include "sources/gameplay/game/TextureModeScriptExport.h"
 #include "sources/gameplay/game/game_script_export.h"
+#include "sources/root/root_script_export.h"
 
 namespace game_export {
 
@@ -12,6 +13,7 @@ void registerAll() {
     registered = true;
     luaZevEngineExport::registerAll();
     game::exportSessionScriptInterface();
+    root::exportScriptFunctions();
     texture_mode_export::exportFunctions();
 }
 
