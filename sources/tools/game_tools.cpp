@@ -71,7 +71,7 @@ int64_t getServerTime() {
 }
 
 int32_t rotationToIntRange(int32_t range, float angleRadians) {
-    const double turns = angleRadians / (2.0 * M_PI);
+    const float turns = angleRadians / (2.0f * static_cast<float>(M_PI));
     const int32_t index = static_cast<int32_t>(range * (turns - std::floor(turns)));
     // A fraction that rounds up to a whole turn stays in range.
     return index >= range ? 0 : index;
