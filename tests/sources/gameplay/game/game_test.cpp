@@ -111,8 +111,14 @@ TEST_F(GameTest, WantedContentIsFetchedBeforeTheSceneAndItsErrorsRestart) {
                                             "</integer><key>state</key><string>v1</string></dict></dict></plist>"));
         perf_manager::init();
         ASSERT_TRUE(perf_manager::wantZip(c.archive));
-        const bool built = enterAndBuild(builder::sampleOwnBase());
-        EXPECT_EQ(built, c.sceneBuilt);
+        server.setAnswer(kOwnerEnter, GameServer::success(builder::serialise(builder::sampleOwnBase())));
+        game::listenForStarBase();
+        ASSERT_TRUE(gameAPI::profile::requestOwnStarBase(false));
+        ASSERT_TRUE(pumpUntil([this] {
+            return events.count(EVENT_STAR_BASE_SCENE_LOADED) > 0 || !gAlerts.empty() ||
+                   (events.count(EVENT_STAR_BASE_READY) > 0 && !gameAPI::profile::getStarBase());
+        }));
+        EXPECT_EQ(events.count(EVENT_STAR_BASE_SCENE_LOADED) > 0, c.sceneBuilt);
         if (c.alertText) {
             ASSERT_EQ(gAlerts.size(), 1u);
             EXPECT_EQ(gAlerts[0].title, "Error");
