@@ -34,6 +34,7 @@
 #include "sources/pages/BasePage.h"
 #include "sources/root/game_events.h"
 #include "sources/tools/GameRestartChecker.h"
+#include "sources/tools/game_analytics.h"
 #include "sources/tools/musicManager.h"
 #include "sources/tools/server_error_checker.h"
 
@@ -157,6 +158,7 @@ bool init() {
     // The levels are read for the build label now; the manager starts for good with the game.
     perf_manager::init();
     perf_manager::shutdown();
+    game_analytics::init();
     server_error_checker::init();
     startDeveloperKeys();
     return true;
@@ -181,6 +183,7 @@ void start() {
 void shutdown() {
     forgetHomeBuildInfo();
     GameRestartChecker::shutdown();
+    game_analytics::shutdown();
     game::shutdown();
     page_manager::shutdown();
     gameAPI::profile::shutdown();
@@ -285,6 +288,7 @@ void onEnterBackground() {
 }
 
 void onLuaError(const char* text) {
+    game_analytics::trackException("Lua Error", text, true);
     ++gNumLuaErrors;
     if (gLuaErrorDialogShown) return;
     gLuaErrorDialogShown = true;
