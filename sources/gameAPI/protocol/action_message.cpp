@@ -162,8 +162,10 @@ void appendAction(KeyValues& batch, const char* name, const ActionParam* params,
     gs_protocol::KeyValue* item = batch.add_items();
     item->set_key("action");
     std::string& out = *item->mutable_value();
-    out.clear();
-    putBytes(out, acName, name, std::strlen(name));
+    const size_t nameSize = std::strlen(name);
+    constexpr size_t kBytesPerArgument = 48;
+    out.reserve(16 + nameSize + kBytesPerArgument * static_cast<size_t>(count));
+    putBytes(out, acName, name, nameSize);
     putTag(out, acTime, wtVarint);
     putVarint(out, static_cast<uint32_t>(actionTime(timeOfAction)));
     static std::string argument;
