@@ -57,4 +57,34 @@ void GameAPIEventHandler::onNetworkError(const char* tag, const char* errorName,
     callLuaObjProc(mLuaRef, "onNetworkError", tag, errorName, errorText, code);
 }
 
+void GameAPIEventHandler::onStarshipUpgradeStart(uint32_t uid, int32_t shipIndex) {
+    callLuaObjProc(mLuaRef, "onStarshipUpgradeStart", uid, shipIndex);
+}
+void GameAPIEventHandler::onStarshipUpgradeComplete(uint32_t uid, int32_t shipIndex) {
+    callLuaObjProc(mLuaRef, "onStarshipUpgradeComplete", uid, shipIndex);
+}
+void GameAPIEventHandler::onUnitAddedToProduction(uint32_t uid, int32_t unitType, int32_t count) {
+    callLuaObjProc(mLuaRef, "onUnitAddedToProduction", uid, unitType, count);
+}
+void GameAPIEventHandler::onProductionTroopsStart(uint32_t uid) { callLuaObjProc(mLuaRef, "onProductionTroopsStart", uid); }
+void GameAPIEventHandler::onProductionTroopCompete(uint32_t uid) {
+    callLuaObjProc(mLuaRef, "onProductionTroopCompete", uid);
+}
+void GameAPIEventHandler::onProductionTroopsFinish(uint32_t uid) {
+    callLuaObjProc(mLuaRef, "onProductionTroopsFinish", uid);
+}
+void GameAPIEventHandler::onUnitUpgradeStarted(uint32_t uid, int32_t unitType) {
+    callLuaObjProc(mLuaRef, "onUnitUpgradeStarted", uid, unitType);
+}
+void GameAPIEventHandler::onTechAddedToProduction(uint32_t uid, int32_t techType, int32_t count) {
+    callLuaObjProc(mLuaRef, "onTechAddedToProduction", uid, techType, count);
+}
+void GameAPIEventHandler::onProductionTechsStart(uint32_t uid) { callLuaObjProc(mLuaRef, "onProductionTechsStart", uid); }
+void GameAPIEventHandler::onProductionTechsCompete(uint32_t uid) {
+    callLuaObjProc(mLuaRef, "onProductionTechsCompete", uid);
+}
+void GameAPIEventHandler::onProductionTechsFinish(uint32_t uid) { callLuaObjProc(mLuaRef, "onProductionTechsFinish", uid); }
+void GameAPIEventHandler::onTechUpgradeStarted(uint32_t uid, int32_t techType) {
+    callLuaObjProc(mLuaRef, "onTechUpgradeStarted", uid, techType);
+}
 void GameAPIEventHandler::onChangeAccountInfo() { callLuaObjProc(mLuaRef, "onChangeAccountInfo"); }

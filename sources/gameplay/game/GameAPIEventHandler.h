@@ -36,6 +36,19 @@ public:
     void onDronesStateChanged();
     void onExpChanged();
     void onRankChanged();
+    // Army and technologies.
+    void onStarshipUpgradeStart(uint32_t uid, int32_t shipIndex);
+    void onStarshipUpgradeComplete(uint32_t uid, int32_t shipIndex);
+    void onUnitAddedToProduction(uint32_t uid, int32_t unitType, int32_t count);
+    void onProductionTroopsStart(uint32_t uid);
+    void onProductionTroopCompete(uint32_t uid);
+    void onProductionTroopsFinish(uint32_t uid);
+    void onUnitUpgradeStarted(uint32_t uid, int32_t unitType);
+    void onTechAddedToProduction(uint32_t uid, int32_t techType, int32_t count);
+    void onProductionTechsStart(uint32_t uid);
+    void onProductionTechsCompete(uint32_t uid);
+    void onProductionTechsFinish(uint32_t uid);
+    void onTechUpgradeStarted(uint32_t uid, int32_t techType);
     void onNetworkError(const char* tag, const char* errorName, const char* errorText, int32_t code);
     void onChangeAccountInfo();
 

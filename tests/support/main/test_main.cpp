@@ -3,6 +3,13 @@
 
 #include <csignal>
 
+#ifdef __SANITIZE_ADDRESS__
+// The sanitizer runtime of GCC 12 takes a dynamic TLS block that happens to start 16 bytes into a page for an
+// old glibc layout and reads the two words before it; the leak checker's tracer then crashes at exit (seen
+// with Mesa's worker threads). Leaving __tls_get_addr alone avoids it.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
+#endif
+
 int main(int argc, char** argv) {
     // A peer that closes its socket must give EPIPE, not end the process.
     std::signal(SIGPIPE, SIG_IGN);
