@@ -20,7 +20,14 @@ enum GameEvent : unsigned char {
     // data: a PlayerSearchResult.
     EVENT_PLAYER_SEARCH_RESULT = 136,
     EVENT_ATTACK_STATUS_CHANGED = 137,
+    // A content query ended (perf_manager state dsReady, dsQueryFailed or dsAborted).
+    EVENT_CONTENT_INFO_RECEIVED = 139,
+    // A content download ended; data: a byte, 1 when "starter" was opened; none after a failure.
+    EVENT_CONTENT_PACK_DOWNLOADED = 140,
+    EVENT_CONTENT_PACK_PROGRESS = 141,
     // The game's script interface is registered.
     EVENT_GAME_SCRIPT_INTERFACE_READY = 142,
+    // A size query ended; the size in bytes is the data value itself.
+    EVENT_CONTENT_SIZE_RESULT = 143,
     EVENT_GAME_SHUTDOWN = 149,
 };

@@ -7,6 +7,8 @@
 namespace GSProtocol {
 struct Response;
 }
+class Sprite;
+struct TouchEvent;
 
 // The game root: the game's top level inside the engine. The shell calls init after engine start-up and shutdown
 // at termination; event 5 starts the game. It owns the order of the game's modules, the request-error dialogs,
@@ -66,6 +68,33 @@ void onLuaError(const char* text);
 uint32_t getNumLuaErrors();
 void onAssertionFault(const char* file, int line, const char* expression, const char* traceback);
 void onEnterBackground();
+
+// Empties the texture cache.
+void resetTextureCache();
+// Disconnects the chat; the next chat-disconnected event connects it again with the player's country.
+void reconnectChat();
+
+// The build-information label (made when the define service's parameters exist) and the admin-panel link,
+// logged with the account id masked whenever the account or the server changes.
+void updateHomeBuildInfo();
+void destroyHomeBuildInfo();
+// Destroys the label and forgets the link and the tap subscription (shutdown).
+void forgetHomeBuildInfo();
+Sprite* getHomeBuildInfoLabel();
+void setHomeBuildInfoVisible(bool visible);
+// A one-finger touch with modifier bit 0 strictly inside the visible label opens the admin panel.
+bool onHomeBuildInfoTap(const TouchEvent& touch);
+
+// Developer keys on key release, while a started base is loaded: 112 keeps the own base and restarts,
+// 113 toggles the details, 114 restarts, 123 empties the texture cache.
+void startDeveloperKeys();
+void stopDeveloperKeys();
+bool onDeveloperKey(const TouchEvent& key);
+bool areHomeInfoDetailsShown();
+
+// Support kinds: 1 missing purchase, 2 lost account, 3 bug, 4 other.
+void sendSupportEmail(int32_t kind, const char* text);
+void sendCorporationReportEmail(const char* uid, const char* name, const char* description);
 
 // How long the application keeps running in the background.
 void setBGRunTime(int32_t seconds);

@@ -1,51 +1,116 @@
 #include "sources/tools/game_tools.h"
 
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
+#include "ZEVEngine/native/app/app.h"
+#include "ZEVEngine/native/common/account_new.h"
+#include "ZEVEngine/native/common/settings.h"
+#include "ZEVEngine/native/core/Vary.h"
+#include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
 #include "ZEVEngine/native/tools/zev_time.h"
+#include "sources/root/root.h"
+
+namespace {
+
+struct TimeUnit {
+    char letter;
+    int64_t seconds;
+};
+constexpr TimeUnit kTimeUnits[] = {{'w', 604800}, {'d', 86400}, {'h', 3600}, {'m', 60}, {'s', 1}};
+
+void replaceAll(std::string& text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+// Waits on the root queue until the application is active, then restarts once.
+class GameRestartCaller final : public Vary {
+public:
+    bool update(float) override {
+        if (!app::isActive()) {
+            ZEV_LOG_INFO("wait\n");
+            return true;
+        }
+        root::restartToHUD();
+        return false;
+    }
+    void onRemovedFromQueue() override { delete this; }
+};
+
+}  // namespace
 
 namespace game_tools {
 
 int32_t parseTimeStr(const char* text) {
-    if (!text) return 0;
-    constexpr int kMaxChars = 31;
+    if (!text || !*text) return 0;
+    constexpr size_t kMaxChars = 31;
+    ZEV_ASSERT(std::strlen(text) <= kMaxChars && "!*p");
+    std::string rest(text, strnlen(text, kMaxChars));
     int64_t total = 0;
-    int64_t number = 0;
-    bool hasDigits = false;
-    for (int i = 0; i < kMaxChars && text[i]; ++i) {
-        const char c = text[i];
-        if (std::isdigit(static_cast<unsigned char>(c))) {
-            if (number < 100000000) number = number * 10 + (c - '0');
-            hasDigits = true;
-            continue;
-        }
-        if (c == ' ') continue;
-        int64_t unit = 0;
-        switch (std::tolower(static_cast<unsigned char>(c))) {
-            case 'w': unit = 604800; break;
-            case 'd': unit = 86400; break;
-            case 'h': unit = 3600; break;
-            case 'm': unit = 60; break;
-            case 's': unit = 1; break;
-            default: break;
-        }
-        if (!unit || !hasDigits) {
-            ZEV_LOG_ERROR("Bad duration text '%s'\n", text);
-            return 0;
-        }
-        total += number * unit;
-        number = 0;
-        hasDigits = false;
+    for (const TimeUnit& unit : kTimeUnits) {
+        if (rest.empty()) break;
+        size_t at = rest.find(unit.letter);
+        if (at == std::string::npos) at = rest.find(static_cast<char>(std::toupper(unit.letter)));
+        if (at == std::string::npos) continue;
+        total += std::strtoll(rest.c_str(), nullptr, 10) * unit.seconds;
+        rest.erase(0, at + 1);
     }
-    total += number;  // a trailing number without unit counts in seconds
-    return total > INT32_MAX ? INT32_MAX : static_cast<int32_t>(total);
+    if (total > INT32_MAX) return INT32_MAX;
+    return total < INT32_MIN ? INT32_MIN : static_cast<int32_t>(total);
 }
 
 int64_t getServerTime() {
     return GSProtocol::getLastServerTime() > 0 ? GSProtocol::getServerTimeCurrent()
                                                : zev_time::getSecondsSince1970();
+}
+
+int32_t rotationToIntRange(int32_t range, float angleRadians) {
+    const float turns = angleRadians / (2.0f * static_cast<float>(M_PI));
+    const int32_t index = static_cast<int32_t>(range * (turns - std::floor(turns)));
+    // A fraction that rounds up to a whole turn stays in range.
+    return index >= range ? 0 : index;
+}
+
+AdminUrl getPlayerAdminUrl(const char* accountId) {
+    std::string url = GSProtocol::getBaseUrl(true);
+    ZEV_ASSERT(!url.empty() && "!empty()");
+    if (url.empty() || url.back() != '/') url += '/';
+    std::string lower = url;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string domain = settings::get(settings::siMakerServerDomain);
+    if (!domain.empty() && lower.find(domain) != std::string::npos) {
+        const std::string production = settings::get(settings::siProductionGameServerHost);
+        if (!production.empty() && url.find(production) != std::string::npos) {
+            replaceAll(url, production, settings::get(settings::siAdminPanelHost));
+        } else {
+            replaceAll(url, "://", "://admin-");
+            replaceAll(url, "-dev", "");
+        }
+    }
+    AdminUrl result;
+    result.format("%sstar_base/players/%s/player_info", url.c_str(), accountId ? accountId : "");
+    return result;
+}
+
+AdminUrl getPlayerAdminUrl() { return getPlayerAdminUrl(account_new::getId()); }
+
+SimpleString<128> maskSecret(const char* text) {
+    constexpr size_t kShown = 4;
+    std::string masked = text ? text : "";
+    const size_t hidden = masked.size() > kShown ? masked.size() - kShown : masked.size();
+    for (size_t i = 0; i < hidden; ++i) masked[i] = '*';
+    return SimpleString<128>(masked.c_str());
+}
+
+void restartGame() {
+    auto* caller = new GameRestartCaller;
+    if (!vary::addToQueue(caller, root::kRootQueue)) delete caller;
 }
 
 }  // namespace game_tools

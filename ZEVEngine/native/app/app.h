@@ -11,6 +11,9 @@ struct TouchEvent {
         kBegan = 0,
         kMoved = 1,
         kEnded = 2,
+        kWheel = 3,
+        kKeyDown = 4,
+        kKeyUp = 5,
     };
     static constexpr int32_t kMaxPoints = 10;
     struct Point {
@@ -25,7 +28,10 @@ struct TouchEvent {
     Point allPoints[kMaxPoints];
     Point allPrevPoints[kMaxPoints];
     int32_t numAll;
-    uint8_t reserved[16];  // zeroed by the shell, read by nothing
+    Point further;       // zero from the touch shell
+    Point wheelDelta;    // kWheel
+    int32_t keyCode;     // kKeyDown, kKeyUp
+    uint32_t modifiers;  // bit flags; the touch shell leaves them 0
 };
 
 // The engine application: start-up, the frame entry, lifecycle and touches, shutdown. Main thread only.

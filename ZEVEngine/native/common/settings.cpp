@@ -24,6 +24,9 @@ const char* const kDefaults[settings::numSettings] = {
     // The conversion-tracking client's identifier and label.
     "", "",
     "0",
+    // The maker's servers: domain, production host and secure URL, admin panel; the support address.
+    "zevgames.example", "gs.zevgames.example", "https://gs.zevgames.example/", "admin.zevgames.example",
+    "support@zevgames.example",
 };
 
 struct Values {

@@ -26,6 +26,11 @@ enum SettingId : int32_t {
     siConversionId,              // the game's conversion identifier at the conversion-tracking client
     siConversionLabel,           // the label of the start-up conversion report
     siDeveloperTools,            // "1" lets scripts use the developer's aids (account switch, crash); else off
+    siMakerServerDomain,         // the game maker's server domain, for the admin-panel address
+    siProductionGameServerHost,  // host of the production game server
+    siProductionSecureUrl,       // secure base URL of the production game server
+    siAdminPanelHost,            // host of the admin panel that stands in for the production host
+    siSupportEmail,              // address of the player support mails
     numSettings,
 };
 

@@ -87,3 +87,4 @@ void GameAPIEventHandler::onProductionTechsFinish(uint32_t uid) { callLuaObjProc
 void GameAPIEventHandler::onTechUpgradeStarted(uint32_t uid, int32_t techType) {
     callLuaObjProc(mLuaRef, "onTechUpgradeStarted", uid, techType);
 }
+void GameAPIEventHandler::onChangeAccountInfo() { callLuaObjProc(mLuaRef, "onChangeAccountInfo"); }

@@ -50,6 +50,7 @@ public:
     void onProductionTechsFinish(uint32_t uid);
     void onTechUpgradeStarted(uint32_t uid, int32_t techType);
     void onNetworkError(const char* tag, const char* errorName, const char* errorText, int32_t code);
+    void onChangeAccountInfo();
 
 private:
     int32_t mLuaRef = -1;

@@ -2,6 +2,8 @@
 
 #include <lua.hpp>
 
+#include <string>
+
 #include "ZEVEngine/native/app/app.h"
 #include "ZEVEngine/native/common/config.h"
 #include "ZEVEngine/native/core/Vary.h"
@@ -23,6 +25,7 @@
 #include "sources/gameplay/map/GameLuaObject.h"
 #include "sources/gameplay/map/map.h"
 #include "sources/gameplay/map/map_coords.h"
+#include "sources/gameplay/perf_manager/perf_manager.h"
 #include "sources/root/game_events.h"
 #include "sources/root/root.h"
 #include "sources/tools/GameRestartChecker.h"
@@ -39,6 +42,7 @@ bool gInited = false;
 int64_t gStarBaseReadyTime = 0;
 bool gAttackAfterContentDownload = false;
 bool gResourcesLoadedTracked = false;
+std::string gDownloadSizeCallback;
 
 const unsigned char kGameEvents[] = {EVENT_APP_DEACTIVATE,       EVENT_APP_ENTER_BACKGROUND,
                                      EVENT_APP_RESUME_FOREGROUND, EVENT_CHAT_MESSAGE_RECEIVED,
@@ -59,6 +63,80 @@ public:
     }
     void onRemovedFromQueue() override { delete this; }
 };
+
+// Waits on queue 9 until the application is active; then restarts when the starter content arrived, else goes on
+// loading the base's resources.
+class DeferredDownloadingFinishCaller final : public Vary {
+public:
+    explicit DeferredDownloadingFinishCaller(bool starterOpened) : mStarterOpened(starterOpened) {}
+    bool update(float) override {
+        if (!app::isActive()) {
+            ZEV_LOG_INFO("wait\n");
+            return true;
+        }
+        if (mStarterOpened)
+            root::restartToHUD();
+        else if (gameAPI::profile::getStarBase())
+            game::loadResources();
+        return false;
+    }
+    void onRemovedFromQueue() override { delete this; }
+
+private:
+    bool mStarterOpened;
+};
+
+void restartAfterContentAlert() { root::restartToHUD(); }
+
+void subscribeDownload(bool subscribe) {
+    for (unsigned char event : {EVENT_CONTENT_PACK_PROGRESS, EVENT_CONTENT_PACK_DOWNLOADED}) {
+        if (subscribe)
+            event::subscribeHandler(event, &game::onEvent);
+        else
+            event::unsubscribeHandler(event, &game::onEvent);
+    }
+}
+
+void resubscribeContentInfo() {
+    for (unsigned char event : {EVENT_CONTENT_SIZE_RESULT, EVENT_CONTENT_INFO_RECEIVED}) {
+        event::unsubscribeHandler(event, &game::onEvent);
+        event::subscribeHandler(event, &game::onEvent);
+    }
+}
+
+void onContentInfo() {
+    switch (perf_manager::getState()) {
+        case perf_manager::dsReady:
+            subscribeDownload(true);
+            callLuaProc("Loading", "startDownloading", static_cast<double>(perf_manager::getDownloadSize()));
+            perf_manager::startDownload();
+            break;
+        case perf_manager::dsQueryFailed:
+            // Title and text in the same order as the download-error alert.
+            platform::showAlert("Error", "Error has occurred while requesting content info!",
+                                &restartAfterContentAlert);
+            break;
+        default:
+            break;
+    }
+}
+
+void onContentDownloaded(const uint8_t* starter) {
+    subscribeDownload(false);
+    switch (perf_manager::getState()) {
+        case perf_manager::dsDownloaded: {
+            auto* caller = new DeferredDownloadingFinishCaller(starter && *starter);
+            if (!vary::addToQueue(caller, root::kRootQueue)) delete caller;
+            break;
+        }
+        case perf_manager::dsFailed:
+            platform::showAlert("Error", "Error has occurred while downloading content info!",
+                                &restartAfterContentAlert);
+            break;
+        default:
+            break;
+    }
+}
 
 void connectChat(const StarBase& base) {
     if (chat::isConnected() || chat::isConnecting()) {
@@ -134,6 +212,20 @@ void onEvent(unsigned char event, void* data) {
         case EVENT_ATTACK_STATUS_CHANGED:
             callLuaProc(nullptr, "onAttackStatusChanged");
             break;
+        case EVENT_CONTENT_INFO_RECEIVED:
+            onContentInfo();
+            break;
+        case EVENT_CONTENT_PACK_DOWNLOADED:
+            onContentDownloaded(static_cast<const uint8_t*>(data));
+            break;
+        case EVENT_CONTENT_PACK_PROGRESS:
+            callLuaProc("Loading", "setDownloadProgress", perf_manager::getProgress());
+            break;
+        case EVENT_CONTENT_SIZE_RESULT:
+            if (!gDownloadSizeCallback.empty())
+                callLuaProc(nullptr, gDownloadSizeCallback.c_str(),
+                            static_cast<double>(reinterpret_cast<intptr_t>(data)));
+            break;
         default:
             break;
     }
@@ -141,6 +233,7 @@ void onEvent(unsigned char event, void* data) {
 
 void init(int32_t mode) {
     subscribeAll(true);
+    resubscribeContentInfo();
     if (!luaZev::loadScript("scripts/GameLogic.lua", file::stData))
         ZEV_LOG_ERROR("Fail to load 'scripts/GameLogic.lua'\n");
     callLuaProc(nullptr, "GameLogicInit");
@@ -152,10 +245,14 @@ void init(int32_t mode) {
     camerahlx::moveTo(Vec2(map::kMapWidth * 0.5f, map::kMapHeight * 0.5f), camerahlx::aForce);
     starbase_border::init();
     gInited = true;
-    loadResources();
+    if (perf_manager::needDownload())
+        perf_manager::queryContent();
+    else
+        loadResources();
 }
 
 void loadResources() {
+    resubscribeContentInfo();
     StarBase* base = gameAPI::profile::getStarBase();
     if (callLuaFunc<bool>(nullptr, "luaCheckNeedDownloadResources")) {
         callLuaProc(nullptr, "luaShowDownloadResourcesConfirmationDialog");
@@ -251,6 +348,9 @@ void shutdown() {
     vary::clearQueue(root::kEffectsQueue);
     subscribeAll(false);
     unsubscribeLoading();
+    subscribeDownload(false);
+    for (unsigned char event : {EVENT_CONTENT_SIZE_RESULT, EVENT_CONTENT_INFO_RECEIVED})
+        event::unsubscribeHandler(event, &onEvent);
     callLuaProc(nullptr, "onShutdownGame");
     camerahlx::shutdown();
     map::shutdown();
@@ -271,6 +371,10 @@ void onInternetConnectionStateChanged(int32_t state) { callLuaProc(nullptr, "onI
 void listenForStarBase() {
     event::unsubscribeHandler(EVENT_STAR_BASE_READY, &onEvent);
     event::subscribeHandler(EVENT_STAR_BASE_READY, &onEvent);
+}
+
+void setDownloadSizeCallbackEnabled(bool enabled) {
+    gDownloadSizeCallback = enabled ? "luaOnGotDownloadContentSize" : "";
 }
 
 bool takeAttackAfterContentDownload() {

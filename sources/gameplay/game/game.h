@@ -41,5 +41,7 @@ void onInternetConnectionStateChanged(int32_t state);
 void listenForStarBase();
 // Whether the last attack load took too long; reading clears it.
 bool takeAttackAfterContentDownload();
+// Event 143 calls the script function "luaOnGotDownloadContentSize" with the size while enabled.
+void setDownloadSizeCallbackEnabled(bool enabled);
 
 }  // namespace game

@@ -4,6 +4,7 @@
 #include "sources/gameplay/game/TextureModeScriptExport.h"
 #include "sources/gameplay/game/game_script_export.h"
 #include "sources/pages/PageScriptExport.h"
+#include "sources/root/root_script_export.h"
 
 namespace game_export {
 
@@ -14,6 +15,7 @@ void registerAll() {
     luaZevEngineExport::registerAll();
     page_export::registerAll();
     game::exportSessionScriptInterface();
+    root::exportScriptFunctions();
     texture_mode_export::exportFunctions();
 }
 

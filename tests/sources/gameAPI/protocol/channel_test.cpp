@@ -57,6 +57,9 @@ TEST_F(ChannelTest, EachArgumentTypeHasItsWireFields) {
     EXPECT_EQ(action.args(4).data(), "titan");
     EXPECT_EQ(action.args(5).data(), std::string("Z\0\0\0\xe9\0\0\0", 8)) << "wide text: 4 bytes per character";
     EXPECT_FALSE(action.args(5).has_string_value());
+    std::string canonical;
+    ASSERT_TRUE(action.SerializeToString(&canonical));
+    EXPECT_EQ(gameAPI::protocol::getBatch().items(0).value(), canonical) << "the bytes protobuf itself writes";
 }
 
 TEST_F(ChannelTest, IndicesRiseByOneAndProductionAddsBecomeOneAction) {

@@ -3,14 +3,23 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "ZEVEngine/native/app/app.h"
+#include "ZEVEngine/native/common/content.h"
+#include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/network/chat/chat.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameplay/game/game.h"
 #include "sources/gameplay/game/gameExport.h"
 #include "sources/gameplay/game/game_script_export.h"
+#include "sources/gameplay/perf_manager/perf_manager.h"
+#include "tests/ZEVEngine/native/core/file_fixture.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
+#include "tests/support/content_server/content_server.h"
 
 namespace session_test {
 namespace {
@@ -51,6 +60,81 @@ protected:
         return pumpUntilSeen(EVENT_STAR_BASE_SCENE_LOADED);
     }
 };
+
+struct Alert {
+    std::string title;
+    std::string text;
+    platform::AlertCallback onClosed;
+};
+std::vector<Alert> gAlerts;
+
+// Wanted content archives are fetched before the scene: a failed query or download shows its alert and restarts
+// when closed; the starter archive restarts at once; any other archive lets the loading go on.
+TEST_F(GameTest, WantedContentIsFetchedBeforeTheSceneAndItsErrorsRestart) {
+    struct Case {
+        const char* archive;
+        bool queryFails;
+        bool downloadDrops;
+        const char* alertText;  // null: no alert
+        bool sceneBuilt;
+    };
+    const Case cases[] = {
+        {"units", true, false, "Error has occurred while requesting content info!", false},
+        {"units", false, true, "Error has occurred while downloading content info!", false},
+        {"starter", false, false, nullptr, false},
+        {"units", false, false, nullptr, true},
+    };
+    platform::setShowAlertCallback([](const char* title, const char* text, platform::AlertCallback onClosed) {
+        gAlerts.push_back({title, text, onClosed});
+    });
+    platform::setGetNetworkReachabilityCallback([] { return 1; });
+    support::ContentServer contentServer;
+    ASSERT_TRUE(contentServer.start());
+    const std::filesystem::path zipPath = std::filesystem::temp_directory_path() / "game_test_pack.zip";
+    file_test::makeZip(zipPath, {{"pack.txt", std::string(3000, 'p')}}, true);
+    const std::string bytes = file_test::slurp(zipPath);
+    std::filesystem::remove(zipPath);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.archive) + (c.queryFails ? " query fails" : "") + (c.downloadDrops ? " drops" : ""));
+        gAlerts.clear();
+        events.clear();
+        contentServer.setFile(std::string("packs/") + c.archive + ".zip", bytes);
+        contentServer.setDropAfter(c.downloadDrops ? std::optional<size_t>(10) : std::nullopt);
+        server.setAnswer(content::kDefaultUpdateCheckUrl,
+                         c.queryFails ? GameServer::failure(500, "INTERNAL", "down")
+                                      : GameServer::success(
+                                            "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key><dict>"
+                                            "<key>name</key><string>" + std::string(c.archive) + "</string>"
+                                            "<key>type</key><string>full</string><key>url</key><string>" +
+                                            contentServer.url(false) + "packs/" + c.archive + ".zip</string>"
+                                            "<key>size</key><integer>" + std::to_string(bytes.size()) +
+                                            "</integer><key>state</key><string>v1</string></dict></dict></plist>"));
+        perf_manager::init();
+        ASSERT_TRUE(perf_manager::wantZip(c.archive));
+        server.setAnswer(kOwnerEnter, GameServer::success(builder::serialise(builder::sampleOwnBase())));
+        game::listenForStarBase();
+        ASSERT_TRUE(gameAPI::profile::requestOwnStarBase(false));
+        ASSERT_TRUE(pumpUntil([this] {
+            return events.count(EVENT_STAR_BASE_SCENE_LOADED) > 0 || !gAlerts.empty() ||
+                   (events.count(EVENT_STAR_BASE_READY) > 0 && !gameAPI::profile::getStarBase());
+        }));
+        EXPECT_EQ(events.count(EVENT_STAR_BASE_SCENE_LOADED) > 0, c.sceneBuilt);
+        if (c.alertText) {
+            ASSERT_EQ(gAlerts.size(), 1u);
+            EXPECT_EQ(gAlerts[0].title, "Error");
+            EXPECT_EQ(gAlerts[0].text, c.alertText);
+            EXPECT_NE(gameAPI::profile::getStarBase(), nullptr) << "the base stays until the alert is closed";
+            gAlerts[0].onClosed();
+        } else {
+            EXPECT_TRUE(gAlerts.empty());
+        }
+        EXPECT_EQ(gameAPI::profile::getStarBase() == nullptr, !c.sceneBuilt) << "the game restarted";
+        game::shutdown();
+        perf_manager::shutdown();
+        content::close(c.archive);
+        content::remove(c.archive);
+    }
+}
 
 TEST_F(GameTest, ABaseReadyWhileInactiveWaitsForActivation) {
     app::testing::setActivity(false, false);

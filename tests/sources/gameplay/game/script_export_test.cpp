@@ -59,7 +59,10 @@ TEST_F(ScriptExportTest, TheGameNamesComeInTheirOrder) {
         "gameUpdate",                "gameStartListenInput",       "profile_isStarBaseRequesting",
         "protocol_resetNoActionTime", "protocol_disableActions",   "protocol_sendActionsForced",
         "root_openURL",              "root_isFirstGameLaunch",     "root_isNewGameSession",
-        "root_canUseFacebookForLogin", "resourceLoader_startAsync",  "TextureMode_need2xUI",
+        "root_canUseFacebookForLogin", "resourceLoader_startAsync",  "sendSupportEmail",
+        "sendCorporationReportEmail", "root_exit",                 "root_isSoundSystemValid",
+        "root_isUseTopBarForWebVersion", "root_resetTextureCache", "root_logFirebaseEvent",
+        "TextureMode_need2xUI",
         "TextureMode_canUse05x",
     };
     EXPECT_EQ(tail(namesOf(luaZev::getFuncsList()), functions.size()), functions);
