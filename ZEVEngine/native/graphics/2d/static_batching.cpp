@@ -132,7 +132,8 @@ void buildBatch(StaticBatchInfo* first, StaticBatchInfo* last, int32_t count) {
         gVertices[size_t(i)].x -= minX;
         gVertices[size_t(i)].y -= minY;
     }
-    Mesh* mesh = numVerts > 0 ? Mesh::create(gVertices.data(), uint32_t(numVerts), ptTriangleList,
+    const bool room = MeshSprite::canCreate() && mesh_registry::getCount() < Mesh::kMaxMeshes;
+    Mesh* mesh = room && numVerts > 0 ? Mesh::create(gVertices.data(), uint32_t(numVerts), ptTriangleList,
                                              vertex_layout::kSprite)
                               : nullptr;
     if (mesh && mesh->getState() != msReady) {

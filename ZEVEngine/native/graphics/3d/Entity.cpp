@@ -27,7 +27,7 @@ void Entity::shutdown() { gPool.destroy(); }
 int32_t Entity::getNumObtained() { return int32_t(gPool.numUsed()); }
 
 Entity* Entity::create(Model* model, const char* name, int32_t renderList) {
-    if (!model) return nullptr;
+    if (!model || !gPool.canObtain()) return nullptr;
     void* memory = gPool.obtain();
     if (!memory) return nullptr;
     Entity* entity = new (memory) Entity(model, name);
@@ -72,15 +72,13 @@ void Entity::destroyOne(Entity* entity) {
 
 void Entity::remove(Entity* entity) {
     if (!entity) return;
-    // The attached entities lie behind it in its chain; the chain is bounded by the pool.
-    for (Entity* e = entity->mNext; e;) {
-        Entity* next = e->mNext;
-        if (e->isAttachedTo(entity)) {
-            destroyOne(e);
-            next = entity->mNext;  // the walk restarts: destroying may have cut links
-        }
-        e = next;
+    // The attached entities lie behind it in its chain (bounded by the pool); found before any is destroyed.
+    Entity* attached[kPoolSize];
+    uint32_t count = 0;
+    for (Entity* e = entity->mNext; e && count < kPoolSize; e = e->mNext) {
+        if (e->isAttachedTo(entity)) attached[count++] = e;
     }
+    for (uint32_t i = 0; i < count; ++i) destroyOne(attached[i]);
     destroyOne(entity);
 }
 

@@ -37,7 +37,6 @@ void drawEntitiy(Render& render, const Entity& entity, const glm::mat4& projecti
     render.setShader(nullptr, nullptr);
     render.setMesh(nullptr);
     render.bindTexture(nullptr, 0);
-    render.setDepthWrite(true);
     render.checkError(__FILE__, __LINE__);
 }
 

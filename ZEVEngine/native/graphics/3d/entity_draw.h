@@ -9,7 +9,7 @@ namespace entity_draw {
 
 // Draws one entity through its shader slot with the entity projection and view: placed at its position plus the
 // view offset, rotated and scaled, all times the layer scale, with its depth, cull and blend state. A hidden
-// entity is skipped; one that can't be drawn is logged. Leaves depth writing on, so the next depth clear works.
+// entity is skipped; one that can't be drawn is logged.
 void drawEntitiy(Render& render, const Entity& entity, const glm::mat4& projection, const glm::mat4& view,
                  float layerScale);
 

@@ -35,14 +35,7 @@ struct Md5Mesh {
     std::vector<Md5Weight> weights;
 };
 
-struct SkinnedVertex {
-    float position[3];
-    float uv[2];
-    float normal[3];
-    float joints[4];
-    float weights[4];
-};
-static_assert(sizeof(SkinnedVertex) == 64, "the skinned layout");
+using md5::SkinnedVertex;
 
 // A joint line: name, parent, position, orientation x y z; composed with its parent's written record.
 bool readJoint(const char* line, int32_t j, int32_t numJoints, Joint* joints, int32_t capacity) {
@@ -148,17 +141,19 @@ bool buildCorners(const std::vector<Md5Mesh>& meshes, std::vector<MendCorner>& c
     return true;
 }
 
-Mesh* makeMesh(const std::vector<MendCorner>& corners, const std::vector<SkinnedVertex>& skins) {
+bool mend(const std::vector<MendCorner>& corners, const std::vector<SkinnedVertex>& skins,
+          md5::SkinnedMeshData& out) {
     MendedMesh mended;
     if (!mendMesh(corners, mended)) {
         ZEV_LOG_ERROR("Couldn't mend mesh vertices\n");
-        return nullptr;
+        return false;
     }
     if (mended.vertices.size() > kMaxVertices) {
         ZEV_LOG_ERROR("Error: mesh has %u vertices, more than %u\n", uint32_t(mended.vertices.size()), kMaxVertices);
-        return nullptr;
+        return false;
     }
-    std::vector<SkinnedVertex> vertices(mended.vertices.size());
+    std::vector<SkinnedVertex>& vertices = out.vertices;
+    vertices.resize(mended.vertices.size());
     for (size_t i = 0; i < vertices.size(); ++i) {
         const MendedVertex& m = mended.vertices[i];
         SkinnedVertex& out = vertices[i];
@@ -167,9 +162,8 @@ Mesh* makeMesh(const std::vector<MendCorner>& corners, const std::vector<Skinned
         std::memcpy(out.uv, &m.uv, sizeof(out.uv));
         std::memcpy(out.normal, &m.normal, sizeof(out.normal));
     }
-    std::vector<uint16_t> indices(mended.indices.begin(), mended.indices.end());
-    return Mesh::createIndexed(vertices.data(), uint32_t(vertices.size()), ptTriangleList,
-                               vertex_layout::kSkinnedModel, indices.data(), uint32_t(indices.size()), itUInt16);
+    out.indices.assign(mended.indices.begin(), mended.indices.end());
+    return true;
 }
 
 }  // namespace
@@ -177,8 +171,17 @@ Mesh* makeMesh(const std::vector<MendCorner>& corners, const std::vector<Skinned
 namespace md5 {
 
 Mesh* loadMesh(const char* path, Joint* joints, int32_t jointCapacity, int32_t* numJoints) {
+    SkinnedMeshData data;
+    if (!readMesh(path, joints, jointCapacity, numJoints, data)) return nullptr;
+    return Mesh::createIndexed(data.vertices.data(), uint32_t(data.vertices.size()), ptTriangleList,
+                               vertex_layout::kSkinnedModel, data.indices.data(), uint32_t(data.indices.size()),
+                               itUInt16);
+}
+
+bool readMesh(const char* path, Joint* joints, int32_t jointCapacity, int32_t* numJoints, SkinnedMeshData& out) {
+    out = SkinnedMeshData{};
     md5_text::FileText file(path, "Error: couldn't open '%s'!\n");
-    if (!file.ok()) return nullptr;
+    if (!file.ok()) return false;
     for (int32_t j = 0; joints && j < jointCapacity; ++j) joints[j] = Joint{};
     if (!joints) jointCapacity = 0;
     int32_t declaredJoints = 0;
@@ -231,12 +234,11 @@ Mesh* loadMesh(const char* path, Joint* joints, int32_t jointCapacity, int32_t* 
         }
         return true;
     });
-    if (!read) return nullptr;
+    if (!read) return false;
     if (numJoints) *numJoints = declaredJoints;
     std::vector<MendCorner> corners;
     std::vector<SkinnedVertex> skins;
-    if (!buildCorners(meshes, corners, skins)) return nullptr;
-    return makeMesh(corners, skins);
+    return buildCorners(meshes, corners, skins) && mend(corners, skins, out);
 }
 
 }  // namespace md5

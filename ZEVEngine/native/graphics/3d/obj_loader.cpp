@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "ZEVEngine/native/core/zev_log.h"
@@ -12,11 +13,7 @@
 
 namespace {
 
-struct ObjVertex {
-    glm::vec3 position;
-    glm::vec2 uv;
-    glm::vec3 normal;
-};
+using ObjVertex = obj::ModelVertex;
 static_assert(sizeof(ObjVertex) == 32, "the model layout");
 
 struct ObjTables {
@@ -92,8 +89,16 @@ Mesh* mendedMesh(const std::vector<ObjVertex>& vertices) {
 namespace obj {
 
 Mesh* loadMesh(const char* path, bool mend) {
+    std::vector<ModelVertex> vertices;
+    if (!readVertices(path, vertices)) return nullptr;
+    if (mend) return mendedMesh(vertices);
+    return Mesh::create(vertices.data(), uint32_t(vertices.size()), ptTriangleList, vertex_layout::kModel);
+}
+
+bool readVertices(const char* path, std::vector<ModelVertex>& out) {
+    out.clear();
     md5_text::FileText file(path, "Error: couldn't open '%s'!\n");
-    if (!file.ok()) return nullptr;
+    if (!file.ok()) return false;
     ObjTables t;
     size_t counts[4] = {};
     forEachLine(file.text(), file.size(), [&](const char* line) {
@@ -133,13 +138,13 @@ Mesh* loadMesh(const char* path, bool mend) {
         }
         return true;
     });
-    if (!read) return nullptr;
+    if (!read) return false;
     if (t.vertices.size() != 3 * t.numFaces || t.vertices.empty()) {
         ZEV_LOG_ERROR("Couldn't read data!\n");
-        return nullptr;
+        return false;
     }
-    if (mend) return mendedMesh(t.vertices);
-    return Mesh::create(t.vertices.data(), uint32_t(t.vertices.size()), ptTriangleList, vertex_layout::kModel);
+    out = std::move(t.vertices);
+    return true;
 }
 
 }  // namespace obj

@@ -10,6 +10,13 @@ uniform mat4 modelViewMat;
 uniform mat4 boneMats[24];
 
 varying vec2 vTexCoord;
+varying float vLight;
+
+// Light from the viewer: faces turned to the screen are lit fully, others down to the ambient floor.
+float lightOf(vec3 n) {
+    vec3 viewNormal = normalize(mat3(modelViewMat) * n);
+    return 0.4 + 0.6 * max(viewNormal.z, 0.0);
+}
 
 void main() {
     vec4 local = vec4(position, 1.0);
@@ -22,4 +29,5 @@ void main() {
     }
     gl_Position = projMat * modelViewMat * skinned;
     vTexCoord = texCoord;
+    vLight = lightOf(normal);
 }
