@@ -1,7 +1,7 @@
 // A base-like scene of 6,000 static sprites (10 textures of 32 × 32, 3 layers, spread over 1024 × 768) on Mesa
 // llvmpipe, drawn once with static batching and once one by one in the same run: the renderer's CPU time per steady
 // frame (Render::draw, thread CPU clock, 200 frames after 20 warm-up frames), and a rebuild after moving one sprite
-// against a rebuild after moving all. vs_unbatched (goal ≤ 0.2) and one_vs_all are the ratios.
+// against a rebuild after moving all (means of 20). vs_unbatched (goal ≤ 0.2) and one_vs_all are the ratios.
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
@@ -54,11 +54,19 @@ double drawCpuMsPerFrame(support::GlRig& rig) {
     return total / kCountedFrames;
 }
 
+// Mean over kRebuilds rebuilds, each after moving the sprites by one point.
+constexpr int32_t kRebuilds = 20;
+
 double rebuildMs(const std::vector<Sprite*>& moved) {
-    for (Sprite* s : moved) s->setPosition(s->getX() + 1.0f, s->getY());
-    const double start = cpuMs();
-    staticBatching::rebuild();
-    return cpuMs() - start;
+    double total = 0.0;
+    for (int32_t i = 0; i < kRebuilds; ++i) {
+        const float dx = i % 2 ? -1.0f : 1.0f;
+        for (Sprite* s : moved) s->setPosition(s->getX() + dx, s->getY());
+        const double start = cpuMs();
+        staticBatching::rebuild();
+        total += cpuMs() - start;
+    }
+    return total / kRebuilds;
 }
 
 void BM_StaticBatchingBaseScene(benchmark::State& state) {
@@ -98,6 +106,7 @@ void BM_StaticBatchingBaseScene(benchmark::State& state) {
             const double batched = drawCpuMsPerFrame(rig);
             const double one = rebuildMs({sprites[kSprites / 2]});
             const double all = rebuildMs(sprites);
+            const int32_t batches = staticBatching::getNumBatches();
             for (Sprite* s : sprites) s->destroy();
             staticBatching::rebuild();
 
@@ -108,7 +117,7 @@ void BM_StaticBatchingBaseScene(benchmark::State& state) {
             state.counters["rebuild_one_ms"] = one;
             state.counters["rebuild_all_ms"] = all;
             state.counters["one_vs_all"] = one / all;
-            state.counters["batches"] = staticBatching::getNumBatches();
+            state.counters["batches"] = batches;
         }
         for (Material* m : materials) m->release();
         for (Texture* t : textures) t->release();
