@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "ZEVEngine/native/core/task.h"
 #include "ZEVEngine/native/graphics/Render.h"
@@ -132,4 +133,22 @@ glm::mat4 Camera3D::getOrthoProjection() {
     m[3][2] = -(mFar + mNear) / (mFar - mNear);
     m[3][3] = 1.0f;
     return m;
+}
+
+glm::mat4 Camera3D::getEntityViewMatrix() {
+    Render* render = render::getRender();
+    const float scale = render ? render->getContentScale() : 1.0f;
+    CriticalSectionLock lock(mLock);
+    glm::mat4 m(1.0f);
+    m[3][0] = -std::trunc(mPosition.x * scale);
+    m[3][1] = std::trunc(mPosition.y * scale);
+    return m;
+}
+
+glm::mat4 Camera3D::getEntityProjection() {
+    float w = 0.0f;
+    float h = 0.0f;
+    float scale = 1.0f;
+    if (!readScreen(w, h, scale)) return glm::mat4(1.0f);
+    return glm::ortho(-w * 0.5f, w * 0.5f, -h * 0.5f, h * 0.5f, -kEntityDepth, kEntityDepth);
 }

@@ -41,6 +41,13 @@ public:
     glm::mat4 getPerspectiveProjection();
     // Identity without a renderer; y grows upward.
     glm::mat4 getOrthoProjection();
+    // Entity space: pixels with y growing upward (a world y is negated). The view puts the camera's point, in
+    // whole pixels, at the origin; the projection covers the screen around it with depths from
+    // -kEntityDepth (far) to kEntityDepth (near), so an entity lands where a sprite at its position would.
+    static constexpr float kEntityDepth = 1000.0f;
+    glm::mat4 getEntityViewMatrix();
+    // Identity without a renderer.
+    glm::mat4 getEntityProjection();
 
 private:
     glm::vec3 mUp{0.0f, 1.0f, 0.0f};

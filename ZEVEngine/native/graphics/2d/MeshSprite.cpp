@@ -33,6 +33,11 @@ MeshSprite* MeshSprite::create(Mesh* mesh, Texture* texture, int32_t layer, floa
     return memory ? new (memory) MeshSprite(mesh, texture, layer, width, height) : nullptr;
 }
 
+bool MeshSprite::canCreate() {
+    CriticalSectionLock lock(gLock);
+    return gPool.canObtain();
+}
+
 void MeshSprite::remove(MeshSprite* sprite) {
     if (!sprite) return;
     CriticalSectionLock lock(gLock);

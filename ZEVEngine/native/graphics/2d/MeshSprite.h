@@ -24,6 +24,8 @@ public:
 
     // Takes a reference to the mesh and the texture; null when the pool is exhausted or either is missing.
     static MeshSprite* create(Mesh* mesh, Texture* texture, int32_t layer, float width, float height);
+    // A free element is left in the pool.
+    static bool canCreate();
     static void remove(MeshSprite* sprite);
 
     Mesh* getMesh() const { return mMesh; }

@@ -1,7 +1,6 @@
 #include "ZEVEngine/native/graphics/2d/sprite_pass.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "ZEVEngine/native/core/prerequisites.h"
@@ -9,6 +8,10 @@
 #include "ZEVEngine/native/graphics/2d/SSI/SSISpriteColorMatrix.h"
 #include "ZEVEngine/native/graphics/2d/SSI/SSISpriteDefault.h"
 #include "ZEVEngine/native/graphics/2d/Sprite.h"
+#include "ZEVEngine/native/graphics/2d/sprite_quad.h"
+#include "ZEVEngine/native/graphics/2d/static_batching.h"
+#include "ZEVEngine/native/graphics/3d/Entity.h"
+#include "ZEVEngine/native/graphics/3d/entity_draw.h"
 #include "ZEVEngine/native/graphics/Material.h"
 #include "ZEVEngine/native/graphics/Render.h"
 #include "ZEVEngine/native/graphics/render/Mesh.h"
@@ -28,7 +31,6 @@ struct VisibleSprite {
 constexpr int32_t kRecordStep = 100;
 constexpr int32_t kBatchStep = 100;
 constexpr int32_t kVertexSlack = 600;
-constexpr float kDegToRad = 0.017453294f;
 
 VisibleSprite* gVisible = nullptr;
 int32_t gNumVisible = 0;
@@ -130,56 +132,25 @@ bool clip(VisibleSprite& v, bool rotated) {
 
 // The quad of a plain or animated sprite in pixels with its texture coordinates; false when it is not seen.
 bool placeQuad(VisibleSprite& v, float s, float ox, float oy) {
-    const Sprite& sprite = *v.sprite;
-    const Material* material = sprite.getMaterial();
-    if (!material || !material->getTexture()) return false;
-    v.texture = material->getTexture();
-    const bool flipX = sprite.hasFlag(sfFlipX);
-    const bool flipY = sprite.hasFlag(sfFlipY);
-    const float hx = sprite.getWidth() * 0.5f;
-    const float hy = sprite.getHeight() * 0.5f;
-    const float cx = sprite.getX() + hx + ox;
-    const float cy = sprite.getY() + hy + oy;
-    const float dx = flipX ? -float(material->getOffsetX()) : float(material->getOffsetX());
-    const float dy = flipY ? -float(material->getOffsetY()) : float(material->getOffsetY());
-    const float uLeft = flipX ? material->getUMax() : material->getUMin();
-    const float uRight = flipX ? material->getUMin() : material->getUMax();
-    const float vTop = flipY ? material->getVMax() : material->getVMin();
-    const float vBottom = flipY ? material->getVMin() : material->getVMax();
-    const float local[4][2] = {{-hx, -hy}, {hx, -hy}, {-hx, hy}, {hx, hy}};
-    const float uv[4][2] = {{uLeft, vTop}, {uRight, vTop}, {uLeft, vBottom}, {uRight, vBottom}};
-    const float angle = sprite.getAngle();
-    const float cosA = angle != 0.0f ? std::cos(angle * kDegToRad) : 1.0f;
-    const float sinA = angle != 0.0f ? std::sin(angle * kDegToRad) : 0.0f;
-    const float* color = sprite.getColor();
+    if (!spriteQuad(*v.sprite, s, ox, oy, v.corners)) return false;
+    v.texture = v.sprite->getMaterial()->getTexture();
     v.minX = v.minY = 10000000.0f;
     v.maxX = v.maxY = -10000000.0f;
-    for (int i = 0; i < 4; ++i) {
-        const float X = sprite.getScaleX() * (dx + local[i][0]);
-        const float Y = sprite.getScaleY() * (dy + local[i][1]);
-        SpriteVertex& c = v.corners[i];
-        c.x = s * (cx + cosA * X - sinA * Y);
-        c.y = s * (cy + sinA * X + cosA * Y);
-        c.u = uv[i][0];
-        c.v = uv[i][1];
-        c.r = color[0];
-        c.g = color[1];
-        c.b = color[2];
-        c.a = color[3];
+    for (const SpriteVertex& c : v.corners) {
         v.minX = std::min(v.minX, c.x);
         v.maxX = std::max(v.maxX, c.x);
         v.minY = std::min(v.minY, c.y);
         v.maxY = std::max(v.maxY, c.y);
     }
     if (isOffScreen(v.minX, v.minY, v.maxX, v.maxY)) return false;
-    return gView.numClipRects == 0 || clip(v, angle != 0.0f);
+    return gView.numClipRects == 0 || clip(v, v.sprite->getAngle() != 0.0f);
 }
 
 bool isDrawable(const Sprite& sprite) {
     return !sprite.hasFlag(sfHidden) && sprite.getAlpha() > 0.0f && sprite.getScaleX() != 0.0f &&
            sprite.getScaleY() != 0.0f && sprite.getWidth() != 0.0f && sprite.getHeight() != 0.0f &&
            sprite.getLayer() >= gView.lowestLayer && sprite.getLayer() <= gView.highestLayer &&
-           !sprite.getSBatchEntry() && sprite.getShaderInfo();
+           !staticBatching::isBatched(sprite.getSBatchEntry()) && sprite.getShaderInfo();
 }
 
 // Tests one sprite and fills its record; false when it is not drawn.
@@ -266,6 +237,11 @@ void startBatch(VisibleSprite& v, const GridRange& range, bool nearestMin, bool 
     batch.capacity = 6;
     batch.numVerts = 0;
     v.batch = id;
+    if (batch.entities) {
+        // Entity batches get no vertices: a later sprite of the texture must not join them.
+        batch.open = 0;
+        Texture::setTextureUseId(v.texture, -1);
+    }
     if (sprite.isMeshSprite()) {
         batch.custom = 1;
         batch.meshSprite = static_cast<MeshSprite*>(&sprite);
@@ -396,10 +372,18 @@ int32_t drawBatches(Render& render) {
     render.setMesh(nullptr);
     render.setBlendMode(bmNormal);
     const glm::mat4 view = render.getCamera2D()->getViewMatrix();
+    const glm::mat4 entityProjection = render.getCamera3D()->getEntityProjection();
+    const glm::mat4 entityView = render.getCamera3D()->getEntityViewMatrix();
+    const float entityLayerScale = render.getLayerScaleFactor(render.getEntityLayer());
     for (int32_t i = 0; i < gBatchBufferPos; ++i) {
         const SpriteBatch& batch = gBatches[i];
         if (batch.entities) {
-            // Entities are drawn by the 3D part; their sprite's quad is not.
+            // The carrying sprite's quad is not drawn, its entity chain is.
+            for (const Entity* entity = batch.entities; entity; entity = entity->getNext()) {
+                entity_draw::drawEntitiy(render, *entity, entityProjection, entityView, entityLayerScale);
+            }
+            render.setDepthTest(false, false);
+            render.setCullFace(false);
             continue;
         }
         if (batch.custom) {

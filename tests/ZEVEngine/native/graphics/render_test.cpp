@@ -7,6 +7,7 @@
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/graphics/3d/Entity.h"
+#include "ZEVEngine/native/graphics/3d/Model.h"
 #include "ZEVEngine/native/graphics/Render.h"
 #include "ZEVEngine/native/graphics/render/Texture.h"
 #include "tests/support/assertion_capture.h"
@@ -61,8 +62,10 @@ TEST_F(RenderLifeTest, ForgetsEntitiesStillRegisteredAtShutdown) {
     GlRig rig(32, 32, false);
     ASSERT_TRUE(rig.startRenderer());
     Render* render = render::getRender();
-    auto* a = new Entity;
-    auto* b = new Entity;
+    Model* model = Model::create("listed", nullptr, nullptr, 0);
+    Entity* a = Entity::create(model, "a", 2);
+    Entity* b = Entity::create(model, "b", 2);
+    model->release();  // the entities hold it
     render->addEntity(a, 0);
     render->addEntity(b, 1);
     render->addEntity(a, 1);  // moves between the lists
@@ -81,19 +84,19 @@ TEST_F(RenderLifeTest, EntityListsHoldAtMost256) {
     GlRig rig(32, 32);
     ASSERT_TRUE(rig.ok());
     Render* render = render::getRender();
+    Model* model = Model::create("listed", nullptr, nullptr, 0);
     std::vector<Entity*> entities;
-    for (int i = 0; i < 257; ++i) {
-        entities.push_back(new Entity);
-        render->addEntity(entities.back(), 0);
-    }
+    for (int i = 0; i < 256; ++i) entities.push_back(Entity::create(model, "e", 0));
     EXPECT_EQ(render->getNumEntities(0), 256u);
-    EXPECT_EQ(entities.back()->getRenderList(), Render::kNoEntityList);
-    delete entities.back();
+    // The entity pool is as large as one list: a 257th entity can't be made at all.
+    EXPECT_EQ(Entity::create(model, "e", 0), nullptr);
+    Entity::remove(entities.back());
     entities.pop_back();
-    delete entities.front();  // leaves its list on the way
-    EXPECT_EQ(render->getNumEntities(0), 255u);
-    for (size_t i = 1; i < entities.size(); ++i) delete entities[i];
+    Entity::remove(entities.front());  // leaves its list on the way
+    EXPECT_EQ(render->getNumEntities(0), 254u);
+    for (size_t i = 1; i < entities.size(); ++i) Entity::remove(entities[i]);
     EXPECT_EQ(render->getNumEntities(0), 0u);
+    model->release();
 }
 
 class RenderStateTest : public support::AssertionTest {
