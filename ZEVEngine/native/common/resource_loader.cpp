@@ -15,6 +15,8 @@
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/graphics/Material.h"
 #include "ZEVEngine/native/graphics/Render.h"
+#include "ZEVEngine/native/graphics/3d/Anim.h"
+#include "ZEVEngine/native/graphics/3d/Model.h"
 #include "ZEVEngine/native/media/sound/SoundLoader.h"
 #include "ZEVEngine/native/media/sound/SoundManager.h"
 #include "ZEVEngine/native/tools/RefCount.h"
@@ -64,8 +66,12 @@ bool gCancel = false;
 int32_t gExpected = 0;
 int32_t gDone = 0;
 bool gChanged = false;
-ObjectLoader gModelLoader = nullptr;
-ObjectLoader gAnimationLoader = nullptr;
+// Models take their format from the name's extension; without one they are read as skinned meshes.
+RefCount* loadModel(const char* name, const char* directory) { return Model::load(name, directory, true); }
+RefCount* loadAnimation(const char* name, const char* directory) { return Model::loadAnimation(name, directory); }
+
+ObjectLoader gModelLoader = &loadModel;
+ObjectLoader gAnimationLoader = &loadAnimation;
 bool gGated = false;
 int32_t gPermits = 0;
 

@@ -44,7 +44,8 @@ void init();
 // Unloads everything on the calling thread after a running pass has ended.
 void shutdown();
 
-// How models and animations are loaded; without a loader they fail to load (logged).
+// How models and animations are loaded (the 3D module's readers unless replaced); without a loader they fail to
+// load (logged).
 void setModelLoaders(ObjectLoader model, ObjectLoader animation);
 
 // Wishes; a resource is registered on its first mention, and a wish clears its failure.
