@@ -23,6 +23,8 @@ const char* const kDefaults[settings::numSettings] = {
     "", "", "", "", "", "", "", "",
     // The conversion-tracking client's identifier and label.
     "", "",
+    // The path finder's search budget: 0.01 s.
+    "10000",
 };
 
 struct Values {
