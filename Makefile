@@ -27,10 +27,14 @@ build-test: deps
 layering:
 	@$(ROOT)/scripts/check-layering.sh
 
+# A failing run ends with the failed tests' own failure lines, so the last lines of the log say why.
 test: layering build-test
-	@cd build/test && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
-	  LSAN_OPTIONS=suppressions=$(ROOT)/tests/lsan.supp:print_suppressions=0 \
-	  ctest -j $(JOBS) --output-on-failure --timeout 600
+	@cd build/test && export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
+	  LSAN_OPTIONS=suppressions=$(ROOT)/tests/lsan.supp:print_suppressions=0 && \
+	  ctest -j $(JOBS) --output-on-failure --timeout 600 2>&1 | tee ctest.log; [ $${PIPESTATUS[0]} -eq 0 ] || { \
+	    echo "=== why they failed ==="; \
+	    grep -E "FAILED  \\]|Failure$$|Expected|Which is|Value of|  Actual|assertion:|ERROR: |SUMMARY: |runtime error|Exception|Timeout|\*\*\*" \
+	      ctest.log | grep -v "^ *[0-9]*/[0-9]* Test" | head -n 40; exit 1; }
 
 # ThreadSanitizer over the test programs that run threads; its own build folder, only those programs built.
 TSAN_PROGRAMS := test_ZEVEngine_native_core test_ZEVEngine_native_network test_ZEVEngine_native_network_chat \
