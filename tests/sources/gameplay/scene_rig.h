@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "ZEVEngine/native/common/settings.h"
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/lua/luaZevEngineExport.h"
 #include "ZEVEngine/native/lua/luaZevPrivate.h"
@@ -26,9 +27,23 @@ public:
     bool update(float dt) override { return callLuaObjFunc<bool>(mOwnerRef, "step", dt); }
 };
 
+// A walker's logic: it follows its path.
+class WalkerLogic final : public UpdateLogic {
+public:
+    WalkerLogic(GamePosition* position, UnitPath* path) : UpdateLogic(position), mPath(path) {}
+    bool update(float dt) override {
+        mPath->update(dt);
+        return true;
+    }
+
+private:
+    UnitPath* mPath;
+};
+
 }  // namespace scene_test
 
 ZEV_LUA_CLASS(scene_test::ScriptedLogic, "ScriptedLogic");
+ZEV_LUA_CLASS(scene_test::WalkerLogic, "WalkerLogic");
 
 namespace scene_test {
 
@@ -36,7 +51,11 @@ inline scene_test::ScriptedLogic* createScriptedLogic(GameLuaObject* object) {
     return scene_object_export::createUpdateLogic<ScriptedLogic>(object);
 }
 
-// The scene's exports with the test logic's factory in the factories' place; once per program.
+inline scene_test::WalkerLogic* createWalkerLogic(GameLuaObject* object, UnitPath* path) {
+    return scene_object_export::createPathUpdateLogic<WalkerLogic>(object, path);
+}
+
+// The scene's exports with the test logics' factories in the factories' place; once per program.
 inline void registerSceneExports() {
     static bool done = false;
     if (done) return;
@@ -44,7 +63,9 @@ inline void registerSceneExports() {
     luaZevEngineExport::registerAll();
     scene_object_export::exportPositionClass();
     luaExportClass<ScriptedLogic>({});
-    scene_object_export::exportObjectClass({{"createScriptedLogic", luaMethod<&createScriptedLogic>}});
+    luaExportClass<WalkerLogic>({});
+    scene_object_export::exportObjectClass({{"createScriptedLogic", luaMethod<&createScriptedLogic>},
+                                            {"createWalkerLogic", luaMethod<&createWalkerLogic>}});
     scene_object_export::exportMapFunctions();
     unit_path_export::exportAll();
 }
@@ -84,6 +105,8 @@ protected:
         EngineRig::SetUp();
         luaZev::create(nullptr);
         ASSERT_TRUE(run(kScenePrelude));
+        // Searches run unbudgeted unless a test sets a budget: the machine's load must not postpone them.
+        settings::set(settings::siPathFinderBudgetMicros, "0");
         map::init();
         pathFinder::init(map::kMapCells, map::kMapCells);
     }
@@ -91,6 +114,7 @@ protected:
         map::shutdown();
         pathFinder::shutdown();
         luaZev::destroy();
+        settings::resetAll();
         EngineRig::TearDown();
     }
 

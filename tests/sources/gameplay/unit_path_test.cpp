@@ -19,10 +19,6 @@ using ::testing::ElementsAre;
 
 class UnitPathTest : public SceneRig {
 protected:
-    void TearDown() override {
-        settings::resetAll();
-        SceneRig::TearDown();
-    }
     // The follower a script global holds.
     UnitPath* follower(const char* global) {
         lua_getglobal(L(), global);
@@ -66,6 +62,23 @@ TEST_F(UnitPathTest, AFollowerWalksItsPathAndMovesItsOwner) {
     EXPECT_EQ(eval("p:getPosition().x"), "20");
 }
 
+TEST_F(UnitPathTest, AWalkerLogicNeedsAPathAndMovesItsObject) {
+    ASSERT_TRUE(run(R"(
+        unit = createGameObject('unit')
+        lost = unit:createWalkerLogic(nil)
+        p = createPath(Vec2(10, 10), 3, 0, pathFinder.kDefaulWalker, unit)
+        walker = unit:createWalkerLogic(p)
+        p:gotoPos(Vec2(13, 10))
+    )"));
+    EXPECT_EQ(eval("lost"), "nil");
+    EXPECT_EQ(eval("walker ~= nil"), "true");
+    EXPECT_EQ(sceneObject(0)->getUpdateLogic() != nullptr, true);
+    vary::update(0.25f);
+    EXPECT_EQ(eval("unit:getPosition().x > 10"), "true");
+    // The path's end leaves the logic a path it must not use: the scripts destroy the object with it.
+    ASSERT_TRUE(run("unit:removeSelf() p:destroy()"));
+}
+
 TEST_F(UnitPathTest, APostponedRequestKeepsTheOldPathUntilItsRetry) {
     ASSERT_TRUE(run(R"(
         p = createPath(Vec2(10, 10), 1, 0, pathFinder.kDefaulWalker, nil)
@@ -88,8 +101,7 @@ TEST_F(UnitPathTest, APostponedRequestKeepsTheOldPathUntilItsRetry) {
     EXPECT_EQ(path->getPath()[10], Vec2(20, 10));
     path->update(0.5f);
     EXPECT_FLOAT_EQ(path->getPosition().x, 11.5f);  // a postponed follower stands
-    pathFinder::resetBudget();
-    settings::set(settings::siPathFinderBudgetMicros, nullptr);
+    settings::set(settings::siPathFinderBudgetMicros, "0");
     pathFinder::resetBudget();
     EXPECT_TRUE(path->retry());
     EXPECT_TRUE(path->isSearchDone());

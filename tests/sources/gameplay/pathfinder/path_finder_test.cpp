@@ -36,10 +36,6 @@ std::string describe(const pathFinder::PathPoints& path) {
 
 class PathFinderTest : public SceneRig {
 protected:
-    void TearDown() override {
-        settings::resetAll();
-        SceneRig::TearDown();
-    }
     pathFinder::SearchResult find(const DrawnMap& m, const SearchParams& params) {
         return pathFinder::findPath(m.startCol, m.startRow, m.endCol, m.endRow, path, params);
     }
@@ -140,6 +136,22 @@ TEST_F(PathFinderTest, TypeMarksOutliveSearches) {
         ASSERT_EQ(find(m, defender).status, pathFinder::ssFound) << "search " << i;
         EXPECT_EQ(describe(path), "1,1 2,1 3,1");
     }
+}
+
+TEST_F(PathFinderTest, CountsStayWithinTheirRange) {
+    pathFinder::changeCrowd(5, 5, -1);
+    EXPECT_EQ(pathFinder::getCrowd(5, 5), 0);
+    for (int32_t i = 0; i < 300; ++i) pathFinder::changeCrowd(5, 5, 1);
+    EXPECT_EQ(pathFinder::getCrowd(5, 5), 255);
+    pathFinder::setWallTargetsNum(6, 6, false);
+    EXPECT_EQ(pathFinder::getWallTargetsNum(6, 6), 0);
+    // Outside the grid nothing is kept.
+    pathFinder::changeCrowd(-1, 5, 1);
+    pathFinder::setWallTargetsNum(84, 0, true);
+    EXPECT_EQ(pathFinder::getCrowd(-1, 5), 0);
+    EXPECT_EQ(pathFinder::getWallTargetsNum(84, 0), 0);
+    EXPECT_EQ(pathFinder::getWeight(84, 0), 1.0f);
+    EXPECT_FALSE(pathFinder::isWalkable(-1, 0));
 }
 
 TEST_F(PathFinderTest, OutsideTheGridThereIsNoPath) {
