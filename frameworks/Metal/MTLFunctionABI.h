@@ -58,6 +58,9 @@ struct FragmentIn {
     const BufferView* buffers;
     const MTLTexture* const* textures;
     const MTLSamplerState* const* samplers;
+    // Whether the last texture and coordinates sampled are minified: the derivatives hold over a primitive.
+    mutable uint32_t minifiedKey = ~0u;
+    mutable bool minified = false;
 
     // Texture at textureIndex read through sampler samplerIndex at the coordinates held in varyings uv and uv + 1;
     // transparent black without a texture, nearest clamp without a sampler.
@@ -75,12 +78,16 @@ inline MTLColor4 FragmentIn::sample(uint32_t textureIndex, uint32_t samplerIndex
     const MTLSamplerState* sampler = samplerIndex < kMaxTextureBindings && samplers[samplerIndex]
                                          ? samplers[samplerIndex]
                                          : &kDefaultSampler;
-    // Texels per pixel along the screen axes: above 1 the image is minified.
-    const float w = float(texture->width());
-    const float h = float(texture->height());
-    const float ux = ddx[uv] * w, vx = ddx[uv + 1] * h;
-    const float uy = ddy[uv] * w, vy = ddy[uv + 1] * h;
-    const bool minified = std::max(ux * ux + vx * vx, uy * uy + vy * vy) > 1.0002f;
+    const uint32_t key = textureIndex << 8 | uv;
+    if (key != minifiedKey) {
+        // Texels per pixel along the screen axes: above 1 the image is minified.
+        const float w = float(texture->width());
+        const float h = float(texture->height());
+        const float ux = ddx[uv] * w, vx = ddx[uv + 1] * h;
+        const float uy = ddy[uv] * w, vy = ddy[uv + 1] * h;
+        minified = std::max(ux * ux + vx * vx, uy * uy + vy * vy) > 1.0002f;
+        minifiedKey = key;
+    }
     return sampler->sample(*texture, varyings[uv], varyings[uv + 1], minified);
 }
 

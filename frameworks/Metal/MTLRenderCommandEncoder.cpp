@@ -1,5 +1,7 @@
 #include "frameworks/Metal/MTLRenderCommandEncoder.h"
 
+#include <algorithm>
+
 #include "ZEVEngine/native/core/zev_log.h"
 
 mtl::EncoderState& MTLRenderCommandEncoder::editState() {
@@ -10,24 +12,43 @@ mtl::EncoderState& MTLRenderCommandEncoder::editState() {
     return *mState;
 }
 
+template <class T>
+const T* MTLRenderCommandEncoder::retain(std::shared_ptr<T> object) {
+    const T* raw = object.get();
+    if (!raw || !mPass) return raw;
+    std::vector<std::shared_ptr<const void>>& held = mPass->retained;
+    const size_t recent = std::min<size_t>(held.size(), 4);
+    for (size_t i = held.size() - recent; i < held.size(); ++i) {
+        if (held[i].get() == raw) return raw;
+    }
+    held.push_back(std::move(object));
+    return raw;
+}
+
 void MTLRenderCommandEncoder::setRenderPipelineState(std::shared_ptr<MTLRenderPipelineState> state) {
     editState().pipeline = std::move(state);
 }
 
 void MTLRenderCommandEncoder::setVertexBuffer(std::shared_ptr<MTLBuffer> buffer, size_t offset, uint32_t index) {
-    if (index < mtl::kMaxBufferBindings) editState().vertexBuffers[index] = {std::move(buffer), offset};
+    if (index >= mtl::kMaxBufferBindings) return;
+    mtl::EncoderState& state = editState();
+    state.vertexBuffers[index] = {retain(std::move(buffer)), offset};
+    state.vertexBufferCount = std::max(state.vertexBufferCount, index + 1);
 }
 
 void MTLRenderCommandEncoder::setFragmentBuffer(std::shared_ptr<MTLBuffer> buffer, size_t offset, uint32_t index) {
-    if (index < mtl::kMaxBufferBindings) editState().fragmentBuffers[index] = {std::move(buffer), offset};
+    if (index >= mtl::kMaxBufferBindings) return;
+    mtl::EncoderState& state = editState();
+    state.fragmentBuffers[index] = {retain(std::move(buffer)), offset};
+    state.fragmentBufferCount = std::max(state.fragmentBufferCount, index + 1);
 }
 
 void MTLRenderCommandEncoder::setFragmentTexture(std::shared_ptr<MTLTexture> texture, uint32_t index) {
-    if (index < mtl::kMaxTextureBindings) editState().textures[index] = std::move(texture);
+    if (index < mtl::kMaxTextureBindings) editState().textures[index] = retain(std::move(texture));
 }
 
 void MTLRenderCommandEncoder::setFragmentSamplerState(std::shared_ptr<MTLSamplerState> sampler, uint32_t index) {
-    if (index < mtl::kMaxTextureBindings) editState().samplers[index] = std::move(sampler);
+    if (index < mtl::kMaxTextureBindings) editState().samplers[index] = retain(std::move(sampler));
 }
 
 void MTLRenderCommandEncoder::setCullMode(MTLCullMode mode) { editState().cullMode = mode; }

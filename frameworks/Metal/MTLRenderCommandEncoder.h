@@ -29,6 +29,9 @@ private:
     mtl::EncoderState& editState();
     // False (the draw dropped) after the end of encoding or without a pipeline state.
     bool canDraw() const;
+    // The object, held by the pass from now on; a recently bound one is not held twice.
+    template <class T>
+    const T* retain(std::shared_ptr<T> object);
 
     mtl::RenderPass* mPass;
     std::shared_ptr<mtl::EncoderState> mState = std::make_shared<mtl::EncoderState>();

@@ -1,3 +1,5 @@
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -44,9 +46,9 @@ struct DrawInfo {
 };
 
 struct Frame {
-    MTLTexture* target;
-    int32_t width;
-    int32_t height;
+    MTLTexture* target = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
     std::vector<DrawInfo> draws;
     std::vector<Prim> prims;
     std::vector<float> varyings;
@@ -90,21 +92,35 @@ bool isSourceOver(const MTLRenderPipelineColorAttachmentDescriptor& blend) {
            blend.destinationAlphaBlendFactor == MTLBlendFactorOneMinusSourceAlpha;
 }
 
+// Usual alpha blending of a colour over a BGRA8 pixel, the four channels at once. Both terms lie in 0..1 and sum
+// to at most 1: the result needs no clamp. NaN counts as 0.
+inline void blendSourceOver(uint8_t* pixel, const MTLColor4& color) {
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 src = _mm_min_ps(_mm_max_ps(_mm_set_ps(color.a, color.r, color.g, color.b), zero), _mm_set1_ps(1.0f));
+    const __m128 a = _mm_shuffle_ps(src, src, _MM_SHUFFLE(3, 3, 3, 3));
+    const __m128 keep = _mm_mul_ps(_mm_sub_ps(_mm_set1_ps(1.0f), a), _mm_set1_ps(1.0f / 255.0f));
+    int32_t word;
+    std::memcpy(&word, pixel, 4);
+    const __m128i zeroi = _mm_setzero_si128();
+    const __m128 dst =
+        _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(word), zeroi), zeroi));
+    const __m128 out = _mm_add_ps(
+        _mm_mul_ps(_mm_add_ps(_mm_mul_ps(src, a), _mm_mul_ps(dst, keep)), _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f));
+    const __m128i bytes = _mm_cvttps_epi32(out);
+    word = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(bytes, zeroi), zeroi));
+    std::memcpy(pixel, &word, 4);
+}
+
 // Writes a fragment's colour into a BGRA8 pixel through the attachment's blending; sourceOver is the usual
 // alpha blending of that attachment, taken without the general factors.
 void writePixel(uint8_t* pixel, const MTLColor4& color, const MTLRenderPipelineColorAttachmentDescriptor& blend,
                 bool sourceOver = false) {
-    float src[4] = {clamp01(color.r), clamp01(color.g), clamp01(color.b), clamp01(color.a)};
-    constexpr float k = 1.0f / 255.0f;
     if (sourceOver) {
-        // Both terms lie in 0..1 and sum to at most 1: no clamp needed.
-        const float a = src[3], keep = (1.0f - a) * k;
-        pixel[0] = uint8_t((src[2] * a + float(pixel[0]) * keep) * 255.0f + 0.5f);
-        pixel[1] = uint8_t((src[1] * a + float(pixel[1]) * keep) * 255.0f + 0.5f);
-        pixel[2] = uint8_t((src[0] * a + float(pixel[2]) * keep) * 255.0f + 0.5f);
-        pixel[3] = uint8_t((a * a + float(pixel[3]) * keep) * 255.0f + 0.5f);
+        blendSourceOver(pixel, color);
         return;
     }
+    float src[4] = {clamp01(color.r), clamp01(color.g), clamp01(color.b), clamp01(color.a)};
+    constexpr float k = 1.0f / 255.0f;
     if (blend.blendingEnabled) {
         const float dst[4] = {pixel[2] * k, pixel[1] * k, pixel[0] * k, pixel[3] * k};
         float out[4];
@@ -324,10 +340,10 @@ void assemble(PrimBuilder& builder, std::vector<ClipVertex>& vertices, const Dra
     const FunctionEntry& vertexFunction = state.pipeline->vertexFunction();
     const uint32_t n = std::min(vertexFunction.numVaryings, kMaxVaryings);
     BufferView buffers[kMaxBufferBindings];
-    for (uint32_t i = 0; i < kMaxBufferBindings; ++i) buffers[i] = state.vertexBuffers[i].view();
+    for (uint32_t i = 0; i < state.vertexBufferCount; ++i) buffers[i] = state.vertexBuffers[i].view();
 
     vertices.resize(draw.count);
-    const BufferBinding indices{draw.indexBuffer, draw.indexOffset};
+    const BufferBinding indices{draw.indexBuffer.get(), draw.indexOffset};
     const BufferView indexView = indices.view();
     for (uint32_t i = 0; i < draw.count; ++i) {
         uint32_t id = draw.vertexStart + i;
@@ -381,7 +397,7 @@ public:
         mN = mDraw->numVaryings;
         const float* pool = mFrame.varyings.data() + prim.varyings;
         mIn = FragmentIn{mVaryings, pool + 3 * mN, pool + 4 * mN, mDraw->fragmentBuffers, mDraw->textures,
-                         mDraw->samplers};
+                         mDraw->samplers, ~0u, false};
         switch (prim.kind) {
             case pkTriangle: triangle(prim, pool); break;
             case pkLine: line(prim, pool); break;
@@ -394,7 +410,12 @@ private:
     void shade(int32_t x, int32_t y) {
         MTLColor4 color{0, 0, 0, 0};
         if (!mDraw->fragment(mIn, color)) return;
-        writePixel(mFrame.target->texelAddress(uint32_t(x), uint32_t(y)), color, mDraw->blend, mDraw->sourceOver);
+        uint8_t* pixel = mFrame.target->texelAddress(uint32_t(x), uint32_t(y));
+        if (mDraw->sourceOver) {
+            blendSourceOver(pixel, color);
+        } else {
+            writePixel(pixel, color, mDraw->blend);
+        }
     }
 
     // Varyings at barycentric weights l (summing to 1), perspective-correct.
@@ -511,13 +532,21 @@ private:
     FragmentIn mIn{};
 };
 
-void clear(MTLTexture& target, const MTLClearColor& color) {
+// The clear colour as a BGRA8 pixel.
+uint32_t clearPixel(const MTLClearColor& color) {
     const MTLColor4 c{float(color.red), float(color.green), float(color.blue), float(color.alpha)};
     MTLRenderPipelineColorAttachmentDescriptor replace;
     uint8_t pixel[4];
     writePixel(pixel, c, replace);
-    for (uint32_t y = 0; y < target.height(); ++y) {
-        for (uint32_t x = 0; x < target.width(); ++x) std::memcpy(target.texelAddress(x, y), pixel, 4);
+    uint32_t word;
+    std::memcpy(&word, pixel, 4);
+    return word;
+}
+
+void clearRect(MTLTexture& target, uint32_t pixel, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    for (int32_t y = y0; y <= y1; ++y) {
+        uint8_t* row = target.texelAddress(uint32_t(x0), uint32_t(y));
+        for (int32_t x = x0; x <= x1; ++x, row += 4) std::memcpy(row, &pixel, 4);
     }
 }
 
@@ -527,22 +556,38 @@ void rasterize(const RenderPass& pass, TileWorkers& workers) {
     const MTLRenderPassColorAttachmentDescriptor& attachment = pass.descriptor.colorAttachments[0];
     MTLTexture* target = attachment.texture.get();
     if (!target || target->pixelFormat() != MTLPixelFormatBGRA8Unorm) return;
-    if (attachment.loadAction == MTLLoadActionClear) clear(*target, attachment.clearColor);
+    // Each tile is cleared by the worker that draws it.
+    const bool clear = attachment.loadAction == MTLLoadActionClear;
+    const uint32_t clearColor = clearPixel(attachment.clearColor);
 
-    Frame frame{target, int32_t(target->width()), int32_t(target->height()), {}, {}, {}};
+    // The storage of the last pass drawn on this thread is used again: a steady frame allocates nothing. The
+    // workers reach it through these references.
+    static thread_local Frame lastFrame;
+    static thread_local std::vector<ClipVertex> lastVertices;
+    static thread_local std::vector<std::vector<uint32_t>> lastBins;
+    Frame& frame = lastFrame;
+    std::vector<ClipVertex>& vertices = lastVertices;
+    std::vector<std::vector<uint32_t>>& bins = lastBins;
+    frame.target = target;
+    frame.width = int32_t(target->width());
+    frame.height = int32_t(target->height());
+    frame.draws.clear();
+    frame.prims.clear();
+    frame.varyings.clear();
     frame.draws.reserve(pass.draws.size());
     PrimBuilder builder(frame);
-    std::vector<ClipVertex> vertices;
     for (uint32_t d = 0; d < pass.draws.size(); ++d) {
         const DrawCommand& draw = pass.draws[d];
         const EncoderState& state = *draw.state;
         DrawInfo info{};
         info.fragment = state.pipeline->fragmentFunction().fragment;
         info.numVaryings = std::min(state.pipeline->vertexFunction().numVaryings, kMaxVaryings);
-        for (uint32_t i = 0; i < kMaxBufferBindings; ++i) info.fragmentBuffers[i] = state.fragmentBuffers[i].view();
+        for (uint32_t i = 0; i < state.fragmentBufferCount; ++i) {
+            info.fragmentBuffers[i] = state.fragmentBuffers[i].view();
+        }
         for (uint32_t i = 0; i < kMaxTextureBindings; ++i) {
-            info.textures[i] = state.textures[i].get();
-            info.samplers[i] = state.samplers[i].get();
+            info.textures[i] = state.textures[i];
+            info.samplers[i] = state.samplers[i];
         }
         info.blend = state.pipeline->colorAttachment();
         info.sourceOver = isSourceOver(info.blend);
@@ -552,7 +597,8 @@ void rasterize(const RenderPass& pass, TileWorkers& workers) {
 
     const int32_t tilesX = (frame.width + kTileSize - 1) / kTileSize;
     const int32_t tilesY = (frame.height + kTileSize - 1) / kTileSize;
-    std::vector<std::vector<uint32_t>> bins(size_t(tilesX) * size_t(tilesY));
+    bins.resize(size_t(tilesX) * size_t(tilesY));
+    for (std::vector<uint32_t>& bin : bins) bin.clear();
     for (uint32_t p = 0; p < frame.prims.size(); ++p) {
         const Prim& prim = frame.prims[p];
         for (int32_t ty = prim.minY / kTileSize; ty <= prim.maxY / kTileSize; ++ty) {
@@ -564,8 +610,10 @@ void rasterize(const RenderPass& pass, TileWorkers& workers) {
     workers.run(uint32_t(bins.size()), [&](uint32_t tile) {
         const int32_t x0 = int32_t(tile % uint32_t(tilesX)) * kTileSize;
         const int32_t y0 = int32_t(tile / uint32_t(tilesX)) * kTileSize;
-        TileShader shader(frame, x0, y0, std::min(x0 + kTileSize, frame.width) - 1,
-                          std::min(y0 + kTileSize, frame.height) - 1);
+        const int32_t x1 = std::min(x0 + kTileSize, frame.width) - 1;
+        const int32_t y1 = std::min(y0 + kTileSize, frame.height) - 1;
+        if (clear) clearRect(*target, clearColor, x0, y0, x1, y1);
+        TileShader shader(frame, x0, y0, x1, y1);
         for (uint32_t p : bins[tile]) shader.draw(frame.prims[p]);
     });
 }

@@ -14,8 +14,10 @@
 // What a render encoder records and a committed command buffer draws.
 namespace mtl {
 
+// Bindings point at objects the pass keeps alive (RenderPass::retained), so that a draw's copy of the state is
+// cheap to make.
 struct BufferBinding {
-    std::shared_ptr<MTLBuffer> buffer;
+    const MTLBuffer* buffer = nullptr;
     size_t offset = 0;
 
     BufferView view() const {
@@ -29,8 +31,11 @@ struct EncoderState {
     std::shared_ptr<MTLRenderPipelineState> pipeline;
     std::array<BufferBinding, kMaxBufferBindings> vertexBuffers;
     std::array<BufferBinding, kMaxBufferBindings> fragmentBuffers;
-    std::array<std::shared_ptr<MTLTexture>, kMaxTextureBindings> textures;
-    std::array<std::shared_ptr<MTLSamplerState>, kMaxTextureBindings> samplers;
+    // One past the highest index bound: the bindings a draw reads.
+    uint32_t vertexBufferCount = 0;
+    uint32_t fragmentBufferCount = 0;
+    std::array<const MTLTexture*, kMaxTextureBindings> textures{};
+    std::array<const MTLSamplerState*, kMaxTextureBindings> samplers{};
     MTLCullMode cullMode = MTLCullModeNone;
 };
 
@@ -47,6 +52,8 @@ struct DrawCommand {
 struct RenderPass {
     MTLRenderPassDescriptor descriptor;
     std::vector<DrawCommand> draws;
+    // Everything the draws' bindings point at, held until the pass is drawn.
+    std::vector<std::shared_ptr<const void>> retained;
 };
 
 class TileWorkers;

@@ -8,14 +8,6 @@
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/graphics/Render.h"
 
-namespace {
-
-double gFrameInterval = 1.0 / 60.0;
-
-}  // namespace
-
-void ZEVGLView::setFrameInterval(double seconds) { gFrameInterval = seconds; }
-
 ZEVGLView::ZEVGLView(const host::HostFolders& folders, int32_t width, int32_t height)
     : ZEVView(folders, width, height), mLayer(width, height) {}
 
@@ -102,7 +94,7 @@ bool ZEVGLView::presentFramebuffer() {
 
 void ZEVGLView::onStartAnimation() {
     onStopAnimation();
-    mDisplayLink = RunLoop::main().scheduleTimer(gFrameInterval, true, [this] { drawFrame(); });
+    mDisplayLink = RunLoop::main().scheduleTimer(getFrameInterval(), true, [this] { drawFrame(); });
 }
 
 void ZEVGLView::onStopAnimation() {

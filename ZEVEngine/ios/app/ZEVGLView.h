@@ -17,9 +17,6 @@ public:
     ZEVGLView(const host::HostFolders& folders, int32_t width, int32_t height);
     ~ZEVGLView() override;
 
-    // The display link's period; 1/60 s unless set before the view is made.
-    static void setFrameInterval(double seconds);
-
     // Makes the main context current; answers the render API: 0 OpenGL ES, 3 failure.
     int32_t onInitGraphics() override;
     void onDestroyGraphics() override;

@@ -1,10 +1,12 @@
 #include "ZEVEngine/ios/app/ZEVMTKView.h"
 
 #include <cstring>
+#include <utility>
 
-#include "ZEVEngine/native/app/app.h"
+#include "ZEVEngine/ios/app/overlays.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/graphics/Render.h"
+#include "frameworks/UIKit/UIWindow.h"
 
 namespace {
 
@@ -12,25 +14,38 @@ constexpr int64_t kUploadAlignment = 16;
 
 }  // namespace
 
-std::unique_ptr<ZEVMTKView> ZEVMTKView::create(int32_t width, int32_t height, float contentScale) {
+std::vector<uint8_t> rgbaPixelsOf(const MTLTexture& texture) {
+    const uint32_t w = uint32_t(texture.width());
+    const uint32_t h = uint32_t(texture.height());
+    std::vector<uint8_t> pixels(size_t(w) * h * 4);
+    texture.getBytes(pixels.data(), w * 4, MTLRegionMake2D(0, 0, w, h), 0);
+    for (size_t i = 0; i < pixels.size(); i += 4) std::swap(pixels[i], pixels[i + 2]);
+    return pixels;
+}
+
+std::unique_ptr<ZEVMTKView> ZEVMTKView::create(const host::HostFolders& folders, int32_t width, int32_t height,
+                                               float screenScale) {
     auto device = MTLCreateSystemDefaultDevice();
     if (!device) {
         ZEV_LOG_ERROR("Fail to initialize Metal Device!\n");
         return nullptr;
     }
-    return std::unique_ptr<ZEVMTKView>(new ZEVMTKView(width, height, contentScale, std::move(device)));
+    return std::unique_ptr<ZEVMTKView>(new ZEVMTKView(folders, width, height, screenScale, std::move(device)));
 }
 
-ZEVMTKView::ZEVMTKView(int32_t width, int32_t height, float contentScale, std::shared_ptr<MTLDevice> device)
-    : mWidth(width), mHeight(height), mContentScale(contentScale > 0.0f ? contentScale : 1.0f) {
+ZEVMTKView::ZEVMTKView(const host::HostFolders& folders, int32_t width, int32_t height, float screenScale,
+                       std::shared_ptr<MTLDevice> device)
+    : ZEVView(folders, width, height, screenScale) {
     mState.device = std::move(device);
 }
 
-ZEVMTKView::~ZEVMTKView() { onDestroyGraphics(); }
+ZEVMTKView::~ZEVMTKView() {
+    invalidate();
+    onDestroyGraphics();
+}
 
 int32_t ZEVMTKView::onInitGraphics() {
-    mState.mtkView = std::make_shared<MTKView>(int32_t(float(mWidth) * mContentScale),
-                                               int32_t(float(mHeight) * mContentScale), mState.device);
+    mState.mtkView = std::make_shared<MTKView>(pixels(getWidth()), pixels(getHeight()), mState.device);
     mState.mtkView->setDelegate(this);
     mState.mtkView->setUserInteractionEnabled(false);
     for (auto& buffer : mCommonBuffers) buffer.reset();
@@ -40,6 +55,7 @@ int32_t ZEVMTKView::onInitGraphics() {
 }
 
 void ZEVMTKView::onDestroyGraphics() {
+    onStopAnimation();
     for (auto& buffer : mCommonBuffers) buffer.reset();
     mState.storedCommonBuffer.reset();
     if (mState.mtkView) mState.mtkView->setDelegate(nullptr);
@@ -50,7 +66,7 @@ void ZEVMTKView::startFrame() {
     mFrameBoundarySemaphore.acquire();
     mSlotAwaitingCommit = true;
     if (Render* render = render::getRender()) {
-        render->setScreenSize(int32_t(float(mWidth) * mContentScale), int32_t(float(mHeight) * mContentScale));
+        render->setScreenSize(pixels(getWidth()), pixels(getHeight()));
     }
     if (mState.mtkView) {
         mState.currentDrawable = mState.mtkView->currentDrawable();
@@ -106,6 +122,14 @@ void ZEVMTKView::finishFrame() {
     // third would wait for ever.
     if (mSlotAwaitingCommit) mFrameBoundarySemaphore.release();
     mSlotAwaitingCommit = false;
+    const std::shared_ptr<CAMetalDrawable>& drawable = mState.currentDrawable;
+    if (getWindow() && drawable && drawable->isPresented()) {
+        std::vector<uint8_t> shown = rgbaPixelsOf(*drawable->texture());
+        const int32_t w = int32_t(drawable->texture()->width());
+        const int32_t h = int32_t(drawable->texture()->height());
+        host::drawOverlays(*this, shown, w, h);
+        getWindow()->present(shown.data(), w, h);
+    }
     mState.storedCurrentTexture.reset();
     mState.storedFrameRenderEncoder.reset();
     mState.storedCommandBuffer.reset();
@@ -117,16 +141,27 @@ void ZEVMTKView::mtkViewDrawableSizeWillChange(MTKView&, int32_t width, int32_t 
     if (Render* render = render::getRender()) render->setScreenSize(width, height);
 }
 
-void ZEVMTKView::drawInMTKView(MTKView&) {
-    startFrame();
-    app::draw();
-    finishFrame();
+void ZEVMTKView::drawInMTKView(MTKView&) { drawFrame(); }
+
+void ZEVMTKView::onStartAnimation() {
+    onStopAnimation();
+    mRefresh = RunLoop::main().scheduleTimer(getFrameInterval(), true, [this] {
+        if (mState.mtkView) mState.mtkView->draw();
+    });
 }
 
-void ZEVMTKView::setFrameSize(int32_t width, int32_t height) {
-    mWidth = width;
-    mHeight = height;
-    if (mState.mtkView) {
-        mState.mtkView->setDrawableSize(int32_t(float(width) * mContentScale), int32_t(float(height) * mContentScale));
-    }
+void ZEVMTKView::onStopAnimation() {
+    RunLoop::main().invalidate(mRefresh);
+    mRefresh = 0;
+}
+
+void ZEVMTKView::layoutSubviews(int32_t width, int32_t height) {
+    ZEVView::layoutSubviews(width, height);
+    if (mState.mtkView) mState.mtkView->setDrawableSize(pixels(width), pixels(height));
+}
+
+std::vector<uint8_t> ZEVMTKView::getLastFrame() const {
+    if (!mState.mtkView) return {};
+    const std::shared_ptr<CAMetalDrawable>& shown = mState.mtkView->lastPresentedDrawable();
+    return shown ? rgbaPixelsOf(*shown->texture()) : std::vector<uint8_t>();
 }

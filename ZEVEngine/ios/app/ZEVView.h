@@ -44,6 +44,9 @@ public:
     int64_t getFramesDrawn() const { return mFramesDrawn; }
     // The next update's step counts from now.
     static void resetUpdateClock();
+    // The display refresh period that drives the frames while animating; 1/60 s unless set.
+    static void setFrameInterval(double seconds);
+    static double getFrameInterval();
 
     // Touches of the platform: the changed touches and every touch on the screen, in enumeration order.
     void touchesBegan(const TouchSet& changed, const TouchSet& all);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ZEVEngine/ios/app/ZEVGLView.h"
+#include "ZEVEngine/ios/app/ZEVMTKView.h"
 #include "ZEVEngine/ios/app/shell_assert.h"
 #include "ZEVEngine/ios/services/AdCenter.h"
 #include "ZEVEngine/ios/services/GameCenter.h"
@@ -33,8 +34,12 @@ ZEVViewController* ZEVViewController::get() { return gController; }
 ZEVView* ZEVViewController::createView(const host::HostFolders& folders, int32_t width, int32_t height) {
     mScreenWidth = width;
     mScreenHeight = height;
-    // No Metal view can be made in this build: allowed or not, the OpenGL ES view is used.
-    if (canUseMetalAPI()) ZEV_LOG_INFO("Metal View is not available\n");
+    if (canUseMetalAPI()) {
+        if (std::unique_ptr<ZEVMTKView> metal = ZEVMTKView::create(folders, width, height)) {
+            mView = std::move(metal);
+            return mView.get();
+        }
+    }
     ZEV_LOG_INFO("Fail to create Metal View, using OpenGL view...\n");
     mView = std::make_unique<ZEVGLView>(folders, width, height);
     return mView.get();

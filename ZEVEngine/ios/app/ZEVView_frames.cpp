@@ -11,6 +11,8 @@ namespace {
 
 constexpr float kBGUpdateInterval = 0.05f;
 
+double gFrameInterval = 1.0 / 60.0;
+
 // The time of the last update on the engine clock; set when the view is made and by every update.
 uint64_t gLastUpdate = zev_time::getTicks();
 
@@ -27,6 +29,10 @@ ProfilerNode& renderNode() {
 }  // namespace
 
 void ZEVView::resetUpdateClock() { gLastUpdate = zev_time::getTicks(); }
+
+void ZEVView::setFrameInterval(double seconds) { gFrameInterval = seconds; }
+
+double ZEVView::getFrameInterval() { return gFrameInterval; }
 
 void ZEVView::drawFrame() {
     if (mIsDrawFrameDisabled) {

@@ -23,6 +23,7 @@ const char* const kDefaults[settings::numSettings] = {
     "", "", "", "", "", "", "", "",
     // The conversion-tracking client's identifier and label.
     "", "",
+    "0",
     // The path finder's search budget: 0.01 s.
     "10000",
 };

@@ -25,6 +25,7 @@ enum SettingId : int32_t {
     siSocialMailDomain,          // the social network's mail domain, for an address made from a user id
     siConversionId,              // the game's conversion identifier at the conversion-tracking client
     siConversionLabel,           // the label of the start-up conversion report
+    siDeveloperTools,            // "1" lets scripts use the developer's aids (account switch, crash); else off
     siPathFinderBudgetMicros,    // microseconds of path search per step of the root queue; 0 turns the budget off
     numSettings,
 };

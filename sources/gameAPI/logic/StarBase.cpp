@@ -158,6 +158,7 @@ void StarBase::loadBuildings(game_logic::profile_data::ProfileData& info) {
         building->setDestroyed(true);
     }
     loadResourceTotals();
+    if (mMode == modeOwn) restartProduction(info);
 }
 
 void StarBase::loadChat(const game_logic::profile_data::ProfileData& info) {

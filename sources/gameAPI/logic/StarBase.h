@@ -169,6 +169,17 @@ public:
     int32_t getUnitProductionTimeForCrystals(int32_t time) const;
     int32_t getTechProductionTimeForCrystals(int32_t time) const;
     int32_t convertToUnitsProductionTimeWithCommandCenter(int32_t time) const;
+    int32_t getUnitResearchCost(int32_t unitType, int32_t level) const;
+    int32_t getUnitResearchTime(int32_t unitType, int32_t level) const;
+    int32_t getTechResearchCost(int32_t techType, int32_t level) const;
+    int32_t getTechResearchTime(int32_t techType, int32_t level) const;
+    int32_t getUnitProductionCost(int32_t unitType, int32_t level) const;
+    int32_t getUnitProductionTime(int32_t unitType, int32_t level) const;
+    int32_t getTechProductionCost(int32_t techType, int32_t level) const;
+    int32_t getTechProductionTime(int32_t techType, int32_t level) const;
+    // -1 outside the ship levels.
+    int32_t getStarPortShipUpgradeCost(int32_t level) const;
+    int32_t getStarPortShipUpgradeTime(int32_t level) const;
 
     // Mini boosts.
     uint32_t getMiniBoostValue(MiniBoost::Key key) const;
@@ -196,6 +207,8 @@ private:
     void construct(game_logic::profile_data::ProfileData& info);
     void loadMode(game_logic::profile_data::ProfileData& info);
     void loadBuildings(game_logic::profile_data::ProfileData& info);
+    // Own mode: every port takes the current unit times, and the recorded port gets the production turn.
+    void restartProduction(const game_logic::profile_data::ProfileData& info);
     void loadChat(const game_logic::profile_data::ProfileData& info);
     void updateBackgroundRunTime();
     void attachDrones();

@@ -56,7 +56,7 @@ bool isFirstGameLaunch() { return false; }
 bool canUseFacebookForLogin() { return false; }
 bool openURL(const char* url) { return platform::openURL(url); }
 
-bool startResourceLoading() { return resource_loader::startAsync(); }
+bool startResourceLoading() { return resource_loader::processResourcesAsync(); }
 
 }  // namespace
 

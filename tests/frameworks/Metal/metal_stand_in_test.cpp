@@ -259,6 +259,40 @@ TEST_F(MetalStandInTest, ReadsPastABufferGiveZerosNotOtherMemory) {
     EXPECT_TRUE(support::imagesMatch(support::imageOfTexture(*target), image, 0, "past_the_end"));
 }
 
+TEST_F(MetalStandInTest, BoundObjectsLiveUntilThePassIsDrawn) {
+    // Each half's buffer, texture and sampler are let go by the caller once bound, and other buffers are bound
+    // in between; the pass still draws both halves from them when committed.
+    MTLRenderPassDescriptor pass;
+    pass.colorAttachments[0].texture = target;
+    pass.colorAttachments[0].loadAction = MTLLoadActionClear;
+    auto commands = queue->commandBuffer();
+    auto encoder = commands->renderCommandEncoderWithDescriptor(pass);
+    encoder->setRenderPipelineState(pipeline(fragmentTexture));
+    const uint8_t texels[2][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}};
+    for (int half = 0; half < 2; ++half) {
+        auto texture = device->newTextureWithDescriptor(
+            MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(MTLPixelFormatRGBA8Unorm, 1, 1));
+        texture->replaceRegion(MTLRegionMake2D(0, 0, 1, 1), 0, texels[half], 4);
+        const float x0 = float(half) * 16.0f, x1 = x0 + 16.0f;
+        const TestVertex quad[6] = {at(x0, 0, 0x80800000), at(x1, 0, 0x80800000), at(x0, 32, 0x80800000),
+                                    at(x0, 32, 0x80800000), at(x1, 0, 0x80800000), at(x1, 32, 0x80800000)};
+        encoder->setVertexBuffer(device->newBufferWithBytes(quad, sizeof(quad), MTLResourceCPUCacheModeDefaultCache),
+                                 0, 0);
+        encoder->setFragmentTexture(texture, 0);
+        texture.reset();
+        encoder->setFragmentSamplerState(device->newSamplerStateWithDescriptor(MTLSamplerDescriptor{}), 0);
+        for (int i = 0; i < 6; ++i) {
+            encoder->setVertexBuffer(device->newBufferWithLength(16, MTLResourceCPUCacheModeDefaultCache), 0, 2);
+        }
+        encoder->drawPrimitives(MTLPrimitiveTypeTriangle, 0, 6);
+    }
+    encoder->endEncoding();
+    commands->commit();
+    Image expected(32, 32, 0xff0000ff);
+    expected.fillRect(16, 0, 16, 32, 0x00ff00ff);
+    EXPECT_TRUE(support::imagesMatch(support::imageOfTexture(*target), expected, 0, "bound_objects"));
+}
+
 TEST_F(MetalStandInTest, DeviceRefusesWhatItCannotMake) {
     std::string error;
     MTLRenderPipelineDescriptor empty;

@@ -18,6 +18,8 @@ public:
     // The frame's colour, rows top-down, once the renderer ended the frame.
     virtual Image readPixels() = 0;
     virtual void finishFrame() = 0;
+    // One engine frame (app::draw) between startFrame and finishFrame, and its picture.
+    virtual Image drawFrame() = 0;
 };
 
 // A GL context of its own for one test: the shell's OpenGL ES view (Mesa EGL, llvmpipe) with a framebuffer of
@@ -42,7 +44,7 @@ public:
     Image readPixels() override;
     void finishFrame() override { mView->finishFrame(); }
     // One engine frame: begin, draw, debug drawing, end (app::draw); then the picture.
-    Image drawFrame();
+    Image drawFrame() override;
 
 private:
     std::unique_ptr<ZEVGLView> mView;

@@ -3,8 +3,10 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 #include "ZEVEngine/native/graphics/2d/MeshSprite.h"
+#include "ZEVEngine/native/graphics/2d/SSI/SSISpriteBatching.h"
 #include "ZEVEngine/native/graphics/2d/SSI/SSISpriteColorMatrix.h"
 #include "ZEVEngine/native/graphics/2d/SSI/SSISpriteMesh.h"
 #include "ZEVEngine/native/graphics/2d/Sprite.h"
@@ -53,6 +55,31 @@ uint32_t linearQuadrants(float px, float py, float size) {
         out |= uint32_t(channel(top * (1 - ty) + bottom * ty)) << (24 - 8 * c);
     }
     return out;
+}
+
+// Two 0xRRGGBBAA colours multiplied channel by channel.
+uint32_t modulate(uint32_t a, uint32_t b) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const float product = float((a >> shift) & 0xff) / 255.0f * float((b >> shift) & 0xff) / 255.0f;
+        out |= uint32_t(channel(product)) << shift;
+    }
+    return out;
+}
+
+// The sprite takes its own reference to the set-up; none when the set-up was not made.
+void setShaderInfo(Sprite* sprite, SpriteShaderInfo* info) {
+    sprite->setShaderInfo(info);
+    if (info) info->release();
+}
+
+// Vertices (x, y, u, v, r, g, b, a) of a box in the sprite's own space, in one colour.
+void appendBox(std::vector<float>& out, float x0, float x1, float h, uint32_t rgba) {
+    const float corners[6][2] = {{x0, 0}, {x1, 0}, {x0, h}, {x0, h}, {x1, 0}, {x1, h}};
+    for (const auto& c : corners) {
+        out.insert(out.end(), {c[0], c[1], 0.5f, 0.5f});
+        for (int shift = 24; shift >= 0; shift -= 8) out.push_back(float((rgba >> shift) & 0xff) / 255.0f);
+    }
 }
 
 SceneSprite quadSprite(float x, float y, float size, uint16_t flags = sfNearestFilter) {
@@ -224,6 +251,18 @@ std::vector<SpriteScene> spriteScenes() {
         s.expected = {solid(0, 48, 16, 16, 0x00ff00ff)};
         scenes.push_back(s);
     }
+    {
+        // The batch colour tints the vertex colours; the batch sits at the sprite's position.
+        SpriteScene s{"static_batch_colors"};
+        SceneSprite batch{8, 16, 48, 32};
+        batch.batch = true;
+        batch.texture = solidTexture(0xffffffff);
+        batch.color = 0x80ff40ff;
+        s.sprites = {batch};
+        s.expected = {solid(8, 16, 24, 32, modulate(kBatchLeftColor, batch.color)),
+                      solid(32, 16, 24, 32, modulate(kBatchRightColor, batch.color))};
+        scenes.push_back(s);
+    }
     return scenes;
 }
 
@@ -275,16 +314,22 @@ Material* SpriteSceneDrawer::material(const std::string& name) {
 
 Sprite* SpriteSceneDrawer::makeSprite(const SceneSprite& s) {
     Sprite* sprite = nullptr;
+    const float w = s.width;
+    const float h = s.height;
     if (s.mesh) {
-        const float w = s.width;
-        const float h = s.height;
         const float vertices[6][4] = {{0, 0, 0, 0}, {w, 0, 1, 0}, {0, h, 0, 1}, {0, h, 0, 1}, {w, 0, 1, 0}, {w, h, 1, 1}};
         Mesh* mesh = Mesh::create(vertices, 6, ptTriangleList, vertex_layout::kMeshSprite);
         sprite = MeshSprite::create(mesh, material(s.texture)->getTexture(), s.layer, w, h);
         mesh->release();
-        SSISpriteMesh* info = SSISpriteMesh::obtain();
-        sprite->setShaderInfo(info);
-        info->release();
+        setShaderInfo(sprite, SSISpriteMesh::obtain());
+    } else if (s.batch) {
+        std::vector<float> vertices;
+        appendBox(vertices, 0, w / 2, h, kBatchLeftColor);
+        appendBox(vertices, w / 2, w, h, kBatchRightColor);
+        Mesh* mesh = Mesh::create(vertices.data(), 12, ptTriangleList, vertex_layout::kSprite);
+        sprite = MeshSprite::create(mesh, material(s.texture)->getTexture(), s.layer, w, h);
+        mesh->release();
+        setShaderInfo(sprite, SSISpriteBatching::obtain());
     } else {
         sprite = Sprite::create(material(s.texture), s.layer);
         sprite->setSize(s.width, s.height);
@@ -299,7 +344,7 @@ Sprite* SpriteSceneDrawer::makeSprite(const SceneSprite& s) {
     return sprite;
 }
 
-Image SpriteSceneDrawer::draw(GlRig& rig, const SpriteScene& scene) {
+Image SpriteSceneDrawer::draw(RenderRig& rig, const SpriteScene& scene) {
     Render* render = render::getRender();
     const glm::vec2 camera = render->getCamera2D()->getPosition();
     if (scene.cameraX >= 0.0f) render->getCamera2D()->setPosition(scene.cameraX, scene.cameraY);

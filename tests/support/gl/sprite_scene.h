@@ -26,7 +26,12 @@ constexpr uint32_t kQuadrantBlue = 0x0000ffff;
 constexpr uint32_t kQuadrantWhite = 0xffffffff;
 std::string solidTexture(uint32_t rgba);
 
-// One sprite of a scene, in points. A mesh sprite draws a quad of its size in its own space with the mesh set-up.
+// Vertex colours of a static batch's left and right halves, 0xRRGGBBAA.
+constexpr uint32_t kBatchLeftColor = 0xff9933ff;
+constexpr uint32_t kBatchRightColor = 0x3399ffff;
+
+// One sprite of a scene, in points. A mesh sprite draws a quad of its size in its own space with the mesh set-up;
+// a static batch draws two halves of the sprite layout in their vertex colours with the batching set-up.
 struct SceneSprite {
     float x;
     float y;
@@ -40,6 +45,7 @@ struct SceneSprite {
     float scaleX = 1.0f;
     float scaleY = 1.0f;
     bool mesh = false;
+    bool batch = false;
     bool colorMatrix = false;  // adjustColor with the three values below
     float hue = 0.0f;
     float saturation = -1.0f;
@@ -94,7 +100,7 @@ public:
     SpriteSceneDrawer(const SpriteSceneDrawer&) = delete;
     SpriteSceneDrawer& operator=(const SpriteSceneDrawer&) = delete;
 
-    Image draw(GlRig& rig, const SpriteScene& scene);
+    Image draw(RenderRig& rig, const SpriteScene& scene);
     // A registered material over a test texture, made once.
     Material* material(const std::string& texture);
 

@@ -8,7 +8,7 @@
 
 namespace support {
 
-MetalRig::MetalRig(int32_t width, int32_t height, bool startRendererNow) : mView(ZEVMTKView::create(width, height)) {
+MetalRig::MetalRig(int32_t width, int32_t height, bool startRendererNow) : mView(ZEVMTKView::create(host::HostFolders{}, width, height)) {
     event::init();
     mOk = mView && mView->onInitGraphics() == raMetal;
     if (mOk && startRendererNow) mOk = startRenderer();
@@ -36,17 +36,8 @@ void MetalRig::stopRenderer() {
 }
 
 Image imageOfTexture(const MTLTexture& texture) {
-    const int32_t w = int32_t(texture.width());
-    const int32_t h = int32_t(texture.height());
-    std::vector<uint8_t> bgra(size_t(w) * size_t(h) * 4);
-    texture.getBytes(bgra.data(), uint32_t(w) * 4, MTLRegionMake2D(0, 0, uint32_t(w), uint32_t(h)), 0);
-    Image image(w, h);
-    for (size_t i = 0; i < bgra.size(); i += 4) {
-        image.pixels[i] = bgra[i + 2];
-        image.pixels[i + 1] = bgra[i + 1];
-        image.pixels[i + 2] = bgra[i];
-        image.pixels[i + 3] = bgra[i + 3];
-    }
+    Image image(int32_t(texture.width()), int32_t(texture.height()));
+    image.pixels = rgbaPixelsOf(texture);
     return image;
 }
 

@@ -28,7 +28,7 @@ public:
     Image readPixels() override;
     void finishFrame() override { mView->finishFrame(); }
     // One engine frame (app::draw) and its picture.
-    Image drawFrame();
+    Image drawFrame() override;
 
 private:
     std::unique_ptr<ZEVMTKView> mView;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ZEVEngine/native/graphics/2d/AnimSprite.h"
 #include "ZEVEngine/native/graphics/2d/Sprite.h"
 #include "ZEVEngine/native/graphics/Material.h"
 #include "ZEVEngine/native/lua/luaZevExport.h"
@@ -7,10 +8,14 @@
 ZEV_LUA_CLASS(Material, "Material");
 ZEV_LUA_CLASS(Sprite, "Sprite");
 ZEV_LUA_POOLED_CLASS(Sprite, Sprite::pool);
+ZEV_LUA_DERIVED_CLASS(AnimSprite, Sprite, "AnimSprite");
+ZEV_LUA_POOLED_CLASS(AnimSprite, AnimSprite::pool);
 
-// The script class Sprite; its methods join it with the rest of the 2D script interface.
+// The script classes Sprite and AnimSprite (their shared methods written once); they join the rest of the 2D
+// script interface.
 namespace sprite_export {
 
 void exportClass();
+void exportAnimClass();
 
 }  // namespace sprite_export

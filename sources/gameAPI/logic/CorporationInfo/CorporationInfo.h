@@ -20,6 +20,8 @@ public:
     double getBuildingsDefenseCoef() const;
     float getTitanMiningCoef() const;
     float getEnergyMiningCoef() const;
+    // Army places every star port gains.
+    int32_t getPlayerCapacityBonus() const { return getBonus("add_capacity"); }
 
 private:
     // A bonus of the corporation's level in percent; 0 without a corporation.

@@ -9,6 +9,11 @@
 #include "sources/gameAPI/logic/processes/LimitedTimeProcess.h"
 #include "sources/gameAPI/logic/processes/MercenariesTimeProcess.h"
 #include "sources/gameAPI/logic/processes/MiningProcess.h"
+#include "sources/gameAPI/logic/processes/ProductionTechProcess.h"
+#include "sources/gameAPI/logic/processes/ProductionUnitProcess.h"
+#include "sources/gameAPI/logic/processes/StarPortShipUpgradeProcess.h"
+#include "sources/gameAPI/logic/processes/UpgradeTechProcess.h"
+#include "sources/gameAPI/logic/processes/UpgradeUnitProcess.h"
 #include "sources/gameAPI/logic/processes/UpgradeProcess.h"
 #include "sources/gameAPI/logic/resources/resources.h"
 
@@ -41,6 +46,22 @@ gameAPI::Process* construct(gameAPI::Process::Type type, gameAPI::StarBase* star
             break;
         case Process::tMercTime:
             if (auto* port = dynamic_cast<StarPort*>(owner)) return new MercenariesTimeProcess(starBase, port);
+            break;
+        case Process::tProductionUnit:
+            if (auto* port = dynamic_cast<StarPort*>(owner)) return new ProductionUnitProcess(starBase, port);
+            break;
+        case Process::tStarPortShipUpgrade:
+            if (auto* port = dynamic_cast<StarPort*>(owner)) return new StarPortShipUpgradeProcess(starBase, port);
+            break;
+        case Process::tUpgradeUnit:
+            if (auto* researcher = dynamic_cast<BaseUnitResearch*>(owner))
+                return new UpgradeUnitProcess(starBase, researcher);
+            break;
+        case Process::tProductionTech:
+            if (auto* techCenter = dynamic_cast<TechCenter*>(owner)) return new ProductionTechProcess(starBase, techCenter);
+            break;
+        case Process::tUpgradeTech:
+            if (auto* techCenter = dynamic_cast<TechCenter*>(owner)) return new UpgradeTechProcess(starBase, techCenter);
             break;
         default:
             break;

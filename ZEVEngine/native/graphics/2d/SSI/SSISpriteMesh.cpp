@@ -6,7 +6,8 @@
 namespace {
 
 const sprite_shader_files::Sources kSources = {
-    "meshSprite", "shaders/glsl/meshSprite.vs", "shaders/glsl/meshSprite.ps", "vertexSpriteMesh", "fragmentSpriteMesh", &vertex_layout::kMeshSprite, vertex_layout::kAttributeNames, 2};
+    "meshSprite", "shaders/glsl/meshSprite.vs", "shaders/glsl/meshSprite.ps", "vertexSpriteMesh", "fragmentSpriteMesh", &vertex_layout::kMeshSprite, vertex_layout::kAttributeNames, 2,
+    "mesh_sprite"};
 SpriteMatrixProgram gProgram(kSources, {"mvp", "color", "texture", 2});
 SSISpriteMesh* gShared = nullptr;
 

@@ -14,8 +14,8 @@ bool isMetal() {
 
 Shader* load(const Sources& sources) {
     if (isMetal()) {
-        return createShaderFromFunctions(sources.name, sources.vertexFunction, sources.fragmentFunction,
-                                         *sources.layout);
+        const char* name = sources.metalName ? sources.metalName : sources.name;
+        return createShaderFromFunctions(name, sources.vertexFunction, sources.fragmentFunction, *sources.layout);
     }
     if (!file::isExists(file::stData, sources.vertexFile) || !file::isExists(file::stData, sources.fragmentFile)) {
         ZEV_LOG_ERROR("Couldn't load shader, because files do not exist!\n");

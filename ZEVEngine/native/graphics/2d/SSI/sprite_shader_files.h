@@ -20,6 +20,7 @@ struct Sources {
     const VertexLayout* layout;
     const char* const* attributeNames;
     uint32_t attributeCount;
+    const char* metalName = nullptr;  // the shader's name on Metal when it differs from name
 };
 
 // The shader of a set-up, or null after the logged reason (missing files, a failed build).

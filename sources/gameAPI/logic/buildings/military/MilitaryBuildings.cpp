@@ -4,7 +4,6 @@
 #include "sources/gameAPI/logic/Drones/Drones.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/config_reader.h"
-#include "sources/gameplay/game/GameAPIEventHandler.h"
 
 namespace {
 
@@ -30,21 +29,15 @@ DronPod::DronPod(int32_t uid, StarBase* starBase) : Building(uid, starBase) {
 
 DronPod::~DronPod() { mStarBase->getDrones().removeBaseDrone(mUID); }
 
-bool StarPort::onMercenariesCooldownFinished(MercenariesTimeProcess*) {
-    if (GameAPIEventHandler* listener = mStarBase->getListener()) listener->onMercenariesCooldownExpired(mUID);
+bool CommandCenter::onUpgradeProcessFinished(UpgradeProcess* process) {
+    if (!Building::onUpgradeProcessFinished(process)) return false;
+    if (const StarBase::BuildingList* ports = mStarBase->getBuildingsOfType(btStarPort))
+        for (Building* port : *ports) static_cast<StarPort*>(port)->updateProductionUnitTimes();
     return true;
-}
-
-void StarPort::recomputeCapacity() {
-    mCapacity = static_cast<int32_t>(mStarBase->getMiniBoostValue(MiniBoost::makeKey(MiniBoost::mbpCapacity, -1)));
 }
 
 float CommandCenter::getInfo_productionSpeedCoef(int32_t level) {
     return levelSpeed(ctCommandCenter, "command_center", level);
-}
-
-float TechCenter::getInfo_productionSpeedCoef(int32_t level) {
-    return levelSpeed(ctTechFacility, "tech_facility", level);
 }
 
 }  // namespace gameAPI

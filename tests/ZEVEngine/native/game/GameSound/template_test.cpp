@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "ZEVEngine/native/common/resource_loader.h"
 #include "ZEVEngine/native/game/GameSound/GameSoundContainerTemplate.h"
 #include "ZEVEngine/native/game/GameSound/sequence/GameSoundSequence.h"
 #include "ZEVEngine/native/game/GameSound/single/GameSoundSingle.h"
@@ -172,7 +173,13 @@ TEST_F(GameSoundTemplateTest, PreloadedTemplateSoundsSurviveThePurge) {
     EXPECT_FALSE(GameSoundTemplate::preloadByName("unknown", false));
     EXPECT_FALSE(GameSoundTemplate::preloadByName("lost", false));
     EXPECT_TRUE(GameSoundTemplate::preloadByName("click", false));
+    // The asynchronous preload is a wish of the resource loader, fulfilled by its next pass.
+    struct Loader {
+        Loader() { resource_loader::init(); }
+        ~Loader() { resource_loader::shutdown(); }
+    } loader;
     EXPECT_TRUE(GameSoundTemplate::preloadByName("mix", true));
+    resource_loader::processResourcesBlocking();
     run(11.0f);
     for (const char* name : {"sounds/short", "sounds/boom"}) {
         SoundBuffer* buffer = manager().findBuffer(name);

@@ -16,6 +16,7 @@
 #include "tests/support/gl/gl_rig.h"
 #include "tests/support/gl/renderer_scenes.h"
 #include "tests/support/gl/scene.h"
+#include "tests/support/gl/sprite_scene.h"
 #include "tests/support/metal/metal_rig.h"
 
 namespace {
@@ -103,6 +104,28 @@ bool nearEdge(const Scene& scene, int32_t x, int32_t y) {
 
 class BackEndsCompareTest : public support::AssertionTest {};
 
+// Sprite scenes: the engine with files (the GLSL set-ups read theirs from the data folder; Metal's come from the
+// default library), the sprite pass drawn on each back-end in turn.
+class SpriteScenesCompareTest : public support::EngineRig,
+                                public ::testing::WithParamInterface<support::SpriteScene> {
+protected:
+    SpriteScenesCompareTest() : EngineRig({.through = "file::init", .storage = true}) {}
+    void SetUp() override {
+        EngineRig::SetUp();
+        support::writeSpriteShaders(*storage);
+    }
+
+    Image drawSprites(int32_t api, const support::SpriteScene& scene) {
+        Image image;
+        std::unique_ptr<support::RenderRig> rig = makeRig(api);
+        EXPECT_TRUE(rig->ok()) << "API " << api;
+        if (!rig->ok()) return image;
+        support::SpriteSceneDrawer drawer;
+        image = drawer.draw(*rig, scene);
+        return image;
+    }
+};
+
 TEST_F(BackEndsCompareTest, EveryRendererSceneMatchesAcrossBackEndsAndItsFormula) {
     for (const Scene& scene : support::rendererScenes()) {
         SCOPED_TRACE(scene.name);
@@ -117,6 +140,40 @@ TEST_F(BackEndsCompareTest, EveryRendererSceneMatchesAcrossBackEndsAndItsFormula
         EXPECT_TRUE(agree(metal, drawScene(raOpenGLES, equivalent), scene, scene.name + "_metal_vs_gl"));
     }
 }
+
+TEST_P(SpriteScenesCompareTest, MatchesAcrossBackEndsAndItsRules) {
+    const support::SpriteScene& scene = GetParam();
+    const Image gl = drawSprites(raOpenGLES, scene);
+    const Image metal = drawSprites(raMetal, scene);
+    ASSERT_FALSE(metal.pixels.empty());
+    EXPECT_TRUE(support::sceneMatches(metal, scene));
+    // The edges of the expected boxes may fall either way under the two fill rules.
+    const Scene edges{scene.name, scene.expected};
+    EXPECT_TRUE(agree(metal, gl, edges, scene.name + "_metal_vs_gl"));
+}
+
+TEST_F(SpriteScenesCompareTest, SetUpShadersGoByTheirNamesOnEachBackEnd) {
+    struct Names {
+        const char* gles;
+        const char* metal;
+    };
+    const Names names[] = {
+        {"sprite", "sprite"}, {"hue_sprite", "hue_sprite"}, {"meshSprite", "mesh_sprite"},
+        {"sprite_batching", "sprite_batching"}};
+    for (int32_t api : {int32_t(raOpenGLES), int32_t(raMetal)}) {
+        std::unique_ptr<support::RenderRig> rig = makeRig(api);
+        ASSERT_TRUE(rig->ok()) << "API " << api;
+        for (const Names& n : names) {
+            const char* name = api == raMetal ? n.metal : n.gles;
+            const Shader* shader = findShader(name);
+            ASSERT_NE(shader, nullptr) << name << " on API " << api;
+            EXPECT_EQ(shader->getState(), ssReady) << name << " on API " << api;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SpriteScenes, SpriteScenesCompareTest, ::testing::ValuesIn(support::spriteScenes()),
+                         [](const ::testing::TestParamInfo<support::SpriteScene>& info) { return info.param.name; });
 
 TEST_F(BackEndsCompareTest, AnAlteredSceneFailsNamingItsDiffPictures) {
     const Scene scene = support::rendererScenes()[1];

@@ -247,7 +247,8 @@ TEST(ZEVMTKViewTest, NoDeviceMeansNoViewAndRenderInitFailsCleanly) {
     support::LogCapture log;
     log.start();
     mtl::testing::setDeviceAvailable(false);
-    EXPECT_EQ(ZEVMTKView::create(32, 32), nullptr);
+    EXPECT_EQ(ZEVMTKView::create(host::HostFolders{}, 32, 32), nullptr);
+    EXPECT_EQ(ZEVView::get(), nullptr);
     mtl::testing::setDeviceAvailable(true);
     event::init();
     EXPECT_FALSE(render::init(raMetal));
@@ -262,7 +263,7 @@ TEST(ZEVMTKViewTest, NoDeviceMeansNoViewAndRenderInitFailsCleanly) {
 }
 
 TEST_F(RenderMTTest, ANewViewSizeReachesTheRendererAndTheNextDrawable) {
-    rig.view().setFrameSize(48, 32);
+    rig.view().layoutSubviews(48, 32);
     EXPECT_EQ(render->getScreenWidthPixels(), 48);
     EXPECT_EQ(render->getScreenHeightPixels(), 32);
     const Image image = drawer->drawFrame(rig, {"", {{0, 0, 48, 32, 0x0000ffff, bmNormal}}});
@@ -270,7 +271,7 @@ TEST_F(RenderMTTest, ANewViewSizeReachesTheRendererAndTheNextDrawable) {
 }
 
 TEST(ZEVMTKViewTest, FramesThatCommitNothingStillFreeTheirSlots) {
-    auto view = ZEVMTKView::create(16, 16);
+    auto view = ZEVMTKView::create(host::HostFolders{}, 16, 16);
     ASSERT_NE(view, nullptr);
     ASSERT_EQ(view->onInitGraphics(), raMetal);
     EXPECT_EQ(view->getCurrentFrameBufferIndex(), -1);

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+
+#include "ZEVEngine/native/core/file.h"
+#include "ZEVEngine/native/core/plist.h"
+#include "ZEVEngine/native/graphics/render/Texture.h"
+#include "ZEVEngine/native/lua/luaZevExport.h"
+#include "ZEVEngine/native/tools/zev_time.h"
+
+// A property-list element as scripts hold it. Trees the scripts made or loaded are theirs (tree is their number);
+// handles into a tree that has been cleared answer as invalid. Handles into trees of the engine (tree 0) are
+// valid while their owner keeps the tree.
+struct ScriptElem {
+    plist::Element* elem = nullptr;
+    uint32_t tree = 0;
+};
+
+ZEV_LUA_CLASS(ScriptElem, "Elem");
+ZEV_LUA_CLASS(zev_time::TimeDate, "TimeDate");
+ZEV_LUA_CLASS(Texture, "Texture");
+
+// The engine's script tables of data, files, time and resources, one group each, in registration order.
+namespace engine_export {
+
+// Paths from scripts: relative, without "..", in a storage other than stNone; a refusal is logged under the
+// function's name.
+bool isScriptPath(const char* function, const char* path, file::StorageType storage);
+
+// A tree lent to the scripts while its owner keeps it: handles into it answer as invalid after endLoan.
+ScriptElem lendTree(plist::Element* root);
+void endLoan(const ScriptElem& root);
+
+void exportPlist();
+void exportFiles();
+void exportTime();
+void exportResourceLoader();
+void exportMaterials();
+
+}  // namespace engine_export

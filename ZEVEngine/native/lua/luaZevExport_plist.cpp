@@ -1,0 +1,187 @@
+#include <utility>
+#include <vector>
+
+#include "ZEVEngine/native/core/file.h"
+#include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/lua/luaZev.h"
+#include "ZEVEngine/native/lua/luaZevEngineExports.h"
+#include "ZEVEngine/native/tools/tools.h"
+
+namespace {
+
+constexpr const char* kTreeGuard = "zev_plistOwnedTrees";
+
+struct Tree {
+    uint32_t number;
+    plist::Element* root;
+    bool owned;  // made or loaded by the scripts; else lent to them for a while
+};
+
+// Trees the scripts hold by number: owned ones are freed by Elem:clear of their root or when the state closes,
+// lent ones stay their owner's.
+std::vector<Tree> gTrees;
+uint32_t gNextTree = 1;
+
+int freeOwnedTrees(lua_State*) {
+    for (const Tree& tree : gTrees)
+        if (tree.owned) plist::releaseElement(tree.root);
+    gTrees.clear();
+    return 0;
+}
+
+// A registry value whose collection, when the state closes, frees the trees still owned.
+void guardState() {
+    lua_State* L = luaZev::getLuaState();
+    if (!L) return;
+    lua_getfield(L, LUA_REGISTRYINDEX, kTreeGuard);
+    const bool guarded = !lua_isnil(L, -1);
+    lua_pop(L, 1);
+    if (guarded) return;
+    lua_newuserdata(L, 1);
+    lua_newtable(L);
+    lua_pushcfunction(L, &freeOwnedTrees);
+    lua_setfield(L, -2, "__gc");
+    lua_setmetatable(L, -2);
+    lua_setfield(L, LUA_REGISTRYINDEX, kTreeGuard);
+}
+
+ScriptElem hold(plist::Element* root, bool owned) {
+    if (!root) return {};
+    if (owned) guardState();
+    gTrees.push_back({gNextTree, root, owned});
+    return {root, gNextTree++};
+}
+
+ScriptElem own(plist::Element* root) { return hold(root, true); }
+
+std::vector<Tree>::iterator findTree(uint32_t tree) {
+    auto it = gTrees.begin();
+    while (it != gTrees.end() && it->number != tree) ++it;
+    return it;
+}
+
+plist::Elem resolve(const ScriptElem& e) {
+    if (e.tree != 0 && findTree(e.tree) == gTrees.end()) return plist::Elem();
+    return plist::Elem(e.elem);
+}
+
+ScriptElem sameTree(const ScriptElem& e, plist::Elem child) { return {child.get(), child ? e.tree : 0}; }
+
+int getType(ScriptElem* self) {
+    const plist::Elem e = resolve(*self);
+    return e ? static_cast<int>(e.getType()) : plist::tNum;
+}
+bool isValid(ScriptElem* self) { return resolve(*self).isValid(); }
+const char* getName(ScriptElem* self) {
+    const char* name = resolve(*self).getName();
+    return name ? name : "";
+}
+bool getBool(ScriptElem* self) { return resolve(*self).getBool(false); }
+int32_t getInt(ScriptElem* self) { return resolve(*self).getInt(0); }
+float getFloat(ScriptElem* self) { return resolve(*self).getFloat(0.0f); }
+const char* getString(ScriptElem* self) { return resolve(*self).getString(""); }
+const char* toString(ScriptElem* self) {
+    const plist::Elem e = resolve(*self);
+    return e ? e.toString() : nullptr;
+}
+ScriptElem getElem(ScriptElem* self, const char* name) { return sameTree(*self, resolve(*self).getElem(name)); }
+ScriptElem getElemByPath(ScriptElem* self, const char* path) {
+    return sameTree(*self, resolve(*self).getElemByPath(path));
+}
+uint32_t getNumElems(ScriptElem* self) {
+    const int32_t count = resolve(*self).getNumElems();
+    return count > 0 ? static_cast<uint32_t>(count) : 0;
+}
+ScriptElem addArray(ScriptElem* self, const char* name) { return sameTree(*self, resolve(*self).addArray(name)); }
+ScriptElem addDict(ScriptElem* self, const char* name) { return sameTree(*self, resolve(*self).addDict(name)); }
+ScriptElem addBool(ScriptElem* self, const char* name, bool value) {
+    return sameTree(*self, resolve(*self).addBool(name, value));
+}
+ScriptElem addInt(ScriptElem* self, const char* name, int32_t value) {
+    return sameTree(*self, resolve(*self).addInt(name, value));
+}
+ScriptElem addFloat(ScriptElem* self, const char* name, float value) {
+    return sameTree(*self, resolve(*self).addFloat(name, value));
+}
+ScriptElem addString(ScriptElem* self, const char* name, const char* text) {
+    return sameTree(*self, resolve(*self).addString(name, text));
+}
+
+// Frees a tree the scripts own, given its root; anything else (a child, a tree of the engine) stays as it is.
+void clear(ScriptElem* self) {
+    const auto tree = findTree(self->tree);
+    if (self->tree != 0 && tree != gTrees.end() && tree->owned && tree->root == self->elem) {
+        plist::releaseElement(tree->root);
+        gTrees.erase(tree);
+    } else if (self->elem) {
+        ZEV_LOG_WARNING("Elem:clear frees only the root of a tree made or loaded by the scripts\n");
+    }
+    *self = ScriptElem();
+}
+
+ScriptElem getElemByIndex(ScriptElem parent, int32_t index) {
+    return sameTree(parent, resolve(parent).getElemByIndex(index));
+}
+
+ScriptElem createNewDict() { return own(plist::createElement(plist::tDict, nullptr, nullptr)); }
+
+bool saveToFile(const char* path, file::StorageType storage, ScriptElem elem, bool binary) {
+    if (!engine_export::isScriptPath("plist_saveToFile", path, storage)) return false;
+    const plist::Elem e = resolve(elem);
+    return e && savePlistToFile(path, storage, e.get(), binary);
+}
+
+ScriptElem loadFromFile(const char* path, file::StorageType storage) {
+    if (!engine_export::isScriptPath("plist_loadFromFile", path, storage)) return {};
+    return own(loadPlistFromFile(path, storage));
+}
+
+}  // namespace
+
+namespace engine_export {
+
+ScriptElem lendTree(plist::Element* root) { return hold(root, false); }
+
+void endLoan(const ScriptElem& root) {
+    const auto tree = findTree(root.tree);
+    if (root.tree != 0 && tree != gTrees.end() && !tree->owned) gTrees.erase(tree);
+}
+
+void exportPlist() {
+    luaExportConstants("plist", {{"tBool", plist::tBool},
+                                 {"tInt", plist::tInt},
+                                 {"tFloat", plist::tFloat},
+                                 {"tData", plist::tData},
+                                 {"tString", plist::tString},
+                                 {"tArray", plist::tArray},
+                                 {"tDict", plist::tDict},
+                                 {"tNum", plist::tNum}});
+    luaExportClass<ScriptElem>({
+        {"getType", luaMethod<&getType>},
+        {"isValid", luaMethod<&isValid>},
+        {"getName", luaMethod<&getName>},
+        {"getBool", luaMethod<&getBool>},
+        {"getInt", luaMethod<&getInt>},
+        {"getFloat", luaMethod<&getFloat>},
+        {"getString", luaMethod<&getString>},
+        {"toString", luaMethod<&toString>},
+        {"getElem", luaMethod<&getElem>},
+        {"getElemByPath", luaMethod<&getElemByPath>},
+        {"getNumElems", luaMethod<&getNumElems>},
+        {"addArray", luaMethod<&addArray>},
+        {"addDict", luaMethod<&addDict>},
+        {"addBool", luaMethod<&addBool>},
+        {"addInt", luaMethod<&addInt>},
+        {"addFloat", luaMethod<&addFloat>},
+        {"addString", luaMethod<&addString>},
+        {"clear", luaMethod<&clear>},
+    });
+    luaExportFunctions({
+        {"plist_getElemByIndex", luaFunction<&getElemByIndex>},
+        {"plist_createNewDict", luaFunction<&createNewDict>},
+        {"plist_saveToFile", luaFunction<&saveToFile>},
+        {"plist_loadFromFile", luaFunction<&loadFromFile>},
+    });
+}
+
+}  // namespace engine_export

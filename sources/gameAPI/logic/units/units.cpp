@@ -1,0 +1,147 @@
+#include "sources/gameAPI/logic/units/units.h"
+
+#include <cstring>
+
+#include "ZEVEngine/native/common/config.h"
+#include "ZEVEngine/native/core/prerequisites.h"
+#include "sources/gameAPI/logic/units/level_params.h"
+
+namespace {
+
+// The ten unit names, then the target, damage and priority-target names.
+const char* const gNames[] = {
+    "space_marine", "grenadier", "raider", "light_robot", "robomine", "helicopter", "buggy",
+    "protoplasm_emitter", "battlecruiser", "heavy_robot", "ground", "air", "all", "unit", "splash",
+    "closest", "favorite",
+};
+constexpr int32_t kTargetNames = 10;
+constexpr int32_t kDamageNames = 13;
+constexpr int32_t kPriorityNames = 15;
+
+// The index of the name among count names from first; count when unknown.
+int32_t findName(const char* name, int32_t first, int32_t count) {
+    if (name)
+        for (int32_t i = 0; i < count; ++i)
+            if (std::strcmp(name, gNames[first + i]) == 0) return i;
+    return count;
+}
+
+bool validType(int32_t unitType) {
+    if (unitType >= 0 && unitType < units::numUnitTypes) return true;
+    __zev_assert(__FILE__, __LINE__, "unitType < numUnitTypes");
+    return false;
+}
+
+plist::Elem params(int32_t unitType, int32_t level) { return units::getUnitLevelParams(unitType, level); }
+
+}  // namespace
+
+namespace units {
+
+const char* getUnitName(int32_t unitType) { return validType(unitType) ? gNames[unitType] : ""; }
+
+int32_t getUnitType(const char* name) {
+    const int32_t type = findName(name, 0, numUnitTypes);
+    if (type == numUnitTypes) __zev_assert(__FILE__, __LINE__, "!\"Unknown unit type name!\"");
+    return type;
+}
+
+int32_t fromProto(int32_t value) {
+    ZEV_ASSERT(value - 1 < numUnitTypes);
+    return value - 1;
+}
+
+int32_t toProto(int32_t unitType) {
+    ZEV_ASSERT(unitType < numUnitTypes);
+    return unitType + 1;
+}
+
+int32_t getTargetTypeByName(const char* name) {
+    const int32_t type = findName(name, kTargetNames, numTargetTypes);
+    if (type == numTargetTypes) __zev_assert(__FILE__, __LINE__, "!\"Unknown target type name!\"");
+    return type;
+}
+
+int32_t getDamageTypeByName(const char* name) {
+    const int32_t type = findName(name, kDamageNames, numDamageTypes);
+    if (type == numDamageTypes) __zev_assert(__FILE__, __LINE__, "!\"Unknown damage type name!\"");
+    return type;
+}
+
+int32_t getPriorityTargetTypeByName(const char* name) {
+    const int32_t type = findName(name, kPriorityNames, numPriorityTargetTypes);
+    if (type == numPriorityTargetTypes) __zev_assert(__FILE__, __LINE__, "!\"Unknown priority target type name!\"");
+    return type;
+}
+
+int32_t getInfo_unitMaxLevel(int32_t unitType) {
+    return gameAPI::level_params::maxLevel(ctUnits, getUnitName(unitType));
+}
+
+plist::Elem getUnitLevelParams(int32_t unitType, int32_t level) {
+    return gameAPI::level_params::get(ctUnits, getUnitName(unitType), level);
+}
+
+float getUnitProductionTime(int32_t unitType, int32_t level) {
+    return static_cast<float>(gameAPI::level_params::duration(params(unitType, level), "prod_time"));
+}
+
+gameAPI::resources::ResourceType getUnitResourceType(int32_t unitType, int32_t level) {
+    return gameAPI::resources::getTypeByName(params(unitType, level).getElem("prod_cost_resource").getString(""));
+}
+
+int32_t getUnitResourceCount(int32_t unitType, int32_t level) {
+    return params(unitType, level).getElem("prod_cost").getInt(0);
+}
+int32_t getUnitHealth(int32_t unitType, int32_t level) { return params(unitType, level).getElem("health").getInt(0); }
+float getUnitSpeed(int32_t unitType, int32_t level) { return params(unitType, level).getElem("speed").getFloat(0.0f); }
+float getUnitRange(int32_t unitType, int32_t level) { return params(unitType, level).getElem("range").getFloat(0.0f); }
+int32_t getUnitDPS(int32_t unitType, int32_t level) { return params(unitType, level).getElem("dps").getInt(0); }
+float getUnitAttackSpeed(int32_t unitType, int32_t level) {
+    return params(unitType, level).getElem("attack_speed").getFloat(0.0f);
+}
+float getUnitSplashSize(int32_t unitType, int32_t level) {
+    return params(unitType, level).getElem("splash_size").getFloat(0.0f);
+}
+int32_t getUnitTargetType(int32_t unitType, int32_t level) {
+    return getTargetTypeByName(params(unitType, level).getElem("target").getString(""));
+}
+int32_t getUnitPriorityTargetType(int32_t unitType, int32_t level) {
+    return getPriorityTargetTypeByName(params(unitType, level).getElem("priority").getString(""));
+}
+int32_t getUnitPlacesCount(int32_t unitType, int32_t level) {
+    return params(unitType, level).getElem("places_count").getInt(0);
+}
+bool getUnitShootOverWall(int32_t unitType, int32_t level) {
+    return params(unitType, level).getElem("shoot_over_wall").getBool(false);
+}
+
+gameAPI::Building::BuildingGroup getUnitFavoriteTarget(int32_t unitType, int32_t level) {
+    const char* name = params(unitType, level).getElem("favorite_target").getString("");
+    if (!name || !*name) return gameAPI::Building::numBuildingGroups;
+    return gameAPI::Building::getGroupByName(name);
+}
+
+float getUnitFavoriteTargetDamageCoef(int32_t unitType, int32_t level) {
+    return params(unitType, level).getElem("favorite_damage_coef").getFloat(1.0f);
+}
+
+gameAPI::Building::BuildingType getUnitResearcher(int32_t unitType, int32_t level) {
+    plist::Elem attr = params(unitType, level).getElem("researcher");
+    return gameAPI::Building::getTypeByName(attr.isValid() ? attr.getString("academy") : "academy");
+}
+
+int32_t getUnitResearcherLevel(int32_t unitType, int32_t level) {
+    return params(unitType, level).getElem("researcher_level").getInt(0);
+}
+int32_t getUnitResearchTime(int32_t unitType, int32_t level) {
+    return gameAPI::level_params::duration(params(unitType, level), "research_time");
+}
+gameAPI::resources::ResourceType getUnitResearchResourceType(int32_t unitType, int32_t level) {
+    return gameAPI::resources::getTypeByName(params(unitType, level).getElem("research_cost_resource").getString(""));
+}
+int32_t getUnitResearchCost(int32_t unitType, int32_t level) {
+    return params(unitType, level).getElem("research_cost").getInt(0);
+}
+
+}  // namespace units

@@ -1,0 +1,146 @@
+// Scripts using property lists, files and time through the engine's interface, with real storage roots.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/ZEVEngine/native/lua/engine/engine_script_rig.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+using EngineDataScriptTest = EngineScriptRig;
+
+TEST_F(EngineDataScriptTest, PropertyListsMakeTheRoundTripInBothForms) {
+    for (const char* binary : {"true", "false"}) {
+        SCOPED_TRACE(binary);
+        ASSERT_TRUE(run(std::string(R"(
+            local d = plist_createNewDict()
+            d:addBool("flag", true)
+            d:addInt("count", 42)
+            d:addFloat("ratio", 0.5)
+            d:addString("name", "base")
+            local list = d:addArray("list")
+            list:addInt("", 7)
+            list:addString("", "x")
+            d:addDict("inner"):addInt("deep", 3)
+            saved = plist_saveToFile("round.plist", file.stDocuments, d, )") + binary + R"()
+            d:clear()
+            loaded = plist_loadFromFile("round.plist", file.stDocuments)
+        )"));
+        EXPECT_EQ(eval("saved"), "true");
+        struct Case {
+            const char* expression;
+            const char* value;
+        };
+        const Case cases[] = {
+            {"loaded:getType()", "6"},
+            {"loaded:getNumElems()", "6"},
+            {"loaded:getElem('flag'):getBool()", "true"},
+            {"loaded:getElem('count'):getInt()", "42"},
+            {"loaded:getElem('count'):getName()", "count"},
+            {"loaded:getElem('ratio'):getFloat()", "0.5"},
+            {"loaded:getElem('name'):getString()", "base"},
+            {"loaded:getElem('list'):getNumElems()", "2"},
+            {"plist_getElemByIndex(loaded:getElem('list'), 1):getString()", "x"},
+            {"plist_getElemByIndex(loaded:getElem('list'), 2):isValid()", "false"},
+            {"loaded:getElemByPath('inner.deep'):getInt()", "3"},
+            {"loaded:getElem('absent'):isValid()", "false"},
+            {"loaded:getElem('absent'):getType()", "7"},
+            {"loaded:getElem('absent'):toString()", "nil"},
+        };
+        for (const Case& c : cases) EXPECT_EQ(eval(c.expression), c.value) << c.expression;
+        ASSERT_TRUE(run("loaded:clear()"));
+    }
+    EXPECT_EQ(eval("plist_loadFromFile('missing.plist', file.stDocuments):isValid()"), "false");
+}
+
+TEST_F(EngineDataScriptTest, ClearFreesOnlyTreesTheScriptsOwn) {
+    logCapture.start();
+    ASSERT_TRUE(run(R"(
+        d = plist_createNewDict()
+        child = d:addDict("child")
+        child:addInt("n", 5)
+        copy = d:getElem("child")
+        copy:clear()             -- a child: only this handle lets go
+    )"));
+    EXPECT_EQ(eval("copy:isValid()"), "false");
+    EXPECT_EQ(eval("child:getElem('n'):getInt()"), "5");
+    ASSERT_TRUE(run("d:clear()"));
+    // Handles into the freed tree answer as invalid instead of reading freed elements.
+    EXPECT_EQ(eval("child:isValid()"), "false");
+    EXPECT_EQ(eval("child:getElem('n'):getInt()"), "0");
+    EXPECT_EQ(eval("d:isValid()"), "false");
+    EXPECT_THAT(logCapture.take(), HasSubstr("Elem:clear frees only the root of a tree"));
+    // A tree never cleared is freed with the state (the sanitizers see the rest).
+    ASSERT_TRUE(run("kept = plist_createNewDict(); kept:addString('a', 'b')"));
+}
+
+TEST_F(EngineDataScriptTest, FilesOfAFolderAreListed) {
+    storage->writeFile(file::stData, "list/a.txt", "a");
+    storage->writeFile(file::stData, "list/b.txt", "b");
+    ASSERT_TRUE(run(R"(
+        names = {}
+        opened = file_openDir(file.stData, "list")
+        for i = 1, 10 do
+            local name = file_getNextNameInDir()
+            if not name then break end
+            if name ~= "." and name ~= ".." then names[#names + 1] = name end
+        end
+        file_closeDir()
+        table.sort(names)
+        listed = table.concat(names, ",")
+    )"));
+    EXPECT_EQ(eval("opened"), "true");
+    EXPECT_EQ(eval("listed"), "a.txt,b.txt");
+    EXPECT_EQ(eval("file_isExists(file.stData, 'list/a.txt')"), "true");
+    EXPECT_EQ(eval("file_isExists(file.stData, 'list/c.txt')"), "false");
+}
+
+TEST_F(EngineDataScriptTest, UnsafePathsFromScriptsAreRefused) {
+    storage->writeFile(file::stData, "inside.plist", support::xmlPlist("<dict/>"));
+    struct Case {
+        const char* call;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"plist_saveToFile('../escape.plist', file.stDocuments, plist_createNewDict(), false)", "false"},
+        {"plist_saveToFile('/tmp/escape.plist', file.stDocuments, plist_createNewDict(), true)", "false"},
+        {"plist_saveToFile('escape.plist', file.stNone, plist_createNewDict(), false)", "false"},
+        {"plist_loadFromFile('sub/../../inside.plist', file.stData):isValid()", "false"},
+        {"plist_loadFromFile('inside.plist', file.stNone):isValid()", "false"},
+        {"file_openDir(file.stNone, '/')", "false"},
+        {"file_openDir(file.stData, '..')", "false"},
+        {"file_isExists(file.stData, '../data/inside.plist')", "false"},
+        {"file_isExists(file.stNone, '/etc/hostname')", "false"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        EXPECT_THAT(support::logOf([&c] { EXPECT_EQ(eval(c.call), c.answer); }), HasSubstr("refused path"));
+    }
+    EXPECT_FALSE(storage->fileExists(file::stDocuments, "../escape.plist"));
+    EXPECT_EQ(eval("plist_loadFromFile('inside.plist', file.stData):isValid()"), "true");
+}
+
+TEST_F(EngineDataScriptTest, CalendarRecordsOfUtcSeconds) {
+    struct Case {
+        const char* seconds;
+        const char* fields;  // year month yday mday wday hour minute second
+    };
+    const Case cases[] = {
+        {"1704585600", "2024 1 7 7 1 0 0 0"},        // a Sunday
+        {"1709251199", "2024 2 60 29 5 23 59 59"},   // leap day, a Thursday
+        {"0", "1970 1 1 1 5 0 0 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        ASSERT_TRUE(run(std::string("local t = zev_time_convertUtcSecondsToTimeDate(") + c.seconds +
+                        ") fields = table.concat({t:getYear(), t:getMonth(), t:getYDay(), t:getMDay(), t:getWDay(), "
+                        "t:getHour(), t:getMinute(), t:getSecond()}, ' ')"));
+        EXPECT_EQ(eval("fields"), c.fields);
+    }
+    EXPECT_EQ(eval("zev_time_getTimeDate():getYear() >= 2024"), "true");
+    EXPECT_EQ(eval("zev_time_getSecondsSince1970() > 1704585600"), "true");
+}
+
+}  // namespace
