@@ -48,7 +48,7 @@ end
 
 function LuaCreateGameObject(typeName)
     local object = { typeName = typeName }
-    function object:setAPI(uid) self.uid = uid end
+    function object:setAPI(api) self.api = api end
     function object:setupWithAPI() end
     function object:establishHere() end
     function object:destroy() end

@@ -27,6 +27,8 @@ const char* const kDefaults[settings::numSettings] = {
     // The maker's servers: domain, production host and secure URL, admin panel; the support address.
     "zevgames.example", "gs.zevgames.example", "https://gs.zevgames.example/", "admin.zevgames.example",
     "support@zevgames.example",
+    // The path finder's search budget: 0.01 s.
+    "10000",
 };
 
 struct Values {

@@ -31,6 +31,7 @@ enum SettingId : int32_t {
     siProductionSecureUrl,       // secure base URL of the production game server
     siAdminPanelHost,            // host of the admin panel that stands in for the production host
     siSupportEmail,              // address of the player support mails
+    siPathFinderBudgetMicros,    // microseconds of path search per step of the root queue; 0 turns the budget off
     numSettings,
 };
 

@@ -26,6 +26,8 @@
 #include "sources/gameplay/map/map.h"
 #include "sources/gameplay/map/map_coords.h"
 #include "sources/gameplay/perf_manager/perf_manager.h"
+#include "sources/gameplay/pathfinder/pathFinder.h"
+#include "sources/gameplay/update_logic/model_binding.h"
 #include "sources/root/game_events.h"
 #include "sources/root/root.h"
 #include "sources/tools/GameRestartChecker.h"
@@ -243,6 +245,7 @@ void init(int32_t mode) {
     map::loadFromPlist("configs/map.plist");
     camerahlx::init();
     camerahlx::moveTo(Vec2(map::kMapWidth * 0.5f, map::kMapHeight * 0.5f), camerahlx::aForce);
+    pathFinder::init(map::kMapCells, map::kMapCells);
     starbase_border::init();
     gInited = true;
     if (perf_manager::needDownload())
@@ -307,7 +310,7 @@ bool createBuildingObject(Building* building) {
         return false;
     }
     GameLuaObject* object = map::createGameObject(typeName);
-    if (object) callLuaObjProc(object->getLuaRef(), "setAPI", building->getUID());
+    if (object) model_binding::setupBuildingAPI(object, building);
     if (!object || !setupLuaMapObject(object, typeName, cell.x, cell.y, size)) {
         Building::destroy(building);
         return false;
@@ -318,16 +321,22 @@ bool createBuildingObject(Building* building) {
 bool setupLuaMapObject(GameLuaObject* object, const char* typeName, float cellX, float cellY, int32_t size) {
     if (!object) return false;
     if (checkEstablishHere(Vec2(cellX, cellY), size)) {
-        object->setSize(size);
-        object->setPosFromCenter(Vec2(cellX + (size - 1) * 0.5f, cellY + (size - 1) * 0.5f));
-        callLuaObjProc(object->getLuaRef(), "setupWithAPI");
-        callLuaObjProc(object->getLuaRef(), "establishHere");
+        object->getGamePosition()->setSize(size);
+        object->getGamePosition()->setPosition(Vec2(cellX, cellY));
+        object->callScript("setupWithAPI");
+        object->callScript("establishHere");
         return true;
     }
     ZEV_LOG_ERROR("%s cannot establish (%0.f:%0.f, %d)\n", typeName ? typeName : "", cellX, cellY, size);
-    vary::removeFromQueue(object);
-    delete object;
+    map::removeGameObject(object);
     return false;
+}
+
+bool createMapObject(const BaseMapObject& model) {
+    GameLuaObject* object = map::createGameObject(model.typeName);
+    if (!object) return false;
+    model_binding::setupModelAPI(object, model.model, model.scriptClass);
+    return setupLuaMapObject(object, model.typeName, model.cell.x, model.cell.y, model.size);
 }
 
 void update(float seconds) {
@@ -353,7 +362,9 @@ void shutdown() {
         event::unsubscribeHandler(event, &onEvent);
     callLuaProc(nullptr, "onShutdownGame");
     camerahlx::shutdown();
+    map::destroySprites();
     map::shutdown();
+    pathFinder::shutdown();
     gInited = false;
     event::fire(EVENT_GAME_SHUTDOWN, nullptr);
 }

@@ -8,6 +8,7 @@ class StarBase;
 }  // namespace gameAPI
 
 class GameLuaObject;
+struct BaseMapObject;
 
 // The game object: turns a loaded star base into a running game. Event 130 starts it (once the application is
 // active): "scripts/GameLogic.lua", the chat in own mode, the map, the resources through the scripts, the scene
@@ -22,6 +23,8 @@ void onResourcesLoaded();
 void createSceneObjects();
 // Makes the map object of a building; a building that cannot be placed is removed and false answered.
 bool createBuildingObject(gameAPI::Building* building);
+// Makes and places the map object of a garbage pile or decoration; false when it cannot stand.
+bool createMapObject(const BaseMapObject& model);
 // Places the scene object at the cell: "setupWithAPI" and "establishHere", or logged, removed and false.
 bool setupLuaMapObject(GameLuaObject* object, const char* typeName, float cellX, float cellY, int32_t size);
 // The per-frame game step (script gameUpdate).

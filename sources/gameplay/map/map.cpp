@@ -1,14 +1,25 @@
 #include "sources/gameplay/map/map.h"
 
-#include "ZEVEngine/native/core/file.h"
+#include <vector>
+
 #include "ZEVEngine/native/core/plist.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/graphics/Camera.h"
+#include "ZEVEngine/native/graphics/Render.h"
+#include "sources/gameplay/UnitPath.h"
 #include "sources/gameplay/map/GameLuaObject.h"
+#include "sources/gameplay/map/map_teleport.h"
+#include "sources/gameplay/pathfinder/pathFinder.h"
 
 namespace {
 
 plist::Element* gLoadedInfo = nullptr;
+
+void releaseDescription() {
+    if (gLoadedInfo) plist::releaseElement(gLoadedInfo);
+    gLoadedInfo = nullptr;
+}
 
 }  // namespace
 
@@ -20,35 +31,93 @@ void init() {
 }
 
 void shutdown() {
-    vary::clearQueue(kObjectsQueue);
     vary::destroyQueue(kObjectsQueue);
-    if (gLoadedInfo) plist::releaseElement(gLoadedInfo);
-    gLoadedInfo = nullptr;
+    clearTeleportZones();
+    // Followers the scripts made and never destroyed.
+    UnitPath::destroyAll();
+    releaseDescription();
 }
 
-bool loadFromPlist(const char* path) {
+bool loadFromPlist(const char* path, file::StorageType storage) {
+    const char* name = path ? path : "";
+    if (!file::isExists(storage, name)) {
+        ZEV_LOG_INFO("file not found (%s)\n", name);
+        return false;
+    }
+    releaseDescription();
     uint32_t size = 0;
-    char* data = path ? file::readData(file::stData, path, &size) : nullptr;
+    char* data = file::readData(storage, name, &size);
     plist::Element* info = data && size > 0 ? plist::loadFromMemory(data, size, nullptr) : nullptr;
     if (data) zev_free(data);
     if (!info || plist::Elem(info).getType() != plist::tDict) {
-        ZEV_LOG_ERROR("Fail to load map from '%s'\n", path ? path : "");
+        ZEV_LOG_ERROR("Fail to load map from '%s'\n", name);
         if (info) plist::releaseElement(info);
         return false;
     }
-    if (gLoadedInfo) plist::releaseElement(gLoadedInfo);
     gLoadedInfo = info;
     return true;
 }
 
 bool loadScene() {
     ZEV_ASSERT(gLoadedInfo);
-    return gLoadedInfo != nullptr;
+    // The base model keeps no surface kind yet: the plain tiles. Without a renderer there is nothing to draw.
+    const bool tiles = render::getRender() != nullptr && createSprites(0);
+    return tiles && gLoadedInfo != nullptr;
 }
 
 bool isLoaded() { return gLoadedInfo != nullptr; }
 bool isInited() { return vary::hasQueue(kObjectsQueue); }
 
-GameLuaObject* createGameObject(const char* typeName) { return GameLuaObject::create(typeName); }
+GameLuaObject* createGameObject(const char* data) {
+    if (!isInited()) {
+        ZEV_LOG_ERROR("createGameObject '%s' without a map\n", data ? data : "");
+        return nullptr;
+    }
+    return GameLuaObject::create(data);
+}
+
+void removeGameObject(GameLuaObject* object) {
+    if (object) object->removeSelf();
+}
+
+GameLuaObject* const* getSceneObjects(int32_t& count) {
+    count = 0;
+    Vary** objects = vary::getQueueObjects(kObjectsQueue, count);
+    // Queue 11 holds scene objects only.
+    static_assert(sizeof(Vary*) == sizeof(GameLuaObject*));
+    static std::vector<GameLuaObject*> list;  // main thread only
+    list.clear();
+    for (int32_t i = 0; i < count; ++i) list.push_back(static_cast<GameLuaObject*>(objects[i]));
+    return list.data();
+}
+
+Vec2 posToCell(const Vec2& point, bool fromScreen) {
+    Vec2 mapPoint = point;
+    if (fromScreen) {
+        if (Render* render = render::getRender()) {
+            Vec2 screen(0.0f);
+            render->getScreenSize(screen.x, screen.y);
+            mapPoint += render->getCamera2D()->getPosition() - screen * 0.5f;
+        }
+    }
+    return map::posToCell(mapPoint);
+}
+
+bool isCellPassable(const Vec2& cell) {
+    const int32_t col = static_cast<int32_t>(cell.x);
+    const int32_t row = static_cast<int32_t>(cell.y);
+    return pathFinder::isWalkable(col, row) && !(pathFinder::getWeight(col, row) > 1.0f);
+}
+
+Vec2 clampCellToMap(Vec2& cell) {
+    const auto outside = [](float v) { return !(v >= 0.0f && v < kMapCells); };
+    const auto clamp = [](float v) { return v < 0.0f ? 0.0f : (v > kMapCells - 1 ? kMapCells - 1.0f : v); };
+    if (outside(cell.x) && outside(cell.y)) return cell;
+    if (outside(cell.x))
+        cell.x = clamp(cell.x);
+    else
+        cell.y = clamp(cell.y);
+    return cell;
+}
 
 }  // namespace map

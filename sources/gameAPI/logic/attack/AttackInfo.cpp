@@ -26,6 +26,13 @@ bool AttackInfo::loadReplay(const game_logic::profile_data::AttackModeData& data
 
 void AttackInfo::update(float) {}
 
+void AttackInfo::unitMove(int32_t uid, const Vec2& position, const Vec2* points, int32_t count, float angle) {
+    if (mStatus != sBattle) return;
+    std::vector<Vec2> path;
+    if (points && count > 0) path.assign(points, points + count);
+    mUnitMoves.push_back({uid, position, std::move(path), angle});
+}
+
 bool AttackInfo::onBuildingDamaged(Building* building, int32_t, float) {
     if (mStatus != sBattle || !building) return false;
     if (building->getHealth() <= 0) countDestroyed(building);

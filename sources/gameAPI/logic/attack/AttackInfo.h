@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "ZEVEngine/native/math/vec2.h"
 
 #include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
 
@@ -56,6 +59,16 @@ public:
     // "resource_loot_percent" of the attack document for the type.
     static int32_t getInfo_resourceLootPercent(int32_t buildingType);
 
+    // A unit's new path (or its arrival, without points), kept during the battle only.
+    struct UnitMove {
+        int32_t uid;
+        Vec2 position;
+        std::vector<Vec2> points;
+        float angle;
+    };
+    void unitMove(int32_t uid, const Vec2& position, const Vec2* points, int32_t count, float angle);
+    const std::vector<UnitMove>& getUnitMoves() const { return mUnitMoves; }
+
     // "mercenaries_cooldown" of the attack document, in seconds.
     static int32_t getInfo_MercenrariesCooldownTime();
 
@@ -73,6 +86,7 @@ private:
     int32_t mLootable[resources::numResourceTypes] = {};
     int32_t mLooted[resources::numResourceTypes] = {};
     bool mHQDestroyed = false;
+    std::vector<UnitMove> mUnitMoves;
 };
 
 }  // namespace gameAPI
