@@ -68,6 +68,8 @@ void formatTitle(const char* category, const char* message, bool isScriptError, 
 }
 
 void trackException(const char* category, const char* message, bool isScriptError) {
+    // Before the configuration is loaded nobody has switched reporting on.
+    if (config::getNumConfigs() == 0) return;
     if (!plist::Elem(config::get(ctConfig)).getElemByPath("analytics.handle_errors").getBool(false)) return;
     ZEV_ASSERT(message && *message && "msg && *msg");
     ZEV_ASSERT(category && *category && "category && *category");
