@@ -11,3 +11,14 @@ end
 function Vec2(x, y)
     return { x = x, y = y }
 end
+
+-- Tables the pages call into every update and when they close; the sample game has nothing to show in them.
+Notification = { onUpdate = function(seconds) end }
+NoInternetNotification = { onUpdate = function(seconds) end }
+PopupAnimManager = { onUpdate = function(seconds) end }
+IconsManager = { unload = function(rootName) end }
+AssistPanel = { updatePanel = function(rootName, seconds) end, removePanel = function(rootName) end }
+UITools = { exit = function() end }
+
+function onPageDestroy(root)
+end
