@@ -1,5 +1,7 @@
 #include "sources/gameAPI/logic/processes/Process.h"
 
+#include <algorithm>
+
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "sources/gameAPI/logic/Drones/Drones.h"
 #include "sources/gameAPI/logic/StarBase.h"
@@ -180,6 +182,11 @@ bool ElapsedTimeProcess::update(float dt) {
 float ElapsedTimeProcess::getRemainedTime() const {
     const float left = static_cast<float>(mTotal) - mElapsed;
     return left < 0 ? 0 : left;
+}
+
+int32_t ElapsedTimeProcess::getPercent() const {
+    const float divisor = mTotal < 2 ? 1.0f : static_cast<float>(mTotal);
+    return std::clamp(static_cast<int32_t>(mElapsed * 100 / divisor), 0, 100);
 }
 
 void ElapsedTimeProcess::loadTimes(uint32_t passed, uint32_t total) {

@@ -81,6 +81,8 @@ public:
     float getRemainedTime() const override;
     float getElapsed() const { return mElapsed; }
     int32_t getTotal() const { return mTotal; }
+    // Elapsed share of the total in whole percent, 0..100; a total below 2 s counts as 1 s.
+    int32_t getPercent() const;
 
 protected:
     ElapsedTimeProcess(StarBase* starBase, BaseObjectUID* owner, bool needsDrone, int32_t total);

@@ -228,14 +228,10 @@ bool BaseUnitResearch::upgradeUnitInstantly(int32_t unitType) {
     const int32_t seconds = mStarBase->getUnitResearchTime(unitType, level);
     const int32_t cost = mStarBase->getUnitResearchCost(unitType, level);
     const resources::ResourceType resource = units::getUnitResearchResourceType(unitType, level);
-    const int32_t held = mStarBase->getResource(resource);
-    int32_t price = resources::getNumCrystalsForTime(seconds);
-    if (held < cost) {
-        if (held > 0) mStarBase->addResource(resource, -held);
-        price += resources::getCrystalCost(resource, cost - held);
-    } else if (cost > 0) {
-        mStarBase->addResource(resource, -cost);
-    }
+    // Crystals stand in for the time and for the part of the cost not held; what is held is spent.
+    const int32_t price = getNumCrystalsForUpgradeUnitInstantly(unitType);
+    const int32_t spent = std::min(cost, mStarBase->getResource(resource));
+    if (spent > 0) mStarBase->addResource(resource, -spent);
     mStarBase->addCrystals(-price, "unit upgrade instantly");
     setUnitLevel(unitType, level + 1);
     mStarBase->addExpForTime(seconds);
@@ -257,9 +253,7 @@ int32_t BaseUnitResearch::getUnitUpgradePercent() const {
         __zev_assert(__FILE__, __LINE__, "mUpgradeUnitProcess");
         return -1;
     }
-    const int32_t total = mUpgradeUnitProcess->getTotal();
-    const float divisor = total < 2 ? 1.0f : static_cast<float>(total);
-    return std::clamp(static_cast<int32_t>(mUpgradeUnitProcess->getElapsed() * 100 / divisor), 0, 100);
+    return mUpgradeUnitProcess->getPercent();
 }
 
 bool BaseUnitResearch::onUnitUpgradeFinished(UpgradeUnitProcess* process) {

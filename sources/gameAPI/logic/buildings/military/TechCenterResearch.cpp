@@ -143,14 +143,10 @@ bool TechCenter::upgradeTechInstantly(int32_t techType) {
     const int32_t seconds = mStarBase->getTechResearchTime(techType, level);
     const int32_t cost = mStarBase->getTechResearchCost(techType, level);
     const resources::ResourceType resource = techs::getTechResearchResourceType(techType, level);
-    const int32_t held = mStarBase->getResource(resource);
-    int32_t price = resources::getNumCrystalsForTime(seconds);
-    if (held < cost) {
-        if (held > 0) mStarBase->addResource(resource, -held);
-        price += resources::getCrystalCost(resource, cost - held);
-    } else if (cost > 0) {
-        mStarBase->addResource(resource, -cost);
-    }
+    // Crystals stand in for the time and for the part of the cost not held; what is held is spent.
+    const int32_t price = getNumCrystalsForUpgradeTechInstantly(techType);
+    const int32_t spent = std::min(cost, mStarBase->getResource(resource));
+    if (spent > 0) mStarBase->addResource(resource, -spent);
     mStarBase->addCrystals(-price, "tech upgrade instantly");
     setTechLevel(techType, level + 1);
     mStarBase->addExpForTime(seconds);
@@ -173,9 +169,7 @@ int32_t TechCenter::getTechUpgradePercent() const {
         __zev_assert(__FILE__, __LINE__, "mUpgradeTechProcess");
         return -1;
     }
-    const int32_t total = mUpgradeTechProcess->getTotal();
-    const float divisor = total < 2 ? 1.0f : static_cast<float>(total);
-    return std::clamp(static_cast<int32_t>(mUpgradeTechProcess->getElapsed() * 100 / divisor), 0, 100);
+    return mUpgradeTechProcess->getPercent();
 }
 
 bool TechCenter::onTechUpgradeFinished(UpgradeTechProcess* process) {
