@@ -88,11 +88,15 @@ std::vector<EntityScene> entityScenes() {
     return scenes;
 }
 
+void writeEntityFiles(const StorageRoots& storage) {
+    writeSpriteShaders(storage);
+    writeModelShaders(storage);
+    storage.writeFile(file::stData, "models/cube.obj", cubeObj());
+}
+
 void EntityRig::SetUp() {
     EngineRig::SetUp();
-    writeSpriteShaders(*storage);
-    writeModelShaders(*storage);
-    storage->writeFile(file::stData, "models/cube.obj", cubeObj());
+    writeEntityFiles(*storage);
     ASSERT_TRUE(rig.ok());
     ASSERT_TRUE(rig.startRenderer());
     // The first frame after the renderer starts shows no entities on Mesa; the scenes start from the second.
@@ -106,11 +110,13 @@ void EntityRig::TearDown() {
     EngineRig::TearDown();
 }
 
-Image EntityRig::draw(const EntityScene& scene) {
+Image EntityRig::draw(const EntityScene& scene) { return drawEntityScene(rig, *drawer, scene); }
+
+Image drawEntityScene(RenderRig& rig, SpriteSceneDrawer& drawer, const EntityScene& scene) {
     Model* model = Model::load("cube.obj", "models", false);
     std::vector<Sprite*> sprites;
     for (const SceneSprite& s : scene.sprites) {
-        Sprite* sprite = Sprite::create(drawer->material(s.texture), s.layer);
+        Sprite* sprite = Sprite::create(drawer.material(s.texture), s.layer);
         sprite->setPosition(s.x, s.y);
         sprite->setSize(s.width, s.height);
         sprites.push_back(sprite);
@@ -124,7 +130,7 @@ Image EntityRig::draw(const EntityScene& scene) {
         entity->setScale(e.size, e.size, e.size);
         entity->setRenderState(true, e.depthWrite, 6);
         entity->setHidden(e.hidden);
-        if (e.material) entity->setMaterial(drawer->material(solidTexture(e.color)));
+        if (e.material) entity->setMaterial(drawer.material(solidTexture(e.color)));
         if (!first) {
             first = entity;
         } else {

@@ -45,6 +45,12 @@ void PrintTo(const EntityScene& scene, std::ostream* out);
 // The entity scenes, for a 64 × 64 screen.
 std::vector<EntityScene> entityScenes();
 
+// The sprite and model shaders and the cube model "models/cube.obj" in the data folder.
+void writeEntityFiles(const StorageRoots& storage);
+
+// Builds the scene on the rig's running renderer, draws one frame, takes the scene down and answers the picture.
+Image drawEntityScene(RenderRig& rig, SpriteSceneDrawer& drawer, const EntityScene& scene);
+
 // The engine with files and the renderer on a GL context whose data folder holds the sprite and model shaders and
 // the cube model "models/cube.obj".
 class EntityRig : public EngineRig {

@@ -44,6 +44,17 @@ void setUniform(const EntityShaderSlot& slot, int32_t index, const void* data, i
     if (slot.uniforms[index] >= 0) slot.shader->setUniformParam(slot.uniforms[index], data, type, count, fragment);
 }
 
+// Metal functions take their uniforms at fixed buffer indices; both slots use the simple layout there.
+void setupMetalSlot(int32_t slot, const char* name, const char* vertexFunction, bool skinned) {
+    SSIEntityDefault::setup(slot, name, vertexFunction, "fragmentSimple3D", vertex_layout::kModel, nullptr, 0);
+    if (!gSlots[slot].shader) return;
+    SSIEntityDefault::getUniformID(slot, euProjection, 1);
+    SSIEntityDefault::getUniformID(slot, euModelView, 4);
+    SSIEntityDefault::getUniformID(slot, euColor, 1);
+    SSIEntityDefault::getUniformID(slot, euTexture, 0);
+    if (skinned) SSIEntityDefault::getUniformID(slot, euBoneMatrices, 5);
+}
+
 void setupSlot(int32_t slot, const char* name, const char* vertexName, bool skinned) {
     const VertexLayout& layout = skinned ? vertex_layout::kSkinnedModel : vertex_layout::kModel;
     // In the order of the layout's attributes.
@@ -61,8 +72,13 @@ void setupSlot(int32_t slot, const char* name, const char* vertexName, bool skin
 
 void SSIEntityDefault::init() {
     for (EntityShaderSlot& slot : gSlots) clearSlot(slot);
-    setupSlot(kStaticSlot, "model_default", "3d/model_default", false);
-    setupSlot(kSkinnedSlot, "model_skinned", "3d/model_skinned", true);
+    if (sprite_shader_files::isMetal()) {
+        setupMetalSlot(kStaticSlot, "model_default", "vertexSimple3D", false);
+        setupMetalSlot(kSkinnedSlot, "model_skinned", "vertexSkinned3D", true);
+    } else {
+        setupSlot(kStaticSlot, "model_default", "3d/model_default", false);
+        setupSlot(kSkinnedSlot, "model_skinned", "3d/model_skinned", true);
+    }
     if (!gInstance) gInstance = new SSIEntityDefault();
 }
 
@@ -78,7 +94,8 @@ void SSIEntityDefault::setup(int32_t slot, const char* name, const char* vertexN
     EntityShaderSlot& s = gSlots[slot];
     clearSlot(s);
     if (sprite_shader_files::isMetal()) {
-        ZEV_LOG_ERROR("Entity shader '%s' is not available on Metal\n", name);
+        s.shader = createShaderFromFunctions(name, vertexName, fragmentName, layout);
+        if (!s.shader) ZEV_LOG_ERROR("Can't create shader(vs = '%s', ps = '%s')!\n", vertexName, fragmentName);
         return;
     }
     SimpleString<256> vertexPath;

@@ -13,6 +13,7 @@
 #include "ZEVEngine/native/graphics/render/Shader.h"
 #include "ZEVEngine/native/graphics/render/Texture.h"
 #include "tests/support/assertion_capture.h"
+#include "tests/support/gl/entity_scene.h"
 #include "tests/support/gl/gl_rig.h"
 #include "tests/support/gl/renderer_scenes.h"
 #include "tests/support/gl/scene.h"
@@ -125,6 +126,83 @@ protected:
         return image;
     }
 };
+
+// Entity scenes: sprites carrying cube entities (the GLSL model set-ups read their files, Metal's come from the
+// default library), each drawn on a fresh renderer after one empty frame.
+class EntityScenesCompareTest : public support::EngineRig,
+                                public ::testing::WithParamInterface<support::EntityScene> {
+protected:
+    EntityScenesCompareTest() : EngineRig({.through = "file::init", .storage = true}) {}
+    void SetUp() override {
+        EngineRig::SetUp();
+        support::writeEntityFiles(*storage);
+    }
+
+    Image drawEntities(int32_t api, const support::EntityScene& scene) {
+        std::unique_ptr<support::RenderRig> rig = makeRig(api);
+        EXPECT_TRUE(rig->ok()) << "API " << api;
+        if (!rig->ok()) return Image{};
+        support::SpriteSceneDrawer drawer;
+        rig->drawFrame();
+        return support::drawEntityScene(*rig, drawer, scene);
+    }
+};
+
+// Metal draws entities without depth, so a nearer cube drawn first is covered by a farther one drawn later:
+// the pixels where that shows, per scene.
+struct DepthlessPixels {
+    const char* scene;
+    std::vector<support::ScenePixel> pixels;
+};
+
+const DepthlessPixels kDepthlessPixels[] = {
+    {"nearer_cube_drawn_first", {{34, 30, 0xff0000ff}}},
+};
+
+// The scene as Metal must draw it: its expected pixels with the depthless ones in place.
+support::EntityScene metalPixels(const support::EntityScene& scene) {
+    support::EntityScene metal = scene;
+    for (const DepthlessPixels& entry : kDepthlessPixels) {
+        if (scene.name != entry.scene) continue;
+        for (const support::ScenePixel& p : entry.pixels) {
+            for (support::ScenePixel& expected : metal.pixels) {
+                if (expected.x == p.x && expected.y == p.y) expected = p;
+            }
+        }
+    }
+    metal.name += "_metal";
+    return metal;
+}
+
+// The scene as OpenGL ES must draw it to give Metal's picture: no entity writes depth.
+support::EntityScene depthless(const support::EntityScene& scene) {
+    support::EntityScene equivalent = scene;
+    for (support::SceneEntity& entity : equivalent.entities) entity.depthWrite = false;
+    return equivalent;
+}
+
+// The outlines of the scene's sprites and cubes (seen face on), whose edge pixels may fall either way.
+Scene outlines(const support::EntityScene& scene) {
+    Scene edges{scene.name, {}};
+    for (const support::SceneSprite& s : scene.sprites) edges.quads.push_back({s.x, s.y, s.width, s.height, 0, 0});
+    for (const support::SceneEntity& e : scene.entities) {
+        edges.quads.push_back({e.x - e.size / 2, e.y - e.size / 2, e.size, e.size, 0, 0});
+    }
+    return edges;
+}
+
+TEST_P(EntityScenesCompareTest, MatchesAcrossBackEndsAndItsPixels) {
+    const support::EntityScene& scene = GetParam();
+    const Image gl = drawEntities(raOpenGLES, scene);
+    const Image metal = drawEntities(raMetal, scene);
+    ASSERT_FALSE(metal.pixels.empty());
+    EXPECT_TRUE(support::entityPixelsMatch(gl, scene));
+    EXPECT_TRUE(support::entityPixelsMatch(metal, metalPixels(scene)));
+    EXPECT_TRUE(agree(metal, drawEntities(raOpenGLES, depthless(scene)), outlines(scene), scene.name + "_metal_vs_gl"));
+}
+
+INSTANTIATE_TEST_SUITE_P(EntityScenes, EntityScenesCompareTest, ::testing::ValuesIn(support::entityScenes()),
+                         [](const ::testing::TestParamInfo<support::EntityScene>& info) { return info.param.name; });
 
 TEST_F(BackEndsCompareTest, EveryRendererSceneMatchesAcrossBackEndsAndItsFormula) {
     for (const Scene& scene : support::rendererScenes()) {
