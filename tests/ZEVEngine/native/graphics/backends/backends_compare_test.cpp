@@ -8,10 +8,13 @@
 #include <memory>
 #include <string>
 
+#include "ZEVEngine/native/core/engine_events.h"
+#include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/graphics/Render.h"
 #include "ZEVEngine/native/graphics/render/Mesh.h"
 #include "ZEVEngine/native/graphics/render/Shader.h"
 #include "ZEVEngine/native/graphics/render/Texture.h"
+#include "ZEVEngine/native/tools/debug_draw.h"
 #include "tests/support/assertion_capture.h"
 #include "tests/support/gl/entity_scene.h"
 #include "tests/support/gl/gl_rig.h"
@@ -203,6 +206,117 @@ TEST_P(EntityScenesCompareTest, MatchesAcrossBackEndsAndItsPixels) {
 
 INSTANTIATE_TEST_SUITE_P(EntityScenes, EntityScenesCompareTest, ::testing::ValuesIn(support::entityScenes()),
                          [](const ::testing::TestParamInfo<support::EntityScene>& info) { return info.param.name; });
+
+// Debug drawing: each scene's primitives added in the 2D debug handler of one frame, through each back-end's debug
+// shader (GLSL files from the data folder, Metal's from the default library).
+struct DebugPrimitives {
+    int32_t kind;
+    std::vector<glm::vec3> points;
+    glm::vec4 color;
+    float pointSize = 0.0f;
+};
+
+struct DebugScene {
+    std::string name;
+    std::vector<DebugPrimitives> primitives;
+    std::vector<support::ScenePixel> pixels;  // over black
+};
+
+const DebugScene* gDebugScene = nullptr;
+
+void onDebugDraw2D(unsigned char, void*) {
+    if (!gDebugScene) return;
+    for (const DebugPrimitives& p : gDebugScene->primitives) {
+        debugDraw::setColor(p.color.r, p.color.g, p.color.b, p.color.a);
+        debugDraw::setPointSize(p.pointSize);
+        debugDraw::addPrimitives(p.kind, p.points.data(), uint32_t(p.points.size()));
+    }
+}
+
+std::vector<DebugScene> debugScenes() {
+    constexpr uint32_t kBlack = 0x000000ff;
+    const glm::vec4 green{0, 1, 0, 1}, magenta{1, 0, 1, 1}, red{1, 0, 0, 1}, halfBlue{0, 0, 1, 0.5f};
+    return {
+        {"lines_and_strip",
+         {{debugDraw::pkLineList, {{4, 10.5f, 0}, {60, 10.5f, 0}, {20.5f, 14, 0}, {20.5f, 30, 0}}, green},
+          {debugDraw::pkLineStrip, {{30.5f, 40, 0}, {30.5f, 60.5f, 0}, {60, 60.5f, 0}}, magenta}},
+         {{4, 10, 0x00ff00ff}, {59, 10, 0x00ff00ff}, {20, 14, 0x00ff00ff}, {20, 29, 0x00ff00ff}, {30, 45, 0xff00ffff},
+          {45, 60, 0xff00ffff}, {3, 10, kBlack}, {21, 20, kBlack}, {31, 45, kBlack}}},
+        {"loop_closes",
+         {{debugDraw::pkLineLoop, {{10.5f, 30.5f, 0}, {50.5f, 30.5f, 0}, {50.5f, 60.5f, 0}, {10.5f, 60.5f, 0}}, red}},
+         {{30, 30, 0xff0000ff}, {50, 45, 0xff0000ff}, {30, 60, 0xff0000ff}, {10, 45, 0xff0000ff}, {30, 45, kBlack}}},
+        {"points_of_two_sizes_blended",
+         {{debugDraw::pkPoints, {{8.5f, 8.5f, 0}}, red}, {debugDraw::pkPoints, {{32, 40, 0}}, halfBlue, 4}},
+         // Alpha blends with the source alpha too: 0.5 × 0.5 + 1 × 0.5.
+         {{8, 8, 0xff0000ff}, {9, 8, kBlack}, {30, 38, 0x000080bf}, {33, 41, 0x000080bf}, {29, 38, kBlack},
+          {34, 41, kBlack}}},
+    };
+}
+
+// Where a segment starts or ends on a pixel centre the two rasterisers' line rules may light either pixel: the
+// pixels around every line vertex are left out of the comparison.
+Image withoutLineEnds(const Image& image, const Image& reference, const DebugScene& scene) {
+    Image masked = image;
+    for (const DebugPrimitives& p : scene.primitives) {
+        if (p.kind == debugDraw::pkPoints) continue;
+        for (const glm::vec3& v : p.points) {
+            for (int32_t y = int32_t(v.y) - 1; y <= int32_t(v.y) + 1; ++y) {
+                for (int32_t x = int32_t(v.x) - 1; x <= int32_t(v.x) + 1; ++x) {
+                    if (x >= 0 && y >= 0 && x < masked.width && y < masked.height) masked.set(x, y, reference.rgba(x, y));
+                }
+            }
+        }
+    }
+    return masked;
+}
+
+class DebugScenesCompareTest : public support::EngineRig {
+protected:
+    DebugScenesCompareTest() : EngineRig({.through = "file::init", .storage = true}) {}
+    void SetUp() override {
+        EngineRig::SetUp();
+        for (const char* file : {"shaders/debugDraw.vs", "shaders/debugDraw.ps"}) {
+            storage->writeFile(file::stData, file, support::slurp(std::string(ZEV_TEST_SOURCE_DIR "/data/") + file));
+        }
+    }
+
+    Image drawDebug(int32_t api, const DebugScene& scene) {
+        std::unique_ptr<support::RenderRig> rig = makeRig(api);
+        EXPECT_TRUE(rig->ok()) << "API " << api;
+        if (!rig->ok()) return Image{};
+        // The rig's event bus takes the handler.
+        event::subscribeHandler(EVENT_DEBUG_DRAW_2D, onDebugDraw2D);
+        debugDraw::init();
+        gDebugScene = &scene;
+        Image image = rig->drawFrame();
+        gDebugScene = nullptr;
+        debugDraw::shutdown();
+        event::unsubscribeHandler(EVENT_DEBUG_DRAW_2D, onDebugDraw2D);
+        return image;
+    }
+};
+
+// Pixels of a picture against the expected ones (within their tolerance); the picture saved beside a failure.
+::testing::AssertionResult pixelsMatch(const Image& actual, const std::vector<support::ScenePixel>& pixels,
+                                       const std::string& name) {
+    Image expected = actual;
+    for (const support::ScenePixel& p : pixels) {
+        if (!near(actual.rgba(p.x, p.y), p.rgba)) expected.set(p.x, p.y, p.rgba);
+    }
+    return support::imagesMatch(actual, expected, 0, name);
+}
+
+TEST_F(DebugScenesCompareTest, EveryDebugSceneMatchesAcrossBackEndsAndItsPixels) {
+    for (const DebugScene& scene : debugScenes()) {
+        SCOPED_TRACE(scene.name);
+        const Image gl = drawDebug(raOpenGLES, scene);
+        const Image metal = drawDebug(raMetal, scene);
+        ASSERT_FALSE(metal.pixels.empty());
+        EXPECT_TRUE(pixelsMatch(gl, scene.pixels, scene.name + "_gl_pixels"));
+        EXPECT_TRUE(pixelsMatch(metal, scene.pixels, scene.name + "_metal_pixels"));
+        EXPECT_TRUE(support::imagesMatch(withoutLineEnds(metal, gl, scene), gl, kTolerance, scene.name + "_metal_vs_gl"));
+    }
+}
 
 TEST_F(BackEndsCompareTest, EveryRendererSceneMatchesAcrossBackEndsAndItsFormula) {
     for (const Scene& scene : support::rendererScenes()) {
