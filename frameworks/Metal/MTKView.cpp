@@ -14,15 +14,25 @@ void MTKView::setDrawableSize(int32_t width, int32_t height) {
     if (mDelegate) mDelegate->mtkViewDrawableSizeWillChange(*this, width, height);
 }
 
-std::shared_ptr<CAMetalDrawable> MTKView::currentDrawable() {
-    if (mDrawable && mDrawable->isPresented()) {
-        mPresented = mDrawable;
-        mDrawable.reset();
+void MTKView::retirePresented() {
+    if (!mDrawable || !mDrawable->isPresented()) return;
+    if (mPresented && mPresented.use_count() == 1 && mPresented->texture().use_count() == 1) {
+        mSpare = mPresented->texture();
     }
+    mPresented = std::move(mDrawable);
+}
+
+std::shared_ptr<CAMetalDrawable> MTKView::currentDrawable() {
+    retirePresented();
     // A drawable of the old size is not reused after a resize.
     if (mDrawable && (int32_t(mDrawable->texture()->width()) != mWidth ||
                       int32_t(mDrawable->texture()->height()) != mHeight)) {
         mDrawable.reset();
+    }
+    if (mSpare && (int32_t(mSpare->width()) != mWidth || int32_t(mSpare->height()) != mHeight)) mSpare.reset();
+    if (!mDrawable && mSpare) {
+        mDrawable = std::make_shared<CAMetalDrawable>(std::move(mSpare));
+        mPassDescriptor.reset();
     }
     if (!mDrawable && mDevice) {
         auto texture = mDevice->newTextureWithDescriptor(MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(
@@ -46,10 +56,7 @@ std::shared_ptr<MTLRenderPassDescriptor> MTKView::currentRenderPassDescriptor() 
 }
 
 const std::shared_ptr<CAMetalDrawable>& MTKView::lastPresentedDrawable() {
-    if (mDrawable && mDrawable->isPresented()) {
-        mPresented = mDrawable;
-        mDrawable.reset();
-    }
+    retirePresented();
     return mPresented;
 }
 

@@ -43,6 +43,10 @@ public:
     void draw();
 
 private:
+    // The drawable presented last makes way for the newly presented one; its texture, when nobody else holds it,
+    // is kept for the next drawable (as a layer's small pool of drawables), so frames allocate no image.
+    void retirePresented();
+
     std::shared_ptr<MTLDevice> mDevice;
     MTKViewDelegate* mDelegate = nullptr;
     bool mUserInteraction = true;
@@ -51,4 +55,5 @@ private:
     std::shared_ptr<CAMetalDrawable> mDrawable;
     std::shared_ptr<MTLRenderPassDescriptor> mPassDescriptor;
     std::shared_ptr<CAMetalDrawable> mPresented;
+    std::shared_ptr<MTLTexture> mSpare;
 };

@@ -71,7 +71,7 @@ struct FragmentIn {
 inline const MTLSamplerState kDefaultSampler{MTLSamplerDescriptor{}};
 
 // Inline: the render functions call it for every fragment.
-inline MTLColor4 FragmentIn::sample(uint32_t textureIndex, uint32_t samplerIndex, uint32_t uv) const {
+__attribute__((always_inline)) inline MTLColor4 FragmentIn::sample(uint32_t textureIndex, uint32_t samplerIndex, uint32_t uv) const {
     if (textureIndex >= kMaxTextureBindings || uv + 1 >= kMaxVaryings) return {0, 0, 0, 0};
     const MTLTexture* texture = textures[textureIndex];
     if (!texture || texture->width() == 0) return {0, 0, 0, 0};

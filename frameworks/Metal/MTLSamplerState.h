@@ -1,5 +1,9 @@
 #pragma once
 
+#include <emmintrin.h>
+
+#include <cstring>
+
 #include "frameworks/Metal/MTLTexture.h"
 #include "frameworks/Metal/MTLTypes.h"
 
@@ -43,10 +47,19 @@ inline int32_t floorIndex(float t) {
     return float(i) > t ? i - 1 : i;
 }
 
+// The four channels of an RGBA8 texel, 0 to 1.
+inline __m128 unormTexel(const MTLTexture& texture, uint32_t x, uint32_t y) {
+    int32_t word;
+    std::memcpy(&word, texture.texelAddress(x, y), 4);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i wide = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(word), zero), zero);
+    return _mm_mul_ps(_mm_cvtepi32_ps(wide), _mm_set1_ps(1.0f / 255.0f));
+}
+
 }  // namespace mtl
 
 // Inline: the render functions call it for every fragment.
-inline MTLColor4 MTLSamplerState::sample(const MTLTexture& texture, float u, float v, bool minified) const {
+__attribute__((always_inline)) inline MTLColor4 MTLSamplerState::sample(const MTLTexture& texture, float u, float v, bool minified) const {
     const int32_t w = int32_t(texture.width());
     const int32_t h = int32_t(texture.height());
     if (w == 0 || h == 0) return {0, 0, 0, 0};
@@ -67,6 +80,17 @@ inline MTLColor4 MTLSamplerState::sample(const MTLTexture& texture, float u, flo
                             uint32_t(mtl::address(x0 + 1, w, mDescriptor.sAddressMode))};
     const uint32_t ys[2] = {uint32_t(mtl::address(y0, h, mDescriptor.tAddressMode)),
                             uint32_t(mtl::address(y0 + 1, h, mDescriptor.tAddressMode))};
+    if (texture.pixelFormat() == MTLPixelFormatRGBA8Unorm) {
+        // The same weighted sum as below, the four channels at once.
+        const __m128 kx = _mm_set1_ps(ax), rx = _mm_set1_ps(1 - ax);
+        const __m128 top = _mm_add_ps(_mm_mul_ps(mtl::unormTexel(texture, xs[0], ys[0]), rx),
+                                      _mm_mul_ps(mtl::unormTexel(texture, xs[1], ys[0]), kx));
+        const __m128 bottom = _mm_add_ps(_mm_mul_ps(mtl::unormTexel(texture, xs[0], ys[1]), rx),
+                                         _mm_mul_ps(mtl::unormTexel(texture, xs[1], ys[1]), kx));
+        float mixed[4];
+        _mm_storeu_ps(mixed, _mm_add_ps(_mm_mul_ps(top, _mm_set1_ps(1 - ay)), _mm_mul_ps(bottom, _mm_set1_ps(ay))));
+        return {mixed[0], mixed[1], mixed[2], mixed[3]};
+    }
     const MTLColor4 t00 = texture.read(xs[0], ys[0]);
     const MTLColor4 t10 = texture.read(xs[1], ys[0]);
     const MTLColor4 t01 = texture.read(xs[0], ys[1]);

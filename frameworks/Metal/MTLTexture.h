@@ -46,6 +46,9 @@ public:
         return readPacked(x, y);
     }
     uint8_t* texelAddress(uint32_t x, uint32_t y) { return mBytes.data() + (size_t(y) * mWidth + x) * mBytesPerPixel; }
+    const uint8_t* texelAddress(uint32_t x, uint32_t y) const {
+        return mBytes.data() + (size_t(y) * mWidth + x) * mBytesPerPixel;
+    }
 
     // Bytes per pixel of a supported format, 0 for any other.
     static uint32_t bytesPerPixel(MTLPixelFormat format);

@@ -452,11 +452,14 @@ private:
         const float w0 = prim.invW[0], dw1 = prim.invW[1] - w0, dw2 = prim.invW[2] - w0;
         const bool affine = dw1 == 0.0f && dw2 == 0.0f;
         const float affineW = 1.0f / w0;
-        float d1[kMaxVaryings], d2[kMaxVaryings];
+        // Varyings go in groups of four vector stores, so a function reading a group reads one store.
+        alignas(16) float v0[kMaxVaryings] = {}, d1[kMaxVaryings] = {}, d2[kMaxVaryings] = {};
         for (uint32_t k = 0; k < mN; ++k) {
+            v0[k] = pool[k];
             d1[k] = pool[mN + k] - pool[k];
             d2[k] = pool[2 * mN + k] - pool[k];
         }
+        const uint32_t groups = (mN + 3) / 4;
         for (int32_t y = minY; y <= maxY; ++y) {
             // The row's run of covered pixels, solved exactly from the three edge values.
             int64_t first = minX, last = maxX;
@@ -477,8 +480,13 @@ private:
                 const float stepL2 = float(stepX[2]) * invArea;
                 for (int64_t x = first; x <= last; ++x) {
                     // Equal depths (all 2D drawing) need no divide.
-                    const float w = affine ? affineW : 1.0f / (w0 + dw1 * l1 + dw2 * l2);
-                    for (uint32_t k = 0; k < mN; ++k) mVaryings[k] = (pool[k] + d1[k] * l1 + d2[k] * l2) * w;
+                    const __m128 w = _mm_set1_ps(affine ? affineW : 1.0f / (w0 + dw1 * l1 + dw2 * l2));
+                    const __m128 k1 = _mm_set1_ps(l1), k2 = _mm_set1_ps(l2);
+                    for (uint32_t g = 0; g < groups * 4; g += 4) {
+                        const __m128 sum = _mm_add_ps(_mm_add_ps(_mm_load_ps(v0 + g), _mm_mul_ps(_mm_load_ps(d1 + g), k1)),
+                                                      _mm_mul_ps(_mm_load_ps(d2 + g), k2));
+                        _mm_store_ps(mVaryings + g, _mm_mul_ps(sum, w));
+                    }
                     shade(int32_t(x), y);
                     l1 += stepL1;
                     l2 += stepL2;
@@ -528,7 +536,7 @@ private:
     int32_t mX0, mY0, mX1, mY1;
     const DrawInfo* mDraw = nullptr;
     uint32_t mN = 0;
-    float mVaryings[kMaxVaryings] = {};
+    alignas(16) float mVaryings[kMaxVaryings] = {};
     FragmentIn mIn{};
 };
 

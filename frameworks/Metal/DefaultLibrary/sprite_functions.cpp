@@ -20,17 +20,19 @@ struct MeshSpriteVertex {
     float2 texCoord;
 };
 
-// Varyings: u, v, then the colour.
+// Varyings: u, v, two unused, then the colour, which starts a group of four as the rasteriser writes them.
+constexpr uint32_t kColor = 4;
+
 void vertexSprite(const VertexIn& in, VertexOut& out) {
     const SpriteVertex v = in.buffers[0].load<SpriteVertex>(in.vertexId);
     const float4x4 projMat = in.buffers[1].load<float4x4>();
     setPosition(out, toMetalDepth(projMat * float4{v.position.x, v.position.y, 0.0f, 1.0f}));
-    const float varyings[6] = {v.texCoord.x, v.texCoord.y, v.color.x, v.color.y, v.color.z, v.color.w};
-    std::copy(varyings, varyings + 6, out.varyings);
+    const float varyings[8] = {v.texCoord.x, v.texCoord.y, 0.0f, 0.0f, v.color.x, v.color.y, v.color.z, v.color.w};
+    std::copy(varyings, varyings + 8, out.varyings);
 }
 
 bool fragmentSprite(const FragmentIn& in, MTLColor4& out) {
-    out = in.sample(0, 0, 0) * varying4(in, 2);
+    out = in.sample(0, 0, 0) * varying4(in, kColor);
     return true;
 }
 
@@ -38,13 +40,13 @@ bool fragmentSprite(const FragmentIn& in, MTLColor4& out) {
 bool fragmentSpriteHUE(const FragmentIn& in, MTLColor4& out) {
     const MTLColor4 texel = in.sample(0, 0, 0);
     const float4 recoloured = in.buffers[0].load<float4x4>() * float4{texel.r, texel.g, texel.b, texel.a};
-    out = MTLColor4{recoloured.x, recoloured.y, recoloured.z, recoloured.w} * varying4(in, 2);
+    out = MTLColor4{recoloured.x, recoloured.y, recoloured.z, recoloured.w} * varying4(in, kColor);
     return true;
 }
 
 // Static batches: the batch colour "u_color" (fragment buffer 1) tints on top of the vertex colour.
 bool fragmentSpriteColor(const FragmentIn& in, MTLColor4& out) {
-    out = in.sample(0, 0, 0) * varying4(in, 2) * in.buffers[1].load<float4>();
+    out = in.sample(0, 0, 0) * varying4(in, kColor) * in.buffers[1].load<float4>();
     return true;
 }
 
@@ -64,7 +66,7 @@ bool fragmentSpriteMesh(const FragmentIn& in, MTLColor4& out) {
 }  // namespace
 
 void addSpriteFunctions(std::vector<FunctionEntry>& entries) {
-    entries.push_back({"vertexSprite", MTLFunctionTypeVertex, vertexSprite, nullptr, 6});
+    entries.push_back({"vertexSprite", MTLFunctionTypeVertex, vertexSprite, nullptr, 8});
     entries.push_back({"fragmentSprite", MTLFunctionTypeFragment, nullptr, fragmentSprite, 0});
     entries.push_back({"fragmentSpriteHUE", MTLFunctionTypeFragment, nullptr, fragmentSpriteHUE, 0});
     entries.push_back({"fragmentSpriteColor", MTLFunctionTypeFragment, nullptr, fragmentSpriteColor, 0});
