@@ -67,8 +67,14 @@ __attribute__((always_inline)) inline MTLColor4 MTLSamplerState::sample(const MT
     const float x = u * float(w);
     const float y = v * float(h);
     if (filter == MTLSamplerMinMagFilterNearest) {
-        return texture.read(uint32_t(mtl::address(mtl::floorIndex(x), w, mDescriptor.sAddressMode)),
-                            uint32_t(mtl::address(mtl::floorIndex(y), h, mDescriptor.tAddressMode)));
+        const uint32_t tx = uint32_t(mtl::address(mtl::floorIndex(x), w, mDescriptor.sAddressMode));
+        const uint32_t ty = uint32_t(mtl::address(mtl::floorIndex(y), h, mDescriptor.tAddressMode));
+        if (texture.pixelFormat() == MTLPixelFormatRGBA8Unorm) {
+            float texel[4];
+            _mm_storeu_ps(texel, mtl::unormTexel(texture, tx, ty));
+            return {texel[0], texel[1], texel[2], texel[3]};
+        }
+        return texture.read(tx, ty);
     }
     const float fx = x - 0.5f;
     const float fy = y - 0.5f;
