@@ -1,5 +1,5 @@
 // The Metal stand-in drawing on its own: fill rule, interpolation, culling, clipping, lines, points, sampling,
-// blending and the tile workers.
+// blending, the tile workers and the view's drawables.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -291,6 +291,26 @@ TEST_F(MetalStandInTest, BoundObjectsLiveUntilThePassIsDrawn) {
     Image expected(32, 32, 0xff0000ff);
     expected.fillRect(16, 0, 16, 32, 0x00ff00ff);
     EXPECT_TRUE(support::imagesMatch(support::imageOfTexture(*target), expected, 0, "bound_objects"));
+}
+
+TEST_F(MetalStandInTest, DrawablesTakeBackOnlyImagesNobodyHolds) {
+    MTKView view(8, 8, device);
+    const std::shared_ptr<CAMetalDrawable> kept = view.currentDrawable();
+    ASSERT_NE(kept, nullptr);
+    kept->present();
+    std::vector<const MTLTexture*> images;
+    for (int frame = 0; frame < 4; ++frame) {
+        const std::shared_ptr<CAMetalDrawable> drawable = view.currentDrawable();
+        ASSERT_NE(drawable, nullptr);
+        images.push_back(drawable->texture().get());
+        drawable->present();
+    }
+    // Once the kept drawable is out of the way the frames alternate between two images; the kept one stays its
+    // holder's.
+    for (const MTLTexture* image : images) EXPECT_NE(image, kept->texture().get());
+    EXPECT_NE(images[0], images[1]);
+    EXPECT_EQ(images[2], images[0]);
+    EXPECT_EQ(images[3], images[1]);
 }
 
 TEST_F(MetalStandInTest, DeviceRefusesWhatItCannotMake) {
