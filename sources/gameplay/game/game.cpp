@@ -244,7 +244,7 @@ void init(int32_t mode) {
     map::init();
     map::loadFromPlist("configs/map.plist");
     camerahlx::init();
-    camerahlx::moveTo(Vec2(map::kMapWidth * 0.5f, map::kMapHeight * 0.5f), camerahlx::aForce);
+    camerahlx::setPos(camerahlx::aForce, map::kMapWidth * 0.5f, map::kMapHeight * 0.5f);
     pathFinder::init(map::kMapCells, map::kMapCells);
     starbase_border::init();
     gInited = true;

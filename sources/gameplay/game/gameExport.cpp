@@ -2,6 +2,7 @@
 
 #include "ZEVEngine/native/lua/luaZevEngineExport.h"
 #include "sources/gameplay/UnitPathScriptExport.h"
+#include "sources/gameplay/camera/camerahlx.h"
 #include "sources/gameplay/effects/EffectScriptExport.h"
 #include "sources/gameplay/game/TextureModeScriptExport.h"
 #include "sources/gameplay/game/game_script_export.h"
@@ -21,6 +22,7 @@ void registerAll() {
     scene_object_export::exportMapFunctions();
     unit_path_export::exportAll();
     effect_export::exportAll();
+    camerahlx::exportScriptInterface();
     page_export::registerAll();
     game::exportSessionScriptInterface();
     root::exportScriptFunctions();
