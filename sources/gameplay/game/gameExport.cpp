@@ -2,6 +2,7 @@
 
 #include "ZEVEngine/native/lua/luaZevEngineExport.h"
 #include "sources/gameplay/UnitPathScriptExport.h"
+#include "sources/gameplay/border/starbase_border.h"
 #include "sources/gameplay/camera/camerahlx.h"
 #include "sources/gameplay/effects/EffectScriptExport.h"
 #include "sources/gameplay/game/TextureModeScriptExport.h"
@@ -23,6 +24,7 @@ void registerAll() {
     unit_path_export::exportAll();
     effect_export::exportAll();
     camerahlx::exportScriptInterface();
+    starbase_border::exportScriptFunctions();
     page_export::registerAll();
     game::exportSessionScriptInterface();
     root::exportScriptFunctions();

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "ZEVEngine/native/graphics/2d/Sprite.h"
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/lua/luaZevPrivate.h"
 #include "sources/gameplay/effects/affector_buffer.h"
