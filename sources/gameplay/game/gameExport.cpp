@@ -8,6 +8,7 @@
 #include "sources/gameplay/game/TextureModeScriptExport.h"
 #include "sources/gameplay/game/game_script_export.h"
 #include "sources/gameplay/map/GameLuaObjectScriptExport.h"
+#include "sources/gameplay/placement_rects/WallsHelperScriptExport.h"
 #include "sources/pages/PageScriptExport.h"
 #include "sources/root/root_script_export.h"
 
@@ -25,6 +26,7 @@ void registerAll() {
     effect_export::exportAll();
     camerahlx::exportScriptInterface();
     starbase_border::exportScriptFunctions();
+    walls_helper_export::exportClass();
     page_export::registerAll();
     game::exportSessionScriptInterface();
     root::exportScriptFunctions();
