@@ -1,7 +1,8 @@
 // Effects per frame: 2,048 game sprites (the game-sprite pool's capacity), each running a pooled position and a
 // pooled alpha affector with an endless window, updated through their queue on Mesa llvmpipe; 1 s warm-up, 3 s
-// counted (stepped_s: the game time one game sprite ran). The same run times taking and giving back affector storage from its pool against zev_malloc and
-// zev_free of the same size (each with construction and destruction); vs_zev_malloc is the ratio (goal <= 0.5).
+// counted (stepped_s: the game time one game sprite ran). The same run times taking and giving back affector
+// storage from its pool against zev_malloc and zev_free of the same size (each with construction and
+// destruction); vs_zev_malloc is the ratio (goal <= 0.5).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
