@@ -9,6 +9,7 @@
 
 #include "ZEVEngine/native/game/GameSprite/GameSpriteTemplate.h"
 #include "ZEVEngine/native/graphics/2d/SpriteScriptExport.h"
+#include "sources/gameplay/camera/camerahlx.h"
 #include "sources/gameplay/effects/EffectScriptExport.h"
 #include "sources/gameplay/effects/chain_affectors.h"
 #include "sources/gameplay/effects/emitter_affectors.h"
@@ -134,6 +135,25 @@ TEST_F(EffectScriptTest, TheNamesComeInTheirOrderAfterThePathFunctions) {
     EXPECT_NE(std::search(classes.begin(), classes.end(), classRun.begin(), classRun.end()), classes.end());
     for (const char* cls : {"AffectorWrapper", "GameSound_AffectorWrapper"})
         EXPECT_EQ(methods(luaZev::getClassesList(), cls), (std::vector<std::string>{"clone", "__gc"})) << cls;
+}
+
+TEST_F(EffectScriptTest, TheCameraBorderAndWallNamesFollowTheEffects) {
+    const std::vector<std::string> functions = names(luaZev::getFuncsList());
+    const std::vector<std::string> expected = {
+        "createVolumeAffector",   "camera_setScaleSlow",         "camera_enableFollowingArmy",
+        "camera_setFreeze",       "camera_convertScreenToWorld", "camera_convertWorldToScreen",
+        "camera_setPos",          "camera_getPos",               "camera_setScale",
+        "camera_getScale",        "camera_getScalePrc",          "starbase_border_recreate",
+        "starbase_border_setup",  "starbase_border_show",        "starbase_border_hide",
+        "starbase_border_dev_setAlwaysVisible",
+    };
+    EXPECT_NE(std::search(functions.begin(), functions.end(), expected.begin(), expected.end()), functions.end());
+    EXPECT_EQ(methods(luaZev::getClassesList(), "WallsHelper"),
+              (std::vector<std::string>{"getInstance", "addWall", "setPosition", "clearAll", "__gc"}));
+    camerahlx::init();
+    EXPECT_TRUE(run("camera_setPos(100, 90, camerahlx.aForce) p = camera_getPos()"));
+    EXPECT_EQ(eval("p.x .. ',' .. p.y .. ',' .. camerahlx.aAnimate .. ',' .. camerahlx.numActions"), "100,90,1,3");
+    camerahlx::shutdown();
 }
 
 TEST_F(EffectScriptTest, EveryCreatorMakesItsClassAndNilObjectsMakeAnAffectorThatEndsAtOnce) {
