@@ -43,6 +43,13 @@ end
 function onChatDisconnected()
 end
 
+function onChatMessageReceived(message)
+    Log.info("chat " .. message:getUserDisplayName() .. ": " .. message:getMessage())
+end
+
+function onChatRoomConnected(room)
+end
+
 function onResourcesLoaded()
 end
 
