@@ -1,6 +1,7 @@
 #include "sources/gameplay/game/gameExport.h"
 
 #include "ZEVEngine/native/lua/luaZevEngineExport.h"
+#include "sources/gameAPI/logic/Surfaces/SurfacesScriptExport.h"
 #include "sources/gameplay/UnitPathScriptExport.h"
 #include "sources/gameplay/game/TextureModeScriptExport.h"
 #include "sources/gameplay/game/game_script_export.h"
@@ -20,6 +21,7 @@ void registerAll() {
     scene_object_export::exportMapFunctions();
     unit_path_export::exportAll();
     page_export::registerAll();
+    surfaces_export::registerAll();
     game::exportSessionScriptInterface();
     root::exportScriptFunctions();
     texture_mode_export::exportFunctions();
