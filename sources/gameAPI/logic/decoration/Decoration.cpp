@@ -214,7 +214,7 @@ bool Decoration::setPosition(const Vec2& position) {
 bool Decoration::setPositionDeveloper(const Vec2& position) {
     if (sameCell(position, mPosition)) return false;
     if (!mStarBase->isDeveloper()) {
-        ZEV_ASSERT(!"getStarBase() && getStarBase()->isDeveloper()");
+        __zev_assert(__FILE__, __LINE__, "getStarBase() && getStarBase()->isDeveloper()");
         return false;
     }
     mPosition = position;

@@ -111,7 +111,7 @@ Garbage* Garbage::createFromProto(const game_logic::garbage::Garbage* info, Star
         return nullptr;
     }
     const int32_t wireType = static_cast<int32_t>(info->type());
-    if (wireType > numGarbageTypes) ZEV_ASSERT(!"garbageType < numGarbageTypes");
+    if (wireType > numGarbageTypes) __zev_assert(__FILE__, __LINE__, "garbageType < numGarbageTypes");
     if (wireType < 1 || wireType > numGarbageTypes) return nullptr;
     auto* garbage = new Garbage(static_cast<int32_t>(info->id()), starBase, wireType - 1);
     if (!garbage->mListed) {
@@ -160,7 +160,7 @@ void Garbage::destroy(Garbage* garbage) { delete garbage; }
 
 const char* Garbage::getTypeName(int32_t type) {
     if (!validType(type)) {
-        ZEV_ASSERT(type < numGarbageTypes);
+        __zev_assert(__FILE__, __LINE__, "type < numGarbageTypes");
         return "";
     }
     return gKinds[type].name;
@@ -169,12 +169,12 @@ const char* Garbage::getTypeName(int32_t type) {
 int32_t Garbage::getTypeByName(const char* name) {
     for (int32_t type = 0; name && type < numGarbageTypes; ++type)
         if (std::strcmp(gKinds[type].name, name) == 0) return type;
-    ZEV_ASSERT(!"Unknown garbage type name!");
+    __zev_assert(__FILE__, __LINE__, "Unknown garbage type name!");
     return numGarbageTypes;
 }
 
 int32_t Garbage::typeToProto(int32_t type) {
-    ZEV_ASSERT(validType(type) && "garbageType < numGarbageTypes");
+    if (!validType(type)) __zev_assert(__FILE__, __LINE__, "garbageType < numGarbageTypes");
     return type + 1;
 }
 
@@ -216,7 +216,7 @@ bool Garbage::canRemove() const {
 
 bool Garbage::startRemove() {
     if (!canRemove()) {
-        ZEV_ASSERT(!"can");
+        __zev_assert(__FILE__, __LINE__, "can");
         return false;
     }
     if (!mStarBase->getDrones().hasFreeDrones(false)) return false;
@@ -284,7 +284,7 @@ bool Garbage::setFallen() {
 bool Garbage::dev_setPosition(const Vec2& position) {
     if (sameCell(position, mPosition)) return false;
     if (!mStarBase->isDeveloper()) {
-        ZEV_ASSERT(!"getStarBase() && getStarBase()->isDeveloper()");
+        __zev_assert(__FILE__, __LINE__, "getStarBase() && getStarBase()->isDeveloper()");
         return false;
     }
     mPosition = position;
@@ -297,7 +297,7 @@ bool Garbage::dev_setPosition(const Vec2& position) {
 
 bool Garbage::onRemoveProcessFinished(RemoveGarbageProcess* process) {
     if (!process || process != mRemoveProcess) {
-        ZEV_ASSERT(!"removeGarbageProcess && mRemoveProcess == removeGarbageProcess");
+        __zev_assert(__FILE__, __LINE__, "removeGarbageProcess && mRemoveProcess == removeGarbageProcess");
         return false;
     }
     mRemoveProcess = nullptr;

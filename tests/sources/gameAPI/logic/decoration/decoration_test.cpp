@@ -151,7 +151,7 @@ TEST_F(DecorationTest, MovingChangesTheModelAndEachModeSendsItsOwnAction) {
         EXPECT_EQ(actionNames(actions), c.sent) << StarBase::getModeName(c.mode);
         if (!actions.empty()) EXPECT_EQ(intArgs(actions[0]), (std::vector<int32_t>{500, 28, 20}));
         EXPECT_FALSE(bones->setPositionDeveloper(Vec2(40.0f, 40.0f)));
-        EXPECT_EQ(asserts.take(), Strings{"!\"getStarBase() && getStarBase()->isDeveloper()\""});
+        EXPECT_EQ(asserts.take(), Strings{"getStarBase() && getStarBase()->isDeveloper()"});
         gameAPI::profile::releaseStarBase();
     }
 }

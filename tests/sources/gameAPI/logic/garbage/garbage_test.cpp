@@ -284,7 +284,7 @@ TEST_F(GarbageTest, OnlyADeveloperMovesGarbage) {
             EXPECT_EQ(garbage->getPosition(), Vec2(20.5f, 30.0f));
         } else {
             EXPECT_TRUE(actions.empty());
-            EXPECT_EQ(asserts.take(), Strings{"!\"getStarBase() && getStarBase()->isDeveloper()\""});
+            EXPECT_EQ(asserts.take(), Strings{"getStarBase() && getStarBase()->isDeveloper()"});
         }
         gameAPI::profile::releaseStarBase();
     }
