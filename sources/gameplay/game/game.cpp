@@ -18,6 +18,8 @@
 #include "ZEVEngine/native/tools/zev_time.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/buildings/Building.h"
+#include "sources/gameAPI/logic/decoration/Decoration.h"
+#include "sources/gameAPI/logic/garbage/Garbage.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameplay/border/starbase_border.h"
 #include "sources/gameplay/camera/camerahlx.h"
@@ -178,6 +180,24 @@ void createBuildingObjects(StarBase& base) {
     }
 }
 
+// A loaded pile or decoration that cannot stand is removed.
+void createGarbageAndDecorationObjects(StarBase& base) {
+    for (int32_t index = 0; index < base.getGarbagesCount();) {
+        gameAPI::Garbage* garbage = base.getGarbage(index);
+        if (game::createMapObject(garbage->getMapObject()))
+            ++index;
+        else
+            gameAPI::Garbage::destroy(garbage);
+    }
+    for (int32_t index = 0; index < base.getDecorationsCount();) {
+        gameAPI::Decoration* decoration = base.getDecoration(index);
+        if (game::createMapObject(decoration->getMapObject()))
+            ++index;
+        else
+            gameAPI::Decoration::destroy(decoration);
+    }
+}
+
 }  // namespace
 
 namespace game {
@@ -305,6 +325,7 @@ void createSceneObjects() {
     }
     base->setListener(listener);
     createBuildingObjects(*base);
+    createGarbageAndDecorationObjects(*base);
     GameRestartChecker::touch();
 }
 
@@ -343,6 +364,8 @@ bool setupLuaMapObject(GameLuaObject* object, const char* typeName, float cellX,
 }
 
 bool createMapObject(const BaseMapObject& model) {
+    // Without a map there is no scene to place it in; the placement check alone decides.
+    if (!map::isInited()) return checkEstablishHere(model.cell, model.size);
     GameLuaObject* object = map::createGameObject(model.typeName);
     if (!object) return false;
     model_binding::setupModelAPI(object, model.model, model.scriptClass);

@@ -1,6 +1,7 @@
 #include "sources/gameplay/game/gameExport.h"
 
 #include "ZEVEngine/native/lua/luaZevEngineExport.h"
+#include "sources/gameAPI/logic/Surfaces/SurfacesScriptExport.h"
 #include "sources/gameplay/UnitPathScriptExport.h"
 #include "sources/gameplay/border/starbase_border.h"
 #include "sources/gameplay/camera/camerahlx.h"
@@ -28,6 +29,7 @@ void registerAll() {
     starbase_border::exportScriptFunctions();
     walls_helper_export::exportClass();
     page_export::registerAll();
+    surfaces_export::registerAll();
     game::exportSessionScriptInterface();
     root::exportScriptFunctions();
     texture_mode_export::exportFunctions();
