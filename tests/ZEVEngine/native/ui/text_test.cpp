@@ -12,6 +12,7 @@
 #include "ZEVEngine/native/graphics/Material.h"
 #include "ZEVEngine/native/graphics/text/zev_freetype.h"
 #include "ZEVEngine/native/ui/elems/props/UIPImage.h"
+#include "ZEVEngine/native/ui/elems/props/UIPScroller.h"
 #include "ZEVEngine/native/ui/elems/props/UIPText.h"
 #include "ZEVEngine/native/ui/elems/props/UIPTextEdit.h"
 #include "ZEVEngine/native/ui/elems/props/text_markup.h"
@@ -242,6 +243,22 @@ TEST_F(TextEditTest, ATouchOpensTheFieldAndTheReportsComeBackAsEvents) {
 
     edit->onTextChanged("late");
     expectAssert("mInEdit");
+}
+
+TEST_F(TextEditTest, InAScrolledListOnlyTheVisiblePartOpensTheField) {
+    UIElement* list = child(screen, "list", {0, 0}, {200, 40});
+    UIPScroller* scroller = list->getOrAddProp<UIPScroller>();
+    scroller->setup(UIPScroller::stVert, 2);
+    UIElement* field = UIElement::create("field", true);
+    scroller->add(field);
+    field->setPosition({0, 28}, true);  // 28 to 52; the list shows 0 to 40
+    field->setSize({120, 24});
+    field->getOrAddProp<UIPText>()->setup("x", "mono", 16, 0xFFFFFFFF, {0, 0}, UIPText::cmDockLeftTop, false, false);
+    field->getOrAddProp<UIPTextEdit>()->setup(UIPTextEdit::ktText, -1, "x", "", {0, 0}, false, false);
+    EXPECT_FALSE(UIElement::processTouch(screen, touchAt(TouchEvent::kBegan, 10, 45))) << "the hidden half";
+    EXPECT_TRUE(gFieldCalls.empty());
+    EXPECT_TRUE(UIElement::processTouch(screen, touchAt(TouchEvent::kBegan, 10, 35)));
+    EXPECT_EQ(gFieldCalls.size(), 1u);
 }
 
 TEST_F(TextEditTest, EmptyResultsShowThePlaceholderUnlessAllowed) {

@@ -99,7 +99,10 @@ bool UIPTextEdit::startEdit() {
 
 bool UIPTextEdit::onTouch(const TouchEvent& touch) {
     if (touch.kind != TouchEvent::kBegan || mInEdit || !mOwner) return false;
-    const UIRect rect = clipToScroller(touchRect());
+    // Tested against the element's own rectangle, without a camera transform for world-space elements.
+    const Vec2 corner = mOwner->getGlobalPositionLT();
+    const Vec2 size = mOwner->getSize();
+    const UIRect rect = clipToScroller({corner.x, corner.y, size.x, size.y});
     for (int32_t i = 0; i < touch_points::changedCount(touch); ++i)
         if (rect.contains(touch.changedPoints[i])) return startEdit();
     return false;
