@@ -201,6 +201,34 @@ TEST_F(GUIPageTest, ScriptsSeeConstantsListenersAndStaleHandles) {
     EXPECT_EQ(eval("b1:getMode()"), "nil");
 }
 
+TEST_F(GUIPageTest, ScriptsDriveEveryPropertyThroughItsAccessor) {
+    startPage();
+    run("e = UIElement_create('e', true); e:setSize(Vec2(200, 100)); t1 = e:text(); t2 = e:text()");
+    run("t1:setFontColor(0xff112233)");
+    EXPECT_EQ(eval("string.format('%x', t2:getFontColor())"), "ff112233") << "text twice is one property";
+    EXPECT_EQ(eval("t1.cmDockCenter"), "3");
+    EXPECT_EQ(eval("t1:setup('', 'Bender', 14, 0xffffffff, Vec2(0, 0), UIPText.cmDockLeftTop, false, false)"), "true");
+    EXPECT_EQ(eval("t1:getTextSprite()"), "nil");
+
+    run("bar = e:bar(); bar:setProgress(150)");
+    EXPECT_EQ(eval("bar:getProgress()"), "100");
+    EXPECT_EQ(eval("bar:getRealSize().x"), "0") << "before set-up";
+    run("s = e:scroller(); s:setup(1, 2); row = UIElement_create('row', true); row:setSize(Vec2(50, 300)); s:add(row)");
+    run("s:flushAndArrange(Vec2(0, 0), false); s:setScrollPercent(50)");
+    EXPECT_EQ(eval("s:getContainer():getPosition().y"), "-100");
+    EXPECT_EQ(eval("s:getFirstChild():getCharName()"), "row");
+    run("sl = e:slider(); sl:setSliderPercent(30)");
+    EXPECT_EQ(eval("sl:getSliderPercent()"), "30");
+    run("edit = e:textEdit(); e:setVisible(false)");
+    EXPECT_EQ(eval("edit:startEdit()"), "false");
+    asserts.take();
+    run("e:clipRect():setup(3); e:scaledBg():setup('absent_%s'); e:touchWall():setDisabled(true)");
+
+    run("UIElement:remove(e)");
+    EXPECT_EQ(eval("t1:getFontSize()"), "nil") << "handles of a removed element's properties";
+    EXPECT_EQ(eval("s:getScrollPercent()"), "nil");
+}
+
 TEST_F(GUIPageTest, PopupsStackTheirLayersTakeTheTouchesAndCloseByRoot) {
     startPage();
     run("showPopupFromLUA('scripts/ui/Test.lua', 20000, false)");

@@ -19,6 +19,9 @@ UIElement* gCapturedElem = nullptr;
 bool gInsideCaptured = false;
 bool gVisibleLock = false;
 std::vector<UIProp*> gDeletedProps;
+// Counts destroyed elements, so that the touch walk asks the pool whether an element still lives only after
+// some handler removed elements.
+uint64_t gDestroyedCount = 0;
 
 Vec2 screenSize() {
     Vec2 size{0.0f, 0.0f};
@@ -85,6 +88,7 @@ UIElement* UIElement::create(const char* name, bool inScreenSpace) {
 }
 
 void UIElement::destroy(UIElement* elem) {
+    ++gDestroyedCount;
     elem->~UIElement();
     gUIElemsStorage.remove(elem);
 }
@@ -468,13 +472,15 @@ bool UIElement::processTouch(UIElement* elem, const TouchEvent& touch) {
         skipOwn = !elem->mIgnoreCaptureInput;
     }
     bool handled = false;
+    const uint64_t destroyedBefore = gDestroyedCount;
     // A handler may remove elements; the walk stops at the first taker, so the next pointer is read before it.
     for (UIElement* child = elem->mLastChild; child && !handled;) {
         UIElement* prev = child->mPrev;
         handled = processTouch(child, touch);
         child = prev;
     }
-    if (!skipOwn && isAlive(elem) && (elem->mForceHandleInput || (!elem->mDisabled && !handled))) {
+    const bool alive = gDestroyedCount == destroyedBefore || isAlive(elem);
+    if (!skipOwn && alive && (elem->mForceHandleInput || (!elem->mDisabled && !handled))) {
         for (UIProp* prop = elem->mProps; prop; prop = prop->getNext()) {
             if (prop->onTouch(touch)) {
                 handled = true;

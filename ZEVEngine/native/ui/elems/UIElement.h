@@ -160,28 +160,29 @@ private:
     template <class Fn>
     void broadcast(Fn fn);
 
+    // What the touch walk reads comes first, within one cache line.
     UIElement* mParent = nullptr;
     UIElement* mFirstChild = nullptr;
     UIElement* mLastChild = nullptr;
     UIElement* mNext = nullptr;
     UIElement* mPrev = nullptr;
     UIProp* mProps = nullptr;
-    SimpleString<32> mName;
-    Vec2 mPosition{0.0f, 0.0f};
-    Vec2 mSize{0.0f, 0.0f};
     Vec2 mGlobalPosition{0.0f, 0.0f};
-    uint8_t mAlignH = ahLeft;
-    uint8_t mAlignV = avTop;
-    uint8_t mAnchorH = anLeftTop;
-    uint8_t mAnchorV = anLeftTop;
+    Vec2 mSize{0.0f, 0.0f};
     bool mVisible = true;
-    float mAlpha = 1.0f;
-    float mAlphaRate = 1.0f;
-    int32_t mLayer = 0;
     bool mDisabled = false;
     bool mInScreenSpace = false;
     bool mForceHandleInput = false;
     bool mIgnoreCaptureInput = false;
+    uint8_t mAlignH = ahLeft;
+    uint8_t mAlignV = avTop;
+    uint8_t mAnchorH = anLeftTop;
+    uint8_t mAnchorV = anLeftTop;
+    SimpleString<32> mName;
+    Vec2 mPosition{0.0f, 0.0f};
+    float mAlpha = 1.0f;
+    float mAlphaRate = 1.0f;
+    int32_t mLayer = 0;
     bool mColorAdjusted = false;
     Vec2 mInputScale{1.0f, 1.0f};
     float mHue = 0.0f;
@@ -211,4 +212,12 @@ bool UIElement::hasProp() const {
     for (UIProp* prop = mProps; prop; prop = prop->getNext())
         if (prop->getType() == PropType::kType) return true;
     return false;
+}
+
+inline UIRect UIProp::touchRect() const {
+    if (!mOwner) return {};
+    if (!mOwner->inScreenSpace()) return worldTouchRect();
+    const Vec2 corner = mOwner->getGlobalPositionLT();
+    const Vec2 size = mOwner->getSize();
+    return {corner.x, corner.y, size.x, size.y};
 }

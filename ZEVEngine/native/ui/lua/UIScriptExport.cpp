@@ -94,8 +94,15 @@ void exportElement() {
         {"getBrightness", luaMethod<&UIElement::getBrightness>},
         {"setBrightness", luaMethod<&UIElement::setBrightness, LuaDefaults<false>>},
         {"image", luaMethod<&prop<UIPImage>>},
+        {"text", luaMethod<&prop<UIPText>>},
         {"button", luaMethod<&prop<UIPButton>>},
+        {"bar", luaMethod<&prop<UIPBar>>},
+        {"scaledBg", luaMethod<&prop<UIPScaledBg>>},
+        {"scroller", luaMethod<&prop<UIPScroller>>},
+        {"slider", luaMethod<&prop<UIPSlider>>},
+        {"textEdit", luaMethod<&prop<UIPTextEdit>>},
         {"touchWall", luaMethod<&prop<UIPTouchWall>>},
+        {"clipRect", luaMethod<&prop<UIPClipRect>>},
     });
 }
 
@@ -141,6 +148,93 @@ void exportButton() {
                                     });
 }
 
+// Property wrappers whose script argument lists differ from the program's.
+
+void barSetup(UIPBar* bar, const char* mainName, const char* beginName, const char* endName, int32_t direction,
+              float step) {
+    bar->setup(mainName, beginName, endName, direction, true, step);
+}
+void sliderSetup(UIPSlider* slider, int32_t sliderType, const char* knob, const char* pressedKnob,
+                 const char* before, const char* after, float step, bool nearest) {
+    slider->setup(sliderType, knob, pressedKnob, before, after, nearest, step);
+}
+void sliderSetPosition(UIPSlider* slider, int32_t position) { slider->setSliderPosition(position); }
+
+void exportText() {
+    luaExportConstants("UIPText", {
+                                      {"cmParentFit", UIPText::cmParentFit},
+                                      {"cmDockLeftTop", UIPText::cmDockLeftTop},
+                                      {"cmDockLeftCenter", UIPText::cmDockLeftCenter},
+                                      {"cmDockCenter", UIPText::cmDockCenter},
+                                  });
+    luaExportClass<UIPText>({
+        {"setup", luaMethod<&UIPText::setup>},
+        {"change", luaMethod<&UIPText::change>},
+        {"getFontName", luaMethod<&UIPText::getFontName>},
+        {"getFontSize", luaMethod<&UIPText::getFontSize>},
+        {"getFontColor", luaMethod<&UIPText::getFontColor>},
+        {"isAlignCenter", luaMethod<&UIPText::isAlignCenter>},
+        {"getTextSprite", luaMethod<&UIPText::getTextSprite>},
+        {"setFontColor", luaMethod<&UIPText::setFontColor>},
+        {"setAngle", luaMethod<&UIPText::setAngle>},
+        {"getAngle", luaMethod<&UIPText::getAngle>},
+    });
+}
+
+void exportBarAndBackground() {
+    luaExportClass<UIPBar>({
+        {"setup", luaMethod<&barSetup>},
+        {"setProgress", luaMethod<&UIPBar::setProgress>},
+        {"getProgress", luaMethod<&UIPBar::getProgress>},
+        {"setColor", luaMethod<&UIPBar::setColor>},
+        {"getRealSize", luaMethod<&UIPBar::getRealSize>},
+        {"setAddEffect", luaMethod<&UIPBar::setAddEffect>},
+    });
+    luaExportClass<UIPScaledBg>({{"setup", luaMethod<&UIPScaledBg::setup, LuaDefaults<false>>}});
+}
+
+void exportScroller() {
+    luaExportClass<UIPScroller>({
+        {"setup", luaMethod<&UIPScroller::setup>},
+        {"add", luaMethod<&UIPScroller::add>},
+        {"remove", luaMethod<&UIPScroller::remove>},
+        {"removeAll", luaMethod<&UIPScroller::removeAll, LuaDefaults<true>>},
+        {"flush", luaMethod<&UIPScroller::flush>},
+        {"flushAndArrange", luaMethod<&UIPScroller::flushAndArrange, LuaDefaults<false>>},
+        {"setScrollPosition", luaMethod<&UIPScroller::setScrollPosition>},
+        {"getScrollPosition", luaMethod<&UIPScroller::getScrollPosition>},
+        {"setScrollPercent", luaMethod<&UIPScroller::setScrollPercent>},
+        {"getScrollPercent", luaMethod<&UIPScroller::getScrollPercent>},
+        {"forceStop", luaMethod<&UIPScroller::forceStop>},
+        {"getScrollType", luaMethod<&UIPScroller::getScrollType>},
+        {"getFirstChild", luaMethod<&UIPScroller::getFirstChild>},
+        {"getContainer", luaMethod<&UIPScroller::getContainer>},
+        {"setTouched", luaMethod<&UIPScroller::setTouched>},
+        {"setNeedClipRect", luaMethod<&UIPScroller::setNeedClipRect>},
+    });
+}
+
+void exportSliderAndTextEdit() {
+    luaExportClass<UIPSlider>({
+        {"setup", luaMethod<&sliderSetup, LuaDefaults<false>>},
+        {"setSliderPosition", luaMethod<&sliderSetPosition>},
+        {"getSliderPosition", luaMethod<&UIPSlider::getSliderPosition>},
+        {"setSliderPercent", luaMethod<&UIPSlider::setSliderPercent>},
+        {"getSliderPercent", luaMethod<&UIPSlider::getSliderPercent>},
+    });
+    luaExportClass<UIPTextEdit>({
+        {"setup", luaMethod<&UIPTextEdit::setup>},
+        {"startEdit", luaMethod<&UIPTextEdit::startEdit>},
+        {"getText", luaMethod<&UIPTextEdit::getText>},
+        {"setText", luaMethod<&UIPTextEdit::setText>},
+        {"getHolder", luaMethod<&UIPTextEdit::getHolder>},
+        {"setHolder", luaMethod<&UIPTextEdit::setHolder>},
+        {"setCapitalize", luaMethod<&UIPTextEdit::setCapitalize>},
+        {"setCorrectOffset", luaMethod<&UIPTextEdit::setCorrectOffset>},
+        {"setShiftRootForEditState", luaMethod<&UIPTextEdit::setShiftRootForEditState>},
+    });
+}
+
 }  // namespace
 
 namespace ui_export {
@@ -148,7 +242,12 @@ namespace ui_export {
 void registerAll() {
     exportImage();
     exportButton();
+    exportText();
+    exportBarAndBackground();
+    exportScroller();
+    exportSliderAndTextEdit();
     luaExportClass<UIPTouchWall>({{"setDisabled", luaMethod<&UIPTouchWall::setWallDisabled>}});
+    luaExportClass<UIPClipRect>({{"setup", luaMethod<&UIPClipRect::setup>}});
     luaExportClass<UIElement::Listener>({});
     exportElement();
 }

@@ -11,6 +11,8 @@
 #include "ZEVEngine/native/app/app.h"
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/event.h"
+#include "ZEVEngine/native/graphics/Material.h"
+#include "ZEVEngine/native/graphics/render/Texture.h"
 #include "ZEVEngine/native/ui/elems/UIElement.h"
 #include "tests/support/gl/sprite_scene.h"
 
@@ -75,7 +77,28 @@ protected:
     }
     void TearDown() override {
         UIElement::shutdown();
+        for (Material* m : mMadeMaterials) m->release();
+        for (Texture* t : mMadeTextures) t->release();
         SpriteRig::TearDown();
+    }
+    // A registered material over a width × height texture made of vertical stripes of the given colours
+    // (0xRRGGBBAA, left to right, equally wide); kept until tear-down.
+    Material* stripes(const char* name, int32_t width, int32_t height, const std::vector<uint32_t>& rgba) {
+        Texture* texture = Texture::create(tfRGBA8888, uint32_t(width), uint32_t(height), 0, name);
+        std::vector<uint32_t> texels(size_t(width * height));
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x) {
+                const uint32_t c = rgba[size_t(x) * rgba.size() / size_t(width)];
+                // little-endian RGBA words: red in the low byte
+                texels[size_t(y * width + x)] = (c >> 24) | ((c >> 8) & 0xff00) | ((c << 8) & 0xff0000) | (c << 24);
+            }
+        texture->updateSubImage(0, 0, uint32_t(width), uint32_t(height), texels.data());
+        mMadeTextures.push_back(texture);
+        Material* material = Material::create(texture, name);
+        // The texture may be larger (rounded up to powers of two); the material covers the stripes only.
+        material->setUV(0.0f, 0.0f, float(width) / float(texture->getWidth()), float(height) / float(texture->getHeight()));
+        mMadeMaterials.push_back(material);
+        return material;
     }
     UIElement* child(UIElement* parent, const char* name, Vec2 position, Vec2 size, int32_t layer = 0) {
         UIElement* elem = UIElement::createChild(name, parent, layer, true);
@@ -92,6 +115,10 @@ protected:
     }
 
     UIElement* screen = nullptr;
+
+private:
+    std::vector<Material*> mMadeMaterials;
+    std::vector<Texture*> mMadeTextures;
 };
 
 }  // namespace ui_test

@@ -16,6 +16,11 @@ void UIPImage::setMaterial(const char* name, bool resize) {
                       path.c_str(), name ? name : "null");
         return;
     }
+    setMaterialObject(material, resize);
+}
+
+void UIPImage::setMaterialObject(Material* material, bool resize) {
+    if (!mOwner || !material) return;
     if (!mSprite) {
         mSprite = createSprite(material, 0);
         if (!mSprite) return;

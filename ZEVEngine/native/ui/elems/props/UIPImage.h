@@ -24,6 +24,8 @@ public:
 
     // An unknown name is logged with the element's path and changes nothing.
     void setMaterial(const char* name, bool resize);
+    // The same with the material itself (not null).
+    void setMaterialObject(Material* material, bool resize);
     Material* getMaterial() const;
     void setAddEffect(bool on);
     void setNearestFiltering(bool on);

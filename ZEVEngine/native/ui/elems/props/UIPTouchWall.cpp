@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ZEVEngine/native/ui/elems/UIElement.h"
+
 bool UIPTouchWall::onTouch(const TouchEvent& touch) {
     if (mDisabled || touch.numChanged <= 0) return false;
     const UIRect rect = touchRect();

@@ -51,24 +51,19 @@ bool UIProp::notify(uint32_t eventId, int64_t param) {
     return mOwner != nullptr;
 }
 
-UIRect UIProp::touchRect() const {
-    if (!mOwner) return {};
-    Vec2 corner = mOwner->getGlobalPositionLT();
-    Vec2 size = mOwner->getSize();
-    if (!mOwner->inScreenSpace()) {
-        Vec2 camera{0.0f, 0.0f};
-        Vec2 screen{0.0f, 0.0f};
-        if (Render* render = render::getRender()) {
-            render->getScreenSize(screen.x, screen.y);
-            if (Camera2D* camera2D = render->getCamera2D()) {
-                const auto position = camera2D->getPosition();
-                camera = Vec2(position.x, position.y);
-            }
+UIRect UIProp::worldTouchRect() const {
+    Vec2 camera{0.0f, 0.0f};
+    Vec2 screen{0.0f, 0.0f};
+    if (Render* render = render::getRender()) {
+        render->getScreenSize(screen.x, screen.y);
+        if (Camera2D* camera2D = render->getCamera2D()) {
+            const auto position = camera2D->getPosition();
+            camera = Vec2(position.x, position.y);
         }
-        const Vec2 scale = mOwner->getInputScale();
-        corner = corner * scale - (camera - screen * 0.5f);
-        size = size * scale;
     }
+    const Vec2 scale = mOwner->getInputScale();
+    const Vec2 corner = mOwner->getGlobalPositionLT() * scale - (camera - screen * 0.5f);
+    const Vec2 size = mOwner->getSize() * scale;
     return {corner.x, corner.y, size.x, size.y};
 }
 

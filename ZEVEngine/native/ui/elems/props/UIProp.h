@@ -66,9 +66,13 @@ public:
     void detach();
 
     // The owner's rectangle as the player sees it (camera and input scale applied outside screen space).
-    UIRect touchRect() const;
+    // Defined with UIElement, which it reads.
+    inline UIRect touchRect() const;
     // The rectangle cut to the visible area of the nearest enclosing scroller.
     UIRect clipToScroller(UIRect rect) const;
+
+private:
+    UIRect worldTouchRect() const;
 
 protected:
     // A sprite over the material at the owner's global layer + offset, placed, faded and shown like the owner.
