@@ -92,6 +92,7 @@ void StarBase::construct(game_logic::profile_data::ProfileData& info) {
     mMissionsForMultiplayer = static_cast<int32_t>(info.num_missions_need_to_complete_for_multiplayer());
     if (info.has_corporation_info()) mCorporationInfo.load(info.corporation_info());
 
+    loadHeroesAndModules(info);
     loadBuildings(info);
 
     mShield.load(&info);
