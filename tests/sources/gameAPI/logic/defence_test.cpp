@@ -170,5 +170,21 @@ TEST_F(DefenceTest, RemovingTheLastHelicopterPlatformEndsEveryPortsCooldown) {
     EXPECT_TRUE(asserts.take().empty());
 }
 
+TEST_F(DefenceTest, AFinishedMercenaryBuildingEndsThePortsCooldown) {
+    for (Building::BuildingType type : {Building::btAtomicCavalry, Building::btTechForceZeta}) {
+        SCOPED_TRACE(Building::getTypeName(type));
+        ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+        builder::addBuild(answer, Building::btStarPort, 50, 1, 30, 30)
+            ->set_mercenaries_end_time(static_cast<uint32_t>(kServerStart + 600));
+        builder::addUpgrade(builder::addBuild(answer, type, 60, 0, 50, 50), 10, 100, 0);
+        StarBase* base = load(answer);
+        auto* port = static_cast<gameAPI::StarPort*>(base->getStarportAtIndex(0));
+        ASSERT_FLOAT_EQ(port->getRemainedMercenariesProcessTime(), 600.0f);
+        ASSERT_TRUE(base->getBuildingByUID(60)->finishUpgradeWithoutAction());
+        EXPECT_FLOAT_EQ(port->getRemainedMercenariesProcessTime(), -1.0f);
+        EXPECT_TRUE(asserts.take().empty());
+    }
+}
+
 }  // namespace
 }  // namespace star_base_test
