@@ -122,10 +122,15 @@ TEST_F(HeroesTest, ParametersComeFromTheHeroesDocument) {
     EXPECT_EQ(heroes::getHeroType("healer"), heroes::healer);
     EXPECT_TRUE(asserts.take().empty());
 
+    setLevelValue(ctBuildings, "hero_pad", 1, "detection_radius", 60);
+    EXPECT_FLOAT_EQ(HeroPad::getInfo_detectionRadius(1), 60.0f);
+    EXPECT_TRUE(asserts.take().empty());
+
+    EXPECT_FLOAT_EQ(HeroPad::getInfo_detectionRadius(0), 50.0f);
     EXPECT_EQ(heroes::getHeroHealth(heroes::killer, 2), 0);
     EXPECT_EQ(heroes::getHeroAbilityParameterInt(heroes::Ability::NUM, 0, "power"), 0);
     EXPECT_EQ(heroes::getHeroType("titan"), heroes::NUM);
-    EXPECT_EQ(asserts.take(), (Texts{"attr.isValid()", "type >= heroes::Ability::fullShield && type < heroes::Ability::NUM",
+    EXPECT_EQ(asserts.take(), (Texts{"speedAttr.isValid()", "attr.isValid()", "type >= heroes::Ability::fullShield && type < heroes::Ability::NUM",
                                      "!\"Unknown heroes type name!\""}));
 }
 

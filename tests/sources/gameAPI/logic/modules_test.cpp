@@ -57,6 +57,21 @@ TEST_F(ModulesTest, ARecordWithAUnitBonusLoadsEveryField) {
     EXPECT_EQ(module.getSellPrice(), 203);
     EXPECT_TRUE(asserts.take().empty());
 
+    game_logic::modules::ModuleReward reward;
+    reward.set_module_type(game_logic::modules::healer_shield);
+    reward.set_tier_type(game_logic::modules::rare);
+    reward.set_level(6);
+    reward.add_attributes(game_logic::modules::unit_shield);
+    Module rewarded;
+    ASSERT_TRUE(rewarded.loadFromReward(&reward));
+    EXPECT_EQ(rewarded.getUID(), 0u);
+    EXPECT_EQ(rewarded.getType(), Module::tHeroHealerShield);
+    EXPECT_EQ(rewarded.getHeroTypeMatching(), 2);
+    EXPECT_TRUE(rewarded.hasAttribute(Module::aShield));
+    EXPECT_TRUE(rewarded.isActive() && rewarded.isPlayerSeen() && rewarded.isPlayerSeenSetup());
+    EXPECT_FALSE(rewarded.isInTemporarySlot() || rewarded.isRequireUserAction());
+    EXPECT_TRUE(asserts.take().empty());
+
     EXPECT_FALSE(module.load(nullptr));
     EXPECT_FALSE(module.hasAttribute(11));
     EXPECT_EQ(asserts.take(), (Texts{"info", "attribute < numAttributes"}));
