@@ -27,6 +27,15 @@ void queueObjectAction(int32_t action, const char* argName, uint32_t uid) {
 
 const char* heroName(int32_t heroType) { return gameAPI::heroes::getHeroName(heroType); }
 
+// Higher tier first, then higher level.
+bool sortsBefore(const std::unique_ptr<gameAPI::Module>& a, const std::unique_ptr<gameAPI::Module>& b) {
+    return a->getTier() > b->getTier() || (a->getTier() == b->getTier() && a->getLevel() > b->getLevel());
+}
+
+bool sortsBefore(const std::unique_ptr<LockedBox>& a, const std::unique_ptr<LockedBox>& b) {
+    return a->getTier() > b->getTier();
+}
+
 }  // namespace
 
 namespace gameAPI {
@@ -58,6 +67,8 @@ bool Inventory::load(const game_logic::modules::PlayerModules* info) {
     else
         Module::setMaxLevels(maxLevel, legendaryMaxLevel);
     mNumSlots = static_cast<int32_t>(info->num_slots());
+    mModules.reserve(static_cast<size_t>(info->modules_size()));
+    mLockedBoxes.reserve(static_cast<size_t>(info->locked_boxes_size()));
     for (const auto& record : info->modules()) {
         auto module = std::make_unique<Module>();
         const bool loadRes = module->load(&record);
@@ -65,8 +76,10 @@ bool Inventory::load(const game_logic::modules::PlayerModules* info) {
             ZEV_ASSERT(loadRes);
             continue;
         }
-        insertModule(std::move(module));
+        mModules.push_back(std::move(module));
     }
+    // A stable sort keeps equal modules in answer order, as inserting each after its equals would.
+    std::stable_sort(mModules.begin(), mModules.end(), [](const auto& a, const auto& b) { return sortsBefore(a, b); });
     fillHeroSlots();
     for (const auto& record : info->locked_boxes()) {
         auto lockedBox = std::make_unique<LockedBox>();
@@ -75,24 +88,11 @@ bool Inventory::load(const game_logic::modules::PlayerModules* info) {
             ZEV_ASSERT(loadRes);
             continue;
         }
-        insertLockedBox(std::move(lockedBox));
+        mLockedBoxes.push_back(std::move(lockedBox));
     }
+    std::stable_sort(mLockedBoxes.begin(), mLockedBoxes.end(),
+                     [](const auto& a, const auto& b) { return sortsBefore(a, b); });
     return true;
-}
-
-// Higher tier first, then higher level; a new module goes after those it equals.
-void Inventory::insertModule(std::unique_ptr<Module> module) {
-    auto pos = std::find_if(mModules.begin(), mModules.end(), [&](const std::unique_ptr<Module>& other) {
-        return other->getTier() < module->getTier() ||
-               (other->getTier() == module->getTier() && other->getLevel() < module->getLevel());
-    });
-    mModules.insert(pos, std::move(module));
-}
-
-void Inventory::insertLockedBox(std::unique_ptr<LockedBox> lockedBox) {
-    auto pos = std::find_if(mLockedBoxes.begin(), mLockedBoxes.end(),
-                            [&](const std::unique_ptr<LockedBox>& other) { return other->getTier() < lockedBox->getTier(); });
-    mLockedBoxes.insert(pos, std::move(lockedBox));
 }
 
 void Inventory::fillHeroSlots() {

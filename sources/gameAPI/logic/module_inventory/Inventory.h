@@ -95,8 +95,6 @@ private:
     bool ownsModule(const Module* module) const;
     bool ownsLockedBox(const LockedBox* lockedBox) const;
     bool canSendRequest() const;
-    void insertModule(std::unique_ptr<Module> module);
-    void insertLockedBox(std::unique_ptr<LockedBox> lockedBox);
     void fillHeroSlots();
     void takeOutOfHeroSlot(const Module* module);
     // Becomes active, leaves a temporary slot and queues "modules_enable".
