@@ -29,5 +29,7 @@ enum GameEvent : unsigned char {
     EVENT_GAME_SCRIPT_INTERFACE_READY = 142,
     // A size query ended; the size in bytes is the data value itself.
     EVENT_CONTENT_SIZE_RESULT = 143,
+    // The module inventory took a server answer; the success flag (0 or 1) is the data value itself.
+    EVENT_MODULE_INVENTORY_UPDATED = 144,
     EVENT_GAME_SHUTDOWN = 149,
 };

@@ -96,6 +96,7 @@ void StarBase::construct(game_logic::profile_data::ProfileData& info) {
     if (info.has_corporation_info()) mCorporationInfo.load(info.corporation_info());
 
     if (mMode == modeEditor) loadEditor(info);
+    loadHeroesAndModules(info);
     loadBuildings(info);
     loadGarbage(info);
     loadDecorations(info);

@@ -18,6 +18,8 @@
 #include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "sources/gameAPI/logic/buildings/Building.h"
 #include "sources/gameAPI/logic/guest/GuestInfo.h"
+#include "sources/gameAPI/logic/heroes/Heroes.h"
+#include "sources/gameAPI/logic/module_inventory/Inventory.h"
 #include "sources/gameAPI/logic/processes/Process.h"
 #include "sources/gameAPI/logic/shield/Shield.h"
 #include "sources/gameAPI/logic/Surfaces/Surfaces.h"
@@ -112,6 +114,8 @@ public:
     int32_t getStarportsCount() const;
     Building* getStarportAtIndex(int32_t index) const;
     bool hasMercenaryBuildings() const;
+    // Every star port ends its mercenaries cooldown now.
+    void finishStarPortsMercenaryCooldown();
     int32_t getProcessesCount() const { return static_cast<int32_t>(mProcesses.size()); }
     Process* getProcess(int32_t index) const;
 
@@ -279,11 +283,15 @@ public:
     const StarBaseEditor::BuildInfo* editorGetGroupBuilding(int32_t group, int32_t index) const;
     bool editorBuildingRemove(Building* building);
     bool editorDecorationRemove(Decoration* decoration);
+    heroes::HeroesInventory& getHeroesInventory() { return mHeroesInventory; }
+    Inventory& getInventory() { return mInventory; }
 
 private:
     void construct(game_logic::profile_data::ProfileData& info);
     void loadMode(game_logic::profile_data::ProfileData& info);
     void loadBuildings(game_logic::profile_data::ProfileData& info);
+    // The heroes of every build record and the player's modules, before the buildings that read them.
+    void loadHeroesAndModules(const game_logic::profile_data::ProfileData& info);
     // Own mode: every port takes the current unit times, and the recorded port gets the production turn.
     void restartProduction(const game_logic::profile_data::ProfileData& info);
     void loadChat(const game_logic::profile_data::ProfileData& info);
@@ -340,6 +348,8 @@ private:
     DevAttackGroups mDevAttackGroups;
     int32_t mVideoWatchCount = 0;
     int32_t mVideoFreebieTime = 0;
+    heroes::HeroesInventory mHeroesInventory;
+    Inventory mInventory{this};
 };
 
 }  // namespace gameAPI

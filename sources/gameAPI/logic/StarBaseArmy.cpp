@@ -94,4 +94,14 @@ void StarBase::restartProduction(const game_logic::profile_data::ProfileData& in
     static_cast<StarPort*>(starPortBuilding)->startProduction();
 }
 
+void StarBase::finishStarPortsMercenaryCooldown() {
+    for (Building* port : mBuildings[Building::btStarPort]) static_cast<StarPort*>(port)->finishMercenariesProcess();
+}
+
+void StarBase::loadHeroesAndModules(const game_logic::profile_data::ProfileData& info) {
+    for (const auto& build : info.star_base().builds())
+        for (const auto& hero : build.heroes()) mHeroesInventory.loadHero(hero);
+    if (info.star_base().has_modules()) mInventory.load(&info.star_base().modules());
+}
+
 }  // namespace gameAPI

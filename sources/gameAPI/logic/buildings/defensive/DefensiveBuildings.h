@@ -4,10 +4,24 @@
 
 namespace gameAPI {
 
-// A tower: defends the base in battle.
+// A tower: defends the base in battle. In an attack an active health module of its kind raises its health.
 class BaseTower : public Building {
 public:
     BuildingGroup getBuildingGroup() const override { return bgTower; }
+    void updateLevelParams() override;
+
+    // The "towers" document by type and level.
+    static int32_t getInfo_targetType(BuildingType type, int32_t level);
+    static int32_t getInfo_damageType(BuildingType type, int32_t level);
+    static float getInfo_splashSize(BuildingType type, int32_t level);
+    static int32_t getInfo_priorityTarget(BuildingType type, int32_t level);
+    // numUnitTypes for "none".
+    static int32_t getInfo_favoriteUnit(BuildingType type, int32_t level);
+    static float getInfo_favoriteDamageCoef(BuildingType type, int32_t level);
+    static float getInfo_maxDist(BuildingType type, int32_t level);
+    static float getInfo_minDist(BuildingType type, int32_t level);
+    static int32_t getInfo_DPS(BuildingType type, int32_t level);
+    static float getInfo_shotSpeed(BuildingType type, int32_t level);
 
 protected:
     BaseTower(int32_t uid, StarBase* starBase) : Building(uid, starBase) {}
