@@ -24,6 +24,7 @@
 #include "ZEVEngine/native/tools/tools.h"
 #include "ZEVEngine/native/ui/page_manager.h"
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/profile/local_profile.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/protocol.h"
 #include "sources/gameplay/game/game.h"
@@ -176,6 +177,7 @@ void start() {
     updateBGRunTime();
     perf_manager::init();
     luaZev::create(&onLuaError);
+    game::loadProfile();
     restartToHUD();
     updateHomeBuildInfo();
 }
@@ -188,6 +190,7 @@ void shutdown() {
     page_manager::shutdown();
     gameAPI::profile::shutdown();
     gameAPI::profile::dropKeptBase();
+    game::releaseProfile();
     luaZev::destroy();
     perf_manager::shutdown();
     for (unsigned char event : kRootEvents) event::unsubscribeHandler(event, &onEvent);

@@ -13,6 +13,7 @@
 #include "ZEVEngine/native/core/plist.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/profile/local_profile.h"
 #include "sources/gameAPI/profile/request_args.h"
 #include "sources/gameAPI/protocol/proto/profile_data.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"
@@ -78,6 +79,17 @@ const char* attackSession() {
     return gAttackSessionId.empty() ? nullptr : gAttackSessionId.c_str();
 }
 
+// The server copy of the local profile from the own base's key/value storage.
+void takeServerProfile(const ProfileData& answer) {
+    const std::string* bytes = nullptr;
+    std::string md5;
+    for (const auto& item : answer.key_value_storage().items()) {
+        if (item.key() == "profileServer") bytes = &item.value();
+        if (item.key() == "profileServerMD5") md5 = item.value().substr(0, 32);
+    }
+    if (bytes) game::setProfile(bytes->data(), static_cast<uint32_t>(bytes->size()), md5.c_str());
+}
+
 bool buildFromAnswer(const GSProtocol::Response& response) {
     gAnswer.Clear();
     if (!response.data || response.dataSize == 0 ||
@@ -86,6 +98,7 @@ bool buildFromAnswer(const GSProtocol::Response& response) {
     gameAPI::profile::installConfigs(gAnswer);
     gAttackTimerEnabled = !gAnswer.has_attack_mode_data() || gAnswer.attack_mode_data().timer_enabled();
     gameAPI::profile::createStarBase(gAnswer);
+    if (gStarBase->getMode() == StarBase::modeOwn) takeServerProfile(gAnswer);
     const bool attack = gStarBase->getMode() == StarBase::modeAttack;
     startChannel(gStarBase, gAnswer.value_17(), attack ? 0 : gAnswer.star_base().next_action_index(),
                  !gAttackTimerEnabled);
