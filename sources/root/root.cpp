@@ -25,6 +25,7 @@
 #include "ZEVEngine/native/ui/page_manager.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/profile/local_profile.h"
+#include "sources/gameAPI/protocol/big_request_loader/big_request_loader.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/protocol.h"
 #include "sources/gameplay/game/game.h"
@@ -178,6 +179,7 @@ void start() {
     perf_manager::init();
     luaZev::create(&onLuaError);
     game::loadProfile();
+    big_request_loader::init();
     restartToHUD();
     updateHomeBuildInfo();
 }
@@ -191,6 +193,7 @@ void shutdown() {
     gameAPI::profile::shutdown();
     gameAPI::profile::dropKeptBase();
     game::releaseProfile();
+    big_request_loader::shutdown();
     luaZev::destroy();
     perf_manager::shutdown();
     for (unsigned char event : kRootEvents) event::unsubscribeHandler(event, &onEvent);
