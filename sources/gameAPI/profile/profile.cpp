@@ -6,6 +6,7 @@
 #include "ZEVEngine/native/common/account_new.h"
 #include "ZEVEngine/native/common/config.h"
 #include "ZEVEngine/native/common/notification.h"
+#include "ZEVEngine/native/common/purchase.h"
 #include "ZEVEngine/native/core/Vary.h"
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/event.h"
@@ -17,6 +18,7 @@
 #include "sources/gameAPI/profile/request_args.h"
 #include "sources/gameAPI/protocol/proto/profile_data.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"
+#include "sources/gameAPI/purchases/purchase_items.h"
 #include "sources/gameplay/game/game.h"
 #include "sources/root/game_events.h"
 #include "sources/root/root.h"
@@ -224,6 +226,10 @@ void onEvent(unsigned char event, void* data) {
         if (state && state->url && !gRequestBaseUrl.empty() && std::strstr(state->url, gRequestBaseUrl.c_str()) &&
             game::isInited())
             game::onInternetConnectionStateChanged(state->state);
+        return;
+    }
+    if (event == EVENT_PURCHASE_FINISHED) {
+        if (data) onItemPurchased(*static_cast<const purchase::PurchaseFinished*>(data));
         return;
     }
     if (event != EVENT_GS_REQUEST_FINISHED || !data) return;
