@@ -33,6 +33,7 @@
 #include "sources/gameplay/game/TextureMode.h"
 #include "sources/gameplay/game/gameExport.h"
 #include "sources/gameplay/perf_manager/perf_manager.h"
+#include "sources/network/GSProtocol/GSAsync.h"
 #include "sources/pages/BasePage.h"
 #include "sources/root/game_events.h"
 #include "sources/tools/GameRestartChecker.h"
@@ -161,6 +162,7 @@ bool init() {
     perf_manager::init();
     perf_manager::shutdown();
     game_analytics::init();
+    GSAsync::init();
     server_error_checker::init();
     startDeveloperKeys();
     return true;
@@ -188,6 +190,7 @@ void shutdown() {
     forgetHomeBuildInfo();
     GameRestartChecker::shutdown();
     game_analytics::shutdown();
+    GSAsync::shutdown();
     game::shutdown();
     page_manager::shutdown();
     gameAPI::profile::shutdown();

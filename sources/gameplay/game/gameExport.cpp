@@ -1,6 +1,7 @@
 #include "sources/gameplay/game/gameExport.h"
 
 #include "ZEVEngine/native/lua/luaZevEngineExport.h"
+#include "sources/gameAPI/services/services_script_export.h"
 #include "sources/gameplay/UnitPathScriptExport.h"
 #include "sources/gameplay/game/TextureModeScriptExport.h"
 #include "sources/gameplay/game/game_script_export.h"
@@ -23,6 +24,7 @@ void registerAll() {
     game::exportSessionScriptInterface();
     root::exportScriptFunctions();
     texture_mode_export::exportFunctions();
+    services_export::registerAll();
 }
 
 }  // namespace game_export

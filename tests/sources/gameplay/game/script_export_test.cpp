@@ -64,6 +64,12 @@ TEST_F(ScriptExportTest, TheGameNamesComeInTheirOrder) {
         "root_isUseTopBarForWebVersion", "root_resetTextureCache", "root_logFirebaseEvent",
         "TextureMode_need2xUI",
         "TextureMode_canUse05x",
+        "game_saveProfile",          "game_setCanReceiveDownloadSize", "big_request_loader_query",
+        "big_request_loader_refresh", "big_request_loader_refresh_temporary", "big_request_loader_setUrl",
+        "big_request_loader_clear",  "startPurchase",              "getPurchaseItemName",
+        "rotationToIntRange",        "tools_getServerTime",        "tools_parseConfigTimeStr",
+        "GSAsync_setLuaHandlerName", "GSAsync_clearArgs",          "GSAsync_addArgString",
+        "GSAsync_addArgInt",         "GSAsync_makeRequest",        "GSAsync_cancelRequest",
     };
     EXPECT_EQ(tail(namesOf(luaZev::getFuncsList()), functions.size()), functions);
     EXPECT_EQ(tail(namesOf(luaZev::getClassesList()), 1), std::vector<std::string>{"protocol_Action"});
