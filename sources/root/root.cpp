@@ -39,6 +39,7 @@
 #include "sources/tools/GameRestartChecker.h"
 #include "sources/tools/game_analytics.h"
 #include "sources/tools/musicManager.h"
+#include "sources/tools/offline_mode.h"
 #include "sources/tools/server_error_checker.h"
 
 namespace {
@@ -163,6 +164,7 @@ bool init() {
     perf_manager::shutdown();
     game_analytics::init();
     GSAsync::init();
+    offline_mode::init();
     server_error_checker::init();
     startDeveloperKeys();
     return true;
@@ -191,6 +193,7 @@ void shutdown() {
     GameRestartChecker::shutdown();
     game_analytics::shutdown();
     GSAsync::shutdown();
+    offline_mode::shutdown();
     game::shutdown();
     page_manager::shutdown();
     gameAPI::profile::shutdown();
