@@ -28,6 +28,7 @@
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/big_request_loader/big_request_loader.h"
 #include "sources/gameAPI/protocol/protocol.h"
+#include "sources/gameAPI/services/account_migration.h"
 #include "sources/gameplay/game/game.h"
 #include "sources/gameplay/game/GameAPIEventHandler.h"
 #include "sources/gameplay/game/TextureMode.h"
@@ -275,6 +276,8 @@ void onEvent(unsigned char event, void* data) {
 
 void restartToHUD() {
     clearErrorDialog();
+    char migratedAccountId[64];
+    if (gameAPI::accMigration::takePendingAccountId(migratedAccountId)) account_new::changeAccount(migratedAccountId);
     page_manager::shutdown();
     page_manager::init();
     gameAPI::profile::shutdown();

@@ -19,6 +19,8 @@
 #include "sources/gameAPI/protocol/proto/profile_data.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"
 #include "sources/gameAPI/purchases/purchase_items.h"
+#include "sources/gameAPI/services/account_migration.h"
+#include "sources/gameAPI/services/coupons.h"
 #include "sources/gameplay/game/game.h"
 #include "sources/root/game_events.h"
 #include "sources/root/root.h"
@@ -196,11 +198,15 @@ void init() {
     event::subscribeHandler(EVENT_PURCHASE_FINISHED, &onEvent);
     event::subscribeHandler(EVENT_GS_CONNECTION_STATE, &onEvent);
     protocol::init();
+    accMigration::subscribe();
+    coupons::init();
     gInited = true;
 }
 
 void shutdown() {
     if (!gInited) return;
+    coupons::shutdown();
+    accMigration::unsubscribe();
     protocol::shutdown();
     releaseStarBase();
     if (gGameAPIQueue) GSProtocol::removeQueue(gGameAPIQueue);

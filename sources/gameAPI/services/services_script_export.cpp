@@ -4,6 +4,8 @@
 #include "sources/gameAPI/profile/local_profile.h"
 #include "sources/gameAPI/protocol/big_request_loader/big_request_loader.h"
 #include "sources/gameAPI/purchases/purchase_items.h"
+#include "sources/gameAPI/services/account_migration.h"
+#include "sources/gameAPI/services/coupons.h"
 #include "sources/gameplay/game/game.h"
 #include "sources/network/GSProtocol/GSAsync.h"
 #include "sources/tools/game_tools.h"
@@ -52,6 +54,12 @@ void registerAll() {
         {"tools_parseConfigTimeStr", luaFunction<&game_tools::parseTimeStr>},
     });
     GSAsync::exportScriptFunctions();
+    luaExportFunctions({
+        {"accMigration_obtainKey", luaFunction<&gameAPI::accMigration::obtainKey>},
+        {"accMigration_checkKeyOnServer", luaFunction<&gameAPI::accMigration::checkKeyOnServer>},
+        {"accMigration_perform", luaFunction<&gameAPI::accMigration::perform_migration>},
+        {"coupons_useKey", luaFunction<&coupons::useKey>},
+    });
 }
 
 }  // namespace services_export

@@ -70,6 +70,8 @@ TEST_F(ScriptExportTest, TheGameNamesComeInTheirOrder) {
         "rotationToIntRange",        "tools_getServerTime",        "tools_parseConfigTimeStr",
         "GSAsync_setLuaHandlerName", "GSAsync_clearArgs",          "GSAsync_addArgString",
         "GSAsync_addArgInt",         "GSAsync_makeRequest",        "GSAsync_cancelRequest",
+        "accMigration_obtainKey",    "accMigration_checkKeyOnServer", "accMigration_perform",
+        "coupons_useKey",
     };
     EXPECT_EQ(tail(namesOf(luaZev::getFuncsList()), functions.size()), functions);
     EXPECT_EQ(tail(namesOf(luaZev::getClassesList()), 1), std::vector<std::string>{"protocol_Action"});
