@@ -34,8 +34,8 @@ void addThemes(game_logic::tutorial::Tutorial& tutorial, int completed) {
 
 std::vector<AnswerFile> buildAll() {
     std::vector<AnswerFile> files;
-    // Stage n of each kind carries the n - 1 first themes, so a test can tell the files apart; stage n of the own
-    // base follows the themes that lead to it (1: none, 2: the first, 3: two, ...).
+    // Stage n of each kind carries the first n - 1 themes as completed: the base of stage n is the one the player
+    // reaches after them, and the files differ from each other.
     for (int stage = 1; stage <= kBaseStages; ++stage) {
         builder::ProfileData answer = builder::sampleOwnBase();
         addThemes(*answer.mutable_tutorial(), stage - 1);
