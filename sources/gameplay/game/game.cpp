@@ -13,6 +13,7 @@
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/lua/luaZevPrivate.h"
+#include "ZEVEngine/native/lua/luaZevServiceExports.h"
 #include "ZEVEngine/native/network/chat/chat.h"
 #include "ZEVEngine/native/tools/zev_time.h"
 #include "sources/gameAPI/logic/StarBase.h"
@@ -212,8 +213,17 @@ void onEvent(unsigned char event, void* data) {
         case EVENT_CHAT_CONNECTION_RESULT:
             callLuaProc(nullptr, chat::isConnected() ? "onChatConnected" : "onChatNotConnected");
             break;
+        case EVENT_CHAT_MESSAGE_RECEIVED:
+            if (data) {
+                engine_export::deliverChatMessage(nullptr, "onChatMessageReceived",
+                                                  *static_cast<const chat::AbstractMessageResponse*>(data));
+            }
+            break;
         case EVENT_CHAT_DISCONNECTED:
             callLuaProc(nullptr, "onChatDisconnected");
+            break;
+        case EVENT_CHAT_ROOM_HISTORY:
+            callLuaProc(nullptr, "onChatRoomConnected", static_cast<int32_t>(reinterpret_cast<intptr_t>(data)));
             break;
         case EVENT_ATTACK_STATUS_CHANGED:
             callLuaProc(nullptr, "onAttackStatusChanged");
