@@ -23,8 +23,8 @@ void registerAll() {
     page_export::registerAll();
     game::exportSessionScriptInterface();
     root::exportScriptFunctions();
-    texture_mode_export::exportFunctions();
     services_export::registerAll();
+    texture_mode_export::exportFunctions();
 }
 
 }  // namespace game_export

@@ -62,8 +62,6 @@ TEST_F(ScriptExportTest, TheGameNamesComeInTheirOrder) {
         "root_canUseFacebookForLogin", "resourceLoader_startAsync",  "sendSupportEmail",
         "sendCorporationReportEmail", "root_exit",                 "root_isSoundSystemValid",
         "root_isUseTopBarForWebVersion", "root_resetTextureCache", "root_logFirebaseEvent",
-        "TextureMode_need2xUI",
-        "TextureMode_canUse05x",
         "game_saveProfile",          "game_setCanReceiveDownloadSize", "big_request_loader_query",
         "big_request_loader_refresh", "big_request_loader_refresh_temporary", "big_request_loader_setUrl",
         "big_request_loader_clear",  "startPurchase",              "getPurchaseItemName",
@@ -72,6 +70,8 @@ TEST_F(ScriptExportTest, TheGameNamesComeInTheirOrder) {
         "GSAsync_addArgInt",         "GSAsync_makeRequest",        "GSAsync_cancelRequest",
         "accMigration_obtainKey",    "accMigration_checkKeyOnServer", "accMigration_perform",
         "coupons_useKey",
+        "TextureMode_need2xUI",
+        "TextureMode_canUse05x",
     };
     EXPECT_EQ(tail(namesOf(luaZev::getFuncsList()), functions.size()), functions);
     EXPECT_EQ(tail(namesOf(luaZev::getClassesList()), 1), std::vector<std::string>{"protocol_Action"});
