@@ -198,10 +198,10 @@ TEST_F(HostTest, FinishesTheInitialLoadingAgainstTheLoopbackGameServer) {
     const std::string defineHost = server.hostAndPort();
     const char* argv[] = {"zev_client", "--data", ZEV_TEST_SOURCE_DIR "/data", "--frames", "200", "--fps", "100",
                           "--game-server", url.c_str(), "--game-server-secure", url.c_str(),
-                          "--define-host", defineHost.c_str()};
+                          "--define-host", defineHost.c_str(), "--offline-tutorial", "0"};
     host::HostOptions options;
     std::string error;
-    ASSERT_TRUE(host::parseOptions(13, argv, options, error)) << error;
+    ASSERT_TRUE(host::parseOptions(15, argv, options, error)) << error;
     options.documentsFolder = (root / "Documents").string();
     options.cachesFolder = (root / "Caches").string();
     std::atomic<bool> stop{false};
