@@ -47,4 +47,4 @@ define_host=${define_host%/}
 
 # OpenAL Soft plays into its null driver unless told otherwise.
 ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null} "$build/ZEVEngine/ios/zev_client" --data "$data" --documents "$home/Documents" --caches "$home/Caches" \
-  --seconds "$seconds" --game-server "$url" --game-server-secure "$url" --define-host "$define_host" "$@"
+  --seconds "$seconds" --game-server "$url" --game-server-secure "$url" --define-host "$define_host" --offline-tutorial 0 "$@"

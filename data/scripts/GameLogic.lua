@@ -53,8 +53,30 @@ end
 function onResourcesLoaded()
 end
 
+-- The profile: the local tree keeps the last scene time, the server copy the number of scenes loaded. Saving
+-- twice without a change sends the server copy once.
+local scenesLoaded = 0
+
+function onSaveProfile(tree)
+    tree:addDict("settings"):addString("language", "English")
+end
+
+function onSaveProfileServer(tree)
+    tree:addInt("scenes_loaded", scenesLoaded)
+end
+
+function onLoadProfile(tree)
+end
+
+function onLoadProfileServer(tree)
+    scenesLoaded = tree:getElem("scenes_loaded"):getInt()
+end
+
 function onAfterSceneLoaded()
     Log.info("scene loaded")
+    scenesLoaded = scenesLoaded + 1
+    game_saveProfile()
+    game_saveProfile()
 end
 
 function LuaCreateGameObject(typeName)

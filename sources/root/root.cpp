@@ -24,19 +24,24 @@
 #include "ZEVEngine/native/tools/tools.h"
 #include "ZEVEngine/native/ui/page_manager.h"
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/profile/local_profile.h"
 #include "sources/gameAPI/profile/profile.h"
+#include "sources/gameAPI/protocol/big_request_loader/big_request_loader.h"
 #include "sources/gameAPI/protocol/protocol.h"
+#include "sources/gameAPI/services/account_migration.h"
 #include "sources/gameplay/game/game.h"
 #include "sources/gameplay/game/GameAPIEventHandler.h"
 #include "sources/gameplay/game/TextureMode.h"
 #include "sources/gameplay/effects/affector_buffer.h"
 #include "sources/gameplay/game/gameExport.h"
 #include "sources/gameplay/perf_manager/perf_manager.h"
+#include "sources/network/GSProtocol/GSAsync.h"
 #include "sources/pages/BasePage.h"
 #include "sources/root/game_events.h"
 #include "sources/tools/GameRestartChecker.h"
 #include "sources/tools/game_analytics.h"
 #include "sources/tools/musicManager.h"
+#include "sources/tools/offline_mode.h"
 #include "sources/tools/server_error_checker.h"
 
 namespace {
@@ -160,6 +165,8 @@ bool init() {
     perf_manager::init();
     perf_manager::shutdown();
     game_analytics::init();
+    GSAsync::init();
+    offline_mode::init();
     server_error_checker::init();
     startDeveloperKeys();
     affector_buffer::createAll();
@@ -178,6 +185,8 @@ void start() {
     updateBGRunTime();
     perf_manager::init();
     luaZev::create(&onLuaError);
+    game::loadProfile();
+    big_request_loader::init();
     restartToHUD();
     updateHomeBuildInfo();
 }
@@ -186,10 +195,14 @@ void shutdown() {
     forgetHomeBuildInfo();
     GameRestartChecker::shutdown();
     game_analytics::shutdown();
+    GSAsync::shutdown();
+    offline_mode::shutdown();
     game::shutdown();
     page_manager::shutdown();
     gameAPI::profile::shutdown();
     gameAPI::profile::dropKeptBase();
+    game::releaseProfile();
+    big_request_loader::shutdown();
     luaZev::destroy();
     perf_manager::shutdown();
     for (unsigned char event : kRootEvents) event::unsubscribeHandler(event, &onEvent);
@@ -266,6 +279,8 @@ void onEvent(unsigned char event, void* data) {
 
 void restartToHUD() {
     clearErrorDialog();
+    char migratedAccountId[64];
+    if (gameAPI::accMigration::takePendingAccountId(migratedAccountId)) account_new::changeAccount(migratedAccountId);
     page_manager::shutdown();
     page_manager::init();
     gameAPI::profile::shutdown();

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -15,6 +16,7 @@
 #include "ZEVEngine/native/network/GSProtocol.h"
 #include "ZEVEngine/native/tools/zev_time.h"
 #include "sources/root/root.h"
+#include "sources/tools/game_analytics.h"
 
 namespace {
 
@@ -106,6 +108,18 @@ SimpleString<128> maskSecret(const char* text) {
     const size_t hidden = masked.size() > kShown ? masked.size() - kShown : masked.size();
     for (size_t i = 0; i < hidden; ++i) masked[i] = '*';
     return SimpleString<128>(masked.c_str());
+}
+
+plist::Element* loadPlistChecked(const void* bytes, uint32_t size, plist::Allocator* allocator,
+                                 const char* description, const char* sourceFile, int32_t sourceLine) {
+    plist::Element* root = bytes ? plist::loadFromMemory(bytes, size, allocator) : nullptr;
+    if (root) return root;
+    const char* file = sourceFile ? sourceFile : "";
+    if (const char* slash = std::strrchr(file, '/')) file = slash + 1;
+    char message[512];
+    std::snprintf(message, sizeof(message), "%s:%d, %s", file, sourceLine, description ? description : "");
+    game_analytics::trackException("plist_load", message, false);
+    return nullptr;
 }
 
 void restartGame() {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "ZEVEngine/native/core/plist.h"
 #include "ZEVEngine/native/tools/simple_string.h"
 
 // Small helpers of the game session.
@@ -25,6 +26,11 @@ AdminUrl getPlayerAdminUrl();
 // An account id, coupon code or token fit for a log line: all but its last four characters become '*'
 // (all of it when it is that short).
 SimpleString<128> maskSecret(const char* text);
+
+// Parses a property list; on failure sends the exception report "plist_load" with "<file>:<line>, <description>"
+// (the base name of the source file) and answers null.
+plist::Element* loadPlistChecked(const void* bytes, uint32_t size, plist::Allocator* allocator,
+                                 const char* description, const char* sourceFile, int32_t sourceLine);
 
 // Restarts the game at the first screen from anywhere: at the next root-queue update while the application is
 // active, else as soon as it becomes active.

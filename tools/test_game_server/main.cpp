@@ -113,6 +113,7 @@ int main(int argc, char** argv) {
         server.setAnswerer(path, &test_game_server::ownBaseAnswer);
     for (const char* path : {"proto_gs_api/star_base/owner/apply_actions", "proto_gs_api/star_base/editor/apply_actions"})
         server.setAnswerer(path, &test_game_server::applyActionsAnswer);
+    server.setAnswerer("proto_gs_api/star_base/owner/set_key_value", &test_game_server::setKeyValueAnswer);
     if (options.count("data")) {
         loadAnswers(server, options["data"]);
     }

@@ -35,6 +35,13 @@ gs_protocol::Response ownBaseAnswer(const support::RecordedRequest&) {
     return support::GameServer::success(support::profile_builder::serialise(answer));
 }
 
+gs_protocol::Response setKeyValueAnswer(const support::RecordedRequest& request) {
+    std::printf("set_key_value %s (%zu bytes)\n", request.arg("key").value_or("").c_str(),
+                request.arg("value").value_or("").size());
+    std::fflush(stdout);
+    return support::GameServer::success("");
+}
+
 std::string describeBatch(const support::RecordedRequest& request) {
     std::string text;
     for (const gs_protocol::KeyValue& item : request.envelope.args()) {

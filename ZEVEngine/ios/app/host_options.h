@@ -40,7 +40,7 @@ struct HostOptions {
 // Reads "--data DIR", "--documents DIR", "--caches DIR", "--frames N", "--seconds S", "--fps N", "--window 0|1",
 // "--screenshot FILE", "--metal 0|1", "--tablet 0|1", and the game
 // server's addresses "--game-server URL", "--game-server-secure URL" (each "http://" or "https://" and ending
-// with "/") and "--define-host HOST[:PORT]"; false (with the reason in error) for anything else or a bad value.
+// with "/"), "--define-host HOST[:PORT]" and "--offline-tutorial 0|1"; false (with the reason in error) for anything else or a bad value.
 bool parseOptions(int argc, const char* const* argv, HostOptions& options, std::string& error);
 
 const char* usage();

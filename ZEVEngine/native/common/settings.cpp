@@ -29,6 +29,8 @@ const char* const kDefaults[settings::numSettings] = {
     "support@zevgames.example",
     // The path finder's search budget: 0.01 s.
     "10000",
+    // The offline tutorial: on; its state key.
+    "1", "2961503417",
 };
 
 struct Values {

@@ -32,6 +32,8 @@ enum SettingId : int32_t {
     siAdminPanelHost,            // host of the admin panel that stands in for the production host
     siSupportEmail,              // address of the player support mails
     siPathFinderBudgetMicros,    // microseconds of path search per step of the root queue; 0 turns the budget off
+    siOfflineTutorial,           // "1" lets the first start's tutorial run without the game server; "0" leaves it off
+    siOfflineStateKey,           // the key the offline tutorial's state file is scrambled with (a count); never logged
     numSettings,
 };
 

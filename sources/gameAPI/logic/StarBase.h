@@ -160,6 +160,8 @@ public:
     int32_t getCrystals() const { return mPlayerInfo.getCrystals(); }
     bool hasCrystals(int32_t count) const;
     bool addCrystals(int32_t count, const char* reason);
+    // Crystals bought in the store, credited and reported with "buy_crystals"; false below 1 crystal.
+    bool addPurchasedCrystals(int32_t crystals, const char* transactionId, const char* purchaseKey);
 
     // Experience counts within the current rank.
     int32_t getExp() const { return mPlayerInfo.getExperience(); }

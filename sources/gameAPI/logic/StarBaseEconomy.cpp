@@ -7,6 +7,7 @@
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/buildings/civil/CivilBuildings.h"
 #include "sources/gameAPI/logic/buildings/military/MilitaryBuildings.h"
+#include "sources/gameAPI/protocol/protocol.h"
 #include "sources/gameplay/game/GameAPIEventHandler.h"
 
 namespace {
@@ -14,6 +15,12 @@ namespace {
 using gameAPI::BaseStorage;
 using gameAPI::Building;
 using gameAPI::resources::ResourceType;
+
+constexpr int32_t kBuyCrystalsAction = 33;
+constexpr size_t kMaxPurchaseText = 39;
+
+// A purchase text too long for an action argument goes as an empty one.
+const char* purchaseText(const char* text) { return std::strlen(text) > kMaxPurchaseText ? "" : text; }
 
 // Applies a percent bonus in single precision and truncates.
 int32_t withPercent(float value, int32_t percent) {
@@ -207,6 +214,19 @@ bool StarBase::addCrystals(int32_t count, const char* reason) {
     }
     mPlayerInfo.setCrystals(static_cast<int32_t>(newCrystals));
     if (mListener) mListener->onCrystalsChange(count, reason);
+    return true;
+}
+
+bool StarBase::addPurchasedCrystals(int32_t crystals, const char* transactionId, const char* purchaseKey) {
+    if (crystals < 1 || !transactionId || !purchaseKey) {
+        ZEV_ASSERT(!"crystals > 0 && transactionId && purchaseItem");
+        return false;
+    }
+    if (!addCrystals(crystals, "buy crystals")) return false;
+    const protocol::ActionParam params[] = {protocol::ActionParam::makeInt("count", crystals),
+                                            protocol::ActionParam::makeString("transaction_id", purchaseText(transactionId)),
+                                            protocol::ActionParam::makeString("purchase_key", purchaseText(purchaseKey))};
+    protocol::addStarBaseAction(kBuyCrystalsAction, params, 3);
     return true;
 }
 

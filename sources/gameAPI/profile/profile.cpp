@@ -6,6 +6,7 @@
 #include "ZEVEngine/native/common/account_new.h"
 #include "ZEVEngine/native/common/config.h"
 #include "ZEVEngine/native/common/notification.h"
+#include "ZEVEngine/native/common/purchase.h"
 #include "ZEVEngine/native/core/Vary.h"
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/event.h"
@@ -13,9 +14,13 @@
 #include "ZEVEngine/native/core/plist.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/profile/local_profile.h"
 #include "sources/gameAPI/profile/request_args.h"
 #include "sources/gameAPI/protocol/proto/profile_data.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"
+#include "sources/gameAPI/purchases/purchase_items.h"
+#include "sources/gameAPI/services/account_migration.h"
+#include "sources/gameAPI/services/coupons.h"
 #include "sources/gameplay/game/game.h"
 #include "sources/root/game_events.h"
 #include "sources/root/root.h"
@@ -78,6 +83,17 @@ const char* attackSession() {
     return gAttackSessionId.empty() ? nullptr : gAttackSessionId.c_str();
 }
 
+// The server copy of the local profile from the own base's key/value storage.
+void takeServerProfile(const ProfileData& answer) {
+    const std::string* bytes = nullptr;
+    std::string md5;
+    for (const auto& item : answer.key_value_storage().items()) {
+        if (item.key() == "profileServer") bytes = &item.value();
+        if (item.key() == "profileServerMD5") md5 = item.value().substr(0, 32);
+    }
+    if (bytes) game::setProfile(bytes->data(), static_cast<uint32_t>(bytes->size()), md5.c_str());
+}
+
 bool buildFromAnswer(const GSProtocol::Response& response) {
     gAnswer.Clear();
     if (!response.data || response.dataSize == 0 ||
@@ -86,6 +102,7 @@ bool buildFromAnswer(const GSProtocol::Response& response) {
     gameAPI::profile::installConfigs(gAnswer);
     gAttackTimerEnabled = !gAnswer.has_attack_mode_data() || gAnswer.attack_mode_data().timer_enabled();
     gameAPI::profile::createStarBase(gAnswer);
+    if (gStarBase->getMode() == StarBase::modeOwn) takeServerProfile(gAnswer);
     const bool attack = gStarBase->getMode() == StarBase::modeAttack;
     startChannel(gStarBase, gAnswer.value_17(), attack ? 0 : gAnswer.star_base().next_action_index(),
                  !gAttackTimerEnabled);
@@ -181,11 +198,15 @@ void init() {
     event::subscribeHandler(EVENT_PURCHASE_FINISHED, &onEvent);
     event::subscribeHandler(EVENT_GS_CONNECTION_STATE, &onEvent);
     protocol::init();
+    accMigration::subscribe();
+    coupons::init();
     gInited = true;
 }
 
 void shutdown() {
     if (!gInited) return;
+    coupons::shutdown();
+    accMigration::unsubscribe();
     protocol::shutdown();
     releaseStarBase();
     if (gGameAPIQueue) GSProtocol::removeQueue(gGameAPIQueue);
@@ -211,6 +232,10 @@ void onEvent(unsigned char event, void* data) {
         if (state && state->url && !gRequestBaseUrl.empty() && std::strstr(state->url, gRequestBaseUrl.c_str()) &&
             game::isInited())
             game::onInternetConnectionStateChanged(state->state);
+        return;
+    }
+    if (event == EVENT_PURCHASE_FINISHED) {
+        if (data) onItemPurchased(*static_cast<const purchase::PurchaseFinished*>(data));
         return;
     }
     if (event != EVENT_GS_REQUEST_FINISHED || !data) return;

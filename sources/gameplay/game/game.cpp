@@ -20,6 +20,7 @@
 #include "sources/gameAPI/logic/buildings/Building.h"
 #include "sources/gameAPI/logic/decoration/Decoration.h"
 #include "sources/gameAPI/logic/garbage/Garbage.h"
+#include "sources/gameAPI/profile/local_profile.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameplay/border/starbase_border.h"
 #include "sources/gameplay/camera/camerahlx.h"
@@ -220,6 +221,9 @@ void onEvent(unsigned char event, void* data) {
             event::unsubscribeHandler(EVENT_RESOURCES_LOADING_FINISHED, &onEvent);
             if (!data || *static_cast<const uint8_t*>(data) == 0) onResourcesLoaded();
             break;
+        case EVENT_APP_DEACTIVATE:
+            if (const StarBase* base = gameAPI::profile::getStarBase(); base && base->isStarted()) saveProfileNow();
+            break;
         case EVENT_APP_ENTER_BACKGROUND:
             callLuaProc(nullptr, "onAppDeactivate");
             break;
@@ -306,6 +310,7 @@ void onResourcesLoaded() {
     }
     map::loadScene();
     callLuaProc(nullptr, "onResourcesLoaded");
+    game::loadProfileToScripts();
     createSceneObjects();
     input_manager::init();
     if (!base->isStarted()) base->start();
@@ -375,9 +380,11 @@ bool createMapObject(const BaseMapObject& model) {
 void update(float seconds) {
     camerahlx::update(seconds);
     input_manager::update(seconds);
+    updateProfile(seconds);
 }
 
 void shutdown() {
+    saveProfileNow();
     if (!gInited) {
         unsubscribeLoading();
         return;

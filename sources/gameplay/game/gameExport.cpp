@@ -2,6 +2,7 @@
 
 #include "ZEVEngine/native/lua/luaZevEngineExport.h"
 #include "sources/gameAPI/logic/Surfaces/SurfacesScriptExport.h"
+#include "sources/gameAPI/services/services_script_export.h"
 #include "sources/gameplay/UnitPathScriptExport.h"
 #include "sources/gameplay/border/starbase_border.h"
 #include "sources/gameplay/camera/camerahlx.h"
@@ -32,6 +33,7 @@ void registerAll() {
     surfaces_export::registerAll();
     game::exportSessionScriptInterface();
     root::exportScriptFunctions();
+    services_export::registerAll();
     texture_mode_export::exportFunctions();
 }
 

@@ -40,6 +40,7 @@ protected:
         platform::setGetDeviceInfoCallback(&session_test::sessionDeviceInfo);
         // The account's define request is refused at once instead of leaving the machine.
         settings::set(settings::siDefineServiceHost, "127.0.0.1:1");
+        settings::set(settings::siOfflineTutorial, "0");
     }
 
     void SetUp() override {

@@ -2,7 +2,12 @@
 
 #include <cmath>
 
+#include "ZEVEngine/native/common/config.h"
+#include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/core/zev_log.h"
 #include "sources/gameAPI/logic/config_reader.h"
+#include "sources/gameAPI/protocol/protocol.h"
+#include "sources/gameAPI/purchases/purchase_items.h"
 #include "sources/gameAPI/protocol/proto/advisers.pb.h"
 #include "sources/tools/game_tools.h"
 
@@ -12,6 +17,10 @@ int32_t percentSetting(const char* key) {
     using namespace gameAPI::config_reader;
     return getInt(entry(document(ctAdvisorPremium), "premium"), key, 0);
 }
+
+constexpr int32_t kBuyAction = 48;
+constexpr int32_t kExtendAction = 49;
+constexpr int32_t kFallbackSeconds = 90 * 86400;
 
 }  // namespace
 
@@ -28,6 +37,28 @@ void PremiumAdvisor::update(float) {
 }
 
 bool PremiumAdvisor::isActive() const { return mActive; }
+
+bool PremiumAdvisor::buy(const char* transaction, bool extend, const char* productName) {
+    const int32_t level = profile::getPurchaseItemByName(productName ? productName : "") - profile::piAdvisor;
+    if (level < 0 || level >= numAdvisorLevels) {
+        ZEV_ASSERT(!"Invalid purchase item for Advisor!");
+        return false;
+    }
+    if (level == mLevel) return true;
+    ZEV_LOG_INFO("Activating premium advisor with level '%d'...\n", level);
+    const protocol::ActionParam params[] = {
+        protocol::ActionParam::makeString("subscription_transaction", transaction ? transaction : ""),
+        protocol::ActionParam::makeString("purchase_key", productName)};
+    protocol::addStarBaseAction(extend ? kExtendAction : kBuyAction, params, 2);
+    mLevel = level;
+    const plist::Elem extendTime = plist::Elem(config::get(ctAdvisorPremium)).getElem("buy_extend_time");
+    int32_t granted = game_tools::parseTimeStr(extendTime.getString("30d"));
+    if (granted < 1) granted = kFallbackSeconds;
+    const int64_t now = game_tools::getServerTime();
+    mFinishTime = (extend && mActive ? mFinishTime : now) + granted;
+    mActive = true;
+    return true;
+}
 
 double PremiumAdvisor::getUpgradeTimeCoeff() const {
     if (!isActive()) return 1.0;

@@ -46,10 +46,10 @@ TEST_F(HostTest, OptionsFromTheCommandLine) {
     const char* argv[] = {"zev_client", "--data", "d", "--documents", "docs", "--caches", "c",
                           "--frames", "12", "--seconds", "2.5", "--fps", "30",
                           "--game-server", "http://127.0.0.1:8080/", "--game-server-secure", "https://127.0.0.1:8443/gs/",
-                          "--define-host", "127.0.0.1:8080"};
+                          "--define-host", "127.0.0.1:8080", "--offline-tutorial", "0"};
     host::HostOptions options;
     std::string error;
-    ASSERT_TRUE(host::parseOptions(19, argv, options, error)) << error;
+    ASSERT_TRUE(host::parseOptions(21, argv, options, error)) << error;
     EXPECT_EQ(options.dataFolder, "d");
     EXPECT_EQ(options.documentsFolder, "docs");
     EXPECT_EQ(options.cachesFolder, "c");
@@ -59,13 +59,15 @@ TEST_F(HostTest, OptionsFromTheCommandLine) {
     EXPECT_EQ(options.settings, (std::map<settings::SettingId, std::string>{
                                     {settings::siGameServerUrl, "http://127.0.0.1:8080/"},
                                     {settings::siGameServerSecureUrl, "https://127.0.0.1:8443/gs/"},
-                                    {settings::siDefineServiceHost, "127.0.0.1:8080"}}));
+                                    {settings::siDefineServiceHost, "127.0.0.1:8080"},
+                                    {settings::siOfflineTutorial, "0"}}));
 
     struct Case {
         std::vector<const char*> argv;
         const char* error;
     } bad[] = {
         {{"zev_client", "--frames"}, "missing value of --frames"},
+        {{"zev_client", "--offline-tutorial", "yes"}, "bad value of --offline-tutorial: yes"},
         {{"zev_client", "--frames", "-3"}, "bad value of --frames: -3"},
         {{"zev_client", "--seconds", "1x"}, "bad value of --seconds: 1x"},
         {{"zev_client", "--fps", "0"}, "bad value of --fps: 0"},
@@ -160,7 +162,8 @@ TEST_F(HostTest, RunsTheEngineForTheGivenFramesWithoutData) {
     ASSERT_TRUE(server.start());
     options.settings = {{settings::siGameServerUrl, server.url(false)},
                         {settings::siGameServerSecureUrl, server.url(false)},
-                        {settings::siDefineServiceHost, server.hostAndPort()}};
+                        {settings::siDefineServiceHost, server.hostAndPort()},
+                        {settings::siOfflineTutorial, "0"}};
     std::atomic<bool> stop{false};
 
     logCapture.start();
@@ -195,10 +198,10 @@ TEST_F(HostTest, FinishesTheInitialLoadingAgainstTheLoopbackGameServer) {
     const std::string defineHost = server.hostAndPort();
     const char* argv[] = {"zev_client", "--data", ZEV_TEST_SOURCE_DIR "/data", "--frames", "200", "--fps", "100",
                           "--game-server", url.c_str(), "--game-server-secure", url.c_str(),
-                          "--define-host", defineHost.c_str()};
+                          "--define-host", defineHost.c_str(), "--offline-tutorial", "0"};
     host::HostOptions options;
     std::string error;
-    ASSERT_TRUE(host::parseOptions(13, argv, options, error)) << error;
+    ASSERT_TRUE(host::parseOptions(15, argv, options, error)) << error;
     options.documentsFolder = (root / "Documents").string();
     options.cachesFolder = (root / "Caches").string();
     std::atomic<bool> stop{false};

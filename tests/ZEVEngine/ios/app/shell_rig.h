@@ -34,6 +34,7 @@ protected:
         settings::set(settings::siGameServerUrl, server.url(false).c_str());
         settings::set(settings::siGameServerSecureUrl, server.url(false).c_str());
         settings::set(settings::siDefineServiceHost, server.hostAndPort().c_str());
+        settings::set(settings::siOfflineTutorial, "0");
     }
     void TearDown() override {
         delegate.reset();

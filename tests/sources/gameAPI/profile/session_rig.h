@@ -65,6 +65,8 @@ protected:
         ASSERT_TRUE(server.start());
         settings::set(settings::siGameServerUrl, server.url(false).c_str());
         settings::set(settings::siGameServerSecureUrl, server.url(true).c_str());
+        // The session talks to the test server from the first start on.
+        settings::set(settings::siOfflineTutorial, "0");
         ASSERT_TRUE(startThrough("luaZev::init"));
         account_new::_setAuthenticatedID("ACC-42");
         vary::createQueue(root::kRootQueue, root::kRootQueueDesc);

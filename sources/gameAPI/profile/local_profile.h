@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+
+#include "ZEVEngine/native/core/plist.h"
+
+// The local profile: the scripts' persistent state in two property-list trees, the local one in
+// "profile.plist" (XML form) and the server copy kept under "profileServer" of the own star base (binary form),
+// sent only when its MD5 changed. Filling, writing and sending happen only with a base in own or attack mode.
+// Main thread only.
+namespace game {
+
+// Reads "profile.plist" (an empty tree without one), applies the language and starts an empty server copy.
+void loadProfile();
+void releaseProfile();
+// Script game_saveProfile: fills both trees now and submits them a second later.
+void saveProfile();
+// Fills both trees and submits them at once (deactivation, game shutdown).
+void saveProfileNow();
+// The save countdown; runs the submit when it ends.
+void updateProfile(float seconds);
+// Writes "profile.plist" and sends the server copy when its MD5 differs from the last one the server took.
+void submitProfile();
+// Takes the server copy from the own base's answer; a copy whose MD5 is the last one, or differs from the
+// announced one, or that does not parse, changes nothing.
+void setProfile(const void* bytes, uint32_t size, const char* announcedMD5);
+// Hands both trees to the scripts and loads the advisor-offer timers (the server copy's win).
+void loadProfileToScripts();
+// The language named at "settings.language" of the local tree, else the platform's preferred one.
+void applyLanguageSetting();
+
+}  // namespace game
+
+namespace game::testing {
+
+// The MD5 of the server copy the server holds as far as the game knows; "" when none.
+const char* getLastServerProfileMD5();
+float getSaveCountdown();
+plist::Elem getLocalProfile();
+plist::Elem getServerProfile();
+
+}  // namespace game::testing
