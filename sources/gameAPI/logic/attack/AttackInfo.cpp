@@ -122,6 +122,8 @@ bool AttackInfo::load(const game_logic::profile_data::AttackModeData& data) {
         ZEV_ASSERT(mStarBase && mStarBase->getMode() == StarBase::modeAttack);
         return false;
     }
+    // Known before the star port is chosen, so that the choice may take an empty one.
+    mAllowEmptyStarports = data.has_select_empty_star_ports() && data.select_empty_star_ports();
     if (!loadRecord(data) || !mAttackLog.setupRecorder()) return false;
     if (data.has_attack_text()) mQuerySession = data.attack_text().substr(0, 511);
     if (data.has_can_search_other()) mCanSearchOther = data.can_search_other();
@@ -129,7 +131,6 @@ bool AttackInfo::load(const game_logic::profile_data::AttackModeData& data) {
         const int32_t type = static_cast<int32_t>(hero.hero_type()) - 1;
         if (type >= 0 && type < 3) mHeroAvailable[type] = true;
     }
-    mAllowEmptyStarports = data.has_select_empty_star_ports() && data.select_empty_star_ports();
     setStatus(sInited);
     return true;
 }
