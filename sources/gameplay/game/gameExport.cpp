@@ -1,6 +1,7 @@
 #include "sources/gameplay/game/gameExport.h"
 
 #include "ZEVEngine/native/lua/luaZevEngineExport.h"
+#include "sources/gameAPI/logic/attack/AttackInfoScriptExport.h"
 #include "sources/gameplay/UnitPathScriptExport.h"
 #include "sources/gameplay/game/TextureModeScriptExport.h"
 #include "sources/gameplay/game/game_script_export.h"
@@ -18,6 +19,7 @@ void registerAll() {
     scene_object_export::exportPositionClass();
     scene_object_export::exportObjectClass({});
     scene_object_export::exportMapFunctions();
+    attack_info_export::exportAll();
     unit_path_export::exportAll();
     page_export::registerAll();
     game::exportSessionScriptInterface();

@@ -90,6 +90,7 @@ public:
 
     Status getStatus() const { return mStatus; }
     void setStatus(Status status);
+    StarBase* getStarBase() const { return mStarBase; }
     PlayerInfo& getPlayerInfo() { return mPlayerInfo; }
     AttackLog& getAttackLog() { return mAttackLog; }
     // The countdown in whole seconds.
@@ -109,6 +110,7 @@ public:
     bool addUnitGroup(int32_t army, int32_t unitType, int32_t level, int32_t count, int32_t starportIndex);
     bool addTechGroup(int32_t army, int32_t techType, int32_t level, int32_t count);
     bool selectStarport(int32_t index);
+    void clearUnitGroups(int32_t army);
     int32_t getNumStarports() const { return static_cast<int32_t>(mStarports.size()); }
     int32_t getSelectedStarport() const { return mSelectedStarport; }
     const Starport* getStarport(int32_t index) const;
@@ -139,6 +141,9 @@ public:
     const SpawnedUnit* getSpawnedUnit(int32_t uid) const;
     int32_t getSpawnedUnitArmyType(int32_t uid) const;
     bool isHeroAvailable(int32_t heroType) const;
+    // The attacker's heroes inventory is not kept yet: none, level 0.
+    int32_t getNumHeroes() const { return 0; }
+    int32_t getHeroLevelByType(int32_t) const { return 0; }
     void setHeroAvailable(int32_t heroType, bool available);
 
     // Building damage: counts a building destroyed once its health is 0, and tells the server the new percent.
@@ -158,6 +163,10 @@ public:
     bool onResourceLooted(Building* storage, resources::ResourceType type, int32_t amount);
     int32_t getLootable(resources::ResourceType type) const;
     int32_t getLooted(resources::ResourceType type) const;
+    // Looted times the loot factor and the attacker's active loot boost of the type; -1 for a wrong type.
+    int32_t getLootedWithBonuses(resources::ResourceType type) const;
+    // The attacker's amount plus the looted one; -1 for a wrong type.
+    int32_t getResultResource(resources::ResourceType type);
     // "resource_loot_percent" of the attack document for the type.
     static int32_t getInfo_resourceLootPercent(int32_t buildingType);
 

@@ -88,6 +88,14 @@ bool AttackInfo::selectStarport(int32_t index) {
     return true;
 }
 
+void AttackInfo::clearUnitGroups(int32_t army) {
+    if (!isArmy(army)) {
+        __zev_assert(__FILE__, __LINE__, "armyType >= 0 && armyType < (sizeof(mArmies)/sizeof(mArmies[0]))");
+        return;
+    }
+    mArmies[army].clear();
+}
+
 const AttackInfo::Starport* AttackInfo::getStarport(int32_t index) const {
     if (index < 0 || index >= getNumStarports()) return nullptr;
     return &mStarports[index];
@@ -182,6 +190,18 @@ int32_t AttackInfo::getLooted(resources::ResourceType type) const {
         return -1;
     }
     return mLooted[type];
+}
+
+int32_t AttackInfo::getLootedWithBonuses(resources::ResourceType type) const {
+    const int32_t looted = getLooted(type);
+    if (looted < 0) return -1;
+    return static_cast<int32_t>(looted * static_cast<double>(mLootFactor));
+}
+
+int32_t AttackInfo::getResultResource(resources::ResourceType type) {
+    const int32_t looted = getLooted(type);
+    if (looted < 0) return -1;
+    return mPlayerInfo.getResource(type) + looted;
 }
 
 int32_t AttackInfo::getTrophiesForStars(int32_t stars) const {
