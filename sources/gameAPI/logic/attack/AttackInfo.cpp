@@ -17,6 +17,7 @@
 #include "sources/gameAPI/logic/units/units.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/proto/profile_data.pb.h"
+#include "sources/gameAPI/protocol/proto/pvp_match.pb.h"
 #include "sources/gameplay/game/GameAPIEventHandler.h"
 #include "sources/gameplay/game/game.h"
 #include "sources/root/game_events.h"
@@ -201,8 +202,10 @@ void AttackInfo::onEvent(unsigned char event, void* data) {
             return;
         }
         const auto* response = static_cast<const GSProtocol::Response*>(data);
-        if (response && response->data && response->dataSize > 0)
-            mMatchRecord.assign(reinterpret_cast<const char*>(response->data), response->dataSize);
+        game_logic::pvp_match::PVPMatch match;
+        if (response && response->data && response->dataSize > 0 &&
+            match.ParseFromArray(response->data, static_cast<int>(response->dataSize)))
+            mMatchLog.load(match);
         setStatus(sFinished);
     }
 }

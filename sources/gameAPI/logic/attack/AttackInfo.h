@@ -7,6 +7,7 @@
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/math/vec2.h"
 
+#include "sources/gameAPI/logic/MatchLogs/MatchLog.h"
 #include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
 #include "sources/gameAPI/logic/attack/AttackLog.h"
 #include "sources/gameAPI/logic/resources/resources.h"
@@ -103,8 +104,8 @@ public:
     bool getTimerEnabled() const { return mTimerEnabled; }
     const std::string& getQuerySession() const { return mQuerySession; }
     void setResultFlag() { mResultFlag = true; }
-    // The answer of the finish request, as the server sent it.
-    const std::string& getMatchRecord() const { return mMatchRecord; }
+    // The battle's record made from the finish answer.
+    MatchLog& getMatchLog() { return mMatchLog; }
 
     // Armies, star ports and technologies.
     bool addUnitGroup(int32_t army, int32_t unitType, int32_t level, int32_t count, int32_t starportIndex);
@@ -216,7 +217,7 @@ private:
     bool mResourcesLoaded = false;
     int32_t mBattleTimeStart = 0;
     int32_t mBattleTimeEnd = 0;
-    std::string mMatchRecord;
+    MatchLog mMatchLog;
     int32_t mTrophiesByStars[4] = {};
     int32_t mWarPointsByStars[4] = {};
     int32_t mMinesGrabPercent = 0;

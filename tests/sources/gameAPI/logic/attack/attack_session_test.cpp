@@ -127,7 +127,14 @@ TEST_F(AttackSessionTest, AnAttackRunsFromPreviewToItsMatchLog) {
 
     game_logic::pvp_match::PVPMatch match;
     match.set_match_id("M-77");
-    server.setAnswer(std::string(kAttackBase) + "/finish", GameServer::success(match.SerializePartialAsString()));
+    match.set_time(1700000100);
+    *match.mutable_attacker() = attackAnswer().attack_mode_data().attacker_info();
+    *match.mutable_defender() = attackAnswer().player_info();
+    match.set_num_stars(2);
+    match.set_num_trophies(-7);
+    match.set_destroyed_percent(50);
+    match.set_is_attacker_win(true);
+    server.setAnswer(std::string(kAttackBase) + "/finish", GameServer::success(match.SerializeAsString()));
     run("function getBattleAnalyticsString() return 'stats-1' end\n"
         "function getBattleAliveUnitsString() return 'alive-1' end\n");
     ASSERT_TRUE(attack.finishBattle("destroyed"));
@@ -138,7 +145,12 @@ TEST_F(AttackSessionTest, AnAttackRunsFromPreviewToItsMatchLog) {
     EXPECT_EQ(finishes[0].arg("end_reason"), std::optional<std::string>("destroyed"));
     EXPECT_EQ(finishes[0].arg("stats"), std::optional<std::string>("stats-1"));
     EXPECT_EQ(finishes[0].arg("saved_units"), std::optional<std::string>("alive-1"));
-    EXPECT_EQ(attack.getMatchRecord(), match.SerializePartialAsString());
+    gameAPI::MatchLog& matchLog = attack.getMatchLog();
+    EXPECT_TRUE(matchLog.isLoaded());
+    EXPECT_EQ(matchLog.getMatchId(), "M-77");
+    EXPECT_EQ(matchLog.getNumStars(), 2u);
+    EXPECT_EQ(matchLog.getNumTrophies(), -7);
+    EXPECT_TRUE(matchLog.isAttackerWin());
 
     size_t pieces = 0;
     const std::string log = receivedLog(&pieces);
