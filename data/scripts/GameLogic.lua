@@ -19,6 +19,10 @@ function luaCheckNeedDownloadResources()
 end
 
 function luaUnloadUnneededAndLoad(mode)
+    -- The map's background tiles (drawn by the build into textures/).
+    for i = 0, 5 do
+        resource_loader_wantLoaded(resource_loader.rtMaterial, "map_tile_" .. i, "textures", file.stData)
+    end
     resourceLoader_startAsync()
 end
 
@@ -37,6 +41,13 @@ function onChatNotConnected()
 end
 
 function onChatDisconnected()
+end
+
+function onChatMessageReceived(message)
+    Log.info("chat " .. message:getUserDisplayName() .. ": " .. message:getMessage())
+end
+
+function onChatRoomConnected(room)
 end
 
 function onResourcesLoaded()

@@ -29,6 +29,7 @@
 #include "sources/gameplay/game/game.h"
 #include "sources/gameplay/game/GameAPIEventHandler.h"
 #include "sources/gameplay/game/TextureMode.h"
+#include "sources/gameplay/effects/affector_buffer.h"
 #include "sources/gameplay/game/gameExport.h"
 #include "sources/gameplay/perf_manager/perf_manager.h"
 #include "sources/pages/BasePage.h"
@@ -161,6 +162,7 @@ bool init() {
     game_analytics::init();
     server_error_checker::init();
     startDeveloperKeys();
+    affector_buffer::createAll();
     return true;
 }
 
@@ -195,6 +197,7 @@ void shutdown() {
     musicManager::shutdown();
     vary::clearQueue(kEffectsQueue);
     vary::clearQueue(kParticlesQueue);
+    affector_buffer::destroyAll();
     for (const QueueStep& queue : kRootQueues) vary::destroyQueue(queue.index);
     gStarted = false;
     chat::shutdown();

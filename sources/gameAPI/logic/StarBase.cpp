@@ -6,6 +6,7 @@
 #include "ZEVEngine/native/common/account_new.h"
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/tools/zev_time.h"
 #include "sources/gameAPI/logic/buildings/civil/CivilBuildings.h"
 #include "sources/gameAPI/logic/config_reader.h"
@@ -52,7 +53,9 @@ StarBase::StarBase(game_logic::profile_data::ProfileData* profileData)
       mSettings(this),
       mLastStepTicks(zev_time::getTicks()),
       mMiniBoosts(this),
-      mDrones(this) {
+      mDrones(this),
+      mSurfaces(this),
+      mDevAttackGroups(this) {
     if (!profileData) {
         ZEV_ASSERT(profileData);
         return;
@@ -92,7 +95,12 @@ void StarBase::construct(game_logic::profile_data::ProfileData& info) {
     mMissionsForMultiplayer = static_cast<int32_t>(info.num_missions_need_to_complete_for_multiplayer());
     if (info.has_corporation_info()) mCorporationInfo.load(info.corporation_info());
 
+    if (mMode == modeEditor) loadEditor(info);
     loadBuildings(info);
+    loadGarbage(info);
+    loadDecorations(info);
+    mSurfaces.load(&info);
+    mDevAttackGroups.load(info);
 
     mShield.load(&info);
     mTutorial.load(info);
@@ -161,6 +169,15 @@ void StarBase::loadBuildings(game_logic::profile_data::ProfileData& info) {
     if (mMode == modeOwn) restartProduction(info);
 }
 
+void StarBase::loadEditor(const game_logic::profile_data::ProfileData& info) {
+    const auto& record = info.star_base();
+    if (info.star_base_presets_size() == 0) {
+        ZEV_LOG_ERROR("Editor base without a layout preset: the editor stays empty\n");
+        return;
+    }
+    mEditor.load(record.builds(), record.decorations(), &info.star_base_presets(0));
+}
+
 void StarBase::loadChat(const game_logic::profile_data::ProfileData& info) {
     mChatBanEndTime = static_cast<int32_t>(info.timestamp_banned_in_chat());
     for (const std::string& player : info.ignored_players_in_chat()) {
@@ -181,6 +198,7 @@ void StarBase::updateBackgroundRunTime() {
 }
 
 StarBase::~StarBase() {
+    destroyGarbageAndDecorations();
     // Each destructor takes its object out of its list; a building takes its own processes with it.
     for (BuildingList& list : mBuildings) {
         while (!list.empty()) {

@@ -20,6 +20,9 @@
 #include "sources/gameAPI/logic/guest/GuestInfo.h"
 #include "sources/gameAPI/logic/processes/Process.h"
 #include "sources/gameAPI/logic/shield/Shield.h"
+#include "sources/gameAPI/logic/Surfaces/Surfaces.h"
+#include "sources/gameAPI/logic/StarBaseEditor/StarBaseEditor.h"
+#include "sources/gameAPI/logic/dev_modes/DevAttackGroups.h"
 
 namespace game_logic::profile_data {
 class ProfileData;
@@ -30,6 +33,8 @@ class GameAPIEventHandler;
 namespace gameAPI {
 
 class BaseStorage;
+class Decoration;
+class Garbage;
 
 // The loaded star base: built from one profile answer in one of six modes, it owns every object on the base
 // and the per-base records, and steps its timed processes once a second on update queue 10.
@@ -202,6 +207,78 @@ public:
     Events& getEvents() { return mEvents; }
     Settings& getSettings() { return mSettings; }
     Drones& getDrones() { return mDrones; }
+    Surfaces& getSurfaces() { return mSurfaces; }
+    StarBaseEditor& getEditor() { return mEditor; }
+    DevAttackGroups& getDevAttackGroups() { return mDevAttackGroups; }
+
+    // Garbage and decorations: each registers itself while it is built and leaves in its destructor.
+    static constexpr uint32_t kMaxGarbages = 64;
+    static constexpr uint32_t kMaxDecorations = 64;
+    bool addGarbage(Garbage* garbage);
+    void removeGarbage(Garbage* garbage);
+    int32_t getGarbagesCount() const { return static_cast<int32_t>(mGarbages.size()); }
+    Garbage* getGarbage(int32_t index) const;
+    Garbage* getGarbageByUID(int32_t uid) const;
+    bool addDecoration(Decoration* decoration);
+    void removeDecoration(Decoration* decoration);
+    int32_t getDecorationsCount() const { return static_cast<int32_t>(mDecorations.size()); }
+    Decoration* getDecoration(int32_t index) const;
+    Decoration* getDecorationByUID(int32_t uid) const;
+    int32_t getDecorationsCountOfType(int32_t decorationType) const;
+    // Own mode, with room in the list; null when refused.
+    Garbage* createGarbage(int32_t garbageType, const Vec2& position);
+    Decoration* createDecoration(int32_t decorationType, const Vec2& cell);
+    Decoration* tutor_createDecoration(int32_t decorationType, const Vec2& cell);
+
+    // Purchases and the player's own actions.
+    bool canBuyResource(resources::ResourceType type, int32_t count) const;
+    bool buyResource(resources::ResourceType type, int32_t count);
+    int32_t getShopItemResourceCount(const char* item) const;
+    int32_t getShopItemCrystalCost(const char* item) const;
+    bool canBuyShopItem(const char* item) const;
+    bool buyShopItem(const char* item);
+    bool addPurchasedCrystals(int32_t crystals, const char* transactionId, const char* purchaseKey);
+    bool removeReinforcementsFromStarport(int32_t starPortUID, int32_t unitType, int32_t count);
+    bool ignorePlayerInChat(const char* playerId);
+    bool blamePlayerInChat(const char* playerId);
+    bool isBannedInChat() const;
+    void rateOnShowPopup() { mNeedShowRatePopup = false; }
+    void rateOnPopupCloseWithoutAction();
+    void hudAnalytics(const char* eventType, const char* labelType);
+    // Rewarded-video speed-ups: true when the target exists and took the time.
+    bool speedUpUpgradeForVideoAd(int32_t service, int32_t buildingUID);
+    bool speedUpUnitProductionForVideoAd(int32_t service, int32_t starPortUID);
+    bool speedUpTechProductionForVideoAd(int32_t service, int32_t facilityUID);
+    void setVideoWatchCount(int32_t count);
+    int32_t getVideoWatchCount() const { return mVideoWatchCount; }
+    int32_t getVideoFreebieTime() const { return mVideoFreebieTime; }
+
+    // Developer mode: direct changes sent as developer actions.
+    Building* dev_buildingCreate(Building::BuildingType type, const Vec2& cell);
+    bool dev_buildingRemove(Building* building);
+    Garbage* dev_garbageCreate(int32_t garbageType, const Vec2& position);
+    bool dev_garbageRemove(Garbage* garbage);
+    Decoration* dev_decorationCreate(int32_t decorationType, const Vec2& cell);
+    bool dev_decorationRemove(Decoration* decoration);
+    bool dev_setResource(resources::ResourceType type, int32_t count);
+    bool dev_setCrystals(int32_t count);
+    bool dev_setAntimatter(int32_t count);
+    bool dev_saveChanges();
+    bool dev_dropEpicState();
+
+    // Editor mode: the layout editor's operations; isDecoration picks the decorations over the buildings.
+    void editorBuild(bool isDecoration, int32_t uid);
+    void editorRemove(bool isDecoration, int32_t uid);
+    void editorRemoveAll();
+    void editorResetPositions();
+    void editorReset();
+    Vec2 editorGetPosition(bool isDecoration, int32_t uid) const;
+    bool editorIsAllBuildingsInstalled() const;
+    void editorPublish();
+    int32_t editorGetGroupSize(int32_t group) const;
+    const StarBaseEditor::BuildInfo* editorGetGroupBuilding(int32_t group, int32_t index) const;
+    bool editorBuildingRemove(Building* building);
+    bool editorDecorationRemove(Decoration* decoration);
 
 private:
     void construct(game_logic::profile_data::ProfileData& info);
@@ -216,6 +293,12 @@ private:
     bool storeResource(resources::ResourceType type, int32_t count);
     bool spendResource(resources::ResourceType type, int32_t count);
     void stepProcesses(float real);
+    void loadEditor(const game_logic::profile_data::ProfileData& info);
+    void loadGarbage(const game_logic::profile_data::ProfileData& info);
+    void loadDecorations(const game_logic::profile_data::ProfileData& info);
+    void destroyGarbageAndDecorations();
+    bool isEditor(const char* operation) const;
+    bool hasStandingObject(bool isDecoration, int32_t uid) const;
     bool inQueue() const { return _getQueue() >= 0; }
 
     SimpleString<64> mPlayerId;
@@ -250,6 +333,13 @@ private:
     int32_t mTotalEpicAttacks = 0;
     MiniBoosts mMiniBoosts;
     Drones mDrones;
+    SimpleArray<Garbage*, kMaxGarbages> mGarbages;
+    SimpleArray<Decoration*, kMaxDecorations> mDecorations;
+    Surfaces mSurfaces;
+    StarBaseEditor mEditor;
+    DevAttackGroups mDevAttackGroups;
+    int32_t mVideoWatchCount = 0;
+    int32_t mVideoFreebieTime = 0;
 };
 
 }  // namespace gameAPI

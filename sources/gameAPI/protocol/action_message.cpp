@@ -45,10 +45,12 @@ bool fillArgument(ActionArg& arg, const gameAPI::protocol::ActionParam& param) {
             bytes->push_back(value ? 1 : 0);
             break;
         }
-        case uptString:
-            arg.set_string_value(v.getString());
-            bytes->assign(v.getString());
+        case uptString: {
+            const char* text = param.longText ? param.longText : v.getString();
+            arg.set_string_value(text);
+            bytes->assign(text);
             break;
+        }
         case uptWString:
             for (const wchar_t* c = v.getWString(); *c; ++c) appendLittleEndian(bytes, static_cast<uint32_t>(*c));
             break;
@@ -123,7 +125,7 @@ bool encodeArgument(std::string& out, const gameAPI::protocol::ActionParam& para
             return true;
         }
         case uptString: {
-            const char* text = v.getString();
+            const char* text = param.longText ? param.longText : v.getString();
             const size_t size = std::strlen(text);
             putBytes(out, afData, text, size);
             putBytes(out, afString, text, size);

@@ -42,6 +42,11 @@ struct ActionParam {
     static ActionParam makeBool(const char* name, bool v);
     static ActionParam makeString(const char* name, const char* text);
     static ActionParam makeWString(const char* name, const wchar_t* text);
+    // A text of any length: one longer than the value holds is borrowed, so the action must be queued while
+    // the text lives.
+    static ActionParam makeText(const char* name, const char* text);
+
+    const char* longText = nullptr;
 };
 
 // Answers a request handle for a request it serves itself, or none to let the server have it.

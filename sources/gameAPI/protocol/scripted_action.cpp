@@ -46,6 +46,14 @@ ActionParam ActionParam::makeString(const char* name, const char* text) {
     return p;
 }
 
+ActionParam ActionParam::makeText(const char* name, const char* text) {
+    if (!text || std::strlen(text) < sizeof(UniParam<40>::data)) return makeString(name, text);
+    ActionParam p = makeParam(name);
+    p.value.type = uptString;
+    p.longText = text;
+    return p;
+}
+
 ActionParam ActionParam::makeWString(const char* name, const wchar_t* text) {
     ActionParam p = makeParam(name);
     p.value.type = uptWString;

@@ -15,15 +15,16 @@ void GameAPIEventHandler::onBuildingCreated(gameAPI::Building* building) {
     callLuaObjProc(mLuaRef, "onBuildingCreated", uid);
 }
 
-void GameAPIEventHandler::onGarbageCreated(const BaseMapObject& garbage) {
-    if (!garbage.model || !game::createMapObject(garbage)) return;
+bool GameAPIEventHandler::onGarbageCreated(const BaseMapObject& garbage) {
+    if (!garbage.model || !game::createMapObject(garbage)) return false;
     callLuaObjProc(mLuaRef, "onGarbageCreated", garbage.uid);
+    return true;
 }
 
 void GameAPIEventHandler::onGarbageRemoved(uint32_t uid) { callLuaObjProc(mLuaRef, "onGarbageRemoved", uid); }
 
-void GameAPIEventHandler::onDecorationCreated(const BaseMapObject& decoration) {
-    if (decoration.model) game::createMapObject(decoration);
+bool GameAPIEventHandler::onDecorationCreated(const BaseMapObject& decoration) {
+    return decoration.model && game::createMapObject(decoration);
 }
 
 void GameAPIEventHandler::onDecorationSold(uint32_t uid) { callLuaObjProc(mLuaRef, "onDecorationSold", uid); }

@@ -39,11 +39,12 @@ public:
     // Builds the building's scene object first, then passes its UID.
     void onBuildingCreated(gameAPI::Building* building);
     void onBuildingExpired(uint32_t uid);
-    // Builds the garbage's scene object first, then passes its UID.
-    void onGarbageCreated(const BaseMapObject& garbage);
+    // Builds the garbage's scene object first, then passes its UID; false (and no script call) when the
+    // scene object cannot be made.
+    bool onGarbageCreated(const BaseMapObject& garbage);
     void onGarbageRemoved(uint32_t uid);
-    // Only builds the decoration's scene object.
-    void onDecorationCreated(const BaseMapObject& decoration);
+    // Only builds the decoration's scene object; false when it cannot be made.
+    bool onDecorationCreated(const BaseMapObject& decoration);
     void onDecorationSold(uint32_t uid);
     void onProductionTroopCompete(uint32_t uid);
     void onProductionTroopsStart(uint32_t uid);

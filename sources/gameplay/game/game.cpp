@@ -13,10 +13,13 @@
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/lua/luaZevPrivate.h"
+#include "ZEVEngine/native/lua/luaZevServiceExports.h"
 #include "ZEVEngine/native/network/chat/chat.h"
 #include "ZEVEngine/native/tools/zev_time.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/buildings/Building.h"
+#include "sources/gameAPI/logic/decoration/Decoration.h"
+#include "sources/gameAPI/logic/garbage/Garbage.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameplay/border/starbase_border.h"
 #include "sources/gameplay/camera/camerahlx.h"
@@ -177,6 +180,24 @@ void createBuildingObjects(StarBase& base) {
     }
 }
 
+// A loaded pile or decoration that cannot stand is removed.
+void createGarbageAndDecorationObjects(StarBase& base) {
+    for (int32_t index = 0; index < base.getGarbagesCount();) {
+        gameAPI::Garbage* garbage = base.getGarbage(index);
+        if (game::createMapObject(garbage->getMapObject()))
+            ++index;
+        else
+            gameAPI::Garbage::destroy(garbage);
+    }
+    for (int32_t index = 0; index < base.getDecorationsCount();) {
+        gameAPI::Decoration* decoration = base.getDecoration(index);
+        if (game::createMapObject(decoration->getMapObject()))
+            ++index;
+        else
+            gameAPI::Decoration::destroy(decoration);
+    }
+}
+
 }  // namespace
 
 namespace game {
@@ -208,8 +229,17 @@ void onEvent(unsigned char event, void* data) {
         case EVENT_CHAT_CONNECTION_RESULT:
             callLuaProc(nullptr, chat::isConnected() ? "onChatConnected" : "onChatNotConnected");
             break;
+        case EVENT_CHAT_MESSAGE_RECEIVED:
+            if (data) {
+                engine_export::deliverChatMessage(nullptr, "onChatMessageReceived",
+                                                  *static_cast<const chat::AbstractMessageResponse*>(data));
+            }
+            break;
         case EVENT_CHAT_DISCONNECTED:
             callLuaProc(nullptr, "onChatDisconnected");
+            break;
+        case EVENT_CHAT_ROOM_HISTORY:
+            callLuaProc(nullptr, "onChatRoomConnected", static_cast<int32_t>(reinterpret_cast<intptr_t>(data)));
             break;
         case EVENT_ATTACK_STATUS_CHANGED:
             callLuaProc(nullptr, "onAttackStatusChanged");
@@ -244,7 +274,7 @@ void init(int32_t mode) {
     map::init();
     map::loadFromPlist("configs/map.plist");
     camerahlx::init();
-    camerahlx::moveTo(Vec2(map::kMapWidth * 0.5f, map::kMapHeight * 0.5f), camerahlx::aForce);
+    camerahlx::setPos(camerahlx::aForce, map::kMapWidth * 0.5f, map::kMapHeight * 0.5f);
     pathFinder::init(map::kMapCells, map::kMapCells);
     starbase_border::init();
     gInited = true;
@@ -295,6 +325,7 @@ void createSceneObjects() {
     }
     base->setListener(listener);
     createBuildingObjects(*base);
+    createGarbageAndDecorationObjects(*base);
     GameRestartChecker::touch();
 }
 
@@ -333,6 +364,8 @@ bool setupLuaMapObject(GameLuaObject* object, const char* typeName, float cellX,
 }
 
 bool createMapObject(const BaseMapObject& model) {
+    // Without a map there is no scene to place it in; the placement check alone decides.
+    if (!map::isInited()) return checkEstablishHere(model.cell, model.size);
     GameLuaObject* object = map::createGameObject(model.typeName);
     if (!object) return false;
     model_binding::setupModelAPI(object, model.model, model.scriptClass);

@@ -1,11 +1,16 @@
 #include "sources/gameplay/game/gameExport.h"
 
 #include "ZEVEngine/native/lua/luaZevEngineExport.h"
+#include "sources/gameAPI/logic/Surfaces/SurfacesScriptExport.h"
 #include "sources/gameAPI/logic/attack/AttackInfoScriptExport.h"
 #include "sources/gameplay/UnitPathScriptExport.h"
+#include "sources/gameplay/border/starbase_border.h"
+#include "sources/gameplay/camera/camerahlx.h"
+#include "sources/gameplay/effects/EffectScriptExport.h"
 #include "sources/gameplay/game/TextureModeScriptExport.h"
 #include "sources/gameplay/game/game_script_export.h"
 #include "sources/gameplay/map/GameLuaObjectScriptExport.h"
+#include "sources/gameplay/placement_rects/WallsHelperScriptExport.h"
 #include "sources/pages/PageScriptExport.h"
 #include "sources/root/root_script_export.h"
 
@@ -21,7 +26,12 @@ void registerAll() {
     scene_object_export::exportMapFunctions();
     attack_info_export::exportAll();
     unit_path_export::exportAll();
+    effect_export::exportAll();
+    camerahlx::exportScriptInterface();
+    starbase_border::exportScriptFunctions();
+    walls_helper_export::exportClass();
     page_export::registerAll();
+    surfaces_export::registerAll();
     game::exportSessionScriptInterface();
     root::exportScriptFunctions();
     texture_mode_export::exportFunctions();

@@ -179,7 +179,7 @@ bool ProsodyServer::start() {
     return false;
 }
 
-bool ProsodyServer::restart() { return stop() && launch(); }
+bool ProsodyServer::restart(int signal) { return stop(signal) && launch(); }
 
 bool ProsodyServer::launch() {
     mLogStart = log().size();
@@ -200,10 +200,10 @@ bool ProsodyServer::launch() {
     return false;
 }
 
-bool ProsodyServer::stop() {
+bool ProsodyServer::stop(int signal) {
     if (mPid <= 0) return true;
     int status = 0;
-    kill(mPid, SIGTERM);
+    kill(mPid, signal);
     if (!waitFor(mPid, kStopLimit, &status)) {
         kill(mPid, SIGKILL);
         waitFor(mPid, kStopLimit, &status);

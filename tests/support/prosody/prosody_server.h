@@ -2,6 +2,8 @@
 
 #include <sys/types.h>
 
+#include <csignal>
+
 #include <chrono>
 #include <string>
 #include <vector>
@@ -38,10 +40,11 @@ public:
 
     // Writes the configuration, registers the accounts and starts the server; true once it listens.
     bool start();
-    // Terminates the process by its id and waits for it (bounded); true when it has ended.
-    bool stop();
+    // Ends the process by its id with the signal (SIGTERM: the server says goodbye to its clients; SIGKILL: it
+    // just vanishes) and waits for it (bounded); true when it has ended.
+    bool stop(int signal = SIGTERM);
     // Stops and starts again on the same port with the same accounts.
-    bool restart();
+    bool restart(int signal = SIGTERM);
     bool isRunning() const { return mPid > 0; }
 
     int port() const { return mPort; }

@@ -8,6 +8,8 @@
 #include "sources/gameAPI/logic/buildings/Building.h"
 #include "sources/gameAPI/logic/buildings/civil/CivilBuildings.h"
 #include "sources/gameAPI/logic/buildings/military/MilitaryBuildings.h"
+#include "sources/gameAPI/logic/garbage/Garbage.h"
+#include "sources/gameAPI/logic/garbage/RemoveGarbageProcess.h"
 #include "sources/gameAPI/logic/processes/LimitedTimeProcess.h"
 #include "sources/gameAPI/logic/processes/MercenariesTimeProcess.h"
 #include "sources/gameAPI/logic/processes/MiningProcess.h"
@@ -62,6 +64,10 @@ gameAPI::Process* construct(gameAPI::Process::Type type, gameAPI::StarBase* star
         case Process::tProductionTech:
             if (auto* techCenter = dynamic_cast<TechCenter*>(owner)) return new ProductionTechProcess(starBase, techCenter);
             break;
+        case Process::tRemoveGarbage:
+            if (owner->getObjectType() == BaseObject::otGarbage)
+                return new RemoveGarbageProcess(starBase, static_cast<Garbage*>(owner));
+            break;
         case Process::tUpgradeTech:
             if (auto* techCenter = dynamic_cast<TechCenter*>(owner)) return new UpgradeTechProcess(starBase, techCenter);
             break;
@@ -83,6 +89,8 @@ Process::Process(StarBase* starBase, BaseObjectUID* owner, bool needsDrone)
 
 Process::~Process() {
     if (mOwner && mOwner->getObjectType() == otBuilding) static_cast<Building*>(mOwner)->forgetProcess(this);
+    if (mOwner && mOwner->getObjectType() == otGarbage)
+        static_cast<Garbage*>(mOwner)->forgetProcess(this);
     mStarBase->eraseProcess(this);
 }
 

@@ -50,6 +50,8 @@ public:
     void attachDrone();
 
     BaseObjectUID* getOwner() const { return mOwner; }
+    // The owner is going away before the process: the process no longer works for anyone.
+    void detachOwner() { mOwner = nullptr; }
     int32_t getDroneUID() const { return mDroneUID; }
     bool hasDrone() const { return mHasDrone; }
     bool needsDrone() const { return mNeedsDrone; }

@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "ZEVEngine/native/app/app.h"
 #include "ZEVEngine/native/common/content.h"
+#include "ZEVEngine/native/core/engine_events.h"
+#include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/network/chat/chat.h"
@@ -178,6 +181,26 @@ TEST_F(GameTest, AnUnplaceableBuildingIsRemovedAndTheNextOneStillBuilt) {
     int32_t count = 0;
     vary::getQueueObjects(11, count);
     EXPECT_EQ(count, 3) << "the headquarters and the two towers stand on the map";
+}
+
+TEST_F(GameTest, ChatMessagesAndRoomHistoriesReachTheScripts) {
+    ASSERT_TRUE(enterAndBuild(builder::answerForMode(StarBase::modeGuest), "proto_gs_api/star_base/guest/enter"));
+    lua_State* L = luaZev::getLuaState();
+    ASSERT_EQ(luaL_dostring(L, R"(
+        heard = ''
+        function onChatMessageReceived(m) heard = heard .. m:getUserDisplayName() .. ':' .. m:getMessage() .. ':' ..
+            m:getChatroomId() .. ' ' end
+        function onChatRoomConnected(room) heard = heard .. 'room ' .. room .. ' ' end
+    )"), 0);
+    chat::AbstractMessageResponse message;
+    const char text[] = "hi";
+    message.setup("7", "peer@chat", "Ann", "room@conf", "chat", 1700000000, text, 2, false, "");
+    message.chatRoomId = 1;
+    event::fire(EVENT_CHAT_MESSAGE_RECEIVED, &message);
+    event::fire(EVENT_CHAT_ROOM_HISTORY, reinterpret_cast<void*>(intptr_t{3}));
+    lua_getglobal(L, "heard");
+    EXPECT_STREQ(lua_tostring(L, -1), "Ann:hi:1 room 3 ");
+    lua_pop(L, 1);
 }
 
 }  // namespace

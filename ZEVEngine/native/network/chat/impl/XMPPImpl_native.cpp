@@ -316,38 +316,30 @@ void XMPPImpl_native::_releaseConnection() {
 void XMPPImpl_native::_onConnection(xmpp_conn_t*, xmpp_conn_event_t status, int error,
                                     xmpp_stream_error_t* streamError, void* userData) {
     XMPPImpl_native* self = static_cast<XMPPImpl_native*>(userData);
-    int32_t next = -1;
-    if (error != 0) {
-        ZEV_LOG_ERROR("some error happened! error code: %d\n", error);
-        if (streamError) {
-            ZEV_LOG_ERROR("additional error info from stream_error: error type: %d, error text: %s\n",
-                          static_cast<int>(streamError->type), streamError->text ? streamError->text : "(null)");
-        }
-        next = xsError;
-    } else if (status == XMPP_CONN_FAIL) {
-        ZEV_LOG_ERROR("connection filed!\n");
-        next = xsError;
-    } else if (status == XMPP_CONN_DISCONNECT) {
-        // The library reports the server's stream error without an error code. The server shutting down is a
-        // drop like a closed stream; any other (another session took the address, a policy) is an error.
-        const bool streamFailed = streamError && streamError->type != XMPP_SE_SYSTEM_SHUTDOWN;
-        if (streamFailed) {
-            ZEV_LOG_ERROR("additional error info from stream_error: error type: %d, error text: %s\n",
-                          static_cast<int>(streamError->type), streamError->text ? streamError->text : "(null)");
-        }
-        next = streamFailed ? xsError : xsDisconnected;
-    } else if (status == XMPP_CONN_CONNECT) {
+    if (status == XMPP_CONN_CONNECT && error == 0) {
         self->mEstablished = true;
-        next = xsConnected;
+        self->_setRequested(xsConnected);
+        return;
     }
-    if (next == xsDisconnected || next == xsError) {
-        // An attempt that never got connected (no TLS offered, a failed handshake or certificate check, refused
-        // credentials) has failed; an established connection that closes without an error has dropped, and one
-        // that ends with an error reports it.
-        if (!self->mEstablished) next = xsError;
-        self->mEstablished = false;
+    if (error == 0 && status != XMPP_CONN_FAIL && status != XMPP_CONN_DISCONNECT) return;
+    if (error != 0)
+        ZEV_LOG_ERROR("some error happened! error code: %d\n", error);
+    else if (status == XMPP_CONN_FAIL)
+        ZEV_LOG_ERROR("connection filed!\n");
+    // The server shutting down is no failure of the connection; any other stream error (another session took
+    // the address, a policy) is.
+    const bool streamFailed = streamError && streamError->type != XMPP_SE_SYSTEM_SHUTDOWN;
+    if (streamError && (streamFailed || error != 0)) {
+        ZEV_LOG_ERROR("additional error info from stream_error: error type: %d, error text: %s\n",
+                      static_cast<int>(streamError->type), streamError->text ? streamError->text : "(null)");
     }
-    if (next >= 0) self->_setRequested(next);
+    // An attempt that never got connected (no TLS offered, a failed handshake or certificate check, refused
+    // credentials) has failed, and so has an established connection ended by a stream error. An established
+    // connection that the server just closes has dropped: whether the library then reports an error code for
+    // the closed socket depends only on whether the server's goodbye arrived before the close.
+    const bool failed = !self->mEstablished || streamFailed || status == XMPP_CONN_FAIL;
+    self->mEstablished = false;
+    self->_setRequested(failed ? xsError : xsDisconnected);
 }
 
 int XMPPImpl_native::_onMessage(xmpp_conn_t*, xmpp_stanza_t* stanza, void* userData) {

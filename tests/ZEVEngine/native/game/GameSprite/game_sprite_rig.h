@@ -38,7 +38,7 @@ protected:
     static constexpr int32_t kEffectsQueue = 12;
     static constexpr int32_t kParticlesQueue = 15;
 
-    GameSpriteRig() : SpriteRig(64, 64, "vary::init") {}
+    explicit GameSpriteRig(const char* through = "vary::init") : SpriteRig(64, 64, through) {}
     void SetUp() override {
         SpriteRig::SetUp();
         ASSERT_TRUE(vary::createQueue(kEffectsQueue, {6144, 0.0f, 1.0f, "VARY_GAME_EFFECTS_QUEUE"}));

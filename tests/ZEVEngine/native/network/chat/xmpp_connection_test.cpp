@@ -127,14 +127,22 @@ INSTANTIATE_TEST_SUITE_P(
                       SecurityCase{"WrongPassword", {"localhost", "conference.localhost"}, true, "wrong"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A server that goes away says goodbye with a stream error or just closes the socket (as when it is killed, or
+// when its shutdown closes the socket before the goodbye is read); either is a drop, never an error.
 TEST_F(XmppConnectionTest, ServerRestartIsADropAndTheNextConnectComesBack) {
     ASSERT_TRUE(mXmpp->connect(credentials()));
     ASSERT_TRUE(waitForState(chat::xsConnected));
-    ASSERT_TRUE(mProsody->restart());
-    ASSERT_TRUE(waitForState(chat::xsDisconnected));
-    ASSERT_TRUE(mXmpp->connect(credentials()));
-    ASSERT_TRUE(waitForState(chat::xsConnected));
-    EXPECT_TRUE(mProsody->waitForLog("Authenticated as engine@localhost", std::chrono::seconds(1), 2));
+    int logins = 1;
+    for (int signal : {SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(signal);
+        mStatesSeen.clear();
+        ASSERT_TRUE(mProsody->restart(signal));
+        ASSERT_TRUE(waitForState(chat::xsDisconnected));
+        EXPECT_EQ(mStatesSeen.count(chat::xsError), 0u);
+        ASSERT_TRUE(mXmpp->connect(credentials()));
+        ASSERT_TRUE(waitForState(chat::xsConnected));
+        EXPECT_TRUE(mProsody->waitForLog("Authenticated as engine@localhost", std::chrono::seconds(1), ++logins));
+    }
 }
 
 // Another session taking the address ends the established connection with the server's stream error: an error,

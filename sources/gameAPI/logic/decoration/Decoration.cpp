@@ -1,0 +1,258 @@
+#include "sources/gameAPI/logic/decoration/Decoration.h"
+
+#include <cstring>
+
+#include "ZEVEngine/native/core/prerequisites.h"
+#include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/config_reader.h"
+#include "sources/gameAPI/logic/resources/resources.h"
+#include "sources/gameAPI/protocol/proto/decorations.pb.h"
+#include "sources/gameAPI/protocol/protocol.h"
+#include "sources/gameplay/game/GameAPIEventHandler.h"
+#include "sources/gameplay/map/map_coords.h"
+
+namespace {
+
+using gameAPI::Decoration;
+using gameAPI::StarBase;
+using gameAPI::protocol::ActionParam;
+
+struct KindInfo {
+    const char* name;
+    int32_t footprint;
+};
+
+const KindInfo gKinds[Decoration::numDecorationTypes] = {
+    {"flag_rus", 2},           {"flag_aus", 2},           {"flag_blr", 2},           {"flag_bra", 2},
+    {"flag_can", 2},           {"flag_deu", 2},           {"flag_dnk", 2},           {"flag_fra", 2},
+    {"flag_gbr", 2},           {"flag_idn", 2},           {"flag_ind", 2},           {"flag_jpn", 2},
+    {"flag_kaz", 2},           {"flag_kor", 2},           {"flag_mys", 2},           {"flag_sgp", 2},
+    {"flag_swe", 2},           {"flag_ukr", 2},           {"flag_usa", 2},           {"flag_vnm", 2},
+    {"dec_ancient_idol_1", 2}, {"dec_ancient_idol_2", 2}, {"dec_ancient_idol_3", 2}, {"dec_ancient_idol_4", 2},
+    {"dec_ancient_idol_5", 2}, {"dec_atomium", 6},        {"dec_bones", 6},          {"dec_old_spaceship", 8},
+};
+
+constexpr int32_t kBuy = 35;
+constexpr int32_t kSell = 36;
+constexpr int32_t kSetPosition = 37;
+constexpr int32_t kTutorialSet = 38;
+constexpr int32_t kTutorialRemove = 39;
+constexpr int32_t kEditorSetPosition = 4;
+constexpr int32_t kDeveloperSetPosition = 30;
+
+bool validType(int32_t type) { return type >= 0 && type < Decoration::numDecorationTypes; }
+
+bool sameCell(const Vec2& a, const Vec2& b) {
+    return static_cast<int32_t>(a.x) == static_cast<int32_t>(b.x) && static_cast<int32_t>(a.y) == static_cast<int32_t>(b.y);
+}
+
+bool checkArguments(int32_t type, const StarBase* starBase) {
+    if (!starBase) {
+        ZEV_ASSERT(starBase);
+        return false;
+    }
+    if (!validType(type)) {
+        __zev_assert(__FILE__, __LINE__, "type < numDecorationTypes");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+namespace gameAPI {
+
+Decoration::Decoration(int32_t uid, StarBase* starBase, int32_t type) : BaseObjectUID(uid, starBase), mType(type) {
+    ZEV_ASSERT(type < numDecorationTypes);
+    mListed = mStarBase->addDecoration(this);
+}
+
+Decoration::~Decoration() {
+    if (mListed) mStarBase->removeDecoration(this);
+}
+
+void Decoration::destroy(Decoration* decoration) { delete decoration; }
+
+Decoration* Decoration::place(int32_t type, StarBase* starBase, const Vec2& position) {
+    auto* decoration = new Decoration(0, starBase, type);
+    if (!decoration->mListed) {
+        delete decoration;
+        return nullptr;
+    }
+    decoration->mPosition = position;
+    GameAPIEventHandler* listener = starBase->getListener();
+    if (listener && !listener->onDecorationCreated(decoration->getMapObject())) {
+        delete decoration;
+        return nullptr;
+    }
+    return decoration;
+}
+
+Decoration* Decoration::buy(int32_t type, StarBase* starBase, const Vec2& position) {
+    if (!checkArguments(type, starBase)) return nullptr;
+    if (starBase->getDecorationsCountOfType(type) >= getInfo_maxCount(type, starBase->getHeadquartersLevel())) {
+        __zev_assert(__FILE__, __LINE__, "Can't buy decoration! Limit reached!");
+        return nullptr;
+    }
+    const int32_t price = getInfo_costCrystalsCount(type);
+    if (!starBase->hasCrystals(price)) {
+        __zev_assert(__FILE__, __LINE__, "Can't buy decoration! Not enough crystals!");
+        return nullptr;
+    }
+    // The map object first: a decoration that cannot stand costs nothing and is never announced.
+    Decoration* decoration = place(type, starBase, position);
+    if (!decoration) return nullptr;
+    starBase->addCrystals(-price, "Decor buy");
+    decoration->queueCreation(kBuy);
+    return decoration;
+}
+
+Decoration* Decoration::tutorCreate(int32_t type, StarBase* starBase, const Vec2& position) {
+    if (!checkArguments(type, starBase)) return nullptr;
+    Decoration* decoration = place(type, starBase, position);
+    if (decoration) decoration->queueCreation(kTutorialSet);
+    return decoration;
+}
+
+Decoration* Decoration::createFromProto(const game_logic::decorations::Decoration* info, StarBase* starBase) {
+    if (!info || !starBase) {
+        ZEV_ASSERT(starBase && info);
+        return nullptr;
+    }
+    const int32_t wireType = static_cast<int32_t>(info->type());
+    if (wireType > numDecorationTypes) __zev_assert(__FILE__, __LINE__, "decorationType < numDecorationTypes");
+    if (wireType < 1 || wireType > numDecorationTypes) return nullptr;
+    auto* decoration = new Decoration(static_cast<int32_t>(info->id()), starBase, wireType - 1);
+    if (!decoration->mListed) {
+        delete decoration;
+        return nullptr;
+    }
+    decoration->mPosition = protoPosToMap(info->position().x(), info->position().y());
+    return decoration;
+}
+
+int32_t Decoration::getInfo_maxCount(int32_t type, int32_t headquartersLevel) {
+    if (!validType(type)) {
+        __zev_assert(__FILE__, __LINE__, "type < numDecorationTypes");
+        return 0;
+    }
+    plist::Elem limits = config_reader::document(ctDecorationLimit).getElem(gKinds[type].name);
+    if (!limits.isValid() || headquartersLevel < 1 || headquartersLevel >= static_cast<int32_t>(limits.getNumElems())) {
+        __zev_assert(__FILE__, __LINE__,
+                     "limitElem.isValid() && headquartersLevel < limitElem.getNumElems() && headquartersLevel >= 1");
+        return 0;
+    }
+    return limits.getElemByIndex(headquartersLevel).getInt(0);
+}
+
+int32_t Decoration::getInfo_costCrystalsCount(int32_t type) {
+    if (!validType(type)) {
+        __zev_assert(__FILE__, __LINE__, "type < numDecorationTypes");
+        return 0;
+    }
+    plist::Elem kind = config_reader::entry(config_reader::document(ctDecorations), gKinds[type].name);
+    return kind.getElem("cost_crystals").getInt(0);
+}
+
+const char* Decoration::getTypeName(int32_t type) {
+    if (!validType(type)) {
+        __zev_assert(__FILE__, __LINE__, "type < numDecorationTypes");
+        return "";
+    }
+    return gKinds[type].name;
+}
+
+int32_t Decoration::getTypeByName(const char* name) {
+    for (int32_t type = 0; name && type < numDecorationTypes; ++type)
+        if (std::strcmp(gKinds[type].name, name) == 0) return type;
+    __zev_assert(__FILE__, __LINE__, "Unknown decoration type name!");
+    return numDecorationTypes;
+}
+
+int32_t Decoration::typeToProto(int32_t type) {
+    if (!validType(type)) __zev_assert(__FILE__, __LINE__, "decorationType < numDecorationTypes");
+    return type + 1;
+}
+
+int32_t Decoration::typeFromProto(int32_t value) {
+    if (value > numDecorationTypes) __zev_assert(__FILE__, __LINE__, "decorationType < numDecorationTypes");
+    return value - 1;
+}
+
+int32_t Decoration::getSize(int32_t type) {
+    if (!validType(type)) {
+        ZEV_ASSERT(false);
+        return 0;
+    }
+    return gKinds[type].footprint;
+}
+
+BaseMapObject Decoration::getMapObject() {
+    BaseMapObject object;
+    object.model = this;
+    object.uid = static_cast<uint32_t>(mUID);
+    object.scriptClass = "Decoration";
+    object.typeName = gKinds[mType].name;
+    object.cell = mPosition;
+    object.size = gKinds[mType].footprint;
+    return object;
+}
+
+bool Decoration::setPosition(const Vec2& position) {
+    if (sameCell(position, mPosition)) return false;
+    mPosition = position;
+    const ActionParam params[] = {ActionParam::makeInt("objUID", mUID),
+                                  ActionParam::makeInt("x", mapCoordToProto(position.x)),
+                                  ActionParam::makeInt("y", mapCoordToProto(position.y))};
+    if (mStarBase->getMode() == StarBase::modeEditor)
+        protocol::addEditorAction(kEditorSetPosition, params, 3);
+    else
+        protocol::addStarBaseAction(kSetPosition, params, 3);
+    return true;
+}
+
+bool Decoration::setPositionDeveloper(const Vec2& position) {
+    if (sameCell(position, mPosition)) return false;
+    if (!mStarBase->isDeveloper()) {
+        __zev_assert(__FILE__, __LINE__, "getStarBase() && getStarBase()->isDeveloper()");
+        return false;
+    }
+    mPosition = position;
+    const ActionParam params[] = {ActionParam::makeInt("objUID", mUID),
+                                  ActionParam::makeInt("x", mapCoordToProto(position.x)),
+                                  ActionParam::makeInt("y", mapCoordToProto(position.y))};
+    protocol::addDeveloperAction(kDeveloperSetPosition, params, 3);
+    return true;
+}
+
+bool Decoration::sell() {
+    const ActionParam uid = ActionParam::makeInt("objUID", mUID);
+    protocol::addStarBaseAction(kSell, &uid, 1);
+    const int32_t refund = getInfo_costCrystalsCount(mType) * resources::getCancelRestorePercent() / 100;
+    mStarBase->addCrystals(refund, "Decor sell");
+    tellSold();
+    destroy(this);
+    return true;
+}
+
+bool Decoration::remove() {
+    const ActionParam uid = ActionParam::makeInt("objUID", mUID);
+    protocol::addStarBaseAction(kTutorialRemove, &uid, 1);
+    tellSold();
+    destroy(this);
+    return true;
+}
+
+void Decoration::tellSold() {
+    if (GameAPIEventHandler* listener = mStarBase->getListener()) listener->onDecorationSold(static_cast<uint32_t>(mUID));
+}
+
+void Decoration::queueCreation(int32_t action) {
+    const ActionParam params[] = {ActionParam::makeInt("objUID", mUID),
+                                  ActionParam::makeInt("decoration_type", typeToProto(mType)),
+                                  ActionParam::makeInt("x", mapCoordToProto(mPosition.x)),
+                                  ActionParam::makeInt("y", mapCoordToProto(mPosition.y))};
+    protocol::addStarBaseAction(action, params, 4);
+}
+
+}  // namespace gameAPI

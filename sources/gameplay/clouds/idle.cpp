@@ -1,0 +1,62 @@
+#include "sources/gameplay/clouds/idle.h"
+
+#include <cstring>
+
+#include "ZEVEngine/native/core/Vary.h"
+#include "ZEVEngine/native/core/file.h"
+#include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/core/zev_log.h"
+#include "sources/gameplay/clouds/CloudObject.h"
+
+namespace {
+
+constexpr vary::VaryQueueDesc kIdlesQueueDesc{512, 0.01f, 0.25f, "GAME_IDLES_VARY_QUEUE"};
+
+plist::Element* gConfig = nullptr;
+
+plist::Element* load(const char* path) {
+    if (!file::isExists(file::stData, path)) {
+        ZEV_LOG_INFO("file not found (%s)\n", path);
+        return nullptr;
+    }
+    uint32_t size = 0;
+    char* data = file::readData(file::stData, path, &size);
+    plist::Element* root = data && size > 0 ? plist::loadFromMemory(data, size, nullptr) : nullptr;
+    if (data) zev_free(data);
+    if (root && plist::Elem(root).getType() != plist::tDict) {
+        plist::releaseElement(root);
+        root = nullptr;
+    }
+    if (!root) ZEV_LOG_ERROR("Fail to load idles from '%s'\n", path);
+    return root;
+}
+
+}  // namespace
+
+namespace idle {
+
+void init(const char* path) {
+    vary::createQueue(kIdlesQueue, kIdlesQueueDesc);
+    gConfig = load(path ? path : "");
+}
+
+void shutdown() {
+    vary::destroyQueue(kIdlesQueue);
+    if (gConfig) plist::releaseElement(gConfig);
+    gConfig = nullptr;
+}
+
+void createIdle(plist::Elem entry) {
+    const char* type = entry.getElem("type").getString("");
+    const plist::Elem recipe = plist::Elem(gConfig).getElem(type);
+    if (!recipe) return;
+    if (std::strcmp(type, "clouds") != 0) {
+        ZEV_ASSERT(!"Invalid idle type!");
+        return;
+    }
+    auto* cloud = new CloudObject(recipe);
+    cloud->setPosition(Vec2(float(entry.getElem("x").getInt(0)), float(entry.getElem("y").getInt(0))));
+    if (!vary::addToQueue(cloud, kIdlesQueue)) delete cloud;
+}
+
+}  // namespace idle

@@ -1,0 +1,56 @@
+#include "sources/gameplay/placement_rects/WallsHelper.h"
+
+#include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/graphics/2d/Sprite.h"
+#include "ZEVEngine/native/graphics/2d/SpriteScriptExport.h"
+#include "ZEVEngine/native/graphics/Material.h"
+#include "sources/gameplay/map/map.h"
+
+namespace {
+
+constexpr int32_t kGroundLayer = 1001;
+constexpr int32_t kReservedEntries = 250;
+
+void placeCentre(Sprite* sprite, const Vec2& point) {
+    sprite->setPosition(point.x - sprite->getWidth() / 2, point.y - sprite->getHeight() / 2);
+}
+
+}  // namespace
+
+WallsHelper* WallsHelper::getInstance() {
+    static WallsHelper instance;
+    return &instance;
+}
+
+WallsHelper::WallsHelper() { mEntries.reserve(kReservedEntries); }
+
+WallsHelper::~WallsHelper() { clearAll(); }
+
+void WallsHelper::addWall(GamePosition* wall, Sprite* wallSprite, const Vec2& offset) {
+    if (!mRed) mRed = Material::get("ground_rect_red");
+    if (!mGreen) mGreen = Material::get("ground_rect_green");
+    Sprite* ground = mGreen ? Sprite::create(mGreen, kGroundLayer) : nullptr;
+    if (!ground) ZEV_LOG_ERROR("WallsHelper: no ground rect for the wall (material 'ground_rect_green')\n");
+    mEntries.push_back({TrackedRef<GamePosition>(wall), TrackedRef<Sprite>(wallSprite), ground, offset});
+}
+
+void WallsHelper::setPosition(const Vec2& cell) {
+    for (Entry& entry : mEntries) {
+        const Vec2 at = cell + entry.offset;
+        if (GamePosition* wall = entry.wall.get()) wall->setPosition(at);
+        if (Sprite* sprite = entry.wallSprite.get()) placeCentre(sprite, map::cellToPos(at));
+        if (!entry.ground) continue;
+        Material* wanted = map::checkEstablishHere(at, Vec2(2, 2)) ? mGreen : mRed;
+        if (wanted && entry.ground->getMaterial() != wanted) entry.ground->setMaterial(wanted, false);
+        placeCentre(entry.ground, map::cellToPos(at + Vec2(0.5f)));
+    }
+}
+
+void WallsHelper::clearAll() {
+    for (Entry& entry : mEntries) {
+        if (entry.ground) entry.ground->destroy();
+    }
+    mEntries.clear();
+    mRed = nullptr;
+    mGreen = nullptr;
+}

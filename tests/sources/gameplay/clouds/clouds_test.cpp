@@ -1,0 +1,159 @@
+// Clouds over the base map: recipes from the idle configuration, their paths and delays on queue 13, their place,
+// scale and alpha across the zoom, and picture names that are not a format with one integer.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ZEVEngine/native/graphics/Material.h"
+#include "ZEVEngine/native/graphics/render/Texture.h"
+#include "ZEVEngine/native/math/math_common.h"
+#include "sources/gameplay/camera/camerahlx.h"
+#include "sources/gameplay/clouds/CloudObject.h"
+#include "sources/gameplay/clouds/cloud_image.h"
+#include "sources/gameplay/clouds/idle.h"
+#include "tests/sources/gameplay/effects/effect_rig.h"
+#include "tests/support/engine_storage.h"
+
+namespace {
+
+std::string real(const char* key, float value) {
+    return std::string("<key>") + key + "</key><real>" + std::to_string(value) + "</real>";
+}
+
+// A cloud recipe going from (100, 100) to (300, 100) in `time` seconds after `delay`, starts spread by `spread`.
+std::string clouds(const std::string& name, float time, float delay, float spread, bool moving = true) {
+    std::string recipe = "<key>scale</key><dict>" + real("scale", 2.0f) + "</dict>" +
+                         "<key>image</key><dict><key>name</key><string>" + name +
+                         "</string><key>start</key><integer>1</integer><key>rnd</key><integer>-1</integer></dict>";
+    if (moving) {
+        recipe += "<key>moving</key><dict>" + real("startX", 100) + real("startY", 100) + real("endX", 300) +
+                  real("endY", 100) + real("time", time) + real("dellay", delay) + real("startY_rnd", spread) +
+                  "</dict>";
+    }
+    return "<dict><key>clouds</key><dict>" + recipe + "</dict></dict>";
+}
+
+class CloudsTest : public EffectRig {
+protected:
+    void SetUp() override {
+        EffectRig::SetUp();
+        Texture* texture = Texture::create(tfRGBA8888, 8, 8, 0xffffffffu, "cloud_1");
+        material = Material::create(texture, "cloud_1");
+        texture->release();
+        camerahlx::init();
+        math::setRandomSeed(11);
+    }
+    void TearDown() override {
+        idle::shutdown();
+        camerahlx::shutdown();
+        math::clearRandomSeed();
+        material->release();
+        EffectRig::TearDown();
+    }
+    void start(const std::string& document) {
+        storage->writeFile(file::stData, "configs/idle.plist", support::xmlPlist(document));
+        idle::init("configs/idle.plist");
+        const std::string entry = support::xmlPlist("<dict><key>type</key><string>clouds</string>"
+                                                    "<key>x</key><integer>40</integer><key>y</key><integer>50</integer>"
+                                                    "</dict>");
+        plist::Element* root = plist::loadFromMemory(entry.data(), uint32_t(entry.size()), nullptr);
+        idle::createIdle(plist::Elem(root));
+        plist::releaseElement(root);
+    }
+    static CloudObject* cloud() {
+        int32_t count = 0;
+        Vary** objects = vary::getQueueObjects(idle::kIdlesQueue, count);
+        return count == 1 ? static_cast<CloudObject*>(objects[0]) : nullptr;
+    }
+    static void zoomTo(float fraction) {
+        const float min = std::max(64.0f / map::kMapWidth, 64.0f / map::kMapHeight);
+        camerahlx::setScaleAt(Vec2(32, 32), min + fraction * (1.0f - min));
+    }
+    Material* material = nullptr;
+};
+
+TEST_F(CloudsTest, ACloudDriftsAtItsPathPointWhenZoomedOutAndIsGoneAtAFifthOfTheZoom) {
+    start(clouds("cloud_%d", 10.0f, 0.0f, 0.0f));
+    CloudObject* c = cloud();
+    ASSERT_NE(c, nullptr);
+    ASSERT_NE(c->getSprite(), nullptr);
+    zoomTo(0.0f);
+    c->update(0.01f);
+    const float x = c->getPosition().x;
+    EXPECT_TRUE(x >= 100.0f && x <= 300.0f) << x;
+    EXPECT_FLOAT_EQ(c->getPosition().y, 100.0f);
+    EXPECT_FLOAT_EQ(c->getSprite()->getScaleX(), 2.0f);
+    EXPECT_FLOAT_EQ(c->getSprite()->getAlpha(), 1.0f);
+    EXPECT_EQ(c->getSprite()->getLayer(), CloudObject::kLayer);
+    zoomTo(0.2f);
+    const float p = camerahlx::getScalePrc();
+    c->update(0.5f);
+    const float along = x + 200.0f * 0.5f / 10.0f;
+    EXPECT_NEAR(c->getPosition().x, along * (p + 1) - map::kMapWidth * p * 0.5f, 1e-2f);
+    EXPECT_NEAR(c->getPosition().y, 100.0f * (p + 1) - map::kMapHeight * p * 0.5f, 1e-2f);
+    EXPECT_NEAR(c->getSprite()->getScaleX(), 2.0f * (p + 1), 1e-4f);
+    EXPECT_FLOAT_EQ(c->getSprite()->getAlpha(), 0.0f);
+}
+
+TEST_F(CloudsTest, AFinishedPathDrawsANewOneAndWaitsItsDelayAtItsStart) {
+    start(clouds("cloud_%d", 1.0f, 2.0f, 500.0f));
+    CloudObject* c = cloud();
+    ASSERT_NE(c, nullptr);
+    zoomTo(0.0f);
+    c->update(1.0f);  // the path ends: a new one begins at its start
+    const Vec2 newStart = c->getPosition();
+    EXPECT_FLOAT_EQ(newStart.x, 100.0f);
+    EXPECT_TRUE(newStart.y >= 100.0f && newStart.y <= 600.0f) << newStart.y;
+    for (int i = 0; i < 3; ++i) {
+        c->update(0.5f);
+        EXPECT_EQ(c->getPosition(), newStart) << "waiting at the start";
+    }
+    c->update(0.5f);
+    c->update(0.5f);
+    EXPECT_GT(c->getPosition().x, 100.0f) << "moving again";
+}
+
+TEST_F(CloudsTest, AStandingCloudStaysWhereItsEntryPutIt) {
+    start(clouds("cloud_%d", 0.0f, 0.0f, 0.0f, false));
+    CloudObject* c = cloud();
+    ASSERT_NE(c, nullptr);
+    zoomTo(0.5f);
+    for (int i = 0; i < 3; ++i) c->update(0.25f);
+    EXPECT_EQ(c->getPosition(), Vec2(40, 50));
+    EXPECT_FLOAT_EQ(c->getSprite()->getAlpha(), 1.0f);
+    EXPECT_FLOAT_EQ(c->getSprite()->getScaleX(), 1.0f);
+}
+
+TEST_F(CloudsTest, OnlyAFormatWithOneIntegerNamesThePicture) {
+    struct Row {
+        const char* format;
+        bool accepted;
+        const char* name;
+    };
+    for (const Row& row : {Row{"cloud_%d", true, "cloud_7"}, Row{"cloud_%02i", true, "cloud_07"},
+                           Row{"100%%_%d", true, "100%_7"}, Row{"cloud", false, ""}, Row{"cloud_%s", false, ""},
+                           Row{"%d_%d", false, ""}, Row{"cloud_%n%d", false, ""}, Row{"cloud_%", false, ""}}) {
+        std::string name;
+        EXPECT_EQ(formatCloudImageName(row.format, 7, name), row.accepted) << row.format;
+        if (row.accepted) EXPECT_EQ(name, row.name);
+    }
+    logCapture.start();
+    start(clouds("cloud_%s%s", 10.0f, 0.0f, 0.0f));
+    ASSERT_NE(cloud(), nullptr);
+    EXPECT_EQ(cloud()->getSprite(), nullptr);
+    EXPECT_NE(logCapture.take().find("not a format with one integer"), std::string::npos);
+}
+
+TEST_F(CloudsTest, WithoutItsFileNoCloudIsMade) {
+    logCapture.start();
+    idle::init("configs/none.plist");
+    EXPECT_NE(logCapture.take().find("file not found (configs/none.plist)"), std::string::npos);
+    const std::string entry = support::xmlPlist("<dict><key>type</key><string>clouds</string></dict>");
+    plist::Element* root = plist::loadFromMemory(entry.data(), uint32_t(entry.size()), nullptr);
+    idle::createIdle(plist::Elem(root));
+    plist::releaseElement(root);
+    EXPECT_EQ(cloud(), nullptr);
+}
+
+}  // namespace

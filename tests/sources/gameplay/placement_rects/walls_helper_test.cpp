@@ -1,0 +1,98 @@
+// Ground rectangles under walls being placed: green where a 2 x 2 footprint fits, red where it does not, moving
+// with the group; clearing, and walls that end during the drag.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "ZEVEngine/native/graphics/Material.h"
+#include "ZEVEngine/native/graphics/render/Texture.h"
+#include "sources/gameplay/map/map_geometry.h"
+#include "sources/gameplay/pathfinder/pathFinder.h"
+#include "sources/gameplay/placement_rects/WallsHelper.h"
+#include "tests/sources/gameplay/effects/effect_rig.h"
+
+namespace {
+
+Vec2 centreOf(const Sprite* s) { return Vec2(s->getX() + s->getWidth() / 2, s->getY() + s->getHeight() / 2); }
+
+class WallsHelperTest : public EffectRig {
+protected:
+    void SetUp() override {
+        EffectRig::SetUp();
+        pathFinder::init(map::kMapCells, map::kMapCells);
+        for (const char* name : {"ground_rect_red", "ground_rect_green"}) {
+            Texture* texture = Texture::create(tfRGBA8888, 4, 4, 0xffffffffu, name);
+            materials.push_back(Material::create(texture, name));
+            texture->release();
+        }
+        spritesBefore = Sprite::getNumObtained();
+    }
+    void TearDown() override {
+        WallsHelper::getInstance()->clearAll();
+        for (Material* m : materials) m->release();
+        pathFinder::shutdown();
+        EffectRig::TearDown();
+    }
+    // The ground rectangle is the newest sprite: found as the one on layer 1001.
+    static Sprite* groundSprite() {
+        for (Sprite* s = Sprite::getRoot(); s; s = s->getNext())
+            if (s->getLayer() == 1001) return s;
+        return nullptr;
+    }
+    std::vector<Material*> materials;
+    int32_t spritesBefore = 0;
+};
+
+TEST_F(WallsHelperTest, AWallOverATakenCellTurnsRedAndGreenAgainOnFreeGround) {
+    WallsHelper* helper = WallsHelper::getInstance();
+    helper->setPosition(Vec2(20, 20));  // nothing to move yet
+    GamePosition wall;
+    wall.setSize(2);
+    Sprite* wallSprite = sprite();
+    helper->addWall(&wall, wallSprite, Vec2(1, 0));
+    Sprite* ground = groundSprite();
+    ASSERT_NE(ground, nullptr);
+    EXPECT_EQ(ground->getMaterial(), Material::get("ground_rect_green"));
+
+    pathFinder::setFree(41, 40, false);
+    struct Row {
+        Vec2 cell;
+        const char* material;
+    };
+    for (const Row& row : {Row{{20, 20}, "ground_rect_green"}, Row{{40, 40}, "ground_rect_red"},
+                           Row{{20, 20}, "ground_rect_green"}, Row{{2, 2}, "ground_rect_red"}}) {
+        SCOPED_TRACE(row.material);
+        helper->setPosition(row.cell);
+        const Vec2 at = row.cell + Vec2(1, 0);
+        EXPECT_EQ(ground->getMaterial(), Material::get(row.material));
+        EXPECT_EQ(wall.getPosition(), at);
+        const Vec2 wallCentre = centreOf(wallSprite);
+        const Vec2 groundCentre = centreOf(ground);
+        EXPECT_NEAR(wallCentre.x, map::cellToPos(at).x, 1e-3f);
+        EXPECT_NEAR(wallCentre.y, map::cellToPos(at).y, 1e-3f);
+        EXPECT_NEAR(groundCentre.x, map::cellToPos(at + Vec2(0.5f)).x, 1e-3f);
+        EXPECT_NEAR(groundCentre.y, map::cellToPos(at + Vec2(0.5f)).y, 1e-3f);
+    }
+    wallSprite->destroy();
+}
+
+TEST_F(WallsHelperTest, ClearingTwiceIsHarmlessAndWallsThatEndedAreSkipped) {
+    WallsHelper* helper = WallsHelper::getInstance();
+    {
+        auto gone = std::make_unique<GamePosition>();
+        Sprite* goneSprite = sprite();
+        helper->addWall(gone.get(), goneSprite, Vec2(0, 0));
+        goneSprite->destroy();
+    }
+    GamePosition kept;
+    helper->addWall(&kept, nullptr, Vec2(2, 0));
+    helper->setPosition(Vec2(30, 30));
+    EXPECT_EQ(kept.getPosition(), Vec2(32, 30));
+    EXPECT_EQ(Sprite::getNumObtained(), spritesBefore + 2) << "two ground rectangles";
+    helper->clearAll();
+    helper->clearAll();
+    EXPECT_EQ(Sprite::getNumObtained(), spritesBefore);
+    helper->setPosition(Vec2(10, 10));
+}
+
+}  // namespace
