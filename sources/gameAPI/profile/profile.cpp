@@ -256,6 +256,7 @@ GSQueue* getGameAPIQueue() { return gGameAPIQueue; }
 const char* getBaseUrl() { return gRequestBaseUrl.c_str(); }
 bool isStarBaseRequesting() { return gRequestStarBaseHandle != nullptr || gSearchStarBaseHandle != nullptr; }
 bool isRevenge() { return gIsRevenge; }
+bool isWarAttack() { return gIsWarAttack; }
 void setRevenge(bool revenge) { gIsRevenge = revenge; }
 
 void setSourceAccountId(const char* sourceId) {

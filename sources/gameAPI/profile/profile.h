@@ -51,6 +51,8 @@ const char* getBaseUrl();
 bool isStarBaseRequesting();
 // The current attack was requested as a revenge.
 bool isRevenge();
+// The base loaded for attack is a corporation-war base.
+bool isWarAttack();
 void setRevenge(bool revenge);
 // An account id sent once with the next own-base request.
 void setSourceAccountId(const char* sourceId);

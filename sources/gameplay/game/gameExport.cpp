@@ -2,6 +2,7 @@
 
 #include "ZEVEngine/native/lua/luaZevEngineExport.h"
 #include "sources/gameAPI/logic/Surfaces/SurfacesScriptExport.h"
+#include "sources/gameAPI/logic/attack/AttackInfoScriptExport.h"
 #include "sources/gameAPI/services/services_script_export.h"
 #include "sources/gameplay/UnitPathScriptExport.h"
 #include "sources/gameplay/border/starbase_border.h"
@@ -24,6 +25,7 @@ void registerAll() {
     scene_object_export::exportPositionClass();
     scene_object_export::exportObjectClass({});
     scene_object_export::exportMapFunctions();
+    attack_info_export::exportAll();
     unit_path_export::exportAll();
     effect_export::exportAll();
     camerahlx::exportScriptInterface();

@@ -1,74 +1,291 @@
+// The attack's life: load, the status machine with its countdowns, the start and finish exchanges with the
+// server, and the battle log set up as recorder or player.
 #include "sources/gameAPI/logic/attack/AttackInfo.h"
 
+#include <algorithm>
+#include <string>
+
+#include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/lua/luaZevCalls.h"
+#include "ZEVEngine/native/network/GSProtocol.h"
+#include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/Unlocks/Unlocks.h"
 #include "sources/gameAPI/logic/buildings/Building.h"
 #include "sources/gameAPI/logic/config_reader.h"
+#include "sources/gameAPI/logic/technology/techs.h"
+#include "sources/gameAPI/logic/units/units.h"
+#include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/proto/profile_data.pb.h"
+#include "sources/gameAPI/protocol/proto/pvp_match.pb.h"
+#include "sources/gameplay/game/GameAPIEventHandler.h"
+#include "sources/gameplay/game/game.h"
+#include "sources/root/game_events.h"
 
 namespace gameAPI {
+namespace {
 
-bool AttackInfo::load(const game_logic::profile_data::AttackModeData& data) {
+int32_t configSeconds(const char* key) {
+    return config_reader::getDuration(config_reader::document(ctAttack), key);
+}
+
+bool isLeagueRoundTutorial() { return getCurrentUnlocks().getState(Unlocks::LEAGUE_ROUND) == Unlocks::TUTORIAL; }
+
+}  // namespace
+
+AttackInfo::AttackInfo(StarBase* starBase) : mStarBase(starBase), mPlayerInfo(starBase, false) {
+    ZEV_ASSERT(starBase);
+    mSpawnedUnits.reserve(128);
+}
+
+AttackInfo::~AttackInfo() {
+    if (mStatus == sFinishing) event::unsubscribe(EVENT_ATTACK_FINISHED, this);
+    if (mStatus == sGoingToBattle) {
+        if (mStarBase && mStarBase->getListener()) mStarBase->getListener()->onLoadingAttackFinish();
+        event::unsubscribe(EVENT_ATTACK_STARTED, this);
+        event::unsubscribe(EVENT_RESOURCES_LOADING_FINISHED, this);
+    }
+}
+
+bool AttackInfo::isReplay() const { return mStarBase && mStarBase->getMode() == StarBase::modeReplay; }
+
+bool AttackInfo::isLiveAttack() const { return mStarBase && mStarBase->getMode() == StarBase::modeAttack; }
+
+void AttackInfo::setStatus(Status status) {
+    if (status == mStatus) return;
+    mStatus = status;
+    event::fire(EVENT_ATTACK_STATUS_CHANGED, nullptr);
+}
+
+void AttackInfo::setTimer(float seconds) {
+    const float shown = seconds < 0 ? 0 : seconds;
+    mAttackLog.logBattleTime(shown);
+    const bool changed = static_cast<int32_t>(seconds) != static_cast<int32_t>(mTimer);
+    mTimer = seconds;
+    if (changed && mStarBase && mStarBase->getListener()) mStarBase->getListener()->onBattleTimerSecondsChanged(shown);
+}
+
+bool AttackInfo::loadArmy(int32_t army,
+                          const google::protobuf::RepeatedPtrField<game_logic::units::UnitAttack>& units) {
+    for (const auto& unit : units) {
+        int32_t starport = -1;
+        if (army == 0 && unit.has_star_port_uid()) {
+            for (size_t i = 0; i < mStarports.size(); ++i)
+                if (mStarports[i].uid == unit.star_port_uid()) starport = static_cast<int32_t>(i);
+        }
+        if (!addUnitGroup(army, units::fromProto(unit.type()), static_cast<int32_t>(unit.level()),
+                          static_cast<int32_t>(unit.count()), starport))
+            return false;
+    }
+    return true;
+}
+
+bool AttackInfo::loadRecord(const game_logic::profile_data::AttackModeData& data) {
+    if (!mPlayerInfo.load(data.attacker_info())) return false;
+    mAttackerHQLevel = static_cast<int32_t>(data.hq_level());
     if (data.has_grab_resource_percent()) {
         mStoragesGrabPercent = static_cast<int32_t>(data.grab_resource_percent().storage_percent());
         mMinesGrabPercent = static_cast<int32_t>(data.grab_resource_percent().mine_percent());
     }
-    mIgnoreLootCoef = data.ignore_resource_loot_coef();
-    return mPlayerInfo.load(data.attacker_info());
+    const int64_t now = GSProtocol::getServerTimeCurrent();
+    const float maxCooldown = static_cast<float>(getInfo_MercenrariesCooldownTime());
+    for (const auto& port : data.star_ports()) {
+        if (mStarports.size() >= kMaxStarports) break;
+        Starport starport{port.uid(), static_cast<int32_t>(port.units_capacity()), 0};
+        if (port.has_mercenaries_cooldown_end())
+            starport.mercenariesCooldown =
+                std::clamp(static_cast<float>(static_cast<int64_t>(port.mercenaries_cooldown_end()) - now), 0.0f,
+                           maxCooldown);
+        mStarports.push_back(starport);
+    }
+    if (!loadArmy(0, data.units())) return false;
+    if (!mStarports.empty()) chooseStarport();
+    if (!loadArmy(1, data.reinforcement_units()) || !loadArmy(3, data.daily_units()) ||
+        !loadArmy(2, data.mercenary_units()))
+        return false;
+    for (const auto& tech : data.technologies())
+        if (!addTechGroup(0, techs::fromProto(tech.type()), static_cast<int32_t>(tech.level()),
+                          static_cast<int32_t>(tech.count())))
+            return false;
+    for (int32_t i = 0; i < 4 && i < data.trophies_by_stars_size(); ++i) mTrophiesByStars[i] = data.trophies_by_stars(i);
+    for (int32_t i = 0; i < 4 && i < data.war_points_by_stars_size(); ++i)
+        mWarPointsByStars[i] = data.war_points_by_stars(i);
+    mBattleTimeStart = data.has_battle_begin() ? static_cast<int32_t>(data.battle_begin()) : 0;
+    mBattleTimeEnd = data.has_battle_end() ? static_cast<int32_t>(data.battle_end()) : 0;
+    mHasNext = data.has_has_next() ? data.has_next() : true;
+    mIgnoreLootCoef = data.has_ignore_resource_loot_coef() && data.ignore_resource_loot_coef();
+    mTimerEnabled = data.has_timer_enabled() ? data.timer_enabled() : true;
+    return true;
+}
+
+bool AttackInfo::load(const game_logic::profile_data::AttackModeData& data) {
+    if (!isLiveAttack()) {
+        ZEV_ASSERT(mStarBase && mStarBase->getMode() == StarBase::modeAttack);
+        return false;
+    }
+    // Known before the star port is chosen, so that the choice may take an empty one.
+    mAllowEmptyStarports = data.has_select_empty_star_ports() && data.select_empty_star_ports();
+    if (!loadRecord(data) || !mAttackLog.setupRecorder()) return false;
+    if (data.has_attack_text()) mQuerySession = data.attack_text().substr(0, 511);
+    if (data.has_can_search_other()) mCanSearchOther = data.can_search_other();
+    for (const auto& hero : data.heroes()) {
+        const int32_t type = static_cast<int32_t>(hero.hero_type()) - 1;
+        if (type >= 0 && type < 3) mHeroAvailable[type] = true;
+    }
+    setStatus(sInited);
+    return true;
 }
 
 bool AttackInfo::loadReplay(const game_logic::profile_data::AttackModeData& data, const void* battleLog,
                             uint32_t length) {
-    if (!load(data)) return false;
-    mBattleLog.assign(static_cast<const char*>(battleLog), length);
-    mStatus = sInited;
-    return true;
-}
-
-void AttackInfo::update(float) {}
-
-void AttackInfo::unitMove(int32_t uid, const Vec2& position, const Vec2* points, int32_t count, float angle) {
-    if (mStatus != sBattle) return;
-    std::vector<Vec2> path;
-    if (points && count > 0) path.assign(points, points + count);
-    mUnitMoves.push_back({uid, position, std::move(path), angle});
-}
-
-bool AttackInfo::onBuildingDamaged(Building* building, int32_t, float) {
-    if (mStatus != sBattle || !building) return false;
-    if (building->getHealth() <= 0) countDestroyed(building);
-    return true;
-}
-
-void AttackInfo::onBuildingDestroyedAtLoad(Building* building) {
-    if (building) countDestroyed(building);
-}
-
-void AttackInfo::countDestroyed(const Building* building) {
-    if (building->isExcludedFromDestruction()) return;
-    ++mDestroyedCount;
-    if (building->getBuildingType() == Building::btHeadquarters) mHQDestroyed = true;
-}
-
-void AttackInfo::addLootable(resources::ResourceType type, int32_t amount) {
-    if (type < 0 || type >= resources::numResourceTypes) {
-        __zev_assert(__FILE__, __LINE__, "resourceType < numResourceTypes");
-        return;
+    if (!isReplay()) {
+        ZEV_ASSERT(mStarBase && mStarBase->getMode() == StarBase::modeReplay);
+        return false;
     }
-    mLootable[type] += amount;
+    mAllowEmptyStarports = true;
+    if (!loadRecord(data) || !mAttackLog.setupPlayer(battleLog, length)) return false;
+    setStatus(sInited);
+    return true;
 }
 
-void AttackInfo::onResourceLooted(Building*, resources::ResourceType type, int32_t amount) {
-    if (mStatus != sBattle || type < 0 || type >= resources::numResourceTypes) return;
-    mLootable[type] -= amount;
-    mLooted[type] += amount;
+bool AttackInfo::startPreview() {
+    if (mStatus != sInited) {
+        ZEV_ASSERT(mStatus == sInited);
+        return false;
+    }
+    for (int32_t type = 0; type < Building::numBuildingTypes; ++type)
+        if (const StarBase::BuildingList* buildings = mStarBase->getBuildingsOfType(type))
+            for (Building* building : *buildings) building->onAttackPrepare();
+    setStatus(sPreview);
+    setTimer(static_cast<float>(configSeconds("preview_time")));
+    return true;
 }
 
-int32_t AttackInfo::getLootable(resources::ResourceType type) const {
-    return type >= 0 && type < resources::numResourceTypes ? mLootable[type] : 0;
+bool AttackInfo::goToBattle() {
+    if (mStatus != sPreview) {
+        ZEV_ASSERT(mStatus == sPreview);
+        return false;
+    }
+    setStatus(sGoingToBattle);
+    if (isLiveAttack()) {
+        mStartConfirmed = false;
+        event::subscribe(EVENT_RESOURCES_LOADING_FINISHED, this);
+        if (mStarBase->getListener()) mStarBase->getListener()->onLoadingAttackStart();
+    } else if (isReplay()) {
+        startBattle();
+    }
+    return true;
 }
 
-int32_t AttackInfo::getLooted(resources::ResourceType type) const {
-    return type >= 0 && type < resources::numResourceTypes ? mLooted[type] : 0;
+void AttackInfo::onEvent(unsigned char event, void* data) {
+    if (event == EVENT_RESOURCES_LOADING_FINISHED) {
+        event::unsubscribe(EVENT_RESOURCES_LOADING_FINISHED, this);
+        mResourcesLoaded = !(data && *static_cast<bool*>(data));
+        event::subscribe(EVENT_ATTACK_STARTED, this);
+        if (mResourcesLoaded) {
+            const Starport* port = getStarport(mSelectedStarport);
+            const int32_t uid = mSelectedStarport >= 0 && port ? static_cast<int32_t>(port->uid) : -1;
+            if (!profile::requestAttackStart(uid)) {
+                event::unsubscribe(EVENT_ATTACK_STARTED, this);
+                event::fire(EVENT_GS_REQUEST_ERROR, nullptr);
+            }
+        }
+        checkStartPair();
+    } else if (event == EVENT_ATTACK_STARTED) {
+        event::unsubscribe(EVENT_ATTACK_STARTED, this);
+        mStartConfirmed = true;
+        checkStartPair();
+    } else if (event == EVENT_ATTACK_FINISHED) {
+        event::unsubscribe(EVENT_ATTACK_FINISHED, this);
+        if (mStatus != sFinishing) {
+            ZEV_ASSERT(mStatus == sFinishing);
+            return;
+        }
+        const auto* response = static_cast<const GSProtocol::Response*>(data);
+        game_logic::pvp_match::PVPMatch match;
+        if (response && response->data && response->dataSize > 0 &&
+            match.ParseFromArray(response->data, static_cast<int>(response->dataSize)))
+            mMatchLog.load(match);
+        setStatus(sFinished);
+    }
+}
+
+void AttackInfo::checkStartPair() {
+    if (!mStartConfirmed || !mResourcesLoaded) return;
+    mStartConfirmed = false;
+    mResourcesLoaded = false;
+    startBattle();
+}
+
+bool AttackInfo::startBattle() {
+    if (mStatus != sGoingToBattle) {
+        ZEV_ASSERT(mStatus == sGoingToBattle);
+        return false;
+    }
+    setStatus(sBattle);
+    mBuildingsToDestroy = 0;
+    for (int32_t type = 0; type < Building::numBuildingTypes; ++type)
+        if (const StarBase::BuildingList* buildings = mStarBase->getBuildingsOfType(type))
+            for (const Building* building : *buildings)
+                if (!building->isExcludedFromDestruction()) ++mBuildingsToDestroy;
+    if (isLiveAttack() && (mTimerEnabled || profile::isRevenge() || isLeagueRoundTutorial()) &&
+        mStarBase->getListener())
+        mStarBase->getListener()->onLoadingAttackFinish();
+    const bool interrupted = mBattleTimeStart > 0 && mBattleTimeEnd > 0 && mBattleTimeStart < mBattleTimeEnd;
+    setTimer(static_cast<float>(interrupted ? mBattleTimeEnd - mBattleTimeStart : configSeconds("battle_time")));
+    if (mAttackLog.getMode() == AttackLog::modePlayer) {
+        if (!mAttackLog.startPlaying(static_cast<int32_t>(mTimer))) return false;
+        setTimer(mAttackLog.getBattleTime());
+    } else if (mAttackLog.getMode() == AttackLog::modeRecorder && mTimerEnabled) {
+        mAttackLog.startRecording(static_cast<int32_t>(mTimer));
+    }
+    return true;
+}
+
+void AttackInfo::update(float dt) {
+    if (!mTimerEnabled) return;
+    if (mStatus == sPreview) {
+        setTimer(mTimer - dt);
+        if (mTimer <= 0 && !profile::isWarAttack()) {
+            setTimer(0);
+            goToBattle();
+        }
+    } else if (mStatus == sBattle) {
+        setTimer(isReplay() ? mAttackLog.getBattleTime() : mTimer - dt);
+        if (mTimer <= 0 && !isLeagueRoundTutorial()) {
+            setTimer(0);
+            if (!isReplay()) finishBattle("time_out");
+        }
+    }
+    for (Starport& port : mStarports)
+        if (port.mercenariesCooldown > 0.001f) port.mercenariesCooldown = std::max(port.mercenariesCooldown - dt, 0.0f);
+}
+
+bool AttackInfo::finishBattle(const char* reason) {
+    if (mStatus != sBattle) return false;
+    if (mAttackLog.getMode() == AttackLog::modePlayer) {
+        if (mAttackLog.getStatus() == AttackLog::sPlaying) mAttackLog.stopPlaying();
+    } else {
+        mAttackLog.finishRecording();
+    }
+    setStatus(sFinishing);
+    const int32_t battleTime = configSeconds("battle_time");
+    mBattleTime = std::clamp(battleTime - static_cast<int32_t>(mTimer), 0, std::max(battleTime, 0));
+    setTimer(0);
+    if (isLiveAttack()) {
+        const std::string stats = callLuaFunc<std::string>(nullptr, "getBattleAnalyticsString");
+        const std::string alive = callLuaFunc<std::string>(nullptr, "getBattleAliveUnitsString");
+        event::subscribe(EVENT_ATTACK_FINISHED, this);
+        if (!profile::requestAttackFinish(mResultFlag, stats.c_str(), alive.c_str(), reason ? reason : "",
+                                          mBattleTime)) {
+            event::unsubscribe(EVENT_ATTACK_FINISHED, this);
+            return false;
+        }
+    } else if (isReplay()) {
+        setStatus(sFinished);
+        game::setGameSpeed(1.0f);
+    }
+    return true;
 }
 
 int32_t AttackInfo::getInfo_resourceLootPercent(int32_t buildingType) {
@@ -77,8 +294,6 @@ int32_t AttackInfo::getInfo_resourceLootPercent(int32_t buildingType) {
     return percents.getElem(Building::getTypeName(static_cast<Building::BuildingType>(buildingType))).getInt(0);
 }
 
-int32_t AttackInfo::getInfo_MercenrariesCooldownTime() {
-    return config_reader::getDuration(config_reader::document(ctAttack), "mercenaries_cooldown");
-}
+int32_t AttackInfo::getInfo_MercenrariesCooldownTime() { return configSeconds("mercenaries_cooldown"); }
 
 }  // namespace gameAPI

@@ -4,12 +4,23 @@
 #include <string>
 #include <vector>
 
+#include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/math/vec2.h"
 
+#include "sources/gameAPI/logic/MatchLogs/MatchLog.h"
 #include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
+#include "sources/gameAPI/logic/attack/AttackLog.h"
+#include "sources/gameAPI/logic/resources/resources.h"
 
 namespace game_logic::profile_data {
 class AttackModeData;
+}
+namespace google::protobuf {
+template <typename T>
+class RepeatedPtrField;
+}
+namespace game_logic::units {
+class UnitAttack;
 }
 
 namespace gameAPI {
@@ -17,8 +28,10 @@ namespace gameAPI {
 class Building;
 class StarBase;
 
-// The attack or replay in progress: its state, the attacking player's record and the destruction count.
-class AttackInfo {
+// One attack of the local player on a foreign base (or its replay): the status machine with its preview and
+// battle countdowns, the attacker's armies, star ports and technologies, every landed unit, the loot and the
+// destruction count, and the battle log that records or replays it all.
+class AttackInfo : public event::Listener {
 public:
     enum Status : int32_t {
         sInvalid = 0,
@@ -29,22 +42,117 @@ public:
         sFinishing,
         sFinished,
     };
+    static constexpr int32_t kNumArmies = 4;
+    static constexpr int32_t kMaxStarports = 5;
+    static constexpr int32_t kNoType = 10;
 
-    explicit AttackInfo(StarBase* starBase) : mStarBase(starBase), mPlayerInfo(starBase, false) {}
+    struct UnitGroup {
+        int32_t type = kNoType;
+        int32_t level = 0;
+        int32_t count = 0;
+        int32_t spawned = 0;
+        int32_t killed = 0;
+    };
+    struct TechGroup {
+        int32_t type = kNoType;
+        int32_t level = 0;
+        int32_t count = 0;
+        int32_t used = 0;
+    };
+    struct Starport {
+        uint32_t uid = 0;
+        int32_t capacity = 0;
+        float mercenariesCooldown = 0;
+    };
+    struct SpawnedUnit {
+        int32_t group = 0;
+        int32_t army = 0;
+        float maxHealth = 0;
+        float health = 0;
+    };
+
+    explicit AttackInfo(StarBase* starBase);
+    ~AttackInfo();
+    AttackInfo(const AttackInfo&) = delete;
+    AttackInfo& operator=(const AttackInfo&) = delete;
+
+    void onEvent(unsigned char event, void* data) override;
 
     bool load(const game_logic::profile_data::AttackModeData& data);
     // A replay: the attack data with the recorded battle log; sets sInited when it loads.
     bool loadReplay(const game_logic::profile_data::AttackModeData& data, const void* battleLog, uint32_t length);
+    // One step of the countdowns and mercenary cooldowns, in seconds.
     void update(float dt);
 
-    Status getStatus() const { return mStatus; }
-    void setStatus(Status status) { mStatus = status; }
-    PlayerInfo& getPlayerInfo() { return mPlayerInfo; }
+    bool startPreview();
+    bool goToBattle();
+    bool startBattle();
+    bool finishBattle(const char* reason);
 
-    // Only in battle: counts a building destroyed once its health is 0.
+    Status getStatus() const { return mStatus; }
+    void setStatus(Status status);
+    StarBase* getStarBase() const { return mStarBase; }
+    PlayerInfo& getPlayerInfo() { return mPlayerInfo; }
+    AttackLog& getAttackLog() { return mAttackLog; }
+    // The countdown in whole seconds.
+    int32_t getDisplayRemainedTime() const { return static_cast<int32_t>(mTimer); }
+    float getTimer() const { return mTimer; }
+    int32_t getBattleTime() const { return mBattleTime; }
+    int32_t getHQLevel() const { return mAttackerHQLevel; }
+    bool canSearchOther() const { return mCanSearchOther; }
+    bool getHasNext() const { return mHasNext; }
+    bool getTimerEnabled() const { return mTimerEnabled; }
+    const std::string& getQuerySession() const { return mQuerySession; }
+    void setResultFlag() { mResultFlag = true; }
+    // The battle's record made from the finish answer.
+    MatchLog& getMatchLog() { return mMatchLog; }
+
+    // Armies, star ports and technologies.
+    bool addUnitGroup(int32_t army, int32_t unitType, int32_t level, int32_t count, int32_t starportIndex);
+    bool addTechGroup(int32_t army, int32_t techType, int32_t level, int32_t count);
+    bool selectStarport(int32_t index);
+    void clearUnitGroups(int32_t army);
+    int32_t getNumStarports() const { return static_cast<int32_t>(mStarports.size()); }
+    int32_t getSelectedStarport() const { return mSelectedStarport; }
+    const Starport* getStarport(int32_t index) const;
+    const UnitGroup* getUnitGroup(int32_t army, int32_t group) const;
+    int32_t getNumUnitGroups(int32_t army) const;
+    const TechGroup* getTechGroup(int32_t army, int32_t group) const;
+    int32_t getNumTechGroups(int32_t army) const;
+    float getMercenariesCooldown() const;
+    void setMaxMercenariesCooldown();
+    static void resetLastStarport() { sLastStarport = -1; }
+
+    // Battle operations: each updates the bookkeeping, queues its attack action and writes its log record.
+    int32_t unitSpawn(int32_t army, int32_t group, const Vec2& position);
+    bool hitUnit(int32_t uid, int32_t percent);
+    bool unitAttack(int32_t uid);
+    bool unitMove(int32_t uid, const Vec2& position, const Vec2* points, int32_t count, float angle);
+    bool unitTarget(int32_t uid, int32_t targetKind, int32_t targetUID);
+    bool setUnitShield(int32_t uid, bool on);
+    bool heroSpawn(int32_t heroType, const Vec2& position);
+    bool hitHero(int32_t heroType, int32_t heroUID, int32_t health);
+    bool heroAbility(int32_t heroUID, int32_t ability, float firstStart, float duration, float reload);
+    bool techUse(int32_t army, int32_t group, const Vec2& position);
+    bool techAction(int32_t a, int32_t b, int32_t c);
+    bool techUpdateBuff(int32_t a, int32_t b, int32_t c);
+    bool techFinish(int32_t uid);
+    bool towerTarget(const Building* tower, int32_t targetUID, bool targetIsUnit);
+    bool towerShot(const Building* tower);
+    const SpawnedUnit* getSpawnedUnit(int32_t uid) const;
+    int32_t getSpawnedUnitArmyType(int32_t uid) const;
+    bool isHeroAvailable(int32_t heroType) const;
+    // The attacker's heroes inventory is not kept yet: none, level 0.
+    int32_t getNumHeroes() const { return 0; }
+    int32_t getHeroLevelByType(int32_t) const { return 0; }
+    void setHeroAvailable(int32_t heroType, bool available);
+
+    // Building damage: counts a building destroyed once its health is 0, and tells the server the new percent.
     bool onBuildingDamaged(Building* building, int32_t percentLost, float damage);
     void onBuildingDestroyedAtLoad(Building* building);
     int32_t getDestroyedCount() const { return mDestroyedCount; }
+    int32_t getBuildingsToDestroy() const { return mBuildingsToDestroy; }
+    int32_t getDestroyedPercent() const;
     bool isHQDestroyed() const { return mHQDestroyed; }
 
     // Loot: grab percentages of the attack data (below 1: not given) and what the base offers and lost.
@@ -52,41 +160,74 @@ public:
     int32_t getStoragesGrabPercent() const { return mStoragesGrabPercent; }
     bool isIgnoreLootCoef() const { return mIgnoreLootCoef; }
     void addLootable(resources::ResourceType type, int32_t amount);
-    // Only in battle: the amount moves from available to looted.
-    void onResourceLooted(Building* storage, resources::ResourceType type, int32_t amount);
+    // Only in battle: the amount moves from available to looted; titan and energy go into the storage's hit.
+    bool onResourceLooted(Building* storage, resources::ResourceType type, int32_t amount);
     int32_t getLootable(resources::ResourceType type) const;
     int32_t getLooted(resources::ResourceType type) const;
+    // Looted times the loot factor and the attacker's active loot boost of the type; -1 for a wrong type.
+    int32_t getLootedWithBonuses(resources::ResourceType type) const;
+    // The attacker's amount plus the looted one; -1 for a wrong type.
+    int32_t getResultResource(resources::ResourceType type);
     // "resource_loot_percent" of the attack document for the type.
     static int32_t getInfo_resourceLootPercent(int32_t buildingType);
 
-    // A unit's new path (or its arrival, without points), kept during the battle only.
-    struct UnitMove {
-        int32_t uid;
-        Vec2 position;
-        std::vector<Vec2> points;
-        float angle;
-    };
-    void unitMove(int32_t uid, const Vec2& position, const Vec2* points, int32_t count, float angle);
-    const std::vector<UnitMove>& getUnitMoves() const { return mUnitMoves; }
+    // Trophies and war points at stake for 0 to 3 stars; 0 for another count.
+    int32_t getTrophiesForStars(int32_t stars) const;
+    int32_t getWarPointsForStars(int32_t stars) const;
 
     // "mercenaries_cooldown" of the attack document, in seconds.
     static int32_t getInfo_MercenrariesCooldownTime();
 
 private:
+    bool loadRecord(const game_logic::profile_data::AttackModeData& data);
+    bool loadArmy(int32_t army, const google::protobuf::RepeatedPtrField<game_logic::units::UnitAttack>& units);
+    void chooseStarport();
+    void setTimer(float seconds);
     void countDestroyed(const Building* building);
+    void checkStartPair();
+    UnitGroup* unitGroup(int32_t army, int32_t group);
+    bool isValidUnitUID(int32_t uid) const;
+    bool isReplay() const;
+    bool isLiveAttack() const;
+
+    static int32_t sLastStarport;
 
     StarBase* mStarBase;
+    bool mHeroAvailable[3] = {};
     Status mStatus = sInvalid;
-    PlayerInfo mPlayerInfo;
-    std::string mBattleLog;
-    int32_t mDestroyedCount = 0;
-    int32_t mMinesGrabPercent = 0;
-    int32_t mStoragesGrabPercent = 0;
-    bool mIgnoreLootCoef = false;
+    float mTimer = 0;
+    std::vector<UnitGroup> mArmies[kNumArmies];
+    std::vector<UnitGroup> mArmiesByStarport[kMaxStarports];
+    std::vector<Starport> mStarports;
+    int32_t mSelectedStarport = -1;
+    std::vector<TechGroup> mTechs[kNumArmies];
     int32_t mLootable[resources::numResourceTypes] = {};
     int32_t mLooted[resources::numResourceTypes] = {};
+    float mLootFactor = 1.0f;
+    int32_t mBuildingsToDestroy = 0;
+    int32_t mDestroyedCount = 0;
     bool mHQDestroyed = false;
-    std::vector<UnitMove> mUnitMoves;
+    PlayerInfo mPlayerInfo;
+    int32_t mAttackerHQLevel = 0;
+    std::vector<SpawnedUnit> mSpawnedUnits;
+    AttackLog mAttackLog;
+    std::string mQuerySession;
+    bool mCanSearchOther = false;
+    bool mStartConfirmed = false;
+    bool mResourcesLoaded = false;
+    int32_t mBattleTimeStart = 0;
+    int32_t mBattleTimeEnd = 0;
+    MatchLog mMatchLog;
+    int32_t mTrophiesByStars[4] = {};
+    int32_t mWarPointsByStars[4] = {};
+    int32_t mMinesGrabPercent = 0;
+    int32_t mStoragesGrabPercent = 0;
+    bool mResultFlag = false;
+    bool mHasNext = true;
+    bool mIgnoreLootCoef = false;
+    bool mTimerEnabled = true;
+    int32_t mBattleTime = 0;
+    bool mAllowEmptyStarports = false;
 };
 
 }  // namespace gameAPI

@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
     AllModes, StarBaseModesTest,
     ::testing::Values(ModeCase{StarBase::modeOwn, true, 0, 3, 42, gameAPI::AttackInfo::sInvalid},
                       ModeCase{StarBase::modeGuest, true, 0, 2, 100, gameAPI::AttackInfo::sInvalid},
-                      ModeCase{StarBase::modeAttack, false, 30 + 180 + 120, 1, 100, gameAPI::AttackInfo::sInvalid},
+                      ModeCase{StarBase::modeAttack, false, 30 + 180 + 120, 1, 100, gameAPI::AttackInfo::sInited},
                       ModeCase{StarBase::modeReplay, false, 0, 1, 100, gameAPI::AttackInfo::sInited},
                       ModeCase{StarBase::modeDeveloper, true, 0, 3, 100, gameAPI::AttackInfo::sInvalid},
                       ModeCase{StarBase::modeEditor, true, 0, 3, 100, gameAPI::AttackInfo::sInvalid}),
