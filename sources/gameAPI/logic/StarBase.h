@@ -243,7 +243,6 @@ public:
     int32_t getShopItemCrystalCost(const char* item) const;
     bool canBuyShopItem(const char* item) const;
     bool buyShopItem(const char* item);
-    bool addPurchasedCrystals(int32_t crystals, const char* transactionId, const char* purchaseKey);
     bool removeReinforcementsFromStarport(int32_t starPortUID, int32_t unitType, int32_t count);
     bool ignorePlayerInChat(const char* playerId);
     bool blamePlayerInChat(const char* playerId);

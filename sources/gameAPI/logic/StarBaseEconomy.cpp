@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstring>
 
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "sources/gameAPI/logic/StarBase.h"
@@ -15,12 +14,6 @@ namespace {
 using gameAPI::BaseStorage;
 using gameAPI::Building;
 using gameAPI::resources::ResourceType;
-
-constexpr int32_t kBuyCrystalsAction = 33;
-constexpr size_t kMaxPurchaseText = 39;
-
-// A purchase text too long for an action argument goes as an empty one.
-const char* purchaseText(const char* text) { return std::strlen(text) > kMaxPurchaseText ? "" : text; }
 
 // Applies a percent bonus in single precision and truncates.
 int32_t withPercent(float value, int32_t percent) {
@@ -214,19 +207,6 @@ bool StarBase::addCrystals(int32_t count, const char* reason) {
     }
     mPlayerInfo.setCrystals(static_cast<int32_t>(newCrystals));
     if (mListener) mListener->onCrystalsChange(count, reason);
-    return true;
-}
-
-bool StarBase::addPurchasedCrystals(int32_t crystals, const char* transactionId, const char* purchaseKey) {
-    if (crystals < 1 || !transactionId || !purchaseKey) {
-        ZEV_ASSERT(!"crystals > 0 && transactionId && purchaseItem");
-        return false;
-    }
-    if (!addCrystals(crystals, "buy crystals")) return false;
-    const protocol::ActionParam params[] = {protocol::ActionParam::makeInt("count", crystals),
-                                            protocol::ActionParam::makeString("transaction_id", purchaseText(transactionId)),
-                                            protocol::ActionParam::makeString("purchase_key", purchaseText(purchaseKey))};
-    protocol::addStarBaseAction(kBuyCrystalsAction, params, 3);
     return true;
 }
 

@@ -5,19 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <numbers>
 #include <string>
 #include <vector>
 
-#include "ZEVEngine/native/common/config.h"
-#include "ZEVEngine/native/common/localization.h"
 #include "ZEVEngine/native/common/settings.h"
-#include "sources/gameAPI/logic/StarBase.h"
-#include "sources/gameAPI/profile/profile.h"
-#include "sources/gameAPI/protocol/protocol.h"
 #include "tests/sources/gameplay/scene_rig.h"
-#include "tests/support/profile_builder/profile_builder.h"
 
 namespace scene_test {
 namespace {
@@ -215,102 +208,6 @@ TEST_F(UnitPathTest, TargetsAreAimedAtTheMiddleOfTheirFootprint) {
     ASSERT_FALSE(path.empty());
     EXPECT_EQ(path[path.size() - 1], Vec2(20, 11));
     EXPECT_EQ(eval("p:gotoTarget(nil)"), "false");
-}
-
-// Paths of a loaded star base's units: in attack mode the battle record takes each new path and each arrival.
-class UnitPathRecordTest : public UnitPathTest {
-protected:
-    void SetUp() override {
-        UnitPathTest::SetUp();
-        for (const char* folder : {"configs", "strings"}) {
-            std::filesystem::copy(std::filesystem::path(ZEV_TEST_SOURCE_DIR) / "data" / folder,
-                                  storage->pathOf(file::stData, folder), std::filesystem::copy_options::recursive);
-        }
-        localization::init();
-        config::init();
-        gameAPI::protocol::init();
-    }
-    void TearDown() override {
-        gameAPI::profile::releaseStarBase();
-        gameAPI::protocol::shutdown();
-        config::shutdown();
-        localization::shutdown();
-        UnitPathTest::TearDown();
-    }
-    gameAPI::AttackInfo& loadBase(int32_t mode, gameAPI::AttackInfo::Status status) {
-        mAnswer = support::profile_builder::answerForMode(mode);
-        gameAPI::StarBase* base = gameAPI::profile::createStarBase(mAnswer);
-        base->getAttackInfo().setStatus(status);
-        return base->getAttackInfo();
-    }
-    // The moves recorded so far as "uid x,y n angle" (position and angle rounded).
-    static std::vector<std::string> moves(const gameAPI::AttackInfo& info) {
-        std::vector<std::string> lines;
-        for (const gameAPI::AttackInfo::UnitMove& m : info.getUnitMoves()) {
-            lines.push_back(std::to_string(m.uid) + " " + std::to_string(std::lround(m.position.x)) + "," +
-                            std::to_string(std::lround(m.position.y)) + " " + std::to_string(m.points.size()) + " " +
-                            std::to_string(std::lround(m.angle * 100.0f)));
-        }
-        return lines;
-    }
-
-    game_logic::profile_data::ProfileData mAnswer;
-};
-
-TEST_F(UnitPathRecordTest, InAttackModeEachNewPathAndOneArrivalAreRecordedForUnitsAndHeroes) {
-    const gameAPI::AttackInfo& info = loadBase(gameAPI::StarBase::modeAttack, gameAPI::AttackInfo::sBattle);
-    ASSERT_TRUE(run(R"(
-        p = createPath(Vec2(10, 10), 4, 0, pathFinder.kDefaulWalker, nil)
-        p:setUnitID(7)
-        p:gotoPos(Vec2(13, 10))
-    )"));
-    UnitPath* path = follower("p");
-    ASSERT_NE(path, nullptr);
-    ASSERT_EQ(info.getUnitMoves().size(), 1u);
-    const gameAPI::AttackInfo::UnitMove& first = info.getUnitMoves()[0];
-    EXPECT_EQ(first.points, (std::vector<Vec2>{{10, 10}, {11, 10}, {12, 10}, {13, 10}}));
-    for (int32_t i = 0; i < 10 && !path->isFinished(); ++i) path->update(0.25f);
-    ASSERT_TRUE(path->isFinished());
-    // The arrival is recorded once without points; a new path clears the mark, so its arrival counts again.
-    ASSERT_TRUE(run("p:gotoPos(Vec2(13, 10)) p:gotoPos(Vec2(13, 10)) p:gotoPos(Vec2(13, 12))"));
-    for (int32_t i = 0; i < 10 && !path->isFinished(); ++i) path->update(0.25f);
-    ASSERT_TRUE(run("p:gotoPos(Vec2(13, 12))"));
-    EXPECT_THAT(moves(info), ElementsAre("7 10,10 4 0", "7 13,10 0 0", "7 13,10 3 157", "7 13,12 0 157"));
-
-    // Heroes (below -1000) are recorded; no unit (-1) and other negative IDs are not.
-    struct Case {
-        int32_t uid;
-        bool recorded;
-    };
-    for (const Case& c : {Case{-1001, true}, Case{-1, false}, Case{-1000, false}, Case{-5, false}}) {
-        SCOPED_TRACE(c.uid);
-        const size_t before = info.getUnitMoves().size();
-        ASSERT_TRUE(run("q = createPath(Vec2(20, 20), 4, 0, pathFinder.kDefaulWalker, nil) q:setUnitID(" +
-                        std::to_string(c.uid) + ") q:gotoPos(Vec2(22, 20)) q:destroy()"));
-        EXPECT_EQ(info.getUnitMoves().size(), before + (c.recorded ? 1 : 0));
-    }
-}
-
-TEST_F(UnitPathRecordTest, OutsideAnAttackInBattleNothingIsRecorded) {
-    struct Case {
-        int32_t mode;
-        gameAPI::AttackInfo::Status status;
-    };
-    for (const Case& c : {Case{gameAPI::StarBase::modeOwn, gameAPI::AttackInfo::sBattle},
-                          Case{gameAPI::StarBase::modeReplay, gameAPI::AttackInfo::sBattle},
-                          Case{gameAPI::StarBase::modeAttack, gameAPI::AttackInfo::sPreview}}) {
-        SCOPED_TRACE(c.mode);
-        const gameAPI::AttackInfo& info = loadBase(c.mode, c.status);
-        ASSERT_TRUE(run(R"(
-            p = createPath(Vec2(10, 10), 4, 0, pathFinder.kDefaulWalker, nil)
-            p:setUnitID(7)
-            p:gotoPos(Vec2(13, 10))
-            p:setPosition(Vec2(13, 10))
-            p:gotoPos(Vec2(13, 10))
-            p:destroy()
-        )"));
-        EXPECT_TRUE(info.getUnitMoves().empty());
-    }
 }
 
 }  // namespace

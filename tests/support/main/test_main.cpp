@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include <csignal>
+#include <cstdlib>
 
 #ifdef __SANITIZE_ADDRESS__
 // The sanitizer runtime of GCC 12 takes a dynamic TLS block that happens to start 16 bytes into a page for an
@@ -13,6 +14,10 @@ extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr
 int main(int argc, char** argv) {
     // A peer that closes its socket must give EPIPE, not end the process.
     std::signal(SIGPIPE, SIG_IGN);
+    // Tests talk to loopback servers only: any other address goes to a closed loopback port instead of the
+    // network (no name lookup leaves the machine).
+    for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY"}) setenv(name, "http://127.0.0.1:9", 1);
+    for (const char* name : {"no_proxy", "NO_PROXY"}) setenv(name, "127.0.0.1,localhost", 1);
     ::testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();
 }
