@@ -12,6 +12,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "bench/support/star_base_modules.h"
 #include "ZEVEngine/native/common/config.h"
 #include "ZEVEngine/native/common/localization.h"
 #include "ZEVEngine/native/core/event.h"
@@ -26,37 +27,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // The configuration over the sample data folder; made once for the program.
-struct Rig {
-    Rig() {
-        mCache = std::filesystem::temp_directory_path() / ("zev_bench_army_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(mCache);
-        EngineInitParams params;
-        setDefaultInitParams(params);
-        std::snprintf(params.dataPath, sizeof(params.dataPath), "%s/data", ZEV_TEST_SOURCE_DIR);
-        for (char* path : {params.documentsPath, params.persistentStoragePath, params.cachePath, params.localPath})
-            std::snprintf(path, 256, "%s", mCache.c_str());
-        app::storeInitParams(params);
-        event::init();
-        plist::init();
-        file::init();
-        localization::init();
-        config::init();
-    }
-    ~Rig() {
-        config::shutdown();
-        localization::shutdown();
-        file::shutdown();
-        plist::shutdown();
-        event::shutdown();
-        std::filesystem::remove_all(mCache);
-    }
-    std::filesystem::path mCache;
-};
-
-Rig& rig() {
-    static Rig instance;
-    return instance;
-}
+void startModules() { static bench_support::StarBaseModules modules("army"); }
 
 // The four values of one type and level through the accessors.
 float throughAccessors(int32_t type, int32_t level) {
@@ -93,7 +64,7 @@ double secondsPerValue(Read read, int32_t rounds, float& sink) {
 }
 
 void BM_BattleAccessors(benchmark::State& state) {
-    rig();
+    startModules();
     float sink = 0;
     double accessor = 0;
     double bare = 0;

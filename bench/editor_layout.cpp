@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/support/star_base_modules.h"
 #include "ZEVEngine/native/common/config.h"
 #include "ZEVEngine/native/common/localization.h"
 #include "ZEVEngine/native/core/Vary.h"
@@ -67,22 +68,9 @@ ProfileData fullLayout() {
 
 // The engine modules the star base reads, over the sample data folder, and the editor base; made once.
 struct Rig {
+    bench_support::StarBaseModules modules{"editor"};
+
     Rig() {
-        mCache = std::filesystem::temp_directory_path() / ("zev_bench_editor_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(mCache);
-        EngineInitParams params;
-        setDefaultInitParams(params);
-        std::snprintf(params.dataPath, sizeof(params.dataPath), "%s/data", ZEV_TEST_SOURCE_DIR);
-        for (char* path : {params.documentsPath, params.persistentStoragePath, params.cachePath, params.localPath})
-            std::snprintf(path, 256, "%s", mCache.c_str());
-        app::storeInitParams(params);
-        event::init();
-        plist::init();
-        file::init();
-        localization::init();
-        config::init();
-        vary::init();
-        vary::createQueue(root::kGameAPIQueue, root::kGameAPIQueueDesc);
         mAnswer = fullLayout();
         base = new StarBase(&mAnswer);
         // The plain form: the same entries and whether each is placed.
@@ -96,13 +84,6 @@ struct Rig {
     }
     ~Rig() {
         delete base;
-        vary::shutdown();
-        config::shutdown();
-        localization::shutdown();
-        file::shutdown();
-        plist::shutdown();
-        event::shutdown();
-        std::filesystem::remove_all(mCache);
     }
 
     StarBase* base = nullptr;
@@ -110,7 +91,6 @@ struct Rig {
     std::vector<bool> placed[StarBaseEditor::numBuildGroups];
 
 private:
-    std::filesystem::path mCache;
     ProfileData mAnswer;
 };
 

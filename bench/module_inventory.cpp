@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/support/star_base_modules.h"
 #include "ZEVEngine/native/app/app.h"
 #include "ZEVEngine/native/common/config.h"
 #include "ZEVEngine/native/common/localization.h"
@@ -67,42 +68,21 @@ PlayerModules fullInventory() {
 
 // The engine modules the inventory reads, over the sample data folder, and a least own base; made once.
 struct Rig {
+    bench_support::StarBaseModules modules{"inventory"};
+
     Rig() {
-        mCache = std::filesystem::temp_directory_path() / ("zev_bench_inventory_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(mCache);
-        EngineInitParams params;
-        setDefaultInitParams(params);
-        std::snprintf(params.dataPath, sizeof(params.dataPath), "%s/data", ZEV_TEST_SOURCE_DIR);
-        for (char* path : {params.documentsPath, params.persistentStoragePath, params.cachePath, params.localPath})
-            std::snprintf(path, 256, "%s", mCache.c_str());
-        app::storeInitParams(params);
-        event::init();
-        plist::init();
-        file::init();
-        localization::init();
-        config::init();
-        vary::init();
-        vary::createQueue(root::kGameAPIQueue, root::kGameAPIQueueDesc);
         mAnswer = support::profile_builder::answerForMode(gameAPI::StarBase::modeOwn);
         base = new gameAPI::StarBase(&mAnswer);
         bytes = fullInventory().SerializeAsString();
     }
     ~Rig() {
         delete base;
-        vary::shutdown();
-        config::shutdown();
-        localization::shutdown();
-        file::shutdown();
-        plist::shutdown();
-        event::shutdown();
-        std::filesystem::remove_all(mCache);
     }
 
     gameAPI::StarBase* base = nullptr;
     std::string bytes;
 
 private:
-    std::filesystem::path mCache;
     support::profile_builder::ProfileData mAnswer;
 };
 

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/star_base_modules.h"
 #include "ZEVEngine/native/common/config.h"
 #include "ZEVEngine/native/common/localization.h"
 #include "ZEVEngine/native/core/Vary.h"
@@ -54,38 +55,13 @@ using game_logic::profile_data::ProfileData;
 
 // The engine modules the star base reads, over the sample data folder; made once for the program.
 struct Rig {
+    bench_support::StarBaseModules modules{"starbase"};
+
     Rig() {
-        mCache = std::filesystem::temp_directory_path() / ("zev_bench_starbase_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(mCache);
-        EngineInitParams params;
-        setDefaultInitParams(params);
-        std::snprintf(params.dataPath, sizeof(params.dataPath), "%s/data", ZEV_TEST_SOURCE_DIR);
-        for (char* path : {params.documentsPath, params.persistentStoragePath, params.cachePath, params.localPath})
-            std::snprintf(path, 256, "%s", mCache.c_str());
-        app::storeInitParams(params);
-        event::init();
-        plist::init();
-        file::init();
-        localization::init();
-        config::init();
-        vary::init();
-        vary::createQueue(root::kGameAPIQueue, root::kGameAPIQueueDesc);
         bytes = support::profile_builder::serialise(support::profile_builder::largestBase());
-    }
-    ~Rig() {
-        vary::shutdown();
-        config::shutdown();
-        localization::shutdown();
-        file::shutdown();
-        plist::shutdown();
-        event::shutdown();
-        std::filesystem::remove_all(mCache);
     }
 
     std::string bytes;
-
-private:
-    std::filesystem::path mCache;
 };
 
 Rig& rig() {

@@ -47,7 +47,7 @@ is_standard_header() {
 
 while IFS=$'\t' read -r file line inc; do
   case "$inc" in
-    ZEVEngine/native/*|ZEVEngine/ios/*|sources/*|frameworks/*|tests/*|tools/*) ;;
+    ZEVEngine/native/*|ZEVEngine/ios/*|sources/*|frameworks/*|tests/*|tools/*|bench/*) ;;
     *) fail "$file" "$line" "include does not name its path from the top of the tree" "$inc"; continue ;;
   esac
   if [ ! -f "$inc" ]; then

@@ -52,7 +52,7 @@ inline std::string modulesDocumentBody(int32_t maxLevel = 9) {
            "</dict>";
 }
 
-struct ModuleSpec {
+struct ModuleFixture {
     uint32_t uid;
     int32_t type;
     int32_t tier;
@@ -63,16 +63,16 @@ struct ModuleSpec {
     bool blocked = false;
 };
 
-inline void fillModule(game_logic::modules::Module* record, const ModuleSpec& spec) {
-    record->set_uid(spec.uid);
-    record->set_module_type(static_cast<game_logic::modules::ModuleType>(spec.type + 1));
-    record->set_tier_type(static_cast<game_logic::modules::TierType>(spec.tier + 1));
-    record->set_level(spec.level);
-    for (int32_t attribute : spec.attributes)
+inline void fillModule(game_logic::modules::Module* record, const ModuleFixture& fixture) {
+    record->set_uid(fixture.uid);
+    record->set_module_type(static_cast<game_logic::modules::ModuleType>(fixture.type + 1));
+    record->set_tier_type(static_cast<game_logic::modules::TierType>(fixture.tier + 1));
+    record->set_level(fixture.level);
+    for (int32_t attribute : fixture.attributes)
         record->add_attributes(static_cast<game_logic::modules::ModuleAttribute>(attribute));
-    record->set_is_active(spec.active);
-    record->set_is_in_temporary_slot(spec.temporary);
-    record->set_is_require_user_action(spec.blocked);
+    record->set_is_active(fixture.active);
+    record->set_is_in_temporary_slot(fixture.temporary);
+    record->set_is_require_user_action(fixture.blocked);
 }
 
 inline void addBox(game_logic::modules::PlayerModules& modules, uint32_t uid, int32_t tier, bool blocked = false) {
@@ -83,11 +83,11 @@ inline void addBox(game_logic::modules::PlayerModules& modules, uint32_t uid, in
     box->set_is_require_user_action(blocked);
 }
 
-inline game_logic::modules::PlayerModules playerModules(uint32_t slots, std::initializer_list<ModuleSpec> specs) {
+inline game_logic::modules::PlayerModules playerModules(uint32_t slots, std::initializer_list<ModuleFixture> list) {
     game_logic::modules::PlayerModules modules;
     modules.set_marker(1);
     modules.set_num_slots(slots);
-    for (const ModuleSpec& spec : specs) fillModule(modules.add_modules(), spec);
+    for (const ModuleFixture& fixture : list) fillModule(modules.add_modules(), fixture);
     return modules;
 }
 
