@@ -1,6 +1,7 @@
 #include "sources/gameplay/game/gameExport.h"
 
 #include "ZEVEngine/native/lua/luaZevEngineExport.h"
+#include "sources/gameAPI/logic/OfferForAdvisor/OfferForAdvisor.h"
 #include "sources/gameAPI/logic/Surfaces/SurfacesScriptExport.h"
 #include "sources/gameAPI/logic/attack/AttackInfoScriptExport.h"
 #include "sources/gameAPI/services/services_script_export.h"
@@ -9,11 +10,14 @@
 #include "sources/gameplay/camera/camerahlx.h"
 #include "sources/gameplay/effects/EffectScriptExport.h"
 #include "sources/gameplay/game/TextureModeScriptExport.h"
+#include "sources/gameplay/game/game.h"
 #include "sources/gameplay/game/game_script_export.h"
 #include "sources/gameplay/map/GameLuaObjectScriptExport.h"
 #include "sources/gameplay/placement_rects/WallsHelperScriptExport.h"
 #include "sources/pages/PageScriptExport.h"
 #include "sources/root/root_script_export.h"
+#include "sources/tools/SoundScriptExport.h"
+#include "sources/tools/ToolsScriptExport.h"
 
 namespace game_export {
 
@@ -22,18 +26,49 @@ void registerAll() {
     if (registered) return;
     registered = true;
     luaZevEngineExport::registerAll();
+
+    // Tools.
+    tools_export::exportTimeAndSpriteFunctions();
+    tools_export::exportAnimationFunctions();
+    tools_export::exportConfigConstants();
+    tools_export::exportQueryFunctions();
+
+    // Map objects and their logics.
     scene_object_export::exportPositionClass();
     scene_object_export::exportObjectClass({});
     scene_object_export::exportMapFunctions();
+
+    // The star base's own interface: constants, then classes and functions.
+    walls_helper_export::exportClass();
+
+    // Advisors, army lookups, shops, corporation and tutorial.
+
+    // Online features.
     attack_info_export::exportAll();
+    game::exportActionClass();
+
+    // Sound manager, paths, effects, game sounds and music.
+    sound_export::exportSoundManagerClass();
     unit_path_export::exportAll();
     effect_export::exportAll();
     camerahlx::exportScriptInterface();
     starbase_border::exportScriptFunctions();
-    walls_helper_export::exportClass();
+    sound_export::exportMusicManagerClass();
+
+    // News, page and publisher.
+    page_export::exportPageClassAndPublisher();
+
+    // The game object's own state.
+    game::setDownloadSizeCallbackEnabled(false);
+    gameAPI::getOfferForAdvisor();
+
+    // Game session.
+    game::exportSessionScriptInterface();
+
+    // Units outside the game's interface proper.
     page_export::registerAll();
     surfaces_export::registerAll();
-    game::exportSessionScriptInterface();
+    game::exportSessionExtras();
     root::exportScriptFunctions();
     services_export::registerAll();
     texture_mode_export::exportFunctions();
