@@ -16,6 +16,7 @@
 #include "sources/gameplay/placement_rects/WallsHelperScriptExport.h"
 #include "sources/pages/PageScriptExport.h"
 #include "sources/root/root_script_export.h"
+#include "sources/tools/GameAccountScriptExport.h"
 #include "sources/tools/SoundScriptExport.h"
 #include "sources/tools/ToolsScriptExport.h"
 
@@ -70,6 +71,7 @@ void registerAll() {
     surfaces_export::registerAll();
     game::exportSessionExtras();
     root::exportScriptFunctions();
+    game_account_export::exportFunctions();
     services_export::registerAll();
     texture_mode_export::exportFunctions();
 }
