@@ -71,15 +71,33 @@ void BM_FillTextVsThreeRenders(benchmark::State& state) {
             text->setup("", "mono", 16, 0xFFFFFFFF, {kWidth, 2048}, UIPText::cmParentFit, false, false);
 
             const std::string full = markedUpText();
+            const std::vector<uint32_t> all = codePoints(full);
+            const int32_t length = int32_t(all.size()) - 1;
             const int32_t count = rich_text::visibleLength(full.c_str());
-            // The cut falls inside the last word of a line, so the fill renders three times.
-            float progress = 0.0f;
-            const std::string shown = full.substr(0, 500);
-            const std::string word = full.substr(0, full.find(' ', 500));
-            std::string broken = shown;
-            broken[broken.rfind(' ')] = '\n';
-            progress = float(rich_text::visibleLength(shown.c_str()) + 1) / float(count);
-            const std::vector<uint32_t> texts[] = {codePoints(word), codePoints(shown), codePoints(broken)};
+            // The first cut inside a word that wraps once finished: the fill then renders three times.
+            std::vector<uint32_t> texts[3];
+            int32_t visible = 300;
+            for (; visible < count; ++visible) {
+                const int32_t cut = rich_text::positionOfVisible(all.data(), length, visible);
+                if (all[size_t(cut - 1)] == ' ') continue;
+                int32_t end = cut;
+                while (end < length && all[size_t(end)] != ' ') ++end;
+                texts[0].assign(all.begin(), all.begin() + end);
+                texts[1].assign(all.begin(), all.begin() + cut);
+                for (std::vector<uint32_t>* t : {&texts[0], &texts[1]}) t->push_back(0);
+                text->fillText(texts[0].data());
+                const float wordHeight = element->getSize().y;
+                text->fillText(texts[1].data());
+                if (wordHeight <= element->getSize().y) continue;
+                texts[2] = texts[1];
+                for (int32_t i = cut - 1; i > 0; --i)
+                    if (texts[2][size_t(i)] == ' ') {
+                        texts[2][size_t(i)] = '\n';
+                        break;
+                    }
+                break;
+            }
+            const float progress = (float(visible) + 0.5f) / float(count);
 
             double fill = 0.0, renders = 0.0;
             for (auto _ : state) {
