@@ -44,13 +44,13 @@ Sprite* createSprite(const char* materialName, int32_t layer, Vec2 position) {
 }
 
 Sprite* createTextSprite(const char* text, int32_t maxWidth, int32_t layer, Vec2 position, int32_t spriteFlags,
-                         const char* fontName, int32_t fontSize, int32_t color, int32_t, int32_t maxHeight,
+                         const char* fontName, int32_t fontSize, uint32_t color, int32_t, int32_t maxHeight,
                          bool centredLines) {
     const placed_sprites::TextValues values{.maxWidth = maxWidth == 0 ? kTextBoxLimit : maxWidth,
                                             .maxHeight = maxHeight <= 0 ? kTextBoxLimit : maxHeight,
                                             .flags = centredLines ? 1u : 0u};
     return placed_sprites::createText(text, values, layer, position.x, position.y, static_cast<uint16_t>(spriteFlags),
-                                      fontName, fontSize, static_cast<uint32_t>(color), kTextSpriteAlignment);
+                                      fontName, fontSize, color, kTextSpriteAlignment);
 }
 
 void destroySprite(Sprite* sprite) {
@@ -88,8 +88,8 @@ void adjustSpriteColor(Sprite* sprite, float hue, float saturation, float bright
         matrix->adjustColor(hue, saturation, brightness);
 }
 
+// An index outside the documents is reported by the configuration module and gives an empty element.
 ScriptElem getConfig(int32_t index) {
-    ZEV_ASSERT(index >= 0 && index < static_cast<int32_t>(config::gNumConfigs) && "index < gNumConfigs");
     return ScriptElem{config::get(static_cast<ConfigType>(index)), 0};
 }
 

@@ -206,6 +206,15 @@ TEST_F(ToolsScriptTest, HandlesOfOneObjectDifferButNameTheSameObject) {
     EXPECT_TRUE(run("tools_destroySprite(s) tools_destroySprite(t) tools_destroySprite(nil)"));
 }
 
+TEST_F(ToolsScriptTest, TextSpritesAndConfigurationElements) {
+    ASSERT_TRUE(run("t = tools_createTextSprite('Hi', 0, 2, Vec2(1, 1), 0, 'mono', 16, 0xFFFFFFFF, 0, 0, true)"));
+    EXPECT_EQ(eval("t ~= nil"), "true");
+    EXPECT_EQ(eval("tools_createTextSprite('Hi', 0, 2, Vec2(1, 1), 0, 'no_font', 16, 0xFFFFFFFF, 0, 0, false)"), "nil");
+    EXPECT_TRUE(run("tools_destroySprite(t)"));
+    EXPECT_EQ(eval("config_get(99):isValid()"), "false");
+    expectAssert("index < gNumConfigs");
+}
+
 TEST_F(ToolsScriptTest, IconsAreFoundByTheirEndingsButNotAsPlainPvrtc) {
     storage->writeFile(file::stData, "icons/a.webp", "x");
     storage->writeFile(file::stData, "icons/b.png", "x");
