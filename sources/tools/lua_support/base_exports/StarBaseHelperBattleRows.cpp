@@ -18,7 +18,7 @@ constexpr UnitType kNoUnitType = static_cast<UnitType>(units::numUnitTypes);
 // A group of an army; a missing group is reported.
 const AttackInfo::UnitGroup* groupOf(StarBase* b, int32_t army, int32_t group) {
     const AttackInfo::UnitGroup* found = b->getAttackInfo().getUnitGroup(army, group);
-    if (!found) ZEV_ASSERT(!"(uint)group < groups.size()");
+    if (!found) __zev_assert(__FILE__, __LINE__, "(uint)group < groups.size()");
     return found;
 }
 
@@ -33,7 +33,7 @@ int32_t sumOver(StarBase* b, UnitType unit, std::initializer_list<int32_t> armie
 }
 
 void checkTutorial(StarBase* b) {
-    if (!b->getTutorial().isRunning()) ZEV_ASSERT(!"mStarBase->getTutorial().isActive()");
+    if (!b->getTutorial().isRunning()) __zev_assert(__FILE__, __LINE__, "mStarBase->getTutorial().isActive()");
 }
 
 }  // namespace
@@ -151,7 +151,7 @@ int32_t getAttackerTrophies(StarBase* b) { return b->getOpponentInfo().getTrophi
 namespace {
 bool isResourceType(ResourceType type) {
     if (type >= 0 && type < gameAPI::resources::numResourceTypes) return true;
-    ZEV_ASSERT(!"resourceType < numResourceTypes");
+    __zev_assert(__FILE__, __LINE__, "resourceType < numResourceTypes");
     return false;
 }
 }  // namespace

@@ -1,7 +1,10 @@
 // StarBase, Hero and StarBaseHelper as the scripts use them: reference lists, creating buildings, crystals
 // and resources, heroes, the helper without a base, prices, shields and the developer groups.
 
+#include <algorithm>
+
 #include "sources/gameAPI/logic/resources/resources.h"
+#include "sources/gameAPI/logic/units/units.h"
 #include "sources/gameAPI/protocol/proto/heroes.pb.h"
 #include "sources/tools/lua_support/base_exports/StarBaseHelperScriptExport.h"
 #include "sources/tools/lua_support/base_exports/StarBaseScriptExport.h"
@@ -214,6 +217,82 @@ TEST_F(StarBaseExportTest, DeveloperGroupsTakeTheHighestIdPlusOne) {
     loadBase(StarBase::modeOwn);
     EXPECT_EQ(run("return StarBaseHelper:dev_confAttackAddGroup()"), "-1");
     EXPECT_EQ(asserts.take(), Strings{"isDeveloper()"});
+}
+
+TEST_F(StarBaseExportTest, EditorRowsDoNothingOutsideTheEditor) {
+    loadBase(StarBase::modeOwn);
+    const char* rows[] = {"editorRemove(false, 1)", "editorRemoveAll()", "editorResetPositions()", "editorReset()",
+                          "editorPublish()",        "editorBuild(false, 1)"};
+    for (const char* row : rows) {
+        EXPECT_EQ(run(std::string("return StarBaseHelper:") + row), "false") << row;
+        EXPECT_EQ(asserts.take(), Strings{"mMode == modeEditor"}) << row;
+    }
+    EXPECT_EQ(run("local p = StarBaseHelper:editorGetPosition(false, 1) return p.x + p.y"), "0");
+    asserts.take();
+    EXPECT_TRUE(takeActions().empty());
+}
+
+TEST_F(StarBaseExportTest, RecordsOfOtherClassesCarryTheirClassTables) {
+    ProfileData answer = answerFor(StarBase::modeOwn);
+    builder::addBuild(answer, Building::btStarPort, 41, 1, 40, 40);
+    builder::addBuild(answer, Building::btStarPort, 40, 1, 50, 40);
+    StarBase* base = load(answer);
+    setGlobal("base", base, "StarBase");
+    EXPECT_EQ(run("return getmetatable(base:getCorporationInfo()) == CorporationInfo, "
+                  "getmetatable(base:getPlayerInfoPtr()) == PlayerInfo, "
+                  "getmetatable(base:getStarportAtIndex(0)) == StarPort, "
+                  "getmetatable(base:getAttackInfoPtr()) == AttackInfo"),
+              "true,true,true,true");
+    EXPECT_EQ(run("return StarBaseHelper:getStarportAtIndex(0) ~= nil, StarBaseHelper:getStarportAtIndex(2), "
+                  "StarBaseHelper:getStarportsCount()"),
+              "true,nil,2");
+    EXPECT_EQ(run("collectgarbage() collectgarbage() return 1"), "1");
+}
+
+TEST_F(StarBaseExportTest, ABattleDrivenFromTheHelper) {
+    ProfileData answer = builder::answerForMode(StarBase::modeAttack);
+    auto* data = answer.mutable_attack_mode_data();
+    auto* port = data->add_star_ports();
+    port->set_uid(70);
+    port->set_units_capacity(20);
+    const auto add = [](auto* list, int32_t type, uint32_t count, uint32_t starport) {
+        auto* unit = list->Add();
+        unit->set_type(static_cast<game_logic::units::UnitType>(units::toProto(type)));
+        unit->set_count(count);
+        unit->set_level(1);
+        if (starport) unit->set_star_port_uid(starport);
+    };
+    add(data->mutable_units(), units::utMarine, 2, 70);
+    add(data->mutable_mercenary_units(), units::utRider, 1, 0);
+    StarBase* base = load(answer);
+    takeActions();
+    const std::string marine = std::to_string(units::utMarine);
+    EXPECT_EQ(run("return StarBaseHelper:getStatus(), StarBaseHelper:goToBattle(), StarBaseHelper:startPreview(), "
+                  "StarBaseHelper:startPreview(), StarBaseHelper:getStatus()"),
+              "1,false,true,false,2");
+    EXPECT_EQ(asserts.take(), (Strings{"mStatus == sPreview", "mStatus == sInited"}));
+    EXPECT_EQ(run("return StarBaseHelper:spawnUnit(0, {x = 3, y = 4}), StarBaseHelper:inBattle()"), "-1,false")
+        << "no spawn before the battle";
+    asserts.take();
+    base->getAttackInfo().setStatus(gameAPI::AttackInfo::sGoingToBattle);
+    ASSERT_TRUE(base->getAttackInfo().startBattle());
+    takeActions();
+    EXPECT_EQ(run("return StarBaseHelper:getNumUnits(), StarBaseHelper:getUnitType(0), StarBaseHelper:getUnitCount(0), "
+                  "StarBaseHelper:getNumMercs(), StarBaseHelper:getAllUnitCount(" + marine + "), "
+                  "StarBaseHelper:getAddUnitCount(" + marine + "), StarBaseHelper:getUnitType(7)"),
+              "1," + marine + ",2,1,2,0,10");
+    EXPECT_EQ(asserts.take(), Strings{"(uint)group < groups.size()"});
+    EXPECT_EQ(run("return StarBaseHelper:spawnUnitAll(" + marine + ", {x = 3, y = 4}), "
+                  "StarBaseHelper:spawnMercs(0, {x = 5, y = 6}), StarBaseHelper:getUnitNumSpawned(0), "
+                  "StarBaseHelper:isMercenariesSpawned(), StarBaseHelper:getArmyType(1)"),
+              "0,1,1,true,2");
+    EXPECT_EQ(run("return StarBaseHelper:hitUnit(0, 100), StarBaseHelper:hitUnit(0, 10), "
+                  "StarBaseHelper:getAllUnitNumKilled(" + marine + "), StarBaseHelper:hitUnit(-5, 10)"),
+              "true,false,1,false");
+    const auto actions = takeActions();
+    EXPECT_EQ(std::count_if(actions.begin(), actions.end(), [](const SentAction& a) { return a.name == "unit_spawn"; }),
+              1);
+    EXPECT_EQ(asserts.take(), Strings{});
 }
 
 }  // namespace
