@@ -19,6 +19,12 @@
 #include "sources/tools/GameAccountScriptExport.h"
 #include "sources/tools/SoundScriptExport.h"
 #include "sources/tools/ToolsScriptExport.h"
+#include "sources/tools/lua_support/base_exports/BuildingBasesScriptExport.h"
+#include "sources/tools/lua_support/base_exports/DecorationScriptExport.h"
+#include "sources/tools/lua_support/base_exports/GarbageScriptExport.h"
+#include "sources/tools/lua_support/base_exports/ShieldScriptExport.h"
+#include "sources/tools/lua_support/base_exports/StarBaseHelperScriptExport.h"
+#include "sources/tools/lua_support/base_exports/StarBaseScriptExport.h"
 
 namespace game_export {
 
@@ -40,7 +46,14 @@ void registerAll() {
     scene_object_export::exportMapFunctions();
 
     // The star base's own interface: constants, then classes and functions.
+    star_base_export::exportClasses();
+    star_base_helper_export::exportClass();
+    building_export::exportClass();
+    building_bases_export::exportClasses();
     walls_helper_export::exportClass();
+    garbage_export::exportClass();
+    decoration_export::exportClass();
+    shield_export::exportClass();
 
     // Advisors, army lookups, shops, corporation and tutorial.
 
