@@ -43,8 +43,11 @@ bool isValidBuildingTarget(const BuildingUpdateLogic* building, const Vec2& from
 }
 
 void reportDamage(int32_t towerType, float damage) {
-    callLuaProc(nullptr, "onAnalyticsReceiveDamage", damage,
-                gameAPI::Building::toProto(static_cast<gameAPI::Building::BuildingType>(towerType)));
+    // An unbound tower has no type: -1.
+    const bool known = towerType >= 0 && towerType < gameAPI::Building::numBuildingTypes;
+    const int32_t protoType =
+        known ? gameAPI::Building::toProto(static_cast<gameAPI::Building::BuildingType>(towerType)) : -1;
+    callLuaProc(nullptr, "onAnalyticsReceiveDamage", damage, protoType);
 }
 
 bool Target::isAlive() const {
