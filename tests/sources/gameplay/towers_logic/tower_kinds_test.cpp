@@ -133,8 +133,10 @@ TEST_F(TowerKindsTest, AHackedAntiAirTowerFiresNothing) {
     heard();
     for (int i = 0; i < 40; ++i) t->update(0.02f);
     EXPECT_TRUE(t->getTarget().hasTarget());
-    EXPECT_TRUE(calls("spawnBulletEffects").empty());
-    EXPECT_TRUE(damageTo("mine").empty());
+    for (const std::string& line : heard()) {
+        EXPECT_EQ(line.find("spawnBulletEffects"), std::string::npos) << line;
+        EXPECT_EQ(line.find("mine receiveDamage"), std::string::npos) << line;
+    }
 }
 
 TEST_F(TowerKindsTest, PlasmaAppearsOnATargetAndFiresAfterItsDelay) {
