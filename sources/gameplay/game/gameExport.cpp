@@ -14,6 +14,8 @@
 #include "sources/gameplay/game/game_script_export.h"
 #include "sources/gameplay/map/GameLuaObjectScriptExport.h"
 #include "sources/gameplay/placement_rects/WallsHelperScriptExport.h"
+#include "sources/gameplay/towers_logic/TowerScriptExport.h"
+#include "sources/gameplay/update_logic/UpdateLogicScriptExport.h"
 #include "sources/pages/PageScriptExport.h"
 #include "sources/root/root_script_export.h"
 #include "sources/tools/GameAccountScriptExport.h"
@@ -42,7 +44,22 @@ void registerAll() {
 
     // Map objects and their logics.
     scene_object_export::exportPositionClass();
-    scene_object_export::exportObjectClass({});
+    update_logic_export::exportUnitClasses();
+    update_logic_export::exportEntityAndBuildingClasses();
+    tower_export::exportClasses();
+    scene_object_export::exportObjectClass({
+        {"createDronUpdateLogic", luaMethod<&update_logic_export::createDronUpdateLogic>},
+        {"createUnitUpdateLogic", luaMethod<&update_logic_export::createUnitUpdateLogic>},
+        {"createHeroUpdateLogic", luaMethod<&update_logic_export::createHeroUpdateLogic>},
+        {"createBuildingUpdateLogic", luaMethod<&update_logic_export::createBuildingUpdateLogic>},
+        {"createTimedEventsUpdater", luaMethod<&update_logic_export::createTimedEventsUpdater>},
+        {"createGatlingUpdateLogic", luaMethod<&tower_export::createGatlingUpdateLogic>},
+        {"createPlasmaUpdateLogic", luaMethod<&tower_export::createPlasmaUpdateLogic>},
+        {"createTeslaUpdateLogic", luaMethod<&tower_export::createTeslaUpdateLogic>},
+        {"createRocketLauncherUpdateLogic", luaMethod<&tower_export::createRocketLauncherUpdateLogic>},
+        {"createMultiRocketUpdateLogic", luaMethod<&tower_export::createMultiRocketUpdateLogic>},
+        {"createAntiAirUpdateLogic", luaMethod<&tower_export::createAntiAirUpdateLogic>},
+    });
     scene_object_export::exportMapFunctions();
 
     // The star base's own interface: constants, then classes and functions.
