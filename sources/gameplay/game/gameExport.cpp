@@ -3,6 +3,7 @@
 #include "ZEVEngine/native/lua/luaZevEngineExport.h"
 #include "sources/gameAPI/logic/Surfaces/SurfacesScriptExport.h"
 #include "sources/gameAPI/logic/attack/AttackInfoScriptExport.h"
+#include "sources/gameAPI/logic/buildings/totems/BaseTotemScriptExport.h"
 #include "sources/gameAPI/services/services_script_export.h"
 #include "sources/gameplay/UnitPathScriptExport.h"
 #include "sources/gameplay/border/starbase_border.h"
@@ -14,6 +15,8 @@
 #include "sources/gameplay/placement_rects/WallsHelperScriptExport.h"
 #include "sources/pages/PageScriptExport.h"
 #include "sources/root/root_script_export.h"
+#include "sources/tools/lua_support/game_constants/gameConstants.h"
+#include "sources/tools/lua_support/type_names/TypeNamesScriptExport.h"
 
 namespace game_export {
 
@@ -30,7 +33,11 @@ void registerAll() {
     effect_export::exportAll();
     camerahlx::exportScriptInterface();
     starbase_border::exportScriptFunctions();
+    game_constants::registerAll();
+    type_names_export::exportFunctions();
+    type_names_export::exportHeroPadFunction();
     walls_helper_export::exportClass();
+    base_totem_export::exportClass();
     page_export::registerAll();
     surfaces_export::registerAll();
     game::exportSessionScriptInterface();
