@@ -3,7 +3,6 @@
 #include "ZEVEngine/native/lua/luaZevEngineExport.h"
 #include "sources/gameAPI/logic/Surfaces/SurfacesScriptExport.h"
 #include "sources/gameAPI/logic/attack/AttackInfoScriptExport.h"
-#include "sources/gameAPI/logic/buildings/totems/BaseTotemScriptExport.h"
 #include "sources/gameAPI/services/services_script_export.h"
 #include "sources/gameplay/UnitPathScriptExport.h"
 #include "sources/gameplay/border/starbase_border.h"
@@ -12,9 +11,9 @@
 #include "sources/gameplay/game/TextureModeScriptExport.h"
 #include "sources/gameplay/game/game_script_export.h"
 #include "sources/gameplay/map/GameLuaObjectScriptExport.h"
-#include "sources/gameplay/placement_rects/WallsHelperScriptExport.h"
 #include "sources/pages/PageScriptExport.h"
 #include "sources/root/root_script_export.h"
+#include "sources/tools/lua_support/building_classes/BuildingClassesScriptExport.h"
 #include "sources/tools/lua_support/game_constants/gameConstants.h"
 #include "sources/tools/lua_support/type_names/TypeNamesScriptExport.h"
 
@@ -35,9 +34,7 @@ void registerAll() {
     starbase_border::exportScriptFunctions();
     game_constants::registerAll();
     type_names_export::exportFunctions();
-    type_names_export::exportHeroPadFunction();
-    walls_helper_export::exportClass();
-    base_totem_export::exportClass();
+    building_classes_export::exportAll(building_classes_export::NoSharedRows{});
     page_export::registerAll();
     surfaces_export::registerAll();
     game::exportSessionScriptInterface();
