@@ -61,6 +61,10 @@ Rows ownRows<gameAPI::EnergyGenerator>();
 template <>
 Rows ownRows<gameAPI::HeroPad>();
 template <>
+Rows ownRows<gameAPI::StarPort>();
+template <>
+Rows ownRows<gameAPI::TechCenter>();
+template <>
 Rows ownRows<gameAPI::Academy>();
 template <>
 Rows ownRows<gameAPI::HeavyVehicleFactory>();

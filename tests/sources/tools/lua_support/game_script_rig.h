@@ -1,7 +1,7 @@
 #pragma once
 
-// A script state with the game's whole interface registered, over the star-base rig (sample documents,
-// action channel, driven clock); script errors fail the test. Reference lists of the interface's names.
+// A script state with the game's whole interface registered, over a star-base rig (sample documents, action
+// channel, driven clock); script errors fail the test. Reference lists of the interface's names.
 
 #include <gtest/gtest.h>
 
@@ -53,17 +53,18 @@ inline std::vector<std::string> runOf(const LuaRegList& list, const std::vector<
 
 }  // namespace game_script
 
-class GameScriptTest : public star_base_test::StarBaseTest {
+template <class Rig>
+class GameScriptRig : public Rig {
 protected:
     void SetUp() override {
-        StarBaseTest::SetUp();
+        Rig::SetUp();
         game_export::registerAll();
         luaZev::create([](const char* message) { ADD_FAILURE() << message; });
-        asserts.take();
+        this->asserts.take();
     }
     void TearDown() override {
         luaZev::destroy();
-        StarBaseTest::TearDown();
+        Rig::TearDown();
     }
     static lua_State* L() { return luaZev::getLuaState(); }
     static bool run(const std::string& code) {
@@ -82,3 +83,5 @@ protected:
         return result;
     }
 };
+
+using GameScriptTest = GameScriptRig<star_base_test::StarBaseTest>;
