@@ -34,7 +34,7 @@ void registerAll() {
     starbase_border::exportScriptFunctions();
     game_constants::registerAll();
     type_names_export::exportFunctions();
-    building_classes_export::exportAll(building_classes_export::NoSharedRows{});
+    building_classes_export::exportAll();
     page_export::registerAll();
     surfaces_export::registerAll();
     game::exportSessionScriptInterface();

@@ -7,6 +7,7 @@
 #include "sources/gameAPI/logic/buildings/defensive/DefensiveBuildings.h"
 #include "sources/gameAPI/logic/buildings/military/MilitaryBuildings.h"
 #include "sources/gameAPI/logic/buildings/totems/Totems.h"
+#include "sources/tools/lua_support/base_exports/BuildingScriptExport.h"
 
 // One script class per concrete building kind: the variants of a mine or tower share their base kind's class.
 ZEV_LUA_CLASS(gameAPI::Headquarters, "Headquarters");
@@ -81,19 +82,11 @@ Rows ownRows<gameAPI::HelicopterPlatform>();
 template <>
 Rows ownRows<gameAPI::CorporateHQ>();
 
-// Until the shared Building rows are given: none.
-struct NoSharedRows {
-    template <class T>
-    Rows operator()() const {
-        return {};
-    }
-};
-
-// The shared rows bound to T, then T's own rows, then "__gc"; appended to "classes".
-template <class T, class SharedRows>
-void exportClass(const SharedRows& sharedRows) {
+// The shared Building rows bound to T, then T's own rows, then "__gc"; appended to "classes".
+template <class T>
+void exportClass() {
     LuaClassExport& cls = luaClassExport<T>();
-    for (const luaL_Reg& row : sharedRows.template operator()<T>()) cls.methods.addMethod(row.name, row.func);
+    for (const luaL_Reg& row : building_export::sharedRows<T>()) cls.methods.addMethod(row.name, row.func);
     for (const luaL_Reg& row : ownRows<T>()) cls.methods.addMethod(row.name, row.func);
     cls.methods.addMethod("__gc", luaGc<T>);
     luaZevDetail::appendClass(cls);
@@ -104,40 +97,38 @@ void exportWallsHelper();
 void exportBaseTotem();
 void exportHeroPadFunction();
 
-// Every building class in the interface's order. sharedRows: a callable object, called as
-// sharedRows.template operator()<T>(), answering the shared Building rows bound to class T.
-template <class SharedRows>
-void exportAll(const SharedRows& sharedRows) {
+// Every building class in the interface's order.
+inline void exportAll() {
     using namespace gameAPI;
-    exportClass<Headquarters>(sharedRows);
-    exportClass<DronPod>(sharedRows);
-    exportClass<TitanMine>(sharedRows);
-    exportClass<EnergyGenerator>(sharedRows);
-    exportClass<TitanStorage>(sharedRows);
-    exportClass<EnergyStorage>(sharedRows);
-    exportClass<CommandCenter>(sharedRows);
-    exportClass<HeroPad>(sharedRows);
+    exportClass<Headquarters>();
+    exportClass<DronPod>();
+    exportClass<TitanMine>();
+    exportClass<EnergyGenerator>();
+    exportClass<TitanStorage>();
+    exportClass<EnergyStorage>();
+    exportClass<CommandCenter>();
+    exportClass<HeroPad>();
     exportHeroPadFunction();
-    exportClass<TechCenter>(sharedRows);
-    exportClass<StarPort>(sharedRows);
-    exportClass<Academy>(sharedRows);
-    exportClass<HeavyVehicleFactory>(sharedRows);
-    exportClass<GattlingTower>(sharedRows);
-    exportClass<RocketLauncher>(sharedRows);
-    exportClass<AntiAircraftTower>(sharedRows);
-    exportClass<PlasmaTower>(sharedRows);
-    exportClass<MachineShop>(sharedRows);
-    exportClass<TeslaTower>(sharedRows);
-    exportClass<MultiRocket>(sharedRows);
-    exportClass<Wall>(sharedRows);
+    exportClass<TechCenter>();
+    exportClass<StarPort>();
+    exportClass<Academy>();
+    exportClass<HeavyVehicleFactory>();
+    exportClass<GattlingTower>();
+    exportClass<RocketLauncher>();
+    exportClass<AntiAircraftTower>();
+    exportClass<PlasmaTower>();
+    exportClass<MachineShop>();
+    exportClass<TeslaTower>();
+    exportClass<MultiRocket>();
+    exportClass<Wall>();
     exportWallsHelper();
-    exportClass<ShellSquadron>(sharedRows);
-    exportClass<AtomicCavalry>(sharedRows);
-    exportClass<TechForceZeta>(sharedRows);
+    exportClass<ShellSquadron>();
+    exportClass<AtomicCavalry>();
+    exportClass<TechForceZeta>();
     exportBaseTotem();
-    exportClass<AmplifyingTower>(sharedRows);
-    exportClass<HelicopterPlatform>(sharedRows);
-    exportClass<CorporateHQ>(sharedRows);
+    exportClass<AmplifyingTower>();
+    exportClass<HelicopterPlatform>();
+    exportClass<CorporateHQ>();
 }
 
 }  // namespace building_classes_export

@@ -1,6 +1,7 @@
 // The concrete building classes: their names in the interface's order, objects accepted only by their own class,
 // and their own rows reaching the star base from scripts.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,6 @@ using gameAPI::StarBase;
 using star_base_test::actionNames;
 using star_base_test::takeActions;
 using Texts = std::vector<std::string>;
-
-constexpr size_t kSharedRows = 36;
 
 class BuildingClassesTest : public GameScriptTest {
 protected:
@@ -51,14 +50,14 @@ TEST_F(BuildingClassesTest, EachClassHasItsRowsInOrder) {
                            "TechForceZeta", "BaseTotem", "AmplifyingTower", "HelicopterPlatform", "CorporateHQ"};
     EXPECT_EQ(game_script::runOf(luaZev::getClassesList(), classes), classes);
     for (const std::string& cls : classes) {
-        if (cls == "WallsHelper" || cls == "BaseTotem" || cls == "TechCenter" || cls == "StarPort") continue;
         const Texts reference = game_script::referenceList(cls + ".txt");
-        Texts methods = game_script::methodsOf(cls);
-        // Until the shared Building rows are joined, each class holds its own rows and "__gc".
-        const Texts expected = methods.size() == reference.size()
-                                   ? reference
-                                   : Texts(reference.begin() + kSharedRows, reference.end());
-        EXPECT_EQ(methods, expected) << cls;
+        EXPECT_EQ(game_script::methodsOf(cls), reference) << cls;
+        if (cls == "WallsHelper" || cls == "BaseTotem") continue;
+        const Texts shared = game_script::referenceList("Building.txt");
+        const auto first = std::find(shared.begin(), shared.end(), "makeDamage");
+        ASSERT_NE(first, shared.end());
+        EXPECT_EQ(Texts(reference.begin(), reference.begin() + building_export::kNumSharedRows), Texts(first, first + building_export::kNumSharedRows))
+            << cls << ": the shared rows come first, as Building lists them";
     }
 }
 
@@ -72,6 +71,10 @@ TEST_F(BuildingClassesTest, AnObjectIsAcceptedOnlyByItsOwnClass) {
         lua_pop(L(), 1);
     }
     EXPECT_EQ(eval("Headquarters.getCapacity(Headquarters)"), "nil") << "the class table is no object";
+    // The shared rows of Building itself take Building objects only.
+    lua_pushcfunction(L(), building_export::sharedRows<gameAPI::Building>()[2].func);
+    lua_setglobal(L(), "buildingGetLevel");
+    EXPECT_EQ(eval("hq:getLevel() .. ' ' .. tostring(pcall(buildingGetLevel, hq))"), "1 false");
 }
 
 TEST_F(BuildingClassesTest, StorageRowsFromScripts) {
