@@ -13,6 +13,12 @@
 #include "sources/gameplay/map/GameLuaObjectScriptExport.h"
 #include "sources/pages/PageScriptExport.h"
 #include "sources/root/root_script_export.h"
+#include "sources/tools/lua_support/base_exports/BuildingBasesScriptExport.h"
+#include "sources/tools/lua_support/base_exports/DecorationScriptExport.h"
+#include "sources/tools/lua_support/base_exports/GarbageScriptExport.h"
+#include "sources/tools/lua_support/base_exports/ShieldScriptExport.h"
+#include "sources/tools/lua_support/base_exports/StarBaseHelperScriptExport.h"
+#include "sources/tools/lua_support/base_exports/StarBaseScriptExport.h"
 #include "sources/tools/lua_support/building_classes/BuildingClassesScriptExport.h"
 #include "sources/tools/lua_support/game_constants/gameConstants.h"
 #include "sources/tools/lua_support/type_names/TypeNamesScriptExport.h"
@@ -33,8 +39,15 @@ void registerAll() {
     camerahlx::exportScriptInterface();
     starbase_border::exportScriptFunctions();
     game_constants::registerAll();
+    star_base_export::exportClasses();
+    star_base_helper_export::exportClass();
     type_names_export::exportFunctions();
+    building_export::exportClass();
+    building_bases_export::exportClasses();
     building_classes_export::exportAll();
+    garbage_export::exportClass();
+    decoration_export::exportClass();
+    shield_export::exportClass();
     page_export::registerAll();
     surfaces_export::registerAll();
     game::exportSessionScriptInterface();
