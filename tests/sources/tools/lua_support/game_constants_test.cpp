@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -109,7 +110,7 @@ TEST_F(GameConstantsTest, ClassTablesHoldTheirConstantsBesideTheirMethods) {
         EXPECT_TRUE(lua_istable(L(), -1) && lua_rawequal(L(), -1, -2)) << table;
         lua_pop(L(), 2);
     }
-    lua_newuserdata(L(), sizeof(void*));
+    new (lua_newuserdata(L(), sizeof(LuaPtrContainer))) LuaPtrContainer(nullptr);  // a handle without a base
     luaL_getmetatable(L(), "luaL_StarBase");
     lua_setmetatable(L(), -2);
     lua_setglobal(L(), "starBase");
