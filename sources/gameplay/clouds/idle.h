@@ -15,4 +15,11 @@ void shutdown();
 // One entry of the map's "idles" list: {"type", "x", "y"}; types without a recipe make nothing.
 void createIdle(plist::Elem entry);
 
+// The map's decorations when its scene loads: on a device above the lowest level and outside an attack, starts
+// the module from "configs/idle.plist" (again, when it runs) and makes one decoration per entry of `idles`.
+// False when the decorations are left out.
+bool startForScene(plist::Elem idles);
+// Shuts the module down when the scene started it.
+void stopForScene();
+
 }  // namespace idle

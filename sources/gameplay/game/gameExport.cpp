@@ -13,7 +13,6 @@
 #include "sources/gameplay/game/game.h"
 #include "sources/gameplay/game/game_script_export.h"
 #include "sources/gameplay/map/GameLuaObjectScriptExport.h"
-#include "sources/gameplay/placement_rects/WallsHelperScriptExport.h"
 #include "sources/gameplay/towers_logic/TowerScriptExport.h"
 #include "sources/gameplay/update_logic/UpdateLogicScriptExport.h"
 #include "sources/pages/PageScriptExport.h"
@@ -27,6 +26,9 @@
 #include "sources/tools/lua_support/base_exports/ShieldScriptExport.h"
 #include "sources/tools/lua_support/base_exports/StarBaseHelperScriptExport.h"
 #include "sources/tools/lua_support/base_exports/StarBaseScriptExport.h"
+#include "sources/tools/lua_support/building_classes/BuildingClassesScriptExport.h"
+#include "sources/tools/lua_support/game_constants/gameConstants.h"
+#include "sources/tools/lua_support/type_names/TypeNamesScriptExport.h"
 
 namespace game_export {
 
@@ -63,11 +65,13 @@ void registerAll() {
     scene_object_export::exportMapFunctions();
 
     // The star base's own interface: constants, then classes and functions.
+    game_constants::registerAll();
     star_base_export::exportClasses();
     star_base_helper_export::exportClass();
+    type_names_export::exportFunctions();
     building_export::exportClass();
     building_bases_export::exportClasses();
-    walls_helper_export::exportClass();
+    building_classes_export::exportAll();
     garbage_export::exportClass();
     decoration_export::exportClass();
     shield_export::exportClass();

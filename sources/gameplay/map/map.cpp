@@ -8,6 +8,7 @@
 #include "ZEVEngine/native/graphics/Camera.h"
 #include "ZEVEngine/native/graphics/Render.h"
 #include "sources/gameplay/UnitPath.h"
+#include "sources/gameplay/clouds/idle.h"
 #include "sources/gameplay/map/GameLuaObject.h"
 #include "sources/gameplay/map/map_teleport.h"
 #include "sources/gameplay/pathfinder/pathFinder.h"
@@ -31,6 +32,7 @@ void init() {
 }
 
 void shutdown() {
+    idle::stopForScene();
     vary::destroyQueue(kObjectsQueue);
     clearTeleportZones();
     // Followers the scripts made and never destroyed.
@@ -62,6 +64,7 @@ bool loadScene() {
     ZEV_ASSERT(gLoadedInfo);
     // The base model keeps no surface kind yet: the plain tiles. Without a renderer there is nothing to draw.
     const bool tiles = render::getRender() != nullptr && createSprites(0);
+    if (gLoadedInfo) idle::startForScene(plist::Elem(gLoadedInfo).getElem("idles"));
     return tiles && gLoadedInfo != nullptr;
 }
 

@@ -27,6 +27,10 @@ WallsHelper::WallsHelper() { mEntries.reserve(kReservedEntries); }
 WallsHelper::~WallsHelper() { clearAll(); }
 
 void WallsHelper::addWall(GamePosition* wall, Sprite* wallSprite, const Vec2& offset) {
+    if (!wall || !wallSprite) {
+        ZEV_LOG_ERROR("WallsHelper: a wall needs its position and its sprite; the wall is not added\n");
+        return;
+    }
     if (!mRed) mRed = Material::get("ground_rect_red");
     if (!mGreen) mGreen = Material::get("ground_rect_green");
     Sprite* ground = mGreen ? Sprite::create(mGreen, kGroundLayer) : nullptr;

@@ -16,6 +16,7 @@ class WallsHelper {
 public:
     static WallsHelper* getInstance();
 
+    // A wall without its position or its sprite is refused (logged).
     void addWall(GamePosition* wall, Sprite* wallSprite, const Vec2& offset);
     // Moves every wall to cell + its offset and recolours its ground rectangle.
     void setPosition(const Vec2& cell);

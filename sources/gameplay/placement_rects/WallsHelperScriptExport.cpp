@@ -20,8 +20,8 @@ void exportClass() {
     luaExportClass<WallsHelper>({
         {"getInstance", luaStaticMethod<WallsHelper, &getInstance>},
         {"addWall", luaMethod<&addWall>},
-        {"setPosition", luaMethod<&setPosition>},
         {"clearAll", luaMethod<&clearAll>},
+        {"setPosition", luaMethod<&setPosition>},
     });
 }
 

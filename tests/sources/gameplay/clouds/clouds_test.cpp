@@ -12,6 +12,8 @@
 #include "sources/gameplay/clouds/CloudObject.h"
 #include "sources/gameplay/clouds/cloud_image.h"
 #include "sources/gameplay/clouds/idle.h"
+#include "sources/gameplay/map/map.h"
+#include "sources/gameplay/perf_manager/perf_manager.h"
 #include "tests/sources/gameplay/effects/effect_rig.h"
 #include "tests/support/engine_storage.h"
 
@@ -154,6 +156,37 @@ TEST_F(CloudsTest, WithoutItsFileNoCloudIsMade) {
     idle::createIdle(plist::Elem(root));
     plist::releaseElement(root);
     EXPECT_EQ(cloud(), nullptr);
+}
+
+TEST_F(CloudsTest, TheMapsSceneStartsItsCloudsOnDevicesAboveTheLowestLevel) {
+    storage->writeFile(file::stData, "configs/idle.plist", support::xmlPlist(clouds("cloud_%d", 10.0f, 0.0f, 0.0f)));
+    std::string idles;
+    for (const char* type : {"clouds", "rain", "clouds"})
+        idles += std::string("<dict><key>type</key><string>") + type + "</string><key>x</key><integer>30</integer>"
+                 "<key>y</key><integer>40</integer></dict>";
+    storage->writeFile(file::stData, "configs/map.plist",
+                       support::xmlPlist("<dict><key>width</key><integer>84</integer><key>height</key>"
+                                         "<integer>84</integer><key>idles</key><array>" + idles + "</array></dict>"));
+    ASSERT_TRUE(map::loadFromPlist("configs/map.plist"));
+    struct Row {
+        bool lowestLevel;
+        int32_t clouds;  // -1: no queue 13
+    };
+    for (const Row& row : {Row{false, 2}, Row{true, -1}, Row{false, 2}}) {
+        SCOPED_TRACE(row.lowestLevel ? "lowest level" : "higher level");
+        if (row.lowestLevel) perf_manager::init();  // no device limits configured: the lowest memory level
+        ASSERT_EQ(perf_manager::getLevel() == perf_manager::lLow, row.lowestLevel);
+        map::loadScene();
+        int32_t count = -1;
+        if (vary::hasQueue(idle::kIdlesQueue)) vary::getQueueObjects(idle::kIdlesQueue, count);
+        EXPECT_EQ(count, row.clouds);
+        perf_manager::shutdown();
+    }
+    // This scene has no tile pictures and no configured device limits: only their own assertions.
+    for (const std::string& text : asserts.take()) EXPECT_TRUE(text == "tileMat" || text == "index < gNumConfigs") << text;
+    map::shutdown();
+    EXPECT_FALSE(vary::hasQueue(idle::kIdlesQueue)) << "the map's shutdown ends the clouds it started";
+    map::init();
 }
 
 }  // namespace

@@ -149,7 +149,7 @@ TEST_F(EffectScriptTest, TheCameraBorderAndWallNamesFollowTheEffects) {
     };
     EXPECT_NE(std::search(functions.begin(), functions.end(), expected.begin(), expected.end()), functions.end());
     EXPECT_EQ(methods(luaZev::getClassesList(), "WallsHelper"),
-              (std::vector<std::string>{"getInstance", "addWall", "setPosition", "clearAll", "__gc"}));
+              (std::vector<std::string>{"getInstance", "addWall", "clearAll", "setPosition", "__gc"}));
     camerahlx::init();
     EXPECT_TRUE(run("camera_setPos(100, 90, camerahlx.aForce) p = camera_getPos()"));
     EXPECT_EQ(eval("p.x .. ',' .. p.y .. ',' .. camerahlx.aAnimate .. ',' .. camerahlx.numActions"), "100,90,1,3");

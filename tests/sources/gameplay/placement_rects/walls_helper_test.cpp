@@ -85,14 +85,35 @@ TEST_F(WallsHelperTest, ClearingTwiceIsHarmlessAndWallsThatEndedAreSkipped) {
         goneSprite->destroy();
     }
     GamePosition kept;
-    helper->addWall(&kept, nullptr, Vec2(2, 0));
+    Sprite* keptSprite = sprite();
+    helper->addWall(&kept, keptSprite, Vec2(2, 0));
     helper->setPosition(Vec2(30, 30));
     EXPECT_EQ(kept.getPosition(), Vec2(32, 30));
-    EXPECT_EQ(Sprite::getNumObtained(), spritesBefore + 2) << "two ground rectangles";
+    EXPECT_EQ(Sprite::getNumObtained(), spritesBefore + 3) << "two ground rectangles and the kept wall";
     helper->clearAll();
     helper->clearAll();
-    EXPECT_EQ(Sprite::getNumObtained(), spritesBefore);
+    EXPECT_EQ(Sprite::getNumObtained(), spritesBefore + 1);
     helper->setPosition(Vec2(10, 10));
+    keptSprite->destroy();
+}
+
+TEST_F(WallsHelperTest, AWallWithoutItsPositionOrSpriteIsRefused) {
+    WallsHelper* helper = WallsHelper::getInstance();
+    GamePosition wall;
+    const Vec2 before = wall.getPosition();
+    Sprite* wallSprite = sprite();
+    struct Row {
+        GamePosition* position;
+        Sprite* sprite;
+    };
+    for (const Row& row : {Row{nullptr, wallSprite}, Row{&wall, nullptr}, Row{nullptr, nullptr}}) {
+        helper->addWall(row.position, row.sprite, Vec2(1, 1));
+        EXPECT_EQ(groundSprite(), nullptr) << "no ground rectangle for a refused wall";
+    }
+    helper->setPosition(Vec2(30, 30));
+    EXPECT_EQ(wall.getPosition(), before) << "a refused wall is never moved";
+    EXPECT_EQ(Sprite::getNumObtained(), spritesBefore + 1);
+    wallSprite->destroy();
 }
 
 }  // namespace

@@ -62,6 +62,6 @@ int32_t HelicopterPlatform::getBoostLimitedTime() const {
     return static_cast<int32_t>(boost->getEndTime() - now);
 }
 
-int32_t HelicopterPlatform::getBoostTotalTime() const { return MiniBoost::getConfigDuration(helicoptersKey()); }
+int32_t HelicopterPlatform::getBoostTotalTime() { return MiniBoost::getConfigDuration(helicoptersKey()); }
 
 }  // namespace gameAPI

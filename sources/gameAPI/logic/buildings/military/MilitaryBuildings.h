@@ -41,7 +41,7 @@ public:
     bool removeSelf() override;
     // Seconds left of the helicopters boost (0 without one) and its configured duration.
     int32_t getBoostLimitedTime() const;
-    int32_t getBoostTotalTime() const;
+    static int32_t getBoostTotalTime();
 };
 
 // Each drone pod adds one drone to the base, named by the pod's UID.

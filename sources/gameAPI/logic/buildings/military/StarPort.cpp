@@ -361,19 +361,26 @@ bool StarPort::dev_setUnits(int32_t unitType, int32_t count) {
                      "getStarBase()->isDeveloper() && unitType < units::numUnitTypes && count >= 0");
         return false;
     }
-    const ActionParam params[] = {ActionParam::makeInt("objUID", mUID),
-                                  ActionParam::makeInt("unit_type", unitType + 1), ActionParam::makeInt("count", count)};
-    protocol::addDeveloperAction(kSetUnitsCount, params, 3);
+    // The store changes first; the server is told the count the store holds afterwards, and nothing when the
+    // change could not be made.
     const int32_t index = getStoredUnitIndex(unitType);
     const int32_t present = index < 0 ? 0 : mStoredUnits[static_cast<uint32_t>(index)].count;
-    if (present == count) return true;
-    if (present > count) return removeUnitFromStore(unitType, present - count);
-    int32_t toAdd = count - present;
-    const int32_t places = units::getUnitPlacesCount(unitType, BaseUnitResearch::getUnitCurrentLevel(unitType, mStarBase));
-    const int32_t freeSpace = getTotalFreeSpace();
-    if (freeSpace < toAdd * places) toAdd = places > 0 ? freeSpace / places : 0;
-    if (toAdd < 1) return false;
-    return addStoredUnits(unitType, toAdd);
+    int32_t result = count;
+    if (present > count) {
+        if (!removeUnitFromStore(unitType, present - count)) return false;
+    } else if (present < count) {
+        int32_t toAdd = count - present;
+        const int32_t places =
+            units::getUnitPlacesCount(unitType, BaseUnitResearch::getUnitCurrentLevel(unitType, mStarBase));
+        const int32_t freeSpace = getTotalFreeSpace();
+        if (freeSpace < toAdd * places) toAdd = places > 0 ? freeSpace / places : 0;
+        if (toAdd < 1 || !addStoredUnits(unitType, toAdd)) return false;
+        result = present + toAdd;
+    }
+    const ActionParam params[] = {ActionParam::makeInt("objUID", mUID),
+                                  ActionParam::makeInt("unit_type", unitType + 1), ActionParam::makeInt("count", result)};
+    protocol::addDeveloperAction(kSetUnitsCount, params, 3);
+    return true;
 }
 
 // Mercenaries cooldown.

@@ -1,0 +1,60 @@
+// The static script class BaseTotem: a totem's configured level entry read from scripts, with the fallbacks of a
+// missing entry or key, and its names in order.
+
+#include <string>
+#include <vector>
+
+#include "tests/sources/tools/lua_support/game_script_rig.h"
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+class BaseTotemScriptTest : public GameScriptTest {
+protected:
+    void SetUp() override {
+        GameScriptTest::SetUp();
+        star_base_test::setDocument(
+            ctDailyRewards,
+            "<key>buildings</key><dict><key>amplifying_tower</key><array>"
+            "<dict><key>building_group</key><string>tower</string><key>property</key><string>dps</string>"
+            "<key>radius</key><real>6.5</real><key>value</key><real>2.75</real></dict>"
+            "<dict><key>building_group</key><string>platform</string><key>property</key><string>DPS</string>"
+            "<key>radius</key><integer>4</integer><key>value</key><real>-2.75</real></dict>"
+            "<dict><key>building_group</key><string>Tower</string><key>value</key><integer>3</integer></dict>"
+            "</array></dict>");
+    }
+};
+
+TEST_F(BaseTotemScriptTest, TheClassHasItsMethodsInOrder) {
+    EXPECT_EQ(game_script::methodsOf("BaseTotem"), game_script::referenceList("BaseTotem.txt"));
+    EXPECT_EQ(game_script::methodsOf("WallsHelper"), game_script::referenceList("WallsHelper.txt"));
+}
+
+TEST_F(BaseTotemScriptTest, LevelEntriesAndTheirFallbacks) {
+    struct Row {
+        int level;
+        const char* answers;  // target type, property, radius, value
+        Texts asserted;
+    };
+    const Row rows[] = {
+        {1, "2 0 6.5 2", {}},
+        {2, "5 1 4 -2", {}},
+        {3, "6 1 0 3", {"!\"Unknown building group name!\""}},
+        {0, "6 1 0 0", {"attr.isValid()", "!\"Unknown building group name!\"", "attr.isValid()", "attr.isValid()",
+                        "attr.isValid()"}},
+        {4, "6 1 0 0", {"attr.isValid()", "!\"Unknown building group name!\"", "attr.isValid()", "attr.isValid()",
+                        "attr.isValid()"}},
+    };
+    for (const Row& row : rows) {
+        const std::string args = "(Building.btAmplifyingTower, " + std::to_string(row.level) + ")";
+        EXPECT_EQ(eval("BaseTotem:getInfo_targetType" + args + " .. ' ' .. BaseTotem:getInfo_targetProperty" + args +
+                       " .. ' ' .. BaseTotem:getInfo_actionRadius" + args + " .. ' ' .. BaseTotem:getInfo_actionValue" +
+                       args),
+                  row.answers)
+            << "level " << row.level;
+        EXPECT_EQ(asserts.take(), row.asserted) << "level " << row.level;
+    }
+}
+
+}  // namespace
