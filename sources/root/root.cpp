@@ -27,6 +27,7 @@
 #include "sources/gameAPI/profile/local_profile.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/big_request_loader/big_request_loader.h"
+#include "sources/gameAPI/protocol/image_loader/image_loader.h"
 #include "sources/gameAPI/protocol/protocol.h"
 #include "sources/gameAPI/services/account_migration.h"
 #include "sources/gameplay/game/game.h"
@@ -187,6 +188,7 @@ void start() {
     luaZev::create(&onLuaError);
     game::loadProfile();
     big_request_loader::init();
+    image_loader::init();
     restartToHUD();
     updateHomeBuildInfo();
 }
@@ -203,6 +205,7 @@ void shutdown() {
     gameAPI::profile::dropKeptBase();
     game::releaseProfile();
     big_request_loader::shutdown();
+    image_loader::shutdown();
     luaZev::destroy();
     perf_manager::shutdown();
     for (unsigned char event : kRootEvents) event::unsubscribeHandler(event, &onEvent);
