@@ -28,6 +28,7 @@
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/big_request_loader/big_request_loader.h"
 #include "sources/gameAPI/protocol/image_loader/image_loader.h"
+#include "sources/gameAPI/protocol/news/news.h"
 #include "sources/gameAPI/protocol/protocol.h"
 #include "sources/gameAPI/services/account_migration.h"
 #include "sources/gameplay/game/game.h"
@@ -189,6 +190,7 @@ void start() {
     game::loadProfile();
     big_request_loader::init();
     image_loader::init();
+    news::init();
     restartToHUD();
     updateHomeBuildInfo();
 }
@@ -206,6 +208,7 @@ void shutdown() {
     game::releaseProfile();
     big_request_loader::shutdown();
     image_loader::shutdown();
+    news::shutdown();
     luaZev::destroy();
     perf_manager::shutdown();
     for (unsigned char event : kRootEvents) event::unsubscribeHandler(event, &onEvent);

@@ -3,6 +3,7 @@
 #include "ZEVEngine/native/lua/luaZevEngineExport.h"
 #include "sources/gameAPI/logic/Surfaces/SurfacesScriptExport.h"
 #include "sources/gameAPI/logic/attack/AttackInfoScriptExport.h"
+#include "sources/gameAPI/protocol/news/NewsScriptExport.h"
 #include "sources/gameAPI/services/services_script_export.h"
 #include "sources/gameplay/UnitPathScriptExport.h"
 #include "sources/gameplay/border/starbase_border.h"
@@ -31,6 +32,7 @@ void registerAll() {
     camerahlx::exportScriptInterface();
     starbase_border::exportScriptFunctions();
     walls_helper_export::exportClass();
+    news_export::registerAll();
     page_export::registerAll();
     surfaces_export::registerAll();
     game::exportSessionScriptInterface();
