@@ -23,6 +23,7 @@
 #include "ZEVEngine/native/tools/profiler.h"
 #include "ZEVEngine/native/tools/tools.h"
 #include "ZEVEngine/native/ui/page_manager.h"
+#include "sources/ads/video_ads.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/profile/local_profile.h"
 #include "sources/gameAPI/profile/profile.h"
@@ -168,6 +169,7 @@ bool init() {
     perf_manager::shutdown();
     game_analytics::init();
     GSAsync::init();
+    video_ads::init();
     offline_mode::init();
     server_error_checker::init();
     startDeveloperKeys();
@@ -200,6 +202,7 @@ void shutdown() {
     GameRestartChecker::shutdown();
     game_analytics::shutdown();
     GSAsync::shutdown();
+    video_ads::shutdown();
     offline_mode::shutdown();
     game::shutdown();
     page_manager::shutdown();

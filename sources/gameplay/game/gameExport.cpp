@@ -1,6 +1,7 @@
 #include "sources/gameplay/game/gameExport.h"
 
 #include "ZEVEngine/native/lua/luaZevEngineExport.h"
+#include "sources/ads/VideoAdsScriptExport.h"
 #include "sources/gameAPI/logic/Surfaces/SurfacesScriptExport.h"
 #include "sources/gameAPI/logic/attack/AttackInfoScriptExport.h"
 #include "sources/gameAPI/protocol/news/NewsScriptExport.h"
@@ -38,6 +39,7 @@ void registerAll() {
     game::exportSessionScriptInterface();
     root::exportScriptFunctions();
     services_export::registerAll();
+    video_ads_export::registerAll();
     texture_mode_export::exportFunctions();
 }
 
