@@ -34,12 +34,12 @@ void registerAll() {
     starbase_border::exportScriptFunctions();
     walls_helper_export::exportClass();
     news_export::registerAll();
+    video_ads_export::registerAll();
     page_export::registerAll();
     surfaces_export::registerAll();
     game::exportSessionScriptInterface();
     root::exportScriptFunctions();
     services_export::registerAll();
-    video_ads_export::registerAll();
     texture_mode_export::exportFunctions();
 }
 
