@@ -2,6 +2,7 @@
 
 #include "ZEVEngine/native/lua/luaZevEngineExport.h"
 #include "sources/ads/VideoAdsScriptExport.h"
+#include "sources/gameAPI/logic/SpecialOffers/SpecialOffersScriptExport.h"
 #include "sources/gameAPI/logic/Surfaces/SurfacesScriptExport.h"
 #include "sources/gameAPI/logic/attack/AttackInfoScriptExport.h"
 #include "sources/gameAPI/protocol/news/NewsScriptExport.h"
@@ -28,6 +29,7 @@ void registerAll() {
     scene_object_export::exportObjectClass({});
     scene_object_export::exportMapFunctions();
     attack_info_export::exportAll();
+    special_offers_export::exportClass();
     unit_path_export::exportAll();
     effect_export::exportAll();
     camerahlx::exportScriptInterface();
