@@ -157,7 +157,13 @@ bool SpecialOffers::makeMaterial(Material** slot, const char* imageName) {
     ZEV_ASSERT(*slot == nullptr);
     const char* path = image_loader::getImagePath(imageName);
     if (!path || !*path) return false;
-    // The material is named by the file's path; its coordinates cover the picture inside a larger texture.
+    // The material is named by the file's path and holds one reference per slot; its coordinates cover the
+    // picture inside a larger texture.
+    if (Material* existing = Material::get(path)) {
+        existing->addRef();
+        *slot = existing;
+        return true;
+    }
     *slot = Material::createFromFile(path, "", file::stDocuments);
     if (!*slot) ZEV_LOG_ERROR("createMaterial(): error in texLdr - %s.\n", path);
     return *slot != nullptr;

@@ -266,11 +266,11 @@ void onStateAnswer(const GSProtocol::Response& response) {
     gNewsHour = hourNow();
 }
 
-void onStarBaseReady(const gameAPI::StarBase* base) {
+void onStarBaseReady(gameAPI::StarBase* base) {
     if (!base || base->getMode() != gameAPI::StarBase::modeOwn) return;
     event::unsubscribeHandler(EVENT_STAR_BASE_READY, &news::onEvent);
     gDebug = base->canManageOwnStarBase() ? 1 : 0;
-    gPlayerName = cut(const_cast<gameAPI::StarBase*>(base)->getPlayerInfo().getName(), kMaxPlayerName);
+    gPlayerName = cut(base->getPlayerInfo().getName(), kMaxPlayerName);
     news::requestState(false);
 }
 
@@ -332,7 +332,7 @@ void onEvent(unsigned char event, void* data) {
             requestState(true);
             break;
         case EVENT_STAR_BASE_READY:
-            onStarBaseReady(static_cast<const gameAPI::StarBase*>(data));
+            onStarBaseReady(static_cast<gameAPI::StarBase*>(data));
             break;
         case EVENT_APP_RESUME_FOREGROUND:
             requestState(false);

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "ZEVEngine/native/common/purchase.h"
+#include "ZEVEngine/native/core/engine_events.h"
+#include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/lua/luaZevConvert.h"
@@ -156,6 +159,11 @@ protected:
         settle();
         return requestsTo(path(kind, action));
     }
+    // What the store stand-in reports for a finished purchase.
+    static void storeReports(int32_t result, const char* item) {
+        purchase::PurchaseFinished finished{result, item, "T-1"};
+        event::fire(EVENT_PURCHASE_FINISHED, &finished);
+    }
     static std::string flag(bool on) { return std::string(1, on ? '\1' : '\0'); }
     Strings heard(const std::string& prefix) {
         Strings lines;
@@ -247,13 +255,15 @@ TEST_F(SpecialOffersTest, EveryPurchaseRoadEndsInApplyWithItsArguments) {
         const auto starts = sent(SpecialOffers::SOT_CONSTRUCTOR, "start_buy_offer");
         ASSERT_FALSE(starts.empty());
         EXPECT_EQ(starts.back().arg("purchase_product_key"), "special_offer_1");
-        offers.onSpecialOfferPurchaseFailed();
+        storeReports(purchase::prFailed, "special_offer_1");
         const auto cancels = sent(SpecialOffers::SOT_CONSTRUCTOR, "cancel_buy_offer");
         ASSERT_EQ(cancels.size(), 1u);
         EXPECT_EQ(cancels[0].arg("reason"), "common reason");
         EXPECT_EQ(cancels[0].arg("purchase_product_key"), "special_offer_1");
-        offers.onSpecialOfferPurchased();
+        const int32_t crystals = base->getCrystals();
+        storeReports(purchase::prPurchased, "special_offer_1");
         EXPECT_EQ(sent(SpecialOffers::SOT_CONSTRUCTOR, "apply_offer").back().arg("offer_key"), "C4");
+        EXPECT_EQ(base->getCrystals(), crystals) << "granted only by the apply answer";
     }
     {
         SpecialOffers& offers = fetch(SpecialOffers::SOT_CRYSTALS_DISCOUNT, discount("D1"));
