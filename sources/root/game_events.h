@@ -31,5 +31,12 @@ enum GameEvent : unsigned char {
     EVENT_CONTENT_SIZE_RESULT = 143,
     // The module inventory took a server answer; the success flag (0 or 1) is the data value itself.
     EVENT_MODULE_INVENTORY_UPDATED = 144,
+    // The news or the private messages changed.
+    EVENT_NEWS_UPDATED = 145,
+    // A video pack of an offer is on the device / was dropped.
+    EVENT_VIDEO_PACK_READY = 146,
+    EVENT_VIDEO_PACK_DROPPED = 147,
+    // A downloaded picture was saved; data: its name (a zero-terminated text).
+    EVENT_GAME_IMAGE_LOADED = 148,
     EVENT_GAME_SHUTDOWN = 149,
 };

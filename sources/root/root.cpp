@@ -23,10 +23,13 @@
 #include "ZEVEngine/native/tools/profiler.h"
 #include "ZEVEngine/native/tools/tools.h"
 #include "ZEVEngine/native/ui/page_manager.h"
+#include "sources/ads/video_ads.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/profile/local_profile.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/big_request_loader/big_request_loader.h"
+#include "sources/gameAPI/protocol/image_loader/image_loader.h"
+#include "sources/gameAPI/protocol/news/news.h"
 #include "sources/gameAPI/protocol/protocol.h"
 #include "sources/gameAPI/services/account_migration.h"
 #include "sources/gameplay/game/game.h"
@@ -167,6 +170,7 @@ bool init() {
     perf_manager::shutdown();
     game_analytics::init();
     GSAsync::init();
+    video_ads::init();
     offline_mode::init();
     game_account::init();
     server_error_checker::init();
@@ -189,6 +193,8 @@ void start() {
     luaZev::create(&onLuaError);
     game::loadProfile();
     big_request_loader::init();
+    image_loader::init();
+    news::init();
     restartToHUD();
     updateHomeBuildInfo();
 }
@@ -198,6 +204,7 @@ void shutdown() {
     GameRestartChecker::shutdown();
     game_analytics::shutdown();
     GSAsync::shutdown();
+    video_ads::shutdown();
     offline_mode::shutdown();
     game_account::shutdown();
     game::shutdown();
@@ -206,6 +213,8 @@ void shutdown() {
     gameAPI::profile::dropKeptBase();
     game::releaseProfile();
     big_request_loader::shutdown();
+    image_loader::shutdown();
+    news::shutdown();
     luaZev::destroy();
     perf_manager::shutdown();
     for (unsigned char event : kRootEvents) event::unsubscribeHandler(event, &onEvent);

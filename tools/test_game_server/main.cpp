@@ -18,6 +18,7 @@
 #include <string>
 
 #include "tools/test_game_server/default_answers.h"
+#include "tools/test_game_server/offer_answers.h"
 #include "tools/test_game_server/star_base_answers.h"
 #include "tests/support/game_server/game_server.h"
 
@@ -114,6 +115,7 @@ int main(int argc, char** argv) {
     for (const char* path : {"proto_gs_api/star_base/owner/apply_actions", "proto_gs_api/star_base/editor/apply_actions"})
         server.setAnswerer(path, &test_game_server::applyActionsAnswer);
     server.setAnswerer("proto_gs_api/star_base/owner/set_key_value", &test_game_server::setKeyValueAnswer);
+    test_game_server::addOfferAnswers(server);
     if (options.count("data")) {
         loadAnswers(server, options["data"]);
     }

@@ -31,6 +31,8 @@ const char* const kDefaults[settings::numSettings] = {
     "10000",
     // The offline tutorial: on; its state key.
     "1", "2961503417",
+    // The news pages of the game's social network.
+    "https://www.facebook.com/zevgames.example", "https://vk.com/zevgames.example",
 };
 
 struct Values {

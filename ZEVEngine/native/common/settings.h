@@ -34,6 +34,8 @@ enum SettingId : int32_t {
     siPathFinderBudgetMicros,    // microseconds of path search per step of the root queue; 0 turns the budget off
     siOfflineTutorial,           // "1" lets the first start's tutorial run without the game server; "0" leaves it off
     siOfflineStateKey,           // the key the offline tutorial's state file is scrambled with (a count); never logged
+    siNewsSocialPage,            // the page a news item without forum thread opens
+    siNewsSocialPageRussian,     // the same page for players reading Russian
     numSettings,
 };
 

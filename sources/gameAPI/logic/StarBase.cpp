@@ -116,10 +116,17 @@ void StarBase::construct(game_logic::profile_data::ProfileData& info) {
     mWarGamesUnlocked = !getCurrentUnlocks().isStateLocked(Unlocks::RAID);
     if (info.has_video_ad_need_banner()) mVideoAdNeedBanner = info.video_ad_need_banner();
     if (info.has_shield_reset_needed()) mShieldResetNeeded = info.shield_reset_needed();
+    for (int32_t kind = 0; kind < SpecialOffers::SOT_END; ++kind)
+        mSpecialOffers[kind] = std::make_unique<SpecialOffers>(this, kind);
     if (mMode == modeOwn) {
         mDrones.load(info);
         attachDrones();
+        for (const std::unique_ptr<SpecialOffers>& offers : mSpecialOffers) offers->load(&info);
     }
+}
+
+SpecialOffers* StarBase::getSpecialOffers(int32_t kind) const {
+    return kind >= 0 && kind < SpecialOffers::SOT_END ? mSpecialOffers[kind].get() : nullptr;
 }
 
 void StarBase::loadMode(game_logic::profile_data::ProfileData& info) {

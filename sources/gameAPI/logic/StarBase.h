@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "ZEVEngine/native/core/Vary.h"
@@ -13,6 +14,7 @@
 #include "sources/gameAPI/logic/MiniBoosts/MiniBoosts.h"
 #include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
 #include "sources/gameAPI/logic/Settings/Settings.h"
+#include "sources/gameAPI/logic/SpecialOffers/SpecialOffers.h"
 #include "sources/gameAPI/logic/Tutorial/Tutorial.h"
 #include "sources/gameAPI/logic/advisors/PremiumAdvisor.h"
 #include "sources/gameAPI/logic/attack/AttackInfo.h"
@@ -210,6 +212,8 @@ public:
     Shield& getShield() { return mShield; }
     MiniBoosts& getMiniBoosts() { return mMiniBoosts; }
     Tutorial& getTutorial() { return mTutorial; }
+    // The holder of the kind's special offer; null for a kind out of range.
+    SpecialOffers* getSpecialOffers(int32_t kind) const;
     Events& getEvents() { return mEvents; }
     Settings& getSettings() { return mSettings; }
     Drones& getDrones() { return mDrones; }
@@ -326,6 +330,7 @@ private:
     PremiumAdvisor mPremiumAdvisor;
     CorporationInfo mCorporationInfo;
     Tutorial mTutorial;
+    std::unique_ptr<SpecialOffers> mSpecialOffers[SpecialOffers::SOT_END];
     Events mEvents;
     Settings mSettings;
     GameAPIEventHandler* mListener = nullptr;

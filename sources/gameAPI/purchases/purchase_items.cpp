@@ -15,6 +15,7 @@
 
 namespace {
 
+using gameAPI::SpecialOffers;
 using gameAPI::StarBase;
 namespace profile = gameAPI::profile;
 
@@ -82,6 +83,15 @@ void reportNotGranted(StarBase& base, const char* name) {
     if (GameAPIEventHandler* listener = base.getListener()) listener->onPurchaseFailed(name);
 }
 
+// The constructor offer first, then the discount offer, when one of them sells the product.
+SpecialOffers* offerSelling(const StarBase& base, const char* name) {
+    for (int32_t kind : {SpecialOffers::SOT_CONSTRUCTOR, SpecialOffers::SOT_CRYSTALS_DISCOUNT}) {
+        SpecialOffers* offers = base.getSpecialOffers(kind);
+        if (offers && offers->isValidPurchase(name)) return offers;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 namespace gameAPI::profile {
@@ -137,6 +147,14 @@ void onItemPurchased(const purchase::PurchaseFinished& result) {
     const int32_t item = getPurchaseItemByName(name);
     ZEV_LOG_INFO("Purchase result for item '%s' is '%s'.\n", name, resultName(result.result));
     if (result.result == purchase::prRestored || result.result == purchase::prAlreadyConsumed) return;
+    // An offer's product is granted by the offer's apply answer, not here.
+    if (SpecialOffers* offers = offerSelling(*base, name)) {
+        if (result.result == purchase::prPurchased)
+            offers->onSpecialOfferPurchased();
+        else
+            offers->onSpecialOfferPurchaseFailed();
+        return;
+    }
     GameAPIEventHandler* listener = base->getListener();
     if (result.result != purchase::prPurchased) {
         if (listener) listener->onPurchaseFailed(name);

@@ -1,9 +1,12 @@
 #include "sources/gameplay/game/gameExport.h"
 
 #include "ZEVEngine/native/lua/luaZevEngineExport.h"
+#include "sources/ads/VideoAdsScriptExport.h"
 #include "sources/gameAPI/logic/OfferForAdvisor/OfferForAdvisor.h"
+#include "sources/gameAPI/logic/SpecialOffers/SpecialOffersScriptExport.h"
 #include "sources/gameAPI/logic/Surfaces/SurfacesScriptExport.h"
 #include "sources/gameAPI/logic/attack/AttackInfoScriptExport.h"
+#include "sources/gameAPI/protocol/news/NewsScriptExport.h"
 #include "sources/gameAPI/services/services_script_export.h"
 #include "sources/gameplay/UnitPathScriptExport.h"
 #include "sources/gameplay/border/starbase_border.h"
@@ -80,6 +83,7 @@ void registerAll() {
 
     // Online features.
     attack_info_export::exportAll();
+    special_offers_export::exportClass();
     game::exportActionClass();
 
     // Sound manager, paths, effects, game sounds and music.
@@ -91,6 +95,7 @@ void registerAll() {
     sound_export::exportMusicManagerClass();
 
     // News, page and publisher.
+    news_export::registerAll();
     page_export::exportPageClassAndPublisher();
 
     // The game object's own state.
@@ -108,6 +113,7 @@ void registerAll() {
     game_account_export::exportFunctions();
     services_export::registerAll();
     texture_mode_export::exportFunctions();
+    video_ads_export::registerAll();
 }
 
 }  // namespace game_export

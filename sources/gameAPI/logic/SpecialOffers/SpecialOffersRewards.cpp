@@ -1,0 +1,157 @@
+#include <array>
+
+#include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/lua/luaZevCalls.h"
+#include "sources/gameAPI/logic/BaseObject.h"
+#include "sources/gameAPI/logic/Drones/Drones.h"
+#include "sources/gameAPI/logic/SpecialOffers/SpecialOffers.h"
+#include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/buildings/Building.h"
+#include "sources/gameAPI/logic/garbage/Garbage.h"
+#include "sources/gameAPI/logic/module_inventory/Inventory.h"
+#include "sources/gameAPI/logic/modules/Module.h"
+#include "sources/gameAPI/logic/resources/resources.h"
+#include "sources/gameAPI/protocol/proto/special_offers.pb.h"
+#include "sources/gameplay/game/GameAPIEventHandler.h"
+#include "sources/tools/game_tools.h"
+
+namespace gameAPI {
+
+namespace {
+
+namespace proto = game_logic::special_offers;
+
+// What the scripts are told of one applied action: (a, b, c); none when the action was skipped.
+struct Applied {
+    bool applied = false;
+    std::array<int32_t, 3> values{-1, -1, -1};
+};
+
+Applied applied(int32_t a = -1, int32_t b = -1, int32_t c = -1) { return {true, {a, b, c}}; }
+
+// The scripts' check that the building's art is on the device.
+bool hasResourcesForBuilding(const Building& building) {
+    return callLuaFunc<bool>("lua_resource_loader", "hasResourcesForBuilding",
+                             Building::getTypeName(building.getBuildingType()), building.getLevel());
+}
+
+}  // namespace
+
+void SpecialOffers::applyActions(const proto::SyncActions& actions) {
+    StarBase* base = mStarBase;
+    GameAPIEventHandler* handler = listener();
+    bool anyApplied = false;
+    bool restart = false;
+    for (const proto::SyncAction& action : actions.actions()) {
+        int32_t type = static_cast<int32_t>(action.action_type()) - 1;
+        if (type >= numSyncActionTypes) {
+            __zev_assert(__FILE__, __LINE__, "syncActionType < numSyncActionTypes");
+            type = 15;
+        }
+        Applied result;
+        const auto count = static_cast<int32_t>(action.count());
+        switch (type) {
+            case satBuildAdd: {
+                Building* building = base ? Building::createFromProto(&action.build(), base) : nullptr;
+                if (!building) break;
+                base->addBuilding(building);
+                BaseObjectUID::generateUID();
+                if (hasResourcesForBuilding(*building)) {
+                    if (handler) handler->onBuildingCreated(building);
+                } else {
+                    restart = true;
+                }
+                result = applied(building->getUID());
+                break;
+            }
+            case satBuildUpgrade: {
+                Building* building = base ? base->getBuildingByUID(static_cast<int32_t>(action.build().uid())) : nullptr;
+                if (!building) break;
+                if (building->isUpgrading()) {
+                    if (building->getLevel() == 0)
+                        building->finishUpgradeWithoutAction();
+                    else
+                        building->cancelUpgradeWithoutAction();
+                }
+                building->setLevel(static_cast<int32_t>(action.build().level()));
+                if (hasResourcesForBuilding(*building)) {
+                    if (handler) handler->onBuildingApiUpdatedFromOffer(static_cast<uint32_t>(building->getUID()));
+                } else {
+                    restart = true;
+                }
+                result = applied(building->getUID());
+                break;
+            }
+            case satRemoveGarbage: {
+                Garbage* garbage = base ? base->getGarbageByUID(static_cast<int32_t>(action.garbage_uid())) : nullptr;
+                if (garbage) {
+                    if (handler) handler->onGarbageRemoved(static_cast<uint32_t>(garbage->getUID()));
+                    delete garbage;
+                }
+                result = applied();
+                break;
+            }
+            case satModuleAdd:
+                result = applied(Module::typeFromProto(action.module().module_type()),
+                                 Module::tierFromProto(action.module().tier_type()),
+                                 static_cast<int32_t>(action.module().level()));
+                break;
+            case satModuleUpdate:
+                if (base) base->getInventory().requestCurrentModules();
+                result = applied();
+                break;
+            case satAntimatterAdd:
+            case satCrystalsAdd:
+            case satCrystalsJeckpotAdd:
+                if (!base) break;
+                if (type == satAntimatterAdd)
+                    base->addAntimatter(count);
+                else
+                    base->addCrystals(count, type == satCrystalsAdd ? "new special offer" : "new special offer jeckpot");
+                if (handler) handler->onChangeResourcesCount();
+                result = applied(count);
+                break;
+            case satReinforcementAdd:
+                if (!base) break;
+                base->getPlayerInfo().setForceUnitCounter(base->getPlayerInfo().getForceUnitCounter() + count);
+                result = applied(count);
+                break;
+            case satSetResourcesCount: {
+                if (!base) break;
+                const resources::ResourceType resource = resources::fromProto(action.resource().type());
+                const auto amount = static_cast<int32_t>(action.resource().count());
+                if (resource == resources::rtTitan || resource == resources::rtEnergy)
+                    base->addResource(resource, amount - base->getResource(resource));
+                if (handler) handler->onChangeResourcesCount();
+                result = applied(resource, amount);
+                break;
+            }
+            case satError:
+                ZEV_LOG_WARNING("applyActions(): SyncAction with error '%s'.\n", action.error_text().c_str());
+                break;
+            case satAdditionalDroneAdd:
+                if (!base) break;
+                base->getDrones().addAdditionalDrone(static_cast<int32_t>(action.drone_end_timestamp()),
+                                                     static_cast<int32_t>(action.drone_uid()));
+                result = applied();
+                break;
+            case satEnabledOrExtendPremiumAdvisor:
+            case satStarShipAdd:
+            case satStarShipUpgrade:
+            case satUnitUpgrade:
+                ZEV_LOG_WARNING("applyActions(): action '%d' is not applied by this client.\n", type);
+                break;
+            default:
+                ZEV_LOG_WARNING("applyActions(): unknown action '%d'.\n", type);
+                break;
+        }
+        if (!result.applied) continue;
+        anyApplied = true;
+        if (handler) handler->onOfferRewardAction(type, result.values[0], result.values[1], result.values[2]);
+    }
+    if (!anyApplied && handler) handler->onOfferRewardAction(numSyncActionTypes, -1, -1, -1);
+    if (restart) game_tools::restartGame();
+}
+
+}  // namespace gameAPI
