@@ -55,48 +55,4 @@ void exportClass() {
     });
 }
 
-void exportKindConstants() {
-    luaExportConstants("SpecialOffers", {
-        {"SOT_CRYSTALS_DISCOUNT", SpecialOffers::SOT_CRYSTALS_DISCOUNT},
-        {"SOT_CONSTRUCTOR", SpecialOffers::SOT_CONSTRUCTOR},
-        {"SOT_WHELL_OF_FORTUNE", SpecialOffers::SOT_WHELL_OF_FORTUNE},
-        {"SOT_MONETIZER", SpecialOffers::SOT_MONETIZER},
-        {"SOT_BUILDINGS", SpecialOffers::SOT_BUILDINGS},
-        {"SOT_END", SpecialOffers::SOT_END},
-        {"PT_ON_CRYSTALS", SpecialOffers::PT_ON_CRYSTALS},
-        {"PT_INN_APP_PURCHASE", SpecialOffers::PT_INN_APP_PURCHASE},
-        {"PT_FOR_SHARING", SpecialOffers::PT_FOR_SHARING},
-        {"PT_FREE_GIFT", SpecialOffers::PT_FREE_GIFT},
-        {"PT_END", SpecialOffers::PT_END},
-        {"DBT_DEFAULT", SpecialOffers::DBT_DEFAULT},
-        {"DBT_RAMADAN", SpecialOffers::DBT_RAMADAN},
-        {"DBT_END", SpecialOffers::DBT_END},
-    });
-}
-
-void exportRewardConstants() {
-    luaExportConstants("SpecialOffers", {
-        {"fatWithVideo", SpecialOffers::fatWithVideo},
-        {"fatFree", SpecialOffers::fatFree},
-        {"fatWithForceVideo", SpecialOffers::fatWithForceVideo},
-        {"numFortuneApplyType", SpecialOffers::numFortuneApplyType},
-        {"satBuildAdd", SpecialOffers::satBuildAdd},
-        {"satBuildUpgrade", SpecialOffers::satBuildUpgrade},
-        {"satRemoveGarbage", SpecialOffers::satRemoveGarbage},
-        {"satModuleAdd", SpecialOffers::satModuleAdd},
-        {"satModuleUpdate", SpecialOffers::satModuleUpdate},
-        {"satAntimatterAdd", SpecialOffers::satAntimatterAdd},
-        {"satCrystalsAdd", SpecialOffers::satCrystalsAdd},
-        {"satReinforcementAdd", SpecialOffers::satReinforcementAdd},
-        {"satSetResourcesCount", SpecialOffers::satSetResourcesCount},
-        {"satEnabledOrExtendPremiumAdvisor", SpecialOffers::satEnabledOrExtendPremiumAdvisor},
-        {"satStarShipAdd", SpecialOffers::satStarShipAdd},
-        {"satStarShipUpgrade", SpecialOffers::satStarShipUpgrade},
-        {"satUnitUpgrade", SpecialOffers::satUnitUpgrade},
-        {"satError", SpecialOffers::satError},
-        {"satCrystalsJeckpotAdd", SpecialOffers::satCrystalsJeckpotAdd},
-        {"numSyncActionTypes", SpecialOffers::numSyncActionTypes},
-    });
-}
-
 }  // namespace special_offers_export

@@ -120,7 +120,6 @@ void blamePlayerInChat(StarBase* b, const char* playerId) { b->blamePlayerInChat
 bool isInCorporation(StarBase* b) { return b->isItMyBase() && b->getCorporationInfo().isInCorporation(); }
 
 LuaRef noRecord(StarBase*) { return {}; }
-LuaRef noSpecialOffers(StarBase*, int32_t) { return {}; }
 int32_t noCount(StarBase*) { return 0; }
 bool noFlag(StarBase*, int32_t) { return false; }
 int32_t noStars(StarBase*, int32_t) { return -1; }

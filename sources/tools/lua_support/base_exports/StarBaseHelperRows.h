@@ -111,7 +111,6 @@ ArmyType getArmyType(StarBase* b, int32_t uid);
 
 // Records other parts of the game keep (none loaded here: nil, 0 or false).
 LuaRef noRecord(StarBase* b);
-LuaRef noSpecialOffers(StarBase* b, int32_t offerType);
 int32_t noCount(StarBase* b);
 bool noFlag(StarBase* b, int32_t index);
 int32_t noStars(StarBase* b, int32_t index);

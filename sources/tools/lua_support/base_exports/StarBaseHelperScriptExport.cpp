@@ -2,6 +2,7 @@
 
 #include "ZEVEngine/native/common/localization.h"
 #include "sources/ads/video_ads.h"
+#include "sources/gameAPI/logic/SpecialOffers/SpecialOffersScriptExport.h"
 #include "sources/gameAPI/logic/resources/resources.h"
 #include "sources/tools/lua_support/base_exports/StarBaseHelperRows.h"
 
@@ -211,7 +212,7 @@ void exportClass() {
         {"getAttackerLeague", helperRow<&noRecord>},
         {"getPlayerRankHelper", helperRow<&getPlayerRankHelper>},
         {"getBuilding", helperRow<&StarBase::getBuildingByUID>},
-        {"getSpecialOffersPtr", helperRow<&noSpecialOffers>},
+        {"getSpecialOffersPtr", helperRow<&StarBase::getSpecialOffers>},
         {"canBuyResource", helperRow<&StarBase::canBuyResource>},
         {"getCrystalCost", plainRow<&gameAPI::resources::getCrystalCost>},
         {"buyResource", helperRow<&StarBase::buyResource>},

@@ -354,12 +354,6 @@ TEST_F(SpecialOffersTest, TheScriptClassMatchesItsListAndAnswersNeutrallyWithout
     };
     EXPECT_EQ(methods, readList("SpecialOffers.txt"));
 
-    const int before = luaZev::getEnumsList().size();
-    special_offers_export::exportKindConstants();
-    special_offers_export::exportRewardConstants();
-    Strings constants;
-    for (int i = before; i < luaZev::getEnumsList().size(); ++i) constants.push_back(luaZev::getEnumsList()[i].name);
-    EXPECT_EQ(constants, readList("SpecialOffers.constants.txt"));
 
     lua_State* L = luaZev::getLuaState();
     for (int32_t kind = 0; kind < SpecialOffers::SOT_END; ++kind) {
