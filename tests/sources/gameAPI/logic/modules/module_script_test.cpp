@@ -83,6 +83,18 @@ TEST_F(ModuleScriptTest, MaximumLevelsAreCappedWhenAnInventoryLoads) {
     EXPECT_EQ(run("return Module:getUID()"), "nil") << "an object row on the class table has no object";
 }
 
+TEST_F(ModuleScriptTest, AnAttackHandsOutTheAttackersInventory) {
+    setDocument(ctModules, modulesDocumentBody());
+    ProfileData answer = builder::answerForMode(StarBase::modeAttack);
+    *answer.mutable_attack_mode_data()->mutable_modules() =
+        playerModules(3, {ModuleFixture{21, Module::tTowerPlasma, Module::tLegendary, 5}});
+    ASSERT_NE(load(answer), nullptr);
+    EXPECT_EQ(run("local inv = ModulesInventoryHelper:getAttackerInventory() "
+                  "return inv:getNumModules(), inv:getModule(0):getUID(), inv:requestCurrentModules()"),
+              "1,21,false");
+    EXPECT_EQ(asserts.take(), std::vector<std::string>{"can"}) << "the attacker's modules are not the player's to change";
+}
+
 TEST_F(ModuleScriptTest, TheSupplyPackShop) {
     setDocument(ctSupplyPacks,
                 "<key>module_packs</key><dict>"
