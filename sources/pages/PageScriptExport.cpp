@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/ui/page_manager.h"
 
@@ -91,9 +92,24 @@ void pageFadeOut(float seconds) {
 
 void pageSetForceElement(UIElement* elem) { BasePage::setForcedElement(elem); }
 
+platform::PublisherName gPublisherName;
+
+// The name of the platform's publisher; empty when the platform names none.
+const char* getPublisherName() {
+    int32_t publisher = platform::numPublishers;
+    if (platform::getPublisher(&publisher)) platform::getPublisherName(publisher, gPublisherName);
+    return gPublisherName.c_str();
+}
+
 }  // namespace
 
 namespace page_export {
+
+void exportPageClassAndPublisher() {
+    luaExportClass<BasePage>({{"setBlocked", luaMethod<&BasePage::setBlocked>}});
+    gPublisherName.clear();
+    luaExportFunctions({{"web_getPublisherName", luaFunction<&getPublisherName>}});
+}
 
 void registerAll() {
     luaExportFunctions({
@@ -109,7 +125,6 @@ void registerAll() {
         {"pageSetForceElement", luaFunction<&pageSetForceElement>},
         {"BasePage_getPopupByRoot", luaFunction<&popupByRoot>},
     });
-    luaExportClass<BasePage>({{"setBlocked", luaMethod<&BasePage::setBlocked>}});
     luaExportConstants("InitPageType", {
                                            {"tOwnStarBase", 0},
                                            {"tGuestStarBase", 1},

@@ -6,9 +6,11 @@
 
 ZEV_LUA_DERIVED_CLASS(BasePage, UIElement::Listener, "BasePage");
 
-// The page functions of the scripts, the class BasePage and the constants InitPageType.
 namespace page_export {
 
+// The class BasePage and the global web_getPublisherName.
+void exportPageClassAndPublisher();
+// The page functions of the scripts and the constants InitPageType.
 void registerAll();
 
 }  // namespace page_export

@@ -39,6 +39,7 @@
 #include "sources/pages/BasePage.h"
 #include "sources/root/game_events.h"
 #include "sources/tools/GameRestartChecker.h"
+#include "sources/tools/game_account.h"
 #include "sources/tools/game_analytics.h"
 #include "sources/tools/musicManager.h"
 #include "sources/tools/offline_mode.h"
@@ -167,6 +168,7 @@ bool init() {
     game_analytics::init();
     GSAsync::init();
     offline_mode::init();
+    game_account::init();
     server_error_checker::init();
     startDeveloperKeys();
     affector_buffer::createAll();
@@ -197,6 +199,7 @@ void shutdown() {
     game_analytics::shutdown();
     GSAsync::shutdown();
     offline_mode::shutdown();
+    game_account::shutdown();
     game::shutdown();
     page_manager::shutdown();
     gameAPI::profile::shutdown();

@@ -1,7 +1,9 @@
 #include "sources/tools/musicManager.h"
 
+#include "ZEVEngine/native/common/config.h"
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/event.h"
+#include "ZEVEngine/native/core/plist.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/media/music/music.h"
 #include "ZEVEngine/native/tools/simple_string.h"
@@ -40,6 +42,11 @@ float getVolume() { return music::getVolume(); }
 void setVolume(float volume) { music::setVolume(volume); }
 
 void stop() { music::stop(); }
+
+void unmute() {
+    const plist::Elem volume = plist::Elem(config::get(ctConfig)).getElemByPath("game.musicVolume");
+    music::setVolume(volume ? static_cast<float>(volume.getInt(100)) * 0.01f : 1.0f);
+}
 
 const char* getCurrentTrack() { return gCurrentTrack.c_str(); }
 

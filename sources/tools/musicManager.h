@@ -12,6 +12,8 @@ void playTrack(const char* name, bool loop);
 float getVolume();
 void setVolume(float volume);
 void stop();
+// The volume of "game.musicVolume" in "config" (a percentage; 100 when it holds no number), 1.0 without the key.
+void unmute();
 // The full path of the last track started here ("" before any).
 const char* getCurrentTrack();
 

@@ -83,6 +83,18 @@ void* luaToObject(lua_State* L, int index, const LuaClassInfo& cls) {
     return nullptr;
 }
 
+void* luaToAnyObject(lua_State* L, int index) {
+    const int type = lua_type(L, index);
+    if (type == LUA_TNIL || type == LUA_TNONE) return nullptr;
+    if (!userdataClass(L, index)) {
+        zev_log(elWarning, __FILE__, "fromLua", __LINE__, "function must return a userdata [%s], index: %d\n",
+                lua_typename(L, type), index);
+        debugPrintLuaTraceback(L);
+        return nullptr;
+    }
+    return static_cast<LuaPtrContainer*>(lua_touserdata(L, index))->getObject();
+}
+
 void* luaToValue(lua_State* L, int index, const LuaClassInfo& cls) {
     if (lua_type(L, index) != LUA_TUSERDATA) {
         zev_log(elWarning, __FILE__, "fromLua", __LINE__, "function must return a userdata [%s], index '%d'\n",

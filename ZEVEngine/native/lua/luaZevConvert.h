@@ -26,6 +26,9 @@ void luaSetClassInfo(lua_State* L, int tableIndex, const LuaClassInfo& cls);
 void luaWarnWrongType(lua_State* L, int index, const char* expected);
 // The object of an exported-class argument: null for nil, a foreign value, another class or a gone object.
 void* luaToObject(lua_State* L, int index, const LuaClassInfo& cls);
+// The object of any program userdata (whatever its class): null, after the logged complaint, for a value that is
+// neither nil nor such a userdata.
+void* luaToAnyObject(lua_State* L, int index);
 // The held value of a value-type argument: null (after the logged complaint) when there is none.
 void* luaToValue(lua_State* L, int index, const LuaClassInfo& cls);
 int luaPushVec2(lua_State* L, const Vec2& value);

@@ -6,15 +6,11 @@
 #include "sources/gameAPI/purchases/purchase_items.h"
 #include "sources/gameAPI/services/account_migration.h"
 #include "sources/gameAPI/services/coupons.h"
-#include "sources/gameplay/game/game.h"
 #include "sources/network/GSProtocol/GSAsync.h"
-#include "sources/tools/game_tools.h"
 
 namespace {
 
 namespace profile = gameAPI::profile;
-
-int64_t getServerTime() { return game_tools::getServerTime(); }
 
 }  // namespace
 
@@ -40,8 +36,6 @@ void registerAll() {
         {"piAdvisorHigh", profile::piAdvisorHigh},
     });
     luaExportFunctions({
-        {"game_saveProfile", luaFunction<&game::saveProfile>},
-        {"game_setCanReceiveDownloadSize", luaFunction<&game::setDownloadSizeCallbackEnabled>},
         {"big_request_loader_query", luaFunction<&big_request_loader::query, LuaDefaults<false>>},
         {"big_request_loader_refresh", luaFunction<&big_request_loader::refreshIfOlder>},
         {"big_request_loader_refresh_temporary", luaFunction<&big_request_loader::clearTemporaryOlderThan>},
@@ -49,9 +43,6 @@ void registerAll() {
         {"big_request_loader_clear", luaFunction<&big_request_loader::clear>},
         {"startPurchase", luaFunction<&profile::startPurchase>},
         {"getPurchaseItemName", luaFunction<&profile::getPurchaseItemName>},
-        {"rotationToIntRange", luaFunction<&game_tools::rotationToIntRange>},
-        {"tools_getServerTime", luaFunction<&getServerTime>},
-        {"tools_parseConfigTimeStr", luaFunction<&game_tools::parseTimeStr>},
     });
     GSAsync::exportScriptFunctions();
     luaExportFunctions({

@@ -3,6 +3,7 @@
 #include "ZEVEngine/native/lua/luaZevEngineExport.h"
 #include "sources/gameAPI/logic/Drones/DroneBonusesHelperScriptExport.h"
 #include "sources/gameAPI/logic/MiniBoosts/MiniBoostsScriptExport.h"
+#include "sources/gameAPI/logic/OfferForAdvisor/OfferForAdvisor.h"
 #include "sources/gameAPI/logic/StarBaseEditor/StarBaseEditorScriptExport.h"
 #include "sources/gameAPI/logic/Surfaces/SurfacesScriptExport.h"
 #include "sources/gameAPI/logic/Unlocks/UnlocksHelperScriptExport.h"
@@ -23,12 +24,24 @@
 #include "sources/gameplay/camera/camerahlx.h"
 #include "sources/gameplay/effects/EffectScriptExport.h"
 #include "sources/gameplay/game/TextureModeScriptExport.h"
+#include "sources/gameplay/game/game.h"
 #include "sources/gameplay/game/game_script_export.h"
 #include "sources/gameplay/map/GameLuaObjectScriptExport.h"
 #include "sources/gameplay/placement_rects/WallsHelperScriptExport.h"
+#include "sources/gameplay/towers_logic/TowerScriptExport.h"
+#include "sources/gameplay/update_logic/UpdateLogicScriptExport.h"
 #include "sources/pages/PageScriptExport.h"
 #include "sources/pages/popupQueueScriptExport.h"
 #include "sources/root/root_script_export.h"
+#include "sources/tools/GameAccountScriptExport.h"
+#include "sources/tools/SoundScriptExport.h"
+#include "sources/tools/ToolsScriptExport.h"
+#include "sources/tools/lua_support/base_exports/BuildingBasesScriptExport.h"
+#include "sources/tools/lua_support/base_exports/DecorationScriptExport.h"
+#include "sources/tools/lua_support/base_exports/GarbageScriptExport.h"
+#include "sources/tools/lua_support/base_exports/ShieldScriptExport.h"
+#include "sources/tools/lua_support/base_exports/StarBaseHelperScriptExport.h"
+#include "sources/tools/lua_support/base_exports/StarBaseScriptExport.h"
 
 namespace game_export {
 
@@ -37,13 +50,50 @@ void registerAll() {
     if (registered) return;
     registered = true;
     luaZevEngineExport::registerAll();
+
+    // Tools.
+    tools_export::exportTimeAndSpriteFunctions();
+    tools_export::exportAnimationFunctions();
+    tools_export::exportConfigConstants();
+    tools_export::exportQueryFunctions();
+
+    // Map objects and their logics.
     scene_object_export::exportPositionClass();
-    scene_object_export::exportObjectClass({});
+    update_logic_export::exportUnitClasses();
+    update_logic_export::exportEntityAndBuildingClasses();
+    tower_export::exportClasses();
+    scene_object_export::exportObjectClass({
+        {"createDronUpdateLogic", luaMethod<&update_logic_export::createDronUpdateLogic>},
+        {"createUnitUpdateLogic", luaMethod<&update_logic_export::createUnitUpdateLogic>},
+        {"createHeroUpdateLogic", luaMethod<&update_logic_export::createHeroUpdateLogic>},
+        {"createBuildingUpdateLogic", luaMethod<&update_logic_export::createBuildingUpdateLogic>},
+        {"createTimedEventsUpdater", luaMethod<&update_logic_export::createTimedEventsUpdater>},
+        {"createGatlingUpdateLogic", luaMethod<&tower_export::createGatlingUpdateLogic>},
+        {"createPlasmaUpdateLogic", luaMethod<&tower_export::createPlasmaUpdateLogic>},
+        {"createTeslaUpdateLogic", luaMethod<&tower_export::createTeslaUpdateLogic>},
+        {"createRocketLauncherUpdateLogic", luaMethod<&tower_export::createRocketLauncherUpdateLogic>},
+        {"createMultiRocketUpdateLogic", luaMethod<&tower_export::createMultiRocketUpdateLogic>},
+        {"createAntiAirUpdateLogic", luaMethod<&tower_export::createAntiAirUpdateLogic>},
+    });
     scene_object_export::exportMapFunctions();
+
+    // The star base's own interface: constants, then classes and functions.
+    star_base_export::exportClasses();
+    star_base_helper_export::exportClass();
+    building_export::exportClass();
+    building_bases_export::exportClasses();
+    walls_helper_export::exportClass();
+    garbage_export::exportClass();
+    decoration_export::exportClass();
+    shield_export::exportClass();
+
+    // Advisors, army lookups, shops, corporation and tutorial.
     units_helper_export::registerAll();
     heroes_helper_export::registerAll();
     techs_helper_export::registerAll();
     resources_shop_export::registerAll();
+
+    // Online features.
     attack_info_export::exportAll();
     inventory_export::registerAll();
     module_export::registerAll();
@@ -52,19 +102,36 @@ void registerAll() {
     drone_bonuses_export::registerAll();
     unlocks_helper_export::registerAll();
     mini_boosts_export::registerAll();
+    game::exportActionClass();
     action_export::registerAll();
     video_request_loader_export::registerAll();
     star_base_editor_export::registerAll();
     popup_queue_export::registerAll();
+
+    // Sound manager, paths, effects, game sounds and music.
+    sound_export::exportSoundManagerClass();
     unit_path_export::exportAll();
     effect_export::exportAll();
     camerahlx::exportScriptInterface();
     starbase_border::exportScriptFunctions();
-    walls_helper_export::exportClass();
+    sound_export::exportMusicManagerClass();
+
+    // News, page and publisher.
+    page_export::exportPageClassAndPublisher();
+
+    // The game object's own state.
+    game::setDownloadSizeCallbackEnabled(false);
+    gameAPI::getOfferForAdvisor();
+
+    // Game session.
+    game::exportSessionScriptInterface();
+
+    // Units outside the game's interface proper.
     page_export::registerAll();
     surfaces_export::registerAll();
-    game::exportSessionScriptInterface();
+    game::exportSessionExtras();
     root::exportScriptFunctions();
+    game_account_export::exportFunctions();
     services_export::registerAll();
     texture_mode_export::exportFunctions();
 }

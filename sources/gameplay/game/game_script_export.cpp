@@ -3,7 +3,11 @@
 #include "ZEVEngine/native/common/resource_loader.h"
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/core/platform.h"
+#include "sources/gameAPI/logic/OfferForAdvisor/OfferForAdvisor.h"
+#include "sources/gameAPI/profile/local_profile.h"
 #include "sources/gameAPI/profile/profile.h"
+#include "ZEVEngine/native/graphics/TextureLoader.h"
+#include "sources/gameplay/game/game_session.h"
 #include "sources/gameplay/game/game.h"
 #include "sources/root/game_events.h"
 
@@ -38,7 +42,39 @@ bool requestStarBaseForRevenge(int32_t starPortUID) {
     return profile::requestStarBaseForRevenge(starPortUID);
 }
 
+bool requestMission(int32_t, const char* missionName) {
+    game::listenForStarBase();
+    return profile::requestMission(0, missionName);
+}
+
+bool requestStarBaseForPVPAttack(bool tournament) {
+    game::listenForStarBase();
+    return profile::requestStarBaseForPVPAttack(tournament);
+}
+
+bool requestStarBaseForPVPReplay(bool tournament, const char* matchId) {
+    game::listenForStarBase();
+    return profile::requestStarBaseForPVPReplay(tournament, matchId);
+}
+
+bool requestStarBaseForWarAttack(int32_t starBaseId, int32_t starPortBuildId) {
+    game::listenForStarBase();
+    return profile::requestStarBaseForWarAttack(starBaseId, starPortBuildId);
+}
+
+bool requestStarBaseForTutorialAttack(const char* missionId) {
+    game::listenForStarBase();
+    return profile::requestStarBaseForTutorialAttack(missionId);
+}
+
 void gameStartListenInput() { event::fire(EVENT_GAME_SCRIPT_INTERFACE_READY, nullptr); }
+
+const char* getDeviceSpecificExtension() { return TextureLoader::getPreferredExtension(); }
+
+// The class OfferForAdvisor is registered by the advisor-offer unit; the object lives to the end of the run.
+int getOfferForAdvisor(lua_State* L) {
+    return luaPushObject(L, &gameAPI::getOfferForAdvisor(), "luaL_OfferForAdvisor");
+}
 
 protocol::Action newAction(const char* name) { return protocol::Action(name ? name : ""); }
 
@@ -62,7 +98,7 @@ bool startResourceLoading() { return resource_loader::processResourcesAsync(); }
 
 namespace game {
 
-void exportSessionScriptInterface() {
+void exportActionClass() {
     luaExportClass<protocol::Action>({
         {"addParamInt", luaMethod<&protocol::Action::addParamInt>},
         {"addParamBool", luaMethod<&protocol::Action::addParamBool>},
@@ -70,15 +106,44 @@ void exportSessionScriptInterface() {
         {"go", luaMethod<&protocol::Action::go>},
         {"new", luaStaticMethod<protocol::Action, &newAction>},
     });
+}
+
+void exportSessionScriptInterface() {
+    luaExportConstants("GameChatRooms", {
+        {"rGlobal", rGlobal},
+        {"rCorporation", rCorporation},
+        {"rTournament", rTournament},
+        {"rCorporationDonate", rCorporationDonate},
+    });
     luaExportFunctions({
         {"requestOwnStarBase", luaFunction<&requestOwnStarBase, LuaDefaults<false>>},
         {"requestGuestStarBase", luaFunction<&requestGuestStarBase>},
         {"requestStarBaseForAttack", luaFunction<&requestStarBaseForAttack, LuaDefaults<false>>},
         {"requestStarBaseForReplay", luaFunction<&requestStarBaseForReplay>},
+        {"requestMission", luaFunction<&requestMission>},
+        {"dev_requestStarBase", luaFunction<&devRequestStarBase>},
+        {"dev_requestMission", luaFunction<&devRequestMission>},
+        {"dev_requestStarBaseForAttack", luaFunction<&devRequestStarBaseForAttack>},
         {"requestStarBaseForRevenge", luaFunction<&requestStarBaseForRevenge>},
-        {"gameShutdown", luaFunction<&game::shutdown>},
-        {"gameUpdate", luaFunction<&game::update>},
+        {"requestStarBaseForPVPAttack", luaFunction<&requestStarBaseForPVPAttack>},
+        {"requestStarBaseForPVPReplay", luaFunction<&requestStarBaseForPVPReplay>},
+        {"requestStarBaseForWarAttack", luaFunction<&requestStarBaseForWarAttack>},
+        {"requestStarBaseForTutorialAttack", luaFunction<&requestStarBaseForTutorialAttack>},
+        {"gameShutdown", luaFunction<&shutdown>},
+        {"gameUpdate", luaFunction<&update>},
+        {"game_updateCorporationChatRoomAddress", luaFunction<&updateCorporationChatRoomAddress>},
         {"gameStartListenInput", luaFunction<&gameStartListenInput>},
+        {"game_saveProfile", luaFunction<&saveProfile>},
+        {"game_setCanReceiveDownloadSize", luaFunction<&setDownloadSizeCallbackEnabled>},
+        {"tools_registerForPushNotifications", luaFunction<&registerForPushNotifications>},
+        {"game_getDeviceSpecificExtension", luaFunction<&getDeviceSpecificExtension>},
+        {"game_getOfferForAdvisor", &getOfferForAdvisor},
+        {"game_getVideoDisableDurationHours", luaFunction<&getVideoDisableDurationHours>},
+    });
+}
+
+void exportSessionExtras() {
+    luaExportFunctions({
         {"profile_isStarBaseRequesting", luaFunction<&profile::isStarBaseRequesting>},
         {"protocol_resetNoActionTime", luaFunction<&protocol::resetNoActionTime>},
         {"protocol_disableActions", luaFunction<&disableActions>},

@@ -5,11 +5,14 @@
 
 ZEV_LUA_CLASS(gameAPI::protocol::Action, "protocol_Action");
 
-// The game session's script interface: the star-base requests, the game's frame step and shutdown, the
-// user-action channel and the root's small queries.
+// The game session's script interface.
 namespace game {
 
-// Adds the session's functions and the protocol_Action class; called by the game's one registration call.
+// The class protocol_Action.
+void exportActionClass();
+// The table GameChatRooms and the session's functions: star-base requests, frame step, shutdown, profile save.
 void exportSessionScriptInterface();
+// The action channel's switches and the root's small queries.
+void exportSessionExtras();
 
 }  // namespace game

@@ -12,6 +12,7 @@
 #include "sources/gameplay/map/GameLuaObjectScriptExport.h"
 #include "sources/gameplay/map/map.h"
 #include "sources/gameplay/pathfinder/pathFinder.h"
+#include "sources/gameplay/update_logic/UnitUpdateLogic.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ GameLuaObject::~GameLuaObject() {
     // Cells and followers keep no pointer to an ended object.
     pathFinder::forgetObject(this);
     UnitPath::forgetObject(this);
+    UnitUpdateLogic::forgetObject(this);
     callLuaObjProc(mLuaRef, "destroy");
     mLogic.reset();
     mRetiredLogics.clear();

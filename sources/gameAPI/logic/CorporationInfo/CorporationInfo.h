@@ -14,10 +14,13 @@ class CorporationInfo {
 public:
     bool load(const game_logic::profile_data::CorporationInfo& info);
     bool isInCorporation() const { return mLoaded; }
+    const std::string& getId() const { return mId; }
     int32_t getLevel() const { return mLevel; }
 
     // 1 + "builds_defense" / 100 of the level's bonuses, at least 1; 1 without a corporation.
     double getBuildingsDefenseCoef() const;
+    // 1 + "builds_attack" / 100 of the level's bonuses, without a lower bound.
+    double getBuildingsAttackCoef() const;
     float getTitanMiningCoef() const;
     float getEnergyMiningCoef() const;
     // Army places every star port gains.

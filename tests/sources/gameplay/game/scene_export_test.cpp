@@ -42,7 +42,13 @@ TEST(SceneExportTest, TheSceneNamesComeInTheirOrder) {
     const std::vector<std::string> object = {"regEvent",    "unregEvent",        "getLuaObj",   "removeSelf",
                                              "getGamePosition", "setSize",       "setPosFromCenter",
                                              "setPosition", "getPosition",       "getCenterPosition",
-                                             "getSize",     "getZ",              "__gc"};
+                                             "getSize",     "getZ",
+                                             "createDronUpdateLogic", "createUnitUpdateLogic",
+                                             "createHeroUpdateLogic", "createBuildingUpdateLogic",
+                                             "createTimedEventsUpdater", "createGatlingUpdateLogic",
+                                             "createPlasmaUpdateLogic", "createTeslaUpdateLogic",
+                                             "createRocketLauncherUpdateLogic", "createMultiRocketUpdateLogic",
+                                             "createAntiAirUpdateLogic", "__gc"};
     EXPECT_EQ(methodsOf(luaClassExport<GameLuaObject>()), object);
     const std::vector<std::string> path = {
         "getPosition",      "gotoPos",          "setIsAfterBattle",      "gotoTarget",        "getAngle",

@@ -21,16 +21,6 @@
 
 namespace {
 
-std::vector<std::string> namesOf(const LuaRegList& list) {
-    std::vector<std::string> names;
-    for (int i = 0; i < list.size(); ++i) names.push_back(list[i].name);
-    return names;
-}
-
-std::vector<std::string> tail(const std::vector<std::string>& names, size_t count) {
-    return count > names.size() ? names : std::vector<std::string>(names.end() - count, names.end());
-}
-
 class ScriptExportTest : public support::EngineRig {
 protected:
     ScriptExportTest() : EngineRig({.through = "luaZev::init", .storage = true}) {
@@ -51,33 +41,6 @@ protected:
         settings::resetAll();
     }
 };
-
-TEST_F(ScriptExportTest, TheGameNamesComeInTheirOrder) {
-    const std::vector<std::string> functions = {
-        "requestOwnStarBase",        "requestGuestStarBase",       "requestStarBaseForAttack",
-        "requestStarBaseForReplay",  "requestStarBaseForRevenge",  "gameShutdown",
-        "gameUpdate",                "gameStartListenInput",       "profile_isStarBaseRequesting",
-        "protocol_resetNoActionTime", "protocol_disableActions",   "protocol_sendActionsForced",
-        "root_openURL",              "root_isFirstGameLaunch",     "root_isNewGameSession",
-        "root_canUseFacebookForLogin", "resourceLoader_startAsync",  "sendSupportEmail",
-        "sendCorporationReportEmail", "root_exit",                 "root_isSoundSystemValid",
-        "root_isUseTopBarForWebVersion", "root_resetTextureCache", "root_logFirebaseEvent",
-        "game_saveProfile",          "game_setCanReceiveDownloadSize", "big_request_loader_query",
-        "big_request_loader_refresh", "big_request_loader_refresh_temporary", "big_request_loader_setUrl",
-        "big_request_loader_clear",  "startPurchase",              "getPurchaseItemName",
-        "rotationToIntRange",        "tools_getServerTime",        "tools_parseConfigTimeStr",
-        "GSAsync_setLuaHandlerName", "GSAsync_clearArgs",          "GSAsync_addArgString",
-        "GSAsync_addArgInt",         "GSAsync_makeRequest",        "GSAsync_cancelRequest",
-        "accMigration_obtainKey",    "accMigration_checkKeyOnServer", "accMigration_perform",
-        "coupons_useKey",
-        "TextureMode_need2xUI",
-        "TextureMode_canUse05x",
-    };
-    EXPECT_EQ(tail(namesOf(luaZev::getFuncsList()), functions.size()), functions);
-    EXPECT_EQ(tail(namesOf(luaZev::getClassesList()), 1), std::vector<std::string>{"protocol_Action"});
-    game_export::registerAll();
-    EXPECT_EQ(tail(namesOf(luaZev::getFuncsList()), functions.size()), functions) << "registered once";
-}
 
 TEST_F(ScriptExportTest, AScriptMakesAndSendsAnAction) {
     gameAPI::protocol::init();

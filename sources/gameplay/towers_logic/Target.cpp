@@ -1,0 +1,153 @@
+#include "sources/gameplay/towers_logic/Target.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ZEVEngine/native/lua/luaZevCalls.h"
+#include "sources/gameAPI/logic/attack/AttackInfo.h"
+#include "sources/gameAPI/logic/buildings/Building.h"
+#include "sources/gameplay/towers_logic/battle_state.h"
+#include "sources/gameplay/update_logic/BuildingUpdateLogic.h"
+#include "sources/gameplay/update_logic/UnitUpdateLogic.h"
+
+namespace towers_logic {
+
+namespace {
+
+float distanceSquared(const Vec2& a, const Vec2& b) {
+    const Vec2 d = a - b;
+    return d.x * d.x + d.y * d.y;
+}
+
+bool isWall(const BuildingUpdateLogic* building) {
+    return building->getModel() && building->getModel()->getBuildingType() == gameAPI::Building::btWall;
+}
+
+}  // namespace
+
+bool isValidUnitTarget(UnitUpdateLogic* unit, const Vec2& from, int32_t targetType, float range, float deadZone) {
+    if (!unit->isAlive() || !unit->isEnemy()) return false;
+    if (targetType != UnitUpdateLogic::ttAll && targetType != unit->getTargetType()) return false;
+    const float d = distanceSquared(from, unit->getCenter());
+    if (d > range * range) return false;
+    const float zone = std::max(deadZone, unit->getRoboMineDeadZone());
+    return d >= zone * zone;
+}
+
+bool isValidBuildingTarget(const BuildingUpdateLogic* building, const Vec2& from, int32_t mode, float range,
+                           float deadZone) {
+    if (isWall(building) || building->isStateDestroyed() || mode != Target::modeBuildings) return false;
+    if (building->isHacking() || !building->hasAppeared()) return false;
+    const float d = distanceSquared(from, building->getCenter());
+    return d <= range * range && d >= deadZone * deadZone;
+}
+
+void reportDamage(int32_t towerType, float damage) {
+    // An unbound tower has no type: -1.
+    const bool known = towerType >= 0 && towerType < gameAPI::Building::numBuildingTypes;
+    const int32_t protoType =
+        known ? gameAPI::Building::toProto(static_cast<gameAPI::Building::BuildingType>(towerType)) : -1;
+    callLuaProc(nullptr, "onAnalyticsReceiveDamage", damage, protoType);
+}
+
+bool Target::isAlive() const {
+    if (mMode == modeUnits) return mUnit && mUnit->isAlive();
+    return mBuilding && !mBuilding->isStateDestroyed();
+}
+
+void Target::update(const Vec2& centre, const gameAPI::Building* model, float range, float deadZone) {
+    if (mMode == modeBuildings) {
+        if (mBuilding && isValidBuildingTarget(mBuilding, centre, mMode, range, deadZone) &&
+            !mBuilding->isStateDestroyed())
+            return;
+        BuildingUpdateLogic* before = mBuilding;
+        mBuilding = nullptr;
+        float nearest = 0.0f;
+        for (BuildingUpdateLogic* building : BuildingUpdateLogic::buildings()) {
+            if (!building->getModel() || !isValidBuildingTarget(building, centre, mMode, range, deadZone)) continue;
+            const float d = distanceSquared(centre, building->getCenter());
+            if (mBuilding && d >= nearest) continue;
+            mBuilding = building;
+            nearest = d;
+        }
+        if (mBuilding != before) record(model, mBuilding ? mBuilding->getModel()->getUID() : -1, false);
+        return;
+    }
+    if (mUnit && isValidUnitTarget(mUnit, centre, mTargetType, range, deadZone)) return;
+    UnitUpdateLogic* before = mUnit;
+    mUnit = nullptr;
+    float nearest = 0.0f;
+    // Robomine dead zones are asked from scripts on first use; a script that ends units meanwhile is allowed.
+    UnitUpdateLogic::units().forEach([&](UnitUpdateLogic* unit) {
+        if (!isValidUnitTarget(unit, centre, mTargetType, range, deadZone)) return;
+        const float d = distanceSquared(centre, unit->getCenter());
+        if (mUnit && d >= nearest) return;
+        mUnit = unit;
+        nearest = d;
+    });
+    if (mUnit && !UnitUpdateLogic::units().contains(mUnit)) mUnit = nullptr;
+    if (mUnit != before) record(model, mUnit ? mUnit->getUID() : -1, true);
+}
+
+void Target::clear(const gameAPI::Building* model) {
+    if (mUnit) {
+        mUnit = nullptr;
+        record(model, -1, true);
+    }
+    if (mBuilding) {
+        mBuilding = nullptr;
+        record(model, -1, false);
+    }
+}
+
+void Target::record(const gameAPI::Building* model, int32_t uid, bool unitTarget) {
+    gameAPI::AttackInfo* attack = battle_state::attackInfo();
+    if (model && attack) attack->towerTarget(model, uid, unitTarget);
+}
+
+Vec2 Target::getCenter() const {
+    if (mMode == modeUnits) return mUnit ? mUnit->getCenter() : Vec2(0.0f, 0.0f);
+    return mBuilding ? mBuilding->getCenter() : Vec2(0.0f, 0.0f);
+}
+
+float Target::getAngle(const Vec2& from) const {
+    if (!hasTarget()) return 0.0f;
+    const Vec2 d = getCenter() - from;
+    return std::atan2(d.y, d.x);
+}
+
+int32_t Target::getScriptRef() const {
+    if (mMode == modeUnits) return mUnit ? mUnit->getOwnerRef() : -1;
+    return mBuilding ? mBuilding->getOwnerRef() : -1;
+}
+
+void Target::inflictDamage(int32_t towerType, float damage) {
+    if (!hasTarget()) return;
+    reportDamage(towerType, damage);
+    // The analytics script may have ended the target.
+    if (mMode == modeUnits) {
+        if (mUnit) mUnit->receiveDamage(damage);
+    } else if (mBuilding) {
+        mBuilding->receiveDamage(damage);
+    }
+}
+
+void Target::setUnit(UnitUpdateLogic* unit) {
+    mUnit = unit;
+    mMode = modeUnits;
+}
+
+void Target::setBuilding(BuildingUpdateLogic* building) {
+    mBuilding = building;
+    mMode = modeBuildings;
+}
+
+void Target::forget(const UnitUpdateLogic* unit) {
+    if (mUnit == unit) mUnit = nullptr;
+}
+
+void Target::forget(const BuildingUpdateLogic* building) {
+    if (mBuilding == building) mBuilding = nullptr;
+}
+
+}  // namespace towers_logic

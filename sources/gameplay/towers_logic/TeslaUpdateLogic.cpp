@@ -1,0 +1,80 @@
+#include "sources/gameplay/towers_logic/TeslaUpdateLogic.h"
+
+#include <memory>
+
+#include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/graphics/2d/SpriteScriptExport.h"
+#include "ZEVEngine/native/lua/luaZevCalls.h"
+
+namespace towers_logic {
+
+LightningBullet::LightningBullet(TeslaUpdateLogic* tower, UnitUpdateLogic* unit, float delay, float damage,
+                                 int32_t unitClass)
+    : LogicalBullet(unit, delay, damage, tower->getTowerType()), mTower(tower), mUnitClass(unitClass) {}
+
+LightningBullet::LightningBullet(TeslaUpdateLogic* tower, BuildingUpdateLogic* building, float delay, float damage)
+    : LogicalBullet(building, delay, damage, tower->getTowerType()), mTower(tower) {}
+
+void LightningBullet::onHit(const Hit& hit) {
+    mTower->startAttackSound();
+    if (!hit.onUnit) {
+        callLuaObjProc(mTower->getOwnerRef(), "startFirstLightningFx", LuaRef{mBuilding ? mBuilding->getOwnerRef() : -1});
+        return;
+    }
+    callLuaObjProc(mTower->getOwnerRef(), "startFirstLightningFx", LuaRef{mUnit ? mUnit->getOwnerRef() : -1});
+    const float damage = mTower->getShotDamage(mUnitClass);
+    const int32_t targetType = mTower->getTarget().getTargetType();
+    const UnitUpdateLogic* hitUnit = mUnit;
+    UnitUpdateLogic::units().forEach([&](UnitUpdateLogic* unit) {
+        if (unit == hitUnit || !isValidUnitTarget(unit, hit.where, targetType, mTower->mAdditionalRange, 0.0f))
+            return;
+        // mUnit is the live source: a hit unit that ended meanwhile has been forgotten.
+        mTower->addBullet(std::make_unique<ChildLightningBullet>(mTower, mUnit, unit, mTower->mChildDelay, damage));
+    });
+}
+
+ChildLightningBullet::ChildLightningBullet(TeslaUpdateLogic* tower, UnitUpdateLogic* source, UnitUpdateLogic* unit,
+                                           float delay, float damage)
+    : LogicalBullet(unit, delay, damage, tower->getTowerType()), mTower(tower), mSource(source) {}
+
+void ChildLightningBullet::forget(const UnitUpdateLogic* unit) {
+    LogicalBullet::forget(unit);
+    if (mSource == unit) mSource = nullptr;
+}
+
+void ChildLightningBullet::onHit(const Hit&) {
+    callLuaObjProc(mTower->getOwnerRef(), "startSmallChildLightningFx", LuaRef{mSource ? mSource->getOwnerRef() : -1},
+                   LuaRef{mUnit ? mUnit->getOwnerRef() : -1});
+}
+
+void TeslaUpdateLogic::shoot() {
+    ZEV_ASSERT(mTarget.hasTarget());
+    if (mTurret) mTurret->setFrame(0);
+    callLuaObjProc(mOwnerRef, "startedAttack", mTurret);
+    const float damage = getTargetDamage();
+    if (mTarget.getMode() == Target::modeUnits) {
+        if (UnitUpdateLogic* unit = mTarget.getUnit())
+            addBullet(std::make_unique<LightningBullet>(this, unit, mFirstDelay, damage, unit->getUnitCType()));
+    } else if (BuildingUpdateLogic* building = mTarget.getBuilding()) {
+        addBullet(std::make_unique<LightningBullet>(this, building, mFirstDelay, damage));
+    }
+}
+
+bool TeslaUpdateLogic::update(float dt) {
+    stepBullets(dt);
+    if (canAttack() && acquireTarget(dt, true)) {
+        turnToTarget();
+        while (mReload <= 0.0f && mTarget.isAlive()) {
+            mReload += mCycleTime;
+            // A cycle of 0 or less fires once per step.
+            if (mCycleTime <= 0.0f) mReload = 0.001f;
+            shoot();
+        }
+    }
+    if (mTurret) mTurret->update(dt);
+    stepShadowAndPlate();
+    idleRotation(dt);
+    return TowerLogicBase::update(dt);
+}
+
+}  // namespace towers_logic

@@ -1,0 +1,245 @@
+#include "sources/gameplay/update_logic/UnitUpdateLogic.h"
+
+#include "ZEVEngine/native/common/config.h"
+#include "ZEVEngine/native/core/plist.h"
+#include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/graphics/2d/AnimSprite.h"
+#include "ZEVEngine/native/lua/luaZevCalls.h"
+#include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/profile/profile.h"
+#include "sources/gameplay/UnitPath.h"
+#include "sources/gameplay/map/GamePosition.h"
+#include "sources/gameplay/map/map_geometry.h"
+#include "sources/gameplay/towers_logic/battle_state.h"
+#include "sources/gameplay/update_logic/life_guard.h"
+
+namespace {
+
+LogicRegistry<UnitUpdateLogic, UnitUpdateLogic::kMaxUnits> gUnits;
+
+constexpr int32_t kDefaultRoboMineDeadZone = 25;
+
+bool currentBaseIsReplay() {
+    const gameAPI::StarBase* base = gameAPI::profile::getStarBase();
+    return base && base->getMode() == gameAPI::StarBase::modeReplay;
+}
+
+}  // namespace
+
+UnitUpdateLogic::UnitUpdateLogic(GamePosition* position, UnitPath* path, bool listed)
+    : UpdateLogic(position), mPath(path), mIsReplay(currentBaseIsReplay()), mListed(listed) {
+    if (mListed) mListed = gUnits.add(this);
+}
+
+UnitUpdateLogic::~UnitUpdateLogic() {
+    if (mListed) gUnits.remove(this);
+    battle_state::forgetUnit(this);
+}
+
+bool UnitUpdateLogic::update(float dt) {
+    if (mSpritesReleased) return true;
+    if (mState == stateAlive) {
+        if (mHasShield && !mUseShield && !mIsReplay) shieldOn();
+        stepBuffs(dt);
+        stepPath(dt, true);
+        stepShield(dt);
+        if (mIsEnemy && getUnitCType() == utProtoplasmemitter) callLuaObjProc(mOwnerRef, "onMakeHeal", dt);
+    }
+    if (mState != stateDead) updateSprites(dt);
+    return true;
+}
+
+void UnitUpdateLogic::stepBuffs(float dt) {
+    for (int32_t type = 0; type < kNumBuffs; ++type) {
+        UnitBuff& buff = mBuffs[type];
+        if (buff.update(dt)) continue;
+        // An expired slot ends whatever references it holds: a buff added twice ends at its time.
+        while (buff.getRefs() > 1) buff.destroy();
+        removeBuff(type);
+    }
+}
+
+void UnitUpdateLogic::stepPath(float dt, bool reportFailure) {
+    if (!mPath || mPath->isFinished()) return;
+    if (mPath->isSearchDone()) {
+        mPath->update(dt);
+        if (mPath->isFinished()) callLuaObjProc(mOwnerRef, "onDestinationReached");
+        return;
+    }
+    mPath->retry();
+    if (mPath->isSearchDone() && mPath->getResult() == pathFinder::ssNoPath) {
+        if (reportFailure) callLuaObjProc(mOwnerRef, "onDestinationFailed");
+    } else if (mPath->isFinished()) {
+        callLuaObjProc(mOwnerRef, "onDestinationReached");
+    }
+}
+
+void UnitUpdateLogic::stepShield(float dt) {
+    if (!mUseShield || mIsReplay) return;
+    mShieldTime -= dt;
+    if (mShieldTime <= 0.0f) shieldOff();
+}
+
+void UnitUpdateLogic::shieldOn() {
+    ZEV_ASSERT(mHasShield == true);
+    ZEV_ASSERT(mShieldTime > 0);
+    ZEV_ASSERT(mUseShield == false);
+    mUseShield = true;
+    callLuaObjProc(mOwnerRef, "onShieldActivated");
+}
+
+void UnitUpdateLogic::shieldOff() {
+    mUseShield = false;
+    mHasShield = false;
+    mShieldTime = -1.0f;
+    callLuaObjProc(mOwnerRef, "onShieldIsOver");
+}
+
+void UnitUpdateLogic::updateSprites(float dt) {
+    if (mPath && mPath->getDir() != mLastDir) {
+        mLastDir = mPath->getDir();
+        callLuaObjProc(mOwnerRef, "onRotationIndexChanged", mPath->getAngleDegrees());
+    }
+    placeSprites(dt);
+}
+
+void UnitUpdateLogic::placeSprites(float dt) {
+    const Vec2 origin = map::cellToPos(getCenter());
+    const int32_t z = mPosition->getZ();
+    for (const AttachedSprite& entry : mSprites) {
+        Sprite* sprite = entry.sprite;
+        if (!sprite || !sprite->isVisible()) continue;
+        sprite->setPosition(origin.x + entry.offset.x - sprite->getWidth() * 0.5f,
+                            origin.y + entry.offset.y - sprite->getHeight() * 0.5f);
+        if (!entry.keepOwnLayer) sprite->setLayer(z + entry.layerOffset);
+        if (!entry.animated) continue;
+        auto* aminSpr = dynamic_cast<AnimSprite*>(sprite);
+        ZEV_ASSERT(aminSpr);
+        if (aminSpr) aminSpr->update(dt);
+    }
+}
+
+void UnitUpdateLogic::addSpriteToUpdateList(Sprite* sprite, const Vec2& offset, int32_t layerOffset,
+                                            bool keepOwnLayer, bool animated) {
+    if (!sprite) return;
+    mSprites.add({sprite, offset, static_cast<int16_t>(layerOffset), keepOwnLayer, animated});
+}
+
+void UnitUpdateLogic::removeAllSpritesFromUpdateList() {
+    mSprites.clear();
+    mSpritesReleased = true;
+}
+
+void UnitUpdateLogic::removeSpriteFromUpdateList(Sprite* sprite) {
+    if (!sprite) return;
+    int32_t index = -1;
+    for (uint32_t i = 0; i < mSprites.size(); ++i)
+        if (mSprites[i].sprite == sprite) index = static_cast<int32_t>(i);
+    ZEV_ASSERT(index >= 0);
+    if (index >= 0) mSprites.removeAtFast(static_cast<uint32_t>(index));
+}
+
+Sprite* UnitUpdateLogic::getFirstSprite() const {
+    for (const AttachedSprite& entry : mSprites)
+        if (entry.sprite) return entry.sprite;
+    return nullptr;
+}
+
+void UnitUpdateLogic::setupShield(float time) {
+    if (time <= 0.0f) return;
+    mHasShield = true;
+    mUseShield = false;
+    mShieldTime = time;
+}
+
+Vec2 UnitUpdateLogic::getCenter() const { return mPosition->getCenterPosition(); }
+
+bool UnitUpdateLogic::buffTypeOk(int32_t type) const {
+    if (type >= 0 && type < kNumBuffs) return true;
+    ZEV_LOG_ERROR("Wrong Buff type(%d)!\n", type);
+    return false;
+}
+
+bool UnitUpdateLogic::addBuff(int32_t type, float value, float time) {
+    if (!buffTypeOk(type)) return false;
+    UnitBuff& buff = mBuffs[type];
+    const bool first = buff.add(static_cast<BuffType>(type), value, time);
+    callLuaObjProc(mOwnerRef, "onAddBuff", type, value, buff.getTimeLeft());
+    return first;
+}
+
+bool UnitUpdateLogic::removeBuff(int32_t type) {
+    if (!buffTypeOk(type)) return false;
+    if (!mBuffs[type].destroy()) return false;
+    callLuaObjProc(mOwnerRef, "onRemoveBuff", type);
+    return true;
+}
+
+bool UnitUpdateLogic::hasBuff(int32_t type) const {
+    if (!buffTypeOk(type)) return false;
+    return mBuffs[type].isReferenced();
+}
+
+void UnitUpdateLogic::receiveDamage(float amount) {
+    const LifeGuard guard(*this);
+    if (mHasShield && !mUseShield && !mIsReplay) shieldOn();
+    if (!guard.alive()) return;
+    if (amount > 0.0f && hasBuff(static_cast<int32_t>(BuffType::invulnerability))) return;
+    const auto armourType = static_cast<int32_t>(BuffType::kineticArmor);
+    UnitBuff& armour = mBuffs[armourType];
+    if (armour.isReferenced()) {
+        const float left = armour.getValue();
+        if (amount < left) {
+            armour.setValue(left - amount);
+            callLuaObjProc(mOwnerRef, "onUpdateBuff", armourType, armour.getValue());
+            return;
+        }
+        removeBuff(armourType);
+        if (!guard.alive()) return;
+        amount -= left;
+    }
+    if (amount > 0.001f) callLuaObjProc(mOwnerRef, "receiveDamage", amount);
+}
+
+void UnitUpdateLogic::heal(float amount) {
+    if (amount > 0.001f) callLuaObjProc(mOwnerRef, "heal", amount);
+}
+
+int32_t UnitUpdateLogic::getUnitCType() {
+    if (mUnitCType >= numUnitTypes) mUnitCType = callLuaObjFunc<int32_t>(mOwnerRef, "getUnitCType");
+    return mUnitCType;
+}
+
+float UnitUpdateLogic::getRoboMineDeadZone() {
+    if (mRoboMineDeadZone >= 0.0f) return mRoboMineDeadZone;
+    float zone = 0.0f;
+    if (getUnitCType() == utRoboMine) {
+        const plist::Elem battle = plist::Elem(config::get(ctAttack)).getElem("battle");
+        const int32_t value = battle.getElem("robomine_dead_zone").getInt(kDefaultRoboMineDeadZone);
+        zone = value > 0 ? static_cast<float>(value) : 0.0f;
+    }
+    mRoboMineDeadZone = zone;
+    return zone;
+}
+
+int32_t UnitUpdateLogic::getNumUnits() { return gUnits.size(); }
+
+UnitUpdateLogic* UnitUpdateLogic::getUnit(int32_t index) {
+    if (index >= 0 && index < gUnits.size()) return gUnits.at(index);
+    __zev_assert(__FILE__, __LINE__, "index >= 0 && index < mUnits.size()");
+    ZEV_LOG_ERROR("UnitUpdateLogic::getUnit - invalid index: %d", index);
+    return nullptr;
+}
+
+const LogicRegistry<UnitUpdateLogic, UnitUpdateLogic::kMaxUnits>& UnitUpdateLogic::units() { return gUnits; }
+
+bool UnitUpdateLogic::isValidUID(int32_t uid) { return uid >= 0 || uid <= -1000; }
+
+void UnitUpdateLogic::forgetObject(const GameLuaObject* object) {
+    for (UnitUpdateLogic* unit : gUnits) {
+        if (unit->mTriedPointsObject != object) continue;
+        unit->mTriedPointsObject = nullptr;
+        unit->mTriedPoints.clear();
+    }
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "ZEVEngine/native/core/prerequisites.h"
+
+// A file-level list of battle logics of fixed capacity, in order of creation. A logic enters when it is made
+// and leaves when it is destroyed, the last entry taking its place. Script callbacks made while walking the
+// list may destroy logics: forEach walks a copy and skips the entries that left meanwhile.
+template <class T, size_t N>
+class LogicRegistry {
+public:
+    bool canAdd() const { return mCount < N; }
+    bool add(T* logic) {
+        ZEV_ASSERT(canAdd());
+        if (!canAdd()) return false;
+        mItems[mCount++] = logic;
+        return true;
+    }
+    void remove(const T* logic) {
+        for (size_t i = 0; i < mCount; ++i) {
+            if (mItems[i] != logic) continue;
+            mItems[i] = mItems[--mCount];
+            ++mRemovals;
+            return;
+        }
+    }
+    int32_t size() const { return static_cast<int32_t>(mCount); }
+    T* at(int32_t index) const { return mItems[index]; }
+    bool contains(const T* logic) const {
+        for (size_t i = 0; i < mCount; ++i)
+            if (mItems[i] == logic) return true;
+        return false;
+    }
+    T* const* begin() const { return mItems; }
+    T* const* end() const { return mItems + mCount; }
+
+    // Calls fn for every entry listed now that is still listed when its turn comes.
+    template <class F>
+    void forEach(F&& fn) const {
+        T* copy[N];
+        const size_t count = mCount;
+        for (size_t i = 0; i < count; ++i) copy[i] = mItems[i];
+        const uint64_t removals = mRemovals;
+        for (size_t i = 0; i < count; ++i) {
+            if (mRemovals != removals && !contains(copy[i])) continue;
+            fn(copy[i]);
+        }
+    }
+
+private:
+    T* mItems[N] = {};
+    size_t mCount = 0;
+    uint64_t mRemovals = 0;
+};
