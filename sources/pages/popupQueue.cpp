@@ -12,6 +12,12 @@ struct Entry {
 };
 
 std::vector<Entry> gEntries;
+popupQueue::ReleaseListener gReleaseListener = nullptr;
+
+void release(plist::Elem& info) {
+    if (gReleaseListener && info.isValid()) gReleaseListener(info.get());
+    info.clear();
+}
 
 Entry* find(const char* name) {
     for (Entry& entry : gEntries)
@@ -23,10 +29,12 @@ Entry* find(const char* name) {
 
 namespace popupQueue {
 
+void setReleaseListener(ReleaseListener listener) { gReleaseListener = listener; }
+
 void add(const char* name, plist::Elem info) {
     if (!name) return;
     if (Entry* entry = find(name)) {
-        if (entry->info.get() != info.get()) entry->info.clear();
+        if (entry->info.get() != info.get()) release(entry->info);
         entry->info = info;
         return;
     }
@@ -37,14 +45,14 @@ void remove(const char* name) {
     if (!name) return;
     for (auto it = gEntries.begin(); it != gEntries.end(); ++it) {
         if (simple_string_impl::strcmp(it->name.c_str(), name) != 0) continue;
-        it->info.clear();
+        release(it->info);
         gEntries.erase(it);
         return;
     }
 }
 
 void clear() {
-    for (Entry& entry : gEntries) entry.info.clear();
+    for (Entry& entry : gEntries) release(entry.info);
     gEntries.clear();
 }
 

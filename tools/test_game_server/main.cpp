@@ -116,6 +116,8 @@ int main(int argc, char** argv) {
         server.setAnswerer(path, &test_game_server::applyActionsAnswer);
     server.setAnswerer("proto_gs_api/star_base/owner/set_key_value", &test_game_server::setKeyValueAnswer);
     test_game_server::addOfferAnswers(server);
+    for (const char* name : {"player_modules", "upgrade_modules", "unlock_locked_box", "buy_supply_pack_v2"})
+        server.setAnswerer(std::string("proto_gs_api/star_base/owner/") + name, &test_game_server::playerModulesAnswer);
     if (options.count("data")) {
         loadAnswers(server, options["data"]);
     }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "sources/gameAPI/protocol/proto/modules.pb.h"
 #include "sources/gameAPI/protocol/proto/user_actions.pb.h"
 #include "tests/support/profile_builder/profile_builder.h"
 
@@ -33,6 +34,29 @@ gs_protocol::Response ownBaseAnswer(const support::RecordedRequest&) {
     }
     answer.set_value_17(kSendIntervalMs);
     return support::GameServer::success(support::profile_builder::serialise(answer));
+}
+
+gs_protocol::Response playerModulesAnswer(const support::RecordedRequest&) {
+    game_logic::modules::PlayerModules modules;
+    modules.set_marker(1);
+    modules.set_num_slots(6);
+    auto* tesla = modules.add_modules();
+    tesla->set_uid(9001);
+    tesla->set_module_type(game_logic::modules::tesla);
+    tesla->set_tier_type(game_logic::modules::rare);
+    tesla->set_level(2);
+    tesla->add_attributes(game_logic::modules::attack);
+    tesla->set_is_active(true);
+    auto* marine = modules.add_modules();
+    marine->set_uid(9002);
+    marine->set_module_type(game_logic::modules::marine);
+    marine->set_tier_type(game_logic::modules::simple);
+    marine->set_level(1);
+    marine->add_attributes(game_logic::modules::health);
+    auto* box = modules.add_locked_boxes();
+    box->set_uid(9003);
+    box->set_tier_type(game_logic::modules::rare);
+    return support::GameServer::success(modules.SerializeAsString());
 }
 
 gs_protocol::Response setKeyValueAnswer(const support::RecordedRequest& request) {

@@ -13,6 +13,9 @@ gs_protocol::Response ownBaseAnswer(const support::RecordedRequest& request);
 gs_protocol::Response applyActionsAnswer(const support::RecordedRequest& request);
 // Accepts a key/value of the own base ("profileServer", "profileServerMD5") and names its key on standard output.
 gs_protocol::Response setKeyValueAnswer(const support::RecordedRequest& request);
+// The four module-inventory requests ("player_modules", "upgrade_modules", "unlock_locked_box",
+// "buy_supply_pack_v2"): the sample base's inventory, as the game server answers each of them.
+gs_protocol::Response playerModulesAnswer(const support::RecordedRequest& request);
 // One line per action of the batch: "apply_actions #<index> <name> (<arg>=<value>, ...)".
 std::string describeBatch(const support::RecordedRequest& request);
 

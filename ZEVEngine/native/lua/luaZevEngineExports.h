@@ -30,6 +30,9 @@ bool isScriptPath(const char* function, const char* path, file::StorageType stor
 // A tree lent to the scripts while its owner keeps it: handles into it answer as invalid after endLoan.
 ScriptElem lendTree(plist::Element* root);
 void endLoan(const ScriptElem& root);
+// Takes a tree the scripts made or loaded away from them, given its root: the caller owns it from then on and
+// the scripts' handles into it answer as invalid. Null for anything else (a child, a lent tree, a gone tree).
+plist::Element* adoptTree(const ScriptElem& root);
 
 void exportPlist();
 void exportFiles();

@@ -147,6 +147,13 @@ void endLoan(const ScriptElem& root) {
     if (root.tree != 0 && tree != gTrees.end() && !tree->owned) gTrees.erase(tree);
 }
 
+plist::Element* adoptTree(const ScriptElem& root) {
+    const auto tree = findTree(root.tree);
+    if (root.tree == 0 || tree == gTrees.end() || !tree->owned || tree->root != root.elem) return nullptr;
+    gTrees.erase(tree);
+    return root.elem;
+}
+
 void exportPlist() {
     luaExportConstants("plist", {{"tBool", plist::tBool},
                                  {"tInt", plist::tInt},

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "ZEVEngine/native/network/GSProtocol.h"
 #include "ZEVEngine/native/tools/uni_param.h"
@@ -149,6 +150,8 @@ private:
     char mName[64] = {};
     int64_t mTimeOfAction = 0;
     ActionParam mParams[kMaxActionParams];
+    // Texts longer than a parameter holds, owned here so that a copy of the action carries them too.
+    std::string mLongTexts[kMaxActionParams];
     int32_t mNumParams = 0;
 };
 

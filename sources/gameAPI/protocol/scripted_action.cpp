@@ -71,19 +71,27 @@ void Action::add(const ActionParam& param) {
         ZEV_ASSERT(canAdd());
         return;
     }
-    mParams[mNumParams++] = param;
+    mParams[mNumParams] = param;
+    if (param.longText) {
+        mLongTexts[mNumParams] = param.longText;
+        mParams[mNumParams].longText = nullptr;
+    }
+    ++mNumParams;
 }
 
 void Action::addParamInt(const char* name, int32_t value) { add(ActionParam::makeInt(name, value)); }
 void Action::addParamBool(const char* name, bool value) { add(ActionParam::makeBool(name, value)); }
 
-void Action::addParamString(const char* name, const char* text) {
-    // Texts of at most 39 characters; a longer one is cut.
-    char cut[40] = {};
-    if (text) std::strncpy(cut, text, sizeof(cut) - 1);
-    add(ActionParam::makeString(name, cut));
-}
+// A text of any length goes whole, as the channel carries long texts.
+void Action::addParamString(const char* name, const char* text) { add(ActionParam::makeText(name, text)); }
 
-bool Action::go() { return addAction(mName, mParams, mNumParams, mTimeOfAction, true, true, false); }
+bool Action::go() {
+    ActionParam params[kMaxActionParams];
+    for (int32_t i = 0; i < mNumParams; ++i) {
+        params[i] = mParams[i];
+        if (!mLongTexts[i].empty()) params[i].longText = mLongTexts[i].c_str();
+    }
+    return addAction(mName, params, mNumParams, mTimeOfAction, true, true, false);
+}
 
 }  // namespace gameAPI::protocol

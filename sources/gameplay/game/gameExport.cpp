@@ -2,12 +2,26 @@
 
 #include "ZEVEngine/native/lua/luaZevEngineExport.h"
 #include "sources/ads/VideoAdsScriptExport.h"
+#include "sources/gameAPI/logic/Drones/DroneBonusesHelperScriptExport.h"
+#include "sources/gameAPI/logic/MiniBoosts/MiniBoostsScriptExport.h"
 #include "sources/gameAPI/logic/OfferForAdvisor/OfferForAdvisor.h"
 #include "sources/gameAPI/logic/SpecialOffers/SpecialOffersScriptExport.h"
+#include "sources/gameAPI/logic/StarBaseEditor/StarBaseEditorScriptExport.h"
 #include "sources/gameAPI/logic/Surfaces/SurfacesScriptExport.h"
+#include "sources/gameAPI/logic/Unlocks/UnlocksHelperScriptExport.h"
 #include "sources/gameAPI/logic/attack/AttackInfoScriptExport.h"
+#include "sources/gameAPI/logic/heroes/HeroesHelperScriptExport.h"
+#include "sources/gameAPI/logic/locked_boxes/LockedBoxScriptExport.h"
+#include "sources/gameAPI/logic/locked_boxes/ModulesSupplyPacksShopScriptExport.h"
+#include "sources/gameAPI/logic/module_inventory/InventoryScriptExport.h"
+#include "sources/gameAPI/logic/modules/ModuleScriptExport.h"
+#include "sources/gameAPI/logic/resources/ResourcesShopScriptExport.h"
+#include "sources/gameAPI/logic/technology/TechsHelperScriptExport.h"
+#include "sources/gameAPI/logic/units/UnitsHelperScriptExport.h"
+#include "sources/gameAPI/protocol/ActionScriptExport.h"
 #include "sources/gameAPI/protocol/news/NewsScriptExport.h"
 #include "sources/gameAPI/services/services_script_export.h"
+#include "sources/gameAPI/video_request_loader/VideoRequestLoaderScriptExport.h"
 #include "sources/gameplay/UnitPathScriptExport.h"
 #include "sources/gameplay/border/starbase_border.h"
 #include "sources/gameplay/camera/camerahlx.h"
@@ -19,6 +33,7 @@
 #include "sources/gameplay/towers_logic/TowerScriptExport.h"
 #include "sources/gameplay/update_logic/UpdateLogicScriptExport.h"
 #include "sources/pages/PageScriptExport.h"
+#include "sources/pages/popupQueueScriptExport.h"
 #include "sources/root/root_script_export.h"
 #include "sources/tools/GameAccountScriptExport.h"
 #include "sources/tools/SoundScriptExport.h"
@@ -80,11 +95,26 @@ void registerAll() {
     shield_export::exportClass();
 
     // Advisors, army lookups, shops, corporation and tutorial.
+    units_helper_export::registerAll();
+    heroes_helper_export::registerAll();
+    techs_helper_export::registerAll();
+    resources_shop_export::registerAll();
 
     // Online features.
     attack_info_export::exportAll();
     special_offers_export::exportClass();
+    inventory_export::registerAll();
+    module_export::registerAll();
+    locked_box_export::registerAll();
+    supply_packs_export::registerAll();
+    drone_bonuses_export::registerAll();
+    unlocks_helper_export::registerAll();
+    mini_boosts_export::registerAll();
     game::exportActionClass();
+    action_export::registerAll();
+    video_request_loader_export::registerAll();
+    star_base_editor_export::registerAll();
+    popup_queue_export::registerAll();
 
     // Sound manager, paths, effects, game sounds and music.
     sound_export::exportSoundManagerClass();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ class UnitAttack;
 namespace gameAPI {
 
 class Building;
+class Inventory;
 class StarBase;
 
 // One attack of the local player on a foreign base (or its replay): the status machine with its preview and
@@ -94,6 +96,8 @@ public:
     StarBase* getStarBase() const { return mStarBase; }
     PlayerInfo& getPlayerInfo() { return mPlayerInfo; }
     AttackLog& getAttackLog() { return mAttackLog; }
+    // The attacking player's modules; null when the attack data brought none.
+    Inventory* getAttackerInventory() const { return mAttackerInventory.get(); }
     // The countdown in whole seconds.
     int32_t getDisplayRemainedTime() const { return static_cast<int32_t>(mTimer); }
     float getTimer() const { return mTimer; }
@@ -193,6 +197,7 @@ private:
     static int32_t sLastStarport;
 
     StarBase* mStarBase;
+    std::unique_ptr<Inventory> mAttackerInventory;
     bool mHeroAvailable[3] = {};
     Status mStatus = sInvalid;
     float mTimer = 0;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "ZEVEngine/native/lua/luaZevClasses.h"
 #include "ZEVEngine/native/tools/simple_array.h"
 #include "sources/gameAPI/logic/modules/Module.h"
 
@@ -10,8 +11,8 @@ class LockedBox;
 }
 
 // A won chest of modules, opened with a key or sold; each item is guaranteed at least a tier. The inventory
-// owns the records.
-class LockedBox {
+// owns the records; script handles to one answer as gone once it is freed.
+class LockedBox : public LuaLiveObject {
 public:
     static constexpr uint32_t kMaxItems = 8;
 

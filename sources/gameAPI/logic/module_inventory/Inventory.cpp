@@ -170,6 +170,11 @@ Module* Inventory::getModuleWithRequireUserAction() const {
     return nullptr;
 }
 
+int32_t Inventory::getNumNewLockedBoxs() const {
+    return static_cast<int32_t>(std::count_if(mLockedBoxes.begin(), mLockedBoxes.end(),
+                                              [](const auto& lockedBox) { return !lockedBox->isPlayerSeen(); }));
+}
+
 LockedBox* Inventory::getLockedBox(int32_t index) const {
     if (index < 0 || index >= getNumLockedBoxes()) {
         ZEV_ASSERT(index < mLockedBoxes.size());

@@ -46,7 +46,7 @@ public:
     int32_t getNumLockedBoxes() const { return static_cast<int32_t>(mLockedBoxes.size()); }
     LockedBox* getLockedBox(int32_t index) const;
     LockedBox* getLockedBoxByUID(uint32_t uid) const;
-    int32_t getNumNewLockedBoxs() const { return 0; }
+    int32_t getNumNewLockedBoxs() const;
     LockedBox* getLockedBoxWithRequireUserAction() const;
     Module* getModuleFromHero(int32_t heroType, int32_t slot) const;
     static bool isValidHeroSlot(int32_t heroType, int32_t slot);
@@ -99,9 +99,16 @@ private:
     void takeOutOfHeroSlot(const Module* module);
     // Becomes active, leaves a temporary slot and queues "modules_enable".
     void enable(Module* module);
+    // What a paid request cost; given back when its answer fails.
+    struct Payment {
+        int32_t crystals = 0;
+        int32_t resourceType = 0;
+        int32_t resources = 0;
+    };
     // Pays the price only once the request has gone out.
     bool sendPaidRequest(const char* name, const KeyValues& args, int32_t crystals, const char* reason,
                          int32_t resourceType, int32_t resources);
+    void refund(const Payment& payment);
 
     StarBase* mStarBase;
     int32_t mNumSlots = 0;
@@ -109,6 +116,7 @@ private:
     std::vector<std::unique_ptr<LockedBox>> mLockedBoxes;
     Module* mHeroModules[kHeroSlots][kHeroSlots] = {};
     GSRequest* mRequestHandle = nullptr;
+    Payment mPendingPayment;
 };
 
 }  // namespace gameAPI

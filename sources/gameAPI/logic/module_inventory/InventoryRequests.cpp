@@ -47,7 +47,10 @@ void Inventory::onEvent(unsigned char event, void* data) {
         return;
     mRequestHandle = nullptr;
     event::unsubscribe(EVENT_GS_REQUEST_FINISHED, this);
+    const Payment payment = mPendingPayment;
+    mPendingPayment = Payment();
     if (response->status != GSProtocol::Response::sCompleted || response->errorCode != 0) {
+        refund(payment);
         event::fire(EVENT_GS_REQUEST_ERROR, response);
         return;
     }

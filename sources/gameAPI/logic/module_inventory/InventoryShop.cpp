@@ -152,10 +152,20 @@ bool Inventory::buySupplyPack(const char* packName, bool tutorial) {
 bool Inventory::sendPaidRequest(const char* name, const KeyValues& args, int32_t crystals, const char* reason,
                                 int32_t resourceType, int32_t resources) {
     if (!sendRequest(name, args)) return false;
-    if (crystals > 0) mStarBase->addCrystals(-crystals, reason);
-    if (resources > 0 && resourceType >= 0 && resourceType < resources::numResourceTypes)
-        mStarBase->addResource(static_cast<resources::ResourceType>(resourceType), -resources);
+    if (crystals > 0 && mStarBase->addCrystals(-crystals, reason)) mPendingPayment.crystals = crystals;
+    if (resources > 0 && resourceType >= 0 && resourceType < resources::numResourceTypes &&
+        mStarBase->addResource(static_cast<resources::ResourceType>(resourceType), -resources)) {
+        mPendingPayment.resourceType = resourceType;
+        mPendingPayment.resources = resources;
+    }
     return true;
+}
+
+// The server settled nothing: what the request cost comes back.
+void Inventory::refund(const Payment& payment) {
+    if (payment.crystals > 0) mStarBase->addCrystals(payment.crystals, "modules request failed");
+    if (payment.resources > 0)
+        mStarBase->addResource(static_cast<resources::ResourceType>(payment.resourceType), payment.resources);
 }
 
 }  // namespace gameAPI
