@@ -114,6 +114,7 @@ int main(int argc, char** argv) {
     for (const char* path : {"proto_gs_api/star_base/owner/apply_actions", "proto_gs_api/star_base/editor/apply_actions"})
         server.setAnswerer(path, &test_game_server::applyActionsAnswer);
     server.setAnswerer("proto_gs_api/star_base/owner/set_key_value", &test_game_server::setKeyValueAnswer);
+    server.setAnswerer("proto_gs_api/star_base/owner/set_name", &test_game_server::setNameAnswer);
     if (options.count("data")) {
         loadAnswers(server, options["data"]);
     }

@@ -13,6 +13,8 @@ gs_protocol::Response ownBaseAnswer(const support::RecordedRequest& request);
 gs_protocol::Response applyActionsAnswer(const support::RecordedRequest& request);
 // Accepts a key/value of the own base ("profileServer", "profileServerMD5") and names its key on standard output.
 gs_protocol::Response setKeyValueAnswer(const support::RecordedRequest& request);
+// Accepts the player's new name ("name") and answers it back.
+gs_protocol::Response setNameAnswer(const support::RecordedRequest& request);
 // One line per action of the batch: "apply_actions #<index> <name> (<arg>=<value>, ...)".
 std::string describeBatch(const support::RecordedRequest& request);
 

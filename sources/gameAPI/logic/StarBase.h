@@ -12,6 +12,7 @@
 #include "sources/gameAPI/logic/Events/Events.h"
 #include "sources/gameAPI/logic/MiniBoosts/MiniBoosts.h"
 #include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
+#include "sources/gameAPI/logic/SinglePlayer/SinglePlayer.h"
 #include "sources/gameAPI/logic/Settings/Settings.h"
 #include "sources/gameAPI/logic/Tutorial/Tutorial.h"
 #include "sources/gameAPI/logic/advisors/PremiumAdvisor.h"
@@ -204,12 +205,14 @@ public:
     PlayerInfo& getOpponentInfo() { return mAttackInfo.getPlayerInfo(); }
     GuestInfo& getGuestInfo() { return mGuestInfo; }
     AttackInfo& getAttackInfo() { return mAttackInfo; }
+    CorporationInfo& getCorporationInfo() { return mCorporationInfo; }
     const CorporationInfo& getCorporationInfo() const { return mCorporationInfo; }
     PremiumAdvisor& getPremiumAdvisor() { return mPremiumAdvisor; }
     const PremiumAdvisor& getPremiumAdvisor() const { return mPremiumAdvisor; }
     Shield& getShield() { return mShield; }
     MiniBoosts& getMiniBoosts() { return mMiniBoosts; }
     Tutorial& getTutorial() { return mTutorial; }
+    const SinglePlayer& getSinglePlayer() const { return mSinglePlayer; }
     Events& getEvents() { return mEvents; }
     Settings& getSettings() { return mSettings; }
     Drones& getDrones() { return mDrones; }
@@ -324,6 +327,7 @@ private:
     PremiumAdvisor mPremiumAdvisor;
     CorporationInfo mCorporationInfo;
     Tutorial mTutorial;
+    SinglePlayer mSinglePlayer;
     Events mEvents;
     Settings mSettings;
     GameAPIEventHandler* mListener = nullptr;

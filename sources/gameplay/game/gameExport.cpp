@@ -1,7 +1,14 @@
 #include "sources/gameplay/game/gameExport.h"
 
 #include "ZEVEngine/native/lua/luaZevEngineExport.h"
+#include "sources/gameAPI/logic/CorporationInfo/CorporationInfoScriptExport.h"
+#include "sources/gameAPI/logic/OfferForAdvisor/OfferForAdvisorScriptExport.h"
+#include "sources/gameAPI/logic/PlayerInfo/PlayerInfoScriptExport.h"
+#include "sources/gameAPI/logic/PlayerLeague/PlayerLeagueScriptExport.h"
+#include "sources/gameAPI/logic/Ratings/PlayerRankScriptExport.h"
 #include "sources/gameAPI/logic/Surfaces/SurfacesScriptExport.h"
+#include "sources/gameAPI/logic/Tutorial/TutorialScriptExport.h"
+#include "sources/gameAPI/logic/advisors/PremiumAdvisorScriptExport.h"
 #include "sources/gameAPI/logic/attack/AttackInfoScriptExport.h"
 #include "sources/gameAPI/services/services_script_export.h"
 #include "sources/gameplay/UnitPathScriptExport.h"
@@ -25,7 +32,18 @@ void registerAll() {
     scene_object_export::exportPositionClass();
     scene_object_export::exportObjectClass({});
     scene_object_export::exportMapFunctions();
+    premium_advisor_export::exportConstants();
+    premium_advisor_export::exportClass();
+    corporation_export::exportInfoClass();
+    corporation_export::exportShopClass();
+    tutorial_export::exportHelperClass();
+    tutorial_export::exportManagerClass();
+    player_league_export::exportClass();
     attack_info_export::exportAll();
+    player_info_export::exportClass();
+    player_rank_export::exportRankClass();
+    player_rank_export::exportRatingClass();
+    offer_for_advisor_export::exportAll();
     unit_path_export::exportAll();
     effect_export::exportAll();
     camerahlx::exportScriptInterface();
