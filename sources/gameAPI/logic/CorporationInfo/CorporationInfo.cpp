@@ -150,8 +150,7 @@ void CorporationInfo::updateTimeToNextRequestTroopsFromString(const char* text) 
 }
 
 double CorporationInfo::getBuildingsDefenseCoef() const {
-    const float coef = 1.0f + static_cast<float>(bonus(mBonusLevel, "builds_defense")) * kPercent;
-    return coef < 1.0f ? 1.0 : coef;
+    return std::max(1.0, 1.0 + bonus(mBonusLevel, "builds_defense") / 100.0);
 }
 
 float CorporationInfo::getBuildingsAttackCoef() const {

@@ -62,11 +62,11 @@ bool PlayerInfo::load(const game_logic::player_info::PlayerInfo& info) {
     if (canChangeOnServer() &&
         std::strcmp(mName.c_str(), localization::getString("ENTER_YOUR_NAME_TEXTEDIT", "")) == 0)
         mNameSelectionsLeft = 1;
-    mExperience = clampedInt(info.exp());
-    mRank = clampedInt(info.rank());
-    mTrophies = clampedInt(info.trophies());
-    mCrystals = clampedInt(info.crystals());
-    mAntimatter = clampedInt(info.antimatter());
+    mExperience = static_cast<int32_t>(info.exp());
+    mRank = static_cast<int32_t>(info.rank());
+    mTrophies = static_cast<int32_t>(info.trophies());
+    mCrystals = static_cast<int32_t>(info.crystals());
+    mAntimatter = static_cast<int32_t>(info.antimatter());
     mIsTutorial = info.is_tutorial();
     if (!loadResources(info)) return false;
     mUnlocks.load(&info);

@@ -94,7 +94,7 @@ TEST_F(CorporationInfoTest, BonusRowsOfTheLoadedAndTheCurrentLevel) {
     for (const Case& c : cases) {
         const CorporationInfo& corporation = loadMember(c.loaded)->getCorporationInfo();
         EXPECT_EQ(corporation.getLevel(), std::max<uint32_t>(c.loaded, 1));
-        EXPECT_DOUBLE_EQ(corporation.getBuildingsDefenseCoef(), static_cast<float>(c.defence)) << c.loaded;
+        EXPECT_DOUBLE_EQ(corporation.getBuildingsDefenseCoef(), c.defence) << c.loaded;
         EXPECT_FLOAT_EQ(corporation.getBuildingsAttackCoef(), c.attack) << c.loaded;
         EXPECT_FLOAT_EQ(corporation.getTitanMiningCoef(), c.titan);
         EXPECT_FLOAT_EQ(corporation.getEnergyMiningCoef(), c.energy);
