@@ -21,6 +21,12 @@
 #include "sources/gameplay/placement_rects/WallsHelperScriptExport.h"
 #include "sources/pages/PageScriptExport.h"
 #include "sources/root/root_script_export.h"
+#include "sources/tools/lua_support/base_exports/BuildingBasesScriptExport.h"
+#include "sources/tools/lua_support/base_exports/DecorationScriptExport.h"
+#include "sources/tools/lua_support/base_exports/GarbageScriptExport.h"
+#include "sources/tools/lua_support/base_exports/ShieldScriptExport.h"
+#include "sources/tools/lua_support/base_exports/StarBaseHelperScriptExport.h"
+#include "sources/tools/lua_support/base_exports/StarBaseScriptExport.h"
 
 namespace game_export {
 
@@ -32,6 +38,19 @@ void registerAll() {
     scene_object_export::exportPositionClass();
     scene_object_export::exportObjectClass({});
     scene_object_export::exportMapFunctions();
+    attack_info_export::exportAll();
+    unit_path_export::exportAll();
+    effect_export::exportAll();
+    camerahlx::exportScriptInterface();
+    starbase_border::exportScriptFunctions();
+    star_base_export::exportClasses();
+    star_base_helper_export::exportClass();
+    building_export::exportClass();
+    building_bases_export::exportClasses();
+    walls_helper_export::exportClass();
+    garbage_export::exportClass();
+    decoration_export::exportClass();
+    shield_export::exportClass();
     premium_advisor_export::exportConstants();
     premium_advisor_export::exportClass();
     corporation_export::exportInfoClass();
@@ -39,16 +58,10 @@ void registerAll() {
     tutorial_export::exportHelperClass();
     tutorial_export::exportManagerClass();
     player_league_export::exportClass();
-    attack_info_export::exportAll();
     player_info_export::exportClass();
     player_rank_export::exportRankClass();
     player_rank_export::exportRatingClass();
     offer_for_advisor_export::exportAll();
-    unit_path_export::exportAll();
-    effect_export::exportAll();
-    camerahlx::exportScriptInterface();
-    starbase_border::exportScriptFunctions();
-    walls_helper_export::exportClass();
     page_export::registerAll();
     surfaces_export::registerAll();
     game::exportSessionScriptInterface();

@@ -153,9 +153,7 @@ double CorporationInfo::getBuildingsDefenseCoef() const {
     return std::max(1.0, 1.0 + bonus(mBonusLevel, "builds_defense") / 100.0);
 }
 
-float CorporationInfo::getBuildingsAttackCoef() const {
-    return 1.0f + static_cast<float>(bonus(mBonusLevel, "builds_attack")) * kPercent;
-}
+double CorporationInfo::getBuildingsAttackCoef() const { return 1.0 + bonus(mBonusLevel, "builds_attack") / 100.0; }
 
 float CorporationInfo::getTitanMiningCoef() const {
     return isInCorporation() ? 1.0f + static_cast<float>(bonus(mBonusLevel, "titan_mining")) * kPercent : 1.0f;

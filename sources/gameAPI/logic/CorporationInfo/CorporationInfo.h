@@ -56,8 +56,8 @@ public:
 
     // Bonus row of the loaded level: 1 + "builds_defense" %, at least 1.
     double getBuildingsDefenseCoef() const;
-    // Bonus row of the loaded level: 1 + "builds_attack" %.
-    float getBuildingsAttackCoef() const;
+    // Bonus row of the loaded level: 1 + "builds_attack" %, without a lower bound.
+    double getBuildingsAttackCoef() const;
     // 1 outside a corporation, else 1 + the mining percentage of the loaded level's row.
     float getTitanMiningCoef() const;
     float getEnergyMiningCoef() const;

@@ -82,20 +82,20 @@ TEST_F(CorporationInfoTest, ClassesRegisterTheReferenceNames) {
 TEST_F(CorporationInfoTest, BonusRowsOfTheLoadedAndTheCurrentLevel) {
     struct Case {
         uint32_t loaded;
-        double defence;
-        float attack, titan, energy;
+        double defence, attack;
+        float titan, energy;
         int32_t capacity;
     };
     const Case cases[] = {
-        {0, 1.1, 1.05f, 1.2f, 1.3f, 5},  // level 0 loads as 1
-        {2, 1.0, 0.5f, 1.2f, 1.3f, 10},  // -50 %: defence stays 1, attack halves
-        {4, 1.4, 1.2f, 1.2f, 1.3f, 20},
+        {0, 1.1, 1.05, 1.2f, 1.3f, 5},  // level 0 loads as 1
+        {2, 1.0, 0.5, 1.2f, 1.3f, 10},  // -50 %: defence stays 1, attack halves
+        {4, 1.4, 1.2, 1.2f, 1.3f, 20},
     };
     for (const Case& c : cases) {
         const CorporationInfo& corporation = loadMember(c.loaded)->getCorporationInfo();
         EXPECT_EQ(corporation.getLevel(), std::max<uint32_t>(c.loaded, 1));
         EXPECT_DOUBLE_EQ(corporation.getBuildingsDefenseCoef(), c.defence) << c.loaded;
-        EXPECT_FLOAT_EQ(corporation.getBuildingsAttackCoef(), c.attack) << c.loaded;
+        EXPECT_DOUBLE_EQ(corporation.getBuildingsAttackCoef(), c.attack) << c.loaded;
         EXPECT_FLOAT_EQ(corporation.getTitanMiningCoef(), c.titan);
         EXPECT_FLOAT_EQ(corporation.getEnergyMiningCoef(), c.energy);
         EXPECT_EQ(corporation.getPlayerCapacityBonus(), c.capacity);
