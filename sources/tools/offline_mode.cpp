@@ -235,6 +235,14 @@ Amounts amountsOf(const StarBase& base) {
             base.getResource(gameAPI::resources::rtEnergy)};
 }
 
+// A carried-over building still under construction is finished at once, its crystals topped up first.
+void finishConstruction(StarBase& base, Building& building) {
+    if (!building.isUpgrading()) return;
+    const int32_t crystals = building.getNumCrystalsForFinishUpgrade() - base.getCrystals();
+    if (crystals > 0) base.getTutorial().addNecessaryResources(crystals, 0, 0);
+    if (building.canFinishUpgrade()) building.finishUpgrade();
+}
+
 // Re-creates the offline buildings on the real base; false when none could be placed.
 bool applyOfflineBase(StarBase& base) {
     const plist::Elem builds = state().getElemByPath("starbase.builds");
@@ -263,7 +271,10 @@ bool applyOfflineBase(StarBase& base) {
         tutorial.addNecessaryResources(running.crystals < 0 ? -running.crystals : 0,
                                        running.titan < 0 ? -running.titan : 0,
                                        running.energy < 0 ? -running.energy : 0);
-        if (base.createBuilding(type, cell)) created = true;
+        if (Building* building = base.createBuilding(type, cell)) {
+            created = true;
+            finishConstruction(base, *building);
+        }
         running = amountsOf(base);
     }
     if (!created) return false;

@@ -118,6 +118,7 @@ int main(int argc, char** argv) {
     test_game_server::addOfferAnswers(server);
     for (const char* name : {"player_modules", "upgrade_modules", "unlock_locked_box", "buy_supply_pack_v2"})
         server.setAnswerer(std::string("proto_gs_api/star_base/owner/") + name, &test_game_server::playerModulesAnswer);
+    server.setAnswerer("proto_gs_api/star_base/owner/set_name", &test_game_server::setNameAnswer);
     if (options.count("data")) {
         loadAnswers(server, options["data"]);
     }

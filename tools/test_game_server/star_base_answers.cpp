@@ -4,6 +4,7 @@
 
 #include "sources/gameAPI/protocol/proto/modules.pb.h"
 #include "sources/gameAPI/protocol/proto/user_actions.pb.h"
+#include "tests/support/profile_builder/meta_answers.h"
 #include "tests/support/profile_builder/profile_builder.h"
 
 namespace test_game_server {
@@ -64,6 +65,13 @@ gs_protocol::Response setKeyValueAnswer(const support::RecordedRequest& request)
                 request.arg("value").value_or("").size());
     std::fflush(stdout);
     return support::GameServer::success("");
+}
+
+gs_protocol::Response setNameAnswer(const support::RecordedRequest& request) {
+    const std::string name = request.arg("name").value_or("");
+    std::printf("set_name '%s'\n", name.c_str());
+    std::fflush(stdout);
+    return support::GameServer::success(support::meta_answers::playerNameAnswer(name));
 }
 
 std::string describeBatch(const support::RecordedRequest& request) {

@@ -16,6 +16,8 @@ gs_protocol::Response setKeyValueAnswer(const support::RecordedRequest& request)
 // The four module-inventory requests ("player_modules", "upgrade_modules", "unlock_locked_box",
 // "buy_supply_pack_v2"): the sample base's inventory, as the game server answers each of them.
 gs_protocol::Response playerModulesAnswer(const support::RecordedRequest& request);
+// Accepts the player's new name ("name") and answers it back.
+gs_protocol::Response setNameAnswer(const support::RecordedRequest& request);
 // One line per action of the batch: "apply_actions #<index> <name> (<arg>=<value>, ...)".
 std::string describeBatch(const support::RecordedRequest& request);
 

@@ -48,7 +48,10 @@ StarBase::StarBase(game_logic::profile_data::ProfileData* profileData)
       mShield(this),
       mAttackInfo(this),
       mGuestInfo(this),
+      mPremiumAdvisor(this),
+      mCorporationInfo(this),
       mTutorial(this),
+      mSinglePlayer(this),
       mEvents(this),
       mSettings(this),
       mLastStepTicks(zev_time::getTicks()),
@@ -80,11 +83,11 @@ void StarBase::construct(game_logic::profile_data::ProfileData& info) {
     mIsEpicBase = info.player_id().rfind("EpicBase", 0) == 0;
 
     mPlayerInfo.load(info.player_info());
-    const char* country = mPlayerInfo.getCountryCode();
+    const char* country = mPlayerInfo.getDetectedCountryCode();
     if (std::strlen(country) != 2 || std::strcmp(country, "ZZ") == 0) {
         platform::DeviceText deviceCountry;
         if (platform::getDeviceInfo(platform::diCountryCode, deviceCountry) && deviceCountry.length() == 2)
-            mPlayerInfo.setCountryCode(deviceCountry.c_str());
+            mPlayerInfo.setDetectedCountryCode(deviceCountry.c_str());
     }
 
     BaseObjectUID::setLastUID(static_cast<int32_t>(info.star_base().last_object_uid()));
@@ -105,6 +108,7 @@ void StarBase::construct(game_logic::profile_data::ProfileData& info) {
 
     mShield.load(&info);
     mTutorial.load(info);
+    mSinglePlayer.load(info);
     mEvents.load(&info);
     mSettings.load(&info);
     if (info.has_total_epic_attack()) mTotalEpicAttacks = static_cast<int32_t>(info.total_epic_attack());

@@ -13,6 +13,7 @@
 #include "sources/gameAPI/logic/Events/Events.h"
 #include "sources/gameAPI/logic/MiniBoosts/MiniBoosts.h"
 #include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
+#include "sources/gameAPI/logic/SinglePlayer/SinglePlayer.h"
 #include "sources/gameAPI/logic/Settings/Settings.h"
 #include "sources/gameAPI/logic/SpecialOffers/SpecialOffers.h"
 #include "sources/gameAPI/logic/Tutorial/Tutorial.h"
@@ -206,6 +207,7 @@ public:
     PlayerInfo& getOpponentInfo() { return mAttackInfo.getPlayerInfo(); }
     GuestInfo& getGuestInfo() { return mGuestInfo; }
     AttackInfo& getAttackInfo() { return mAttackInfo; }
+    CorporationInfo& getCorporationInfo() { return mCorporationInfo; }
     const CorporationInfo& getCorporationInfo() const { return mCorporationInfo; }
     PremiumAdvisor& getPremiumAdvisor() { return mPremiumAdvisor; }
     const PremiumAdvisor& getPremiumAdvisor() const { return mPremiumAdvisor; }
@@ -214,6 +216,7 @@ public:
     Tutorial& getTutorial() { return mTutorial; }
     // The holder of the kind's special offer; null for a kind out of range.
     SpecialOffers* getSpecialOffers(int32_t kind) const;
+    const SinglePlayer& getSinglePlayer() const { return mSinglePlayer; }
     Events& getEvents() { return mEvents; }
     Settings& getSettings() { return mSettings; }
     Drones& getDrones() { return mDrones; }
@@ -331,6 +334,7 @@ private:
     CorporationInfo mCorporationInfo;
     Tutorial mTutorial;
     std::unique_ptr<SpecialOffers> mSpecialOffers[SpecialOffers::SOT_END];
+    SinglePlayer mSinglePlayer;
     Events mEvents;
     Settings mSettings;
     GameAPIEventHandler* mListener = nullptr;

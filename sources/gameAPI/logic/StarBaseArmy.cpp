@@ -46,7 +46,7 @@ int32_t StarBase::getTechResearchTime(int32_t techType, int32_t level) const {
 
 int32_t StarBase::getUnitProductionCost(int32_t unitType, int32_t level) const {
     // The tutorial's first marines are free until the base has an energy generator.
-    if (unitType == units::utMarine && level <= 1 && mTutorial.isRunning() &&
+    if (unitType == units::utMarine && level <= 1 && mTutorial.isActive() &&
         mBuildings[Building::btEnergyGenerator].empty())
         return 0;
     return units::getUnitResourceCount(unitType, level);

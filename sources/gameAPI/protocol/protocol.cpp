@@ -161,10 +161,13 @@ void disableActions() { gChannel.expired = true; }
 
 void resetNoActionTime() { gChannel.noActionTimeLeft = gChannel.maxNoActionTime; }
 
-bool addAction(const char* name, const ActionParam* params, int32_t count, int64_t timeOfAction, bool flushProduction,
-               bool activity, bool force) {
+namespace {
+
+// Queues an action with an argument list of any length.
+bool queueAction(const char* name, const ActionParam* params, int32_t count, int64_t timeOfAction,
+                 bool flushProduction, bool activity, bool force) {
     if (gChannel.expired) return false;
-    if (count < 0 || count > kMaxActionParams || (count > 0 && !params) || !name) {
+    if (count < 0 || (count > 0 && !params) || !name) {
         ZEV_ASSERT(!"Invalid action arguments!");
         return false;
     }
@@ -174,6 +177,17 @@ bool addAction(const char* name, const ActionParam* params, int32_t count, int64
     }
     if (activity) resetNoActionTime();
     return true;
+}
+
+}  // namespace
+
+bool addAction(const char* name, const ActionParam* params, int32_t count, int64_t timeOfAction, bool flushProduction,
+               bool activity, bool force) {
+    if (count > kMaxActionParams) {
+        ZEV_ASSERT(!"Invalid action arguments!");
+        return false;
+    }
+    return queueAction(name, params, count, timeOfAction, flushProduction, activity, force);
 }
 
 bool addStarBaseAction(int32_t action, const ActionParam* params, int32_t count) {
@@ -224,7 +238,16 @@ bool addTutorialAttackAction(int32_t action, const ActionParam* params, int32_t 
         return false;
     }
     if (gChannel.mode != StarBase::modeAttack) return true;
-    return addAction("set_tutorial_info", params, count, 0, true, true, false);
+    return queueAction("set_tutorial_info", params, count, 0, true, true, false);
+}
+
+bool addStarBaseActionParams(int32_t action, const ActionParam* params, int32_t count) {
+    if (action < 0 || action >= numStarBaseActions) {
+        ZEV_ASSERT(action < numStarBaseActions);
+        return false;
+    }
+    if (gChannel.mode != StarBase::modeOwn) return true;
+    return queueAction(getStarBaseActionName(action), params, count, 0, true, true, false);
 }
 
 bool addMiscellaneousAction(int32_t action, const ActionParam* params, int32_t count) {

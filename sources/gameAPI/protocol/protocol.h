@@ -94,8 +94,10 @@ bool addDeveloperAction(int32_t action, const ActionParam* params, int32_t count
 bool addEditorAction(int32_t action, const ActionParam* params, int32_t count);
 // Attack mode only; building hits go through addBuildingHit.
 bool addAttackAction(int32_t action, const ActionParam* params, int32_t count);
-// Attack mode only: "set_tutorial_info".
+// Attack mode only: "set_tutorial_info", with an argument list of any length.
 bool addTutorialAttackAction(int32_t action, const ActionParam* params, int32_t count);
+// As addStarBaseAction, with an argument list of any length.
+bool addStarBaseActionParams(int32_t action, const ActionParam* params, int32_t count);
 // Own mode only (false elsewhere).
 bool addMiscellaneousAction(int32_t action, const ActionParam* params, int32_t count);
 

@@ -16,6 +16,7 @@
 #include "ZEVEngine/native/lua/luaZevServiceExports.h"
 #include "ZEVEngine/native/network/chat/chat.h"
 #include "ZEVEngine/native/tools/zev_time.h"
+#include "sources/gameAPI/logic/OfferForAdvisor/OfferForAdvisor.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/buildings/Building.h"
 #include "sources/gameAPI/logic/decoration/Decoration.h"
@@ -273,6 +274,7 @@ void init(int32_t mode) {
     if (!luaZev::loadScript("scripts/GameLogic.lua", file::stData))
         ZEV_LOG_ERROR("Fail to load 'scripts/GameLogic.lua'\n");
     callLuaProc(nullptr, "GameLogicInit");
+    gameAPI::getOfferForAdvisor().loadConfig();
     const StarBase* base = gameAPI::profile::getStarBase();
     if (mode == StarBase::modeOwn && base) connectChat(*base);
     map::init();

@@ -2,13 +2,20 @@
 
 #include "ZEVEngine/native/lua/luaZevEngineExport.h"
 #include "sources/ads/VideoAdsScriptExport.h"
+#include "sources/gameAPI/logic/CorporationInfo/CorporationInfoScriptExport.h"
 #include "sources/gameAPI/logic/Drones/DroneBonusesHelperScriptExport.h"
 #include "sources/gameAPI/logic/MiniBoosts/MiniBoostsScriptExport.h"
 #include "sources/gameAPI/logic/OfferForAdvisor/OfferForAdvisor.h"
+#include "sources/gameAPI/logic/OfferForAdvisor/OfferForAdvisorScriptExport.h"
+#include "sources/gameAPI/logic/PlayerInfo/PlayerInfoScriptExport.h"
+#include "sources/gameAPI/logic/PlayerLeague/PlayerLeagueScriptExport.h"
+#include "sources/gameAPI/logic/Ratings/PlayerRankScriptExport.h"
 #include "sources/gameAPI/logic/SpecialOffers/SpecialOffersScriptExport.h"
 #include "sources/gameAPI/logic/StarBaseEditor/StarBaseEditorScriptExport.h"
 #include "sources/gameAPI/logic/Surfaces/SurfacesScriptExport.h"
+#include "sources/gameAPI/logic/Tutorial/TutorialScriptExport.h"
 #include "sources/gameAPI/logic/Unlocks/UnlocksHelperScriptExport.h"
+#include "sources/gameAPI/logic/advisors/PremiumAdvisorScriptExport.h"
 #include "sources/gameAPI/logic/attack/AttackInfoScriptExport.h"
 #include "sources/gameAPI/logic/heroes/HeroesHelperScriptExport.h"
 #include "sources/gameAPI/logic/locked_boxes/LockedBoxScriptExport.h"
@@ -95,14 +102,24 @@ void registerAll() {
     shield_export::exportClass();
 
     // Advisors, army lookups, shops, corporation and tutorial.
+    premium_advisor_export::exportConstants();
+    premium_advisor_export::exportClass();
     units_helper_export::registerAll();
     heroes_helper_export::registerAll();
     techs_helper_export::registerAll();
     resources_shop_export::registerAll();
+    corporation_export::exportInfoClass();
+    corporation_export::exportShopClass();
+    tutorial_export::exportHelperClass();
+    tutorial_export::exportManagerClass();
 
     // Online features.
+    player_league_export::exportClass();
     attack_info_export::exportAll();
     special_offers_export::exportClass();
+    player_info_export::exportClass();
+    player_rank_export::exportRankClass();
+    player_rank_export::exportRatingClass();
     inventory_export::registerAll();
     module_export::registerAll();
     locked_box_export::registerAll();
@@ -143,6 +160,7 @@ void registerAll() {
     game_account_export::exportFunctions();
     services_export::registerAll();
     texture_mode_export::exportFunctions();
+    offer_for_advisor_export::exportAll();
     video_ads_export::registerAll();
 }
 

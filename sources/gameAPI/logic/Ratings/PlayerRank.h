@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 namespace game_logic::ratings {
@@ -46,7 +47,7 @@ public:
     const PlayerRank& getRating() const { return *this; }
 
     void setRank(int32_t rank) { mRank = rank; }
-    void setMedals(int32_t medals) { mMedals = medals; }
+    void setMedals(uint32_t medals) { mMedals = static_cast<int32_t>(std::min<uint32_t>(medals, INT32_MAX)); }
     void setGoldNick(bool gold) { mGold = gold; }
     void setTutorComplete() { mTutorComplete = true; }
 
@@ -57,3 +58,6 @@ private:
     bool mTutor = false;
     bool mTutorComplete = false;
 };
+
+// The same record as the rating of a match log's or a revenge's player, with the script class PlayerRating.
+class PlayerRating : public PlayerRank {};

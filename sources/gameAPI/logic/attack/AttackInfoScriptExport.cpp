@@ -4,6 +4,7 @@
 
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/lua/luaZevExport.h"
+#include "sources/gameAPI/logic/PlayerInfo/PlayerInfoScriptExport.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/Tutorial/Tutorial.h"
 #include "sources/gameplay/map/GameLuaObjectScriptExport.h"
@@ -57,12 +58,12 @@ int32_t getTechGroupByType(AttackInfo* a, int32_t army, int32_t techType) {
 }
 
 bool addUnitGroupTutorial(AttackInfo* a, int32_t army, int32_t unitType, int32_t level, int32_t count) {
-    if (!a->getStarBase() || !a->getStarBase()->getTutorial().isRunning())
+    if (!a->getStarBase() || !a->getStarBase()->getTutorial().isActive())
         __zev_assert(__FILE__, __LINE__, "mStarBase->getTutorial().isActive()");
     return a->addUnitGroup(army, unitType, level, count, -1);
 }
 void clearUnitGroups(AttackInfo* a, int32_t army) {
-    if (!a->getStarBase() || !a->getStarBase()->getTutorial().isRunning())
+    if (!a->getStarBase() || !a->getStarBase()->getTutorial().isActive())
         __zev_assert(__FILE__, __LINE__, "mStarBase->getTutorial().isActive()");
     a->clearUnitGroups(army);
 }
@@ -93,8 +94,7 @@ int32_t getLootedResourceWithBonuses(AttackInfo* a, int32_t type) {
     return a->getLootedWithBonuses(static_cast<ResourceType>(type));
 }
 int32_t getResultResource(AttackInfo* a, int32_t type) { return a->getResultResource(static_cast<ResourceType>(type)); }
-// The attacker's profile has no script class yet.
-LuaRef getAttackerInfoPtr(AttackInfo*) { return {}; }
+gameAPI::PlayerInfo* getAttackerInfoPtr(AttackInfo* a) { return &a->getPlayerInfo(); }
 bool startPreview(AttackInfo* a) { return a->startPreview(); }
 bool goToBattle(AttackInfo* a) { return a->goToBattle(); }
 int32_t unitSpawn(AttackInfo* a, int32_t army, int32_t group, GamePosition* position) {

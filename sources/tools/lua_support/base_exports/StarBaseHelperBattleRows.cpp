@@ -33,7 +33,7 @@ int32_t sumOver(StarBase* b, UnitType unit, std::initializer_list<int32_t> armie
 }
 
 void checkTutorial(StarBase* b) {
-    if (!b->getTutorial().isRunning()) __zev_assert(__FILE__, __LINE__, "mStarBase->getTutorial().isActive()");
+    if (!b->getTutorial().isActive()) __zev_assert(__FILE__, __LINE__, "mStarBase->getTutorial().isActive()");
 }
 
 }  // namespace

@@ -274,8 +274,11 @@ TEST_F(EconomyTest, BonusFactorsInSinglePrecision) {
                   "</integer><key>build_time_speedup_percent</key><integer>" + std::to_string(2 * n) +
                   "</integer></dict>";
     setDocument(ctAdvisorPremium, "<key>drones</key><array>" + drones +
-                                      "</array><key>premium</key><dict><key>upgrade_time_decrease_percent</key>"
-                                      "<integer>20</integer></dict>");
+                                      "</array><key>level_1</key><dict><key>decrease_upgrade_time_coeff</key>"
+                                      "<real>0.2</real><key>exchange_resources</key><false/>"
+                                      "<key>mining_ratio</key><real>1</real>"
+                                      "<key>units_build_time_speedup_percent</key><real>0</real>"
+                                      "<key>loot_increase_coeff</key><real>0</real></dict>");
     ProfileData answer = builder::answerForMode(StarBase::modeOwn);
     answer.mutable_star_base()->mutable_builds(0)->set_level(9);
     for (int32_t i = 0; i < 7; ++i)
@@ -285,6 +288,7 @@ TEST_F(EconomyTest, BonusFactorsInSinglePrecision) {
     advisor->set_uint_2(0);
     advisor->set_finish_time(static_cast<uint32_t>(kServerStart + 3600));
     advisor->set_uint_4(0);
+    advisor->set_level(1);
     StarBase* base = load(answer);
     // The headquarters step 5 -> 6 costs 36000 and takes 6 h.
     EXPECT_EQ(base->getBuildingUpgradeCost(Building::btHeadquarters, 5), 33480);

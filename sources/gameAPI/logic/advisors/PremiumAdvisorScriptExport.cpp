@@ -1,0 +1,70 @@
+#include "sources/gameAPI/logic/advisors/PremiumAdvisorScriptExport.h"
+
+#include "ZEVEngine/native/lua/luaZevExport.h"
+
+namespace {
+
+using gameAPI::PremiumAdvisor;
+
+int32_t getAdvisorTimeLeft(PremiumAdvisor* a) { return a->getTimeLeft(); }
+bool isActive(PremiumAdvisor* a) { return a->isActive(); }
+int32_t getFullTime(PremiumAdvisor*) { return PremiumAdvisor::getFullTime(); }
+template <const char* Key>
+double levelInfo(PremiumAdvisor*, int32_t level) {
+    return PremiumAdvisor::getLevelInfo(level, Key);
+}
+constexpr char kMiningRatio[] = "mining_ratio";
+constexpr char kUnitsSpeedup[] = "units_build_time_speedup_percent";
+constexpr char kLootIncrease[] = "loot_increase_coeff";
+constexpr char kUpgradeDecrease[] = "decrease_upgrade_time_coeff";
+uint32_t getDailyResourceCount(PremiumAdvisor*, bool crystals, int32_t level) {
+    return PremiumAdvisor::getDailyResourceCount(crystals, level);
+}
+// Buying goes through the store only.
+bool debugBuy(PremiumAdvisor*, int32_t) { return false; }
+
+}  // namespace
+
+namespace premium_advisor_export {
+
+void exportConstants() {
+    luaExportConstants("PremiumAdvisor", {
+                                             {"btDron", PremiumAdvisor::btDron},
+                                             {"btMining", PremiumAdvisor::btMining},
+                                             {"btUnits", PremiumAdvisor::btUnits},
+                                             {"btExchange", PremiumAdvisor::btExchange},
+                                             {"btLoot", PremiumAdvisor::btLoot},
+                                             {"btBuilding", PremiumAdvisor::btBuilding},
+                                             {"btEnd", PremiumAdvisor::btEnd},
+                                             {"alLevel1", PremiumAdvisor::alLevel1},
+                                             {"alLevel2", PremiumAdvisor::alLevel2},
+                                             {"alLevel3", PremiumAdvisor::alLevel3},
+                                             {"numAdvisorLevels", PremiumAdvisor::numAdvisorLevels},
+                                         });
+}
+
+void exportClass() {
+    luaExportClass<PremiumAdvisor>({
+        {"getAdvisorTimeLeft", luaMethod<&getAdvisorTimeLeft>},
+        {"getExchangeRatio", luaMethod<&PremiumAdvisor::getExchangeRatio>},
+        {"getMaxNumResourceForExchange", luaMethod<&PremiumAdvisor::getMaxNumResourceForExchange>},
+        {"getNumDestResourceAfterExchange", luaMethod<&PremiumAdvisor::getNumDestResourceAfterExchange>},
+        {"canExchangeResource", luaMethod<&PremiumAdvisor::canExchangeResource>},
+        {"exchangeResource", luaMethod<&PremiumAdvisor::exchangeResource>},
+        {"getFullTime", luaMethod<&getFullTime>},
+        {"canBuyTimeLeft", luaMethod<&PremiumAdvisor::canBuyTimeLeft>},
+        {"isActiveBonus", luaMethod<&PremiumAdvisor::isActiveBonus>},
+        {"isActive", luaMethod<&isActive>},
+        {"getLevel", luaMethod<&PremiumAdvisor::getLevel>},
+        {"getInfo_MiningRation", luaMethod<&levelInfo<kMiningRatio>>},
+        {"getInfo_UnitsBuildTimeModifier", luaMethod<&levelInfo<kUnitsSpeedup>>},
+        {"getInfo_LootIncreaseCoeff", luaMethod<&levelInfo<kLootIncrease>>},
+        {"getInfo_UpgradeTimeDecreaseCoeff", luaMethod<&levelInfo<kUpgradeDecrease>>},
+        {"getDailyResourceCount", luaMethod<&getDailyResourceCount>},
+        {"isCanBuy", luaMethod<&PremiumAdvisor::isCanBuy>},
+        {"isHasFinishTime", luaMethod<&PremiumAdvisor::isHasFinishTime>},
+        {"debugBuy", luaMethod<&debugBuy>},
+    });
+}
+
+}  // namespace premium_advisor_export
