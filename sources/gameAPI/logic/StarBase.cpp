@@ -119,6 +119,7 @@ void StarBase::construct(game_logic::profile_data::ProfileData& info) {
     if (mMode == modeOwn) {
         mDrones.load(info);
         attachDrones();
+        mRevenge.load(info);
     }
 }
 

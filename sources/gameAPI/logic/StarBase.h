@@ -10,8 +10,10 @@
 #include "sources/gameAPI/logic/CorporationInfo/CorporationInfo.h"
 #include "sources/gameAPI/logic/Drones/Drones.h"
 #include "sources/gameAPI/logic/Events/Events.h"
+#include "sources/gameAPI/logic/MatchLogs/MatchLogList.h"
 #include "sources/gameAPI/logic/MiniBoosts/MiniBoosts.h"
 #include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
+#include "sources/gameAPI/logic/Revenge/Revenge.h"
 #include "sources/gameAPI/logic/Settings/Settings.h"
 #include "sources/gameAPI/logic/Tutorial/Tutorial.h"
 #include "sources/gameAPI/logic/advisors/PremiumAdvisor.h"
@@ -216,6 +218,8 @@ public:
     Surfaces& getSurfaces() { return mSurfaces; }
     StarBaseEditor& getEditor() { return mEditor; }
     DevAttackGroups& getDevAttackGroups() { return mDevAttackGroups; }
+    MatchLogList& getMatchLogList() { return mMatchLogList; }
+    Revenge& getRevenge() { return mRevenge; }
 
     // Garbage and decorations: each registers itself while it is built and leaves in its destructor.
     static constexpr uint32_t kMaxGarbages = 64;
@@ -351,6 +355,8 @@ private:
     int32_t mVideoFreebieTime = 0;
     heroes::HeroesInventory mHeroesInventory;
     Inventory mInventory{this};
+    MatchLogList mMatchLogList{this};
+    Revenge mRevenge{this};
 };
 
 }  // namespace gameAPI

@@ -1,6 +1,9 @@
 #include "sources/gameplay/game/gameExport.h"
 
 #include "ZEVEngine/native/lua/luaZevEngineExport.h"
+#include "sources/gameAPI/logic/MatchLogs/MatchLogScriptExport.h"
+#include "sources/gameAPI/logic/MatchLogs/MatchLogsHelperScriptExport.h"
+#include "sources/gameAPI/logic/Revenge/RevengeHelperScriptExport.h"
 #include "sources/gameAPI/logic/Surfaces/SurfacesScriptExport.h"
 #include "sources/gameAPI/logic/attack/AttackInfoScriptExport.h"
 #include "sources/gameAPI/services/services_script_export.h"
@@ -25,6 +28,9 @@ void registerAll() {
     scene_object_export::exportPositionClass();
     scene_object_export::exportObjectClass({});
     scene_object_export::exportMapFunctions();
+    match_logs_helper_export::exportClass();
+    match_log_export::exportClass();
+    revenge_helper_export::exportClass();
     attack_info_export::exportAll();
     unit_path_export::exportAll();
     effect_export::exportAll();

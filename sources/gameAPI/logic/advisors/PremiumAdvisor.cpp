@@ -77,4 +77,10 @@ float PremiumAdvisor::getMiningRatio() const {
     return getFloat(entry(document(ctAdvisorPremium), "premium"), "mining_ratio", 1.0f);
 }
 
+float PremiumAdvisor::getLootIncreaseCoeff() const {
+    if (!isActive()) return 1.0f;
+    using namespace config_reader;
+    return 1.0f + getFloat(entry(document(ctAdvisorPremium), "premium"), "loot_increase_coeff", 0.0f);
+}
+
 }  // namespace gameAPI

@@ -30,6 +30,8 @@ public:
     float getUnitsBuildTimeSpeedup() const;
     // The configured mine output factor while active, else 1.
     float getMiningRatio() const;
+    // 1 plus the configured loot increase while active, else 1.
+    float getLootIncreaseCoeff() const;
 
 private:
     bool mActive = false;
