@@ -283,14 +283,17 @@ TEST_F(UnitPathBattleTest, AWalkingUnitWritesItsMovesIntoTheBattleLog) {
         attack->getAttackLog().update(0.25f);
     }
     ASSERT_TRUE(path->isFinished());
-    // The arrival is written once without points; a turn north writes the new path with its angle.
+    // The arrival is written once without points; a turn north writes the new path with its angle in whole
+    // thousandths of a radian.
     ASSERT_TRUE(run("p:gotoPos(Vec2(13, 10)) p:gotoPos(Vec2(13, 10)) p:gotoPos(Vec2(13, 12))"));
     // A path of a unit that was never landed writes nothing.
     ASSERT_TRUE(run("q = createPath(Vec2(20, 20), 4, 0, pathFinder.kDefaulWalker, nil) q:setUnitID(5) "
                     "q:gotoPos(Vec2(22, 20)) q:destroy()"));
     asserts.take();
 
-    const attack_test::Bytes bytes = attack_test::written(attack->getAttackLog());
+    // The battle is still running: the player reads what was written so far, closed by an end record.
+    const attack_test::Bytes bytes =
+        attack_test::written(attack->getAttackLog()) + attack_test::Bytes(1, gameAPI::AttackLog::laEnd);
     gameAPI::AttackLog player;
     attack_test::EventLines lines(&player);
     ASSERT_TRUE(player.setupPlayer(bytes.data(), static_cast<uint32_t>(bytes.size())));
@@ -300,7 +303,7 @@ TEST_F(UnitPathBattleTest, AWalkingUnitWritesItsMovesIntoTheBattleLog) {
     EXPECT_THAT(lines.lines, ElementsAre("spawnUnit 0 10 10",
                                          "unitMove 0 10.00 10.00 0.000 4 10,10 11,10 12,10 13,10",
                                          "unitMove 0 13.00 10.00 0.000 0",
-                                         "unitMove 0 13.00 10.00 1.571 3 13,10 13,11 13,12", "replayEnd"));
+                                         "unitMove 0 13.00 10.00 1.570 3 13,10 13,11 13,12", "replayEnd"));
 }
 
 }  // namespace
