@@ -72,8 +72,11 @@ XMPPImpl_native::XMPPImpl_native() : mLock(createCriticalSection()) {}
 
 XMPPImpl_native::~XMPPImpl_native() { destroyCriticalSection(mLock); }
 
+// The chat thread's own outcomes (connected, failed, dropped) never replace the owner's release: a
+// connection callback that comes after release() would otherwise keep the thread alive for good.
 void XMPPImpl_native::_setRequested(int32_t state) {
     CriticalSectionLock lock(mLock);
+    if (mRequestedState == xsShutdown) return;
     mRequestedState = state;
 }
 

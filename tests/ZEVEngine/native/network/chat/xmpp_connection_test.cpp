@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <set>
 
 #include "tests/ZEVEngine/native/network/chat/chat_server_rig.h"
@@ -16,15 +21,61 @@ std::string toBase64(const std::string& bytes) {
     return out;
 }
 
+// A loopback listener that takes one client and says nothing until it closes the connection.
+class SilentServer {
+public:
+    SilentServer() {
+        mListener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (bind(mListener, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(mListener, 1) != 0) return;
+        getsockname(mListener, reinterpret_cast<sockaddr*>(&address), &length);
+        mPort = ntohs(address.sin_port);
+    }
+    ~SilentServer() {
+        closeClient();
+        if (mListener >= 0) close(mListener);
+    }
+    int port() const { return mPort; }
+    // Accepts the client and waits until its first bytes (the stream opening) arrive.
+    bool takeClientsFirstBytes() {
+        if (!waitReadable(mListener)) return false;
+        mClient = accept(mListener, nullptr, nullptr);
+        char bytes[512];
+        return mClient >= 0 && waitReadable(mClient) && read(mClient, bytes, sizeof(bytes)) > 0;
+    }
+    void closeClient() {
+        if (mClient >= 0) close(mClient);
+        mClient = -1;
+    }
+
+private:
+    static bool waitReadable(int fd) {
+        pollfd entry{fd, POLLIN, 0};
+        return poll(&entry, 1, 10000) == 1;
+    }
+    int mListener = -1;
+    int mClient = -1;
+    int mPort = 0;
+};
+
+
 class XmppConnectionTest : public ChatServerRig {
 protected:
     void TearDown() override {
-        // The chat thread deletes the transport and ends after release.
+        if (mXmpp) EXPECT_TRUE(releaseAndWaitForTheThread());
+        ChatServerRig::TearDown();
+    }
+    // The chat thread deletes the transport and ends after release.
+    bool releaseAndWaitForTheThread(const std::function<void()>& afterRelease = {}) {
         gTasksFinished = 0;
         event::subscribeHandler(EVENT_TASK_FINISHED, [](unsigned char, void*) { ++gTasksFinished; });
         mXmpp->release();
-        EXPECT_TRUE(pumpUntil([] { return gTasksFinished == 1; }));
-        ChatServerRig::TearDown();
+        mXmpp = nullptr;
+        if (afterRelease) afterRelease();
+        return pumpUntil([] { return gTasksFinished == 1; });
     }
     static inline int gTasksFinished = 0;
     // Frames until the transport reaches the state; every state seen on the way is recorded.
@@ -126,6 +177,19 @@ INSTANTIATE_TEST_SUITE_P(
                       SecurityCase{"CertificateForAnotherName", {"elsewhere.test"}, true, "engine-pass"},
                       SecurityCase{"WrongPassword", {"localhost", "conference.localhost"}, true, "wrong"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The attempt fails while the chat thread waits on the socket, after the owner has released the transport:
+// the failure must not take back the release, or the thread never ends.
+TEST_F(XmppConnectionTest, AttemptFailingAfterReleaseStillEndsTheThread) {
+    SilentServer server;
+    ASSERT_NE(server.port(), 0);
+    chat::Credentials c = credentials();
+    c.customPort = server.port();
+    c.runtimeTimeout = 2000;  // the thread sits in the library's wait until the socket closes
+    ASSERT_TRUE(mXmpp->connect(c));
+    ASSERT_TRUE(server.takeClientsFirstBytes());
+    EXPECT_TRUE(releaseAndWaitForTheThread([&] { server.closeClient(); }));
+}
 
 // A server that goes away says goodbye with a stream error or just closes the socket (as when it is killed, or
 // when its shutdown closes the socket before the goodbye is read); either is a drop, never an error.
