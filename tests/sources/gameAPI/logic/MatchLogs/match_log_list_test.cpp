@@ -6,12 +6,14 @@
 #include <fstream>
 
 #include "ZEVEngine/native/lua/luaZev.h"
+#include "ZEVEngine/native/lua/luaZevConvert.h"
 #include "ZEVEngine/native/lua/luaZevExport.h"
 #include "sources/gameAPI/logic/MatchLogs/MatchLogScriptExport.h"
 #include "sources/gameAPI/logic/MatchLogs/MatchLogsHelperScriptExport.h"
 #include "sources/gameAPI/logic/Revenge/RevengeHelperScriptExport.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/protocol/proto/pvp_match.pb.h"
+#include "sources/gameplay/game/GameAPIEventHandler.h"
 #include "sources/gameplay/game/gameExport.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
 
@@ -212,6 +214,67 @@ TEST_F(MatchLogListTest, TheClassesListTheirMethodsInOrder) {
     EXPECT_EQ(readLines("MatchLog.txt").size(), 67u);
     EXPECT_EQ(readLines("RevengeHelper.txt").size(), 18u);
     EXPECT_EQ(readLines("MatchLogsHelper.txt").size(), 7u);
+}
+
+// The battle's own match log after the attack finished: the recreation checks and requests, from scripts.
+TEST_F(MatchLogListTest, LostUnitsAreRecreatedOnceAfterTheAttack) {
+    constexpr const char* kAttack = "proto_gs_api/star_base/attack";
+    auto answer = builder::answerForMode(StarBase::modeAttack);
+    auto* titan = answer.mutable_attack_mode_data()->mutable_attacker_info()->add_resources();
+    titan->set_type(static_cast<game_logic::resources::ResourcesType>(
+        gameAPI::resources::toProto(gameAPI::resources::rtTitan)));
+    titan->set_count(300);
+    server.setAnswer(std::string(kAttack) + "/preview", GameServer::success(builder::serialise(answer)));
+    ASSERT_TRUE(gameAPI::profile::requestStarBaseForAttack("player-0002", false, false));
+    ASSERT_TRUE(pumpUntilSeen(EVENT_STAR_BASE_READY));
+    StarBase* base = gameAPI::profile::getStarBase();
+    ASSERT_NE(base, nullptr);
+    run("recreated = {}\nhandler = {onUnitsRecreationFinish = function(self, ok) "
+        "recreated[#recreated + 1] = tostring(ok) end}\n");
+    lua_State* L = luaZev::getLuaState();
+    lua_getglobal(L, "handler");
+    auto* listener = new GameAPIEventHandler();
+    listener->setLuaRef(luaL_ref(L, LUA_REGISTRYINDEX));
+    base->setListener(listener);
+
+    PVPMatch match = entry("M-5", "player-0001", "player-0002", 9);
+    *match.mutable_attacker() = answer.attack_mode_data().attacker_info();
+    auto* grab = match.add_grab_resources();
+    grab->set_type(titan->type());
+    grab->set_count(100);
+    auto* price = match.mutable_units_recreation_cost();
+    price->set_type(titan->type());
+    price->set_count(250);
+    auto* techPrice = match.add_techs_recreation_cost();
+    techPrice->set_type(titan->type());
+    techPrice->set_count(150);
+    match.set_units_recreation_cost_crystals(0);
+    gameAPI::MatchLog& log = base->getAttackInfo().getMatchLog();
+    ASSERT_TRUE(log.load(match));
+    toLua(L, &log);
+    lua_setglobal(L, "log");
+
+    run("assert(not log:canRecreateUnitsForCrystals(), 'the attack has not finished')");
+    base->getAttackInfo().setStatus(gameAPI::AttackInfo::sFinished);
+    server.setAnswer(std::string(kAttack) + "/recreate_spawn_units_instantly",
+                     GameServer::failure(500, "internal", "down"));
+    server.setAnswer(std::string(kAttack) + "/recreate_spawn_units", GameServer::success(""));
+    // 300 owned and 100 looted titan cover 250 + 150; a record without corporation crystals allows none.
+    run("assert(log:canRecreateUnitsForResource() and log:recreateUnitsForResource())\n"
+        "assert(not log:canRecreateUnitsForCorporationCrystals())\n"
+        "assert(log:canRecreateUnitsForCrystals() and log:recreateUnitsForCrystals())\n"
+        "assert(not log:canRecreateUnitsForCrystals() and not log:recreateUnitsForCrystals(), 'pending')\n"
+        "assert(log:getNumRewardChips(5) == 0 and log:getRewardModule(0) == nil)\n");
+    ASSERT_TRUE(pumpUntil([&] { return !log.isRecreationPending(); }));
+    for (int i = 0; i < 10; ++i) frame();
+    run("assert(#recreated == 1 and recreated[1] == 'false', table.concat(recreated, ' '))");
+    const auto instant = requestsTo(std::string(kAttack) + "/recreate_spawn_units_instantly");
+    ASSERT_EQ(instant.size(), 1u);
+    EXPECT_EQ(instant[0].arg("match_id"), std::optional<std::string>("M-5"));
+    EXPECT_EQ(requestsTo(std::string(kAttack) + "/recreate_spawn_units").size(), 1u);
+    const auto raised = asserts.take();
+    EXPECT_NE(std::find(raised.begin(), raised.end(), "mRecreationUnitsRequest == 0"), raised.end());
+    EXPECT_NE(std::find(raised.begin(), raised.end(), "tier < Module::numTiers"), raised.end());
 }
 
 }  // namespace
