@@ -130,6 +130,11 @@ TEST_F(MatchLogListTest, TheAnswerCallsTheNamedFunctionOnceAlsoWhenItFailed) {
     EXPECT_EQ(global("calls"), 11);
     run("assert(MatchLogsHelper:getNum(1) == 1 and MatchLogsHelper:getNumNewLogs(1) == 1)");
     EXPECT_EQ(requestsTo(kMatchLog).size(), 3u);
+
+    // A log handed out before its star base went answers nothing afterwards.
+    run("held = MatchLogsHelper:getLog(1, 0)\nassert(held:getTime() == 7)");
+    gameAPI::profile::releaseStarBase();
+    run("assert(held:getTime() == nil and held:getMatchId() == nil)");
 }
 
 TEST_F(MatchLogListTest, WrongTypesAreRefusedWithTheirLines) {
