@@ -259,7 +259,14 @@ TEST_F(MatchLogListTest, LostUnitsAreRecreatedOnceAfterTheAttack) {
     toLua(L, &log);
     lua_setglobal(L, "log");
 
-    run("assert(not log:canRecreateUnitsForCrystals(), 'the attack has not finished')");
+    run("assert(not log:canRecreateUnitsForCrystals(), 'the attack has not finished')\n"
+        "assert(log:isValid() and log:getMatchId() == 'M-5' and log:getAttackerPlayerID() == 'player-0001')\n"
+        "assert(log:setSharingCountdown(77) == 0 and log:sharingCountdown() == 77)\n"
+        "assert(log:getSpawnedUnitType(3) == 10 and log:getSavedUnitCount(0) == 0)\n"
+        "assert(log:getUsedTechType(0) == 10 and log:getUsedHeroType(0) == 3 and log:getUsedHeroLevel(0) == 0)\n"
+        "assert(log:getGrabResources(0) == 100 and log:getGrabResources(5) == 0)\n"
+        "assert(log:getTechsRecreationCostByResource(0) == 150 and log:getUnitsRecreationCostResourceCount() == 250)\n"
+        "assert(log:getAttackerCorpCrystals() == -1 and log:isCanRecreateUnits())\n");
     base->getAttackInfo().setStatus(gameAPI::AttackInfo::sFinished);
     server.setAnswer(std::string(kAttack) + "/recreate_spawn_units_instantly",
                      GameServer::failure(500, "internal", "down"));
