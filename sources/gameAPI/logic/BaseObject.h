@@ -2,12 +2,15 @@
 
 #include <cstdint>
 
+#include "ZEVEngine/native/lua/luaZevClasses.h"
+
 namespace gameAPI {
 
 class StarBase;
 
-// Everything that belongs to a star base: it keeps its owner for its whole life.
-class BaseObject {
+// Everything that belongs to a star base: it keeps its owner for its whole life. Script handles to it
+// resolve to null once it is deleted.
+class BaseObject : public LuaLiveObject {
 public:
     enum ObjectType : int32_t {
         otBuilding = 0,

@@ -42,7 +42,7 @@ class Garbage;
 
 // The loaded star base: built from one profile answer in one of six modes, it owns every object on the base
 // and the per-base records, and steps its timed processes once a second on update queue 10.
-class StarBase : public Vary, public event::Listener {
+class StarBase : public Vary, public event::Listener, public LuaLiveObject {
 public:
     enum Mode : int32_t {
         modeOwn = 0,
@@ -276,14 +276,16 @@ public:
     bool dev_dropEpicState();
 
     // Editor mode: the layout editor's operations; isDecoration picks the decorations over the buildings.
-    void editorBuild(bool isDecoration, int32_t uid);
-    void editorRemove(bool isDecoration, int32_t uid);
-    void editorRemoveAll();
-    void editorResetPositions();
-    void editorReset();
+    // Each answers whether it did its work (false outside editor mode).
+    bool editorBuild(bool isDecoration, int32_t uid);
+    bool editorRemove(bool isDecoration, int32_t uid);
+    bool editorRemoveAll();
+    bool editorResetPositions();
+    bool editorReset();
     Vec2 editorGetPosition(bool isDecoration, int32_t uid) const;
     bool editorIsAllBuildingsInstalled() const;
-    void editorPublish();
+    // Sends the layout when every object is placed; false when nothing was sent.
+    bool editorPublish();
     int32_t editorGetGroupSize(int32_t group) const;
     const StarBaseEditor::BuildInfo* editorGetGroupBuilding(int32_t group, int32_t index) const;
     bool editorBuildingRemove(Building* building);

@@ -143,7 +143,9 @@ bool StarBase::addResource(resources::ResourceType type, int32_t count) {
     } else if (count < 0) {
         result = spendResource(type, -count);
     }
-    if (mListener) mListener->onChangeResourcesCount();
+    // A stored antimatter change has told the listener already.
+    const bool told = type == resources::rtAntimatter && result;
+    if (mListener && !told) mListener->onChangeResourcesCount();
     return result;
 }
 

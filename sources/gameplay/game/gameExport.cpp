@@ -17,6 +17,12 @@
 #include "sources/gameplay/placement_rects/WallsHelperScriptExport.h"
 #include "sources/pages/PageScriptExport.h"
 #include "sources/root/root_script_export.h"
+#include "sources/tools/lua_support/base_exports/BuildingBasesScriptExport.h"
+#include "sources/tools/lua_support/base_exports/DecorationScriptExport.h"
+#include "sources/tools/lua_support/base_exports/GarbageScriptExport.h"
+#include "sources/tools/lua_support/base_exports/ShieldScriptExport.h"
+#include "sources/tools/lua_support/base_exports/StarBaseHelperScriptExport.h"
+#include "sources/tools/lua_support/base_exports/StarBaseScriptExport.h"
 
 namespace game_export {
 
@@ -36,7 +42,14 @@ void registerAll() {
     effect_export::exportAll();
     camerahlx::exportScriptInterface();
     starbase_border::exportScriptFunctions();
+    star_base_export::exportClasses();
+    star_base_helper_export::exportClass();
+    building_export::exportClass();
+    building_bases_export::exportClasses();
     walls_helper_export::exportClass();
+    garbage_export::exportClass();
+    decoration_export::exportClass();
+    shield_export::exportClass();
     page_export::registerAll();
     surfaces_export::registerAll();
     game::exportSessionScriptInterface();

@@ -21,6 +21,7 @@ int32_t CorporationInfo::getBonus(const char* key) const {
     return getInt(entryAt(levels, mLevel), key, 0);
 }
 
+double CorporationInfo::getBuildingsAttackCoef() const { return 1.0 + getBonus("builds_attack") / 100.0; }
 double CorporationInfo::getBuildingsDefenseCoef() const { return std::max(1.0, 1.0 + getBonus("builds_defense") / 100.0); }
 float CorporationInfo::getTitanMiningCoef() const { return 1.0f + static_cast<float>(getBonus("titan_mining")) / 100.0f; }
 float CorporationInfo::getEnergyMiningCoef() const {

@@ -18,6 +18,8 @@ public:
 
     // 1 + "builds_defense" / 100 of the level's bonuses, at least 1; 1 without a corporation.
     double getBuildingsDefenseCoef() const;
+    // 1 + "builds_attack" / 100 of the level's bonuses, without a lower bound.
+    double getBuildingsAttackCoef() const;
     float getTitanMiningCoef() const;
     float getEnergyMiningCoef() const;
     // Army places every star port gains.

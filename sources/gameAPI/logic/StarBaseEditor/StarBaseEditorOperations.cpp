@@ -71,50 +71,52 @@ bool StarBase::hasStandingObject(bool isDecoration, int32_t uid) const {
     return isDecoration ? getDecorationByUID(uid) != nullptr : getBuildingByUID(uid) != nullptr;
 }
 
-void StarBase::editorBuild(bool isDecoration, int32_t uid) {
-    if (!isEditor("editorBuild")) return;
+bool StarBase::editorBuild(bool isDecoration, int32_t uid) {
+    if (!isEditor("editorBuild")) return false;
     const Vec2 target = targetCell();
     const auto* build = isDecoration ? nullptr : mEditor.findStoredBuild(uid);
     const auto* decoration = isDecoration ? mEditor.findStoredDecoration(uid) : nullptr;
     if (!build && !decoration) {
         ZEV_ASSERT(false);
-        return;
+        return false;
     }
     if (hasStandingObject(isDecoration, uid)) {
         ZEV_LOG_ERROR("editorBuild: object %d already stands on the base\n", uid);
-        return;
+        return false;
     }
     const int32_t side = build ? Building::getFootprintSize(Building::fromProto(static_cast<int32_t>(build->type())))
                                : Decoration::getSize(Decoration::typeFromProto(static_cast<int32_t>(decoration->type())));
     Vec2 spot;
     if (!StarBaseEditor::findFreeSpot(target, kMapSize, [side](const Vec2& p) { return canStandAt(p, side); }, spot)) {
         ZEV_ASSERT(false);
-        return;
+        return false;
     }
     if (build) {
         Building* building = Building::createFromProto(build, this);
-        if (!building) return;
+        if (!building) return false;
         building->placeAt(spot);
-        if (!game::createBuildingObject(building)) return;
+        if (!game::createBuildingObject(building)) return false;
     } else {
         Decoration* placed = Decoration::createFromProto(decoration, this);
-        if (!placed) return;
+        if (!placed) return false;
         placed->setMapPosition(spot);
-        if (!standDecoration(placed)) return;
+        if (!standDecoration(placed)) return false;
     }
     mEditor.setSavedPosition(isDecoration, uid, spot);
     queueEditorAction(isDecoration ? kDecorationSetPosition : kBuildingSetPosition, uid, &spot);
+    return true;
 }
 
-void StarBase::editorRemove(bool isDecoration, int32_t uid) {
-    if (!isEditor("editorRemove")) return;
+bool StarBase::editorRemove(bool isDecoration, int32_t uid) {
+    if (!isEditor("editorRemove")) return false;
     mEditor.removeSavedPosition(isDecoration, uid);
     queueEditorAction(isDecoration ? kDecorationRemovePosition : kBuildingRemovePosition, uid, nullptr);
     protocol::flushActions(true);
+    return true;
 }
 
-void StarBase::editorRemoveAll() {
-    if (!isEditor("editorRemoveAll")) return;
+bool StarBase::editorRemoveAll() {
+    if (!isEditor("editorRemoveAll")) return false;
     mEditor.clearSavedPositions();
     const BuildingList& headquarters = mBuildings[Building::btHeadquarters];
     ZEV_ASSERT(!headquarters.empty());
@@ -122,14 +124,17 @@ void StarBase::editorRemoveAll() {
         mEditor.setSavedPosition(false, headquarters.front()->getUID(), headquarters.front()->getPosition());
     protocol::addEditorAction(kRemoveAllPositions, nullptr, 0);
     protocol::flushActions(true);
+    return true;
 }
 
-void StarBase::editorResetPositions() {
-    if (isEditor("editorResetPositions")) mEditor.resetPositionsToStored();
+bool StarBase::editorResetPositions() {
+    if (!isEditor("editorResetPositions")) return false;
+    mEditor.resetPositionsToStored();
+    return true;
 }
 
-void StarBase::editorReset() {
-    if (!isEditor("editorReset")) return;
+bool StarBase::editorReset() {
+    if (!isEditor("editorReset")) return false;
     for (int32_t i = 0; i < mEditor.getStoredCount(false); ++i) {
         const game_logic::builds::Build* build = mEditor.getStoredBuild(i);
         const auto uid = static_cast<int32_t>(build->uid());
@@ -150,6 +155,7 @@ void StarBase::editorReset() {
     }
     protocol::addEditorAction(kResetPositions, nullptr, 0);
     protocol::flushActions(true);
+    return true;
 }
 
 Vec2 StarBase::editorGetPosition(bool isDecoration, int32_t uid) const {
@@ -163,13 +169,14 @@ bool StarBase::editorIsAllBuildingsInstalled() const {
     return isEditor("editorIsAllBuildingsInstalled") && mEditor.isComplete();
 }
 
-void StarBase::editorPublish() {
-    if (!isEditor("editorPublish") || !mEditor.isComplete()) return;
+bool StarBase::editorPublish() {
+    if (!isEditor("editorPublish") || !mEditor.isComplete()) return false;
     protocol::flushActions(false);
     const GSRequest* handle = protocol::makeRequest(kPublishPath, KeyValues(), profile::getGameAPIQueue());
-    if (handle) return;
+    if (handle) return true;
     __zev_assert(__FILE__, __LINE__, "handle != 0");
     ZEV_LOG_ERROR("editorPublish() request \"%s\" failed.\n", kPublishPath);
+    return false;
 }
 
 int32_t StarBase::editorGetGroupSize(int32_t group) const {

@@ -226,6 +226,10 @@ bool Decoration::setPositionDeveloper(const Vec2& position) {
 }
 
 bool Decoration::sell() {
+    if (!mStarBase->canChange() && !mStarBase->isDeveloper()) {
+        ZEV_ASSERT(mStarBase->canChange() || mStarBase->isDeveloper());
+        return false;
+    }
     const ActionParam uid = ActionParam::makeInt("objUID", mUID);
     protocol::addStarBaseAction(kSell, &uid, 1);
     const int32_t refund = getInfo_costCrystalsCount(mType) * resources::getCancelRestorePercent() / 100;
@@ -236,6 +240,10 @@ bool Decoration::sell() {
 }
 
 bool Decoration::remove() {
+    if (!mStarBase->canChange() && !mStarBase->isDeveloper()) {
+        ZEV_ASSERT(mStarBase->canChange() || mStarBase->isDeveloper());
+        return false;
+    }
     const ActionParam uid = ActionParam::makeInt("objUID", mUID);
     protocol::addStarBaseAction(kTutorialRemove, &uid, 1);
     tellSold();

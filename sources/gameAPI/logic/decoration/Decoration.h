@@ -78,6 +78,7 @@ public:
     void setMapPosition(const Vec2& position) { mPosition = position; }
     bool setPositionDeveloper(const Vec2& position);
     bool canSell() const { return true; }
+    // Own and developer mode only (elsewhere false, nothing changes).
     // Refunds part of the price; the object is deleted.
     bool sell();
     // The tutorial's removal, without refund; the object is deleted.

@@ -248,6 +248,10 @@ bool Garbage::cancelRemove() {
 }
 
 void Garbage::removeInstantly() {
+    if (!mStarBase->canChange() && !mStarBase->isDeveloper()) {
+        ZEV_ASSERT(mStarBase->canChange() || mStarBase->isDeveloper());
+        return;
+    }
     queueStarBaseAction(isPhantom() ? kRemovePhantom : kRemoveForce);
     if (GameAPIEventHandler* listener = mStarBase->getListener()) listener->onGarbageRemoved(static_cast<uint32_t>(mUID));
     destroy(this);

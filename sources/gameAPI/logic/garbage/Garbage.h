@@ -92,7 +92,7 @@ public:
     bool isRemoving() const;
     bool startRemove();
     bool cancelRemove();
-    // Gone at once: nothing checked, spent or credited. The object is deleted.
+    // Gone at once: nothing spent or credited; own and developer mode only. The object is deleted.
     void removeInstantly();
     // The server removed it; the object is deleted.
     void removeBySync();

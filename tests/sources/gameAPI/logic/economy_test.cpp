@@ -190,7 +190,8 @@ TEST_F(EconomyTest, AntimatterAndCrystals) {
     EXPECT_TRUE(base->addAntimatter(-60));
     EXPECT_TRUE(base->addResource(res::rtAntimatter, 5));
     EXPECT_EQ(scripts.take(), (Strings{"onCrystalsChange -200 buy titan", "onChangeResourcesCount",
-                                       "onChangeResourcesCount", "onChangeResourcesCount"}));
+                                       "onChangeResourcesCount"}))
+        << "each antimatter change is heard once";
     EXPECT_EQ(base->getCrystals(), 1000);
     EXPECT_EQ(base->getAntimatter(), 5);
     EXPECT_TRUE(asserts.take().empty());

@@ -1,0 +1,31 @@
+#include "sources/tools/lua_support/base_exports/ForeignClass.h"
+
+#include <cstring>
+
+namespace {
+
+// "__gc" of a class made here: a handle lets go of its object's live cell.
+int releaseHandle(lua_State* L) {
+    if (lua_type(L, 1) != LUA_TUSERDATA) return 0;
+    if (auto* container = static_cast<LuaPtrContainer*>(lua_touserdata(L, 1))) container->release();
+    return 0;
+}
+
+}  // namespace
+
+namespace foreign_class {
+
+void ensureClassTable(lua_State* L, const char* metatable) {
+    if (luaL_newmetatable(L, metatable) == 0) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_pushvalue(L, -1);
+    lua_setfield(L, -2, "__index");
+    lua_pushcfunction(L, releaseHandle);
+    lua_setfield(L, -2, "__gc");
+    const char* scriptName = std::strncmp(metatable, "luaL_", 5) == 0 ? metatable + 5 : metatable;
+    lua_setfield(L, LUA_GLOBALSINDEX, scriptName);
+}
+
+}  // namespace foreign_class

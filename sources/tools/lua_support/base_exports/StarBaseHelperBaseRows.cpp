@@ -1,0 +1,128 @@
+#include <cstring>
+
+#include "ZEVEngine/native/core/prerequisites.h"
+#include "sources/gameAPI/logic/modules/Module.h"
+#include "sources/gameAPI/logic/resources/resources.h"
+#include "sources/gameAPI/profile/profile.h"
+#include "sources/tools/lua_support/base_exports/StarBaseHelperRows.h"
+
+namespace star_base_helper_rows {
+
+namespace {
+
+// A hero is answered only when it was loaded.
+Hero* validHero(Hero* hero) { return hero && hero->isValid() ? hero : nullptr; }
+
+// The active module of a type in an inventory; null for no type.
+gameAPI::Module* activeModule(const gameAPI::Inventory* inventory, int32_t moduleType) {
+    if (!inventory || moduleType < 0 || moduleType >= gameAPI::Module::numTypes) return nullptr;
+    return inventory->getActiveModuleByType(moduleType);
+}
+
+// The attacking player's module inventory: the attack record keeps none yet.
+const gameAPI::Inventory* attackerInventory(StarBase*) { return nullptr; }
+
+}  // namespace
+
+StarBase::Mode getMode() {
+    const StarBase* base = gameAPI::profile::getStarBase();
+    return base ? base->getMode() : StarBase::numModes;
+}
+
+int32_t getReplayType() {
+    constexpr int32_t kNoReplayType = 6;
+    const StarBase* base = gameAPI::profile::getStarBase();
+    return base ? base->getReplayType() : kNoReplayType;
+}
+
+bool isHomeBuild() { return true; }
+
+Hero* getHeroByID(StarBase* b, int32_t id) { return validHero(b->getHeroesInventory().getHeroByID(id)); }
+Hero* getHeroByType(StarBase* b, int32_t heroType) { return validHero(b->getHeroesInventory().getHero(heroType)); }
+
+int32_t getDecorationsCount(StarBase* b, Decoration::DecorationType type) {
+    return b->getDecorationsCountOfType(type);
+}
+
+int32_t getBuildingNum(StarBase* b, Building::BuildingType type) {
+    if (type < 0 || type >= Building::numBuildingTypes) return 0;
+    return static_cast<int32_t>(b->getBuildingsOfType(type)->size());
+}
+
+Building* getBuildingAtIndex(StarBase* b, Building::BuildingType type, int32_t index) {
+    if (index < 0 || index >= getBuildingNum(b, type)) return nullptr;
+    return (*b->getBuildingsOfType(type))[static_cast<size_t>(index)];
+}
+
+ForeignObject<gameAPI::PremiumAdvisor, kPremiumAdvisor> getPremiumAdvisor(StarBase* b) {
+    return {&b->getPremiumAdvisor()};
+}
+
+float getCorpBonus_buildingsDamageCoef(StarBase* b) {
+    return static_cast<float>(b->getCorporationInfo().getBuildingsAttackCoef());
+}
+float getCorpBonus_buildingsDefenseCoef(StarBase* b) {
+    return static_cast<float>(b->getCorporationInfo().getBuildingsDefenseCoef());
+}
+
+bool setLanguage(StarBase* b, int32_t language) { return b->getSettings().setLanguage(language); }
+
+ForeignObject<::PlayerRank, kPlayerRank> getPlayerRankHelper(StarBase* b) {
+    return {&b->getPlayerInfo().getPlayerRank()};
+}
+
+int32_t getModuleCoefForUnit(StarBase* b, UnitType unit, int32_t attribute) {
+    ZEV_ASSERT(attribute != gameAPI::Module::aShield);
+    const gameAPI::Module* module = activeModule(attackerInventory(b), gameAPI::Module::getTypeForUnit(unit));
+    return 100 + (module ? module->getAttributeValue(attribute) : 0);
+}
+
+int32_t getModuleValueForUnit(StarBase* b, UnitType unit, int32_t attribute) {
+    const gameAPI::Module* module = activeModule(attackerInventory(b), gameAPI::Module::getTypeForUnit(unit));
+    return module ? module->getAttributeValue(attribute) : 0;
+}
+
+int32_t getModuleValueForHero(StarBase* b, int32_t heroType, int32_t attribute) {
+    const gameAPI::Inventory* inventory =
+        b->getMode() == StarBase::modeOwn ? &b->getInventory() : attackerInventory(b);
+    if (!inventory) return 0;
+    int32_t sum = 0;
+    for (int32_t slot = 0; slot < 3; ++slot) {
+        if (!gameAPI::heroes::isValidHeroType(heroType)) {
+            ZEV_ASSERT(!"Wrong hero type or module slot ID");
+            continue;
+        }
+        if (const gameAPI::Module* module = inventory->getModuleFromHero(heroType, slot))
+            sum += module->getAttributeValue(attribute);
+    }
+    return sum;
+}
+
+int32_t getModuleCoefForBuilding(StarBase* b, Building::BuildingType tower, int32_t attribute) {
+    const gameAPI::Module* module = activeModule(&b->getInventory(), gameAPI::Module::getTypeForBuilding(tower));
+    return 100 + (module ? module->getAttributeValue(attribute) : 0);
+}
+
+int32_t getModuleLevelForBuilding(StarBase* b, Building::BuildingType tower) {
+    const gameAPI::Module* module = activeModule(&b->getInventory(), gameAPI::Module::getTypeForBuilding(tower));
+    return module ? static_cast<int32_t>(module->getLevel()) : 1;
+}
+
+int32_t getModuleTierForBuilding(StarBase* b, Building::BuildingType tower) {
+    const gameAPI::Module* module = activeModule(&b->getInventory(), gameAPI::Module::getTypeForBuilding(tower));
+    return module ? module->getTier() : 0;
+}
+
+void ignorePlayerInChat(StarBase* b, const char* playerId) { b->ignorePlayerInChat(playerId); }
+void blamePlayerInChat(StarBase* b, const char* playerId) { b->blamePlayerInChat(playerId); }
+
+// The attacking player's corporation is not part of the attack record yet: only the own base answers.
+bool isInCorporation(StarBase* b) { return b->isItMyBase() && b->getCorporationInfo().isInCorporation(); }
+
+LuaRef noRecord(StarBase*) { return {}; }
+LuaRef noSpecialOffers(StarBase*, int32_t) { return {}; }
+int32_t noCount(StarBase*) { return 0; }
+bool noFlag(StarBase*, int32_t) { return false; }
+int32_t noStars(StarBase*, int32_t) { return -1; }
+
+}  // namespace star_base_helper_rows
