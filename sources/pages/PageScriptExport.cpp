@@ -120,8 +120,8 @@ void registerAll() {
         {"closePopupFromLUA", luaFunction<&closePopupFromLUA, LuaDefaults<false>>},
         {"closeConcretePopup", luaFunction<&closeConcretePopup>},
         {"getTopPageName", luaFunction<&getTopPageName>},
-        {"pageFadeIn", luaFunction<&pageFadeIn, LuaDefaults<0.0f>>},
-        {"pageFadeOut", luaFunction<&pageFadeOut, LuaDefaults<0.0f>>},
+        {"pageFadeIn", luaFunction<&pageFadeIn, LuaDefaults<0>>},
+        {"pageFadeOut", luaFunction<&pageFadeOut, LuaDefaults<0>>},
         {"pageSetForceElement", luaFunction<&pageSetForceElement>},
         {"BasePage_getPopupByRoot", luaFunction<&popupByRoot>},
     });

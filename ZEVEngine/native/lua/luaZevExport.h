@@ -25,7 +25,7 @@
 // is converted with fromLua; trailing parameters may take defaults that a script gets by leaving
 // them out or passing nil:
 //
-//   {"fade", luaMethod<&Sprite::fade, LuaDefaults<1.0f, true>>},
+//   {"fade", luaMethod<&Sprite::fade, LuaDefaults<1, true>>},  // whole numbers: clang 14 takes no float here
 //   {"play", luaFunction<&playSound, LuaDefaults<LuaText("click")>>},
 //   {"getLevel", luaMethod<&Building::getLevel, Barracks>},      // re-exported for a derived class
 //

@@ -126,6 +126,7 @@ void StarBase::construct(game_logic::profile_data::ProfileData& info) {
         mDrones.load(info);
         attachDrones();
         for (const std::unique_ptr<SpecialOffers>& offers : mSpecialOffers) offers->load(&info);
+        mRevenge.load(info);
     }
 }
 

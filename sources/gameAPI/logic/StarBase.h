@@ -11,8 +11,10 @@
 #include "sources/gameAPI/logic/CorporationInfo/CorporationInfo.h"
 #include "sources/gameAPI/logic/Drones/Drones.h"
 #include "sources/gameAPI/logic/Events/Events.h"
+#include "sources/gameAPI/logic/MatchLogs/MatchLogList.h"
 #include "sources/gameAPI/logic/MiniBoosts/MiniBoosts.h"
 #include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
+#include "sources/gameAPI/logic/Revenge/Revenge.h"
 #include "sources/gameAPI/logic/SinglePlayer/SinglePlayer.h"
 #include "sources/gameAPI/logic/Settings/Settings.h"
 #include "sources/gameAPI/logic/SpecialOffers/SpecialOffers.h"
@@ -223,6 +225,8 @@ public:
     Surfaces& getSurfaces() { return mSurfaces; }
     StarBaseEditor& getEditor() { return mEditor; }
     DevAttackGroups& getDevAttackGroups() { return mDevAttackGroups; }
+    MatchLogList& getMatchLogList() { return mMatchLogList; }
+    Revenge& getRevenge() { return mRevenge; }
 
     // Garbage and decorations: each registers itself while it is built and leaves in its destructor.
     static constexpr uint32_t kMaxGarbages = 64;
@@ -362,6 +366,8 @@ private:
     int32_t mVideoFreebieTime = 0;
     heroes::HeroesInventory mHeroesInventory;
     Inventory mInventory{this};
+    MatchLogList mMatchLogList{this};
+    Revenge mRevenge{this};
 };
 
 }  // namespace gameAPI

@@ -4,12 +4,15 @@
 #include "sources/ads/VideoAdsScriptExport.h"
 #include "sources/gameAPI/logic/CorporationInfo/CorporationInfoScriptExport.h"
 #include "sources/gameAPI/logic/Drones/DroneBonusesHelperScriptExport.h"
+#include "sources/gameAPI/logic/MatchLogs/MatchLogScriptExport.h"
+#include "sources/gameAPI/logic/MatchLogs/MatchLogsHelperScriptExport.h"
 #include "sources/gameAPI/logic/MiniBoosts/MiniBoostsScriptExport.h"
 #include "sources/gameAPI/logic/OfferForAdvisor/OfferForAdvisor.h"
 #include "sources/gameAPI/logic/OfferForAdvisor/OfferForAdvisorScriptExport.h"
 #include "sources/gameAPI/logic/PlayerInfo/PlayerInfoScriptExport.h"
 #include "sources/gameAPI/logic/PlayerLeague/PlayerLeagueScriptExport.h"
 #include "sources/gameAPI/logic/Ratings/PlayerRankScriptExport.h"
+#include "sources/gameAPI/logic/Revenge/RevengeHelperScriptExport.h"
 #include "sources/gameAPI/logic/SpecialOffers/SpecialOffersScriptExport.h"
 #include "sources/gameAPI/logic/StarBaseEditor/StarBaseEditorScriptExport.h"
 #include "sources/gameAPI/logic/Surfaces/SurfacesScriptExport.h"
@@ -114,6 +117,9 @@ void registerAll() {
     tutorial_export::exportManagerClass();
 
     // Online features.
+    match_logs_helper_export::exportClass();
+    match_log_export::exportClass();
+    revenge_helper_export::exportClass();
     player_league_export::exportClass();
     attack_info_export::exportAll();
     special_offers_export::exportClass();

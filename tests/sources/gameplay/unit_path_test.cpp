@@ -5,11 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 #include <string>
 #include <vector>
 
+#include "ZEVEngine/native/common/config.h"
+#include "ZEVEngine/native/common/localization.h"
 #include "ZEVEngine/native/common/settings.h"
+#include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/units/units.h"
+#include "sources/gameAPI/profile/profile.h"
+#include "sources/gameAPI/protocol/protocol.h"
+#include "tests/sources/gameAPI/logic/attack/attack_log_rig.h"
 #include "tests/sources/gameplay/scene_rig.h"
 
 namespace scene_test {
@@ -208,6 +216,94 @@ TEST_F(UnitPathTest, TargetsAreAimedAtTheMiddleOfTheirFootprint) {
     ASSERT_FALSE(path.empty());
     EXPECT_EQ(path[path.size() - 1], Vec2(20, 11));
     EXPECT_EQ(eval("p:gotoTarget(nil)"), "false");
+}
+
+// A unit's path in a real battle: the attack base with a star port and its units, the battle started, and the
+// battle log read back by a player.
+class UnitPathBattleTest : public UnitPathTest {
+protected:
+    void SetUp() override {
+        UnitPathTest::SetUp();
+        for (const char* folder : {"configs", "strings"})
+            std::filesystem::copy(std::filesystem::path(ZEV_TEST_SOURCE_DIR) / "data" / folder,
+                                  storage->pathOf(file::stData, folder), std::filesystem::copy_options::recursive);
+        localization::init();
+        config::init();
+        vary::createQueue(root::kGameAPIQueue, root::kGameAPIQueueDesc);
+        vary::createQueue(root::kAttackLogQueue, root::kAttackLogQueueDesc);
+        gameAPI::protocol::init();
+    }
+    void TearDown() override {
+        gameAPI::profile::releaseStarBase();
+        gameAPI::protocol::shutdown();
+        vary::destroyQueue(root::kAttackLogQueue);
+        vary::destroyQueue(root::kGameAPIQueue);
+        config::shutdown();
+        localization::shutdown();
+        UnitPathTest::TearDown();
+    }
+
+    gameAPI::AttackInfo* startBattle() {
+        mAnswer = support::profile_builder::answerForMode(gameAPI::StarBase::modeAttack);
+        auto* data = mAnswer.mutable_attack_mode_data();
+        auto* port = data->add_star_ports();
+        port->set_uid(70);
+        port->set_units_capacity(20);
+        auto* unit = data->add_units();
+        unit->set_type(static_cast<game_logic::units::UnitType>(units::toProto(units::utMarine)));
+        unit->set_count(2);
+        unit->set_level(1);
+        unit->set_star_port_uid(70);
+        gameAPI::StarBase* base = gameAPI::profile::createStarBase(mAnswer);
+        if (!base) return nullptr;
+        gameAPI::AttackInfo& attack = base->getAttackInfo();
+        attack.setStatus(gameAPI::AttackInfo::sGoingToBattle);
+        if (!attack.startBattle()) return nullptr;
+        return &attack;
+    }
+
+    game_logic::profile_data::ProfileData mAnswer;
+};
+
+TEST_F(UnitPathBattleTest, AWalkingUnitWritesItsMovesIntoTheBattleLog) {
+    gameAPI::AttackInfo* attack = startBattle();
+    ASSERT_NE(attack, nullptr);
+    ASSERT_EQ(attack->getStatus(), gameAPI::AttackInfo::sBattle);
+    ASSERT_EQ(attack->getAttackLog().getStatus(), gameAPI::AttackLog::sRecording);
+    ASSERT_EQ(attack->unitSpawn(0, 0, Vec2(10, 10)), 0);
+    ASSERT_TRUE(run(R"(
+        p = createPath(Vec2(10, 10), 4, 0, pathFinder.kDefaulWalker, nil)
+        p:setUnitID(0)
+        p:gotoPos(Vec2(13, 10))
+    )"));
+    UnitPath* path = follower("p");
+    ASSERT_NE(path, nullptr);
+    for (int32_t i = 0; i < 20 && !path->isFinished(); ++i) {
+        path->update(0.25f);
+        attack->getAttackLog().update(0.25f);
+    }
+    ASSERT_TRUE(path->isFinished());
+    // The arrival is written once without points; a turn north writes the new path with its angle in whole
+    // thousandths of a radian.
+    ASSERT_TRUE(run("p:gotoPos(Vec2(13, 10)) p:gotoPos(Vec2(13, 10)) p:gotoPos(Vec2(13, 12))"));
+    // A path of a unit that was never landed writes nothing.
+    ASSERT_TRUE(run("q = createPath(Vec2(20, 20), 4, 0, pathFinder.kDefaulWalker, nil) q:setUnitID(5) "
+                    "q:gotoPos(Vec2(22, 20)) q:destroy()"));
+    asserts.take();
+
+    // The battle is still running: the player reads what was written so far, closed by an end record.
+    const attack_test::Bytes bytes =
+        attack_test::written(attack->getAttackLog()) + attack_test::Bytes(1, gameAPI::AttackLog::laEnd);
+    gameAPI::AttackLog player;
+    attack_test::EventLines lines(&player);
+    ASSERT_TRUE(player.setupPlayer(bytes.data(), static_cast<uint32_t>(bytes.size())));
+    player.setReplayListener(&lines);
+    ASSERT_TRUE(player.startPlaying(180));
+    for (int32_t i = 0; i < 100 && player.getStatus() == gameAPI::AttackLog::sPlaying; ++i) player.update(0.5f);
+    EXPECT_THAT(lines.lines, ElementsAre("spawnUnit 0 10 10",
+                                         "unitMove 0 10.00 10.00 0.000 4 10,10 11,10 12,10 13,10",
+                                         "unitMove 0 13.00 10.00 0.000 0",
+                                         "unitMove 0 13.00 10.00 1.570 3 13,10 13,11 13,12", "replayEnd"));
 }
 
 }  // namespace

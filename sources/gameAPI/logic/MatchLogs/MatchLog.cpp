@@ -1,5 +1,6 @@
 #include "sources/gameAPI/logic/MatchLogs/MatchLog.h"
 
+#include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "sources/gameAPI/logic/technology/techs.h"
 #include "sources/gameAPI/logic/units/units.h"
@@ -93,7 +94,70 @@ bool MatchLog::load(const game_logic::pvp_match::PVPMatch& match) {
         if (type >= 0 && type < resources::numResourceTypes) mTechsRecreationCost[type] = static_cast<int32_t>(cost.count());
     }
     mLoaded = true;
+    loadRewards(match);
     return true;
+}
+
+MatchLog::~MatchLog() {
+    clearRewards();
+    if (mRecreationUnitsRequest) event::unsubscribe(EVENT_GS_REQUEST_FINISHED, this);
+}
+
+void MatchLog::clearRewards() {
+    mRewardModules.clear();
+    mRewardLockedBoxes.clear();
+}
+
+void MatchLog::loadRewards(const game_logic::pvp_match::PVPMatch& match) {
+    if (!match.has_reward_modules()) return;
+    if (!mRewardModules.empty() || !mRewardLockedBoxes.empty()) {
+        __zev_assert(__FILE__, __LINE__, "mRewardModules.empty() && mRewardLockedBoxes.empty()");
+        clearRewards();
+    }
+    for (const auto& info : match.reward_modules().modules()) {
+        if (mRewardModules.size() >= kMaxRewardModules) {
+            ZEV_ASSERT(!"mRewardModules.canAdd()");
+            break;
+        }
+        auto module = std::make_unique<Module>();
+        const bool loadRes = module->load(&info);
+        ZEV_ASSERT(loadRes);
+        if (loadRes) mRewardModules.push_back(std::move(module));
+    }
+    for (const auto& info : match.reward_modules().locked_boxes()) {
+        if (mRewardLockedBoxes.size() >= kMaxRewardLockedBoxes) {
+            ZEV_ASSERT(!"mRewardLockedBoxes.canAdd()");
+            break;
+        }
+        auto box = std::make_unique<LockedBox>();
+        const bool loadRes = box->load(&info);
+        ZEV_ASSERT(loadRes);
+        if (loadRes) mRewardLockedBoxes.push_back(std::move(box));
+    }
+}
+
+Module* MatchLog::getRewardModule(int32_t index) const {
+    if (index < 0 || index >= getNumRewardModules()) {
+        __zev_assert(__FILE__, __LINE__, "index >= 0 && index < mRewardModules.size()");
+        return nullptr;
+    }
+    return mRewardModules[static_cast<size_t>(index)].get();
+}
+
+LockedBox* MatchLog::getRewardLockedBox(int32_t index) const {
+    if (index < 0 || index >= getNumRewardLockedBoxes()) {
+        __zev_assert(__FILE__, __LINE__, "index >= 0 && index < mRewardLockedBoxes.size()");
+        return nullptr;
+    }
+    return mRewardLockedBoxes[static_cast<size_t>(index)].get();
+}
+
+int32_t MatchLog::getNumRewardChips(int32_t tier) const {
+    if (tier < 0 || tier >= Module::numTiers) {
+        __zev_assert(__FILE__, __LINE__, "tier < Module::numTiers");
+        return 0;
+    }
+    return mRewardChips[tier];
 }
 
 int32_t MatchLog::getGrabResources(int32_t type) const {

@@ -1,21 +1,28 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "ZEVEngine/native/core/event.h"
+#include "ZEVEngine/native/lua/luaZevClasses.h"
 #include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
+#include "sources/gameAPI/logic/locked_boxes/LockedBox.h"
+#include "sources/gameAPI/logic/modules/Module.h"
 #include "sources/gameAPI/logic/resources/resources.h"
 
 namespace game_logic::pvp_match {
 class PVPMatch;
 }
 
+struct GSRequest;
+
 namespace gameAPI {
 
 // One finished battle between two players as the server recorded it: who fought, the result, the armies used,
 // the loot and the prices for landing the lost units again.
-class MatchLog {
+class MatchLog : public event::Listener, public LuaLiveObject {
 public:
     struct Group {
         int32_t type;
@@ -28,8 +35,13 @@ public:
     };
     static constexpr size_t kMaxGroups = 32;
     static constexpr size_t kMaxHeroes = 8;
+    static constexpr size_t kMaxRewardModules = 16;
+    static constexpr size_t kMaxRewardLockedBoxes = 8;
 
     MatchLog() : mAttacker(nullptr, false), mDefender(nullptr, false) {}
+    MatchLog(const MatchLog&) = delete;
+    MatchLog& operator=(const MatchLog&) = delete;
+    virtual ~MatchLog();
 
     // False when a profile or a list entry is malformed; the log then stays not loaded.
     bool load(const game_logic::pvp_match::PVPMatch& match);
@@ -71,7 +83,33 @@ public:
     int32_t getTechsRecreationCost(int32_t type) const;
     bool canRecreateUnits() const { return mCanRecreateUnits; }
 
+    int32_t getNumRewardModules() const { return static_cast<int32_t>(mRewardModules.size()); }
+    // Null with its assertion for an index out of range.
+    Module* getRewardModule(int32_t index) const;
+    int32_t getNumRewardLockedBoxes() const { return static_cast<int32_t>(mRewardLockedBoxes.size()); }
+    LockedBox* getRewardLockedBox(int32_t index) const;
+    // 0 with its assertion for a tier outside the module tiers.
+    int32_t getNumRewardChips(int32_t tier) const;
+
+    // Landing the lost units again, allowed only after the running attack finished; the checks and the requests
+    // to the star base's URL with "match_id". Crystal requests are answered by onUnitsRecreationFinish.
+    bool canRecreateUnitsForResource() const;
+    bool canRecreateUnitsForCrystals() const;
+    bool canRecreateUnitsForCorporationCrystals() const;
+    bool recreateUnitsForResource();
+    bool recreateUnitsForCrystals();
+    bool recreateUnitsForCorporationCrystals();
+    bool isRecreationPending() const { return mRecreationUnitsRequest != nullptr; }
+    // "after_pvp_units_cost_discount" of the attack document; 0 when missing or negative.
+    static int32_t getInfo_unitsRecreationCrystalsDiscountPercent();
+
+    void onEvent(unsigned char event, void* data) override;
+
 private:
+    void loadRewards(const game_logic::pvp_match::PVPMatch& match);
+    void clearRewards();
+    bool sendRecreation(const char* action, bool awaited);
+
     bool mLoaded = false;
     bool mDeleted = false;
     int32_t mSharingCountdown = 0;
@@ -105,6 +143,10 @@ private:
     int32_t mUnitsRecreationTime = 0;
     int32_t mTechsRecreationCost[resources::numResourceTypes] = {};
     bool mCanRecreateUnits = true;
+    std::vector<std::unique_ptr<Module>> mRewardModules;
+    std::vector<std::unique_ptr<LockedBox>> mRewardLockedBoxes;
+    int32_t mRewardChips[Module::numTiers] = {};
+    GSRequest* mRecreationUnitsRequest = nullptr;
 };
 
 }  // namespace gameAPI

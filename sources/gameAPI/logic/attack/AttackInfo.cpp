@@ -107,6 +107,10 @@ bool AttackInfo::loadRecord(const game_logic::profile_data::AttackModeData& data
         if (!addTechGroup(0, techs::fromProto(tech.type()), static_cast<int32_t>(tech.level()),
                           static_cast<int32_t>(tech.count())))
             return false;
+    if (data.has_premium_adviser()) {
+        mPremiumAdvisor.load(data.premium_adviser());
+        mLootFactor = mPremiumAdvisor.getLootIncreaseCoeff();
+    }
     for (int32_t i = 0; i < 4 && i < data.trophies_by_stars_size(); ++i) mTrophiesByStars[i] = data.trophies_by_stars(i);
     for (int32_t i = 0; i < 4 && i < data.war_points_by_stars_size(); ++i)
         mWarPointsByStars[i] = data.war_points_by_stars(i);
@@ -132,10 +136,8 @@ bool AttackInfo::load(const game_logic::profile_data::AttackModeData& data) {
     if (!loadRecord(data) || !mAttackLog.setupRecorder()) return false;
     if (data.has_attack_text()) mQuerySession = data.attack_text().substr(0, 511);
     if (data.has_can_search_other()) mCanSearchOther = data.can_search_other();
-    for (const auto& hero : data.heroes()) {
-        const int32_t type = static_cast<int32_t>(hero.hero_type()) - 1;
-        if (type >= 0 && type < 3) mHeroAvailable[type] = true;
-    }
+    for (const auto& hero : data.heroes())
+        if (mHeroes.loadHero(hero)) mHeroAvailable[hero.hero_type() - 1] = true;
     setStatus(sInited);
     return true;
 }

@@ -10,7 +10,9 @@
 
 #include "sources/gameAPI/logic/MatchLogs/MatchLog.h"
 #include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
+#include "sources/gameAPI/logic/advisors/PremiumAdvisor.h"
 #include "sources/gameAPI/logic/attack/AttackLog.h"
+#include "sources/gameAPI/logic/heroes/Heroes.h"
 #include "sources/gameAPI/logic/resources/resources.h"
 
 namespace game_logic::profile_data {
@@ -146,9 +148,12 @@ public:
     const SpawnedUnit* getSpawnedUnit(int32_t uid) const;
     int32_t getSpawnedUnitArmyType(int32_t uid) const;
     bool isHeroAvailable(int32_t heroType) const;
-    // The attacker's heroes inventory is not kept yet: none, level 0.
-    int32_t getNumHeroes() const { return 0; }
-    int32_t getHeroLevelByType(int32_t) const { return 0; }
+    // The attacker's heroes taken into the attack (a live attack only).
+    int32_t getNumHeroes() const { return mHeroes.getHeroesCount(); }
+    int32_t getHeroLevelByType(int32_t heroType);
+    // The hero that takes part (valid type, enabled for attack, level 0 or more); null for any other.
+    heroes::Hero* getHeroByID(int32_t id);
+    heroes::Hero* getHeroByType(int32_t heroType);
     void setHeroAvailable(int32_t heroType, bool available);
 
     // Building damage: counts a building destroyed once its health is 0, and tells the server the new percent.
@@ -213,6 +218,9 @@ private:
     int32_t mDestroyedCount = 0;
     bool mHQDestroyed = false;
     PlayerInfo mPlayerInfo;
+    // The attacker's premium advisor: its loot increase is the loot factor.
+    PremiumAdvisor mPremiumAdvisor;
+    heroes::HeroesInventory mHeroes;
     int32_t mAttackerHQLevel = 0;
     std::vector<SpawnedUnit> mSpawnedUnits;
     AttackLog mAttackLog;

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "ZEVEngine/native/core/prerequisites.h"
+#include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "sources/gameAPI/logic/buildings/Building.h"
 #include "sources/gameAPI/logic/technology/techs.h"
@@ -150,6 +151,24 @@ void AttackInfo::setMaxMercenariesCooldown() {
 
 bool AttackInfo::isHeroAvailable(int32_t heroType) const { return heroType >= 0 && heroType < 3 && mHeroAvailable[heroType]; }
 
+int32_t AttackInfo::getHeroLevelByType(int32_t heroType) {
+    return heroes::isValidHeroType(heroType) ? std::max(mHeroes.getHero(heroType)->getLevel(), 0) : 0;
+}
+
+namespace {
+
+heroes::Hero* takingPart(heroes::Hero* hero) { return hero->isValid() && hero->isEnabledForAttack() ? hero : nullptr; }
+
+}  // namespace
+
+heroes::Hero* AttackInfo::getHeroByID(int32_t id) {
+    return id >= 0 && id < mHeroes.getHeroesCount() ? takingPart(mHeroes.getHeroByID(id)) : nullptr;
+}
+
+heroes::Hero* AttackInfo::getHeroByType(int32_t heroType) {
+    return heroes::isValidHeroType(heroType) ? takingPart(mHeroes.getHero(heroType)) : nullptr;
+}
+
 void AttackInfo::setHeroAvailable(int32_t heroType, bool available) {
     if (heroType >= 0 && heroType < 3) mHeroAvailable[heroType] = available;
 }
@@ -195,7 +214,9 @@ int32_t AttackInfo::getLooted(resources::ResourceType type) const {
 int32_t AttackInfo::getLootedWithBonuses(resources::ResourceType type) const {
     const int32_t looted = getLooted(type);
     if (looted < 0) return -1;
-    return static_cast<int32_t>(looted * static_cast<double>(mLootFactor));
+    const uint32_t boostPercent =
+        mStarBase ? mStarBase->getMiniBoostValue(MiniBoost::makeKey(MiniBoost::mbpResourceSteal, type)) : 0;
+    return static_cast<int32_t>(looted * static_cast<double>(mLootFactor) * (1.0 + boostPercent * 0.01));
 }
 
 int32_t AttackInfo::getResultResource(resources::ResourceType type) {

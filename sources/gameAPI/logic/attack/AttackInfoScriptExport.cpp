@@ -5,6 +5,7 @@
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/lua/luaZevExport.h"
 #include "sources/gameAPI/logic/PlayerInfo/PlayerInfoScriptExport.h"
+#include "sources/gameAPI/logic/MatchLogs/NamedScriptObject.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/Tutorial/Tutorial.h"
 #include "sources/gameplay/map/GameLuaObjectScriptExport.h"
@@ -84,9 +85,8 @@ bool techAction(AttackInfo* a, int32_t kind, int32_t uid, bool flag) { return a-
 bool techUpdateBuff(AttackInfo* a, int32_t x, int32_t y, int32_t z) { return a->techUpdateBuff(x, y, z); }
 bool isTechsValid(AttackInfo*) { return true; }
 int32_t getNumHeroes(AttackInfo* a) { return a->getNumHeroes(); }
-// The attacker's heroes are not loaded yet: no hero takes part.
-LuaRef getHeroByID(AttackInfo*, int32_t) { return {}; }
-LuaRef getHeroByType(AttackInfo*, int32_t) { return {}; }
+NamedScriptObject getHeroByID(AttackInfo* a, int32_t id) { return {a->getHeroByID(id), "luaL_Hero"}; }
+NamedScriptObject getHeroByType(AttackInfo* a, int32_t heroType) { return {a->getHeroByType(heroType), "luaL_Hero"}; }
 int32_t getHeroLevelByType(AttackInfo* a, int32_t heroType) { return a->getHeroLevelByType(heroType); }
 int32_t getAvailableResource(AttackInfo* a, int32_t type) { return a->getLootable(static_cast<ResourceType>(type)); }
 int32_t getLootedResource(AttackInfo* a, int32_t type) { return a->getLooted(static_cast<ResourceType>(type)); }

@@ -2,6 +2,7 @@
 // destruction percent with its progress action, the countdowns and what each battle operation records.
 
 #include "sources/gameAPI/logic/attack/AttackInfo.h"
+#include "sources/gameAPI/logic/heroes/Heroes.h"
 #include "sources/gameAPI/logic/units/units.h"
 #include "tests/sources/gameAPI/logic/attack/attack_log_rig.h"
 
@@ -239,6 +240,89 @@ TEST_F(AttackInfoTest, CountdownsFollowTheRecord) {
     }
     asserts.take();
     takeActions();
+}
+
+// Looted 200 titan with the attacker's premium advisor (loot increase 0.25 while active) and a titan grab boost.
+TEST_F(AttackInfoTest, LootWithBonusesTakesTheAdvisorAndTheGrabBoost) {
+    plist::Elem(config::get(ctAdvisorPremium)).getElem("level_1").addFloat("loot_increase_coeff", 0.25f);
+    struct Case {
+        const char* what;
+        bool advisor;
+        bool advisorActive;
+        uint32_t titanBoost;
+        int32_t titan;
+        int32_t energy;
+    };
+    const Case cases[] = {
+        {"no bonus", false, false, 0, 200, 60},
+        {"inactive advisor", true, false, 0, 200, 60},
+        {"active advisor", true, true, 0, 250, 75},
+        {"grab boost of 10 percent", false, false, 10, 220, 60},
+        {"both", true, true, 10, 275, 75},
+    };
+    for (const Case& c : cases) {
+        auto answer = attackAnswer({{70, 20}}, {{units::utMarine, 2, 70}});
+        auto* data = answer.mutable_attack_mode_data();
+        if (c.advisor) {
+            auto* advisor = data->mutable_premium_adviser();
+            advisor->set_active(c.advisorActive);
+            advisor->set_uint_2(0);
+            advisor->set_level(1);
+            advisor->set_finish_time(static_cast<uint32_t>(star_base_test::kServerStart + 3600));
+            advisor->set_uint_4(0);
+        }
+        if (c.titanBoost) {
+            auto* boost = data->add_mini_boosts();
+            boost->set_mini_boost_type(game_logic::mini_boosts::GRAB_TITAN);
+            boost->set_level(1);
+            boost->set_value(c.titanBoost);
+            boost->set_end_timestamp(static_cast<uint32_t>(star_base_test::kServerStart + 3600));
+        }
+        StarBase* base = load(answer);
+        ASSERT_NE(base, nullptr) << c.what;
+        AttackInfo& attack = battle(base);
+        attack.addLootable(gameAPI::resources::rtTitan, 1000);
+        attack.addLootable(gameAPI::resources::rtEnergy, 1000);
+        ASSERT_TRUE(attack.onResourceLooted(nullptr, gameAPI::resources::rtTitan, 200)) << c.what;
+        ASSERT_TRUE(attack.onResourceLooted(nullptr, gameAPI::resources::rtEnergy, 60)) << c.what;
+        EXPECT_EQ(attack.getLootedWithBonuses(gameAPI::resources::rtTitan), c.titan) << c.what;
+        EXPECT_EQ(attack.getLootedWithBonuses(gameAPI::resources::rtEnergy), c.energy) << c.what;
+        EXPECT_EQ(attack.getLooted(gameAPI::resources::rtTitan), 200) << c.what;
+    }
+    asserts.take();
+    takeActions();
+}
+
+// Heroes of the answer take part once per type, when they are enabled for the attack.
+TEST_F(AttackInfoTest, HeroesTakingPartAreFoundByIdAndType) {
+    auto answer = attackAnswer({{70, 20}}, {{units::utMarine, 2, 70}});
+    struct HeroEntry {
+        int32_t wireType;
+        uint32_t level;
+        bool enabled;
+    };
+    for (const HeroEntry& h : {HeroEntry{1, 3, true}, HeroEntry{3, 5, false}, HeroEntry{1, 7, true}}) {
+        auto* hero = answer.mutable_attack_mode_data()->add_heroes();
+        hero->set_hero_type(static_cast<game_logic::heroes::HeroType>(h.wireType));
+        hero->set_level(h.level);
+        hero->set_enable_to_attack(h.enabled);
+    }
+    StarBase* base = load(answer);
+    ASSERT_NE(base, nullptr);
+    AttackInfo& attack = base->getAttackInfo();
+    EXPECT_EQ(attack.getNumHeroes(), 2);
+    ASSERT_NE(attack.getHeroByID(0), nullptr);
+    EXPECT_EQ(attack.getHeroByID(0)->getLevel(), 3);
+    EXPECT_EQ(attack.getHeroByType(0), attack.getHeroByID(0));
+    EXPECT_EQ(attack.getHeroByID(1), nullptr) << "not enabled for the attack";
+    EXPECT_EQ(attack.getHeroByType(2), nullptr);
+    EXPECT_EQ(attack.getHeroLevelByType(2), 5);
+    EXPECT_EQ(attack.getHeroByID(2), nullptr);
+    EXPECT_EQ(attack.getHeroByType(7), nullptr);
+    EXPECT_EQ(attack.getHeroByID(-1), nullptr);
+    EXPECT_TRUE(attack.isHeroAvailable(0));
+    EXPECT_TRUE(attack.isHeroAvailable(2));
+    EXPECT_FALSE(attack.isHeroAvailable(1));
 }
 
 }  // namespace

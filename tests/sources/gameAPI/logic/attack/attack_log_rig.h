@@ -90,6 +90,11 @@ inline Bytes validation(const Bytes& before) {
     return le<uint32_t>(static_cast<uint32_t>(before.size())) + md5Hex(before) + Bytes(1, '\0');
 }
 
+// The bytes a recorder has written so far.
+inline Bytes written(const AttackLog& log) {
+    return Bytes(reinterpret_cast<const char*>(log.getData()), log.getWrittenSize());
+}
+
 class AttackLogTest : public star_base_test::StarBaseTest {
 protected:
     void SetUp() override {
@@ -100,10 +105,6 @@ protected:
     void TearDown() override {
         vary::destroyQueue(root::kAttackLogQueue);
         StarBaseTest::TearDown();
-    }
-
-    static Bytes written(const AttackLog& log) {
-        return Bytes(reinterpret_cast<const char*>(log.getData()), log.getWrittenSize());
     }
 
     // Plays the bytes in frames of `step` seconds until the log stops or the frame limit passes.

@@ -1,0 +1,59 @@
+#include "sources/gameAPI/logic/MatchLogs/MatchLogsHelperScriptExport.h"
+
+#include <string>
+
+#include "ZEVEngine/native/lua/luaZevExport.h"
+#include "sources/gameAPI/logic/MatchLogs/MatchLogScriptExport.h"
+#include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/profile/profile.h"
+
+namespace match_logs_helper_export {
+namespace {
+
+using gameAPI::MatchLog;
+using gameAPI::MatchLogList;
+
+MatchLogList* currentList() {
+    gameAPI::StarBase* base = gameAPI::profile::getStarBase();
+    return base ? &base->getMatchLogList() : nullptr;
+}
+
+int32_t getNum(int32_t type) {
+    MatchLogList* list = currentList();
+    return list ? list->getNum(type) : 0;
+}
+MatchLog* getLog(int32_t type, int32_t index) {
+    MatchLogList* list = currentList();
+    return list ? list->getLog(type, index) : nullptr;
+}
+int32_t getLastLogIndex(int32_t type) {
+    MatchLogList* list = currentList();
+    return list ? list->getLastLogIndex(type) : -1;
+}
+int32_t getNumNewLogs(int32_t type) {
+    MatchLogList* list = currentList();
+    return list ? list->getNumNewLogs(type) : 0;
+}
+bool makeMatchLogsRequest(std::string type, std::string table, std::string function) {
+    MatchLogList* list = currentList();
+    return list && list->makeMatchLogsRequest(type.c_str(), table.c_str(), function.c_str());
+}
+void abortCallBack() {
+    if (MatchLogList* list = currentList()) list->abortCallBack();
+}
+
+}  // namespace
+
+void exportClass() {
+    luaExportClass<MatchLogsHelper>({
+        {"getNum", luaStaticMethod<MatchLogsHelper, &getNum>},
+        {"getLog", luaStaticMethod<MatchLogsHelper, &getLog>},
+        {"getLastLogIndex", luaStaticMethod<MatchLogsHelper, &getLastLogIndex>},
+        {"getNumNewLogs", luaStaticMethod<MatchLogsHelper, &getNumNewLogs>},
+        {"makeMatchLogsRequest",
+         luaStaticMethod<MatchLogsHelper, &makeMatchLogsRequest, LuaDefaults<LuaText(""), LuaText("")>>},
+        {"abortCallBack", luaStaticMethod<MatchLogsHelper, &abortCallBack>},
+    });
+}
+
+}  // namespace match_logs_helper_export
