@@ -165,9 +165,9 @@ void registerAll() {
     root::exportScriptFunctions();
     game_account_export::exportFunctions();
     services_export::registerAll();
-    texture_mode_export::exportFunctions();
     offer_for_advisor_export::exportAll();
     video_ads_export::registerAll();
+    texture_mode_export::exportFunctions();
 }
 
 }  // namespace game_export

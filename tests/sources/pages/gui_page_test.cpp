@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ZEVEngine/native/common/config.h"
 #include "ZEVEngine/native/core/Vary.h"
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/ui/page_manager.h"
@@ -65,11 +66,13 @@ protected:
         }
         BasePage::registerKinds();
         page_manager::init();
+        config::init();  // the game's start reads its documents
         events.listen({EVENT_TOUCH_MAP});
         gRecords.clear();
     }
     void TearDown() override {
         if (game::isInited()) game::shutdown();
+        config::shutdown();
         page_manager::shutdown();
         luaZev::destroy();
         vary::destroyQueue(root::kRootQueue);

@@ -227,8 +227,13 @@ TEST_F(HostTest, FinishesTheInitialLoadingAgainstTheLoopbackGameServer) {
         if (run == 1) {
             ASSERT_GE(seen.size(), 2u);
             EXPECT_EQ(seen[1], "POST /proto_gs_api/application/start");
-            // Then the game asks for the own base (this server has no answer for it).
-            for (size_t i = 2; i < seen.size(); ++i) EXPECT_EQ(seen[i], "POST /proto_gs_api/star_base/owner/enter");
+            // Then the game asks for the own base (this server has no answer for it) and, past the first launch,
+            // for the news.
+            for (size_t i = 2; i < seen.size(); ++i) {
+                EXPECT_TRUE(seen[i] == "POST /proto_gs_api/star_base/owner/enter" ||
+                            seen[i] == "POST /proto_gs_api/news/state")
+                    << seen[i];
+            }
         }
     }
     // Each start reports itself to the conversion-tracking client once.

@@ -213,7 +213,7 @@ TEST_F(TowerLogicTest, TargetsAndShotsAreRecordedOnlyInBattle) {
     ASSERT_TRUE(log.finishRecording());
     gameAPI::AttackLog player;
     attack_test::EventLines listener(&player);
-    play(player, listener, written(log));
+    play(player, listener, attack_test::written(log));
     Lines towerLines;
     for (const std::string& line : listener.lines)
         if (line.rfind("tower", 0) == 0) towerLines.push_back(line);
