@@ -16,7 +16,7 @@ public:
 private:
     void onHit(const Hit& hit) override;
     TeslaUpdateLogic* mTower;
-    int32_t mUnitClass = UnitUpdateLogic::numUnitTypes;
+    int32_t mUnitClass = units::numUnitTypes;
 };
 
 // A chained lightning from the first hit unit to another; it chains no further.

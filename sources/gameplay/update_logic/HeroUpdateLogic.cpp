@@ -42,14 +42,14 @@ bool HeroUpdateLogic::update(float dt) {
         stepPath(dt, true);
         checkWallPortal();
         stepShield(dt);
-        if (mIsEnemy && getUnitCType() == utProtoplasmemitter) callLuaObjProc(mOwnerRef, "onMakeHeal", dt);
+        if (mIsEnemy && getUnitCType() == units::utProtoplasmemitter) callLuaObjProc(mOwnerRef, "onMakeHeal", dt);
     }
     updateSprites(dt);
     return true;
 }
 
 int32_t HeroUpdateLogic::getUnitCType() {
-    if (mHeroUnitCType >= numUnitTypes) mHeroUnitCType = callLuaObjFunc<int32_t>(mOwnerRef, "getUnitCType");
+    if (mHeroUnitCType >= units::numUnitTypes) mHeroUnitCType = callLuaObjFunc<int32_t>(mOwnerRef, "getUnitCType");
     return mHeroUnitCType;
 }
 

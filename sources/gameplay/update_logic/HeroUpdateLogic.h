@@ -60,7 +60,7 @@ private:
     void followEntity(float dt);
 
     int32_t mHeroType = 3;
-    int32_t mHeroUnitCType = numUnitTypes;
+    int32_t mHeroUnitCType = units::numUnitTypes;
     bool mInWallPortal = false;
     int32_t mLastWaypoint = -1;
     Entity* mEntity = nullptr;

@@ -44,7 +44,7 @@ bool UnitUpdateLogic::update(float dt) {
         stepBuffs(dt);
         stepPath(dt, true);
         stepShield(dt);
-        if (mIsEnemy && getUnitCType() == utProtoplasmemitter) callLuaObjProc(mOwnerRef, "onMakeHeal", dt);
+        if (mIsEnemy && getUnitCType() == units::utProtoplasmemitter) callLuaObjProc(mOwnerRef, "onMakeHeal", dt);
     }
     if (mState != stateDead) updateSprites(dt);
     return true;
@@ -207,14 +207,14 @@ void UnitUpdateLogic::heal(float amount) {
 }
 
 int32_t UnitUpdateLogic::getUnitCType() {
-    if (mUnitCType >= numUnitTypes) mUnitCType = callLuaObjFunc<int32_t>(mOwnerRef, "getUnitCType");
+    if (mUnitCType >= units::numUnitTypes) mUnitCType = callLuaObjFunc<int32_t>(mOwnerRef, "getUnitCType");
     return mUnitCType;
 }
 
 float UnitUpdateLogic::getRoboMineDeadZone() {
     if (mRoboMineDeadZone >= 0.0f) return mRoboMineDeadZone;
     float zone = 0.0f;
-    if (getUnitCType() == utRoboMine) {
+    if (getUnitCType() == units::utRoboMine) {
         const plist::Elem battle = plist::Elem(config::get(ctAttack)).getElem("battle");
         const int32_t value = battle.getElem("robomine_dead_zone").getInt(kDefaultRoboMineDeadZone);
         zone = value > 0 ? static_cast<float>(value) : 0.0f;

@@ -4,6 +4,7 @@
 
 #include "ZEVEngine/native/math/vec2.h"
 #include "ZEVEngine/native/tools/simple_array.h"
+#include "sources/gameAPI/logic/units/units.h"
 #include "sources/gameplay/update_logic/UnitBuff.h"
 #include "sources/gameplay/update_logic/UpdateLogic.h"
 #include "sources/gameplay/update_logic/logic_registry.h"
@@ -27,19 +28,6 @@ public:
         ttGround = 0,
         ttAir,
         ttAll,
-    };
-    enum UnitType : int32_t {
-        utMarine = 0,
-        utGrenadier,
-        utRider,
-        utLightRobot,
-        utRoboMine,
-        utHelicopter,
-        utBuggy,
-        utProtoplasmemitter,
-        utBattleCruiser,
-        utHeavyRobot,
-        numUnitTypes,
     };
     static constexpr int32_t kMaxUnits = 1024;
     static constexpr int32_t kMaxSprites = 16;
@@ -135,7 +123,7 @@ protected:
     int32_t mUID = -1;
     int32_t mPriorityGroup = -1;
     int32_t mTargetType = ttGround;
-    int32_t mUnitCType = numUnitTypes;
+    int32_t mUnitCType = units::numUnitTypes;
     float mRoboMineDeadZone = -1.0f;
     int32_t mState = stateAlive;
     bool mIsEnemy = false;

@@ -62,11 +62,11 @@ TEST_F(TowerLogicTest, TargetsAreStickyAndDeadZonesHold) {
         bool taken;
     };
     const Case cases[] = {
-        {"a robomine within its 25 cells", UnitUpdateLogic::utRoboMine, 9.0f, 0.0f, false},
-        {"a robomine beyond them", UnitUpdateLogic::utRoboMine, 26.0f, 0.0f, true},
-        {"a marine in the tower's dead zone", UnitUpdateLogic::utMarine, 3.0f, 4.0f, false},
-        {"a marine at the dead zone's edge", UnitUpdateLogic::utMarine, 4.0f, 4.0f, true},
-        {"out of range", UnitUpdateLogic::utMarine, 31.0f, 0.0f, false},
+        {"a robomine within its 25 cells", units::utRoboMine, 9.0f, 0.0f, false},
+        {"a robomine beyond them", units::utRoboMine, 26.0f, 0.0f, true},
+        {"a marine in the tower's dead zone", units::utMarine, 3.0f, 4.0f, false},
+        {"a marine at the dead zone's edge", units::utMarine, 4.0f, 4.0f, true},
+        {"out of range", units::utMarine, 31.0f, 0.0f, false},
     };
     for (const Case& c : cases) {
         map::shutdown();
@@ -106,12 +106,12 @@ TEST_F(TowerLogicTest, TheFavouriteUnitTakesMoreDamage) {
     attackBase({{gameAPI::Building::btGattlingTower, 12, 40, 40}});
     GatlingUpdateLogic* t = gatling("t", {20, 20}, 12);
     ASSERT_NE(t->getTowerModel(), nullptr);
-    EXPECT_EQ(t->getFavouriteUnit(), UnitUpdateLogic::utMarine);
-    EXPECT_FLOAT_EQ(t->getShotDamage(UnitUpdateLogic::utMarine), 12.5f);
-    EXPECT_FLOAT_EQ(t->getShotDamage(UnitUpdateLogic::utRider), 5.0f);
+    EXPECT_EQ(t->getFavouriteUnit(), units::utMarine);
+    EXPECT_FLOAT_EQ(t->getShotDamage(units::utMarine), 12.5f);
+    EXPECT_FLOAT_EQ(t->getShotDamage(units::utRider), 5.0f);
     GatlingUpdateLogic* unbound = gatling("unbound", {30, 30}, 99);
     EXPECT_EQ(unbound->getFavouriteUnit(), 10);
-    EXPECT_FLOAT_EQ(unbound->getShotDamage(UnitUpdateLogic::utMarine), 5.0f);
+    EXPECT_FLOAT_EQ(unbound->getShotDamage(units::utMarine), 5.0f);
 }
 
 TEST_F(TowerLogicTest, AnEmpBlockDropsTheTargetEveryStepAndEndsOnce) {

@@ -30,7 +30,7 @@ TEST_F(UnitLogicTest, TheStepFollowsTheState) {
         {UnitUpdateLogic::stateDead, {}},
     };
     for (const Case& c : cases) {
-        UnitUpdateLogic* u = unit("u", {20, 20}, true, UnitUpdateLogic::utProtoplasmemitter);
+        UnitUpdateLogic* u = unit("u", {20, 20}, true, units::utProtoplasmemitter);
         u->setupShield(1.0f);
         u->addBuff(static_cast<int32_t>(BuffType::moveSpeed), 2.0f, 0.01f);
         u->getPath()->setRecordedPath(Vec2(20, 20), nullptr, 0, 1.5707964f);
