@@ -20,6 +20,7 @@
 #include "sources/gameAPI/logic/Unlocks/UnlocksHelperScriptExport.h"
 #include "sources/gameAPI/logic/advisors/PremiumAdvisorScriptExport.h"
 #include "sources/gameAPI/logic/attack/AttackInfoScriptExport.h"
+#include "sources/gameAPI/logic/attack/AttackListener.h"
 #include "sources/gameAPI/logic/heroes/HeroesHelperScriptExport.h"
 #include "sources/gameAPI/logic/locked_boxes/LockedBoxScriptExport.h"
 #include "sources/gameAPI/logic/locked_boxes/ModulesSupplyPacksShopScriptExport.h"
@@ -115,6 +116,7 @@ void registerAll() {
     corporation_export::exportShopClass();
     tutorial_export::exportHelperClass();
     tutorial_export::exportManagerClass();
+    replay_listener::exportScriptFunctions();
 
     // Online features.
     match_logs_helper_export::exportClass();
