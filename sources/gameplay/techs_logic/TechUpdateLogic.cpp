@@ -37,9 +37,10 @@ TechUpdateLogic::~TechUpdateLogic() {
 }
 
 bool TechUpdateLogic::update(float dt) {
-    if (mEnded || mLiveTime < 0.0f) return true;
+    if (mLiveTime < 0.0f) return true;
+    // A technology ended early keeps counting its time down without effects.
     mLiveTime -= dt;
-    updateTech(dt);
+    if (!mEnded) updateTech(dt);
     if (mLiveTime < 0.0f) end();
     return true;
 }
