@@ -7,6 +7,9 @@ towers_logic::TowerLogicBase* TowerTargets::findTower(int32_t buildingUID) {
 }
 
 void TowerTargets::append(int32_t buildingUID) {
-    ZEV_ASSERT(mUIDs.canAdd());
-    if (mUIDs.canAdd()) mUIDs.add(buildingUID);
+    if (mUIDs.canAdd()) {
+        mUIDs.add(buildingUID);
+        return;
+    }
+    __zev_assert(__FILE__, __LINE__, "canAdd()");
 }
