@@ -9,6 +9,7 @@
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "sources/gameAPI/profile/profile.h"
+#include "sources/gameplay/techs_logic/TechUpdateLogic.h"
 #include "sources/gameplay/towers_logic/TowerLogicBase.h"
 #include "sources/gameplay/update_logic/BuildingUpdateLogic.h"
 #include "sources/gameplay/update_logic/HeroUpdateLogic.h"
@@ -194,6 +195,7 @@ void AttackListener::techUpdateBuff(int32_t a, int32_t b, int32_t c) {
 void AttackListener::techFinish(int32_t uid) {
     Operation operation;
     callLuaProc(nullptr, "techFinish", uid);
+    if (TechUpdateLogic* tech = TechUpdateLogic::findByUID(uid)) tech->forceEnd();
 }
 
 void AttackListener::replayEnd() {

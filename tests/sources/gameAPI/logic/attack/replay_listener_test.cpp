@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "ZEVEngine/native/core/event.h"
 #include "sources/gameAPI/logic/attack/AttackListener.h"
+#include "sources/gameAPI/profile/profile.h"
+#include "sources/root/game_events.h"
 #include "sources/gameAPI/logic/technology/techs.h"
-#include "tests/sources/gameplay/towers_logic/tower_rig.h"
+#include "tests/sources/gameplay/techs_logic/tech_rig.h"
 
 namespace {
 
@@ -40,15 +43,15 @@ constexpr uint32_t kTowerUID = 20;
 
 Bytes record(AttackLog::LogAction code, const Bytes& payload) { return Bytes(1, static_cast<char>(code)) + payload; }
 
-class ReplayListenerTest : public battle_test::TowerRig {
+class ReplayListenerTest : public battle_test::TechRig {
 protected:
     void SetUp() override {
-        TowerRig::SetUp();
+        TechRig::SetUp();
         ASSERT_TRUE(run(kReplayGlobals));
     }
     void TearDown() override {
         replay_listener::shutdown();
-        TowerRig::TearDown();
+        TechRig::TearDown();
     }
 
     // A replay base whose log holds the records, with its armies, in battle and with the listener set up.
@@ -151,6 +154,78 @@ TEST_F(ReplayListenerTest, EachCodeReachesItsGlobalOrLogic) {
         map::shutdown();
         map::init();
     }
+}
+
+TEST_F(ReplayListenerTest, OperationsWithoutLogRecordsAndRefusals) {
+    AttackInfo& attack = replay("");
+    HeroUpdateLogic* hero = this->hero("h", Vec2(34.0f, 30.0f), false, -1001);
+    towers_logic::GatlingUpdateLogic* tower = gatling("tower", Vec2(20.0f, 20.0f), kTowerUID);
+    gameAPI::AttackListener* listener = replay_listener::get();
+    ASSERT_NE(listener, nullptr);
+
+    listener->setBattleTime(97.5f);
+    EXPECT_FLOAT_EQ(attack.getTimer(), 97.5f);
+    listener->heroEvent(-1001);
+    EXPECT_TRUE(asserts.take().empty());
+    listener->heroEvent(-1009);
+    EXPECT_EQ(asserts.take(), (std::vector<std::string>{"hero"}));
+    // An ability the hero already has is not added again, and nothing is activated.
+    listener->heroAbility(-1001, 0, 1.0f, 2.0f, 3.0f);
+    ASSERT_EQ(hero->getNumAbilities(), 1);
+    listener->heroAbility(-1001, 0, 4.0f, 5.0f, 6.0f);
+    EXPECT_EQ(hero->getNumAbilities(), 1);
+    asserts.take();
+    // A negative building UID clears the tower's building target.
+    tower->getTarget().setBuilding(BuildingUpdateLogic::findByBuildingUID(static_cast<int32_t>(kTowerUID)));
+    listener->towerTarget(kTowerUID, -5, false);
+    EXPECT_EQ(tower->getTarget().getBuilding(), nullptr);
+    EXPECT_EQ(asserts.take(), (std::vector<std::string>{"building"}));
+    // A shot without a target fires nothing.
+    listener->towerShot(kTowerUID);
+    EXPECT_EQ(tower->getNumBullets(), 0);
+
+    // A recorded finish ends the technology with that UID, once.
+    TechUpdateLogic* strike = tech<TechUpdateLogic>("AirStrike", "strike", Vec2(50.0f, 50.0f));
+    ASSERT_NE(strike, nullptr);
+    heard();
+    listener->techFinish(strike->getUID());
+    EXPECT_TRUE(strike->isEnded());
+    EXPECT_EQ(heardOf("techFinish"), (std::vector<std::string>{"techFinish " + std::to_string(strike->getUID())}));
+
+    playToEnd(attack);
+    EXPECT_EQ(replay_listener::get(), nullptr);
+    ASSERT_TRUE(run("shutdownReplayListener()"));
+    EXPECT_EQ(replay_listener::get(), nullptr);
+    EXPECT_FALSE(towers_logic::TowerLogicBase::isReplay());
+}
+
+TEST_F(ReplayListenerTest, WithoutAStarBaseNothingIsAttached) {
+    gameAPI::profile::releaseStarBase();
+    logCapture.start();
+    ASSERT_TRUE(run("setupReplayListener()"));
+    EXPECT_EQ(replay_listener::get(), nullptr);
+    EXPECT_FALSE(towers_logic::TowerLogicBase::isReplay());
+    EXPECT_NE(logCapture.take().find("setupReplayListener: no star base"), std::string::npos);
+    ASSERT_TRUE(run("shutdownReplayListener()"));
+}
+
+// Releases the star base when the battle starts finishing, as a script handler may.
+void releaseOnFinishing(unsigned char, void*) {
+    gameAPI::StarBase* base = gameAPI::profile::getStarBase();
+    if (base && base->getAttackInfo().getStatus() == AttackInfo::sFinishing) gameAPI::profile::releaseStarBase();
+}
+
+TEST_F(ReplayListenerTest, ABaseReleasedByTheFinishStopsPlaybackCleanly) {
+    replay(record(AttackLog::laHitBuilding, le<int16_t>(kTowerUID) + le<int8_t>(10)));
+    event::subscribeHandler(EVENT_ATTACK_STATUS_CHANGED, &releaseOnFinishing);
+    for (int32_t i = 0; i < 600 && gameAPI::profile::getStarBase(); ++i) vary::update(1.0f / 60.0f);
+    event::unsubscribeHandler(EVENT_ATTACK_STATUS_CHANGED, &releaseOnFinishing);
+    EXPECT_EQ(gameAPI::profile::getStarBase(), nullptr);
+    EXPECT_EQ(heard(), (std::vector<std::string>{"replay_inflictDamageToBuildingByUID 20 10"}));
+    EXPECT_EQ(replay_listener::get(), nullptr);
+    EXPECT_FALSE(towers_logic::TowerLogicBase::isReplay());
+    // Later frames find nothing left to play.
+    for (int32_t i = 0; i < 10; ++i) vary::update(1.0f / 60.0f);
 }
 
 }  // namespace
