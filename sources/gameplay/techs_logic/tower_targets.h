@@ -3,10 +3,8 @@
 #include <cstdint>
 
 #include "ZEVEngine/native/tools/simple_array.h"
-
-namespace towers_logic {
-class TowerLogicBase;
-}
+#include "sources/gameAPI/logic/buildings/Building.h"
+#include "sources/gameplay/towers_logic/TowerLogicBase.h"
 
 // The towers an EMP strike or a hacking holds, by building uid: at most eight, each looked up again when used so
 // that a tower ended meanwhile is skipped.
@@ -30,4 +28,18 @@ private:
     SimpleArray<int32_t, kMaxTargets> mUIDs;
 };
 
-#include "sources/gameplay/techs_logic/tower_targets.inl"
+template <class Blocked>
+void TowerTargets::add(int32_t buildingUID, Blocked&& blocked) {
+    towers_logic::TowerLogicBase* tower = findTower(buildingUID);
+    if (!tower || tower->isStateDestroyed() || tower->getModel()->isUpgrading() || blocked(tower)) return;
+    append(buildingUID);
+}
+
+template <class F>
+void TowerTargets::forEachHittable(F&& fn) const {
+    const SimpleArray<int32_t, kMaxTargets> uids = mUIDs;
+    for (int32_t uid : uids) {
+        towers_logic::TowerLogicBase* tower = findTower(uid);
+        if (tower && !tower->isStateDestroyed() && tower->hasAppeared() && !fn(tower)) return;
+    }
+}
