@@ -40,6 +40,7 @@
 #include "sources/gameplay/game/TextureModeScriptExport.h"
 #include "sources/gameplay/game/game.h"
 #include "sources/gameplay/game/game_script_export.h"
+#include "sources/gameplay/input/input_manager.h"
 #include "sources/gameplay/map/GameLuaObjectScriptExport.h"
 #include "sources/gameplay/techs_logic/TechScriptExport.h"
 #include "sources/gameplay/towers_logic/TowerScriptExport.h"
@@ -182,6 +183,7 @@ void registerAll() {
     services_export::registerAll();
     offer_for_advisor_export::exportAll();
     video_ads_export::registerAll();
+    input_manager::exportScriptFunctions();
     texture_mode_export::exportFunctions();
 }
 
