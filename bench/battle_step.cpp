@@ -2,13 +2,15 @@
 // walking long paths across the map and 8 heroes (the unit list's 1,024 places), each hero with its three
 // abilities, and 64 towers of all six kinds firing at them with bullets in flight. The map objects' script tables
 // do little work: every method they are asked for counts the call and answers from a small table.
-// Counters: "ms_per_step" the mean step, "script_calls" the script calls per step. Goal: at most 1 ms per step.
+// Counters: "ms_per_step" the mean step (wall clock), "cpu_ms_per_step" the same in the thread's processor time
+// (steadier on a loaded machine), "script_calls" the script calls per step. Goal: at most 1 ms per step.
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 #include "ZEVEngine/native/common/settings.h"
@@ -35,8 +37,9 @@ constexpr const char* kBattleScript = R"lua(
 function Vec2(x, y) return { x = x, y = y } end
 calls = 0
 local answers = { getUnitCType = 0, getPriorityBuildingGroup = 0, getVisualLevel = 1 }
+-- The methods take no "..." parameter: Lua 5.1 would build an "arg" table for each call of such a function.
 local methods = setmetatable({}, { __index = function(t, name)
-  local f = function(self, ...)
+  local f = function(self)
     calls = calls + 1
     return answers[name]
   end
@@ -110,6 +113,12 @@ bool runLua(lua_State* L, const char* code) {
     return false;
 }
 
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 double luaNumber(lua_State* L, const char* global) {
     lua_getglobal(L, global);
     const double value = lua_tonumber(L, -1);
@@ -139,15 +148,19 @@ void BM_BattleStep(benchmark::State& state) {
     const double callsBefore = luaNumber(L, "calls");
     int64_t steps = 0;
     double seconds = 0.0;
+    double cpuSeconds = 0.0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = threadSeconds();
         vary::update(kStep);
+        cpuSeconds += threadSeconds() - cpuStart;
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         ++steps;
     }
     int32_t bullets = 0;
     for (towers_logic::TowerLogicBase* tower : towers_logic::TowerLogicBase::towers()) bullets += tower->getNumBullets();
     state.counters["ms_per_step"] = seconds * 1000.0 / static_cast<double>(steps);
+    state.counters["cpu_ms_per_step"] = cpuSeconds * 1000.0 / static_cast<double>(steps);
     state.counters["script_calls"] = (luaNumber(L, "calls") - callsBefore) / static_cast<double>(steps);
     state.counters["objects"] = count;
     state.counters["units"] = UnitUpdateLogic::getNumUnits();

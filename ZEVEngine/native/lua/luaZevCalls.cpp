@@ -56,6 +56,20 @@ int hasByName(lua_State* L) {
 
 bool isCallTrampoline(lua_CFunction f) { return f == callByName || f == callByRef; }
 
+// Pushes the state's one closure of the native function, made on first use and kept in the registry under the
+// function's address, so that calls made every frame allocate no closure.
+void pushKeptFunction(lua_State* L, lua_CFunction f) {
+    void* key = reinterpret_cast<void*>(f);
+    lua_pushlightuserdata(L, key);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (!lua_isnil(L, -1)) return;
+    lua_pop(L, 1);
+    lua_pushcfunction(L, f);
+    lua_pushlightuserdata(L, key);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
 bool isTrampolineLevel(lua_State* L1, int level) {
     lua_Debug ar;
     if (!lua_getstack(L1, level, &ar)) return false;
@@ -160,7 +174,7 @@ void reportLuaError(lua_State* L) {
 
 int callLuaProtected(lua_State* L, int numArgs, int numResults) {
     const int handler = lua_gettop(L) - numArgs;
-    lua_pushcfunction(L, pcallMessageHandler);
+    pushKeptFunction(L, pcallMessageHandler);
     lua_insert(L, handler);
     const int status = lua_pcall(L, numArgs, numResults, handler);
     lua_remove(L, handler);
@@ -221,13 +235,13 @@ bool hasLuaProc(const char* table, const char* name) {
 namespace luaZevDetail {
 
 void pushNamedCall(lua_State* L, const char* table, const char* name) {
-    lua_pushcfunction(L, callByName);
+    pushKeptFunction(L, callByName);
     LuaConvert<const char*>::to(L, table);
     lua_pushstring(L, name ? name : "");
 }
 
 void pushRefCall(lua_State* L, int ref, const char* name) {
-    lua_pushcfunction(L, callByRef);
+    pushKeptFunction(L, callByRef);
     lua_pushinteger(L, ref);
     lua_pushstring(L, name ? name : "");
 }

@@ -15,7 +15,7 @@
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameplay/map/map.h"
-#include "sources/gameplay/map/map_coords.h"
+#include "sources/gameplay/update_logic/UnitUpdateLogic.h"
 
 namespace {
 
@@ -41,7 +41,6 @@ float gKeyScrollSpeed = 1000.0f;
 int32_t gLayerScaleEntry = -1;
 Vec2 gTouchStart{0.0f, 0.0f};
 float gTouchStartDistance = -1.0f;
-camerahlx::ArmyCentre gArmyCentre = nullptr;
 
 Vec2 screenSize() {
     float width = 0.0f;
@@ -86,18 +85,18 @@ uint8_t keyFlagOf(int32_t code) {
     }
 }
 
-// The map cell of the first headquarters, or false without one.
+// The map cell of the first headquarters (the model keeps map cells), or false without one.
 bool headquartersCell(Vec2& cell) {
     const gameAPI::StarBase* base = gameAPI::profile::getStarBase();
     const gameAPI::Building* hq = base ? base->getBuildingOfType(gameAPI::Building::btHeadquarters, 0) : nullptr;
     if (!hq) return false;
-    cell = hq->getPosition() + Vec2(protoCoordToMap(0));
+    cell = hq->getPosition();
     return true;
 }
 
 void followArmy() {
     Vec2 average;
-    if (!gArmyCentre || !gArmyCentre(average)) return;
+    if (!UnitUpdateLogic::averageActiveCell(average)) return;
     Vec2 hqCell;
     const bool hqBuilding = headquartersCell(hqCell);
     ZEV_ASSERT(hqBuilding);
@@ -298,6 +297,5 @@ void setTargetScale(float scale, const Vec2& pivot, Action action) {
     gTargetScale = scale;
     if (action == aForce) setScaleAt(pivot, scale);
 }
-void setArmyCentreSource(ArmyCentre source) { gArmyCentre = source; }
 
 }  // namespace camerahlx

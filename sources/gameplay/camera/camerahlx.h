@@ -10,9 +10,6 @@ namespace camerahlx {
 
 enum Action : int32_t { aAnimate = 1, aForce = 2, numActions };
 
-// Where the attacking army stands: the average cell of its active units; false when it has none.
-using ArmyCentre = bool (*)(Vec2& averageCell);
-
 void init();
 void shutdown();
 // One frame: keys, drag, fling, approach of the target position and scale, army following.
@@ -39,7 +36,6 @@ void enableFollowingArmy(bool follow);
 void setFreeze(bool frozen);
 // Script zoom: the update approaches the scale around the pivot; aForce applies it at once.
 void setTargetScale(float scale, const Vec2& pivot, Action action);
-void setArmyCentreSource(ArmyCentre source);
 
 // camera_* functions and the "camerahlx" constants.
 void exportScriptInterface();

@@ -8,6 +8,7 @@
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/graphics/2d/Sprite.h"
 #include "ZEVEngine/native/graphics/3d/Entity.h"
+#include "ZEVEngine/native/graphics/Render.h"
 #include "ZEVEngine/native/lua/luaZevCalls.h"
 #include "ZEVEngine/native/math/math_common.h"
 #include "sources/gameAPI/logic/StarBase.h"
@@ -85,6 +86,7 @@ void HeroUpdateLogic::followEntity(float dt) {
     Sprite* sprite = getFirstSprite();
     if (!mEntity || !sprite) return;
     sprite->setAttachedEntity(mEntity);
+    if (Render* render = render::getRender()) render->setEntityLayer(sprite->getLayer());
     const float centreX = sprite->getX() + sprite->getWidth() * 0.5f;
     const float centreY = sprite->getY() + sprite->getHeight() * 0.5f;
     mEntity->setPosition(centreX + mEntityOffset.x, centreY + mEntityOffset.y,

@@ -234,6 +234,19 @@ UnitUpdateLogic* UnitUpdateLogic::getUnit(int32_t index) {
 
 const LogicRegistry<UnitUpdateLogic, UnitUpdateLogic::kMaxUnits>& UnitUpdateLogic::units() { return gUnits; }
 
+bool UnitUpdateLogic::averageActiveCell(Vec2& cell) {
+    Vec2 sum(0.0f);
+    int32_t count = 0;
+    for (const UnitUpdateLogic* unit : gUnits) {
+        if (!unit->isAlive() || unit->mSpritesReleased) continue;
+        sum += unit->getCenter();
+        ++count;
+    }
+    if (count == 0) return false;
+    cell = sum / static_cast<float>(count);
+    return true;
+}
+
 bool UnitUpdateLogic::isValidUID(int32_t uid) { return uid >= 0 || uid <= -1000; }
 
 void UnitUpdateLogic::forgetObject(const GameLuaObject* object) {

@@ -94,6 +94,8 @@ public:
     static UnitUpdateLogic* getUnit(int32_t index);
     static UnitUpdateLogic* findByUID(int32_t uid);
     static bool isValidUID(int32_t uid);
+    // The average cell of the listed units still in play (alive, sprites not released); false when there is none.
+    static bool averageActiveCell(Vec2& cell);
     static const LogicRegistry<UnitUpdateLogic, kMaxUnits>& units();
     // An ended map object is forgotten as the object of tried points.
     static void forgetObject(const GameLuaObject* object);

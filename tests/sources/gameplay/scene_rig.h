@@ -18,6 +18,7 @@
 #include "sources/gameplay/map/map.h"
 #include "sources/gameplay/pathfinder/pathFinder.h"
 #include "tests/support/engine_rig.h"
+#include "tests/support/lua/lua_script.h"
 
 namespace scene_test {
 
@@ -120,47 +121,11 @@ protected:
 
     lua_State* L() const { return luaZev::getLuaState(); }
 
-    bool run(const std::string& code) {
-        if (luaL_loadstring(L(), code.c_str()) != 0) {
-            ADD_FAILURE() << lua_tostring(L(), -1);
-            lua_pop(L(), 1);
-            return false;
-        }
-        if (callLuaProtected(L(), 0, 0) != 0) {
-            ADD_FAILURE() << lua_tostring(L(), -1);
-            lua_pop(L(), 1);
-            return false;
-        }
-        return true;
-    }
-
+    bool run(const std::string& code) { return support::runLua(L(), code); }
     // One expression's value as text ("nil", "true", numbers as Lua prints them).
-    std::string eval(const std::string& expression) {
-        const int top = lua_gettop(L());
-        std::string result = "<error>";
-        if (luaL_loadstring(L(), ("return tostring(" + expression + ")").c_str()) == 0 &&
-            callLuaProtected(L(), 0, 1) == 0)
-            result = lua_tostring(L(), -1);
-        else
-            ADD_FAILURE() << expression << ": " << lua_tostring(L(), -1);
-        lua_settop(L(), top);
-        return result;
-    }
-
+    std::string eval(const std::string& expression) { return support::evalLua(L(), expression); }
     // The lines heard so far, oldest first; taking them clears the record.
-    std::vector<std::string> heard() {
-        std::vector<std::string> lines;
-        lua_getglobal(L(), "heard");
-        const int count = static_cast<int>(lua_objlen(L(), -1));
-        for (int i = 1; i <= count; ++i) {
-            lua_rawgeti(L(), -1, i);
-            lines.emplace_back(lua_tostring(L(), -1));
-            lua_pop(L(), 1);
-        }
-        lua_pop(L(), 1);
-        run("heard = {}");
-        return lines;
-    }
+    std::vector<std::string> heard() { return support::takeHeard(L()); }
 
     GameLuaObject* sceneObject(int32_t index) {
         int32_t count = 0;

@@ -17,12 +17,11 @@
 
 namespace support {
 
-namespace {
-
-// RGBA8888 fill colours are little-endian words: red in the low byte.
 uint32_t fillWord(uint32_t rgba) {
     return (rgba >> 24) | ((rgba >> 8) & 0xff00) | ((rgba << 8) & 0xff0000) | (rgba << 24);
 }
+
+namespace {
 
 SceneQuad solid(float x, float y, float w, float h, uint32_t rgba) { return SceneQuad{x, y, w, h, rgba, bmNormal}; }
 

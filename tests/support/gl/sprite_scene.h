@@ -25,6 +25,8 @@ constexpr uint32_t kQuadrantGreen = 0x00ff00ff;
 constexpr uint32_t kQuadrantBlue = 0x0000ffff;
 constexpr uint32_t kQuadrantWhite = 0xffffffff;
 std::string solidTexture(uint32_t rgba);
+// A 0xRRGGBBAA colour as the fill word of an RGBA8888 texture (little-endian: red in the low byte).
+uint32_t fillWord(uint32_t rgba);
 
 // Vertex colours of a static batch's left and right halves, 0xRRGGBBAA.
 constexpr uint32_t kBatchLeftColor = 0xff9933ff;

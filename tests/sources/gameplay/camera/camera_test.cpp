@@ -1,5 +1,5 @@
 // The game camera over a real renderer: conversions and clamps, drags with fling, pinch and wheel zoom, script
-// zooms, arrow keys, freezing and army following. Touches are built as the shell's touch records.
+// zooms, arrow keys and freezing. Touches are built as the shell's touch records.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -51,7 +51,6 @@ protected:
         camerahlx::setPos(camerahlx::aForce, 1000.0f, 800.0f);
     }
     void TearDown() override {
-        camerahlx::setArmyCentreSource(nullptr);
         camerahlx::shutdown();
         SpriteRig::TearDown();
     }
@@ -181,18 +180,6 @@ TEST_F(CameraTest, AFrozenCameraIgnoresTouchesButNotScripts) {
     camerahlx::setPos(camerahlx::aForce, 1200.0f, 900.0f);
     expectNear(camerahlx::getPos(), Vec2(1200, 900));
     camerahlx::setFreeze(false);
-}
-
-TEST_F(CameraTest, FollowingTheArmyWithoutHeadquartersIsReportedAndMovesNothing) {
-    camerahlx::setArmyCentreSource([](Vec2& cell) {
-        cell = Vec2(40, 40);
-        return true;
-    });
-    camerahlx::enableFollowingArmy(true);
-    camerahlx::update(0.02f);
-    EXPECT_EQ(asserts.take(), (std::vector<std::string>{"hqBuilding"}));
-    expectNear(camerahlx::getPos(), Vec2(1000, 800));
-    camerahlx::enableFollowingArmy(false);
 }
 
 }  // namespace

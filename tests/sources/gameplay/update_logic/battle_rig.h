@@ -25,6 +25,7 @@
 #include "sources/gameplay/towers_logic/TowerLogicBase.h"
 #include "sources/gameplay/update_logic/UpdateLogicScriptExport.h"
 #include "tests/sources/gameAPI/logic/attack/attack_log_rig.h"
+#include "tests/support/lua/lua_script.h"
 
 namespace battle_test {
 
@@ -118,41 +119,11 @@ protected:
 
     lua_State* L() const { return luaZev::getLuaState(); }
 
-    bool run(const std::string& code) {
-        if (luaL_loadstring(L(), code.c_str()) != 0 || callLuaProtected(L(), 0, 0) != 0) {
-            ADD_FAILURE() << lua_tostring(L(), -1);
-            lua_pop(L(), 1);
-            return false;
-        }
-        return true;
-    }
-
-    std::string eval(const std::string& expression) {
-        const int top = lua_gettop(L());
-        std::string result = "<error>";
-        if (luaL_loadstring(L(), ("return tostring(" + expression + ")").c_str()) == 0 &&
-            callLuaProtected(L(), 0, 1) == 0)
-            result = lua_tostring(L(), -1);
-        else
-            ADD_FAILURE() << expression << ": " << lua_tostring(L(), -1);
-        lua_settop(L(), top);
-        return result;
-    }
-
+    bool run(const std::string& code) { return support::runLua(L(), code); }
+    // One expression's value as text ("nil", "true", numbers as Lua prints them).
+    std::string eval(const std::string& expression) { return support::evalLua(L(), expression); }
     // The lines heard so far, oldest first; taking them clears the record.
-    std::vector<std::string> heard() {
-        std::vector<std::string> lines;
-        lua_getglobal(L(), "heard");
-        const int count = static_cast<int>(lua_objlen(L(), -1));
-        for (int i = 1; i <= count; ++i) {
-            lua_rawgeti(L(), -1, i);
-            lines.emplace_back(lua_tostring(L(), -1));
-            lua_pop(L(), 1);
-        }
-        lua_pop(L(), 1);
-        run("heard = {}");
-        return lines;
-    }
+    std::vector<std::string> heard() { return support::takeHeard(L()); }
     // The heard lines of one object that start with the method.
     std::vector<std::string> heardOf(const std::string& prefix) {
         std::vector<std::string> lines;

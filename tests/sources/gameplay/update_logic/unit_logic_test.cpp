@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -275,6 +276,40 @@ TEST_F(UnitLogicTest, BattleUidsAndLookUps) {
     objectOf(u)->removeSelf();
     EXPECT_EQ(UnitUpdateLogic::getUnit(0), v);
     EXPECT_EQ(UnitUpdateLogic::getUnit(1), h);
+}
+
+TEST_F(UnitLogicTest, TheRegistryOf1024RefusesTheNextUnitCleanly) {
+    std::vector<std::unique_ptr<GamePosition>> positions;
+    std::vector<std::unique_ptr<UnitUpdateLogic>> units;
+    const auto make = [&](int32_t uid) {
+        positions.push_back(std::make_unique<GamePosition>());
+        auto logic = std::make_unique<UnitUpdateLogic>(positions.back().get(), nullptr);
+        logic->setUID(uid);
+        return logic;
+    };
+    for (int32_t uid = 0; uid < UnitUpdateLogic::kMaxUnits; ++uid) units.push_back(make(uid));
+    EXPECT_EQ(UnitUpdateLogic::getNumUnits(), 1024);
+    EXPECT_TRUE(asserts.take().empty());
+
+    std::unique_ptr<UnitUpdateLogic> refused = make(5000);
+    EXPECT_EQ(asserts.take(), (Lines{"canAdd()"}));
+    EXPECT_EQ(UnitUpdateLogic::getNumUnits(), 1024);
+    EXPECT_EQ(UnitUpdateLogic::findByUID(5000), nullptr);
+    EXPECT_EQ(UnitUpdateLogic::getUnit(1023), units.back().get());
+    // Ending the unlisted unit takes nothing out of the registry.
+    refused.reset();
+    EXPECT_EQ(UnitUpdateLogic::getNumUnits(), 1024);
+    EXPECT_EQ(UnitUpdateLogic::findByUID(1023), units.back().get());
+
+    // A freed place is taken by the next unit.
+    units.front().reset();
+    EXPECT_EQ(UnitUpdateLogic::getUnit(0), units.back().get());
+    units.push_back(make(6000));
+    EXPECT_EQ(UnitUpdateLogic::getNumUnits(), 1024);
+    EXPECT_EQ(UnitUpdateLogic::findByUID(6000), units.back().get());
+    EXPECT_TRUE(asserts.take().empty());
+    units.clear();
+    EXPECT_EQ(UnitUpdateLogic::getNumUnits(), 0);
 }
 
 }  // namespace
