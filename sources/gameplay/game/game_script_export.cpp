@@ -3,9 +3,11 @@
 #include "ZEVEngine/native/common/resource_loader.h"
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/core/platform.h"
+#include "ZEVEngine/native/lua/luaZevExport.h"
 #include "sources/gameAPI/logic/OfferForAdvisor/OfferForAdvisor.h"
 #include "sources/gameAPI/profile/local_profile.h"
 #include "sources/gameAPI/profile/profile.h"
+#include "sources/gameAPI/protocol/protocol.h"
 #include "ZEVEngine/native/graphics/TextureLoader.h"
 #include "sources/gameplay/game/game_session.h"
 #include "sources/gameplay/game/game.h"
@@ -76,8 +78,6 @@ int getOfferForAdvisor(lua_State* L) {
     return luaPushObject(L, &gameAPI::getOfferForAdvisor(), "luaL_OfferForAdvisor");
 }
 
-protocol::Action newAction(const char* name) { return protocol::Action(name ? name : ""); }
-
 void disableActions(bool disabled) { protocol::setDisabled(disabled); }
 void sendActionsForced() { protocol::sendActions(true); }
 
@@ -97,16 +97,6 @@ bool startResourceLoading() { return resource_loader::processResourcesAsync(); }
 }  // namespace
 
 namespace game {
-
-void exportActionClass() {
-    luaExportClass<protocol::Action>({
-        {"addParamInt", luaMethod<&protocol::Action::addParamInt>},
-        {"addParamBool", luaMethod<&protocol::Action::addParamBool>},
-        {"addParamString", luaMethod<&protocol::Action::addParamString>},
-        {"go", luaMethod<&protocol::Action::go>},
-        {"new", luaStaticMethod<protocol::Action, &newAction>},
-    });
-}
 
 void exportSessionScriptInterface() {
     luaExportConstants("GameChatRooms", {

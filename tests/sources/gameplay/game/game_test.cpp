@@ -2,6 +2,7 @@
 // scene built from the base, over the session rig's game server.
 
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 #include <cstdint>
 #include <filesystem>
@@ -18,7 +19,6 @@
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameplay/game/game.h"
 #include "sources/gameplay/game/gameExport.h"
-#include "sources/gameplay/game/game_script_export.h"
 #include "sources/gameplay/perf_manager/perf_manager.h"
 #include "tests/ZEVEngine/native/core/file_fixture.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
