@@ -12,6 +12,7 @@
 #include "sources/gameplay/game/game_session.h"
 #include "sources/gameplay/game/game.h"
 #include "sources/root/game_events.h"
+#include "sources/root/root.h"
 
 namespace {
 
@@ -87,8 +88,6 @@ bool isNewGameSession() {
     newGameSessionAsked = true;
     return first;
 }
-// Kept as the game has always answered it: nothing sets the first-launch flag.
-bool isFirstGameLaunch() { return false; }
 bool canUseFacebookForLogin() { return false; }
 bool openURL(const char* url) { return platform::openURL(url); }
 
@@ -139,7 +138,7 @@ void exportSessionExtras() {
         {"protocol_disableActions", luaFunction<&disableActions>},
         {"protocol_sendActionsForced", luaFunction<&sendActionsForced>},
         {"root_openURL", luaFunction<&openURL>},
-        {"root_isFirstGameLaunch", luaFunction<&isFirstGameLaunch>},
+        {"root_isFirstGameLaunch", luaFunction<&root::isFirstGameLaunch>},
         {"root_isNewGameSession", luaFunction<&isNewGameSession>},
         {"root_canUseFacebookForLogin", luaFunction<&canUseFacebookForLogin>},
         {"resourceLoader_startAsync", luaFunction<&startResourceLoading>},
