@@ -71,22 +71,17 @@ Applied addShip(StarBase& base, const proto::SyncAction& action) {
 Applied upgradeShip(StarBase& base, const proto::SyncAction& action) {
     StarPort* port = starPortOf(base, action);
     if (!port) return {};
-    const int64_t index = static_cast<int64_t>(action.ship_index()) - 1;
-    const int64_t level = action.ship_level();
-    if (index < 0 || index >= port->getNumShips() || level > StarPort::getInfo_shipMaxLevel()) {
-        ZEV_LOG_WARNING("applyActions(): Error in set ship level: index = %d, level = %d.\n",
-                        static_cast<int32_t>(index), static_cast<int32_t>(level));
-        return {};
-    }
-    const auto ship = static_cast<int32_t>(index);
+    const int64_t wanted = static_cast<int64_t>(action.ship_index()) - 1;
+    const auto ship = static_cast<int32_t>(std::min<int64_t>(wanted, INT32_MAX));
+    const auto level = static_cast<int32_t>(std::min<uint32_t>(action.ship_level(), INT32_MAX));
+    const auto refuse = [&] {
+        ZEV_LOG_WARNING("applyActions(): Error in set ship level: index = %d, level = %d.\n", ship, level);
+        return Applied{};
+    };
+    if (ship < 0 || ship >= port->getNumShips() || level > StarPort::getInfo_shipMaxLevel()) return refuse();
     if (port->isShipUpgrading(ship) && !port->finishGrantedShipUpgrade(ship))
-        ZEV_LOG_WARNING("applyActions(): Error in finish ship upgrade: index = %d, level = %d.\n", ship,
-                        static_cast<int32_t>(level));
-    if (!port->setShipLevel(ship, static_cast<int32_t>(level))) {
-        ZEV_LOG_WARNING("applyActions(): Error in set ship level: index = %d, level = %d.\n", ship,
-                        static_cast<int32_t>(level));
-        return {};
-    }
+        ZEV_LOG_WARNING("applyActions(): Error in finish ship upgrade: index = %d, level = %d.\n", ship, level);
+    if (!port->setShipLevel(ship, level)) return refuse();
     return applied(port->getUID());
 }
 
@@ -94,10 +89,11 @@ Applied upgradeUnit(StarBase& base, const proto::SyncAction& action) {
     const auto wire = static_cast<int32_t>(action.unit_type());
     const int32_t unit = wire >= 1 && wire <= units::numUnitTypes ? units::fromProto(wire) : -1;
     const auto level = static_cast<int32_t>(std::min<uint32_t>(action.unit_level(), INT32_MAX));
-    if (unit < 0 || level < 1 || level > units::getInfo_unitMaxLevel(unit)) {
+    const auto refuse = [&] {
         ZEV_LOG_WARNING("applyActions(): Error in upgrade unit: type =  %d, level = %d.\n", unit, level);
-        return {};
-    }
+        return Applied{};
+    };
+    if (unit < 0 || level < 1 || level > units::getInfo_unitMaxLevel(unit)) return refuse();
     const int32_t researcher = units::getUnitResearcher(unit, level);
     if (researcher != Building::btAcademy && researcher != Building::btMachineShop &&
         researcher != Building::btHeavyVehicleFactory) {
@@ -109,10 +105,8 @@ Applied upgradeUnit(StarBase& base, const proto::SyncAction& action) {
         ZEV_LOG_WARNING("applyActions(): Cannot create BaseUnitResearch.\n");
         return {};
     }
-    if (!research->setUnitLevel(unit, level)) {
-        ZEV_LOG_WARNING("applyActions(): Error in upgrade unit: type =  %d, level = %d.\n", unit, level);
-        return {};
-    }
+    if (!research->setUnitLevel(unit, level)) return refuse();
+    // A research the server has granted ends now, without payment.
     if (research->isUnitUpgrading()) research->finishGrantedUnitUpgrade();
     return applied(unit, level);
 }
