@@ -12,6 +12,7 @@
 #include "ZEVEngine/native/core/plist.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/Tutorial/Tutorial.h"
 #include "sources/gameAPI/logic/config_reader.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/protocol.h"
@@ -199,7 +200,8 @@ bool showVideoAd(int32_t kind) {
 }
 
 void requestVideos() {
-    if (!ownBase()) return;
+    gameAPI::StarBase* base = ownBase();
+    if (!base || base->getTutorial().isVideoAdsDisabled()) return;
     for (int32_t provider : kPreparedProviders)
         if (!isReady(provider)) ads_manager::requestVideo(provider);
 }

@@ -232,6 +232,8 @@ void shutdown() {
     platform::setOnAssertionFaultCallback(nullptr);
 }
 
+bool isFirstGameLaunch() { return gFirstGameLaunch; }
+
 bool isStarted() { return gStarted; }
 
 void onEvent(unsigned char event, void* data) {

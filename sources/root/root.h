@@ -47,6 +47,8 @@ bool init();
 void start();
 void shutdown();
 bool isStarted();
+// The first-launch flag: cleared when the account changes and never set on this platform.
+bool isFirstGameLaunch();
 void onEvent(unsigned char event, void* data);
 
 // Resets pages and the session and opens the first screen.

@@ -282,18 +282,20 @@ TextureLoader* loadByPath(const char* path, file::StorageType storage) {
 TextureLoader* TextureLoader::loadFile(const char* name, const char* folder, file::StorageType storage) {
     if (!name) name = "";
     if (!folder) folder = "";
+    // A name without folder stays relative to its storage.
+    const char* separator = *folder ? "/" : "";
     Path path;
     if (*extensionOf(name)) {
-        path.format("%s/%s%s", folder, name, "");
+        path.format("%s%s%s", folder, separator, name);
         return loadByPath(path, storage);
     }
-    path.format("%s/%s%s", folder, name, getPreferredExtension());
+    path.format("%s%s%s%s", folder, separator, name, getPreferredExtension());
     TextureLoader* loader = loadByPath(path, storage);
     for (const char* extension : kFallbackExtensions) {
         // A preferred-format file the back-end cannot upload counts as missing.
         if (!loader || (loader->mError != tleFileNotFound && loader->mError != tleUnsupported)) break;
         loader->release();
-        path.format("%s/%s%s", folder, name, extension);
+        path.format("%s%s%s%s", folder, separator, name, extension);
         loader = loadByPath(path, storage);
     }
     return loader;

@@ -16,8 +16,10 @@
 #include "ZEVEngine/native/lua/luaZevServiceExports.h"
 #include "ZEVEngine/native/network/chat/chat.h"
 #include "ZEVEngine/native/tools/zev_time.h"
+#include "ZEVEngine/native/ui/page_manager.h"
 #include "sources/gameAPI/logic/OfferForAdvisor/OfferForAdvisor.h"
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "sources/gameAPI/logic/buildings/Building.h"
 #include "sources/gameAPI/logic/decoration/Decoration.h"
 #include "sources/gameAPI/logic/garbage/Garbage.h"
@@ -33,6 +35,7 @@
 #include "sources/gameplay/perf_manager/perf_manager.h"
 #include "sources/gameplay/pathfinder/pathFinder.h"
 #include "sources/gameplay/update_logic/model_binding.h"
+#include "sources/pages/BasePage.h"
 #include "sources/root/game_events.h"
 #include "sources/root/root.h"
 #include "sources/tools/GameRestartChecker.h"
@@ -201,6 +204,17 @@ void createGarbageAndDecorationObjects(StarBase& base) {
     }
 }
 
+constexpr float kOverrunFadeSeconds = 0.3f;
+constexpr int32_t kDefaultMaxLoadingSeconds = 60;
+
+// A timed attack whose resources took longer than the configured limit since the base arrived.
+bool attackLoadingOverran(StarBase& base) {
+    if (base.getMode() != StarBase::modeAttack || !base.getAttackInfo().getTimerEnabled()) return false;
+    const int64_t limit =
+        plist::Elem(config::get(ctConfig)).getElemByPath("game.max_loading_time").getInt(kDefaultMaxLoadingSeconds);
+    return zev_time::getSecondsSince1970() - gStarBaseReadyTime > limit;
+}
+
 }  // namespace
 
 namespace game {
@@ -313,6 +327,11 @@ void onResourcesLoaded() {
     if (!gResourcesLoadedTracked) {
         gResourcesLoadedTracked = true;
         platform::trackAnalyticsEvent("start_game", "hlx_start", "resources_loaded", "");
+    }
+    if (attackLoadingOverran(*base)) {
+        gAttackAfterContentDownload = true;
+        BasePage::gotoPage(page_manager::getCurrentPageParams(), kOverrunFadeSeconds);
+        return;
     }
     map::loadScene();
     callLuaProc(nullptr, "onResourcesLoaded");

@@ -149,11 +149,11 @@ void registerAll() {
     drone_bonuses_export::registerAll();
     unlocks_helper_export::registerAll();
     mini_boosts_export::registerAll();
-    game::exportActionClass();
     action_export::registerAll();
     video_request_loader_export::registerAll();
     star_base_editor_export::registerAll();
     popup_queue_export::registerAll();
+    tutorial_export::exportModuleHelperClass();
 
     // Sound manager, paths, effects, game sounds and music.
     sound_export::exportSoundManagerClass();

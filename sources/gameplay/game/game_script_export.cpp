@@ -3,13 +3,16 @@
 #include "ZEVEngine/native/common/resource_loader.h"
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/core/platform.h"
+#include "ZEVEngine/native/lua/luaZevExport.h"
 #include "sources/gameAPI/logic/OfferForAdvisor/OfferForAdvisor.h"
 #include "sources/gameAPI/profile/local_profile.h"
 #include "sources/gameAPI/profile/profile.h"
+#include "sources/gameAPI/protocol/protocol.h"
 #include "ZEVEngine/native/graphics/TextureLoader.h"
 #include "sources/gameplay/game/game_session.h"
 #include "sources/gameplay/game/game.h"
 #include "sources/root/game_events.h"
+#include "sources/root/root.h"
 
 namespace {
 
@@ -76,8 +79,6 @@ int getOfferForAdvisor(lua_State* L) {
     return luaPushObject(L, &gameAPI::getOfferForAdvisor(), "luaL_OfferForAdvisor");
 }
 
-protocol::Action newAction(const char* name) { return protocol::Action(name ? name : ""); }
-
 void disableActions(bool disabled) { protocol::setDisabled(disabled); }
 void sendActionsForced() { protocol::sendActions(true); }
 
@@ -87,8 +88,6 @@ bool isNewGameSession() {
     newGameSessionAsked = true;
     return first;
 }
-// Kept as the game has always answered it: nothing sets the first-launch flag.
-bool isFirstGameLaunch() { return false; }
 bool canUseFacebookForLogin() { return false; }
 bool openURL(const char* url) { return platform::openURL(url); }
 
@@ -97,16 +96,6 @@ bool startResourceLoading() { return resource_loader::processResourcesAsync(); }
 }  // namespace
 
 namespace game {
-
-void exportActionClass() {
-    luaExportClass<protocol::Action>({
-        {"addParamInt", luaMethod<&protocol::Action::addParamInt>},
-        {"addParamBool", luaMethod<&protocol::Action::addParamBool>},
-        {"addParamString", luaMethod<&protocol::Action::addParamString>},
-        {"go", luaMethod<&protocol::Action::go>},
-        {"new", luaStaticMethod<protocol::Action, &newAction>},
-    });
-}
 
 void exportSessionScriptInterface() {
     luaExportConstants("GameChatRooms", {
@@ -149,7 +138,7 @@ void exportSessionExtras() {
         {"protocol_disableActions", luaFunction<&disableActions>},
         {"protocol_sendActionsForced", luaFunction<&sendActionsForced>},
         {"root_openURL", luaFunction<&openURL>},
-        {"root_isFirstGameLaunch", luaFunction<&isFirstGameLaunch>},
+        {"root_isFirstGameLaunch", luaFunction<&root::isFirstGameLaunch>},
         {"root_isNewGameSession", luaFunction<&isNewGameSession>},
         {"root_canUseFacebookForLogin", luaFunction<&canUseFacebookForLogin>},
         {"resourceLoader_startAsync", luaFunction<&startResourceLoading>},

@@ -19,6 +19,7 @@
 #include "ZEVEngine/native/common/config.h"
 #include "ZEVEngine/native/core/plist.h"
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/Tutorial/Tutorial.h"
 #include "sources/gameAPI/protocol/protocol.h"
 #include "tests/sources/gameAPI/logic/script_handler.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
@@ -173,6 +174,27 @@ TEST_F(VideoAdsTest, AResultWithoutServiceOrOwnBaseOnlyQueuesTheFinish) {
     EXPECT_TRUE(handler->take().empty());
     gameAPI::protocol::flushActions(false);
     EXPECT_EQ(sentActions(), (Strings{"start_watch_video", "finish_watch_video"}));
+}
+
+TEST_F(VideoAdsTest, VideosArePreparedForTheOwnBaseUnlessTheTutorialSwitchedThemOff) {
+    static std::vector<int32_t> asked;
+    asked.clear();
+    platform::setPrepareVideoAdCallback([](const int32_t* ids, int32_t count, platform::VideoAdCallback) {
+        asked.insert(asked.end(), ids, ids + count);
+        return true;
+    });
+    video_ads::requestVideos();
+    EXPECT_TRUE(asked.empty()) << "no base";
+    gameAPI::StarBase* base = enterBase();
+    ASSERT_NE(base, nullptr);
+    onlyReady({C});
+    asked.clear();
+    base->getTutorial().setVideoAdsDisabled(true);
+    video_ads::requestVideos();
+    EXPECT_TRUE(asked.empty()) << "switched off by the tutorial";
+    base->getTutorial().setVideoAdsDisabled(false);
+    video_ads::requestVideos();
+    EXPECT_EQ(asked, (std::vector<int32_t>{U, F, ads_manager::apAdMob})) << "in order; the ready one is left alone";
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <array>
+#include <climits>
 
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
@@ -7,11 +9,15 @@
 #include "sources/gameAPI/logic/Drones/Drones.h"
 #include "sources/gameAPI/logic/SpecialOffers/SpecialOffers.h"
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/advisors/PremiumAdvisor.h"
 #include "sources/gameAPI/logic/buildings/Building.h"
+#include "sources/gameAPI/logic/buildings/military/BaseUnitResearch.h"
+#include "sources/gameAPI/logic/buildings/military/StarPort.h"
 #include "sources/gameAPI/logic/garbage/Garbage.h"
 #include "sources/gameAPI/logic/module_inventory/Inventory.h"
 #include "sources/gameAPI/logic/modules/Module.h"
 #include "sources/gameAPI/logic/resources/resources.h"
+#include "sources/gameAPI/logic/units/units.h"
 #include "sources/gameAPI/protocol/proto/special_offers.pb.h"
 #include "sources/gameplay/game/GameAPIEventHandler.h"
 #include "sources/tools/game_tools.h"
@@ -34,6 +40,75 @@ Applied applied(int32_t a = -1, int32_t b = -1, int32_t c = -1) { return {true, 
 bool hasResourcesForBuilding(const Building& building) {
     return callLuaFunc<bool>("lua_resource_loader", "hasResourcesForBuilding",
                              Building::getTypeName(building.getBuildingType()), building.getLevel());
+}
+
+// The advisor's time grows to the action's end; an end sooner than the advisor's own changes nothing.
+Applied extendAdvisor(StarBase& base, const proto::SyncAction& action) {
+    const int64_t seconds = static_cast<int64_t>(action.advisor_end_timestamp()) - game_tools::getServerTime();
+    PremiumAdvisor& advisor = base.getPremiumAdvisor();
+    if (seconds <= advisor.getTimeLeft() || seconds > INT32_MAX) return {};
+    advisor.setTimeLeft(static_cast<int32_t>(seconds));
+    return applied(static_cast<int32_t>(seconds));
+}
+
+StarPort* starPortOf(StarBase& base, const proto::SyncAction& action) {
+    Building* building = base.getBuildingByUID(static_cast<int32_t>(action.build().uid()));
+    if (building && building->getBuildingType() == Building::btStarPort) return static_cast<StarPort*>(building);
+    ZEV_LOG_WARNING("applyActions(): Bad building.\n");
+    return nullptr;
+}
+
+Applied addShip(StarBase& base, const proto::SyncAction& action) {
+    StarPort* port = starPortOf(base, action);
+    if (!port) return {};
+    if (!port->addGrantedShip()) {
+        ZEV_LOG_WARNING("applyActions(): Error in add ship.\n");
+        return {};
+    }
+    return applied(port->getUID());
+}
+
+Applied upgradeShip(StarBase& base, const proto::SyncAction& action) {
+    StarPort* port = starPortOf(base, action);
+    if (!port) return {};
+    const int64_t wanted = static_cast<int64_t>(action.ship_index()) - 1;
+    const auto ship = static_cast<int32_t>(std::min<int64_t>(wanted, INT32_MAX));
+    const auto level = static_cast<int32_t>(std::min<uint32_t>(action.ship_level(), INT32_MAX));
+    const auto refuse = [&] {
+        ZEV_LOG_WARNING("applyActions(): Error in set ship level: index = %d, level = %d.\n", ship, level);
+        return Applied{};
+    };
+    if (ship < 0 || ship >= port->getNumShips() || level > StarPort::getInfo_shipMaxLevel()) return refuse();
+    if (port->isShipUpgrading(ship) && !port->finishGrantedShipUpgrade(ship))
+        ZEV_LOG_WARNING("applyActions(): Error in finish ship upgrade: index = %d, level = %d.\n", ship, level);
+    if (!port->setShipLevel(ship, level)) return refuse();
+    return applied(port->getUID());
+}
+
+Applied upgradeUnit(StarBase& base, const proto::SyncAction& action) {
+    const auto wire = static_cast<int32_t>(action.unit_type());
+    const int32_t unit = wire >= 1 && wire <= units::numUnitTypes ? units::fromProto(wire) : -1;
+    const auto level = static_cast<int32_t>(std::min<uint32_t>(action.unit_level(), INT32_MAX));
+    const auto refuse = [&] {
+        ZEV_LOG_WARNING("applyActions(): Error in upgrade unit: type =  %d, level = %d.\n", unit, level);
+        return Applied{};
+    };
+    if (unit < 0 || level < 1 || level > units::getInfo_unitMaxLevel(unit)) return refuse();
+    const int32_t researcher = units::getUnitResearcher(unit, level);
+    if (researcher != Building::btAcademy && researcher != Building::btMachineShop &&
+        researcher != Building::btHeavyVehicleFactory) {
+        ZEV_LOG_WARNING("applyActions(): Error in upgrade unit: building type =  %d.\n", researcher);
+        return {};
+    }
+    auto* research = static_cast<BaseUnitResearch*>(base.getUnitResearchBuildingOfType(researcher));
+    if (!research) {
+        ZEV_LOG_WARNING("applyActions(): Cannot create BaseUnitResearch.\n");
+        return {};
+    }
+    if (!research->setUnitLevel(unit, level)) return refuse();
+    // A research the server has granted ends now, without payment.
+    if (research->isUnitUpgrading()) research->finishGrantedUnitUpgrade();
+    return applied(unit, level);
 }
 
 }  // namespace
@@ -137,10 +212,14 @@ void SpecialOffers::applyActions(const proto::SyncActions& actions) {
                 result = applied();
                 break;
             case satEnabledOrExtendPremiumAdvisor:
+                if (base) result = extendAdvisor(*base, action);
+                break;
             case satStarShipAdd:
             case satStarShipUpgrade:
+                if (base) result = type == satStarShipAdd ? addShip(*base, action) : upgradeShip(*base, action);
+                break;
             case satUnitUpgrade:
-                ZEV_LOG_WARNING("applyActions(): action '%d' is not applied by this client.\n", type);
+                if (base) result = upgradeUnit(*base, action);
                 break;
             default:
                 ZEV_LOG_WARNING("applyActions(): unknown action '%d'.\n", type);

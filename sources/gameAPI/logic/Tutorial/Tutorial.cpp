@@ -29,6 +29,8 @@ SimpleString<Tutorial::kMaxThemeName + 1> themeName(const char* name) {
     return {name, static_cast<uint32_t>(strnlen(name, Tutorial::kMaxThemeName))};
 }
 
+constexpr const char* kModuleTutorialTheme = "module_tutorial";
+
 bool sameName(const char* a, const char* b) { return std::strncmp(a, b, sizeof(protocol::ActionParam::name)) == 0; }
 
 int32_t allowanceLeft(const char* key, uint32_t used) {
@@ -131,6 +133,20 @@ int32_t Tutorial::addNewTheme(const char* name) {
     mThemes.push_back(std::move(theme));
     sendTheme(getNumThemes() - 1);
     return getNumThemes() - 1;
+}
+
+int32_t Tutorial::themeAdded(const char* name) {
+    const int32_t index = getThemeIndex(name);
+    return index >= 0 ? index : addNewTheme(name);
+}
+
+bool Tutorial::needModuleTutorStage1() {
+    return !getThemeParamBool(themeAdded(kModuleTutorialTheme), "stage1done", false);
+}
+
+bool Tutorial::needModuleTutorStage2() {
+    const int32_t index = themeAdded(kModuleTutorialTheme);
+    return getThemeParamBool(index, "stage1done", false) && !getThemeParamBool(index, "stage2done", false);
 }
 
 bool Tutorial::setThemeCompleteSteps(int32_t index, int32_t numSteps) {

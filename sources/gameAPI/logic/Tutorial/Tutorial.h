@@ -61,6 +61,11 @@ public:
     bool setThemeParamBool(int32_t index, const char* name, bool value);
     bool setThemeParamString(int32_t index, const char* name, const char* value);
 
+    // The module tutorial (theme "module_tutorial", added and sent when missing): stage 1 is due until its value
+    // "stage1done" is set, stage 2 once stage 1 is done and until "stage2done" is set.
+    bool needModuleTutorStage1();
+    bool needModuleTutorStage2();
+
     // While the tutorial runs: adds every amount of at least 1 and queues "tutorial_add_necessary_resources",
     // or, when any of them cannot be added, nothing at all.
     bool addNecessaryResources(int32_t crystals, int32_t titan, int32_t energy);
@@ -91,6 +96,8 @@ private:
     // The named value to set, appended when missing; null for a bad index or name.
     protocol::ActionParam* paramToSet(int32_t index, const char* name);
     void sendTheme(int32_t index) const;
+    // The theme's index, the theme added first when missing.
+    int32_t themeAdded(const char* name);
 
     StarBase* mStarBase;
     bool mIsVideoAdsDisabled = false;

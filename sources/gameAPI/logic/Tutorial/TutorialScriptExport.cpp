@@ -66,6 +66,9 @@ void resetBaseToDefault() {
 void tutorialRemoveBuilding(int32_t uid) {
     if (Tutorial* t = tutorial()) t->tutorialRemoveBuilding(uid);
 }
+bool needTutor1() { return tutorial() && tutorial()->needModuleTutorStage1(); }
+bool needTutor2() { return tutorial() && tutorial()->needModuleTutorStage2(); }
+
 bool isCanSkip() {
     gameAPI::StarBase* base = gameAPI::profile::getStarBase();
     return base && base->getMode() == gameAPI::StarBase::modeOwn;
@@ -107,6 +110,14 @@ void exportManagerClass() {
         {"resetBaseToDefault", luaStaticMethod<T, &resetBaseToDefault>},
         {"tutorialRemoveBuilding", luaStaticMethod<T, &tutorialRemoveBuilding>},
         {"isCanSkip", luaStaticMethod<T, &isCanSkip>},
+    });
+}
+
+void exportModuleHelperClass() {
+    using T = TutorialModuleHelper;
+    luaExportClass<T>({
+        {"needTutor1", luaStaticMethod<T, &needTutor1>},
+        {"needTutor2", luaStaticMethod<T, &needTutor2>},
     });
 }
 

@@ -302,7 +302,7 @@ void init() {
     if (!file::isDirectory(file::stDocuments, kFolder)) file::createDirectory(file::stDocuments, kFolder);
     loadCache();
     updateActiveNews();
-    requestState(false);
+    if (!root::isFirstGameLaunch()) requestState(false);
 }
 
 void shutdown() {

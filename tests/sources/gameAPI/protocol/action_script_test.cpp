@@ -7,6 +7,7 @@
 
 #include "ZEVEngine/native/core/Vary.h"
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/protocol/ActionScriptExport.h"
 #include "sources/gameAPI/protocol/protocol.h"
 #include "sources/gameplay/game/gameExport.h"
 #include "tests/sources/gameAPI/logic/script_run.h"
@@ -49,10 +50,10 @@ protected:
 TEST_F(ActionScriptTest, NamesFollowTheReferenceLists) {
     const std::vector<std::string> functions = {"createProtocolAction", "video_request_loader_openAndPlayVideoPack",
                                                 "video_request_loader_stopAndCloseVideoPack"};
-    std::vector<std::string> expected = script_run::referenceList("createProtocolAction.txt");
-    for (const std::string& name : script_run::referenceList("video_request_loader_.txt")) expected.push_back(name);
-    EXPECT_EQ(expected, functions);
+    EXPECT_EQ(script_run::referenceList("user_actions.txt"), functions);
     for (const std::string& name : functions) EXPECT_EQ(run("return type(" + name + ")"), "function") << name;
+    EXPECT_EQ(script_run::methodNames<gameAPI::protocol::Action>(), script_run::referenceList("protocol_Action.txt"));
+    EXPECT_EQ(run("return protocol_Action.new"), "nil") << "made only by createProtocolAction";
 }
 
 TEST_F(ActionScriptTest, AnActionSentTwiceGoesTwiceWithItsArguments) {
@@ -60,7 +61,7 @@ TEST_F(ActionScriptTest, AnActionSentTwiceGoesTwiceWithItsArguments) {
     gameAPI::protocol::start(gameAPI::protocol::getMode(), 70);
     const std::string text39(39, 'a');
     const std::string text45(45, 'b');
-    EXPECT_EQ(run("local a = createProtocolAction('ui_tap') a:go() "
+    EXPECT_EQ(run("local a = createProtocolAction('ui_tap') assert(select('#', a:go()) == 0) "
                   "a:addParamInt('uid', -7) a:addParamBool('on', true) a:addParamString('t39', '" + text39 + "') "
                   "a:addParamString('t45', '" + text45 + "') a:addParamString('none', nil) a:go() a:go()"),
               "");

@@ -2,6 +2,7 @@
 // scene built from the base, over the session rig's game server.
 
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 #include <cstdint>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "ZEVEngine/native/app/app.h"
+#include "ZEVEngine/native/common/config.h"
 #include "ZEVEngine/native/common/content.h"
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/event.h"
@@ -16,9 +18,9 @@
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/network/chat/chat.h"
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/profile/local_profile.h"
 #include "sources/gameplay/game/game.h"
 #include "sources/gameplay/game/gameExport.h"
-#include "sources/gameplay/game/game_script_export.h"
 #include "sources/gameplay/perf_manager/perf_manager.h"
 #include "tests/ZEVEngine/native/core/file_fixture.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
@@ -153,6 +155,57 @@ TEST_F(GameTest, ABaseReadyWhileInactiveWaitsForActivation) {
     ASSERT_TRUE(pumpUntilSeen(EVENT_STAR_BASE_SCENE_LOADED));
     EXPECT_TRUE(game::isInited());
     EXPECT_TRUE(gameAPI::profile::getStarBase()->isStarted());
+}
+
+// A timed attack whose resources finish loading after the configured limit goes back home without its scene;
+// the next attack search carries "after_download_content" once.
+TEST_F(GameTest, AnOverranAttackLoadingGoesHomeAndTheNextSearchSaysSoOnce) {
+    plist::Elem config(config::get(ctConfig));
+    plist::Elem game = config.getElem("game");
+    if (!game) game = config.addDict("game");
+    game.removeElem("max_loading_time");
+    game.addInt("max_loading_time", -1);
+    events.listen({EVENT_RESOURCES_LOADING_FINISHED});
+    const char* preview = "proto_gs_api/star_base/attack/preview";
+    const char* search = "proto_gs_api/star_base/attack/search";
+    server.setAnswer(preview, GameServer::success(builder::serialise(builder::answerForMode(StarBase::modeAttack))));
+    server.setAnswer(search, GameServer::failure(404, "NotFound", "nobody"));
+    lua_State* L = luaZev::getLuaState();
+    ASSERT_EQ(luaL_dostring(L, "requestStarBaseForAttack('player-0002', false)"), 0) << lua_tostring(L, -1);
+    ASSERT_TRUE(pumpUntilSeen(EVENT_RESOURCES_LOADING_FINISHED));
+    pumpFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(events.count(EVENT_STAR_BASE_SCENE_LOADED), 0u) << "no scene after the overrun";
+    for (size_t n = 1; n <= 2; ++n) {
+        ASSERT_EQ(luaL_dostring(L, "requestStarBaseForAttack('', false)"), 0) << lua_tostring(L, -1);
+        ASSERT_TRUE(pumpUntil(
+            [&] { return requestsTo(search).size() == n && !gameAPI::profile::isStarBaseRequesting(); }));
+    }
+    const auto searches = requestsTo(search);
+    EXPECT_TRUE(searches[0].arg("after_download_content"));
+    EXPECT_FALSE(searches[1].arg("after_download_content")) << "taken by the first search";
+    game.removeElem("max_loading_time");
+}
+
+// Saving from the scripts waits for frames that sum to one second, and several saves within it write once.
+TEST_F(GameTest, AScriptSaveIsWrittenOnceAfterFramesOfOneSecond) {
+    ASSERT_TRUE(enterAndBuild(builder::sampleOwnBase()));
+    server.setAnswer("proto_gs_api/star_base/owner/set_key_value", GameServer::success(""));
+    game::loadProfile();
+    const char* profile = "profile.plist";
+    std::filesystem::remove(storage->pathOf(file::stDocuments, profile));
+    lua_State* L = luaZev::getLuaState();
+    const auto run = [L](const char* code) {
+        EXPECT_EQ(luaL_dostring(L, code), 0) << lua_tostring(L, -1);
+        lua_settop(L, 0);
+    };
+    run("game_saveProfile() game_saveProfile() gameUpdate(0.25) gameUpdate(0.25) gameUpdate(0.25)");
+    EXPECT_FALSE(storage->fileExists(file::stDocuments, profile)) << "three quarters of a second";
+    run("gameUpdate(0.25)");
+    EXPECT_TRUE(storage->fileExists(file::stDocuments, profile)) << "written at the frame that reaches one second";
+    std::filesystem::remove(storage->pathOf(file::stDocuments, profile));
+    run("for i = 1, 8 do gameUpdate(0.25) end");
+    EXPECT_FALSE(storage->fileExists(file::stDocuments, profile)) << "written once";
+    game::releaseProfile();
 }
 
 TEST_F(GameTest, OnlyTheOwnBaseConnectsTheChat) {

@@ -15,7 +15,6 @@
 #include "sources/gameAPI/protocol/proto/user_actions.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"
 #include "sources/gameplay/game/gameExport.h"
-#include "sources/gameplay/game/game_script_export.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
 #include "tests/support/engine_rig.h"
 
@@ -48,14 +47,13 @@ TEST_F(ScriptExportTest, AScriptMakesAndSendsAnAction) {
     luaZev::create(nullptr);
     lua_State* L = luaZev::getLuaState();
     const char* code =
-        "local action = protocol_Action:new('ui_action')\n"
+        "local action = createProtocolAction('ui_action')\n"
         "action:addParamString('event', 'onUpgradeComplete')\n"
         "action:addParamInt('uid', 50)\n"
         "action:addParamBool('seen', true)\n"
         "return action:go()\n";
     ASSERT_EQ(luaL_dostring(L, code), 0) << lua_tostring(L, -1);
-    EXPECT_TRUE(lua_toboolean(L, -1));
-    lua_pop(L, 1);
+    EXPECT_EQ(lua_gettop(L), 0) << "sending answers nothing";
     const KeyValues& batch = gameAPI::protocol::getBatch();
     ASSERT_EQ(batch.items_size(), 1);
     game_logic::user_actions::StarBaseUserAction action;

@@ -200,6 +200,11 @@ bool BaseUnitResearch::finishUnitUpgradeWithoutAction() {
     return canFinishUnitUpgrade() && mUpgradeUnitProcess->finishNow();
 }
 
+bool BaseUnitResearch::finishGrantedUnitUpgrade() {
+    UpgradeUnitProcess* process = mUpgradeUnitProcess;
+    return process && !process->isFinished() && process->canFinishNow() && process->finishNow();
+}
+
 int32_t BaseUnitResearch::getNumCrystalsForUpgradeUnitInstantly(int32_t unitType) const {
     if (!validType(unitType)) return 0;
     const int32_t level = getUnitLevel(unitType);

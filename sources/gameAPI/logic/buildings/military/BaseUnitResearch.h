@@ -41,6 +41,8 @@ public:
     int32_t getNumCrystalsForFinishUnitUpgrade() const;
     bool finishUnitUpgrade();
     bool finishUnitUpgradeWithoutAction();
+    // Granted by the server: the running research finished without payment and without an action.
+    bool finishGrantedUnitUpgrade();
     bool canUpgradeUnitInstantly(int32_t unitType) const;
     int32_t getNumCrystalsForUpgradeUnitInstantly(int32_t unitType) const;
     bool upgradeUnitInstantly(int32_t unitType);

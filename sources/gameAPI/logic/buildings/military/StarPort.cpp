@@ -206,6 +206,19 @@ bool StarPort::finishShipUpgradeWithoutAction(int32_t index) {
     return validShip(index) && finishProcessForCrystals(mShips[static_cast<uint32_t>(index)].upgradeProcess);
 }
 
+bool StarPort::addGrantedShip() {
+    if (getNumShips() >= static_cast<int32_t>(kMaxShips)) return false;
+    mShips.add(Ship{1, nullptr});
+    recomputeCapacity();
+    return true;
+}
+
+bool StarPort::finishGrantedShipUpgrade(int32_t index) {
+    if (!validShip(index)) return false;
+    StarPortShipUpgradeProcess* process = mShips[static_cast<uint32_t>(index)].upgradeProcess;
+    return process && !process->isFinished() && process->canFinishNow() && process->finishNow();
+}
+
 bool StarPort::setShipLevel(int32_t index, int32_t level) {
     if (!validShip(index)) return false;
     if (level < 0 || level > getInfo_shipMaxLevel()) {

@@ -50,6 +50,10 @@ public:
     int32_t getNumCrystalsForFinishShipUpgrade(int32_t index) const;
     bool finishShipUpgrade(int32_t index);
     bool finishShipUpgradeWithoutAction(int32_t index);
+    // Granted by the server: a ship at level 1 while a place is free, and a running ship upgrade finished without
+    // payment; neither sends an action.
+    bool addGrantedShip();
+    bool finishGrantedShipUpgrade(int32_t index);
     bool setShipLevel(int32_t index, int32_t level);
     bool isShipUpgrading(int32_t index) const;
     bool isAnyShipUpgrading() const { return getUpgradingShipIndex() >= 0; }

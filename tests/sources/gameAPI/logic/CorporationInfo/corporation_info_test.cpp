@@ -5,11 +5,9 @@
 #include <lua.hpp>
 
 #include "ZEVEngine/native/lua/luaZev.h"
-#include "ZEVEngine/native/lua/luaZevConvert.h"
 #include "sources/gameAPI/logic/CorporationInfo/CorporationInfoScriptExport.h"
-#include "sources/gameplay/game/gameExport.h"
 #include "tests/sources/gameAPI/logic/script_handler.h"
-#include "tests/sources/gameAPI/logic/star_base_rig.h"
+#include "tests/sources/gameAPI/logic/script_object_rig.h"
 #include "tests/support/export_reference.h"
 
 namespace star_base_test {
@@ -18,11 +16,10 @@ namespace {
 using gameAPI::CorporationInfo;
 using Strings = std::vector<std::string>;
 
-class CorporationInfoTest : public StarBaseTest {
+class CorporationInfoTest : public ScriptObjectTest {
 protected:
     void SetUp() override {
-        StarBaseTest::SetUp();
-        game_export::registerAll();
+        ScriptObjectTest::SetUp();
         std::string levels;
         for (int32_t level = 0; level <= 5; ++level)
             levels += "<dict><key>builds_defense</key><integer>" + std::to_string(level == 2 ? -50 : 10 * level) +
@@ -60,16 +57,7 @@ protected:
     }
 
     static std::string run(StarBase* base, const char* chunk) {
-        lua_State* L = luaZev::getLuaState();
-        luaPushObject(L, &base->getCorporationInfo(), "luaL_CorporationInfo");
-        lua_setglobal(L, "corp");
-        if (luaL_dostring(L, chunk) != 0) return std::string("error: ") + lua_tostring(L, -1);
-        lua_getglobal(L, "tostring");
-        lua_insert(L, -2);
-        lua_call(L, 1, 1);
-        const std::string result = lua_tostring(L, -1);
-        lua_settop(L, 0);
-        return result;
+        return runWith(&base->getCorporationInfo(), "luaL_CorporationInfo", "corp", chunk);
     }
 };
 

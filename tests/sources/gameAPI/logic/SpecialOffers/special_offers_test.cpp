@@ -7,6 +7,7 @@
 #include <lua.hpp>
 
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,9 +23,13 @@
 #include "sources/gameAPI/logic/SpecialOffers/SpecialOffers.h"
 #include "sources/gameAPI/logic/SpecialOffers/SpecialOffersScriptExport.h"
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/advisors/PremiumAdvisor.h"
+#include "sources/gameAPI/logic/buildings/military/BaseUnitResearch.h"
+#include "sources/gameAPI/logic/buildings/military/StarPort.h"
 #include "sources/gameAPI/protocol/image_loader/image_loader.h"
 #include "sources/gameAPI/protocol/proto/special_offers.pb.h"
 #include "sources/gameplay/game/gameExport.h"
+#include "sources/tools/game_tools.h"
 #include "tests/sources/gameAPI/logic/script_handler.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
 #include "tests/support/content_server/content_server.h"
@@ -335,6 +340,100 @@ TEST_F(SpecialOffersTest, AnApplyAnswerGrantsItsActionsEvenAfterANewOfferTookThe
         EXPECT_EQ(heard("onOfferRewardAction"), c.expected) << key;
         EXPECT_EQ(offers.getOfferKey(), key + "-next") << "the new offer is left alone";
         if (c.types.size() == 1 && c.types[0] == proto::CRYSTALS_ADD) EXPECT_EQ(base->getCrystals(), crystals + 25);
+    }
+}
+
+TEST_F(SpecialOffersTest, GrantedAdvisorTimeShipsAndUnitLevelsChangeTheBaseWithoutPayment) {
+    using Action = proto::SyncAction;
+    using gameAPI::Building;
+    auto* port = static_cast<gameAPI::StarPort*>(base->getBuildingByUID(40));
+    auto* academy = static_cast<gameAPI::BaseUnitResearch*>(base->getBuildingByUID(42));
+    ASSERT_TRUE(port && port->getBuildingType() == Building::btStarPort);
+    ASSERT_TRUE(academy && academy->getBuildingType() == Building::btAcademy);
+    const int64_t now = game_tools::getServerTime();
+    const int32_t ships = port->getNumShips();
+    // A whole building record of the sample base, as the server names its target.
+    const auto buildOf = [](uint32_t uid) {
+        session_test::builder::ProfileData answer = sampleBase();
+        return *session_test::builder::findBuild(answer, uid);
+    };
+    const struct {
+        std::function<void(Action&)> fill;
+        Strings expected;
+        const char* log;  // a warning the action ends in; empty when applied
+        std::function<bool()> holds;
+    } cases[] = {
+        {[&](Action& a) {
+             a.set_action_type(proto::ENABLED_OR_EXTEND_PREMIUM_ADVISOR);
+             a.set_advisor_end_timestamp(static_cast<uint32_t>(now + 3600));
+         },
+         {"onOfferRewardAction 9 3600 -1 -1"}, "",
+         [&] { return base->getPremiumAdvisor().getTimeLeft() > 3500; }},
+        {[&](Action& a) {
+             a.set_action_type(proto::ENABLED_OR_EXTEND_PREMIUM_ADVISOR);
+             a.set_advisor_end_timestamp(static_cast<uint32_t>(now + 100));
+         },
+         {"onOfferRewardAction 17 -1 -1 -1"}, "",
+         [&] { return base->getPremiumAdvisor().getTimeLeft() > 3500; }},
+        {[&](Action& a) {
+             a.set_action_type(proto::STAR_SHIP_ADD);
+             *a.mutable_build() = buildOf(40);
+         },
+         {"onOfferRewardAction 10 40 -1 -1"}, "", [&] { return port->getNumShips() == ships + 1; }},
+        {[&](Action& a) {
+             a.set_action_type(proto::STAR_SHIP_ADD);
+             *a.mutable_build() = buildOf(1);
+         },
+         {"onOfferRewardAction 17 -1 -1 -1"}, "applyActions(): Bad building.",
+         [&] { return port->getNumShips() == ships + 1; }},
+        {[&](Action& a) {
+             a.set_action_type(proto::STAR_SHIP_UPGRADE);
+             *a.mutable_build() = buildOf(40);
+             a.set_ship_index(static_cast<uint32_t>(ships + 1));
+             a.set_ship_level(3);
+         },
+         {"onOfferRewardAction 11 40 -1 -1"}, "", [&] { return port->getShipLevel(ships) == 3; }},
+        {[&](Action& a) {
+             a.set_action_type(proto::STAR_SHIP_UPGRADE);
+             *a.mutable_build() = buildOf(40);
+             a.set_ship_index(9);
+             a.set_ship_level(2);
+         },
+         {"onOfferRewardAction 17 -1 -1 -1"}, "applyActions(): Error in set ship level: index = 8, level = 2.",
+         [&] { return port->getShipLevel(ships) == 3; }},
+        {[&](Action& a) {
+             a.set_action_type(proto::UNIT_UPGRADE);
+             a.set_unit_type(game_logic::units::GRENADIER);
+             a.set_unit_level(2);
+         },
+         {"onOfferRewardAction 12 1 2 -1"}, "", [&] { return academy->getUnitLevel(1) == 2; }},
+        {[&](Action& a) {
+             a.set_action_type(proto::UNIT_UPGRADE);
+             a.set_unit_type(game_logic::units::GRENADIER);
+             a.set_unit_level(99);
+         },
+         {"onOfferRewardAction 17 -1 -1 -1"}, "applyActions(): Error in upgrade unit: type =  1, level = 99.",
+         [&] { return academy->getUnitLevel(1) == 2; }},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string key = "G" + std::to_string(++n);
+        SCOPED_TRACE(key);
+        SpecialOffers& offers = fetch(SpecialOffers::SOT_WHELL_OF_FORTUNE, fortune(key));
+        proto::SyncActions actions;
+        c.fill(*actions.add_actions());
+        server.setAnswer(path(SpecialOffers::SOT_WHELL_OF_FORTUNE, "apply_offer"),
+                         support::GameServer::success(actions.SerializePartialAsString()));
+        const int32_t crystals = base->getCrystals();
+        handler->take();
+        logCapture.start();
+        offers.startPurchase(nullptr, false);
+        settle();
+        EXPECT_EQ(heard("onOfferRewardAction"), c.expected);
+        const std::string log = logCapture.take();
+        if (*c.log) EXPECT_NE(log.find(c.log), std::string::npos) << log;
+        EXPECT_TRUE(c.holds());
+        EXPECT_EQ(base->getCrystals(), crystals) << "a granted reward costs nothing";
     }
 }
 

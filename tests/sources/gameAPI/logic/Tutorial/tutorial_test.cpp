@@ -84,6 +84,7 @@ protected:
 TEST_F(TutorialTest, ClassesRegisterTheReferenceNames) {
     EXPECT_EQ(support::registeredMethods<TutorialHelper>(), support::referenceNames("TutorialHelper"));
     EXPECT_EQ(support::registeredMethods<TutorialManagerHelper>(), support::referenceNames("TutorialManagerHelper"));
+    EXPECT_EQ(support::registeredMethods<TutorialModuleHelper>(), support::referenceNames("TutorialModuleHelper"));
 }
 
 TEST_F(TutorialTest, LoadingThemesValuesAndPvpAllowances) {
@@ -232,6 +233,42 @@ TEST_F(TutorialTest, OperationsOfTheTutorial) {
     EXPECT_EQ(run("TutorialManagerHelper:setTutorialComplete() return TutorialHelper:isActive()"), "true")
         << "outside own mode the tutorial stays active";
     EXPECT_EQ(run("return TutorialManagerHelper:isCanSkip()"), "false");
+    luaZev::destroy();
+}
+
+TEST_F(TutorialTest, TheModuleTutorialFollowsItsStagesAndAddsItsThemeOnce) {
+    luaZev::create(nullptr);
+    const char* both = "return tostring(TutorialModuleHelper:needTutor1()) .. ',' .. "
+                       "tostring(TutorialModuleHelper:needTutor2())";
+    EXPECT_EQ(run(both), "false,false") << "no base loaded";
+
+    const Tutorial& t = loadRunning()->getTutorial();
+    EXPECT_EQ(run("return TutorialModuleHelper:needTutor2()"), "false") << "stage 1 not done yet";
+    ASSERT_EQ(t.getNumThemes(), 1);
+    EXPECT_EQ(t.getThemeName(0), std::string("module_tutorial"));
+    auto actions = takeActions();
+    ASSERT_EQ(actionNames(actions), Strings{"set_tutorial_info"}) << "the missing theme is added and sent";
+    EXPECT_EQ(describeAll(actions[0]),
+              (Strings{"tutorial_name=module_tutorial", "is_complete=false", "complete_steps=1"}));
+
+    struct Stage {
+        const char* set;  // script run before asking
+        const char* answer;
+    };
+    const Stage stages[] = {
+        {"return true", "true,false"},
+        {"return TutorialManagerHelper:setThemeParamBool(0, 'stage1done', true)", "false,true"},
+        {"return TutorialManagerHelper:setThemeParamBool(0, 'stage2done', true)", "false,false"},
+        {"return TutorialManagerHelper:setThemeParamBool(0, 'stage1done', false)", "true,false"},
+    };
+    for (const Stage& stage : stages) {
+        EXPECT_EQ(run(stage.set), "true");
+        EXPECT_EQ(run(both), stage.answer) << stage.set;
+    }
+    EXPECT_EQ(t.getNumThemes(), 1) << "the theme is added once";
+    for (const SentAction& action : takeActions())
+        EXPECT_NE(describeAll(action).size(), 3u) << "no second bare theme is sent";
+    EXPECT_TRUE(asserts.take().empty());
     luaZev::destroy();
 }
 

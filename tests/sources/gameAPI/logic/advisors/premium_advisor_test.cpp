@@ -4,12 +4,10 @@
 #include <lua.hpp>
 
 #include "ZEVEngine/native/lua/luaZev.h"
-#include "ZEVEngine/native/lua/luaZevConvert.h"
 #include "sources/gameAPI/logic/advisors/PremiumAdvisorScriptExport.h"
 #include "sources/gameAPI/protocol/proto/advisers.pb.h"
-#include "sources/gameplay/game/gameExport.h"
 #include "tests/sources/gameAPI/logic/script_handler.h"
-#include "tests/sources/gameAPI/logic/star_base_rig.h"
+#include "tests/sources/gameAPI/logic/script_object_rig.h"
 #include "tests/support/export_reference.h"
 
 namespace star_base_test {
@@ -21,12 +19,8 @@ using Strings = std::vector<std::string>;
 
 constexpr int32_t kDay = 86400;
 
-class PremiumAdvisorTest : public StarBaseTest {
+class PremiumAdvisorTest : public ScriptObjectTest {
 protected:
-    void SetUp() override {
-        StarBaseTest::SetUp();
-        game_export::registerAll();
-    }
 
     // An own base whose level-1 headquarters holds the titan and energy, with an advisor of the level (1 to 3)
     // running for the seconds; level 0: no advisor.
@@ -52,16 +46,7 @@ protected:
 
     // Runs the chunk with the base's advisor as "advisor"; its one result as text.
     static std::string run(StarBase* base, const char* chunk) {
-        lua_State* L = luaZev::getLuaState();
-        luaPushObject(L, &base->getPremiumAdvisor(), "luaL_PremiumAdvisor");
-        lua_setglobal(L, "advisor");
-        if (luaL_dostring(L, chunk) != 0) return std::string("error: ") + lua_tostring(L, -1);
-        lua_getglobal(L, "tostring");
-        lua_insert(L, -2);
-        lua_call(L, 1, 1);
-        const std::string result = lua_tostring(L, -1);
-        lua_settop(L, 0);
-        return result;
+        return runWith(&base->getPremiumAdvisor(), "luaL_PremiumAdvisor", "advisor", chunk);
     }
 };
 
