@@ -181,6 +181,7 @@ TEST_F(PlayerRewardsTest, ClaimsPayOnceAndQueueTheirActions) {
     builder::ProfileData answer = builder::answerForMode(StarBase::modeOwn);
     *answer.add_player_rewards() = reward(7, rewards::COMPENSATION);
     *answer.mutable_player_rewards(0)->add_items() = item(rewards::ANTIMATTER, 40);
+    *answer.mutable_player_rewards(0)->add_items() = moduleItem(2);
     *answer.add_player_rewards() = reward(8, rewards::COMPENSATION, true);
     StarBase* base = ownBase(answer);
     ASSERT_NE(base, nullptr);
@@ -216,6 +217,13 @@ TEST_F(PlayerRewardsTest, ClaimsPayOnceAndQueueTheirActions) {
     };
     EXPECT_TRUE(pumpUntil([&] { return claimedIds().size() == 2; }));
     EXPECT_EQ(claimedIds(), std::vector<int32_t>({101, 7}));
+    // The module item is not added here: the inventory asks the server for the player's modules once.
+    auto reloads = [&] {
+        size_t count = 0;
+        for (const auto& request : server.requests()) count += request.path.ends_with("/player_modules");
+        return count;
+    };
+    EXPECT_TRUE(pumpUntil([&] { return reloads() == 1; }));
 }
 
 TEST_F(PlayerRewardsTest, TheProfileListIsOrderedByKind) {
