@@ -111,6 +111,8 @@ void StarBase::construct(game_logic::profile_data::ProfileData& info) {
     mSinglePlayer.load(info);
     mEvents.load(&info);
     mSettings.load(&info);
+    mPlayerRewards.setPlayerSee(info);
+    mAchievements.load(info);
     if (info.has_total_epic_attack()) mTotalEpicAttacks = static_cast<int32_t>(info.total_epic_attack());
     loadChat(info);
     mLastRatingsUpdateTime = static_cast<int32_t>(info.last_ratings_update_time());
@@ -127,6 +129,7 @@ void StarBase::construct(game_logic::profile_data::ProfileData& info) {
         attachDrones();
         for (const std::unique_ptr<SpecialOffers>& offers : mSpecialOffers) offers->load(&info);
         mRevenge.load(info);
+        if (!mTutorial.isActive()) mPlayerRewards.loadFromProfile(info);
     }
 }
 

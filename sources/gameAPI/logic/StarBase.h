@@ -8,12 +8,14 @@
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/tools/simple_array.h"
 #include "ZEVEngine/native/tools/simple_string.h"
+#include "sources/gameAPI/logic/Achievements/Achievements.h"
 #include "sources/gameAPI/logic/CorporationInfo/CorporationInfo.h"
 #include "sources/gameAPI/logic/Drones/Drones.h"
 #include "sources/gameAPI/logic/Events/Events.h"
 #include "sources/gameAPI/logic/MatchLogs/MatchLogList.h"
 #include "sources/gameAPI/logic/MiniBoosts/MiniBoosts.h"
 #include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
+#include "sources/gameAPI/logic/PlayerRewards/PlayerRewards.h"
 #include "sources/gameAPI/logic/Revenge/Revenge.h"
 #include "sources/gameAPI/logic/SinglePlayer/SinglePlayer.h"
 #include "sources/gameAPI/logic/Settings/Settings.h"
@@ -227,6 +229,8 @@ public:
     DevAttackGroups& getDevAttackGroups() { return mDevAttackGroups; }
     MatchLogList& getMatchLogList() { return mMatchLogList; }
     Revenge& getRevenge() { return mRevenge; }
+    PlayerRewards& getPlayerRewards() { return mPlayerRewards; }
+    Achievements& getAchievements() { return mAchievements; }
 
     // Garbage and decorations: each registers itself while it is built and leaves in its destructor.
     static constexpr uint32_t kMaxGarbages = 64;
@@ -368,6 +372,8 @@ private:
     Inventory mInventory{this};
     MatchLogList mMatchLogList{this};
     Revenge mRevenge{this};
+    PlayerRewards mPlayerRewards{this};
+    Achievements mAchievements{this};
 };
 
 }  // namespace gameAPI

@@ -2,8 +2,10 @@
 
 #include "ZEVEngine/native/lua/luaZevEngineExport.h"
 #include "sources/ads/VideoAdsScriptExport.h"
+#include "sources/gameAPI/logic/Achievements/AchievementsScriptExport.h"
 #include "sources/gameAPI/logic/CorporationInfo/CorporationInfoScriptExport.h"
 #include "sources/gameAPI/logic/Drones/DroneBonusesHelperScriptExport.h"
+#include "sources/gameAPI/logic/Events/EventsScriptExport.h"
 #include "sources/gameAPI/logic/MatchLogs/MatchLogScriptExport.h"
 #include "sources/gameAPI/logic/MatchLogs/MatchLogsHelperScriptExport.h"
 #include "sources/gameAPI/logic/MiniBoosts/MiniBoostsScriptExport.h"
@@ -11,6 +13,7 @@
 #include "sources/gameAPI/logic/OfferForAdvisor/OfferForAdvisorScriptExport.h"
 #include "sources/gameAPI/logic/PlayerInfo/PlayerInfoScriptExport.h"
 #include "sources/gameAPI/logic/PlayerLeague/PlayerLeagueScriptExport.h"
+#include "sources/gameAPI/logic/PlayerRewards/PlayerRewardsScriptExport.h"
 #include "sources/gameAPI/logic/Ratings/PlayerRankScriptExport.h"
 #include "sources/gameAPI/logic/Revenge/RevengeHelperScriptExport.h"
 #include "sources/gameAPI/logic/SpecialOffers/SpecialOffersScriptExport.h"
@@ -136,6 +139,9 @@ void registerAll() {
     match_logs_helper_export::exportClass();
     match_log_export::exportClass();
     revenge_helper_export::exportClass();
+    player_rewards_export::exportClass();
+    events_export::exportClass();
+    achievements_export::exportClass();
     player_league_export::exportClass();
     attack_info_export::exportAll();
     special_offers_export::exportClass();
