@@ -50,6 +50,7 @@ StarBase::StarBase(game_logic::profile_data::ProfileData* profileData)
       mGuestInfo(this),
       mPremiumAdvisor(this),
       mCorporationInfo(this),
+      mWarGames(this),
       mTutorial(this),
       mSinglePlayer(this),
       mEvents(this),
@@ -118,6 +119,8 @@ void StarBase::construct(game_logic::profile_data::ProfileData& info) {
     updateIdleTimer();
     mNeedShowRatePopup = info.show_rate_window();
     mWarGamesUnlocked = !getCurrentUnlocks().isStateLocked(Unlocks::RAID);
+    if (mMode == modeOwn || mMode == modeAttack)
+        getCurrentDuelInfo().setCurrentDuelStatus(DuelState::fromProto(static_cast<int32_t>(info.duel_status())));
     if (info.has_video_ad_need_banner()) mVideoAdNeedBanner = info.video_ad_need_banner();
     if (info.has_shield_reset_needed()) mShieldResetNeeded = info.shield_reset_needed();
     for (int32_t kind = 0; kind < SpecialOffers::SOT_END; ++kind)

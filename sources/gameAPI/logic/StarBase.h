@@ -19,6 +19,7 @@
 #include "sources/gameAPI/logic/Settings/Settings.h"
 #include "sources/gameAPI/logic/SpecialOffers/SpecialOffers.h"
 #include "sources/gameAPI/logic/Tutorial/Tutorial.h"
+#include "sources/gameAPI/logic/WarGames/WarGames.h"
 #include "sources/gameAPI/logic/advisors/PremiumAdvisor.h"
 #include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "sources/gameAPI/logic/buildings/Building.h"
@@ -211,6 +212,11 @@ public:
     AttackInfo& getAttackInfo() { return mAttackInfo; }
     CorporationInfo& getCorporationInfo() { return mCorporationInfo; }
     const CorporationInfo& getCorporationInfo() const { return mCorporationInfo; }
+    WarGames& getWarGames() { return mWarGames; }
+    // The duel record of the player who plays: the attacker's in attack mode, else the base owner's.
+    DuelInfo& getCurrentDuelInfo() {
+        return (mMode == modeAttack ? mAttackInfo.getPlayerInfo() : mPlayerInfo).getDuelInfo();
+    }
     PremiumAdvisor& getPremiumAdvisor() { return mPremiumAdvisor; }
     const PremiumAdvisor& getPremiumAdvisor() const { return mPremiumAdvisor; }
     Shield& getShield() { return mShield; }
@@ -336,6 +342,7 @@ private:
     GuestInfo mGuestInfo;
     PremiumAdvisor mPremiumAdvisor;
     CorporationInfo mCorporationInfo;
+    WarGames mWarGames;
     Tutorial mTutorial;
     std::unique_ptr<SpecialOffers> mSpecialOffers[SpecialOffers::SOT_END];
     SinglePlayer mSinglePlayer;

@@ -3,6 +3,7 @@
 #include "ZEVEngine/native/lua/luaZevEngineExport.h"
 #include "sources/ads/VideoAdsScriptExport.h"
 #include "sources/gameAPI/logic/CorporationInfo/CorporationInfoScriptExport.h"
+#include "sources/gameAPI/logic/Duel/DuelScriptExport.h"
 #include "sources/gameAPI/logic/Drones/DroneBonusesHelperScriptExport.h"
 #include "sources/gameAPI/logic/MatchLogs/MatchLogScriptExport.h"
 #include "sources/gameAPI/logic/MatchLogs/MatchLogsHelperScriptExport.h"
@@ -18,6 +19,7 @@
 #include "sources/gameAPI/logic/Surfaces/SurfacesScriptExport.h"
 #include "sources/gameAPI/logic/Tutorial/TutorialScriptExport.h"
 #include "sources/gameAPI/logic/Unlocks/UnlocksHelperScriptExport.h"
+#include "sources/gameAPI/logic/WarGames/WarGamesScriptExport.h"
 #include "sources/gameAPI/logic/advisors/PremiumAdvisorScriptExport.h"
 #include "sources/gameAPI/logic/attack/AttackInfoScriptExport.h"
 #include "sources/gameAPI/logic/heroes/HeroesHelperScriptExport.h"
@@ -126,6 +128,10 @@ void registerAll() {
     player_info_export::exportClass();
     player_rank_export::exportRankClass();
     player_rank_export::exportRatingClass();
+    duel_export::exportStateClass();
+    duel_export::exportInfoClass();
+    war_games_export::exportClass();
+    war_games_export::exportAttackInfoClass();
     inventory_export::registerAll();
     module_export::registerAll();
     locked_box_export::registerAll();
