@@ -60,7 +60,7 @@ bool DailyRewards::load(const google::protobuf::RepeatedPtrField<game_logic::dai
     mIsValid = false;
     for (int32_t i = 0; i < days.size(); ++i) {
         if (mDays.size() >= kMaxDays) {
-            ZEV_ASSERT(!"canAdd()");
+            __zev_assert(__FILE__, __LINE__, "canAdd()");
             continue;
         }
         Day& day = mDays.emplace_back();
@@ -93,7 +93,7 @@ void DailyRewards::loadDay(const game_logic::daily_rewards::DailyReward& data, D
         reward.type = resources::fromProto(resource.resources_type());
         reward.percent = static_cast<int32_t>(resource.percent());
     }
-    if (data.build_rewards_size() > 1) ZEV_ASSERT(!"data->build_rewards_size() <= 1");
+    if (data.build_rewards_size() > 1) __zev_assert(__FILE__, __LINE__, "data->build_rewards_size() <= 1");
     if (room() && data.build_rewards_size() > 0) {
         Reward& reward = day.rewards.emplace_back();
         reward.kind = drBuilding;

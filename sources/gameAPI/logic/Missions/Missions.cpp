@@ -50,7 +50,7 @@ bool Missions::loadFromProfile(const game_logic::profile_data::ProfileData& info
 
 bool Missions::load(const google::protobuf::RepeatedPtrField<game_logic::missions::MissionLevel>& levels) {
     if (!mStarBase) {
-        ZEV_ASSERT(!"data && mStarBase");
+        __zev_assert(__FILE__, __LINE__, "data && mStarBase");
         mIsValid = false;
         return false;
     }
