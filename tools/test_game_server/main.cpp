@@ -121,6 +121,8 @@ int main(int argc, char** argv) {
     for (const char* name : {"player_modules", "upgrade_modules", "unlock_locked_box", "buy_supply_pack_v2"})
         server.setAnswerer(std::string("proto_gs_api/star_base/owner/") + name, &test_game_server::playerModulesAnswer);
     server.setAnswerer("proto_gs_api/star_base/owner/set_name", &test_game_server::setNameAnswer);
+    server.setAnswerer("proto_gs_api/star_base/owner/update_missions", &test_game_server::missionsAnswer);
+    server.setAnswerer("proto_gs_api/star_base/owner/update_daily_rewards", &test_game_server::dailyRewardsAnswer);
     if (options.count("data")) {
         loadAnswers(server, options["data"]);
     }

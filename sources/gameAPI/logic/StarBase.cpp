@@ -130,6 +130,10 @@ void StarBase::construct(game_logic::profile_data::ProfileData& info) {
         attachDrones();
         for (const std::unique_ptr<SpecialOffers>& offers : mSpecialOffers) offers->load(&info);
         mRevenge.load(info);
+        if (!mTutorial.isActive() && !getCurrentUnlocks().isStateLocked(Unlocks::MISSIONS))
+            mMissions.loadFromProfile(info);
+        if (!mTutorial.isActive() && !getCurrentUnlocks().isStateLocked(Unlocks::DAILY_REWARDS))
+            mDailyRewards.loadFromProfile(info);
     }
 }
 
@@ -289,6 +293,8 @@ void StarBase::step(float real, float dt) {
     if (mMode == modeOwn) {
         stepProcesses(real);
         mPremiumAdvisor.update(real);
+        if (mMissions.isValid()) mMissions.update(dt);
+        if (mDailyRewards.isValid()) mDailyRewards.update(dt);
         if (mDrones.update())
             for (Process* process : mProcesses) process->attachDrone();
     }

@@ -9,10 +9,12 @@
 #include "ZEVEngine/native/tools/simple_array.h"
 #include "ZEVEngine/native/tools/simple_string.h"
 #include "sources/gameAPI/logic/CorporationInfo/CorporationInfo.h"
+#include "sources/gameAPI/logic/DailyRewards/DailyRewards.h"
 #include "sources/gameAPI/logic/Drones/Drones.h"
 #include "sources/gameAPI/logic/Events/Events.h"
 #include "sources/gameAPI/logic/MatchLogs/MatchLogList.h"
 #include "sources/gameAPI/logic/MiniBoosts/MiniBoosts.h"
+#include "sources/gameAPI/logic/Missions/Missions.h"
 #include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
 #include "sources/gameAPI/logic/Revenge/Revenge.h"
 #include "sources/gameAPI/logic/SinglePlayer/SinglePlayer.h"
@@ -204,6 +206,9 @@ public:
     // Every star port recomputes its capacity.
     void updateStarPortsCapacity();
 
+    // Progress reports to the daily features: a building's upgrade (or its building) finished at the level.
+    void onBuildingLevelCompleted(int32_t buildingType, int32_t level);
+
     // Records.
     PlayerInfo& getPlayerInfo() { return mPlayerInfo; }
     // The player on the other side of an attack or replay.
@@ -233,6 +238,8 @@ public:
     DevAttackGroups& getDevAttackGroups() { return mDevAttackGroups; }
     MatchLogList& getMatchLogList() { return mMatchLogList; }
     Revenge& getRevenge() { return mRevenge; }
+    Missions& getMissions() { return mMissions; }
+    DailyRewards& getDailyRewards() { return mDailyRewards; }
 
     // Garbage and decorations: each registers itself while it is built and leaves in its destructor.
     static constexpr uint32_t kMaxGarbages = 64;
@@ -375,6 +382,8 @@ private:
     Inventory mInventory{this};
     MatchLogList mMatchLogList{this};
     Revenge mRevenge{this};
+    Missions mMissions{this};
+    DailyRewards mDailyRewards{this};
 };
 
 }  // namespace gameAPI

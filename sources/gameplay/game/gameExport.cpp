@@ -3,11 +3,13 @@
 #include "ZEVEngine/native/lua/luaZevEngineExport.h"
 #include "sources/ads/VideoAdsScriptExport.h"
 #include "sources/gameAPI/logic/CorporationInfo/CorporationInfoScriptExport.h"
+#include "sources/gameAPI/logic/DailyRewards/DailyRewardsScriptExport.h"
 #include "sources/gameAPI/logic/Duel/DuelScriptExport.h"
 #include "sources/gameAPI/logic/Drones/DroneBonusesHelperScriptExport.h"
 #include "sources/gameAPI/logic/MatchLogs/MatchLogScriptExport.h"
 #include "sources/gameAPI/logic/MatchLogs/MatchLogsHelperScriptExport.h"
 #include "sources/gameAPI/logic/MiniBoosts/MiniBoostsScriptExport.h"
+#include "sources/gameAPI/logic/Missions/MissionsScriptExport.h"
 #include "sources/gameAPI/logic/OfferForAdvisor/OfferForAdvisor.h"
 #include "sources/gameAPI/logic/OfferForAdvisor/OfferForAdvisorScriptExport.h"
 #include "sources/gameAPI/logic/PlayerInfo/PlayerInfoScriptExport.h"
@@ -137,6 +139,8 @@ void registerAll() {
     locked_box_export::registerAll();
     supply_packs_export::registerAll();
     drone_bonuses_export::registerAll();
+    missions_export::registerAll();
+    daily_rewards_export::registerAll();
     unlocks_helper_export::registerAll();
     mini_boosts_export::registerAll();
     game::exportActionClass();
