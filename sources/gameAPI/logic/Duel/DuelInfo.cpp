@@ -6,9 +6,9 @@
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
-#include "sources/gameAPI/logic/Duel/DuelMissions.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/profile/profile.h"
+#include "sources/gameAPI/protocol/protocol.h"
 #include "sources/gameAPI/protocol/proto/pvp_duel.pb.h"
 #include "sources/gameplay/game/GameAPIEventHandler.h"
 
@@ -32,9 +32,6 @@ constexpr RequestInfo kRequests[] = {
     {"proto_gs_api/pvp_duel/clear", "mClearHandle != 0",
      "requestClear():error in request \"/proto_gs_api/pvp_duel/clear\".\n"},
 };
-
-constexpr int32_t kMissionDuelVictory = 8;
-constexpr int32_t kMissionDuelParticipate = 9;
 
 // A server error arrives completed with its code; it loads nothing either.
 bool completed(const GSProtocol::Response& response) {
@@ -96,6 +93,19 @@ void DuelInfo::makeRequest(RequestKind kind) {
 }
 
 void DuelInfo::requestClaimReward() {
+    PlayerReward& reward = mCurrentDuelState.getReward();
+    if (reward.getId() >= 0) {
+        StarBase* base = profile::getStarBase();
+        if (!base) return;
+        const bool claimedBefore = reward.isClaimed();
+        reward.apply(*base);
+        protocol::flushActions(false);
+        // A reward that refused the claim (claimed before) counts for no mission.
+        if (claimedBefore || !reward.isClaimed()) return;
+        base->getMissions().onAction(Missions::dmDuelVictory, 0);
+        base->getMissions().onAction(Missions::dmDuelParticipate, 0);
+        return;
+    }
     if (mCurrentDuelState.getStatus() == DuelState::dsFinished) {
         ZEV_LOG_WARNING("Duel state has claimed reward and status finished, clearing it...\n");
         requestClear();
@@ -132,7 +142,7 @@ void DuelInfo::onStateAnswer(const GSProtocol::Response& response, bool search) 
     setCurrentDuelStatus(mCurrentDuelState.getStatus());
 
     StarBase* base = profile::getStarBase();
-    if (mCurrentDuelStatus == DuelState::dsFinished && base) duel_missions::report(*base, kMissionDuelVictory, 0);
+    if (mCurrentDuelStatus == DuelState::dsFinished && base) base->getMissions().onAction(Missions::dmDuelVictory, 0);
     if (const DuelState::Player* own = base ? mCurrentDuelState.findPlayer(base->getPlayerId()) : nullptr) {
         const int64_t grown = static_cast<int64_t>(mCurrentWins) + own->mWins - mTotalWins;
         mCurrentWins = static_cast<uint32_t>(std::clamp<int64_t>(grown, 0, UINT32_MAX));

@@ -1,15 +1,16 @@
 #include "sources/gameAPI/logic/Duel/DuelState.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "sources/gameAPI/logic/Duel/duel_text.h"
-#include "sources/gameAPI/logic/MiniBoosts/MiniBoost.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/modules/Module.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/proto/pvp_duel.pb.h"
+#include "sources/gameAPI/protocol/proto/rewards.pb.h"
 
 namespace gameAPI {
 namespace {
@@ -61,7 +62,11 @@ bool DuelState::load(const game_logic::pvp_duel::DuelStateInfo& info) {
     mConfigReward.mMedals = config.reward_medals();
 
     mRealReward = RewardSummary();
-    if (info.has_reward()) loadRealReward(info.reward());
+    mReward.clear();
+    if (info.has_reward()) {
+        mReward.load(info.reward());
+        loadRealReward();
+    }
 
     mRequiredUnits.clear();
     for (const auto& unit : config.required_unit_levels()) {
@@ -69,11 +74,9 @@ bool DuelState::load(const game_logic::pvp_duel::DuelStateInfo& info) {
         mRequiredUnits.add({static_cast<int32_t>(unit.type()) - 1, unit.level()});
     }
 
-    if (mStatus == dsFinished) {
-        if (!mResultApplied) applyResult(selfId);
-    } else {
-        mResultApplied = false;
-    }
+    // The participants are read afresh by every load, so a finished duel's result goes onto each copy: loading
+    // the same finished duel again shows (and counts) its result once, never undoes it.
+    if (mStatus == dsFinished) applyResult(selfId);
     mIsValid = true;
     return true;
 }
@@ -108,28 +111,27 @@ void DuelState::loadPlayers(const game_logic::pvp_duel::DuelStateInfo& info, con
 }
 
 // By item kind; a later item of a kind overwrites an earlier one.
-void DuelState::loadRealReward(const game_logic::rewards::PlayerReward& reward) {
+void DuelState::loadRealReward() {
     namespace rw = game_logic::rewards;
-    for (const rw::RewardItem& item : reward.items()) {
-        switch (item.item_type()) {
-            case rw::ANTIMATTER: mRealReward.mAntimatter = item.prize_count(); break;
-            case rw::CRYSTALS: mRealReward.mCrystals = item.prize_count(); break;
-            case rw::MEDALS: mRealReward.mMedals = item.prize_count(); break;
-            case rw::REINFORCEMENT: mRealReward.mSpeedup = item.prize_count(); break;
+    for (int32_t i = 0; i < mReward.getItemsCount(); ++i) {
+        const auto count = static_cast<uint32_t>(std::max(mReward.getItemCount(i), 0));
+        switch (mReward.getItemType(i)) {
+            case rw::ANTIMATTER: mRealReward.mAntimatter = count; break;
+            case rw::CRYSTALS: mRealReward.mCrystals = count; break;
+            case rw::MEDALS: mRealReward.mMedals = count; break;
+            case rw::REINFORCEMENT: mRealReward.mSpeedup = count; break;
             case rw::MODULE:
-                if (item.has_module()) {
+                if (const Module* module = mReward.getItemModule(i)) {
                     mRealReward.mIsModule = true;
-                    mRealReward.mModuleType = Module::typeFromProto(static_cast<int32_t>(item.module().module_type()));
-                    mRealReward.mModuleTier = Module::tierFromProto(static_cast<int32_t>(item.module().tier_type()));
-                    mRealReward.mModuleLevel = item.module().level();
+                    mRealReward.mModuleType = module->getType();
+                    mRealReward.mModuleTier = module->getTier();
+                    mRealReward.mModuleLevel = module->getLevel();
                 }
                 break;
             case rw::MINI_BOOST: {
-                MiniBoost::Key key = 0;
-                const bool known = item.has_mini_boost() &&
-                                   MiniBoost::getParamInfo(static_cast<int32_t>(item.mini_boost()), &key);
-                mRealReward.mMiniBoostKind = known ? MiniBoost::getKind(key) : kNoMiniBoostKind;
-                mRealReward.mMiniBoostTarget = known ? MiniBoost::getTarget(key) : -1;
+                const PlayerRewardItem::MiniBoostParam boost = mReward.getItemMiniBoost(i);
+                mRealReward.mMiniBoostKind = boost.kind;
+                mRealReward.mMiniBoostTarget = boost.subIndex;
                 break;
             }
             default: break;
@@ -138,7 +140,6 @@ void DuelState::loadRealReward(const game_logic::rewards::PlayerReward& reward) 
 }
 
 void DuelState::applyResult(const Text& selfId) {
-    mResultApplied = true;
     Player* own = nullptr;
     Player* other = nullptr;
     for (Player& player : mPlayers) {

@@ -5,12 +5,10 @@
 #include "ZEVEngine/native/lua/luaZevClasses.h"
 #include "ZEVEngine/native/tools/simple_array.h"
 #include "ZEVEngine/native/tools/simple_string.h"
+#include "sources/gameAPI/logic/PlayerRewards/PlayerReward.h"
 
 namespace game_logic::pvp_duel {
 class DuelStateInfo;
-}
-namespace game_logic::rewards {
-class PlayerReward;
 }
 
 namespace gameAPI {
@@ -71,7 +69,7 @@ public:
     // Protocol status 1, 4, 5 to dsNo, dsStarted, dsFinished; anything else is a broken invariant read as dsNo.
     static DuelStatus fromProto(int32_t status);
 
-    // Fills the record from the message; the result of a finished duel is added to its two players once.
+    // Fills the record from the message; a finished duel's result is added to its own and other player.
     bool load(const game_logic::pvp_duel::DuelStateInfo& info);
     // Values of numDuelStatus or more are reported and stored all the same.
     void setStatus(int32_t status);
@@ -107,6 +105,8 @@ public:
     uint32_t getUpdatePeriodState() const { return mUpdatePeriodState; }
     const RewardSummary& getConfigReward() const { return mConfigReward; }
     const RewardSummary& getRealReward() const { return mRealReward; }
+    // The won reward with its id and claim state.
+    PlayerReward& getReward() { return mReward; }
 
     int32_t getRequiredUnitsNum() const { return static_cast<int32_t>(mRequiredUnits.size()); }
     int32_t getRequiredUnitType(int32_t index) const;
@@ -116,7 +116,7 @@ private:
     const Player* playerAt(int32_t index) const;
     const RequiredUnit* requiredUnitAt(int32_t index) const;
     void loadPlayers(const game_logic::pvp_duel::DuelStateInfo& info, const Text& selfId);
-    void loadRealReward(const game_logic::rewards::PlayerReward& reward);
+    void loadRealReward();
     void applyResult(const Text& selfId);
 
     int32_t mStatus = numDuelStatus;
@@ -130,9 +130,9 @@ private:
     RewardSummary mRealReward;
     SimpleArray<RequiredUnit, kMaxRequiredUnits> mRequiredUnits;
     bool mIsValid = false;
-    bool mResultApplied = false;
     bool mIsFake = false;
     bool mPlayersChanged = false;
+    PlayerReward mReward;
 };
 
 }  // namespace gameAPI

@@ -9,13 +9,13 @@
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/lua/luaZevCalls.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
-#include "sources/gameAPI/logic/Duel/DuelMissions.h"
 #include "sources/gameAPI/logic/Duel/duel_text.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/config_reader.h"
 #include "sources/gameAPI/logic/modules/Module.h"
 #include "sources/gameAPI/logic/resources/resources.h"
 #include "sources/gameAPI/protocol/proto/pvp_duel_tournament.pb.h"
+#include "sources/gameAPI/protocol/proto/rewards.pb.h"
 #include "sources/gameplay/game/game.h"
 #include "sources/tools/game_tools.h"
 
@@ -28,7 +28,6 @@ namespace rw = game_logic::rewards;
 constexpr const char* kStatePath = "proto_gs_api/pvp_duel_tournament/state";
 constexpr const char* kSkipPath = "proto_gs_api/pvp_duel_tournament/skip_countdown";
 constexpr const char* kSkipReason = "skip war games countdown";
-constexpr int32_t kMissionPosition = 7;
 constexpr int32_t kDefaultSkipCoefficient = 10;
 
 WarGames::AttackInfo gLastAttack;
@@ -122,7 +121,9 @@ void WarGames::requestSkipCountdown() {
     mSkipPaid = price;
 }
 
-void WarGames::requestClaimReward() {}
+void WarGames::requestClaimReward() {
+    if (mStarBase) mReward.apply(*mStarBase);
+}
 
 void WarGames::onEvent(unsigned char event, void* data) {
     const auto* response = static_cast<const GSProtocol::Response*>(data);
@@ -146,6 +147,7 @@ void WarGames::onSkipAnswer(const GSProtocol::Response& response) {
 
 void WarGames::onStateAnswer(const GSProtocol::Response& response) {
     if (completed(response)) {
+        mReward.clear();
         tournament::TournamentPlayerStateInfo info;
         if (info.ParseFromArray(response.data, static_cast<int>(response.dataSize)))
             loadState(info);
@@ -167,30 +169,31 @@ void WarGames::loadState(const tournament::TournamentPlayerStateInfo& info) {
     mMaxPlayersNum = info.max_players();
 
     mRewards.clear();
-    if (info.has_reward()) loadRewards(info.reward());
+    mReward.clear();
+    if (info.has_reward()) {
+        mReward.load(info.reward());
+        loadRewards();
+    }
     gLastAttack = info.has_last_attack() ? attackOf(info.last_attack()) : AttackInfo();
 
     loadScoreboard(info);
-    if (mStatus == wgsFinished && mStarBase) duel_missions::report(*mStarBase, kMissionPosition, findPlace());
+    if (mStatus == wgsFinished && mStarBase) mStarBase->getMissions().onAction(Missions::dmWarGamesPositionUpperOrEqual, findPlace());
 }
 
 // Titan, energy, medals and modules, in the reward's order, at most three.
-void WarGames::loadRewards(const rw::PlayerReward& reward) {
-    for (const rw::RewardItem& item : reward.items()) {
-        if (!mRewards.canAdd()) break;
-        RewardSummary summary;
-        switch (item.item_type()) {
-            case rw::TITAN: summary = {"titan", item.prize_count(), 0}; break;
-            case rw::ENERGY: summary = {"energy", item.prize_count(), 0}; break;
-            case rw::MEDALS: summary = {"medals", item.prize_count(), 0}; break;
+void WarGames::loadRewards() {
+    for (int32_t i = 0; i < mReward.getItemsCount() && mRewards.canAdd(); ++i) {
+        const auto count = static_cast<uint32_t>(std::max(mReward.getItemCount(i), 0));
+        switch (mReward.getItemType(i)) {
+            case rw::TITAN: mRewards.add({"titan", count, 0}); break;
+            case rw::ENERGY: mRewards.add({"energy", count, 0}); break;
+            case rw::MEDALS: mRewards.add({"medals", count, 0}); break;
             case rw::MODULE:
-                if (!item.has_module()) continue;
-                summary = {"module", 1,
-                           static_cast<uint32_t>(Module::tierFromProto(static_cast<int32_t>(item.module().tier_type())))};
+                if (const Module* module = mReward.getItemModule(i))
+                    mRewards.add({"module", 1, static_cast<uint32_t>(module->getTier())});
                 break;
-            default: continue;
+            default: break;
         }
-        mRewards.add(summary);
     }
 }
 

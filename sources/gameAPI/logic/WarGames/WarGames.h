@@ -7,15 +7,13 @@
 #include "ZEVEngine/native/lua/luaZevClasses.h"
 #include "ZEVEngine/native/tools/simple_array.h"
 #include "ZEVEngine/native/tools/simple_string.h"
+#include "sources/gameAPI/logic/PlayerRewards/PlayerReward.h"
 
 struct GSRequest;
 
 namespace game_logic::pvp_duel_tournament {
 class TournamentPlayerStateInfo;
 class TournamentPlayerAttackInfo;
-}
-namespace game_logic::rewards {
-class PlayerReward;
 }
 namespace GSProtocol {
 struct Response;
@@ -119,7 +117,7 @@ private:
     void onStateAnswer(const GSProtocol::Response& response);
     void onSkipAnswer(const GSProtocol::Response& response);
     void loadState(const game_logic::pvp_duel_tournament::TournamentPlayerStateInfo& info);
-    void loadRewards(const game_logic::rewards::PlayerReward& reward);
+    void loadRewards();
     void loadScoreboard(const game_logic::pvp_duel_tournament::TournamentPlayerStateInfo& info);
     int32_t findPlace() const;
 
@@ -135,6 +133,7 @@ private:
     Text mCurrentPlayerId;
     Text mCurrentPlayerCorporationName;
     SimpleArray<RewardSummary, kMaxRewards> mRewards;
+    PlayerReward mReward;
     bool mIsEvent = false;
     int32_t mCrystalsReward = 0;
     uint32_t mEventSkipPrice = 0;

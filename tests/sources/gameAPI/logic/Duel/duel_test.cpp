@@ -8,7 +8,9 @@
 
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "sources/gameAPI/logic/Duel/DuelScriptExport.h"
+#include "sources/gameAPI/logic/Missions/Missions.h"
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/protocol/proto/missions.pb.h"
 #include "sources/gameplay/game/gameExport.h"
 #include "tests/sources/gameAPI/logic/script_handler.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
@@ -50,9 +52,17 @@ protected:
         SessionRig::TearDown();
     }
 
-    // The own base with duel counters (3 total wins, 2 current) and the script handler listening.
+    // The own base with duel counters (3 total wins, 2 current), a duel-participation mission and the script
+    // handler listening.
     StarBase* ownBase() {
         builder::ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+        builder::addAllUnlocks(answer.mutable_player_info());
+        auto* entry = answer.add_missions();
+        entry->set_level(game_logic::missions::MissionLevelType(1));
+        entry->set_reward(5);
+        entry->mutable_mission()->set_mission_type(game_logic::missions::MissionType(gameAPI::Missions::dmDuelParticipate));
+        entry->mutable_mission()->set_counter(0);
+        entry->mutable_mission()->set_required_count(5);
         auto* duel = answer.mutable_player_info()->mutable_duel_info();
         duel->set_rank(2);
         duel->set_current_wins(2);
@@ -164,7 +174,7 @@ TEST_F(DuelTest, LoadingADuelKeepsFourPlayersAndAppliesItsResultOnce) {
     EXPECT_EQ(asserts.take(), (std::vector<std::string>{"index >= 0 && index < mPlayers.size()",
                                                        "index >= 0 && index < mRequiredUnits.size()"}));
 
-    // The result: added once per finished run of loads, again after a running load in between.
+    // The result is shown once however often the finished duel is loaded, a running load in between or not.
     const auto finished = duels::duelState(kFinished, {duels::duelPlayer("p-9", true, 5, 1, 2),
                                                         duels::duelPlayer(kSelf, false, 3, 4, 1)});
     DuelState result;
@@ -176,7 +186,8 @@ TEST_F(DuelTest, LoadingADuelKeepsFourPlayersAndAppliesItsResultOnce) {
     EXPECT_EQ(result.getPlayerStreak(1), 0u);
     result.load(duels::duelState(kStarted, {}));
     result.load(finished);
-    EXPECT_EQ(result.getPlayerWins(0), 6u) << "a fresh copy of the message, applied once again";
+    EXPECT_EQ(result.getPlayerWins(0), 6u);
+    EXPECT_EQ(result.getPlayerLoses(1), 5u);
 
     // A draw: neither is a looser, both streaks end; the counters stay as sent.
     DuelState draw;
@@ -299,6 +310,50 @@ TEST_F(DuelTest, AClaimWithoutRewardOnAFinishedDuelClearsIt) {
         if (all[i].path == std::string("/") + kState) stateAt = i;
     }
     EXPECT_LT(clearAt, stateAt) << "the state is asked for after the clear";
+}
+
+// A won reward is claimed once: the items, the claim sent at once, and the missions told; a second claim is
+// refused and tells the missions nothing.
+TEST_F(DuelTest, AClaimedRewardCountsForTheMissionsOnlyWhenItWasClaimed) {
+    StarBase* base = ownBase();
+    ASSERT_NE(base, nullptr);
+    auto finished = duels::duelState(kFinished, {duels::duelPlayer(kSelf, true), duels::duelPlayer("p-9", false)});
+    auto* reward = finished.mutable_reward();
+    reward->set_id(9);
+    auto* crystals = reward->add_items();
+    crystals->set_reward_visualization_type(game_logic::rewards::GOLD_CHEST);
+    crystals->set_item_type(game_logic::rewards::CRYSTALS);
+    crystals->set_prize_count(25);
+    auto* medals = reward->add_items();
+    *medals = *crystals;
+    medals->set_item_type(game_logic::rewards::MEDALS);
+    medals->set_prize_count(4);
+    server.setAnswer(kState, GameServer::success(bytesOf(finished)));
+    run("duel = StarBaseHelper:getCurrentDuelInfo()\nduel:requestCurrentDuelState()");
+    ASSERT_TRUE(hear("onCurrentDuelStateLoaded"));
+    EXPECT_EQ(eval("duel:getCurrentDuelState():getRealReward_Crystals()"), "25");
+    EXPECT_EQ(eval("duel:getCurrentDuelState():getRealReward_Medals()"), "4");
+    EXPECT_EQ(eval("duel:getCurrentDuelState():getRealReward_ModuleType()"), "35");
+    EXPECT_EQ(eval("duel:getCurrentDuelState():getRealReward_MiniBoostTarget()"), "-1");
+
+    const int32_t before = base->getCrystals();
+    const gameAPI::Missions::Entry& participate = *base->getMissions().getEntry(0);
+    ASSERT_EQ(participate.counter, 0);
+    run("duel:requestClaimReward()");
+    EXPECT_EQ(base->getCrystals(), before + 25);
+    EXPECT_EQ(participate.counter, 1);
+    ASSERT_TRUE(pumpUntil([&] {
+        for (const auto& request : requestsTo(session_test::kOwnerActions))
+            for (const auto& action : actionsOf(request))
+                if (action.name() == "claim_reward") return true;
+        return false;
+    })) << "the claim is sent at once";
+
+    EXPECT_THAT(support::logOf([&] { run("duel:requestClaimReward()"); }),
+                HasSubstr("applyReward(index = 9) ERROR already claimed."));
+    EXPECT_EQ(participate.counter, 1) << "a refused claim counts for no mission";
+    EXPECT_EQ(base->getCrystals(), before + 25);
+    EXPECT_TRUE(requestsTo(kClear).empty());
 }
 
 TEST_F(DuelTest, FailedAnswersChangeNothingAndMayBeAskedAgain) {

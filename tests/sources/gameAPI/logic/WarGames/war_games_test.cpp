@@ -8,6 +8,7 @@
 #include "ZEVEngine/native/app/app.h"
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/network/chat/chat.h"
+#include "sources/gameAPI/logic/Missions/Missions.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/WarGames/WarGamesScriptExport.h"
 #include "sources/gameAPI/logic/resources/resources.h"
@@ -66,8 +67,8 @@ protected:
     }
 
     // The own base with the game running on it and a script that counts "onWarGamesLoaded".
-    StarBase* runningBase() {
-        server.setAnswer(session_test::kOwnerEnter, GameServer::success(builder::serialise(builder::sampleOwnBase())));
+    StarBase* runningBase(const builder::ProfileData& answer = builder::sampleOwnBase()) {
+        server.setAnswer(session_test::kOwnerEnter, GameServer::success(builder::serialise(answer)));
         server.setAnswer(session_test::kOwnerActions, GameServer::success(""));
         game::listenForStarBase();
         EXPECT_TRUE(gameAPI::profile::requestOwnStarBase(false));
@@ -167,35 +168,51 @@ TEST_F(WarGamesTest, TheScoreboardFollowsTheStatus) {
     EXPECT_EQ(eval("kept:getDestroyPercent()"), "nil");
 }
 
-// A finished tournament reports the player's place: the last row with the own id, or the largest int.
-TEST_F(WarGamesTest, AFinishedTournamentReportsThePlace) {
-    ASSERT_NE(runningBase(), nullptr);
+// A finished tournament reports the player's place to the missions: the last row with the own id, or the
+// largest int when the player is not on the scoreboard.
+TEST_F(WarGamesTest, AFinishedTournamentReportsThePlaceToTheMissions) {
+    builder::ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+    builder::addAllUnlocks(answer.mutable_player_info());
+    for (int32_t level : {1, 2}) {
+        auto* entry = answer.add_missions();
+        entry->set_level(static_cast<game_logic::missions::MissionLevelType>(level));
+        entry->set_reward(5);
+        auto* mission = entry->mutable_mission();
+        mission->set_mission_type(game_logic::missions::MissionType(gameAPI::Missions::dmWarGamesPositionUpperOrEqual));
+        mission->set_counter(0);
+        mission->set_required_count(10);
+        mission->set_optional_target(level == 1 ? 3 : INT32_MAX);
+    }
+    StarBase* base = runningBase(answer);
+    ASSERT_NE(base, nullptr);
+    gameAPI::Missions& missions = base->getMissions();
+    ASSERT_TRUE(missions.isValid());
     struct Case {
+        int32_t protoStatus;
         std::vector<std::string> ids;
-        const char* line;
+        int32_t placeThreeOrBetter;  // counters after the answer
+        int32_t anyPlace;
     };
     const Case cases[] = {
-        {{"p-1", "p-2", kSelf, "p-4"}, "missions: action 7, value 3\n"},
-        {{"p-1", "p-2"}, "missions: action 7, value 2147483647\n"},
-        {{kSelf, "p-2", kSelf}, "missions: action 7, value 3\n"},
+        {kFinished, {"p-1", "p-2", kSelf, "p-4"}, 1, 1},
+        {kFinished, {"p-1", "p-2"}, 1, 2},
+        {kFinished, {kSelf, "p-2", "p-3", kSelf}, 1, 3},
+        {kActive, {kSelf}, 1, 3},
+        {kFinished, {kSelf}, 2, 4},
     };
     for (const Case& c : cases) {
         std::vector<duels::TournamentPlayerScoreboardInfo> rows;
         for (const std::string& id : c.ids) rows.push_back(duels::scoreboardRow(id));
-        std::string written;
-        logCapture.start();
-        ASSERT_TRUE(answerState(duels::tournamentState(kFinished, kSelf, rows)));
-        written = logCapture.take();
-        EXPECT_THAT(written, HasSubstr(c.line));
+        ASSERT_TRUE(answerState(duels::tournamentState(c.protoStatus, kSelf, rows)));
+        EXPECT_EQ(missions.getEntry(0)->counter, c.placeThreeOrBetter);
+        EXPECT_EQ(missions.getEntry(1)->counter, c.anyPlace);
     }
-    logCapture.start();
-    ASSERT_TRUE(answerState(duels::tournamentState(kActive, kSelf, {duels::scoreboardRow(kSelf)})));
-    EXPECT_THAT(logCapture.take(), testing::Not(HasSubstr("missions:"))) << "only a finished tournament";
 }
 
 // The reward summaries: titan, energy, medals and modules in order, at most three.
 TEST_F(WarGamesTest, FiveRewardItemsGiveThreeSummaries) {
-    ASSERT_NE(runningBase(), nullptr);
+    StarBase* base = runningBase();
+    ASSERT_NE(base, nullptr);
     auto state = duels::tournamentState(kFinished, kSelf, {duels::scoreboardRow(kSelf)});
     auto* reward = state.mutable_reward();
     reward->set_id(77);
@@ -219,6 +236,14 @@ TEST_F(WarGamesTest, FiveRewardItemsGiveThreeSummaries) {
     EXPECT_EQ(eval("war:getRewardCount(-1)"), "0");
     EXPECT_EQ(asserts.take(), (std::vector<std::string>{"index < mNumElems", "index < mNumElems"}));
     EXPECT_EQ(eval("war:getLastPercent() .. ' ' .. war:getLastDuration()"), "66 120");
+
+    // The claim gives the items once; a second claim only logs.
+    const int32_t crystals = base->getCrystals();
+    run("war:requestClaimReward()");
+    EXPECT_EQ(base->getCrystals(), crystals + 10);
+    EXPECT_THAT(support::logOf([&] { run("war:requestClaimReward()"); }),
+                HasSubstr("applyReward(index = 77) ERROR already claimed."));
+    EXPECT_EQ(base->getCrystals(), crystals + 10);
 
     // The next answer without a reward or an attack empties both.
     ASSERT_TRUE(answerState(duels::tournamentState(kActive, kSelf, {})));
