@@ -18,6 +18,7 @@
 #include <string>
 
 #include "tools/test_game_server/default_answers.h"
+#include "tools/test_game_server/duel_answers.h"
 #include "tools/test_game_server/offer_answers.h"
 #include "tools/test_game_server/reward_answers.h"
 #include "tools/test_game_server/star_base_answers.h"
@@ -118,9 +119,12 @@ int main(int argc, char** argv) {
     server.setAnswerer("proto_gs_api/star_base/owner/set_key_value", &test_game_server::setKeyValueAnswer);
     test_game_server::addOfferAnswers(server);
     test_game_server::addRewardAnswers(server);
+    test_game_server::addDuelAnswers(server);
     for (const char* name : {"player_modules", "upgrade_modules", "unlock_locked_box", "buy_supply_pack_v2"})
         server.setAnswerer(std::string("proto_gs_api/star_base/owner/") + name, &test_game_server::playerModulesAnswer);
     server.setAnswerer("proto_gs_api/star_base/owner/set_name", &test_game_server::setNameAnswer);
+    server.setAnswerer("proto_gs_api/star_base/owner/update_missions", &test_game_server::missionsAnswer);
+    server.setAnswerer("proto_gs_api/star_base/owner/update_daily_rewards", &test_game_server::dailyRewardsAnswer);
     if (options.count("data")) {
         loadAnswers(server, options["data"]);
     }

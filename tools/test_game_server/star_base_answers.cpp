@@ -1,6 +1,7 @@
 #include "tools/test_game_server/star_base_answers.h"
 
 #include <cstdio>
+#include <ctime>
 
 #include "sources/gameAPI/protocol/proto/modules.pb.h"
 #include "sources/gameAPI/protocol/proto/user_actions.pb.h"
@@ -72,6 +73,16 @@ gs_protocol::Response setNameAnswer(const support::RecordedRequest& request) {
     std::printf("set_name '%s'\n", name.c_str());
     std::fflush(stdout);
     return support::GameServer::success(support::meta_answers::playerNameAnswer(name));
+}
+
+gs_protocol::Response missionsAnswer(const support::RecordedRequest&) {
+    const auto now = static_cast<uint32_t>(std::time(nullptr));
+    return support::GameServer::success(support::meta_answers::missionsAnswer(now).SerializeAsString());
+}
+
+gs_protocol::Response dailyRewardsAnswer(const support::RecordedRequest&) {
+    const auto now = static_cast<uint32_t>(std::time(nullptr));
+    return support::GameServer::success(support::meta_answers::dailyRewardsAnswer(now).SerializeAsString());
 }
 
 std::string describeBatch(const support::RecordedRequest& request) {

@@ -18,6 +18,9 @@ gs_protocol::Response setKeyValueAnswer(const support::RecordedRequest& request)
 gs_protocol::Response playerModulesAnswer(const support::RecordedRequest& request);
 // Accepts the player's new name ("name") and answers it back.
 gs_protocol::Response setNameAnswer(const support::RecordedRequest& request);
+// A fresh set of daily missions and a new daily-reward cycle, timed from now.
+gs_protocol::Response missionsAnswer(const support::RecordedRequest& request);
+gs_protocol::Response dailyRewardsAnswer(const support::RecordedRequest& request);
 // One line per action of the batch: "apply_actions #<index> <name> (<arg>=<value>, ...)".
 std::string describeBatch(const support::RecordedRequest& request);
 

@@ -33,6 +33,8 @@ const char* const kDefaults[settings::numSettings] = {
     "1", "2961503417",
     // The news pages of the game's social network.
     "https://www.facebook.com/zevgames.example", "https://vk.com/zevgames.example",
+    // The daily missions' wait after a failed refresh.
+    "60",
 };
 
 struct Values {

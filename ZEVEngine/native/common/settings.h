@@ -36,6 +36,7 @@ enum SettingId : int32_t {
     siOfflineStateKey,           // the key the offline tutorial's state file is scrambled with (a count); never logged
     siNewsSocialPage,            // the page a news item without forum thread opens
     siNewsSocialPageRussian,     // the same page for players reading Russian
+    siMissionsRetrySeconds,      // seconds the daily missions wait before asking again after a failed answer
     numSettings,
 };
 

@@ -50,6 +50,7 @@ StarBase::StarBase(game_logic::profile_data::ProfileData* profileData)
       mGuestInfo(this),
       mPremiumAdvisor(this),
       mCorporationInfo(this),
+      mWarGames(this),
       mTutorial(this),
       mSinglePlayer(this),
       mEvents(this),
@@ -120,6 +121,8 @@ void StarBase::construct(game_logic::profile_data::ProfileData& info) {
     updateIdleTimer();
     mNeedShowRatePopup = info.show_rate_window();
     mWarGamesUnlocked = !getCurrentUnlocks().isStateLocked(Unlocks::RAID);
+    if (mMode == modeOwn || mMode == modeAttack)
+        getCurrentDuelInfo().setCurrentDuelStatus(DuelState::fromProto(static_cast<int32_t>(info.duel_status())));
     if (info.has_video_ad_need_banner()) mVideoAdNeedBanner = info.video_ad_need_banner();
     if (info.has_shield_reset_needed()) mShieldResetNeeded = info.shield_reset_needed();
     for (int32_t kind = 0; kind < SpecialOffers::SOT_END; ++kind)
@@ -130,6 +133,10 @@ void StarBase::construct(game_logic::profile_data::ProfileData& info) {
         for (const std::unique_ptr<SpecialOffers>& offers : mSpecialOffers) offers->load(&info);
         mRevenge.load(info);
         if (!mTutorial.isActive()) mPlayerRewards.loadFromProfile(info);
+        if (!mTutorial.isActive() && !getCurrentUnlocks().isStateLocked(Unlocks::MISSIONS))
+            mMissions.loadFromProfile(info);
+        if (!mTutorial.isActive() && !getCurrentUnlocks().isStateLocked(Unlocks::DAILY_REWARDS))
+            mDailyRewards.loadFromProfile(info);
     }
 }
 
@@ -289,6 +296,8 @@ void StarBase::step(float real, float dt) {
     if (mMode == modeOwn) {
         stepProcesses(real);
         mPremiumAdvisor.update(real);
+        if (mMissions.isValid()) mMissions.update(dt);
+        if (mDailyRewards.isValid()) mDailyRewards.update(dt);
         if (mDrones.update())
             for (Process* process : mProcesses) process->attachDrone();
     }

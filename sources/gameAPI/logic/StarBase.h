@@ -10,10 +10,12 @@
 #include "ZEVEngine/native/tools/simple_string.h"
 #include "sources/gameAPI/logic/Achievements/Achievements.h"
 #include "sources/gameAPI/logic/CorporationInfo/CorporationInfo.h"
+#include "sources/gameAPI/logic/DailyRewards/DailyRewards.h"
 #include "sources/gameAPI/logic/Drones/Drones.h"
 #include "sources/gameAPI/logic/Events/Events.h"
 #include "sources/gameAPI/logic/MatchLogs/MatchLogList.h"
 #include "sources/gameAPI/logic/MiniBoosts/MiniBoosts.h"
+#include "sources/gameAPI/logic/Missions/Missions.h"
 #include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
 #include "sources/gameAPI/logic/PlayerRewards/PlayerRewards.h"
 #include "sources/gameAPI/logic/Revenge/Revenge.h"
@@ -21,6 +23,7 @@
 #include "sources/gameAPI/logic/Settings/Settings.h"
 #include "sources/gameAPI/logic/SpecialOffers/SpecialOffers.h"
 #include "sources/gameAPI/logic/Tutorial/Tutorial.h"
+#include "sources/gameAPI/logic/WarGames/WarGames.h"
 #include "sources/gameAPI/logic/advisors/PremiumAdvisor.h"
 #include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "sources/gameAPI/logic/buildings/Building.h"
@@ -205,6 +208,9 @@ public:
     // Every star port recomputes its capacity.
     void updateStarPortsCapacity();
 
+    // Progress reports to the daily features: a building's upgrade (or its building) finished at the level.
+    void onBuildingLevelCompleted(int32_t buildingType, int32_t level);
+
     // Records.
     PlayerInfo& getPlayerInfo() { return mPlayerInfo; }
     // The player on the other side of an attack or replay.
@@ -213,6 +219,11 @@ public:
     AttackInfo& getAttackInfo() { return mAttackInfo; }
     CorporationInfo& getCorporationInfo() { return mCorporationInfo; }
     const CorporationInfo& getCorporationInfo() const { return mCorporationInfo; }
+    WarGames& getWarGames() { return mWarGames; }
+    // The duel record of the player who plays: the attacker's in attack mode, else the base owner's.
+    DuelInfo& getCurrentDuelInfo() {
+        return (mMode == modeAttack ? mAttackInfo.getPlayerInfo() : mPlayerInfo).getDuelInfo();
+    }
     PremiumAdvisor& getPremiumAdvisor() { return mPremiumAdvisor; }
     const PremiumAdvisor& getPremiumAdvisor() const { return mPremiumAdvisor; }
     Shield& getShield() { return mShield; }
@@ -231,6 +242,8 @@ public:
     Revenge& getRevenge() { return mRevenge; }
     PlayerRewards& getPlayerRewards() { return mPlayerRewards; }
     Achievements& getAchievements() { return mAchievements; }
+    Missions& getMissions() { return mMissions; }
+    DailyRewards& getDailyRewards() { return mDailyRewards; }
 
     // Garbage and decorations: each registers itself while it is built and leaves in its destructor.
     static constexpr uint32_t kMaxGarbages = 64;
@@ -340,6 +353,7 @@ private:
     GuestInfo mGuestInfo;
     PremiumAdvisor mPremiumAdvisor;
     CorporationInfo mCorporationInfo;
+    WarGames mWarGames;
     Tutorial mTutorial;
     std::unique_ptr<SpecialOffers> mSpecialOffers[SpecialOffers::SOT_END];
     SinglePlayer mSinglePlayer;
@@ -374,6 +388,8 @@ private:
     Revenge mRevenge{this};
     PlayerRewards mPlayerRewards{this};
     Achievements mAchievements{this};
+    Missions mMissions{this};
+    DailyRewards mDailyRewards{this};
 };
 
 }  // namespace gameAPI

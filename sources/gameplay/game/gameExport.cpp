@@ -4,11 +4,14 @@
 #include "sources/ads/VideoAdsScriptExport.h"
 #include "sources/gameAPI/logic/Achievements/AchievementsScriptExport.h"
 #include "sources/gameAPI/logic/CorporationInfo/CorporationInfoScriptExport.h"
+#include "sources/gameAPI/logic/DailyRewards/DailyRewardsScriptExport.h"
+#include "sources/gameAPI/logic/Duel/DuelScriptExport.h"
 #include "sources/gameAPI/logic/Drones/DroneBonusesHelperScriptExport.h"
 #include "sources/gameAPI/logic/Events/EventsScriptExport.h"
 #include "sources/gameAPI/logic/MatchLogs/MatchLogScriptExport.h"
 #include "sources/gameAPI/logic/MatchLogs/MatchLogsHelperScriptExport.h"
 #include "sources/gameAPI/logic/MiniBoosts/MiniBoostsScriptExport.h"
+#include "sources/gameAPI/logic/Missions/MissionsScriptExport.h"
 #include "sources/gameAPI/logic/OfferForAdvisor/OfferForAdvisor.h"
 #include "sources/gameAPI/logic/OfferForAdvisor/OfferForAdvisorScriptExport.h"
 #include "sources/gameAPI/logic/PlayerInfo/PlayerInfoScriptExport.h"
@@ -21,6 +24,7 @@
 #include "sources/gameAPI/logic/Surfaces/SurfacesScriptExport.h"
 #include "sources/gameAPI/logic/Tutorial/TutorialScriptExport.h"
 #include "sources/gameAPI/logic/Unlocks/UnlocksHelperScriptExport.h"
+#include "sources/gameAPI/logic/WarGames/WarGamesScriptExport.h"
 #include "sources/gameAPI/logic/advisors/PremiumAdvisorScriptExport.h"
 #include "sources/gameAPI/logic/attack/AttackInfoScriptExport.h"
 #include "sources/gameAPI/logic/attack/AttackListener.h"
@@ -148,11 +152,17 @@ void registerAll() {
     player_info_export::exportClass();
     player_rank_export::exportRankClass();
     player_rank_export::exportRatingClass();
+    duel_export::exportStateClass();
+    duel_export::exportInfoClass();
+    war_games_export::exportClass();
+    war_games_export::exportAttackInfoClass();
     inventory_export::registerAll();
     module_export::registerAll();
     locked_box_export::registerAll();
     supply_packs_export::registerAll();
     drone_bonuses_export::registerAll();
+    missions_export::registerAll();
+    daily_rewards_export::registerAll();
     unlocks_helper_export::registerAll();
     mini_boosts_export::registerAll();
     action_export::registerAll();

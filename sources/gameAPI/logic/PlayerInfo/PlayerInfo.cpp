@@ -76,6 +76,7 @@ bool PlayerInfo::load(const game_logic::player_info::PlayerInfo& info) {
     mCorporationJoinCrystalsReceived = info.received_crystals_for_corporation_join();
     mCorporationJoinCrystals = clampedInt(info.crystals_for_corporation_join());
     if (info.has_force_unit_counter()) mForceUnitCounter = clampedInt(info.force_unit_counter());
+    if (info.has_duel_info()) mDuelInfo.load(info.duel_info());
     if (canChangeOnServer()) chat::setUserDisplayName(mName.c_str());
     if (info.has_rating()) {
         mPlayerRank.load(&info.rating(), mLoggedInPlayer);

@@ -4,6 +4,7 @@
 
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/tools/simple_string.h"
+#include "sources/gameAPI/logic/Duel/DuelInfo.h"
 #include "sources/gameAPI/logic/PlayerLeague/PlayerLeague.h"
 #include "sources/gameAPI/logic/Ratings/PlayerRank.h"
 #include "sources/gameAPI/logic/Unlocks/Unlocks.h"
@@ -77,6 +78,7 @@ public:
     const Unlocks& getUnlocks() const { return mUnlocks; }
     PlayerRank& getPlayerRank() { return mPlayerRank; }
     PlayerLeague& getLeague() { return mLeague; }
+    DuelInfo& getDuelInfo() { return mDuelInfo; }
     StarBase* getStarBase() const { return mStarBase; }
 
     void onEvent(unsigned char event, void* data) override;
@@ -106,6 +108,7 @@ private:
     int32_t mCorporationJoinCrystals = 0;
     int32_t mForceUnitCounter = 0;
     PlayerLeague mLeague;
+    DuelInfo mDuelInfo;
     Unlocks mUnlocks;
     PlayerRank mPlayerRank;
 };

@@ -1,6 +1,7 @@
 #include "sources/gameAPI/logic/PlayerInfo/PlayerInfoScriptExport.h"
 
 #include "ZEVEngine/native/lua/luaZevExport.h"
+#include "sources/gameAPI/logic/Duel/DuelScriptExport.h"
 #include "sources/gameAPI/logic/PlayerLeague/PlayerLeagueScriptExport.h"
 
 namespace {
@@ -12,8 +13,7 @@ int32_t getExp(PlayerInfo* p) { return p->getExperience(); }
 int32_t getResource(PlayerInfo* p, int32_t type) { return p->getResource(static_cast<ResourceType>(type)); }
 int32_t getResourceCapacity(PlayerInfo* p, int32_t type) { return p->getCapacity(static_cast<ResourceType>(type)); }
 gameAPI::PlayerLeague* getLeague(PlayerInfo* p) { return &p->getLeague(); }
-// The duel record has no script class yet.
-LuaRef getDuelInfo(PlayerInfo*) { return {}; }
+gameAPI::DuelInfo* getDuelInfo(PlayerInfo* p) { return &p->getDuelInfo(); }
 
 }  // namespace
 

@@ -252,6 +252,7 @@ bool Building::upgradeInstantly(bool notify) {
 bool Building::completeLevel(int32_t buildTime) {
     if (!setLevel(mLevel + 1)) return false;
     mStarBase->addExpForTime(buildTime);
+    mStarBase->onBuildingLevelCompleted(getBuildingType(), mLevel);
     return true;
 }
 

@@ -2,7 +2,9 @@
 
 #include "ZEVEngine/native/common/localization.h"
 #include "sources/ads/video_ads.h"
+#include "sources/gameAPI/logic/Duel/DuelScriptExport.h"
 #include "sources/gameAPI/logic/SpecialOffers/SpecialOffersScriptExport.h"
+#include "sources/gameAPI/logic/WarGames/WarGamesScriptExport.h"
 #include "sources/gameAPI/logic/resources/resources.h"
 #include "sources/tools/lua_support/base_exports/StarBaseHelperRows.h"
 
@@ -30,6 +32,8 @@ constexpr auto kShield = &StarBase::getShield;
 constexpr auto kDevGroups = &StarBase::getDevAttackGroups;
 
 int32_t getLanguage() { return localization::getLanguage(); }
+gameAPI::DuelInfo* getCurrentDuelInfo(StarBase* b) { return &b->getCurrentDuelInfo(); }
+gameAPI::WarGames* getWarGames(StarBase* b) { return &b->getWarGames(); }
 
 }  // namespace
 
@@ -225,8 +229,8 @@ void exportClass() {
         {"getModuleLevelForBuilding", helperRow<&getModuleLevelForBuilding>},
         {"getModuleTierForBuilding", helperRow<&getModuleTierForBuilding>},
         {"getSurfacesPtr", helperRow<&getSurfacesPtr>},
-        {"getCurrentDuelInfo", helperRow<&noRecord>},
-        {"getWarGames", helperRow<&noRecord>},
+        {"getCurrentDuelInfo", helperRow<&getCurrentDuelInfo>},
+        {"getWarGames", helperRow<&getWarGames>},
         {"isWarGamesUnlocked", helperRow<&StarBase::isWarGamesUnlocked>},
         {"getCorporatWars", helperRow<&noRecord>},
         {"ignorePlayerInChat", helperRow<&ignorePlayerInChat>},

@@ -93,6 +93,8 @@ bool BaseMine::collectResources() {
     };
     params[2].value.setDouble(amount);
     protocol::addStarBaseAction(kCollectResources, params, 3);
+    mStarBase->getMissions().onAction(type == resources::rtTitan ? Missions::dmCollectTitan : Missions::dmCollectEnergy,
+                                      amount);
     return true;
 }
 

@@ -1,0 +1,10 @@
+#include "sources/gameAPI/logic/StarBase.h"
+
+namespace gameAPI {
+
+void StarBase::onBuildingLevelCompleted(int32_t buildingType, int32_t level) {
+    mMissions.onAction(Missions::dmAnyBuildingBuildOrUpgrade, buildingType);
+    if (level == 1) mDailyRewards.onBuildBuilding(buildingType);
+}
+
+}  // namespace gameAPI
