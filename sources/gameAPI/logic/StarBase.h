@@ -16,6 +16,7 @@
 #include "sources/gameAPI/logic/MiniBoosts/MiniBoosts.h"
 #include "sources/gameAPI/logic/Missions/Missions.h"
 #include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
+#include "sources/gameAPI/logic/Quests/QuestList.h"
 #include "sources/gameAPI/logic/Revenge/Revenge.h"
 #include "sources/gameAPI/logic/SinglePlayer/SinglePlayer.h"
 #include "sources/gameAPI/logic/Settings/Settings.h"
@@ -234,6 +235,7 @@ public:
     Revenge& getRevenge() { return mRevenge; }
     Missions& getMissions() { return mMissions; }
     DailyRewards& getDailyRewards() { return mDailyRewards; }
+    QuestList& getQuestList() { return mQuestList; }
 
     // Garbage and decorations: each registers itself while it is built and leaves in its destructor.
     static constexpr uint32_t kMaxGarbages = 64;
@@ -377,6 +379,7 @@ private:
     Revenge mRevenge{this};
     Missions mMissions{this};
     DailyRewards mDailyRewards{this};
+    QuestList mQuestList{this};
 };
 
 }  // namespace gameAPI

@@ -13,6 +13,7 @@
 #include "sources/gameAPI/logic/OfferForAdvisor/OfferForAdvisorScriptExport.h"
 #include "sources/gameAPI/logic/PlayerInfo/PlayerInfoScriptExport.h"
 #include "sources/gameAPI/logic/PlayerLeague/PlayerLeagueScriptExport.h"
+#include "sources/gameAPI/logic/Quests/QuestsScriptExport.h"
 #include "sources/gameAPI/logic/Ratings/PlayerRankScriptExport.h"
 #include "sources/gameAPI/logic/Revenge/RevengeHelperScriptExport.h"
 #include "sources/gameAPI/logic/SpecialOffers/SpecialOffersScriptExport.h"
@@ -122,6 +123,7 @@ void registerAll() {
     match_logs_helper_export::exportClass();
     match_log_export::exportClass();
     revenge_helper_export::exportClass();
+    quests_export::registerAll();
     player_league_export::exportClass();
     attack_info_export::exportAll();
     special_offers_export::exportClass();
