@@ -45,9 +45,10 @@ void Quest::startDownloadResources() {
         ZEV_LOG_INFO("startDownloadResources() some content is already downloading.\n");
         return;
     }
+    // Set first: a request that cannot be sent answers at once.
+    mContentState = csDownloading;
     event::subscribe(EVENT_CONTENT_REQUEST_COMPLETE, this);
     content::requestContentInfo(archive.c_str());
-    mContentState = csDownloading;
 }
 
 void Quest::endDownloadEvents() {

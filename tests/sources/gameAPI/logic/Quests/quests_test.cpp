@@ -44,6 +44,8 @@ protected:
                                   key("reward_crystals", 7)) +
                         entry("storages", "upgrade", text("target", storage) + key("level", 5) + key("amount", 2)) +
                         entry("failed", "client_manual", key("amount", 3)) +
+                        entry("film", "client_manual", key("amount", 3) + "<key>downloadable</key><false/>" +
+                                                           "<key>downloadable_new</key><true/>") +
                         "</array><key>third</key><array>" + entry("t1", "corp_win", key("amount", 2)) +
                         "</array><key>fourth</key><array>" + entry("f1", "join_corp", key("amount", 1)) +
                         "</array><key>fifth</key><array>" + entry("x1", "client_manual", key("amount", 1)) +
@@ -70,6 +72,7 @@ protected:
         addQuest(answer, "gate", "side");
         addQuest(answer, "storages", "side");
         addQuest(answer, "unknown", "side");
+        addQuest(answer, "film", "side");
         addQuest(answer, "t1", "third");
         addQuest(answer, "f1", "fourth");
         addQuest(answer, "x1", "fifth");
@@ -92,7 +95,7 @@ TEST_F(QuestsTest, GroupsAndTheirActiveQuests) {
     EXPECT_EQ(list.getQuestByName("titan_miner"), nullptr);
     EXPECT_EQ(list.getQuestByName("unknown"), nullptr) << "no configuration entry";
     EXPECT_EQ(list.getQuestByName("x1"), nullptr);
-    EXPECT_EQ(list.getGroup(1).quests.size(), 3u);
+    EXPECT_EQ(list.getGroup(1).quests.size(), 4u);
 
     // "second" waits for "gate": its group has no active quest although "third" could start.
     EXPECT_EQ(active(list, "main"), "-");
@@ -180,6 +183,21 @@ TEST_F(QuestsTest, ProgressFromTheBase) {
     EXPECT_FALSE(list.getQuestByName("f1")->isActionCompleted());
     base->getCorporationInfo().setId("CORP-1");
     EXPECT_TRUE(list.getQuestByName("f1")->isActionCompleted());
+}
+
+TEST_F(QuestsTest, AnArchiveRequestThatFailsCanBeAskedAgain) {
+    QuestList& list = loadQuests();
+    Quest& film = *list.getQuestByName("film");
+    ASSERT_TRUE(film.isDownloadable()) << "downloadable_new holds over downloadable";
+    // No content service runs here: each request fails at once and leaves the archive to a later call.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const std::string log = support::logOf([&] { EXPECT_FALSE(film.isResourcesLoaded()); });
+        EXPECT_NE(log.find("isResourcesLoaded() not loaded."), std::string::npos) << attempt;
+        EXPECT_NE(log.find("onEvent() EVENT_CONTENT_REQUEST_COMPLETE error."), std::string::npos) << attempt;
+        EXPECT_EQ(film.getContentState(), Quest::csNotLoaded) << attempt;
+    }
+    EXPECT_TRUE(list.getQuestByName("gate")->isResourcesLoaded()) << "nothing to download";
+    asserts.take();
 }
 
 TEST(QuestsScriptTest, HelpersWithoutAStarBaseAnswerNeutralValues) {
