@@ -133,6 +133,7 @@ void StarBase::construct(game_logic::profile_data::ProfileData& info) {
         for (const std::unique_ptr<SpecialOffers>& offers : mSpecialOffers) offers->load(&info);
         mRevenge.load(info);
         if (!mTutorial.isActive()) mPlayerRewards.loadFromProfile(info);
+        if (!getCurrentUnlocks().isStateLocked(Unlocks::QUESTS)) mQuestList.load(info);
         if (!mTutorial.isActive() && !getCurrentUnlocks().isStateLocked(Unlocks::MISSIONS))
             mMissions.loadFromProfile(info);
         if (!mTutorial.isActive() && !getCurrentUnlocks().isStateLocked(Unlocks::DAILY_REWARDS))

@@ -18,6 +18,7 @@
 #include "sources/gameAPI/logic/Missions/Missions.h"
 #include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
 #include "sources/gameAPI/logic/PlayerRewards/PlayerRewards.h"
+#include "sources/gameAPI/logic/Quests/QuestList.h"
 #include "sources/gameAPI/logic/Revenge/Revenge.h"
 #include "sources/gameAPI/logic/SinglePlayer/SinglePlayer.h"
 #include "sources/gameAPI/logic/Settings/Settings.h"
@@ -244,6 +245,7 @@ public:
     Achievements& getAchievements() { return mAchievements; }
     Missions& getMissions() { return mMissions; }
     DailyRewards& getDailyRewards() { return mDailyRewards; }
+    QuestList& getQuestList() { return mQuestList; }
 
     // Garbage and decorations: each registers itself while it is built and leaves in its destructor.
     static constexpr uint32_t kMaxGarbages = 64;
@@ -390,6 +392,7 @@ private:
     Achievements mAchievements{this};
     Missions mMissions{this};
     DailyRewards mDailyRewards{this};
+    QuestList mQuestList{this};
 };
 
 }  // namespace gameAPI

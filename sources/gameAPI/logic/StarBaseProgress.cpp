@@ -3,6 +3,7 @@
 namespace gameAPI {
 
 void StarBase::onBuildingLevelCompleted(int32_t buildingType, int32_t level) {
+    mQuestList.updateQuestsProgress(level == 1 ? Quest::atBuildingBuild : Quest::atBuildingUpgrade);
     mMissions.onAction(Missions::dmAnyBuildingBuildOrUpgrade, buildingType);
     if (level == 1) mDailyRewards.onBuildBuilding(buildingType);
 }

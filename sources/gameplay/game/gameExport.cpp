@@ -17,6 +17,7 @@
 #include "sources/gameAPI/logic/PlayerInfo/PlayerInfoScriptExport.h"
 #include "sources/gameAPI/logic/PlayerLeague/PlayerLeagueScriptExport.h"
 #include "sources/gameAPI/logic/PlayerRewards/PlayerRewardsScriptExport.h"
+#include "sources/gameAPI/logic/Quests/QuestsScriptExport.h"
 #include "sources/gameAPI/logic/Ratings/PlayerRankScriptExport.h"
 #include "sources/gameAPI/logic/Revenge/RevengeHelperScriptExport.h"
 #include "sources/gameAPI/logic/SpecialOffers/SpecialOffersScriptExport.h"
@@ -146,6 +147,7 @@ void registerAll() {
     player_rewards_export::exportClass();
     events_export::exportClass();
     achievements_export::exportClass();
+    quests_export::registerAll();
     player_league_export::exportClass();
     attack_info_export::exportAll();
     special_offers_export::exportClass();

@@ -81,6 +81,8 @@ void CorporationInfo::setId(const char* corporationId) {
     mCorporationId = SimpleString<128>(corporationId, static_cast<uint32_t>(strnlen(corporationId, 127)));
     if (mStarbase && mStarbase->getMode() == StarBase::modeOwn)
         chat::setCustomInfoValue("corpId", mCorporationId.c_str());
+    if (mStarbase && mStarbase->getMode() == StarBase::modeOwn && !mCorporationId.empty())
+        mStarbase->getQuestList().onJoinCorporation();
 }
 
 void CorporationInfo::setName(const char* name) {

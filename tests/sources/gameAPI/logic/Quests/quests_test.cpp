@@ -1,0 +1,216 @@
+// Quests: the groups built from the profile and the "quests" document, the choice of each group's active quest,
+// progress from the base, manual quests, claims and skips, and the script classes without a star base.
+
+#include "sources/gameAPI/logic/Quests/QuestList.h"
+#include "sources/gameAPI/logic/Quests/QuestsScriptExport.h"
+#include "sources/gameplay/game/gameExport.h"
+#include "tests/sources/gameAPI/logic/script_handler.h"
+#include "tests/sources/gameAPI/logic/script_run.h"
+#include "tests/sources/gameAPI/logic/star_base_rig.h"
+
+namespace star_base_test {
+namespace {
+
+using gameAPI::Quest;
+using gameAPI::QuestList;
+using Strings = std::vector<std::string>;
+
+std::string entry(const std::string& name, const std::string& action, const std::string& more) {
+    return "<dict><key>name</key><string>" + name + "</string><key>action</key><string>" + action + "</string>" +
+           more + "</dict>";
+}
+std::string key(const std::string& name, int32_t value) {
+    return "<key>" + name + "</key><integer>" + std::to_string(value) + "</integer>";
+}
+std::string text(const std::string& name, const std::string& value) {
+    return "<key>" + name + "</key><string>" + value + "</string>";
+}
+
+class QuestsTest : public StarBaseTest {
+protected:
+    void SetUp() override {
+        StarBaseTest::SetUp();
+        const std::string storage = Building::getTypeName(Building::btTitanStorage);
+        setDocument(ctQuests,
+                    "<key>main</key><array>" +
+                        entry("first", "client_manual", key("amount", 1)) +
+                        entry("second", "client_manual",
+                              key("amount", 1) + "<key>start_condition</key><dict>" + text("quest_name", "gate") +
+                                  "</dict>") +
+                        entry("third", "client_manual", key("amount", 1)) + entry("titan_miner", "build", "") +
+                        "</array><key>side</key><array>" +
+                        entry("gate", "client_manual",
+                              key("amount", 10) + key("reward_titan", 100) + key("reward_energy", 50) +
+                                  key("reward_crystals", 7)) +
+                        entry("storages", "upgrade", text("target", storage) + key("level", 5) + key("amount", 2)) +
+                        entry("failed", "client_manual", key("amount", 3)) +
+                        entry("film", "client_manual", key("amount", 3) + "<key>downloadable</key><false/>" +
+                                                           "<key>downloadable_new</key><true/>") +
+                        "</array><key>third</key><array>" + entry("t1", "corp_win", key("amount", 2)) +
+                        "</array><key>fourth</key><array>" + entry("f1", "join_corp", key("amount", 1)) +
+                        "</array><key>fifth</key><array>" + entry("x1", "client_manual", key("amount", 1)) +
+                        "</array>");
+    }
+
+    static void addQuest(ProfileData& answer, const std::string& name, const std::string& group, bool claimed = false,
+                         bool failed = false) {
+        auto* quest = answer.add_quests();
+        quest->set_name(name);
+        quest->set_group(group);
+        quest->set_reward_claimed(claimed);
+        if (claimed) quest->set_action_completed(true);
+        quest->set_action_failed(failed);
+    }
+
+    QuestList& loadQuests() {
+        ProfileData answer = builder::sampleOwnBase();
+        addQuest(answer, "titan_miner", "main");
+        addQuest(answer, "first", "main", true);
+        addQuest(answer, "second", "main");
+        addQuest(answer, "third", "main");
+        addQuest(answer, "failed", "side", false, true);
+        addQuest(answer, "gate", "side");
+        addQuest(answer, "storages", "side");
+        addQuest(answer, "unknown", "side");
+        addQuest(answer, "film", "side");
+        addQuest(answer, "t1", "third");
+        addQuest(answer, "f1", "fourth");
+        addQuest(answer, "x1", "fifth");
+        StarBase* base = load(answer);
+        base->setListener(scripts.makeListener());
+        return base->getQuestList();
+    }
+
+    static std::string active(QuestList& list, const char* group) {
+        return list.hasActiveQuest(group) ? list.getActiveQuest(group)->getName() : "-";
+    }
+
+    ScriptHandler scripts;
+};
+
+TEST_F(QuestsTest, GroupsAndTheirActiveQuests) {
+    QuestList& list = loadQuests();
+    EXPECT_EQ(asserts.take(), (Texts{"mQuestGroups.canAdd()"})) << "the fifth group";
+    ASSERT_EQ(list.getGroupsCount(), 4u);
+    EXPECT_EQ(list.getQuestByName("titan_miner"), nullptr);
+    EXPECT_EQ(list.getQuestByName("unknown"), nullptr) << "no configuration entry";
+    EXPECT_EQ(list.getQuestByName("x1"), nullptr);
+    EXPECT_EQ(list.getGroup(1).quests.size(), 4u);
+
+    // "second" waits for "gate": its group has no active quest although "third" could start.
+    EXPECT_EQ(active(list, "main"), "-");
+    EXPECT_EQ(active(list, "side"), "gate") << "a failed quest is passed over";
+    EXPECT_TRUE(list.hasActiveQuest(""));
+    EXPECT_FALSE(list.getQuestByName("failed")->canClaimReward());
+    EXPECT_TRUE(list.getQuestByName("failed")->isActionCompleted());
+
+    // Skipping the active quest that is also the first open one makes it active again.
+    EXPECT_TRUE(list.skipActiveQuest("side"));
+    EXPECT_EQ(active(list, "side"), "gate");
+    EXPECT_FALSE(list.skipActiveQuest("main"));
+    EXPECT_EQ(asserts.take(), (Texts{"has && mStarBase"}));
+}
+
+TEST_F(QuestsTest, ManualProgressAndClaims) {
+    QuestList& list = loadQuests();
+    asserts.take();
+    takeActions();
+    scripts.take();
+    StarBase* base = gameAPI::profile::getStarBase();
+    Quest& gate = *list.getQuestByName("gate");
+    gate.setProgressForManual(-5);
+    EXPECT_EQ(gate.getProgress(), 0);
+    gate.setProgressForManual(0);
+    EXPECT_FALSE(list.claimRewardForQuest("side", "gate"));
+    EXPECT_EQ(asserts.take(), (Texts{"canClaimReward"}));
+    gate.setProgressForManual(99);
+    EXPECT_EQ(gate.getProgress(), 10);
+    EXPECT_TRUE(gate.isActionCompleted());
+    gate.setProgressForManual(3);
+    EXPECT_EQ(asserts.take(), (Texts{"!mActionCompleted"}));
+
+    const int32_t titan = base->getResource(gameAPI::resources::rtTitan);
+    const int32_t energy = base->getResource(gameAPI::resources::rtEnergy);
+    const int32_t crystals = base->getCrystals();
+    EXPECT_TRUE(list.claimRewardForQuest("side", "gate"));
+    EXPECT_FALSE(list.claimRewardForQuest("side", "gate"));
+    EXPECT_EQ(asserts.take(), (Texts{"canClaimReward"})) << "paid once";
+    EXPECT_EQ(base->getResource(gameAPI::resources::rtTitan), titan + 100);
+    EXPECT_EQ(base->getResource(gameAPI::resources::rtEnergy), energy + 50);
+    EXPECT_EQ(base->getCrystals(), crystals + 7);
+
+    // The claimed gate opens "second" in the main group, and "storages" follows in its own group.
+    EXPECT_EQ(active(list, "main"), "second");
+    EXPECT_EQ(active(list, "side"), "storages");
+    const std::vector<SentAction> actions = takeActions();
+    EXPECT_EQ(actionNames(actions), (Strings{"quest_set_progress", "quest_set_progress", "quest_claim_reward"}));
+    EXPECT_EQ(intArgs(actions[0])[1], 0);
+    EXPECT_EQ(intArgs(actions[1])[1], 10);
+    EXPECT_EQ(actions[2].args[0].string_value(), "gate");
+    const Strings heard = scripts.take();
+    EXPECT_NE(std::find(heard.begin(), heard.end(), "onQuestCompleted gate"), heard.end());
+    EXPECT_EQ(heard.back(), "onQuestRewardClaimed gate");
+
+    // Failing a group's open quests: each reported, none claimable.
+    EXPECT_TRUE(list.failedAllIncompleteQuests("main"));
+    EXPECT_TRUE(list.getQuestByName("third")->isActionFailed());
+    EXPECT_EQ(actionNames(takeActions()), (Strings{"quest_set_is_fail", "quest_set_is_fail"}));
+}
+
+TEST_F(QuestsTest, ProgressFromTheBase) {
+    QuestList& list = loadQuests();
+    asserts.take();
+    StarBase* base = gameAPI::profile::getStarBase();
+    Quest& storages = *list.getQuestByName("storages");
+    // The sample's two titan storages stand at level 4; the quest wants two at level 5.
+    Building* first = base->getBuildingOfType(Building::btTitanStorage, 0);
+    Building* second = base->getBuildingOfType(Building::btTitanStorage, 1);
+    ASSERT_TRUE(first->setLevel(5));
+    base->onBuildingLevelCompleted(Building::btTitanStorage, 5);
+    EXPECT_EQ(storages.getProgress(), 1);
+    EXPECT_FALSE(storages.isActionCompleted());
+    ASSERT_TRUE(second->setLevel(5));
+    base->onBuildingLevelCompleted(Building::btTitanStorage, 5);
+    EXPECT_EQ(storages.getProgress(), 2);
+    EXPECT_TRUE(storages.isActionCompleted());
+
+    // Corporation wins are counted by the scripts; joining comes from the corporation id.
+    list.onCorpWin();
+    EXPECT_FALSE(list.getQuestByName("t1")->isActionCompleted());
+    list.onCorpWin();
+    EXPECT_TRUE(list.getQuestByName("t1")->isActionCompleted());
+    base->getCorporationInfo().setId("");
+    EXPECT_FALSE(list.getQuestByName("f1")->isActionCompleted());
+    base->getCorporationInfo().setId("CORP-1");
+    EXPECT_TRUE(list.getQuestByName("f1")->isActionCompleted());
+}
+
+TEST_F(QuestsTest, AnArchiveRequestThatFailsCanBeAskedAgain) {
+    QuestList& list = loadQuests();
+    Quest& film = *list.getQuestByName("film");
+    ASSERT_TRUE(film.isDownloadable()) << "downloadable_new holds over downloadable";
+    // No content service runs here: each request fails at once and leaves the archive to a later call.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const std::string log = support::logOf([&] { EXPECT_FALSE(film.isResourcesLoaded()); });
+        EXPECT_NE(log.find("isResourcesLoaded() not loaded."), std::string::npos) << attempt;
+        EXPECT_NE(log.find("onEvent() EVENT_CONTENT_REQUEST_COMPLETE error."), std::string::npos) << attempt;
+        EXPECT_EQ(film.getContentState(), Quest::csNotLoaded) << attempt;
+    }
+    EXPECT_TRUE(list.getQuestByName("gate")->isResourcesLoaded()) << "nothing to download";
+    asserts.take();
+}
+
+TEST(QuestsScriptTest, HelpersWithoutAStarBaseAnswerNeutralValues) {
+    game_export::registerAll();
+    ScriptHandler scripts;
+    EXPECT_EQ(script_run::run("return QuestsHelper:getQuestByName('gate'), QuestsHelper:hasActiveQuest(''), "
+                              "QuestsHelper:claimRewardForQuest('side', 'gate'), QuestsHelper:skipActiveQuest('side')"),
+              "nil,false,false,false");
+    EXPECT_EQ(script_run::run("QuestsHelper:onCorpWin() return QuestsHelper:failedAllIncompleteQuests('main')"),
+              "false");
+    EXPECT_EQ(script_run::methodNames<QuestsHelper>(), script_run::referenceList("QuestsHelper.txt"));
+    EXPECT_EQ(script_run::methodNames<gameAPI::Quest>(), script_run::referenceList("Quest.txt"));
+}
+
+}  // namespace
+}  // namespace star_base_test
