@@ -21,6 +21,7 @@
 #include "tools/test_game_server/offer_answers.h"
 #include "tools/test_game_server/star_base_answers.h"
 #include "tests/support/game_server/game_server.h"
+#include "tests/support/profile_builder/competition_answers.h"
 
 namespace {
 
@@ -119,6 +120,7 @@ int main(int argc, char** argv) {
     for (const char* name : {"player_modules", "upgrade_modules", "unlock_locked_box", "buy_supply_pack_v2"})
         server.setAnswerer(std::string("proto_gs_api/star_base/owner/") + name, &test_game_server::playerModulesAnswer);
     server.setAnswerer("proto_gs_api/star_base/owner/set_name", &test_game_server::setNameAnswer);
+    support::competition_answers::addAnswers(server);
     if (options.count("data")) {
         loadAnswers(server, options["data"]);
     }

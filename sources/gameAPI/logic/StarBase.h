@@ -8,6 +8,7 @@
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/tools/simple_array.h"
 #include "ZEVEngine/native/tools/simple_string.h"
+#include "sources/gameAPI/logic/CorporateWars/CorporateWars.h"
 #include "sources/gameAPI/logic/CorporationInfo/CorporationInfo.h"
 #include "sources/gameAPI/logic/Drones/Drones.h"
 #include "sources/gameAPI/logic/Events/Events.h"
@@ -211,6 +212,7 @@ public:
     AttackInfo& getAttackInfo() { return mAttackInfo; }
     CorporationInfo& getCorporationInfo() { return mCorporationInfo; }
     const CorporationInfo& getCorporationInfo() const { return mCorporationInfo; }
+    CorporateWars& getCorporateWars() { return mCorporateWars; }
     PremiumAdvisor& getPremiumAdvisor() { return mPremiumAdvisor; }
     const PremiumAdvisor& getPremiumAdvisor() const { return mPremiumAdvisor; }
     Shield& getShield() { return mShield; }
@@ -368,6 +370,7 @@ private:
     Inventory mInventory{this};
     MatchLogList mMatchLogList{this};
     Revenge mRevenge{this};
+    CorporateWars mCorporateWars{this};
 };
 
 }  // namespace gameAPI

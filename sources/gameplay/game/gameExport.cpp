@@ -2,6 +2,7 @@
 
 #include "ZEVEngine/native/lua/luaZevEngineExport.h"
 #include "sources/ads/VideoAdsScriptExport.h"
+#include "sources/gameAPI/logic/CorporateWars/CorporateWarsScriptExport.h"
 #include "sources/gameAPI/logic/CorporationInfo/CorporationInfoScriptExport.h"
 #include "sources/gameAPI/logic/Drones/DroneBonusesHelperScriptExport.h"
 #include "sources/gameAPI/logic/MatchLogs/MatchLogScriptExport.h"
@@ -12,6 +13,8 @@
 #include "sources/gameAPI/logic/PlayerInfo/PlayerInfoScriptExport.h"
 #include "sources/gameAPI/logic/PlayerLeague/PlayerLeagueScriptExport.h"
 #include "sources/gameAPI/logic/Ratings/PlayerRankScriptExport.h"
+#include "sources/gameAPI/logic/Ratings/RatingsScriptExport.h"
+#include "sources/gameAPI/logic/Recruiting/RecruitingScriptExport.h"
 #include "sources/gameAPI/logic/Revenge/RevengeHelperScriptExport.h"
 #include "sources/gameAPI/logic/SpecialOffers/SpecialOffersScriptExport.h"
 #include "sources/gameAPI/logic/StarBaseEditor/StarBaseEditorScriptExport.h"
@@ -126,6 +129,7 @@ void registerAll() {
     player_info_export::exportClass();
     player_rank_export::exportRankClass();
     player_rank_export::exportRatingClass();
+    corporate_wars_export::exportClasses();
     inventory_export::registerAll();
     module_export::registerAll();
     locked_box_export::registerAll();
@@ -137,6 +141,8 @@ void registerAll() {
     action_export::registerAll();
     video_request_loader_export::registerAll();
     star_base_editor_export::registerAll();
+    ratings_export::registerAll();
+    recruiting_export::registerAll();
     popup_queue_export::registerAll();
 
     // Sound manager, paths, effects, game sounds and music.

@@ -79,8 +79,10 @@ void CorporationInfo::setId(const char* corporationId) {
         return;
     }
     mCorporationId = SimpleString<128>(corporationId, static_cast<uint32_t>(strnlen(corporationId, 127)));
-    if (mStarbase && mStarbase->getMode() == StarBase::modeOwn)
+    if (mStarbase && mStarbase->getMode() == StarBase::modeOwn) {
         chat::setCustomInfoValue("corpId", mCorporationId.c_str());
+        mStarbase->getCorporateWars().setPlayerCorporationId(mCorporationId.c_str());
+    }
 }
 
 void CorporationInfo::setName(const char* name) {

@@ -2,6 +2,7 @@
 
 #include "ZEVEngine/native/common/localization.h"
 #include "sources/ads/video_ads.h"
+#include "sources/gameAPI/logic/CorporateWars/CorporateWarsScriptExport.h"
 #include "sources/gameAPI/logic/SpecialOffers/SpecialOffersScriptExport.h"
 #include "sources/gameAPI/logic/resources/resources.h"
 #include "sources/tools/lua_support/base_exports/StarBaseHelperRows.h"
@@ -30,6 +31,7 @@ constexpr auto kShield = &StarBase::getShield;
 constexpr auto kDevGroups = &StarBase::getDevAttackGroups;
 
 int32_t getLanguage() { return localization::getLanguage(); }
+gameAPI::CorporateWars* getCorporatWars(StarBase* b) { return &b->getCorporateWars(); }
 
 }  // namespace
 
@@ -228,7 +230,7 @@ void exportClass() {
         {"getCurrentDuelInfo", helperRow<&noRecord>},
         {"getWarGames", helperRow<&noRecord>},
         {"isWarGamesUnlocked", helperRow<&StarBase::isWarGamesUnlocked>},
-        {"getCorporatWars", helperRow<&noRecord>},
+        {"getCorporatWars", helperRow<&getCorporatWars>},
         {"ignorePlayerInChat", helperRow<&ignorePlayerInChat>},
         {"blamePlayerInChat", helperRow<&blamePlayerInChat>},
         {"getNumIgnoredPlayersInChat", helperRow<&StarBase::getIgnoredChatPlayersCount>},
