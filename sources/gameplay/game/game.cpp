@@ -55,7 +55,8 @@ const unsigned char kGameEvents[] = {EVENT_APP_DEACTIVATE,       EVENT_APP_ENTER
                                      EVENT_APP_RESUME_FOREGROUND, EVENT_CHAT_MESSAGE_RECEIVED,
                                      EVENT_PLAYER_SEARCH_RESULT,  EVENT_ATTACK_STATUS_CHANGED,
                                      EVENT_CHAT_CONNECTION_RESULT, EVENT_CHAT_DISCONNECTED,
-                                     EVENT_CHAT_ROOM_HISTORY,     EVENT_ATLAS_LOAD_FAILED};
+                                     EVENT_CHAT_ROOM_HISTORY,     EVENT_ATLAS_LOAD_FAILED,
+                                     EVENT_TOUCH_MAP};
 
 // Waits on queue 9 until the application is active, then starts the game with the loaded base.
 class DeferredGameStartCaller final : public Vary {
@@ -248,6 +249,9 @@ void onEvent(unsigned char event, void* data) {
             break;
         case EVENT_ATTACK_STATUS_CHANGED:
             callLuaProc(nullptr, "onAttackStatusChanged");
+            break;
+        case EVENT_TOUCH_MAP:
+            if (data) input_manager::onTouch(*static_cast<const TouchEvent*>(data));
             break;
         case EVENT_CONTENT_INFO_RECEIVED:
             onContentInfo();

@@ -23,6 +23,7 @@
 #include "sources/gameAPI/logic/Unlocks/UnlocksHelperScriptExport.h"
 #include "sources/gameAPI/logic/advisors/PremiumAdvisorScriptExport.h"
 #include "sources/gameAPI/logic/attack/AttackInfoScriptExport.h"
+#include "sources/gameAPI/logic/attack/AttackListener.h"
 #include "sources/gameAPI/logic/heroes/HeroesHelperScriptExport.h"
 #include "sources/gameAPI/logic/locked_boxes/LockedBoxScriptExport.h"
 #include "sources/gameAPI/logic/locked_boxes/ModulesSupplyPacksShopScriptExport.h"
@@ -43,6 +44,7 @@
 #include "sources/gameplay/game/game.h"
 #include "sources/gameplay/game/game_script_export.h"
 #include "sources/gameplay/map/GameLuaObjectScriptExport.h"
+#include "sources/gameplay/techs_logic/TechScriptExport.h"
 #include "sources/gameplay/towers_logic/TowerScriptExport.h"
 #include "sources/gameplay/update_logic/UpdateLogicScriptExport.h"
 #include "sources/pages/PageScriptExport.h"
@@ -78,8 +80,10 @@ void registerAll() {
     // Map objects and their logics.
     scene_object_export::exportPositionClass();
     update_logic_export::exportUnitClasses();
+    tech_export::exportBaseClass();
     update_logic_export::exportEntityAndBuildingClasses();
     tower_export::exportClasses();
+    tech_export::exportClasses();
     scene_object_export::exportObjectClass({
         {"createDronUpdateLogic", luaMethod<&update_logic_export::createDronUpdateLogic>},
         {"createUnitUpdateLogic", luaMethod<&update_logic_export::createUnitUpdateLogic>},
@@ -92,6 +96,16 @@ void registerAll() {
         {"createRocketLauncherUpdateLogic", luaMethod<&tower_export::createRocketLauncherUpdateLogic>},
         {"createMultiRocketUpdateLogic", luaMethod<&tower_export::createMultiRocketUpdateLogic>},
         {"createAntiAirUpdateLogic", luaMethod<&tower_export::createAntiAirUpdateLogic>},
+        {"createKineticArmorUpdateLogic", luaMethod<&tech_export::createKineticArmorUpdateLogic>},
+        {"createAirStrikeUpdateLogic", luaMethod<&tech_export::createAirStrikeUpdateLogic>},
+        {"createEarthquakeUpdateLogic", luaMethod<&tech_export::createEarthquakeUpdateLogic>},
+        {"createFuryUpdateLogic", luaMethod<&tech_export::createFuryUpdateLogic>},
+        {"createEmpStrikeUpdateLogic", luaMethod<&tech_export::createEmpStrikeUpdateLogic>},
+        {"createNanoHealUpdateLogic", luaMethod<&tech_export::createNanoHealUpdateLogic>},
+        {"createTeleportUpdateLogic", luaMethod<&tech_export::createTeleportUpdateLogic>},
+        {"createEnergyShieldUpdateLogic", luaMethod<&tech_export::createEnergyShieldUpdateLogic>},
+        {"createDurtyBombUpdateLogic", luaMethod<&tech_export::createDurtyBombUpdateLogic>},
+        {"createHackingUpdateLogic", luaMethod<&tech_export::createHackingUpdateLogic>},
     });
     scene_object_export::exportMapFunctions();
 
@@ -118,6 +132,7 @@ void registerAll() {
     corporation_export::exportShopClass();
     tutorial_export::exportHelperClass();
     tutorial_export::exportManagerClass();
+    replay_listener::exportScriptFunctions();
 
     // Online features.
     match_logs_helper_export::exportClass();

@@ -1,35 +1,375 @@
 #include "sources/gameplay/input/input_manager.h"
 
+#include <cmath>
+
+#include "ZEVEngine/native/app/app.h"
+#include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/lua/luaZevCalls.h"
+#include "ZEVEngine/native/math/math_common.h"
+#include "ZEVEngine/native/tools/simple_array.h"
+#include "ZEVEngine/native/tools/zev_time.h"
+#include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/attack/AttackInfo.h"
+#include "sources/gameAPI/profile/profile.h"
+#include "sources/gameplay/border/starbase_border.h"
+#include "sources/gameplay/camera/camerahlx.h"
+#include "sources/gameplay/input/input_notices.h"
+#include "sources/gameplay/map/GameLuaObject.h"
+#include "sources/gameplay/map/map.h"
+
+namespace input_manager::notices {
+
+bool gWrongNotified = false;
+bool gEmptyNotified = false;
+bool gTechEmptyNotified = false;
+bool gTechAiming = false;
+
+void once(bool& flag, const char* notice) {
+    if (!flag) callLuaProc(nullptr, notice);
+    flag = true;
+}
+
+}  // namespace input_manager::notices
+
 namespace {
 
+using namespace input_manager::notices;
+using gameAPI::AttackInfo;
+using gameAPI::StarBase;
+
+constexpr int32_t kMaxHeldCells = 12;
+constexpr double kDoubleTapMs = 200.0;
+// A drag starts after the finger moved more than 39 points from the touch-down point.
+constexpr float kDragThresholdSq = 1521.0f;
+// A technology aim is cancelled by a move of more than 20 points.
+constexpr float kAimToleranceSq = 400.0f;
+constexpr float kHoldDelay = 0.3f;
+constexpr float kRepeatInterval = 0.1f;
+constexpr int32_t kRoboMine = 4;
+constexpr int32_t kLastCell = map::kMapCells - 1;
+constexpr float kPrebuilderLastCell = 74.0f;
+
+GameLuaObject* gSelectedObject = nullptr;
+GameLuaObject* gLastTappedObject = nullptr;
+bool gDragging = false;
+bool gDragConfirmed = false;
+Vec2 gDragOffset(0.0f, 0.0f);
+Vec2 gSavedPosition(0.0f, 0.0f);
+Vec2 gTouchDownPoint(0.0f, 0.0f);
+float gHoldTime = 0.0f;
+SimpleArray<Vec2, kMaxHeldCells> gHeldCells;
+bool gFingerDown = false;
+bool gRobomineShown = false;
+bool gRepeatSpawn = false;
+int32_t gSpawnType = input_manager::kNoSpawn;
+int32_t gTechType = -1;
+Vec2 gTechTouchPoint(0.0f, 0.0f);
+uint64_t gLastTapTicks = 0;
 bool gPrebuilderMode = false;
-bool gBuilderMode = false;
-Vec2 gPrebuilderCell(-1.0f, -1.0f);
+int32_t gBuilderScrollElem = -1;
+Vec2 gBuilderCell(-1.0f, -1.0f);
+
+Vec2 pointOf(const TouchEvent::Point& point) { return Vec2(point.x, point.y); }
+Vec2 toWorld(const TouchEvent::Point& point) { return camerahlx::convertScreenToWorld(pointOf(point)); }
+Vec2 toCell(const Vec2& world) { return map::posToCell(world); }
+
+StarBase* attackBase() {
+    StarBase* base = gameAPI::profile::getStarBase();
+    return base && base->getMode() == StarBase::modeAttack ? base : nullptr;
+}
+
+void setHeldCells(const TouchEvent& touch) {
+    gHeldCells.clear();
+    for (int32_t i = 0; i < touch.numChanged && i < TouchEvent::kMaxPoints; ++i) {
+        if (!gHeldCells.canAdd()) {
+            ZEV_ASSERT(gHeldCells.canAdd());
+            break;
+        }
+        gHeldCells.add(toCell(toWorld(touch.changedPoints[i])));
+    }
+}
+
+// An even cell: v + 0.5 limited from above, then from below, less its remainder modulo 2.
+float evenCell(float v, float upper) {
+    v = std::fmax(std::fmin(v + 0.5f, upper), static_cast<float>(map::kZoneFirst));
+    return v - std::fmod(v, 2.0f);
+}
+
+Vec2 evenCell(const Vec2& cell, float upper) { return Vec2(evenCell(cell.x, upper), evenCell(cell.y, upper)); }
+
+Vec2 clampToMap(const Vec2& cell) {
+    auto limit = [](float v) { return std::fmax(0.0f, std::fmin(v, static_cast<float>(kLastCell))); };
+    return Vec2(limit(cell.x), limit(cell.y));
+}
+
+// The touched cell taken to the nearest whole cell (halves away from zero) within the map.
+Vec2 dropCell(const Vec2& cell) { return clampToMap(Vec2(std::round(cell.x), std::round(cell.y))); }
+
+int32_t attackStatus(StarBase* base) { return base ? base->getAttackInfo().getStatus() : AttackInfo::sInvalid; }
+
+void cancelAim() {
+    gTechAiming = false;
+    callLuaProc("TechnologyHelper", "untouch", Vec2(0.0f, 0.0f), Vec2(-1.0f, -1.0f));
+}
+
+// The map object under the world point whose centre is nearest to it; the first wins a tie.
+GameLuaObject* objectAt(const Vec2& world) {
+    int32_t count = 0;
+    GameLuaObject* const* objects = map::getSceneObjects(count);
+    GameLuaObject* found = nullptr;
+    float best = 0.0f;
+    for (int32_t i = 0; i < count; ++i) {
+        GameLuaObject* object = objects[i];
+        if (!object->getInside(world)) continue;
+        const Vec2 d = map::cellToPos(object->getCenterPosition()) - world;
+        const float distance = d.x * d.x + d.y * d.y;
+        if (!found || distance < best) {
+            found = object;
+            best = distance;
+        }
+    }
+    return found;
+}
+
+void tap(const Vec2& world) {
+    const double sinceLast = zev_time::getElapsedMs(gLastTapTicks, &gLastTapTicks);
+    if (gDragConfirmed) return;
+    GameLuaObject* object = objectAt(world);
+    if (!object) {
+        input_manager::selectObject(nullptr);
+        gLastTappedObject = nullptr;
+        return;
+    }
+    if (object == gLastTappedObject && sinceLast <= kDoubleTapMs && object->askScript("doubleTapped")) {
+        gLastTappedObject = nullptr;
+        return;
+    }
+    const bool selectable = object->askScript("singleTapped");
+    gLastTappedObject = object;
+    if (selectable && attackStatus(gameAPI::profile::getStarBase()) != AttackInfo::sBattle)
+        input_manager::selectObject(object == gSelectedObject ? nullptr : object);
+}
+
+void drop(StarBase* base, const TouchEvent& touch, const Vec2& world) {
+    if (!base || gSpawnType < 0) return;
+    setHeldCells(touch);
+    const Vec2 cell = dropCell(toCell(world));
+    if (gSpawnType == input_manager::kMercenaries) {
+        input_manager::spawnSpecialUnits(cell, input_manager::kArmyMercenaries);
+    } else if (gSpawnType >= input_manager::kHeroBase) {
+        ZEV_LOG_INFO("GET HERO TYPE = %d\n", gSpawnType - input_manager::kHeroBase);
+        input_manager::spawnHero(gSpawnType - input_manager::kHeroBase, cell);
+    } else {
+        input_manager::spawnUnit(gSpawnType, cell, true);
+    }
+}
+
+void endTouch() {
+    gDragging = false;
+    gDragConfirmed = false;
+    gDragOffset = Vec2(0.0f, 0.0f);
+    gFingerDown = false;
+    gHoldTime = 0.0f;
+    if (gRobomineShown) callLuaProc("RobomineTrajectory", "hide");
+    gRobomineShown = false;
+    gRepeatSpawn = false;
+    gTechAiming = false;
+    gPrebuilderMode = false;
+    gBuilderScrollElem = -1;
+    gBuilderCell = Vec2(-1.0f, -1.0f);
+}
+
+void showRobomine(StarBase* base) {
+    if (gHeldCells.size() == 0 || attackStatus(base) != AttackInfo::sBattle) return;
+    Vec2 cell = gHeldCells[0];
+    if (map::isCellOutOfSpace(cell)) map::clampCellToMap(cell);
+    const int32_t places = units::getUnitPlacesCount(kRoboMine, 1);
+    if (input_manager::isDropPermitted(cell, places) && !map::isCellOutOfSpace(cell))
+        callLuaProc("RobomineTrajectory", "showAtCell", cell);
+    else
+        callLuaProc("RobomineTrajectory", "hide");
+}
+
+void repeatDrops() {
+    gRepeatSpawn = true;
+    for (uint32_t i = 0; i < gHeldCells.size(); ++i) {
+        const int32_t dx = math::getRandomInt(-1, 1);
+        const int32_t dy = math::getRandomInt(-1, 1);
+        const Vec2 cell = clampToMap(gHeldCells[i] + Vec2(static_cast<float>(dx), static_cast<float>(dy)));
+        input_manager::spawnUnit(gSpawnType, cell, false);
+    }
+    gHoldTime -= kRepeatInterval;
+}
 
 }  // namespace
 
 namespace input_manager {
 
 void init() {
-    gPrebuilderMode = false;
-    gBuilderMode = false;
-    gPrebuilderCell = Vec2(-1.0f, -1.0f);
+    gSelectedObject = nullptr;
+    gLastTappedObject = nullptr;
+    gSavedPosition = Vec2(0.0f, 0.0f);
+    gTouchDownPoint = Vec2(0.0f, 0.0f);
+    gHeldCells.clear();
+    gSpawnType = kNoSpawn;
+    gTechType = -1;
+    gTechTouchPoint = Vec2(0.0f, 0.0f);
+    gWrongNotified = false;
+    gEmptyNotified = false;
+    gTechEmptyNotified = false;
+    gLastTapTicks = 0;
+    endTouch();
 }
 
 void shutdown() { init(); }
 
-void update(float) {}
+void onTouch(const TouchEvent& touch) {
+    bool cameraTakes = true;
+    if (touch.kind == TouchEvent::kBegan) onTouchDown(touch);
+    if (touch.kind == TouchEvent::kMoved) cameraTakes = onTouchMove(touch);
+    if (touch.kind == TouchEvent::kEnded) onUntouch(touch);
+    if (cameraTakes) camerahlx::onTouch(touch);
+}
 
-void onTouch(void*) {}
+void onTouchDown(const TouchEvent& touch) {
+    if (touch.numChanged < 1) return;
+    const Vec2 world = toWorld(touch.changedPoints[0]);
+    gTouchDownPoint = pointOf(touch.changedPoints[0]);
+    if (gSelectedObject && gSelectedObject->getInside(world) && gSelectedObject->askScript("canDrag")) {
+        gDragOffset = map::cellToPos(gSelectedObject->getPosition()) - world;
+        gDragging = true;
+    }
+    if (!attackBase()) return;
+    setHeldCells(touch);
+    gWrongNotified = false;
+    if (!gFingerDown) {
+        gEmptyNotified = false;
+        gTechEmptyNotified = false;
+    }
+    gFingerDown = true;
+    if (gTechType < 0) return;
+    if (gTechAiming) {
+        cancelAim();
+    } else if (gHeldCells.size() == 1 && touch.numAll == 1) {
+        gTechTouchPoint = gTouchDownPoint;
+        useTech(gTechType, world);
+    }
+}
 
-bool isEditorPrebuilderMode() { return gPrebuilderMode; }
-bool isEditorBuilderMode() { return gBuilderMode; }
+bool onTouchMove(const TouchEvent& touch) {
+    if (touch.numChanged < 1) return true;
+    bool cameraTakes = true;
+    const Vec2 world = toWorld(touch.changedPoints[0]);
+    if (gPrebuilderMode) {
+        gBuilderCell = evenCell(toCell(world + gDragOffset), kPrebuilderLastCell);
+        cameraTakes = false;
+        if (gSelectedObject) gSelectedObject->setPosition(gBuilderCell);
+    }
+    if (gSelectedObject && gDragging) {
+        cameraTakes = false;
+        if (!gDragConfirmed) {
+            const Vec2 d = pointOf(touch.changedPoints[0]) - gTouchDownPoint;
+            gDragConfirmed = d.x * d.x + d.y * d.y > kDragThresholdSq;
+        }
+        if (gDragConfirmed) {
+            const float upper = static_cast<float>(map::kZoneEnd - 1 - gSelectedObject->getSize());
+            gSelectedObject->setPosition(evenCell(toCell(world + gDragOffset), upper));
+            starbase_border::hide();
+        }
+    }
+    if (!attackBase()) return cameraTakes;
+    if (gSpawnType < 0) {
+        if (gTechType < 0 || !gTechAiming) return cameraTakes;
+        gHeldCells.clear();
+        const Vec2 d = pointOf(touch.changedPoints[0]) - gTechTouchPoint;
+        if (d.x * d.x + d.y * d.y > kAimToleranceSq) {
+            cancelAim();
+            return cameraTakes;
+        }
+        setHeldCells(touch);
+        return false;
+    }
+    if (gRepeatSpawn) {
+        setHeldCells(touch);
+        return false;
+    }
+    if (camerahlx::isDragging()) {
+        gFingerDown = false;
+        gHoldTime = 0.0f;
+    }
+    return cameraTakes;
+}
+
+void onUntouch(const TouchEvent& touch) {
+    const bool proxy = gSelectedObject && gSelectedObject->askScript("isProxy");
+    if (touch.numChanged >= 1 && !gPrebuilderMode && !camerahlx::isDragging() && !proxy) {
+        const Vec2 world = toWorld(touch.changedPoints[0]);
+        tap(world);
+        StarBase* base = attackBase();
+        drop(base, touch, world);
+        if (base && gTechType >= 0 && gTechAiming) {
+            setHeldCells(touch);
+            callLuaProc("TechnologyHelper", "untouch", world, toCell(world));
+        }
+    }
+    endTouch();
+}
+
+void update(float seconds) {
+    StarBase* base = attackBase();
+    if (!base || !gFingerDown) return;
+    gHoldTime += seconds;
+    if (gHoldTime <= kHoldDelay || gSpawnType < 0 || gSpawnType > 99) return;
+    if (!hasUnitsLeft(gSpawnType)) return;
+    if (gSpawnType != kRoboMine) {
+        repeatDrops();
+    } else if (!gRobomineShown) {
+        gRepeatSpawn = true;
+        gRobomineShown = true;
+    } else {
+        showRobomine(base);
+    }
+}
+
+void selectObject(GameLuaObject* object) {
+    if (GameLuaObject* old = gSelectedObject) {
+        if (old->askScript("canDrag") && old->getPosition() != gSavedPosition && !old->askScript("canEstablishHere")) {
+            old->setPosition(gSavedPosition);
+            starbase_border::show();
+        }
+        StarBase* base = gameAPI::profile::getStarBase();
+        const int32_t mode = base ? base->getMode() : -1;
+        if (mode == StarBase::modeOwn || mode == StarBase::modeDeveloper || mode == StarBase::modeEditor)
+            old->callScript("establishHere");
+        old->setSelected(false);
+    }
+    gSelectedObject = object;
+    if (!object) return;
+    gSavedPosition = object->getPosition();
+    object->setSelected(true);
+}
+
+GameLuaObject* getSelectedObject() { return gSelectedObject; }
+
+void onObjectRemoved(GameLuaObject* object) {
+    if (object == gSelectedObject) gSelectedObject = nullptr;
+    if (object == gLastTappedObject) gLastTappedObject = nullptr;
+}
+
+bool isPrebuilderMode() { return gPrebuilderMode; }
+void setPrebuilderMode() { gPrebuilderMode = true; }
+bool isBuilderMode() { return gPrebuilderMode && gBuilderScrollElem != -1; }
+void selectScrollElem(int32_t elem) { gBuilderScrollElem = elem; }
+Vec2 getBuilderCell() { return gBuilderCell; }
 
 void setEditorPrebuilder(bool on, const Vec2& cell) {
     gPrebuilderMode = on;
-    gPrebuilderCell = on ? cell : Vec2(-1.0f, -1.0f);
+    gBuilderCell = on ? cell : Vec2(-1.0f, -1.0f);
 }
 
-Vec2 editorGetBuildingCell() { return gPrebuilderCell; }
+int32_t getSpawnType() { return gSpawnType; }
+void setSpawnType(int32_t type) { gSpawnType = type; }
+void setTechType(int32_t type) { gTechType = type; }
 
 }  // namespace input_manager

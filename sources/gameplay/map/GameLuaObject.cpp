@@ -9,6 +9,7 @@
 #include "ZEVEngine/native/lua/luaZevPrivate.h"
 #include "ZEVEngine/native/game/GameSprite/GameSpriteScriptExport.h"
 #include "sources/gameplay/UnitPath.h"
+#include "sources/gameplay/input/input_manager.h"
 #include "sources/gameplay/map/GameLuaObjectScriptExport.h"
 #include "sources/gameplay/map/map.h"
 #include "sources/gameplay/pathfinder/pathFinder.h"
@@ -50,6 +51,7 @@ GameLuaObject::~GameLuaObject() {
     pathFinder::forgetObject(this);
     UnitPath::forgetObject(this);
     UnitUpdateLogic::forgetObject(this);
+    input_manager::onObjectRemoved(this);
     callLuaObjProc(mLuaRef, "destroy");
     mLogic.reset();
     mRetiredLogics.clear();

@@ -26,8 +26,8 @@ const char* const kPublishPath = "/proto_gs_api/star_base/editor/publish";
 
 // The cell the editor builds around: the pre-builder's cell, else the even cell under the screen centre.
 Vec2 targetCell() {
-    if (input_manager::isEditorPrebuilderMode()) {
-        const Vec2 cell = input_manager::editorGetBuildingCell();
+    if (input_manager::isPrebuilderMode()) {
+        const Vec2 cell = input_manager::getBuilderCell();
         ZEV_ASSERT(cell.x != -1);
         ZEV_ASSERT(cell.y != -1);
         return cell;

@@ -19,6 +19,7 @@
 #include "sources/gameAPI/protocol/proto/profile_data.pb.h"
 #include "sources/gameAPI/protocol/proto/pvp_match.pb.h"
 #include "sources/gameplay/game/GameAPIEventHandler.h"
+#include "sources/gameplay/update_logic/life_guard.h"
 #include "sources/gameplay/game/game.h"
 #include "sources/root/game_events.h"
 
@@ -274,10 +275,14 @@ bool AttackInfo::finishBattle(const char* reason) {
     } else {
         mAttackLog.finishRecording();
     }
+    // The scripts hear the status and the timer; a handler may release the base that holds this record.
+    LifeGuard base(*mStarBase);
     setStatus(sFinishing);
+    if (!base.alive()) return true;
     const int32_t battleTime = configSeconds("battle_time");
     mBattleTime = std::clamp(battleTime - static_cast<int32_t>(mTimer), 0, std::max(battleTime, 0));
     setTimer(0);
+    if (!base.alive()) return true;
     if (isLiveAttack()) {
         const std::string stats = callLuaFunc<std::string>(nullptr, "getBattleAnalyticsString");
         const std::string alive = callLuaFunc<std::string>(nullptr, "getBattleAliveUnitsString");

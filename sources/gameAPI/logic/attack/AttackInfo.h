@@ -103,6 +103,8 @@ public:
     // The countdown in whole seconds.
     int32_t getDisplayRemainedTime() const { return static_cast<int32_t>(mTimer); }
     float getTimer() const { return mTimer; }
+    // The countdown; a negative time counts as 0 for the log and the scripts, who hear each new whole second.
+    void setTimer(float seconds);
     int32_t getBattleTime() const { return mBattleTime; }
     int32_t getHQLevel() const { return mAttackerHQLevel; }
     bool canSearchOther() const { return mCanSearchOther; }
@@ -191,7 +193,6 @@ private:
     bool loadRecord(const game_logic::profile_data::AttackModeData& data);
     bool loadArmy(int32_t army, const google::protobuf::RepeatedPtrField<game_logic::units::UnitAttack>& units);
     void chooseStarport();
-    void setTimer(float seconds);
     void countDestroyed(const Building* building);
     void checkStartPair();
     UnitGroup* unitGroup(int32_t army, int32_t group);

@@ -40,6 +40,7 @@ bool AttackLog::processReplay() {
         ZEV_ASSERT(mMode == modePlayer && mStatus == sPlaying);
         return false;
     }
+    bool ended = false;
     while (mLogTime >= mNextActionTime && !mActionBuffer.isEnd()) {
         uint8_t action = 0;
         get(action);
@@ -48,13 +49,21 @@ bool AttackLog::processReplay() {
             ZEV_ASSERT(!"Unknown log action!");
             break;
         }
+        // After the end only the time and the validation records are read.
+        if (ended && action != laTimeMs && action != laTime60s && action != laValidation) break;
+        if (action == laEnd) {
+            ended = true;
+            continue;
+        }
         // A record cut short by the end of the buffer ends the stream.
         if (!playAction(action)) mActionBuffer.setPosition(mActionBuffer.getSize());
     }
-    if (mActionBuffer.isEnd() && mStatus == sPlaying) {
+    if (!ended && mActionBuffer.isEnd() && mStatus == sPlaying) {
         ZEV_ASSERT(!"Unexpected end of replay stream!");
-        if (mListener) mListener->replayEnd();
+        ended = true;
     }
+    // The end comes last: finishing the battle may release the star base that owns this log.
+    if (ended && mListener) mListener->replayEnd();
     return true;
 }
 
@@ -141,9 +150,6 @@ bool AttackLog::playAction(uint8_t action) {
             if (l) l->towerTarget(tower, target, isUnit != 0);
             return true;
         }
-        case laEnd:
-            if (l) l->replayEnd();
-            return true;
         case laUnitShield: {
             int16_t uid = 0;
             uint8_t flag = 0;

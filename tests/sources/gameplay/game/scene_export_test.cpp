@@ -48,7 +48,12 @@ TEST(SceneExportTest, TheSceneNamesComeInTheirOrder) {
                                              "createTimedEventsUpdater", "createGatlingUpdateLogic",
                                              "createPlasmaUpdateLogic", "createTeslaUpdateLogic",
                                              "createRocketLauncherUpdateLogic", "createMultiRocketUpdateLogic",
-                                             "createAntiAirUpdateLogic", "__gc"};
+                                             "createAntiAirUpdateLogic", "createKineticArmorUpdateLogic",
+                                             "createAirStrikeUpdateLogic", "createEarthquakeUpdateLogic",
+                                             "createFuryUpdateLogic", "createEmpStrikeUpdateLogic",
+                                             "createNanoHealUpdateLogic", "createTeleportUpdateLogic",
+                                             "createEnergyShieldUpdateLogic", "createDurtyBombUpdateLogic",
+                                             "createHackingUpdateLogic", "__gc"};
     EXPECT_EQ(methodsOf(luaClassExport<GameLuaObject>()), object);
     const std::vector<std::string> path = {
         "getPosition",      "gotoPos",          "setIsAfterBattle",      "gotoTarget",        "getAngle",

@@ -1,0 +1,244 @@
+#include "sources/gameAPI/logic/attack/AttackListener.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/lua/luaZevCalls.h"
+#include "ZEVEngine/native/lua/luaZevExport.h"
+#include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/attack/AttackInfo.h"
+#include "sources/gameAPI/profile/profile.h"
+#include "sources/gameplay/techs_logic/TechUpdateLogic.h"
+#include "sources/gameplay/towers_logic/TowerLogicBase.h"
+#include "sources/gameplay/update_logic/BuildingUpdateLogic.h"
+#include "sources/gameplay/update_logic/HeroUpdateLogic.h"
+#include "sources/gameplay/update_logic/UnitUpdateLogic.h"
+
+namespace {
+
+std::unique_ptr<gameAPI::AttackListener> gListener;
+// A listener shut down inside one of its own operations waits here for the operation's end.
+std::unique_ptr<gameAPI::AttackListener> gRetired;
+int32_t gDepth = 0;
+
+// Marks a running operation; the outermost one frees a retired listener when it ends.
+class Operation {
+public:
+    Operation() { ++gDepth; }
+    ~Operation() {
+        if (--gDepth == 0) gRetired.reset();
+    }
+    Operation(const Operation&) = delete;
+    Operation& operator=(const Operation&) = delete;
+};
+
+gameAPI::AttackInfo* attackInfo() {
+    gameAPI::StarBase* base = gameAPI::profile::getStarBase();
+    return base ? &base->getAttackInfo() : nullptr;
+}
+
+// The logic with the UID, or null with the assertion named for its kind.
+template <class Logic>
+Logic* found(Logic* logic, const char* kind) {
+    if (!logic) __zev_assert(__FILE__, __LINE__, kind);
+    return logic;
+}
+
+UnitUpdateLogic* unitOf(int32_t uid) { return found(UnitUpdateLogic::findByUID(uid), "unit"); }
+HeroUpdateLogic* heroOf(int32_t uid) { return found(HeroUpdateLogic::findByUID(uid), "hero"); }
+towers_logic::TowerLogicBase* towerOf(int32_t uid) { return found(towers_logic::TowerLogicBase::findByUID(uid), "tower"); }
+
+void spawnFromGroup(int32_t groupKind, int32_t group, int32_t x, int32_t y) {
+    gameAPI::AttackInfo* attack = attackInfo();
+    const gameAPI::AttackInfo::UnitGroup* unitGroup = attack ? attack->getUnitGroup(groupKind, group) : nullptr;
+    const int32_t type = unitGroup ? unitGroup->type : gameAPI::AttackInfo::kNoType;
+    callLuaProc(nullptr, "spawnUnit", type, Vec2(static_cast<float>(x), static_cast<float>(y)), true);
+}
+
+// The technology effects a unit shows: kinetic armor, fury, nano heal and energy shield.
+int32_t shownTechType(int32_t byteValue) {
+    switch (byteValue) {
+        case 1: return techs::ttKineticArmor;
+        case 3: return techs::ttFury;
+        case 5: return techs::ttNanoHeal;
+        case 7: return techs::ttEnergyShield;
+        default: return -1;
+    }
+}
+
+}  // namespace
+
+namespace gameAPI {
+
+void AttackListener::spawnUnit(int32_t group, int32_t x, int32_t y) {
+    Operation operation;
+    spawnFromGroup(0, group, x, y);
+}
+
+void AttackListener::spawnReinforcements(int32_t group, int32_t x, int32_t y) {
+    Operation operation;
+    spawnFromGroup(1, group, x, y);
+}
+
+void AttackListener::spawnMercs(int32_t group, int32_t x, int32_t y) {
+    Operation operation;
+    callLuaProc(nullptr, "spawnSpecialUnit", 2, group, Vec2(static_cast<float>(x), static_cast<float>(y)));
+}
+
+void AttackListener::spawnDailyUnits(int32_t group, int32_t x, int32_t y) {
+    Operation operation;
+    spawnFromGroup(3, group, x, y);
+}
+
+void AttackListener::hitUnit(int32_t uid, int32_t value) {
+    Operation operation;
+    if (UnitUpdateLogic* unit = unitOf(uid)) unit->replayReceiveDamage(value);
+}
+
+void AttackListener::unitAttack(int32_t uid) {
+    Operation operation;
+    if (UnitUpdateLogic* unit = unitOf(uid)) unit->replayAttackTarget();
+}
+
+void AttackListener::unitMove(int32_t uid, const Vec2& position, const AttackLog::PathPoint* points, int32_t count,
+                              float angle) {
+    Operation operation;
+    static_assert(sizeof(AttackLog::PathPoint) == 2 * sizeof(int8_t));
+    if (UnitUpdateLogic* unit = unitOf(uid))
+        unit->replayNewDestination(position, reinterpret_cast<const int8_t*>(points), count, angle);
+}
+
+void AttackListener::unitTarget(int32_t uid, int32_t targetKind, int32_t targetUID) {
+    Operation operation;
+    if (UnitUpdateLogic* unit = unitOf(uid)) unit->replaySetTarget(targetUID, targetKind != 0);
+}
+
+void AttackListener::setUnitShield(int32_t uid, bool on) {
+    Operation operation;
+    if (UnitUpdateLogic* unit = unitOf(uid)) unit->replaySetShield(on);
+}
+
+void AttackListener::spawnHero(int32_t heroType, int32_t x, int32_t y) {
+    Operation operation;
+    AttackInfo* attack = attackInfo();
+    const int32_t level = std::max(attack ? attack->getHeroLevelByType(heroType) : 0, 1);
+    callLuaProc(nullptr, "spawnHero", heroType, level, Vec2(static_cast<float>(x), static_cast<float>(y)));
+}
+
+void AttackListener::hitHero(int32_t uid, int32_t healthPercent) {
+    Operation operation;
+    if (HeroUpdateLogic* hero = heroOf(uid)) hero->replaySetHealthPercent(healthPercent);
+}
+
+void AttackListener::heroAbility(int32_t uid, int32_t ability, float firstStart, float duration, float reload) {
+    Operation operation;
+    if (HeroUpdateLogic* hero = heroOf(uid))
+        hero->replayAbility(static_cast<uint32_t>(ability), firstStart, duration, reload);
+}
+
+void AttackListener::heroEvent(int32_t uid) {
+    Operation operation;
+    heroOf(uid);
+}
+
+void AttackListener::hitBuilding(int32_t uid, int32_t value) {
+    Operation operation;
+    callLuaProc(nullptr, "replay_inflictDamageToBuildingByUID", uid, value);
+}
+
+void AttackListener::towerTarget(int32_t towerUID, int32_t targetUID, bool targetIsUnit) {
+    Operation operation;
+    towers_logic::TowerLogicBase* tower = towerOf(towerUID);
+    if (!tower) return;
+    if (targetIsUnit) {
+        UnitUpdateLogic* unit = UnitUpdateLogic::isValidUID(targetUID) ? UnitUpdateLogic::findByUID(targetUID) : nullptr;
+        tower->getTarget().setUnit(found(unit, "unit"));
+    } else {
+        BuildingUpdateLogic* building = targetUID >= 0 ? BuildingUpdateLogic::findByBuildingUID(targetUID) : nullptr;
+        tower->getTarget().setBuilding(found(building, "building"));
+    }
+}
+
+void AttackListener::towerShot(int32_t towerUID) {
+    Operation operation;
+    towers_logic::TowerLogicBase* tower = towerOf(towerUID);
+    // A shot needs the target the log gave before; a tower without one has nothing to fire at.
+    if (tower && tower->getTarget().hasTarget()) tower->shootNow();
+}
+
+void AttackListener::setBattleTime(float seconds) {
+    Operation operation;
+    if (AttackInfo* attack = attackInfo()) attack->setTimer(seconds);
+}
+
+void AttackListener::startTech(int32_t groupKind, int32_t group, const Vec2& position) {
+    Operation operation;
+    AttackInfo* attack = attackInfo();
+    const AttackInfo::TechGroup* techGroup = attack ? attack->getTechGroup(groupKind, group) : nullptr;
+    callLuaProc(nullptr, "startTech", techGroup ? techGroup->type : AttackInfo::kNoType, position);
+}
+
+void AttackListener::techAction(int32_t byteValue, int32_t shortValue, bool flag) {
+    Operation operation;
+    callLuaProc(nullptr, "techAction", byteValue, shortValue, flag);
+    const int32_t techType = shownTechType(byteValue);
+    if (techType < 0) return;
+    if (UnitUpdateLogic* unit = UnitUpdateLogic::findByUID(shortValue)) unit->replayTechEffect(techType, flag);
+}
+
+void AttackListener::techUpdateBuff(int32_t a, int32_t b, int32_t c) {
+    Operation operation;
+    callLuaProc(nullptr, "techUpdateBuff", a, b, c);
+}
+
+void AttackListener::techFinish(int32_t uid) {
+    Operation operation;
+    callLuaProc(nullptr, "techFinish", uid);
+    if (TechUpdateLogic* tech = TechUpdateLogic::findByUID(uid)) tech->forceEnd();
+}
+
+void AttackListener::replayEnd() {
+    Operation operation;
+    if (AttackInfo* attack = attackInfo()) attack->finishBattle("");
+    replay_listener::shutdown();
+}
+
+}  // namespace gameAPI
+
+namespace replay_listener {
+
+void setup() {
+    gameAPI::StarBase* base = gameAPI::profile::getStarBase();
+    if (!base) {
+        ZEV_LOG_ERROR("setupReplayListener: no star base\n");
+        return;
+    }
+    shutdown();
+    gListener = std::make_unique<gameAPI::AttackListener>();
+    base->getAttackInfo().getAttackLog().setReplayListener(gListener.get());
+    towers_logic::TowerLogicBase::setReplay(true);
+}
+
+void shutdown() {
+    if (!gListener) return;
+    gameAPI::StarBase* base = gameAPI::profile::getStarBase();
+    if (base && base->getAttackInfo().getAttackLog().getMode() == gameAPI::AttackLog::modePlayer)
+        base->getAttackInfo().getAttackLog().setReplayListener(nullptr);
+    if (gDepth > 0)
+        gRetired = std::move(gListener);
+    else
+        gListener.reset();
+    towers_logic::TowerLogicBase::setReplay(false);
+}
+
+gameAPI::AttackListener* get() { return gListener.get(); }
+
+void exportScriptFunctions() {
+    luaExportFunctions({
+        {"setupReplayListener", luaFunction<&setup>},
+        {"shutdownReplayListener", luaFunction<&shutdown>},
+    });
+}
+
+}  // namespace replay_listener

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+
+class GameSound;
+
+// A looped sound that the running technologies of one kind share: the first user starts it, the last one to
+// leave stops it and plays it once more fading out over 0.4 s.
+class SharedLoopSound {
+public:
+    explicit SharedLoopSound(const char* templateName) : mTemplate(templateName) {}
+
+    void acquire();
+    void release();
+    int32_t getUsers() const { return mUsers; }
+    GameSound* getSound() const { return mSound; }
+
+private:
+    const char* mTemplate;
+    int32_t mUsers = 0;
+    GameSound* mSound = nullptr;
+};
