@@ -23,6 +23,7 @@
 #include "tools/test_game_server/reward_answers.h"
 #include "tools/test_game_server/star_base_answers.h"
 #include "tests/support/game_server/game_server.h"
+#include "tests/support/profile_builder/competition_answers.h"
 
 namespace {
 
@@ -125,6 +126,7 @@ int main(int argc, char** argv) {
     server.setAnswerer("proto_gs_api/star_base/owner/set_name", &test_game_server::setNameAnswer);
     server.setAnswerer("proto_gs_api/star_base/owner/update_missions", &test_game_server::missionsAnswer);
     server.setAnswerer("proto_gs_api/star_base/owner/update_daily_rewards", &test_game_server::dailyRewardsAnswer);
+    support::competition_answers::addAnswers(server);
     if (options.count("data")) {
         loadAnswers(server, options["data"]);
     }

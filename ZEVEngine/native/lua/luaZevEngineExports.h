@@ -33,6 +33,8 @@ void endLoan(const ScriptElem& root);
 // Takes a tree the scripts made or loaded away from them, given its root: the caller owns it from then on and
 // the scripts' handles into it answer as invalid. Null for anything else (a child, a lent tree, a gone tree).
 plist::Element* adoptTree(const ScriptElem& root);
+// The element a script handle stands for; invalid once its tree is gone.
+plist::Elem resolveElem(const ScriptElem& elem);
 
 void exportPlist();
 void exportFiles();

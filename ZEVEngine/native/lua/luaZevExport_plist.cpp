@@ -154,6 +154,8 @@ plist::Element* adoptTree(const ScriptElem& root) {
     return root.elem;
 }
 
+plist::Elem resolveElem(const ScriptElem& elem) { return resolve(elem); }
+
 void exportPlist() {
     luaExportConstants("plist", {{"tBool", plist::tBool},
                                  {"tInt", plist::tInt},

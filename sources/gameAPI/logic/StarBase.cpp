@@ -8,6 +8,7 @@
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/tools/zev_time.h"
+#include "sources/gameAPI/logic/Recruiting/Recruiting.h"
 #include "sources/gameAPI/logic/buildings/civil/CivilBuildings.h"
 #include "sources/gameAPI/logic/config_reader.h"
 #include "sources/gameAPI/logic/Unlocks/Unlocks.h"
@@ -98,6 +99,7 @@ void StarBase::construct(game_logic::profile_data::ProfileData& info) {
         mPremiumAdvisor.load(info.advisers().premium_adviser());
     mMissionsForMultiplayer = static_cast<int32_t>(info.num_missions_need_to_complete_for_multiplayer());
     if (info.has_corporation_info()) mCorporationInfo.load(info.corporation_info());
+    mCorporateWars.load(info);
 
     if (mMode == modeEditor) loadEditor(info);
     loadHeroesAndModules(info);
@@ -138,6 +140,7 @@ void StarBase::construct(game_logic::profile_data::ProfileData& info) {
             mMissions.loadFromProfile(info);
         if (!mTutorial.isActive() && !getCurrentUnlocks().isStateLocked(Unlocks::DAILY_REWARDS))
             mDailyRewards.loadFromProfile(info);
+        recruiting::load(*this, info);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "ZEVEngine/native/tools/simple_array.h"
 #include "ZEVEngine/native/tools/simple_string.h"
 #include "sources/gameAPI/logic/Achievements/Achievements.h"
+#include "sources/gameAPI/logic/CorporateWars/CorporateWars.h"
 #include "sources/gameAPI/logic/CorporationInfo/CorporationInfo.h"
 #include "sources/gameAPI/logic/DailyRewards/DailyRewards.h"
 #include "sources/gameAPI/logic/Drones/Drones.h"
@@ -225,6 +226,7 @@ public:
     DuelInfo& getCurrentDuelInfo() {
         return (mMode == modeAttack ? mAttackInfo.getPlayerInfo() : mPlayerInfo).getDuelInfo();
     }
+    CorporateWars& getCorporateWars() { return mCorporateWars; }
     PremiumAdvisor& getPremiumAdvisor() { return mPremiumAdvisor; }
     const PremiumAdvisor& getPremiumAdvisor() const { return mPremiumAdvisor; }
     Shield& getShield() { return mShield; }
@@ -393,6 +395,7 @@ private:
     Missions mMissions{this};
     DailyRewards mDailyRewards{this};
     QuestList mQuestList{this};
+    CorporateWars mCorporateWars{this};
 };
 
 }  // namespace gameAPI

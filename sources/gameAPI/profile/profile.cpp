@@ -13,6 +13,8 @@
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/core/plist.h"
 #include "ZEVEngine/native/core/prerequisites.h"
+#include "sources/gameAPI/logic/Ratings/Ratings.h"
+#include "sources/gameAPI/logic/Recruiting/Recruiting.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/profile/local_profile.h"
 #include "sources/gameAPI/profile/request_args.h"
@@ -200,11 +202,15 @@ void init() {
     protocol::init();
     accMigration::subscribe();
     coupons::init();
+    recruiting::init();
+    ratings::init();
     gInited = true;
 }
 
 void shutdown() {
     if (!gInited) return;
+    ratings::shutdown();
+    recruiting::shutdown();
     coupons::shutdown();
     accMigration::unsubscribe();
     protocol::shutdown();

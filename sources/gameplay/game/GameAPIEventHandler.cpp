@@ -1,9 +1,6 @@
 #include "sources/gameplay/game/GameAPIEventHandler.h"
 
-#include <lua.hpp>
-
-#include <new>
-
+#include "ZEVEngine/native/lua/luaZevEngineExports.h"
 #include "ZEVEngine/native/lua/luaZevPrivate.h"
 #include "sources/gameAPI/logic/buildings/Building.h"
 #include "sources/gameplay/game/game.h"
@@ -29,19 +26,11 @@ bool GameAPIEventHandler::onDecorationCreated(const BaseMapObject& decoration) {
 
 void GameAPIEventHandler::onDecorationSold(uint32_t uid) { callLuaObjProc(mLuaRef, "onDecorationSold", uid); }
 
-// The element goes as a value userdata of the class "Elem".
+// The answer's tree is lent to the scripts for the call only.
 void GameAPIEventHandler::onWarRatingLoaded(plist::Elem rating) {
-    lua_State* L = luaZev::getLuaState();
-    if (!L) return;
-    const int top = lua_gettop(L);
-    luaZevDetail::pushRefCall(L, mLuaRef, "onWarRatingLoaded");
-    void* memory = lua_newuserdata(L, sizeof(LuaValueTypeContainer<plist::Elem>));
-    new (memory) LuaValueTypeContainer<plist::Elem>(rating);
-    lua_getfield(L, LUA_REGISTRYINDEX, "luaL_Elem");
-    lua_setmetatable(L, -2);
-    if (callLuaProtected(L, 3, 0) != 0)
-        luaZevDetail::logCallFailure(L, elError, "callLuaObjProc", "%s\n", nullptr);
-    lua_settop(L, top);
+    const ScriptElem lent = engine_export::lendTree(rating.get());
+    callLuaObjProc(mLuaRef, "onWarRatingLoaded", lent);
+    engine_export::endLoan(lent);
 }
 
 void GameAPIEventHandler::onUpgradeComplete(uint32_t uid) { callLuaObjProc(mLuaRef, "onUpgradeComplete", uid); }

@@ -436,6 +436,8 @@ void shutdown() {
 
 bool isInited() { return gInited; }
 
+void testing::setInited(bool inited) { gInited = inited; }
+
 void setGameSpeed(float speed) {
     for (int32_t queue = kFirstGameQueue; queue <= kLastGameQueue; ++queue) vary::setQueueSpeed(queue, speed);
 }

@@ -47,4 +47,9 @@ bool takeAttackAfterContentDownload();
 // Event 143 calls the script function "luaOnGotDownloadContentSize" with the size while enabled.
 void setDownloadSizeCallbackEnabled(bool enabled);
 
+namespace testing {
+// Marks the game as set up (or not) without running its set-up, for parts that act only in a running game.
+void setInited(bool inited);
+}  // namespace testing
+
 }  // namespace game

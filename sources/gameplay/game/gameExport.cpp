@@ -3,6 +3,7 @@
 #include "ZEVEngine/native/lua/luaZevEngineExport.h"
 #include "sources/ads/VideoAdsScriptExport.h"
 #include "sources/gameAPI/logic/Achievements/AchievementsScriptExport.h"
+#include "sources/gameAPI/logic/CorporateWars/CorporateWarsScriptExport.h"
 #include "sources/gameAPI/logic/CorporationInfo/CorporationInfoScriptExport.h"
 #include "sources/gameAPI/logic/DailyRewards/DailyRewardsScriptExport.h"
 #include "sources/gameAPI/logic/Duel/DuelScriptExport.h"
@@ -19,6 +20,8 @@
 #include "sources/gameAPI/logic/PlayerRewards/PlayerRewardsScriptExport.h"
 #include "sources/gameAPI/logic/Quests/QuestsScriptExport.h"
 #include "sources/gameAPI/logic/Ratings/PlayerRankScriptExport.h"
+#include "sources/gameAPI/logic/Ratings/RatingsScriptExport.h"
+#include "sources/gameAPI/logic/Recruiting/RecruitingScriptExport.h"
 #include "sources/gameAPI/logic/Revenge/RevengeHelperScriptExport.h"
 #include "sources/gameAPI/logic/SpecialOffers/SpecialOffersScriptExport.h"
 #include "sources/gameAPI/logic/StarBaseEditor/StarBaseEditorScriptExport.h"
@@ -158,6 +161,7 @@ void registerAll() {
     duel_export::exportInfoClass();
     war_games_export::exportClass();
     war_games_export::exportAttackInfoClass();
+    corporate_wars_export::exportClasses();
     inventory_export::registerAll();
     module_export::registerAll();
     locked_box_export::registerAll();
@@ -170,6 +174,8 @@ void registerAll() {
     action_export::registerAll();
     video_request_loader_export::registerAll();
     star_base_editor_export::registerAll();
+    ratings_export::registerAll();
+    recruiting_export::registerAll();
     popup_queue_export::registerAll();
     tutorial_export::exportModuleHelperClass();
 

@@ -79,10 +79,11 @@ void CorporationInfo::setId(const char* corporationId) {
         return;
     }
     mCorporationId = SimpleString<128>(corporationId, static_cast<uint32_t>(strnlen(corporationId, 127)));
-    if (mStarbase && mStarbase->getMode() == StarBase::modeOwn)
+    if (mStarbase && mStarbase->getMode() == StarBase::modeOwn) {
+        mStarbase->getCorporateWars().setPlayerCorporationId(mCorporationId.c_str());
         chat::setCustomInfoValue("corpId", mCorporationId.c_str());
-    if (mStarbase && mStarbase->getMode() == StarBase::modeOwn && !mCorporationId.empty())
-        mStarbase->getQuestList().onJoinCorporation();
+        if (!mCorporationId.empty()) mStarbase->getQuestList().onJoinCorporation();
+    }
 }
 
 void CorporationInfo::setName(const char* name) {

@@ -6,6 +6,9 @@
 namespace game_logic::ratings {
 class PlayerRating;
 }
+namespace plist {
+class Elem;
+}
 
 // A player's military rank in the rating, the gold name, the medals and the rating introduction's flags.
 class PlayerRank {
@@ -37,6 +40,10 @@ public:
     // Fills the record; the logged-in player's record also sets the chat's "goldName" entry.
     bool load(const game_logic::ratings::PlayerRating* rating, bool loggedInPlayer);
     bool fillFromRating(const game_logic::ratings::PlayerRating* rating);
+    // Rank, gold name and medals only (rows of other players, whose introduction flags mean nothing).
+    void loadRating(const game_logic::ratings::PlayerRating& rating);
+    // Writes "currentRank", "isGold" and "medals" into the dictionary.
+    void save(plist::Elem dict) const;
 
     int32_t currentRank() const { return mRank; }
     int32_t currentMedals() const { return mMedals; }

@@ -3,6 +3,7 @@
 #include "ZEVEngine/native/common/localization.h"
 #include "sources/ads/video_ads.h"
 #include "sources/gameAPI/logic/Duel/DuelScriptExport.h"
+#include "sources/gameAPI/logic/CorporateWars/CorporateWarsScriptExport.h"
 #include "sources/gameAPI/logic/SpecialOffers/SpecialOffersScriptExport.h"
 #include "sources/gameAPI/logic/WarGames/WarGamesScriptExport.h"
 #include "sources/gameAPI/logic/resources/resources.h"
@@ -34,6 +35,7 @@ constexpr auto kDevGroups = &StarBase::getDevAttackGroups;
 int32_t getLanguage() { return localization::getLanguage(); }
 gameAPI::DuelInfo* getCurrentDuelInfo(StarBase* b) { return &b->getCurrentDuelInfo(); }
 gameAPI::WarGames* getWarGames(StarBase* b) { return &b->getWarGames(); }
+gameAPI::CorporateWars* getCorporatWars(StarBase* b) { return &b->getCorporateWars(); }
 
 }  // namespace
 
@@ -232,7 +234,7 @@ void exportClass() {
         {"getCurrentDuelInfo", helperRow<&getCurrentDuelInfo>},
         {"getWarGames", helperRow<&getWarGames>},
         {"isWarGamesUnlocked", helperRow<&StarBase::isWarGamesUnlocked>},
-        {"getCorporatWars", helperRow<&noRecord>},
+        {"getCorporatWars", helperRow<&getCorporatWars>},
         {"ignorePlayerInChat", helperRow<&ignorePlayerInChat>},
         {"blamePlayerInChat", helperRow<&blamePlayerInChat>},
         {"getNumIgnoredPlayersInChat", helperRow<&StarBase::getIgnoredChatPlayersCount>},
