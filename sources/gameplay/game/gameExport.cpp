@@ -207,6 +207,7 @@ void registerAll() {
     services_export::registerAll();
     offer_for_advisor_export::exportAll();
     video_ads_export::registerAll();
+    player_rewards_export::exportConstants();
     input_manager::exportScriptFunctions();
     texture_mode_export::exportFunctions();
 }
