@@ -275,7 +275,7 @@ TEST_F(PlayerInfoTest, ARecordWithoutAStarBaseAnswersNeutrallyAndChangesNothing)
     EXPECT_EQ(run(&copy, "return player:receiveCrystalsForCorporationJoin()"), "0");
     EXPECT_EQ(run(&copy, "return player:setPlayerName('New', false)"), "false");
     EXPECT_EQ(asserts.take(), Strings{"can && playerName && *playerName"});
-    EXPECT_EQ(run(&copy, "return player:getDuelInfo()"), "nil");
+    EXPECT_EQ(run(&copy, "local d = player:getDuelInfo() return d:getTotalWins() .. d:getDuelHistoryNum()"), "00");
     EXPECT_EQ(run(&copy, "return player:getLeague():getLeagueId() .. player:getName() .. player:countNameSelected()"),
               "0Raider0");
     EXPECT_EQ(run(&copy, "return player:getResource(7)"), "-1");

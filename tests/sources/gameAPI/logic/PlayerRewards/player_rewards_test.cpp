@@ -278,8 +278,6 @@ TEST_F(PlayerRewardsTest, EveryRowAnswersNeutrallyWithoutAStarBase) {
 }
 
 TEST_F(PlayerRewardsTest, TheConstantTablesCarryTheMessageNumbersInTheListedOrder) {
-    static const bool exported = (player_rewards_export::exportConstants(), true);
-    ASSERT_TRUE(exported);
     luaZev::create(nullptr);
     const LuaRegList& enums = luaZev::getEnumsList();
     Strings registered;
