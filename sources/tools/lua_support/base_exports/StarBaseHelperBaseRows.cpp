@@ -119,9 +119,4 @@ void blamePlayerInChat(StarBase* b, const char* playerId) { b->blamePlayerInChat
 // The attacking player's corporation is not part of the attack record yet: only the own base answers.
 bool isInCorporation(StarBase* b) { return b->isItMyBase() && b->getCorporationInfo().isInCorporation(); }
 
-LuaRef noRecord(StarBase*) { return {}; }
-int32_t noCount(StarBase*) { return 0; }
-bool noFlag(StarBase*, int32_t) { return false; }
-int32_t noStars(StarBase*, int32_t) { return -1; }
-
 }  // namespace star_base_helper_rows

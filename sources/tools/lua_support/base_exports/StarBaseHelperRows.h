@@ -109,12 +109,6 @@ void clearUnitGroups(StarBase* b);
 void setReplaySpeed(StarBase* b, int32_t speed);
 ArmyType getArmyType(StarBase* b, int32_t uid);
 
-// Records other parts of the game keep (none loaded here: nil, 0 or false).
-LuaRef noRecord(StarBase* b);
-int32_t noCount(StarBase* b);
-bool noFlag(StarBase* b, int32_t index);
-int32_t noStars(StarBase* b, int32_t index);
-
 // Developer and editor tools.
 Vec2 editorGetPosition(bool isDecoration, int32_t uid);
 ForeignObject<gameAPI::StarBaseEditor::BuildInfo, kBuildInfo> editorGetGroupBuilding(StarBase* b, int32_t group,

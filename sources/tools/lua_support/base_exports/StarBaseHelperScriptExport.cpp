@@ -2,8 +2,9 @@
 
 #include "ZEVEngine/native/common/localization.h"
 #include "sources/ads/video_ads.h"
-#include "sources/gameAPI/logic/Duel/DuelScriptExport.h"
 #include "sources/gameAPI/logic/CorporateWars/CorporateWarsScriptExport.h"
+#include "sources/gameAPI/logic/Duel/DuelScriptExport.h"
+#include "sources/gameAPI/logic/PlayerLeague/PlayerLeagueScriptExport.h"
 #include "sources/gameAPI/logic/SpecialOffers/SpecialOffersScriptExport.h"
 #include "sources/gameAPI/logic/WarGames/WarGamesScriptExport.h"
 #include "sources/gameAPI/logic/resources/resources.h"
@@ -36,6 +37,11 @@ int32_t getLanguage() { return localization::getLanguage(); }
 gameAPI::DuelInfo* getCurrentDuelInfo(StarBase* b) { return &b->getCurrentDuelInfo(); }
 gameAPI::WarGames* getWarGames(StarBase* b) { return &b->getWarGames(); }
 gameAPI::CorporateWars* getCorporatWars(StarBase* b) { return &b->getCorporateWars(); }
+gameAPI::PlayerLeague* getPlayerLeague(StarBase* b) { return &b->getPlayerInfo().getLeague(); }
+gameAPI::PlayerLeague* getAttackerLeague(StarBase* b) { return &b->getAttackInfo().getPlayerInfo().getLeague(); }
+int32_t getNumMissions(StarBase* b) { return b->getSinglePlayer().getNumMissions(); }
+bool isMissionPlayed(StarBase* b, int32_t index) { return b->getSinglePlayer().isMissionPlayed(index); }
+int32_t getMissionNumStars(StarBase* b, int32_t index) { return b->getSinglePlayer().getMissionNumStars(index); }
 
 }  // namespace
 
@@ -205,17 +211,17 @@ void exportClass() {
         {"getCorporationInfo", helperRow<&getCorporationInfo>},
         {"getCorpBonus_buildingsDamageCoef", helperRow<&getCorpBonus_buildingsDamageCoef>},
         {"getCorpBonus_buildingsDefenseCoef", helperRow<&getCorpBonus_buildingsDefenseCoef>},
-        {"getNumMissions", helperRow<&noCount>},
-        {"isMissionPlayed", helperRow<&noFlag>},
-        {"getMissionNumStars", helperRow<&noStars>},
+        {"getNumMissions", helperRow<&getNumMissions>},
+        {"isMissionPlayed", helperRow<&isMissionPlayed>},
+        {"getMissionNumStars", helperRow<&getMissionNumStars>},
         {"getAvailableLootCrystalsThisMission", helperRow<&StarBase::getCrystals>},
         {"addUnitGroupTutorial", helperRow<&addUnitGroupTutorial>},
         {"clearUnitGroups", helperRow<&clearUnitGroups>},
         {"setReplaySpeed", helperRow<&setReplaySpeed>},
         {"getLanguage", plainRow<&getLanguage>},
         {"setLanguage", helperRow<&setLanguage>},
-        {"getPlayerLeague", helperRow<&noRecord>},
-        {"getAttackerLeague", helperRow<&noRecord>},
+        {"getPlayerLeague", helperRow<&getPlayerLeague>},
+        {"getAttackerLeague", helperRow<&getAttackerLeague>},
         {"getPlayerRankHelper", helperRow<&getPlayerRankHelper>},
         {"getBuilding", helperRow<&StarBase::getBuildingByUID>},
         {"getSpecialOffersPtr", helperRow<&StarBase::getSpecialOffers>},

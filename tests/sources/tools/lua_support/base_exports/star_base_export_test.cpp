@@ -241,8 +241,13 @@ TEST_F(StarBaseExportTest, RecordsOfOtherClassesCarryTheirClassTables) {
     EXPECT_EQ(run("return getmetatable(base:getCorporationInfo()) == CorporationInfo, "
                   "getmetatable(base:getPlayerInfoPtr()) == PlayerInfo, "
                   "getmetatable(base:getStarportAtIndex(0)) == StarPort, "
-                  "getmetatable(base:getAttackInfoPtr()) == AttackInfo"),
-              "true,true,true,true");
+                  "getmetatable(base:getAttackInfoPtr()) == AttackInfo, "
+                  "getmetatable(StarBaseHelper:getPlayerLeague()) == PlayerLeague, "
+                  "getmetatable(StarBaseHelper:getAttackerLeague()) == PlayerLeague"),
+              "true,true,true,true,true,true");
+    EXPECT_EQ(run("return StarBaseHelper:getNumMissions(), StarBaseHelper:getMissionNumStars(0)"),
+              std::to_string(base->getSinglePlayer().getNumMissions()) + ",-1");
+    asserts.take();
     EXPECT_EQ(run("return StarBaseHelper:getStarportAtIndex(0) ~= nil, StarBaseHelper:getStarportAtIndex(2), "
                   "StarBaseHelper:getStarportsCount()"),
               "true,nil,2");
