@@ -6,91 +6,13 @@
 
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/event.h"
-#include "ZEVEngine/native/lua/luaZev.h"
-#include "ZEVEngine/native/lua/luaZevConvert.h"
 #include "ZEVEngine/native/lua/luaZevExport.h"
-#include "sources/gameAPI/logic/StarBase.h"
-#include "sources/gameAPI/logic/attack/AttackInfoScriptExport.h"
-#include "sources/gameAPI/logic/units/units.h"
 #include "sources/gameAPI/protocol/proto/pvp_match.pb.h"
-#include "sources/gameAPI/protocol/protocol.h"
-#include "sources/gameplay/game/gameExport.h"
-#include "tests/sources/gameAPI/logic/attack/attack_log_rig.h"
-#include "tests/sources/gameAPI/profile/session_rig.h"
+#include "tests/sources/gameAPI/logic/attack/attack_session_rig.h"
 
 namespace attack_test {
 namespace {
 
-using gameAPI::AttackInfo;
-using gameAPI::StarBase;
-using support::GameServer;
-namespace builder = support::profile_builder;
-
-constexpr const char* kAttackBase = "proto_gs_api/star_base/attack";
-
-class AttackSessionTest : public session_test::SessionRig {
-protected:
-    void SetUp() override {
-        SessionRig::SetUp();
-        vary::createQueue(root::kAttackLogQueue, root::kAttackLogQueueDesc);
-        gameAPI::profile::init();
-        game_export::registerAll();
-        luaZev::create(nullptr);
-        events.listen({EVENT_STAR_BASE_READY, EVENT_ATTACK_STATUS_CHANGED, EVENT_GS_REQUEST_ERROR});
-        server.setAnswer(std::string(kAttackBase) + "/apply_actions", GameServer::success(""));
-    }
-    void TearDown() override {
-        luaZev::destroy();
-        SessionRig::TearDown();
-        vary::destroyQueue(root::kAttackLogQueue);
-    }
-
-    StarBase* enter(const char* action, const builder::ProfileData& answer, bool replay) {
-        server.setAnswer(std::string(kAttackBase) + "/" + action, GameServer::success(builder::serialise(answer)));
-        EXPECT_TRUE(replay ? gameAPI::profile::requestStarBaseForReplay("M-1")
-                           : gameAPI::profile::requestStarBaseForAttack("player-0002", false, false));
-        EXPECT_TRUE(pumpUntilSeen(EVENT_STAR_BASE_READY));
-        StarBase* base = gameAPI::profile::getStarBase();
-        if (!base) return nullptr;
-        lua_State* L = luaZev::getLuaState();
-        toLua(L, &base->getAttackInfo());
-        lua_setglobal(L, "attack");
-        return base;
-    }
-
-    void run(const char* code) {
-        lua_State* L = luaZev::getLuaState();
-        ASSERT_EQ(luaL_dostring(L, code), 0) << lua_tostring(L, -1);
-    }
-
-    // The "attack_log" pieces the server received, joined in the order they came.
-    std::string receivedLog(size_t* pieces) {
-        std::string joined;
-        *pieces = 0;
-        for (const auto& request : requestsTo(std::string(kAttackBase) + "/apply_actions"))
-            for (const auto& action : actionsOf(request))
-                if (action.name() == "attack_log") {
-                    joined += action.args(0).data();
-                    ++*pieces;
-                }
-        return joined;
-    }
-
-    static builder::ProfileData attackAnswer() {
-        auto answer = builder::answerForMode(StarBase::modeAttack);
-        auto* data = answer.mutable_attack_mode_data();
-        auto* port = data->add_star_ports();
-        port->set_uid(70);
-        port->set_units_capacity(20);
-        auto* unit = data->add_units();
-        unit->set_type(static_cast<game_logic::units::UnitType>(units::toProto(units::utMarine)));
-        unit->set_count(2);
-        unit->set_level(1);
-        unit->set_star_port_uid(70);
-        builder::addBuild(answer, gameAPI::Building::btTitanMine, 20, 1, 10, 10);
-        return answer;
-    }
-};
 
 TEST_F(AttackSessionTest, AnAttackRunsFromPreviewToItsMatchLog) {
     StarBase* base = enter("preview", attackAnswer(), false);
