@@ -92,9 +92,11 @@ end
 
 // Where the fight stood at its end.
 struct Outcome {
-    std::vector<std::pair<uint32_t, int32_t>> destroyed;  // uid and frame, in order
+    std::vector<std::pair<uint32_t, float>> destroyed;  // uid and log time, in order
+    float firstRecord = 0;  // log time of the first record: a recorded log starts there, a replayed one at 0
     int32_t percent = 0;
     bool hqDestroyed = false;
+    int32_t stars = 0;
     std::vector<int32_t> looted;
 };
 
@@ -122,8 +124,8 @@ protected:
         run((list + "}\nreplaying = " + (replaying ? "true" : "false")).c_str());
     }
 
-    // One frame of the battle; notes the buildings destroyed in it.
-    void frame(StarBase* base, int32_t index, Outcome& outcome) {
+    // One frame of the battle; notes the buildings destroyed in it at the log's time.
+    void frame(StarBase* base, Outcome& outcome) {
         AttackInfo& attack = base->getAttackInfo();
         attack.getAttackLog().update(kFrame);
         run(("tick(" + std::to_string(kFrame) + ")").c_str());
@@ -133,7 +135,7 @@ protected:
             Building* b = base->getBuildingByUID(uid);
             const bool noted = std::any_of(outcome.destroyed.begin(), outcome.destroyed.end(),
                                            [&](const auto& d) { return d.first == uid; });
-            if (b && b->getHealth() <= 0 && !noted) outcome.destroyed.emplace_back(uid, index);
+            if (b && b->getHealth() <= 0 && !noted) outcome.destroyed.emplace_back(uid, attack.getAttackLog().getLogTime());
         }
     }
 
@@ -141,6 +143,8 @@ protected:
         AttackInfo& attack = base->getAttackInfo();
         outcome.percent = attack.getDestroyedPercent();
         outcome.hqDestroyed = attack.isHQDestroyed();
+        // One star each for half the base, the headquarters and the whole base.
+        outcome.stars = (outcome.percent >= 50) + outcome.hqDestroyed + (outcome.percent == 100);
         for (int32_t r = 0; r < gameAPI::resources::numResourceTypes; ++r)
             outcome.looted.push_back(attack.getLooted(static_cast<gameAPI::resources::ResourceType>(r)));
     }
@@ -167,7 +171,8 @@ protected:
                 run(("drop(" + std::to_string(std::get<1>(kDrops[next])) + ", " +
                      std::to_string(std::get<2>(kDrops[next])) + ")")
                         .c_str());
-            frame(base, i, outcome);
+            if (next == 1 && i == std::get<0>(kDrops[0])) outcome.firstRecord = attack.getAttackLog().getLogTime();
+            frame(base, outcome);
         }
         EXPECT_NE(attack.getStatus(), AttackInfo::sBattle);
         settle(base, outcome);
@@ -179,7 +184,38 @@ protected:
         EXPECT_EQ(received, written) << "the server holds the whole log";
         return received;
     }
+
+    // A replay base of the same answer plays the log at the speed until its end.
+    void replayRun(const Bytes& log, int32_t speed, Outcome& outcome) {
+        builder::ProfileData answer = fixtureAnswer();
+        answer.set_mode(static_cast<game_logic::profile_data::ModeType>(StarBase::modeReplay + 1));
+        answer.mutable_replay_mode_data()->set_attack_log(log);
+        events.clear();
+        StarBase* base = enter("replay", answer, true);
+        ASSERT_NE(base, nullptr);
+        AttackInfo& attack = base->getAttackInfo();
+        startScripts(true);
+        run("assert(StarBaseHelper:startPreview())\nassert(StarBaseHelper:goToBattle())");
+        ASSERT_EQ(attack.getStatus(), AttackInfo::sBattle);
+        run(("setupReplayListener()\nStarBaseHelper:setReplaySpeed(" + std::to_string(speed) + ")").c_str());
+        ASSERT_EQ(attack.getAttackLog().getStatus(), AttackLog::sPlaying);
+        for (int32_t i = 0; i < kMaxFrames && attack.getAttackLog().getStatus() == AttackLog::sPlaying; ++i)
+            frame(base, outcome);
+        EXPECT_EQ(attack.getAttackLog().getStatus(), AttackLog::sStopped);
+        settle(base, outcome);
+    }
 };
+
+// Destroyed buildings in the same order, each within one frame of its recorded log time.
+void expectSameDestruction(const Outcome& replayed, const Outcome& live) {
+    ASSERT_EQ(replayed.destroyed.size(), live.destroyed.size());
+    for (size_t i = 0; i < live.destroyed.size(); ++i) {
+        EXPECT_EQ(replayed.destroyed[i].first, live.destroyed[i].first) << i;
+        EXPECT_NEAR(replayed.destroyed[i].second - replayed.firstRecord, live.destroyed[i].second - live.firstRecord,
+                    kFrame + 1e-4f)
+            << i;
+    }
+}
 
 TEST_F(AttackReplayTest, TwoLiveRunsRecordTheSameLog) {
     Outcome first;
@@ -195,6 +231,20 @@ TEST_F(AttackReplayTest, TwoLiveRunsRecordTheSameLog) {
     Outcome second;
     EXPECT_EQ(md5Hex(liveRun(second)), md5Hex(log));
     EXPECT_EQ(second.destroyed, first.destroyed);
+    asserts.take();
+}
+
+TEST_F(AttackReplayTest, AReplayAtSpeedOneEndsAsTheAttackDid) {
+    Outcome live;
+    const Bytes log = liveRun(live);
+    ASSERT_FALSE(log.empty());
+    Outcome replayed;
+    replayRun(log, 1, replayed);
+    expectSameDestruction(replayed, live);
+    EXPECT_EQ(replayed.percent, live.percent);
+    EXPECT_EQ(replayed.hqDestroyed, live.hqDestroyed);
+    EXPECT_EQ(replayed.stars, live.stars);
+    EXPECT_EQ(replayed.looted, live.looted);
     asserts.take();
 }
 
