@@ -111,7 +111,16 @@ protected:
         builder::ProfileData answer = attackAnswer();
         answer.mutable_attack_mode_data()->mutable_units(0)->set_count(10);
         answer.mutable_attack_mode_data()->mutable_star_ports(0)->set_units_capacity(40);
-        for (const auto& [type, uid, x, y] : kFixture) builder::addBuild(answer, type, uid, 1, x, y);
+        for (const auto& [type, uid, x, y] : kFixture) {
+            game_logic::builds::Build* build = builder::addBuild(answer, type, uid, 1, x, y);
+            // The storages and the mine hold what the attack can loot.
+            if (type == Building::btTitanStorage || type == Building::btTitanMine || type == Building::btEnergyStorage) {
+                auto* stored = build->add_resources();
+                stored->set_type(type == Building::btEnergyStorage ? game_logic::resources::ENERGY
+                                                                   : game_logic::resources::TITAN);
+                stored->set_count(5000);
+            }
+        }
         return answer;
     }
 
@@ -244,6 +253,7 @@ TEST_F(AttackReplayTest, AReplayAtSpeedOneEndsAsTheAttackDid) {
     EXPECT_EQ(replayed.percent, live.percent);
     EXPECT_EQ(replayed.hqDestroyed, live.hqDestroyed);
     EXPECT_EQ(replayed.stars, live.stars);
+    EXPECT_GT(*std::max_element(live.looted.begin(), live.looted.end()), 0) << "the storages lost loot";
     EXPECT_EQ(replayed.looted, live.looted);
     asserts.take();
 }
