@@ -136,9 +136,11 @@ protected:
     // One frame of the battle; notes the buildings destroyed in it at the log's time.
     void frame(StarBase* base, Outcome& outcome) {
         AttackInfo& attack = base->getAttackInfo();
-        attack.getAttackLog().update(kFrame);
-        run(("tick(" + std::to_string(kFrame) + ")").c_str());
-        attack.update(kFrame);
+        // A replay's speed scales the step of the log's queue and of the game.
+        const float dt = kFrame * vary::getQueueSpeed(root::kAttackLogQueue);
+        attack.getAttackLog().update(dt);
+        run(("tick(" + std::to_string(dt) + ")").c_str());
+        attack.update(dt);
         gameAPI::protocol::sendActions(false);
         for (const auto& [type, uid, x, y] : kFixture) {
             Building* b = base->getBuildingByUID(uid);
@@ -208,6 +210,7 @@ protected:
         ASSERT_EQ(attack.getStatus(), AttackInfo::sBattle);
         run(("setupReplayListener()\nStarBaseHelper:setReplaySpeed(" + std::to_string(speed) + ")").c_str());
         ASSERT_EQ(attack.getAttackLog().getStatus(), AttackLog::sPlaying);
+        EXPECT_EQ(vary::getQueueSpeed(root::kAttackLogQueue), static_cast<float>(speed));
         for (int32_t i = 0; i < kMaxFrames && attack.getAttackLog().getStatus() == AttackLog::sPlaying; ++i)
             frame(base, outcome);
         EXPECT_EQ(attack.getAttackLog().getStatus(), AttackLog::sStopped);
@@ -215,13 +218,13 @@ protected:
     }
 };
 
-// Destroyed buildings in the same order, each within one frame of its recorded log time.
-void expectSameDestruction(const Outcome& replayed, const Outcome& live) {
+// Destroyed buildings in the same order, each within one frame (at the replay's speed) of its recorded log time.
+void expectSameDestruction(const Outcome& replayed, const Outcome& live, int32_t speed) {
     ASSERT_EQ(replayed.destroyed.size(), live.destroyed.size());
     for (size_t i = 0; i < live.destroyed.size(); ++i) {
         EXPECT_EQ(replayed.destroyed[i].first, live.destroyed[i].first) << i;
         EXPECT_NEAR(replayed.destroyed[i].second - replayed.firstRecord, live.destroyed[i].second - live.firstRecord,
-                    kFrame + 1e-4f)
+                    kFrame * speed + 1e-4f)
             << i;
     }
 }
@@ -243,18 +246,22 @@ TEST_F(AttackReplayTest, TwoLiveRunsRecordTheSameLog) {
     asserts.take();
 }
 
-TEST_F(AttackReplayTest, AReplayAtSpeedOneEndsAsTheAttackDid) {
+TEST_F(AttackReplayTest, ReplaysAtSpeedsOneAndFourEndAsTheAttackDid) {
     Outcome live;
     const Bytes log = liveRun(live);
     ASSERT_FALSE(log.empty());
-    Outcome replayed;
-    replayRun(log, 1, replayed);
-    expectSameDestruction(replayed, live);
-    EXPECT_EQ(replayed.percent, live.percent);
-    EXPECT_EQ(replayed.hqDestroyed, live.hqDestroyed);
-    EXPECT_EQ(replayed.stars, live.stars);
     EXPECT_GT(*std::max_element(live.looted.begin(), live.looted.end()), 0) << "the storages lost loot";
-    EXPECT_EQ(replayed.looted, live.looted);
+    for (const int32_t speed : {1, 4}) {
+        SCOPED_TRACE(speed);
+        Outcome replayed;
+        replayRun(log, speed, replayed);
+        expectSameDestruction(replayed, live, speed);
+        EXPECT_EQ(replayed.percent, live.percent);
+        EXPECT_EQ(replayed.hqDestroyed, live.hqDestroyed);
+        EXPECT_EQ(replayed.stars, live.stars);
+        EXPECT_EQ(replayed.looted, live.looted);
+        replay_listener::shutdown();
+    }
     asserts.take();
 }
 
