@@ -182,12 +182,14 @@ bool ProductionUnitProcess::update(float dt) {
         task.elapsed += dt;
         if (task.elapsed < static_cast<float>(task.unitTime)) return true;
         dt = task.elapsed - static_cast<float>(task.unitTime);
-        port->addStoredUnits(task.unitType, 1);
+        const int32_t unitType = task.unitType;
+        port->addStoredUnits(unitType, 1);
         task.elapsed = 0;
         const bool erased = --task.count == 0;
         if (erased) mProductionQueue.removeAt(static_cast<uint32_t>(index));
         else task.unitTime = unitTimeOf(task.unitType);
         if (listener) listener->onProductionTroopCompete(uid);
+        mStarBase->getQuestList().onUnitProduced(unitType);
         if (erased && getCurrentTaskIndex() < 0) {
             end();
             if (listener) listener->onProductionTroopsFinish(uid);
@@ -215,8 +217,12 @@ bool ProductionUnitProcess::finishNow() {
         ZEV_ASSERT(!"starPort");
         return false;
     }
-    for (Task& task : mProductionQueue)
-        while (task.count > 0 && port->addStoredUnits(task.unitType, 1)) --task.count;
+    for (Task& task : mProductionQueue) {
+        while (task.count > 0 && port->addStoredUnits(task.unitType, 1)) {
+            --task.count;
+            mStarBase->getQuestList().onUnitProduced(task.unitType);
+        }
+    }
     end();
     destroy(this);
     return true;

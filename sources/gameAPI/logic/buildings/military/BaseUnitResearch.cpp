@@ -240,6 +240,7 @@ bool BaseUnitResearch::upgradeUnitInstantly(int32_t unitType) {
     mStarBase->addCrystals(-price, "unit upgrade instantly");
     setUnitLevel(unitType, level + 1);
     mStarBase->addExpForTime(seconds);
+    mStarBase->getQuestList().updateQuestsProgress(Quest::atUnitResearch);
     const ActionParam params[] = {ActionParam::makeInt("type", unitType + 1), ActionParam::makeInt("crystals", price)};
     protocol::addStarBaseAction(kResearchInstantly, params, 2);
     return true;
@@ -269,6 +270,7 @@ bool BaseUnitResearch::onUnitUpgradeFinished(UpgradeUnitProcess* process) {
     mUpgradeUnitProcess = nullptr;
     if (!setUnitLevel(process->getUnitType(), process->getLevel())) return false;
     mStarBase->addExpForTime(process->getTotal());
+    mStarBase->getQuestList().updateQuestsProgress(Quest::atUnitResearch);
     return true;
 }
 

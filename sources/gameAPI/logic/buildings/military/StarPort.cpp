@@ -279,6 +279,7 @@ bool StarPort::onShipUpgradeFinished(StarPortShipUpgradeProcess* process) {
         if (GameAPIEventHandler* listener = mStarBase->getListener())
             listener->onStarshipUpgradeComplete(static_cast<uint32_t>(mUID), static_cast<int32_t>(i));
         mStarBase->addExpForTime(process->getTotalTime());
+        mStarBase->getQuestList().updateQuestsProgress(Quest::atStarPortCapacity);
         return true;
     }
     return false;

@@ -4,6 +4,7 @@
 #include "sources/gameAPI/logic/Quests/QuestList.h"
 #include "sources/gameAPI/logic/Quests/QuestsScriptExport.h"
 #include "sources/gameplay/game/gameExport.h"
+#include "tests/sources/gameAPI/logic/army_rig.h"
 #include "tests/sources/gameAPI/logic/script_handler.h"
 #include "tests/sources/gameAPI/logic/script_run.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"
@@ -24,6 +25,16 @@ std::string key(const std::string& name, int32_t value) {
 }
 std::string text(const std::string& name, const std::string& value) {
     return "<key>" + name + "</key><string>" + value + "</string>";
+}
+
+void addQuest(ProfileData& answer, const std::string& name, const std::string& group, bool claimed = false,
+              bool failed = false) {
+    auto* quest = answer.add_quests();
+    quest->set_name(name);
+    quest->set_group(group);
+    quest->set_reward_claimed(claimed);
+    if (claimed) quest->set_action_completed(true);
+    quest->set_action_failed(failed);
 }
 
 class QuestsTest : public StarBaseTest {
@@ -50,16 +61,6 @@ protected:
                         "</array><key>fourth</key><array>" + entry("f1", "join_corp", key("amount", 1)) +
                         "</array><key>fifth</key><array>" + entry("x1", "client_manual", key("amount", 1)) +
                         "</array>");
-    }
-
-    static void addQuest(ProfileData& answer, const std::string& name, const std::string& group, bool claimed = false,
-                         bool failed = false) {
-        auto* quest = answer.add_quests();
-        quest->set_name(name);
-        quest->set_group(group);
-        quest->set_reward_claimed(claimed);
-        if (claimed) quest->set_action_completed(true);
-        quest->set_action_failed(failed);
     }
 
     QuestList& loadQuests() {
@@ -198,6 +199,96 @@ TEST_F(QuestsTest, AnArchiveRequestThatFailsCanBeAskedAgain) {
     }
     EXPECT_TRUE(list.getQuestByName("gate")->isResourcesLoaded()) << "nothing to download";
     asserts.take();
+}
+
+// Quests of the army: research, training and star-port capacity, advanced only by the base's own actions.
+class ArmyQuestsTest : public ArmyTest {
+protected:
+    void SetUp() override {
+        ArmyTest::SetUp();
+        setDocument(ctQuests, "<key>army</key><array>" +
+                                  entry("drill", "research", text("target", "grenadier") + key("level", 2)) +
+                                  "</array><key>drafts</key><array>" +
+                                  entry("marines", "train", text("target", "space_marine") + key("level", 1) +
+                                                                key("amount", 3)) +
+                                  entry("veterans", "train", text("target", "space_marine") + key("level", 2) +
+                                                                 key("amount", 1)) +
+                                  "</array><key>docks</key><array>" +
+                                  entry("ports", "extend_star_port_capacity",
+                                        key("star_port_capacity", 20) + key("amount", 1)) +
+                                  "</array>");
+        setLevelValue(ctUnits, "grenadier", 1, "research_cost", 1000);
+        setLevelText(ctUnits, "grenadier", 1, "research_time", "1h");
+        setLevelText(ctUnits, "grenadier", 1, "research_cost_resource", "energy");
+        setLevelValue(ctUnits, "grenadier", 1, "researcher_level", 0);
+        for (int32_t level = 0; level <= units::getInfo_unitMaxLevel(units::utMarine); ++level)
+            setLevelText(ctUnits, "space_marine", level, "prod_time", "4s");
+    }
+
+    StarBase* loadArmy() {
+        ProfileData answer = armyBase();
+        builder::addAllUnlocks(answer.mutable_player_info());
+        for (const char* name : {"drill"}) addQuest(answer, name, "army");
+        for (const char* name : {"marines", "veterans"}) addQuest(answer, name, "drafts");
+        addQuest(answer, "ports", "docks");
+        StarBase* base = load(answer);
+        base->setListener(scripts.makeListener());
+        return base;
+    }
+
+    // One-second steps until the port's queue is done; bounded well past the queue's length.
+    static void produceAll(StarBase* base, const gameAPI::StarPort* port) {
+        for (int32_t second = 0; second < 60 && port->hasProduction(); ++second) base->step(1, 1);
+        EXPECT_FALSE(port->hasProduction());
+    }
+
+    ScriptHandler scripts;
+};
+
+TEST_F(ArmyQuestsTest, FinishedResearchCompletesAResearchQuest) {
+    StarBase* base = loadArmy();
+    Quest& drill = *base->getQuestList().getQuestByName("drill");
+    auto* academy = building<gameAPI::Academy>(base, kAcademyUID);
+    ASSERT_TRUE(academy->startUnitUpgrade(units::utGrenadier));
+    base->step(600, 1);
+    EXPECT_FALSE(drill.isActionCompleted()) << "the research is still running";
+    base->step(3600, 1);
+    ASSERT_EQ(academy->getUnitLevel(units::utGrenadier), 2);
+    EXPECT_TRUE(drill.isActionCompleted());
+    EXPECT_EQ(drill.getProgress(), 1);
+    const std::vector<std::string> heard = scripts.take();
+    EXPECT_NE(std::find(heard.begin(), heard.end(), "onQuestCompleted drill"), heard.end());
+}
+
+TEST_F(ArmyQuestsTest, EachProducedUnitCountsOnceAlsoWhenFinishedForCrystals) {
+    StarBase* base = loadArmy();
+    QuestList& list = base->getQuestList();
+    auto* port = building<gameAPI::StarPort>(base, kPortUID);
+    ASSERT_TRUE(port->addUnitToProduction(units::utMarine, 2));
+    produceAll(base, port);
+    EXPECT_EQ(list.getQuestByName("marines")->getProgress(), 2);
+    EXPECT_FALSE(list.getQuestByName("marines")->isActionCompleted());
+
+    ASSERT_TRUE(port->addUnitToProduction(units::utMarine, 1));
+    base->getPlayerInfo().setCrystals(100000);
+    ASSERT_TRUE(port->finishProduction());
+    EXPECT_EQ(list.getQuestByName("marines")->getProgress(), 3);
+    EXPECT_TRUE(list.getQuestByName("marines")->isActionCompleted());
+    EXPECT_EQ(list.getQuestByName("veterans")->getProgress(), 0) << "marines below the quest's level";
+}
+
+TEST_F(ArmyQuestsTest, AFinishedShipCompletesACapacityQuest) {
+    StarBase* base = loadArmy();
+    Quest& ports = *base->getQuestList().getQuestByName("ports");
+    auto* port = building<gameAPI::StarPort>(base, kPortUID);
+    ASSERT_LT(port->getTotalCapacity(), 20);
+    ASSERT_TRUE(port->startShipUpgrade(-1));
+    base->step(600, 1);
+    EXPECT_FALSE(ports.isActionCompleted());
+    base->step(3600, 1);
+    ASSERT_GE(port->getTotalCapacity(), 20);
+    EXPECT_EQ(ports.getProgress(), 1);
+    EXPECT_TRUE(ports.isActionCompleted());
 }
 
 TEST(QuestsScriptTest, HelpersWithoutAStarBaseAnswerNeutralValues) {
