@@ -97,11 +97,10 @@ void DuelInfo::requestClaimReward() {
     if (reward.getId() >= 0) {
         StarBase* base = profile::getStarBase();
         if (!base) return;
-        const bool claimedBefore = reward.isClaimed();
-        reward.apply(*base);
+        const bool claimed = reward.apply(*base);
         protocol::flushActions(false);
-        // A reward that refused the claim (claimed before) counts for no mission.
-        if (claimedBefore || !reward.isClaimed()) return;
+        // A reward that refused the claim counts for no mission.
+        if (!claimed) return;
         base->getMissions().onAction(Missions::dmDuelVictory, 0);
         base->getMissions().onAction(Missions::dmDuelParticipate, 0);
         return;

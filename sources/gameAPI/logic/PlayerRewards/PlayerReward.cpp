@@ -108,10 +108,14 @@ void PlayerReward::clear() {
     mChipsModulesCount = {};
 }
 
-void PlayerReward::apply(StarBase& starBase) {
+bool PlayerReward::apply(StarBase& starBase) {
     if (mClaimed) {
         ZEV_LOG_INFO("applyReward(index = %d) ERROR already claimed.\n", mId);
-        return;
+        return false;
+    }
+    if (!starBase.canChange()) {
+        ZEV_LOG_WARNING("applyReward(index = %d) ERROR the star base is not the player's own.\n", mId);
+        return false;
     }
     ZEV_LOG_INFO("applyReward(index = %d) claimed.\n", mId);
     const auto param = protocol::ActionParam::makeInt("reward_id", mId);
@@ -120,6 +124,7 @@ void PlayerReward::apply(StarBase& starBase) {
     for (const PlayerRewardItem& item : mItems) item.apply(starBase);
     mClaimed = true;
     raisePlayerLeague();
+    return true;
 }
 
 void PlayerReward::raisePlayerLeague() const {

@@ -34,8 +34,8 @@ public:
     // Drops the items and the chip counters; id, kind, claim state and details stay.
     void clear();
     // The claim: "claim_reward" due at the next send, every item given, and a league reward of the player's own
-    // league raises it. A claimed record only logs.
-    void apply(StarBase& starBase);
+    // league raises it. A claimed record, or a base that is not the player's own, only logs. True when claimed now.
+    bool apply(StarBase& starBase);
 
     int32_t getId() const { return mId; }
     int32_t getEventType() const { return mEventType; }

@@ -135,7 +135,8 @@ void PlayerRewards::applyReward(int32_t list, int32_t index) {
     PlayerReward* reward = getReward(list, index);
     if (!reward) return;
     reward->apply(*mStarBase);
-    if (list == ltNew) mNewList.erase(mNewList.begin() + index);
+    // A record refused by a base that is not the player's own stays to be claimed at home.
+    if (list == ltNew && reward->isClaimed()) mNewList.erase(mNewList.begin() + index);
 }
 
 int32_t PlayerRewards::getChipsCount(int32_t list, int32_t index, int32_t tier) const {

@@ -190,8 +190,8 @@ TEST_F(PlayerRewardTest, AClaimSendsItsActionOnceAndGivesItsItemsOnce) {
     record.load(message);
     const int32_t antimatter = base->getAntimatter();
     logCapture.start();
-    record.apply(*base);
-    record.apply(*base);
+    EXPECT_TRUE(record.apply(*base));
+    EXPECT_FALSE(record.apply(*base));
     const std::string log = logCapture.take();
     EXPECT_NE(log.find("applyReward(index = 41) claimed."), std::string::npos);
     EXPECT_NE(log.find("applyReward(index = 41) ERROR already claimed."), std::string::npos);
@@ -202,17 +202,25 @@ TEST_F(PlayerRewardTest, AClaimSendsItsActionOnceAndGivesItsItemsOnce) {
     EXPECT_EQ(actions[0].args[0].name(), "reward_id");
     EXPECT_EQ(intArgs(actions[0]), std::vector<int32_t>({41}));
 
-    // A guest's base takes nothing and queues nothing.
+    // A guest's base refuses the claim cleanly: nothing given, nothing queued, and the reward stays to be claimed.
     gameAPI::profile::releaseStarBase();
     StarBase* guest = load(builder::answerForMode(StarBase::modeGuest));
     takeActions();
     PlayerReward other;
+    *message.add_items() = item(rewards::CRYSTALS, 9);
     other.load(message);
     const int32_t guestAntimatter = guest->getAntimatter();
-    other.apply(*guest);
+    const int32_t guestCrystals = guest->getCrystals();
+    logCapture.start();
+    EXPECT_FALSE(other.apply(*guest));
+    EXPECT_NE(logCapture.take().find("applyReward(index = 41) ERROR the star base is not the player's own."),
+              std::string::npos);
+    EXPECT_FALSE(other.isClaimed());
     EXPECT_EQ(guest->getAntimatter(), guestAntimatter);
-    EXPECT_EQ(asserts.take(), Strings({"canChange()"}));
+    EXPECT_EQ(guest->getCrystals(), guestCrystals);
+    EXPECT_TRUE(asserts.take().empty());
     EXPECT_TRUE(takeActions().empty());
+    EXPECT_TRUE(gameAPI::protocol::getBatch().items().empty());
 }
 
 struct LeagueCase {
