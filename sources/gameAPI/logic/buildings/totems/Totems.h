@@ -11,7 +11,8 @@ public:
 
     BuildingGroup getBuildingGroup() const override { return bgTotem; }
 
-    // "buildings" of the daily-rewards document, element level - 1.
+    // "buildings" of the daily-rewards document, element level - 1. Without a table for the type (logged) the
+    // totem acts on nothing: group numBuildingGroups, tpNumProperties, radius and value 0.
     static BuildingGroup getInfo_targetType(BuildingType type, int32_t level);
     static int32_t getInfo_targetProperty(BuildingType type, int32_t level);
     static float getInfo_actionRadius(BuildingType type, int32_t level);

@@ -57,4 +57,25 @@ TEST_F(BaseTotemScriptTest, LevelEntriesAndTheirFallbacks) {
     }
 }
 
+TEST_F(BaseTotemScriptTest, ADocumentWithoutTotemsAnswersTheFallbacksWithALogLine) {
+    // The server's daily-rewards document carries no totem table; another totem type has none in this one either.
+    const char* const withoutTable = "<key>update_time</key><string>22h</string>";
+    const char* const otherTotem = "<key>buildings</key><dict><key>wall</key><array><dict/></array></dict>";
+    for (const char* body : {withoutTable, otherTotem}) {
+        star_base_test::setDocument(ctDailyRewards, body);
+        const std::string args = "(Building.btAmplifyingTower, 1)";
+        std::string answers;
+        const std::string log = support::logOf([&] {
+            answers = eval("BaseTotem:getInfo_targetType" + args + " .. ' ' .. BaseTotem:getInfo_targetProperty" +
+                           args + " .. ' ' .. BaseTotem:getInfo_actionRadius" + args +
+                           " .. ' ' .. BaseTotem:getInfo_actionValue" + args);
+        });
+        EXPECT_EQ(answers, "6 1 0 0") << body;
+        EXPECT_NE(log.find("BaseTotem: the daily_rewards document has no \"buildings\" table for \"amplifying_tower\"."),
+                  std::string::npos)
+            << body;
+        EXPECT_TRUE(asserts.take().empty()) << body;
+    }
+}
+
 }  // namespace
