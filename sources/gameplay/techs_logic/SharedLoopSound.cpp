@@ -6,6 +6,9 @@
 namespace {
 
 constexpr float kFadeSeconds = 0.4f;
+// The fade holds a volume of 0 this long before the sound ends, so the mixer renders silence before the source
+// stops instead of cutting the last audible slice (a click).
+constexpr float kSilentTailSeconds = 0.1f;
 
 }  // namespace
 
@@ -27,9 +30,13 @@ void SharedLoopSound::release() {
     mSound = nullptr;
     GameSound* fade = GameSound::create(mTemplate, nullptr);
     if (!fade) return;
-    auto* affector = new VolumeAffector(0.0f, kFadeSeconds, 1.0f, 0.0f);
-    fade->addAffector(affector);
-    affector->release();
+    GameSound::Affector* const affectors[] = {
+        new VolumeAffector(0.0f, kFadeSeconds, 1.0f, 0.0f),
+        new VolumeAffector(kFadeSeconds, kFadeSeconds + kSilentTailSeconds, 0.0f, 0.0f)};
+    for (GameSound::Affector* affector : affectors) {
+        fade->addAffector(affector);
+        affector->release();
+    }
     fade->setStopWithAffectors(true);
     fade->play();
     fade->release();

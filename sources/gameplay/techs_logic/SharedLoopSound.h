@@ -5,7 +5,7 @@
 class GameSound;
 
 // A looped sound that the running technologies of one kind share: the first user starts it, the last one to
-// leave stops it and plays it once more fading out over 0.4 s.
+// leave stops it and plays it once more fading out over 0.4 s, ending after 0.1 s of silence.
 class SharedLoopSound {
 public:
     explicit SharedLoopSound(const char* templateName) : mTemplate(templateName) {}

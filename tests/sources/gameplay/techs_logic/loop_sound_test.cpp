@@ -27,6 +27,12 @@ protected:
         return out;
     }
     static uint32_t frames(float seconds) { return uint32_t(support::AudioLoopback::kRate * seconds); }
+    // The frame after the last one whose left sample is not silent (0 for a silent render).
+    static uint32_t endOfSound(const std::vector<float>& samples) {
+        for (size_t frame = samples.size() / support::AudioLoopback::kChannels; frame > 0; --frame)
+            if (samples[(frame - 1) * support::AudioLoopback::kChannels] != 0.0f) return uint32_t(frame);
+        return 0;
+    }
 };
 
 TEST_F(LoopSoundTest, TheLastUserFadesTheOneLoopOutOver400Ms) {
@@ -61,6 +67,23 @@ TEST_F(LoopSoundTest, TheLastUserFadesTheOneLoopOutOver400Ms) {
     loop.release();
     EXPECT_EQ(loop.getUsers(), 0) << "a release without users changes nothing";
     EXPECT_EQ(GameSound::getNumActive(), 0u);
+}
+
+TEST_F(LoopSoundTest, TheFadeEndsOnSilenceWithoutAClick) {
+    SharedLoopSound loop("loop");
+    loop.acquire();
+    const std::vector<float> looping = play(0.2f);
+    const float full = support::peak(looping, 0, frames(0.1f), frames(0.2f));
+    ASSERT_GT(full, 0.3f);
+    loop.release();
+    const std::vector<float> fade = play(0.8f);
+    if (std::getenv("ZEV_KEEP_RENDERS")) support::saveFloatWav("sound_renders/tech_loop_fade_end.wav", fade);
+    EXPECT_EQ(GameSound::getNumActive(), 0u) << "the fade has ended";
+    const uint32_t end = endOfSound(fade);
+    ASSERT_GT(end, frames(0.35f));
+    EXPECT_LT(end, frames(0.6f));
+    // The last 2 ms before the sound ends are all but silent: the source stops on a gain of 0, not mid-wave.
+    EXPECT_LT(support::peak(fade, 0, end - frames(0.002f), end), full * 0.01f);
 }
 
 }  // namespace
