@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ZEVEngine/native/core/Vary.h"
+#include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/common/settings.h"
 #include "ZEVEngine/native/core/platform.h"
@@ -79,6 +80,16 @@ TEST_F(RootTest, InitMakesTheRootQueuesAndTheSessionItsOwn) {
     EXPECT_TRUE(vary::hasQueue(root::kGameAPIQueue)) << "the session makes queue 10";
     gameAPI::profile::shutdown();
     EXPECT_FALSE(vary::hasQueue(root::kGameAPIQueue));
+}
+
+TEST_F(RootTest, TheFirstLaunchFlagIsNeverRaised) {
+    // The first start on an empty storage, a second start on the same storage, then a change of account.
+    EXPECT_FALSE(root::isFirstGameLaunch());
+    root::shutdown();
+    ASSERT_TRUE(root::init());
+    EXPECT_FALSE(root::isFirstGameLaunch());
+    event::fire(EVENT_ACCOUNT_ID_CHANGED, nullptr);
+    EXPECT_FALSE(root::isFirstGameLaunch());
 }
 
 TEST_F(RootTest, ARestartOpensTheHUDPageAtItsLayer) {
