@@ -210,6 +210,7 @@ bool StarPort::addGrantedShip() {
     if (getNumShips() >= static_cast<int32_t>(kMaxShips)) return false;
     mShips.add(Ship{1, nullptr});
     recomputeCapacity();
+    mStarBase->getQuestList().updateQuestsProgress(Quest::atStarPortCapacity);
     return true;
 }
 

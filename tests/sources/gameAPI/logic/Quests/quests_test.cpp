@@ -291,6 +291,13 @@ TEST_F(ArmyQuestsTest, AFinishedShipCompletesACapacityQuest) {
     EXPECT_TRUE(ports.isActionCompleted());
 }
 
+TEST_F(ArmyQuestsTest, AGrantedShipCompletesACapacityQuest) {
+    StarBase* base = loadArmy();
+    Quest& ports = *base->getQuestList().getQuestByName("ports");
+    ASSERT_TRUE(building<gameAPI::StarPort>(base, kPortUID)->addGrantedShip());
+    EXPECT_TRUE(ports.isActionCompleted());
+}
+
 TEST(QuestsScriptTest, HelpersWithoutAStarBaseAnswerNeutralValues) {
     game_export::registerAll();
     ScriptHandler scripts;
