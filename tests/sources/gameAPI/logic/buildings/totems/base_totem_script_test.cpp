@@ -58,7 +58,7 @@ TEST_F(BaseTotemScriptTest, LevelEntriesAndTheirFallbacks) {
 }
 
 TEST_F(BaseTotemScriptTest, ADocumentWithoutTotemsAnswersTheFallbacksWithALogLine) {
-    // The server's daily-rewards document carries no totem table; another totem type has none in this one either.
+    // The server's daily-rewards document carries no totem table; the second one has a table for another type only.
     const char* const withoutTable = "<key>update_time</key><string>22h</string>";
     const char* const otherTotem = "<key>buildings</key><dict><key>wall</key><array><dict/></array></dict>";
     for (const char* body : {withoutTable, otherTotem}) {
@@ -71,9 +71,9 @@ TEST_F(BaseTotemScriptTest, ADocumentWithoutTotemsAnswersTheFallbacksWithALogLin
                            " .. ' ' .. BaseTotem:getInfo_actionValue" + args);
         });
         EXPECT_EQ(answers, "6 1 0 0") << body;
-        EXPECT_NE(log.find("BaseTotem: the daily_rewards document has no \"buildings\" table for \"amplifying_tower\"."),
-                  std::string::npos)
-            << body;
+        const char* const line =
+            "BaseTotem: the daily_rewards document has no \"buildings\" table for \"amplifying_tower\".";
+        EXPECT_NE(log.find(line), std::string::npos) << body;
         EXPECT_TRUE(asserts.take().empty()) << body;
     }
 }
