@@ -16,6 +16,7 @@
 #include "sources/gameplay/game/gameExport.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
 #include "tests/support/export_reference.h"
+#include "tests/support/lua/lua_script.h"
 
 namespace match_logs_test {
 namespace {
@@ -75,10 +76,7 @@ protected:
         SessionRig::TearDown();
     }
 
-    void run(const char* code) {
-        lua_State* L = luaZev::getLuaState();
-        ASSERT_EQ(luaL_dostring(L, code), 0) << lua_tostring(L, -1);
-    }
+    static void run(const char* code) { support::runLua(luaZev::getLuaState(), code); }
     int32_t global(const char* name) {
         lua_State* L = luaZev::getLuaState();
         lua_getglobal(L, name);

@@ -16,6 +16,7 @@
 #include "tests/sources/gameAPI/logic/PlayerRewards/reward_messages.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
 #include "tests/support/export_reference.h"
+#include "tests/support/lua/lua_script.h"
 #include "tests/support/profile_builder/reward_answers.h"
 
 namespace player_rewards_test {
@@ -58,23 +59,12 @@ protected:
         SessionRig::TearDown();
     }
 
-    void run(const std::string& code) {
-        lua_State* L = luaZev::getLuaState();
-        ASSERT_EQ(luaL_dostring(L, code.c_str()), 0) << lua_tostring(L, -1);
-    }
+    static void run(const std::string& code) { support::runLua(luaZev::getLuaState(), code); }
     // What the script handler heard about the reward lists since the last call.
-    Strings heard() {
-        lua_State* L = luaZev::getLuaState();
+    static Strings heard() {
         Strings lines;
-        lua_getglobal(L, "heard");
-        for (int i = 1; i <= static_cast<int>(lua_objlen(L, -1)); ++i) {
-            lua_rawgeti(L, -1, i);
-            const std::string line = lua_tostring(L, -1);
-            if (line.find("Rewards") != std::string::npos) lines.push_back(line);
-            lua_pop(L, 1);
-        }
-        lua_pop(L, 1);
-        run("heard = {}");
+        for (std::string& line : support::takeHeard(luaZev::getLuaState()))
+            if (line.find("Rewards") != std::string::npos) lines.push_back(std::move(line));
         return lines;
     }
     bool heardAllLoaded() {
