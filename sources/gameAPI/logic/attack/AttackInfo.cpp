@@ -21,6 +21,7 @@
 #include "sources/gameplay/game/GameAPIEventHandler.h"
 #include "sources/gameplay/update_logic/life_guard.h"
 #include "sources/gameplay/game/game.h"
+#include "sources/gameplay/techs_logic/TechUpdateLogic.h"
 #include "sources/root/game_events.h"
 
 namespace gameAPI {
@@ -230,6 +231,7 @@ bool AttackInfo::startBattle() {
         return false;
     }
     setStatus(sBattle);
+    TechUpdateLogic::restartUIDs();
     mBuildingsToDestroy = 0;
     for (int32_t type = 0; type < Building::numBuildingTypes; ++type)
         if (const StarBase::BuildingList* buildings = mStarBase->getBuildingsOfType(type))
