@@ -152,6 +152,8 @@ bool AttackInfo::loadReplay(const game_logic::profile_data::AttackModeData& data
     }
     mAllowEmptyStarports = true;
     if (!loadRecord(data) || !mAttackLog.setupPlayer(battleLog, length)) return false;
+    // Replayed heroes come back at their levels; none of them may be landed by the player.
+    for (const auto& hero : data.heroes()) mHeroes.loadHero(hero);
     setStatus(sInited);
     return true;
 }

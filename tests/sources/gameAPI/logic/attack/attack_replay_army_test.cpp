@@ -37,6 +37,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 constexpr float kBattleSeconds = 20.0f;
 constexpr int32_t kMaxFrames = 60 * 60;
 constexpr int32_t kHeroUID = -1001;
+constexpr int32_t kHeroLevel = 3;
 constexpr int32_t kReinforcementType = units::utGrenadier;
 
 // Headquarters, two storages and four towers: (type, uid, cell corner).
@@ -103,7 +104,7 @@ end
 
 -- The hero: a map object with its logic; live it takes its ability, a replay gets it from the log.
 function spawnHero(heroType, level, cell)
-  if replaying then note(string.format("spawnHero %d %d %d", heroType, cell.x, cell.y)) end
+  if replaying then note(string.format("spawnHero %d %d %d %d", heroType, level, cell.x, cell.y)) end
   local object = createGameObject("hero")
   object:getGamePosition():setPosFromCenter(cell)
   local logic = object:createHeroUpdateLogic(createPath(cell, 1, 1, 4, object))
@@ -287,7 +288,7 @@ protected:
         }
         auto* hero = data->add_heroes();
         hero->set_hero_type(static_cast<game_logic::heroes::HeroType>(1));
-        hero->set_level(1);
+        hero->set_level(kHeroLevel);
         hero->set_enable_to_attack(true);
         for (const auto& [type, uid, x, y] : kFixture) {
             game_logic::builds::Build* build = builder::addBuild(answer, type, uid, 1, x, y);
@@ -441,7 +442,7 @@ protected:
 };
 
 // The army records of a live log as the replay's scripts hear them: reinforcements as units of their type,
-// technologies by their type.
+// heroes at their recorded level, technologies by their type.
 std::vector<Heard> expectedNotes(const std::vector<Heard>& records) {
     std::vector<Heard> notes;
     for (const Heard& record : records) {
@@ -450,12 +451,16 @@ std::vector<Heard> expectedNotes(const std::vector<Heard>& records) {
             notes.push_back({"spawnUnit " + std::to_string(kReinforcementType) + " " + std::to_string(x) + " " +
                                  std::to_string(y),
                              record.time});
+        } else if (std::sscanf(record.line.c_str(), "spawnHero %d %d %d", &kind, &x, &y) == 3) {
+            notes.push_back({"spawnHero " + std::to_string(kind) + " " + std::to_string(kHeroLevel) + " " +
+                                 std::to_string(x) + " " + std::to_string(y),
+                             record.time});
         } else if (std::sscanf(record.line.c_str(), "startTech %d %d %d %d", &kind, &group, &x, &y) == 4) {
             const int32_t type = group == 0 ? techs::ttAirStrike : techs::ttEarthQuake;
             notes.push_back({"startTech " + std::to_string(type) + " " + std::to_string(x) + " " + std::to_string(y),
                              record.time});
         } else {
-            for (const char* kind : {"spawnMercs", "spawnHero", "hitHero", "hitBuilding", "techFinish", "techAction",
+            for (const char* kind : {"spawnMercs", "hitHero", "hitBuilding", "techFinish", "techAction",
                                      "techUpdateBuff"})
                 if (startsWith(record.line, kind)) notes.push_back(record);
         }
