@@ -1,5 +1,5 @@
 // A fixture attack whose timeline drops reinforcements, mercenaries and a hero with its ability through the input
-// manager and aims an air strike and an earthquake; the recorded log replays at speeds 1 and 4 on a replay base
+// manager and aims an air strike, an earthquake and fury; the recorded log replays at speeds 1 and 4 on a replay base
 // of the same answer, every army record reaching the scripts in order and the fight ending as it did.
 #include <gtest/gtest.h>
 
@@ -39,6 +39,8 @@ constexpr int32_t kMaxFrames = 60 * 60;
 constexpr int32_t kHeroUID = -1001;
 constexpr int32_t kHeroLevel = 3;
 constexpr int32_t kReinforcementType = units::utGrenadier;
+// The attack's technology groups, one of each.
+const std::vector<int32_t> kTechs = {techs::ttAirStrike, techs::ttEarthQuake, techs::ttFury};
 
 // Headquarters, two storages and four towers: (type, uid, cell corner).
 const std::vector<std::tuple<int32_t, uint32_t, int32_t, int32_t>> kFixture = {
@@ -116,11 +118,20 @@ function spawnHero(heroType, level, cell)
     note(string.format("hitHero %d %d", heroUID, percent))
     hero.health = percent
   end
+  -- Fury shows on the hero: live the scripts record it, a replay hears it from the log.
+  function objects.hero:onAddBuff(buffType)
+    if buffType ~= UnitBuffType.attackDPS then return end
+    if replaying then note("heroBuff on " .. buffType) else attack:techAction(3, heroUID, true) end
+  end
+  function objects.hero:onRemoveBuff(buffType)
+    if buffType ~= UnitBuffType.attackDPS then return end
+    if replaying then note("heroBuff off " .. buffType) else attack:techAction(3, heroUID, false) end
+  end
   if not replaying then logic:addAbility(HeroAbilityType.fullShield, level) end
 end
 
 -- Technologies: aimed at a world point, used from the attack's group of the type and started on the cell.
-local kinds = { [0] = "AirStrike", [2] = "Earthquake" }
+local kinds = { [0] = "AirStrike", [2] = "Earthquake", [3] = "Fury" }
 function useTech(techType, point)
   local cell = cellOf(posToCell(point))
   assert(attack:techUse(0, attack:getTechGroupByType(0, techType), cell))
@@ -280,7 +291,7 @@ protected:
         mercenary->set_type(static_cast<game_logic::units::UnitType>(units::toProto(units::utMarine)));
         mercenary->set_count(2);
         mercenary->set_level(1);
-        for (const int32_t type : {techs::ttAirStrike, techs::ttEarthQuake}) {
+        for (const int32_t type : kTechs) {
             auto* tech = data->add_technologies();
             tech->set_type(static_cast<game_logic::technology::TechnologyType>(techs::toProto(type)));
             tech->set_count(1);
@@ -364,7 +375,7 @@ protected:
     }
 
     // The player's moves: reinforcements and mercenaries dropped, the hero dropped, an air strike on the plasma
-    // tower and an earthquake among the storages and the headquarters.
+    // tower, an earthquake among the storages and the headquarters, fury on the hero.
     static std::vector<Move> timeline() {
         using namespace input_manager;
         return {
@@ -373,6 +384,7 @@ protected:
             {80, [] { spawnHero(0, Vec2(20, 4)); }},
             {120, [] { useTech(techs::ttAirStrike, map::cellToPos(Vec2(17, 31))); }},
             {300, [] { useTech(techs::ttEarthQuake, map::cellToPos(Vec2(20, 21))); }},
+            {400, [] { useTech(techs::ttFury, map::cellToPos(Vec2(20, 5))); }},
         };
     }
 
@@ -456,12 +468,15 @@ std::vector<Heard> expectedNotes(const std::vector<Heard>& records) {
                                  std::to_string(x) + " " + std::to_string(y),
                              record.time});
         } else if (std::sscanf(record.line.c_str(), "startTech %d %d %d %d", &kind, &group, &x, &y) == 4) {
-            const int32_t type = group == 0 ? techs::ttAirStrike : techs::ttEarthQuake;
+            const int32_t type = kTechs[group];
             notes.push_back({"startTech " + std::to_string(type) + " " + std::to_string(x) + " " + std::to_string(y),
                              record.time});
+        } else if (std::sscanf(record.line.c_str(), "techAction %d %d %d", &kind, &group, &x) == 3) {
+            notes.push_back(record);
+            // Fury on the hero shows on it as its attack buff.
+            if (kind == 3 && group == kHeroUID) notes.push_back({x ? "heroBuff on 2" : "heroBuff off 2", record.time});
         } else {
-            for (const char* kind : {"spawnMercs", "hitHero", "hitBuilding", "techFinish", "techAction",
-                                     "techUpdateBuff"})
+            for (const char* kind : {"spawnMercs", "hitHero", "hitBuilding", "techFinish", "techUpdateBuff"})
                 if (startsWith(record.line, kind)) notes.push_back(record);
         }
     }
@@ -484,9 +499,12 @@ TEST_F(AttackReplayArmyTest, TheArmyIsRecordedAndTwoLiveRunsGiveTheSameLog) {
     EXPECT_GE(countOf(records, "hitHero -1001"), 3u);
     EXPECT_EQ(countOf(records, "startTech 0 0"), 1u);
     EXPECT_EQ(countOf(records, "startTech 0 1"), 1u);
+    EXPECT_EQ(countOf(records, "startTech 0 2"), 1u);
+    EXPECT_EQ(countOf(records, "techAction 3 -1001 1"), 1u) << "fury on the hero";
+    EXPECT_EQ(countOf(records, "techAction 3 -1001 0"), 1u) << "and off again";
     EXPECT_EQ(countOf(records, "techFinish"), 1u) << "the earthquake called off";
     // The air strike ends on its first step, the earthquake a second after it started, long before its 3 s.
-    ASSERT_EQ(first.techEnds.size(), 2u);
+    ASSERT_EQ(first.techEnds.size(), 3u);
     EXPECT_EQ(first.techEnds[1].first, first.techEnds[0].first + 1);
     EXPECT_GT(first.strikes, 0) << "the technologies hit buildings";
     // The air strike hits the plasma tower on its first step.
@@ -526,7 +544,7 @@ TEST_F(AttackReplayArmyTest, ReplaysAtSpeedsOneAndFourHearTheArmyAndEndAsTheAtta
         }
         // The technologies ran again but struck nothing themselves; the earthquake the log ended is ended.
         EXPECT_EQ(replayed.strikes, 0);
-        EXPECT_EQ(replayed.techsStarted, 2);
+        EXPECT_EQ(replayed.techsStarted, 3);
         const TechUpdateLogic* quake = TechUpdateLogic::findByUID(finishedUID);
         ASSERT_NE(quake, nullptr);
         EXPECT_EQ(quake->getTechType(), techs::ttEarthQuake);
