@@ -575,5 +575,26 @@ TEST_F(AttackReplayArmyTest, ReplaysAtSpeedsOneAndFourHearTheArmyAndEndAsTheAtta
     }
 }
 
+// A log naming groups the attack does not have (another attack's, or a damaged one) spawns and starts nothing
+// for them, with an error each; the groups it has still come.
+TEST_F(AttackReplayArmyTest, SpawnsAndTechnologiesOfUnknownGroupsAreDropped) {
+    const auto code = [](AttackLog::LogAction action) { return Bytes(1, static_cast<char>(action)); };
+    const auto at = [](uint16_t x, uint16_t y) { return le<uint16_t>(x) + le<uint16_t>(y); };
+    const Bytes log = "\x07" + le<float>(kBattleSeconds) + code(AttackLog::laSpawnReinforcements) + Bytes(1, 5) +
+                      at(4, 4) + code(AttackLog::laSpawnUnit) + Bytes(1, 9) + at(5, 5) + code(AttackLog::laTechUse) +
+                      Bytes(1, 0) + Bytes(1, 7) + at(6, 6) + code(AttackLog::laSpawnReinforcements) + Bytes(1, 0) +
+                      at(7, 7) + code(AttackLog::laTechUse) + Bytes(1, 0) + Bytes(1, 2) + at(20, 5) +
+                      code(AttackLog::laEnd);
+    Outcome replayed;
+    std::vector<Heard> heard;
+    const std::string text = support::logOf([&] { heard = replayRun(log, 1, replayed); });
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0].line, "spawnUnit " + std::to_string(kReinforcementType) + " 7 7");
+    EXPECT_EQ(heard[1].line, "startTech " + std::to_string(techs::ttFury) + " 20 5");
+    for (const char* line : {"Replay: no unit group 5 of army 1", "Replay: no unit group 9 of army 0",
+                             "Replay: no technology group 7 of army 0"})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+}
+
 }  // namespace
 }  // namespace attack_test
