@@ -188,7 +188,7 @@ function tick(dt)
   if hero and not replaying and hero.health > 0 then
     hero.wait = hero.wait - dt
     if hero.wait <= 0 then
-      hero.health = math.max(hero.health - math.random(5, 15), 0)
+      hero.health = math.max(hero.health - math.random(2, 8), 0)
       StarBaseHelper:hitHero(hero.type, heroUID, hero.health)
       hero.wait = 1.5
     end
@@ -514,6 +514,9 @@ TEST_F(AttackReplayArmyTest, TheArmyIsRecordedAndTwoLiveRunsGiveTheSameLog) {
     ASSERT_NE(strike + 1, records.end());
     EXPECT_TRUE(startsWith(strike[1].line, "hitBuilding 12 ")) << strike[1].line;
     EXPECT_NEAR(strike[1].time - strike->time, kFrame, 0.001);
+    EXPECT_EQ(first.destroyed, (std::vector<uint32_t>{2, 3, 7})) << "both storages and a tower";
+    EXPECT_GT(first.heroHealth, 0) << "the hero lives to the end, hurt";
+    EXPECT_LT(first.heroHealth, 100);
     Outcome second;
     EXPECT_EQ(md5Hex(liveRun(second)), md5Hex(log));
     EXPECT_EQ(second.destroyed, first.destroyed);
