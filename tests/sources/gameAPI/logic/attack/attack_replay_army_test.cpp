@@ -1,6 +1,6 @@
 // A fixture attack whose timeline drops reinforcements, mercenaries and a hero with its ability through the input
-// manager and aims an air strike, an earthquake and fury; the recorded log replays at speeds 1 and 4 on a replay base
-// of the same answer, every army record reaching the scripts in order and the fight ending as it did.
+// manager and aims an air strike, an earthquake and fury by touches; the recorded log replays at speeds 1 and 4 on
+// a replay base of the same answer, every army record reaching the scripts in order and the fight ending as it did.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,11 +13,14 @@
 #include <tuple>
 #include <vector>
 
+#include "ZEVEngine/native/app/app.h"
 #include "ZEVEngine/native/common/settings.h"
 #include "ZEVEngine/native/math/math_common.h"
 #include "sources/gameAPI/logic/attack/AttackListener.h"
 #include "sources/gameAPI/logic/buildings/Building.h"
 #include "sources/gameAPI/logic/technology/techs.h"
+#include "sources/gameplay/border/starbase_border.h"
+#include "sources/gameplay/camera/camerahlx.h"
 #include "sources/gameplay/input/input_manager.h"
 #include "sources/gameplay/map/GameLuaObject.h"
 #include "sources/gameplay/map/map.h"
@@ -130,12 +133,17 @@ function spawnHero(heroType, level, cell)
   if not replaying then logic:addAbility(HeroAbilityType.fullShield, level) end
 end
 
--- Technologies: aimed at a world point, used from the attack's group of the type and started on the cell.
+-- Technologies: a touch aims one, the finger lifted on a cell fires it there (a cancelled aim comes without a
+-- cell), using the attack's group of the type.
 local kinds = { [0] = "AirStrike", [2] = "Earthquake", [3] = "Fury" }
-function useTech(techType, point)
-  local cell = cellOf(posToCell(point))
-  assert(attack:techUse(0, attack:getTechGroupByType(0, techType), cell))
-  startTech(techType, cell, true)
+function useTech(techType, point) aimed = techType end
+TechnologyHelper = {}
+function TechnologyHelper.untouch(point, cell)
+  if not aimed or cell.x < 0 then return end
+  cell = cellOf(cell)
+  assert(attack:techUse(0, attack:getTechGroupByType(0, aimed), cell))
+  startTech(aimed, cell, true)
+  aimed = nil
 end
 function startTech(techType, cell, live)
   if not live then note(string.format("startTech %d %d %d", techType, cell.x, cell.y)) end
@@ -175,7 +183,8 @@ function tick(dt)
         local p = target:getPosition()
         local dx, dy = p.x - u.x, p.y - u.y
         if math.abs(dx) + math.abs(dy) > 2 then
-          if math.abs(dx) >= math.abs(dy) then u.x = u.x + (dx > 0 and 1 or -1) else u.y = u.y + (dy > 0 and 1 or -1) end
+          if math.abs(dx) >= math.abs(dy) then u.x = u.x + (dx > 0 and 1 or -1)
+          else u.y = u.y + (dy > 0 and 1 or -1) end
           u.wait = 0.25
         else
           if not replaying then target:makeDamage(40 + math.random(0, 30)) end
@@ -261,8 +270,14 @@ protected:
         AttackSessionTest::SetUp();
         settings::set(settings::siPathFinderBudgetMicros, "0");
         lua_register(luaZev::getLuaState(), "logTime", &logTime);
+        camerahlx::init();
+        starbase_border::init();
+        input_manager::init();
     }
     void TearDown() override {
+        input_manager::shutdown();
+        starbase_border::shutdown();
+        camerahlx::shutdown();
         replay_listener::shutdown();
         clearMap();
         math::clearRandomSeed();
@@ -374,17 +389,41 @@ protected:
         return value;
     }
 
-    // The player's moves: reinforcements and mercenaries dropped, the hero dropped, an air strike on the plasma
-    // tower, an earthquake among the storages and the headquarters, fury on the hero.
+    // A touch on the cell, down or lifted.
+    static void touch(TouchEvent::Kind kind, const Vec2& cell) {
+        const Vec2 screen = camerahlx::convertWorldToScreen(map::cellToPos(cell));
+        TouchEvent event{};
+        event.kind = kind;
+        event.changedPoints[0] = event.allPoints[0] = {screen.x, screen.y};
+        event.numChanged = event.numAll = 1;
+        input_manager::onTouch(event);
+    }
+    // A tap on the cell with what a touch spawns set to the type.
+    static void tapSpawning(int32_t spawnType, const Vec2& cell) {
+        input_manager::setSpawnType(spawnType);
+        touch(TouchEvent::kBegan, cell);
+        touch(TouchEvent::kEnded, cell);
+        input_manager::setSpawnType(input_manager::kNoSpawn);
+    }
+    // A technology aimed by a touch and fired where the finger lifts.
+    static void aim(int32_t techType, const Vec2& cell) {
+        input_manager::setTechType(techType);
+        touch(TouchEvent::kBegan, cell);
+        touch(TouchEvent::kEnded, cell);
+        input_manager::setTechType(-1);
+    }
+
+    // The player's moves: reinforcements dropped by the scripts' call, mercenaries and the hero by taps, an air
+    // strike aimed at the plasma tower, an earthquake among the storages and the headquarters, fury on the hero.
     static std::vector<Move> timeline() {
         using namespace input_manager;
         return {
             {20, [] { spawnSpecialUnits(Vec2(4, 20), 1); }},
-            {50, [] { spawnSpecialUnits(Vec2(36, 21), kArmyMercenaries); }},
-            {80, [] { spawnHero(0, Vec2(20, 4)); }},
-            {120, [] { useTech(techs::ttAirStrike, map::cellToPos(Vec2(17, 31))); }},
-            {300, [] { useTech(techs::ttEarthQuake, map::cellToPos(Vec2(20, 21))); }},
-            {400, [] { useTech(techs::ttFury, map::cellToPos(Vec2(20, 5))); }},
+            {50, [] { tapSpawning(kMercenaries, Vec2(36, 21)); }},
+            {80, [] { tapSpawning(kHeroBase + 0, Vec2(20, 4)); }},
+            {120, [] { aim(techs::ttAirStrike, Vec2(17, 31)); }},
+            {300, [] { aim(techs::ttEarthQuake, Vec2(20, 21)); }},
+            {400, [] { aim(techs::ttFury, Vec2(20, 5)); }},
         };
     }
 
@@ -447,7 +486,8 @@ protected:
         const int32_t count = std::atoi(eval("#heard").c_str());
         for (int32_t i = 1; i <= count; ++i) {
             const std::string index = std::to_string(i);
-            heard.push_back({eval(("heard[" + index + "]").c_str()), std::atof(eval(("times[" + index + "]").c_str()).c_str())});
+            const std::string time = eval(("times[" + index + "]").c_str());
+            heard.push_back({eval(("heard[" + index + "]").c_str()), std::atof(time.c_str())});
         }
         return heard;
     }
