@@ -284,7 +284,7 @@ protected:
         AttackSessionTest::TearDown();
     }
 
-    void openMap() {
+    static void openMap() {
         map::init();
         pathFinder::init(map::kMapCells, map::kMapCells);
     }
@@ -477,6 +477,8 @@ protected:
         EXPECT_EQ(attack.getStatus(), AttackInfo::sBattle);
         run(("setupReplayListener()\nStarBaseHelper:setReplaySpeed(" + std::to_string(speed) + ")").c_str());
         EXPECT_EQ(attack.getAttackLog().getStatus(), AttackLog::sPlaying);
+        // The battle queues run as many passes a frame as the speed says.
+        EXPECT_EQ(vary::getQueueSpeed(map::kObjectsQueue), static_cast<float>(speed));
         for (int32_t i = 0; i < kMaxFrames && attack.getAttackLog().getStatus() == AttackLog::sPlaying; ++i)
             for (int32_t p = 0; p < speed && attack.getAttackLog().getStatus() == AttackLog::sPlaying; ++p)
                 pass(base, outcome);
