@@ -69,7 +69,7 @@ function Vec2(x, y) return { x = x, y = y } end
 function getBattleAnalyticsString() return "" end
 function getBattleAliveUnitsString() return "" end
 math.randomseed(20261217)
-units, heard, times, techs, strikes = {}, {}, {}, {}, 0
+units, heard, times, techs, strikes, shields = {}, {}, {}, {}, 0, {}
 hero = nil
 local function note(line) heard[#heard + 1] = line times[#times + 1] = logTime() end
 local function cellOf(p) return Vec2(math.floor(p.x + 0.5), math.floor(p.y + 0.5)) end
@@ -122,7 +122,9 @@ function spawnHero(heroType, level, cell)
     hero.health = percent
   end
   -- Fury shows on the hero: live the scripts record it, a replay hears it from the log.
+  -- Its full shield ability shows as its kinetic armor, live and replayed alike.
   function objects.hero:onAddBuff(buffType)
+    if buffType == UnitBuffType.kineticArmor then shields[#shields + 1] = logTime() end
     if buffType ~= UnitBuffType.attackDPS then return end
     if replaying then note("heroBuff on " .. buffType) else attack:techAction(3, heroUID, true) end
   end
@@ -261,6 +263,8 @@ struct Outcome {
     int32_t techsStarted = 0;
     // Each technology's uid and the log time it ended at; times of a live run count from its first record.
     std::vector<std::pair<int32_t, double>> techEnds;
+    // The log times the hero's ability raised its shield at.
+    std::vector<double> shields;
     double firstRecord = 0;
 };
 
@@ -379,6 +383,10 @@ protected:
         outcome.heroHealth = std::atoi(eval("hero and hero.health or -1").c_str());
         outcome.strikes = std::atoi(eval("strikes").c_str());
         outcome.techsStarted = std::atoi(eval("#techs").c_str());
+        const int32_t shields = std::atoi(eval("#shields").c_str());
+        for (int32_t i = 1; i <= shields; ++i)
+            outcome.shields.push_back(std::atof(eval(("shields[" + std::to_string(i) + "]").c_str()).c_str()) -
+                                      outcome.firstRecord);
     }
 
     std::string eval(const char* expression) {
@@ -559,6 +567,7 @@ TEST_F(AttackReplayArmyTest, TheArmyIsRecordedAndTwoLiveRunsGiveTheSameLog) {
     EXPECT_EQ(first.destroyed, (std::vector<uint32_t>{2, 3, 7})) << "both storages and a tower";
     EXPECT_GT(first.heroHealth, 0) << "the hero lives to the end, hurt";
     EXPECT_LT(first.heroHealth, 100);
+    EXPECT_GE(first.shields.size(), 3u) << "the hero's ability ran again and again";
     Outcome second;
     EXPECT_EQ(md5Hex(liveRun(second)), md5Hex(log));
     EXPECT_EQ(second.destroyed, first.destroyed);
@@ -612,6 +621,11 @@ TEST_F(AttackReplayArmyTest, ReplaysAtSpeedsOneAndFourHearTheArmyAndEndAsTheAtta
                           a->getReloadCountdown());
             return std::string(text);
         }());
+        // The replayed ability raises the shield as often, each time one frame early: its hero came in the log's
+        // step of the frame, the live one after it.
+        ASSERT_EQ(replayed.shields.size(), live.shields.size());
+        for (size_t i = 0; i < live.shields.size(); ++i)
+            EXPECT_NEAR(replayed.shields[i] + kFrame, live.shields[i], 0.001) << i;
         EXPECT_EQ(replayed.destroyed, live.destroyed);
         EXPECT_EQ(replayed.percent, live.percent);
         EXPECT_EQ(replayed.looted, live.looted);
