@@ -79,6 +79,7 @@ void Target::update(const Vec2& centre, const gameAPI::Building* model, float ra
     mUnit = nullptr;
     float nearest = 0.0f;
     // Robomine dead zones are asked from scripts on first use; a script that ends units meanwhile is allowed.
+    const uint64_t removals = unit_grid::removals();
     unit_grid::forEachNear(centre, range, [&](UnitUpdateLogic* unit) {
         if (!isValidUnitTarget(unit, centre, mTargetType, range, deadZone)) return;
         const float d = distanceSquared(centre, unit->getCenter());
@@ -86,7 +87,7 @@ void Target::update(const Vec2& centre, const gameAPI::Building* model, float ra
         mUnit = unit;
         nearest = d;
     });
-    if (mUnit && !UnitUpdateLogic::units().contains(mUnit)) mUnit = nullptr;
+    if (mUnit && unit_grid::removals() != removals && !unit_grid::contains(mUnit)) mUnit = nullptr;
     if (mUnit != before) record(model, mUnit ? mUnit->getUID() : -1, true);
 }
 

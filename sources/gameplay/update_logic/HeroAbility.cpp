@@ -125,7 +125,7 @@ void Healing::start() {
     };
     unit_grid::forEachNear(centre, mRadius, healUnit);
     HeroUpdateLogic::heroes().forEach([&](HeroUpdateLogic* hero) {
-        if (!UnitUpdateLogic::units().contains(hero)) healUnit(hero);
+        if (!hero->isListed()) healUnit(hero);
     });
     if (!side) {
         towers_logic::TowerLogicBase::towers().forEach([&](towers_logic::TowerLogicBase* tower) {

@@ -48,6 +48,19 @@ function spawnUnit(name, x, y, endX, endY, targetType, enemy, hp, fate, partner,
   end
 end
 
+function spawnHealer(name, x, y, endX, endY, enemy, uid)
+  local o = createGameObject(name)
+  o:getGamePosition():setPosFromCenter(Vec2(x, y))
+  objects[name].answers.getUnitCType = 0
+  objects[name].answers.getPriorityBuildingGroup = 0
+  local path = createPath(Vec2(x, y), 1.0, 1, 0, o)
+  path:gotoPos(Vec2(endX, endY))
+  local hero = o:createHeroUpdateLogic(path)
+  hero:getUnitUpdateLogic():setIsEnemy(enemy)
+  hero:getUnitUpdateLogic():setUID(uid)
+  hero:addAbility(2, 1)
+end
+
 local kinds = { "createGatlingUpdateLogic", "createPlasmaUpdateLogic", "createTeslaUpdateLogic",
                 "createRocketLauncherUpdateLogic", "createMultiRocketUpdateLogic", "createAntiAirUpdateLogic" }
 function spawnTower(name, i, x, y, range, targetType)
@@ -113,6 +126,15 @@ protected:
                  << ", 'u" << (i + 1) % 160 << "', " << i << ")";
             EXPECT_TRUE(run(call.str()));
         }
+        // Healers of both sides walking through the crowd.
+        for (int i = 0; i < 4; ++i) {
+            const Vec2 from = towers[static_cast<size_t>(i) * 3] + Vec2(near(random), near(random)) * 0.5f;
+            const Vec2 to = towers[static_cast<size_t>(i) * 3 + 7];
+            std::ostringstream call;
+            call << "spawnHealer('h" << i << "', " << from.x << ", " << from.y << ", " << to.x << ", " << to.y << ", "
+                 << (i % 2 == 0 ? "true" : "false") << ", " << -1001 - i << ")";
+            EXPECT_TRUE(run(call.str()));
+        }
         Lines record = heard();
         for (int step = 0; step < 240; ++step) {
             this->step();
@@ -136,6 +158,11 @@ protected:
 };
 
 TEST_F(GridBattleTest, TowersFightAsIfTheyWalkedEveryUnit) {
+    star_base_test::setDocument(
+        ctHeroes,
+        "<key>abilities</key><dict><key>healing</key><dict><key>first_start_countdown</key><real>0.5</real>"
+        "<key>reload_countdown</key><real>0.3</real><key>duration</key><real>0.2</real>"
+        "<key>radius</key><real>3</real><key>hp_recover</key><real>5</real></dict></dict>");
     for (const uint32_t seed : {7u, 1234u, 99991u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         const Lines reference = fight(seed, true);
@@ -146,16 +173,19 @@ TEST_F(GridBattleTest, TowersFightAsIfTheyWalkedEveryUnit) {
         // The battle was a real one: units ended, towers switched targets, splashes and lightnings hit.
         int32_t switches = 0;
         int32_t chained = 0;
+        int32_t healed = 0;
         std::string before;
         for (const std::string& line : reference) {
             chained += line.find("startSmallChildLightningFx") != std::string::npos;
+            healed += line.find(" onAddBuff 5 5 ") != std::string::npos;
             if (line.rfind("targets", 0) != 0) continue;
             switches += !before.empty() && line != before;
             before = line;
         }
-        EXPECT_NE(reference.back(), "units left 178");
+        EXPECT_NE(reference.back(), "units left 182");
         EXPECT_GT(switches, 20);
         EXPECT_GT(chained, 0);
+        EXPECT_GT(healed, 10);
     }
 }
 
