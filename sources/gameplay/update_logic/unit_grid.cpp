@@ -36,6 +36,8 @@ std::vector<int16_t> gSquares[kAnywhere + 1];
 int32_t gCount = 0;
 uint64_t gRemovals = 0;
 bool gFullScan = false;
+// The innermost search in progress.
+Scan* gScans = nullptr;
 
 int32_t squareOf(float v) {
     if (!(v >= 0.0f)) return 0;
@@ -64,15 +66,11 @@ void file(int32_t index, int32_t square) {
 }
 
 void PlaceListener::onMoved(const GamePosition& position) {
+    if (gScans) gScans->keepList();
     const int32_t square = squareAt(&position);
     if (square == gPlaces[index].square) return;
     unfile(index);
     file(index, square);
-}
-
-void takeAll(Near& near) {
-    for (int32_t i = 0; i < gCount; ++i) near.units[i] = gUnits[i];
-    near.count = gCount;
 }
 
 }  // namespace
@@ -93,6 +91,7 @@ void remove(const UnitUpdateLogic* unit) {
     int32_t index = 0;
     while (index < gCount && gUnits[index] != unit) ++index;
     if (index == gCount) return;
+    if (gScans) gScans->keepList();
     unfile(index);
     // A position that a newer logic listens to stays with it.
     if (gPositions[index] && gPositions[index]->getListener() == &gListeners[index])
@@ -112,11 +111,11 @@ int32_t size() { return gCount; }
 
 UnitUpdateLogic* at(int32_t index) { return index >= 0 && index < gCount ? gUnits[index] : nullptr; }
 
-void gather(const Vec2& centre, float range, Near& near) {
-    near.count = 0;
+Scan::Scan(const Vec2& centre, float range) : mListCount(gCount), mRemovals(gRemovals), mOuter(gScans) {
+    gScans = this;
     const float r = std::fabs(range);
     if (gFullScan || !std::isfinite(r) || !std::isfinite(centre.x) || !std::isfinite(centre.y)) {
-        takeAll(near);
+        keepList();
         return;
     }
     // A margin keeps units whose distance rounds onto the range inside the squares searched.
@@ -127,21 +126,43 @@ void gather(const Vec2& centre, float range, Near& near) {
     const int32_t y1 = squareOf(centre.y + r + margin);
     // Generous: the callers' own tests of distance decide.
     const float rangeSquared = r * r * 1.0001f + 1e-4f;
-    int16_t found[kMaxUnits];
-    int32_t count = 0;
     for (int32_t y = y0; y <= y1; ++y) {
         for (int32_t x = x0; x <= x1; ++x) {
             for (const int16_t index : gSquares[y * kSide + x]) {
                 const Vec2 d = gPositions[index]->getCenterPosition() - centre;
                 if (d.x * d.x + d.y * d.y > rangeSquared) continue;
-                found[count++] = index;
+                mNearIndices[mNearCount++] = index;
             }
         }
     }
-    for (const int16_t index : gSquares[kAnywhere]) found[count++] = index;
-    std::sort(found, found + count);
-    for (int32_t i = 0; i < count; ++i) near.units[i] = gUnits[found[i]];
-    near.count = count;
+    for (const int16_t index : gSquares[kAnywhere]) mNearIndices[mNearCount++] = index;
+    std::sort(mNearIndices, mNearIndices + mNearCount);
+    for (int32_t i = 0; i < mNearCount; ++i) mNear[i] = gUnits[mNearIndices[i]];
+}
+
+Scan::~Scan() { gScans = mOuter; }
+
+void Scan::keepList() {
+    // A kept search's outer searches were kept with it; until then no unit left, so the list's first entries
+    // are the list as every open search began with.
+    for (Scan* scan = this; scan && !scan->mListKept; scan = scan->mOuter) {
+        std::copy(gUnits, gUnits + scan->mListCount, scan->mList);
+        scan->mListKept = true;
+    }
+}
+
+UnitUpdateLogic* Scan::next() {
+    if (mListKept && !mWalkingList) {
+        // On along the whole list after the last unit visited.
+        mWalkingList = true;
+        mPos = mPos > 0 ? mNearIndices[mPos - 1] + 1 : 0;
+    }
+    if (!mWalkingList) return mPos < mNearCount ? mNear[mPos++] : nullptr;
+    while (mPos < mListCount) {
+        UnitUpdateLogic* unit = mList[mPos++];
+        if (gRemovals == mRemovals || contains(unit)) return unit;
+    }
+    return nullptr;
 }
 
 uint64_t removals() { return gRemovals; }

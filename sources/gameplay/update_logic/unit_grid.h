@@ -16,35 +16,48 @@ namespace unit_grid {
 
 constexpr int32_t kMaxUnits = 1024;
 
-// The units of one search, in list order.
-struct Near {
-    UnitUpdateLogic* units[kMaxUnits];
-    int32_t count = 0;
-};
-
 // False when the grid is full.
 bool add(UnitUpdateLogic* unit, GamePosition* position);
 void remove(const UnitUpdateLogic* unit);
 int32_t size();
 UnitUpdateLogic* at(int32_t index);
-
-// The units whose centres lie within `range` of the point by the positions now (a superset of any test of
-// distance at most `range`), in list order. A range or point that is not finite takes every unit.
-void gather(const Vec2& centre, float range, Near& near);
 // Grows with every removal.
 uint64_t removals();
 bool contains(const UnitUpdateLogic* unit);
 
-// Calls fn for the units gathered near the point that are still filed when their turn comes.
+// One search near a point, visiting what a walk over the list as it stood at the start visits: the units whose
+// centres lie within the range (a superset of any test of distance at most the range), in list order, skipping
+// units removed meanwhile. Once a unit moves or leaves during the search, the rest of that list is walked whole.
+// A range or point that is not finite walks the whole list.
+class Scan {
+public:
+    Scan(const Vec2& centre, float range);
+    ~Scan();
+    Scan(const Scan&) = delete;
+    Scan& operator=(const Scan&) = delete;
+
+    // The next unit to visit; null at the end.
+    UnitUpdateLogic* next();
+    // Keeps the list as it stands now for the rest of the search.
+    void keepList();
+
+private:
+    UnitUpdateLogic* mNear[kMaxUnits];
+    int16_t mNearIndices[kMaxUnits];
+    int32_t mNearCount = 0;
+    UnitUpdateLogic* mList[kMaxUnits];
+    int32_t mListCount;
+    int32_t mPos = 0;
+    bool mListKept = false;
+    bool mWalkingList = false;
+    uint64_t mRemovals;
+    Scan* mOuter;
+};
+
 template <class F>
 void forEachNear(const Vec2& centre, float range, F&& fn) {
-    Near near;
-    gather(centre, range, near);
-    const uint64_t before = removals();
-    for (int32_t i = 0; i < near.count; ++i) {
-        if (removals() != before && !contains(near.units[i])) continue;
-        fn(near.units[i]);
-    }
+    Scan scan(centre, range);
+    while (UnitUpdateLogic* unit = scan.next()) fn(unit);
 }
 
 namespace testing {

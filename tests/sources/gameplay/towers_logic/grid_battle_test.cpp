@@ -1,6 +1,6 @@
 // Towers searching the grid of units fight the same battle as towers walking the whole unit list: the same
-// targets, shots, splashes and script calls, step by step, while units walk across squares, stand on square
-// edges and range limits, die, and end themselves and each other in the middle of a step.
+// targets, shots, splashes, heals and script calls, step by step, while units walk across squares, stand on
+// square edges and range limits, die, end themselves and each other and pull others in the middle of a step.
 
 #include <gtest/gtest.h>
 
@@ -36,6 +36,10 @@ function spawnUnit(name, x, y, endX, endY, targetType, enemy, hp, fate, partner,
   logic:setTargetType(targetType)
   logic:setUID(uid)
   t.answers.receiveDamage = function(self, amount)
+    -- Some hit units pull their partner to them in the middle of the tower's search.
+    if uid % 5 == 4 and objects[partner] and not gone[partner] and not gone[name] then
+      objects[partner].object:getGamePosition():setPosFromCenter(self.object:getGamePosition():getCenterPosition())
+    end
     hp = hp - amount
     if hp > 0 or gone[name] then return end
     if fate == 0 then logic:setState(1) return end

@@ -150,4 +150,41 @@ TEST_F(UnitGridTest, UnitsEndedDuringASearchAreSkipped) {
     expectListOrder();
 }
 
+// Scripts called during a search may move units into or out of its range: the search visits what the walk over
+// the list visits, each unit's distance taken when its turn comes.
+TEST_F(UnitGridTest, UnitsMovedDuringASearchAreVisitedAsTheListWalkVisitsThem) {
+    struct Case {
+        const char* what;
+        int32_t mover;  // the unit whose visit moves another
+        int32_t moved;
+        Vec2 to;
+    };
+    const Case cases[] = {
+        {"a later unit comes into range", 0, 2, {20.0f, 20.5f}},
+        {"a later unit leaves the range", 0, 3, {70.0f, 70.0f}},
+        {"an earlier unit comes into range", 3, 1, {20.0f, 20.0f}},
+        {"the visited unit moves itself away", 1, 1, {5.0f, 5.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::vector<int32_t>> runs;
+        for (const bool fullScan : {true, false}) {
+            unit_grid::testing::setFullScan(fullScan);
+            const Vec2 places[] = {{20.0f, 20.0f}, {50.0f, 50.0f}, {60.0f, 10.0f}, {20.5f, 20.0f}, {19.0f, 20.0f}};
+            std::vector<UnitUpdateLogic*> units;
+            for (int i = 0; i < 5; ++i) units.push_back(unit("m" + std::to_string(i), places[i]));
+            std::vector<int32_t> visited;
+            unit_grid::forEachNear({20.0f, 20.0f}, 1.5f, [&](UnitUpdateLogic* unit) {
+                int32_t index = 0;
+                while (units[static_cast<size_t>(index)] != unit) ++index;
+                if (within(unit, {20.0f, 20.0f}, 1.5f)) visited.push_back(index);
+                if (index == c.mover) units[static_cast<size_t>(c.moved)]->getPosition()->setPosFromCenter(c.to);
+            });
+            runs.push_back(visited);
+            for (UnitUpdateLogic* unit : units) objectOf(unit)->removeSelf();
+        }
+        EXPECT_EQ(runs[1], runs[0]);
+    }
+}
+
 }  // namespace
