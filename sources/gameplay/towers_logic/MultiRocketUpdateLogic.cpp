@@ -29,11 +29,12 @@ int32_t MultiRocketUpdateLogic::splash(const LogicalBullet& rocket, const Vec2& 
         const UnitUpdateLogic* hitUnit = rocket.getUnit();
         const int32_t targetType = mTarget.getTargetType();
         unit_grid::forEachNear(where, mSplashRange, [&](UnitUpdateLogic* unit) {
+            const uint64_t removals = unit_grid::removals();
             if (unit == hitUnit || !isValidUnitTarget(unit, where, targetType, mSplashRange, 0.0f)) return;
             const float damage = getShotDamage(unit->getUnitCType());
             ++splashed;
             reportDamage(type, damage);
-            if (UnitUpdateLogic::units().contains(unit)) unit->receiveDamage(damage);
+            if (unit_grid::stillListed(unit, removals)) unit->receiveDamage(damage);
         });
         return splashed;
     }

@@ -87,7 +87,7 @@ void Target::update(const Vec2& centre, const gameAPI::Building* model, float ra
         mUnit = unit;
         nearest = d;
     });
-    if (mUnit && unit_grid::removals() != removals && !unit_grid::contains(mUnit)) mUnit = nullptr;
+    if (mUnit && !unit_grid::stillListed(mUnit, removals)) mUnit = nullptr;
     if (mUnit != before) record(model, mUnit ? mUnit->getUID() : -1, true);
 }
 

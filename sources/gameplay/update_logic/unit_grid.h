@@ -24,6 +24,10 @@ UnitUpdateLogic* at(int32_t index);
 // Grows with every removal.
 uint64_t removals();
 bool contains(const UnitUpdateLogic* unit);
+// Whether a unit listed when the removals were counted still is.
+inline bool stillListed(const UnitUpdateLogic* unit, uint64_t removalsBefore) {
+    return removals() == removalsBefore || contains(unit);
+}
 
 // One search near a point, visiting what a walk over the list as it stood at the start visits: the units whose
 // centres lie within the range (a superset of any test of distance at most the range), in list order, skipping
