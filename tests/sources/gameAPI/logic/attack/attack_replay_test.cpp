@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -59,6 +60,8 @@ const std::vector<Touch> kTouches = {
     {30, 4, 20, 0}, {36, 4, 21, 0}, {90, 20, 4, 0}, {150, 36, 20, 0}, {160, 36, 23, 33}, {400, 20, 36, 0},
 };
 constexpr int32_t kArmySize = 20;
+// What each storage and the mine hold.
+constexpr int32_t kStored = 5000;
 
 // The battle scripts. Units are map objects with unit logics and path followers: each walks to the cell beside
 // the nearest standing building (walls aside) and hits it through `Building:makeDamage`; towers are map objects
@@ -152,7 +155,12 @@ local kinds = {
   [Building.btRocketLauncher] = { create = "createRocketLauncherUpdateLogic", speed = 12 },
   [Building.btPlasmaTower] = { create = "createPlasmaUpdateLogic", speed = 12, appeared = true },
   [Building.btAntiAircraftTower] = { create = "createAntiAirUpdateLogic", speed = 12, air = true },
+  [Building.btTeslaTower] = { create = "createTeslaUpdateLogic" },
+  [Building.btMultiRocket] = { create = "createMultiRocketUpdateLogic" },
 }
+-- The multi-rocket launcher is ready as soon as it is asked to prepare.
+function Tower:prepareForAttack() self.logic:setPrepareForAttackState(2) end
+function Tower:setupIdleState() self.logic:setPrepareForAttackState(0) end
 function setupTowers()
   for _, uid in ipairs(targets) do
     local b = StarBaseHelper:getBuilding(uid)
@@ -219,6 +227,8 @@ struct Outcome {
     bool hqDestroyed = false;
     int32_t stars = 0;
     std::vector<int32_t> looted;
+    // The resources of storages the attack left partly damaged.
+    std::set<int32_t> partlyLooted;
     // Each unit's UID, hit points and cell (the scripts' unitStates).
     std::string units;
     // Recorder: the log times (from the first record) of the frames that wrote records.
@@ -288,7 +298,7 @@ protected:
                 auto* stored = build->add_resources();
                 stored->set_type(type == Building::btEnergyStorage ? game_logic::resources::ENERGY
                                                                    : game_logic::resources::TITAN);
-                stored->set_count(5000);
+                stored->set_count(kStored);
             }
         }
         return answer;
@@ -355,6 +365,13 @@ protected:
         outcome.stars = (outcome.percent >= 50) + outcome.hqDestroyed + (outcome.percent == 100);
         for (int32_t r = 0; r < gameAPI::resources::numResourceTypes; ++r)
             outcome.looted.push_back(attack.getLooted(static_cast<gameAPI::resources::ResourceType>(r)));
+        for (const auto& [type, uid, x, y] : kFixture) {
+            const Building* b = base->getBuildingByUID(uid);
+            if (!b || b->getHealth() <= 0 || b->getHealth() >= b->getMaxHealth()) continue;
+            if (type == Building::btTitanStorage || type == Building::btTitanMine)
+                outcome.partlyLooted.insert(gameAPI::resources::rtTitan);
+            if (type == Building::btEnergyStorage) outcome.partlyLooted.insert(gameAPI::resources::rtEnergy);
+        }
     }
 
     // The touches that start at or end on the frame, then the input manager's step (hold-to-repeat).
@@ -444,6 +461,22 @@ void expectSameDestruction(const Outcome& replayed, const Outcome& live, int32_t
     }
 }
 
+// The same loot per resource, exact where the storages were destroyed or left untouched. A storage left partly
+// damaged loots in the replay what the log's whole-percent hits give: its health there is the recorded whole
+// percent, below the live health by less than 1 % of the storage, so it loots a little more, never more than
+// 1 % of what the fixture stores.
+void expectSameLoot(const Outcome& replayed, const Outcome& live) {
+    ASSERT_EQ(replayed.looted.size(), live.looted.size());
+    for (size_t r = 0; r < live.looted.size(); ++r) {
+        if (!live.partlyLooted.count(static_cast<int32_t>(r))) {
+            EXPECT_EQ(replayed.looted[r], live.looted[r]) << r;
+            continue;
+        }
+        EXPECT_GE(replayed.looted[r], live.looted[r]) << r;
+        EXPECT_LE(replayed.looted[r] - live.looted[r], kStored / 100) << r;
+    }
+}
+
 // How many of the lines start with the prefix.
 size_t countOf(const std::vector<TimedLine>& lines, const std::string& prefix) {
     return static_cast<size_t>(std::count_if(lines.begin(), lines.end(),
@@ -485,7 +518,7 @@ TEST_F(AttackReplayTest, ReplaysAtSpeedsOneAndFourEndAsTheAttackDid) {
         EXPECT_EQ(replayed.percent, live.percent);
         EXPECT_EQ(replayed.hqDestroyed, live.hqDestroyed);
         EXPECT_EQ(replayed.stars, live.stars);
-        EXPECT_EQ(replayed.looted, live.looted);
+        expectSameLoot(replayed, live);
         // The units walked the recorded paths and lost the recorded hits.
         EXPECT_EQ(replayed.units, live.units);
         replay_listener::shutdown();
