@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <map>
 #include <set>
 #include <string>
 #include <tuple>
@@ -231,13 +230,13 @@ struct Outcome {
     std::set<int32_t> partlyLooted;
     // Each unit's UID, hit points and cell (the scripts' unitStates).
     std::string units;
-    // Recorder: the log times (from the first record) of the frames that wrote records.
+    // Recorder: the log times (from the first record) in effect while frames wrote records.
     std::vector<double> writingTimes;
     // Player: the events as the replay's listener heard them.
     std::vector<TimedLine> heard;
 };
 
-// The screen point over the cell.
+// A one-finger touch of the kind on the screen point over the cell.
 TouchEvent touchAt(int32_t kind, int32_t x, int32_t y) {
     const Vec2 screen =
         camerahlx::convertWorldToScreen(map::cellToPos(Vec2(static_cast<float>(x), static_cast<float>(y))));
