@@ -46,18 +46,22 @@ const std::vector<std::tuple<int32_t, uint32_t, int32_t, int32_t>> kFixture = {
     {Building::btAmplifyingTower, 13, 8, 20},
 };
 
-// The timeline of touches on cells, by battle frame: a tap (held 0 frames) or a finger held for the frames.
+// The timeline of touches on cells, by battle frame: a tap (held 0 frames) or a finger held for the frames, with
+// what the touch spawns (a unit type or the mercenaries).
 struct Touch {
     int32_t frame;
     int32_t x;
     int32_t y;
     int32_t heldFrames;
+    int32_t spawns = units::utMarine;
 };
 // The touch in the preview that starts the battle.
 constexpr Touch kFirstTouch = {0, 4, 20, 0};
 const std::vector<Touch> kTouches = {
-    {30, 4, 20, 0}, {36, 4, 21, 0}, {90, 20, 4, 0}, {150, 36, 20, 0}, {160, 36, 23, 33}, {400, 20, 36, 0},
+    {30, 4, 20, 0},  {36, 4, 21, 0},   {90, 20, 4, 0}, {150, 36, 20, 0}, {160, 36, 23, 33},
+    {260, 4, 24, 0, input_manager::kMercenaries}, {400, 20, 36, 0},
 };
+constexpr int32_t kMercenaryCount = 2;
 constexpr int32_t kArmySize = 20;
 // What each storage and the mine hold.
 constexpr int32_t kStored = 5000;
@@ -134,9 +138,7 @@ function Unit:seek()
   if not self.path:gotoPos(goal) and self.path:isFinished() then self.arrived = true end
 end
 
-function spawnUnit(unitType, cell, released)
-  local group = StarBaseHelper:getUnitGroupByType(unitType)
-  local uid = group >= 0 and StarBaseHelper:spawnUnit(group, cell) or -1
+local function newUnit(uid, cell)
   if uid < 0 then return end
   local u, object = place(Unit, cell, 1)
   u.uid, u.health, u.wait, u.target, u.arrived = uid, 100, 0, false, false
@@ -146,6 +148,14 @@ function spawnUnit(unitType, cell, released)
   u.logic:setUID(uid)
   u.logic:setIsEnemy(true)
   unitList[#unitList + 1] = u
+end
+function spawnUnit(unitType, cell, released)
+  local group = StarBaseHelper:getUnitGroupByType(unitType)
+  if group >= 0 then newUnit(StarBaseHelper:spawnUnit(group, cell), cell) end
+end
+-- The mercenaries (army 2), dropped together.
+function spawnSpecialUnit(armyType, group, cell)
+  if armyType == 2 then newUnit(StarBaseHelper:spawnMercs(group, cell), cell) end
 end
 
 Tower = { name = "tower" }
@@ -290,6 +300,10 @@ protected:
         builder::ProfileData answer = attackAnswer();
         answer.mutable_attack_mode_data()->mutable_units(0)->set_count(kArmySize);
         answer.mutable_attack_mode_data()->mutable_star_ports(0)->set_units_capacity(40);
+        auto* mercenary = answer.mutable_attack_mode_data()->add_mercenary_units();
+        mercenary->set_type(static_cast<game_logic::units::UnitType>(units::toProto(units::utMarine)));
+        mercenary->set_count(kMercenaryCount);
+        mercenary->set_level(1);
         for (const auto& [type, uid, x, y] : kFixture) {
             game_logic::builds::Build* build = builder::addBuild(answer, type, uid, 1, x, y);
             // The storages and the mine hold what the attack can loot.
@@ -376,6 +390,7 @@ protected:
     // The touches that start at or end on the frame, then the input manager's step (hold-to-repeat).
     static void touches(int32_t frameIndex) {
         for (const Touch& touch : kTouches) {
+            if (touch.frame == frameIndex) input_manager::setSpawnType(touch.spawns);
             if (touch.frame == frameIndex) input_manager::onTouch(touchAt(TouchEvent::kBegan, touch.x, touch.y));
             if (touch.frame + touch.heldFrames == frameIndex)
                 input_manager::onTouch(touchAt(TouchEvent::kEnded, touch.x, touch.y));
@@ -493,9 +508,10 @@ TEST_F(AttackReplayTest, TwoLiveRunsRecordTheSameLog) {
     };
     EXPECT_TRUE(destroyedAny({2, 3})) << "a storage";
     EXPECT_TRUE(destroyedAny({7, 8, 9, 10, 11, 12, 13})) << "a tower";
-    // The touches dropped the army's units: 5 taps, 3 repeats of the hold and its release.
+    // The touches dropped the army's units (5 taps, 3 repeats of the hold and its release) and the mercenaries.
     const std::vector<TimedLine> lines = playedLines(log);
     EXPECT_EQ(countOf(lines, "spawnUnit "), 9u);
+    EXPECT_EQ(countOf(lines, "spawnMercs "), static_cast<size_t>(kMercenaryCount));
     for (const char* kind : {"hitBuilding ", "hitUnit ", "unitMove ", "towerTarget ", "towerShot "})
         EXPECT_GT(countOf(lines, kind), 0u) << kind;
     Outcome second;
