@@ -4,26 +4,12 @@
 // alone. Goal: within 3.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <chrono>
-#include <cstdio>
-#include <filesystem>
 #include <string>
 
-#include "bench/support/star_base_modules.h"
-#include "ZEVEngine/native/app/app.h"
-#include "ZEVEngine/native/common/config.h"
-#include "ZEVEngine/native/common/localization.h"
-#include "ZEVEngine/native/core/Vary.h"
-#include "ZEVEngine/native/core/event.h"
-#include "ZEVEngine/native/core/file.h"
-#include "ZEVEngine/native/core/init_params.h"
-#include "ZEVEngine/native/core/plist.h"
+#include "bench/support/own_base_rig.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/protocol/proto/modules.pb.h"
-#include "sources/root/root.h"
-#include "tests/support/profile_builder/profile_builder.h"
 
 namespace {
 
@@ -67,33 +53,14 @@ PlayerModules fullInventory() {
 }
 
 // The engine modules the inventory reads, over the sample data folder, and a least own base; made once.
-struct Rig {
-    bench_support::StarBaseModules modules{"inventory"};
-
-    Rig() {
-        mAnswer = support::profile_builder::answerForMode(gameAPI::StarBase::modeOwn);
-        base = new gameAPI::StarBase(&mAnswer);
-        bytes = fullInventory().SerializeAsString();
-    }
-    ~Rig() {
-        delete base;
-    }
-
-    gameAPI::StarBase* base = nullptr;
-    std::string bytes;
-
-private:
-    support::profile_builder::ProfileData mAnswer;
-};
-
-Rig& rig() {
-    static Rig instance;
+bench_support::OwnBaseRig& rig() {
+    static bench_support::OwnBaseRig instance("inventory", fullInventory().SerializeAsString());
     return instance;
 }
 
 void BM_ReloadFullInventory(benchmark::State& state) {
-    Rig& r = rig();
-    gameAPI::Inventory& inventory = r.base->getInventory();
+    bench_support::OwnBaseRig& r = rig();
+    gameAPI::Inventory& inventory = r.base().getInventory();
     PlayerModules answer;
     PlayerModules alone;
     double loadSeconds = 0;
@@ -101,10 +68,11 @@ void BM_ReloadFullInventory(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = Clock::now();
         answer.Clear();
-        if (!answer.ParseFromString(r.bytes) || !inventory.load(&answer)) state.SkipWithError("the answer does not load");
+        if (!answer.ParseFromString(r.bytes()) || !inventory.load(&answer))
+            state.SkipWithError("the answer does not load");
         const auto loaded = Clock::now();
         alone.Clear();
-        benchmark::DoNotOptimize(alone.ParseFromString(r.bytes));
+        benchmark::DoNotOptimize(alone.ParseFromString(r.bytes()));
         const auto parsed = Clock::now();
         loadSeconds += std::chrono::duration<double>(loaded - start).count();
         parseSeconds += std::chrono::duration<double>(parsed - loaded).count();

@@ -7,12 +7,10 @@
 #include <chrono>
 #include <string>
 
-#include "bench/support/star_base_modules.h"
+#include "bench/support/own_base_rig.h"
 #include "sources/gameAPI/logic/Ratings/RatingRecords.h"
-#include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/protocol/proto/ratings.pb.h"
 #include "tests/support/profile_builder/competition_answers.h"
-#include "tests/support/profile_builder/profile_builder.h"
 
 namespace {
 
@@ -23,30 +21,14 @@ constexpr int kRows = 1000;
 constexpr double kFrameSeconds = 1.0 / 60.0;
 
 // The engine modules the rows read (the own base's unlocks decide the rating flags); made once.
-struct Rig {
-    bench_support::StarBaseModules modules{"ratings"};
-
-    Rig() {
-        mAnswer = support::profile_builder::answerForMode(gameAPI::StarBase::modeOwn);
-        base = new gameAPI::StarBase(&mAnswer);
-        bytes = support::competition_answers::playersRating(kRows).SerializeAsString();
-    }
-    ~Rig() { delete base; }
-
-    gameAPI::StarBase* base = nullptr;
-    std::string bytes;
-
-private:
-    support::profile_builder::ProfileData mAnswer;
-};
-
-Rig& rig() {
-    static Rig instance;
+bench_support::OwnBaseRig& rig() {
+    static bench_support::OwnBaseRig instance("ratings",
+                                              support::competition_answers::playersRating(kRows).SerializeAsString());
     return instance;
 }
 
 void BM_GlobalRatingOf1000Rows(benchmark::State& state) {
-    Rig& r = rig();
+    bench_support::OwnBaseRig& r = rig();
     ratings::PlayersRating table;
     PlayersRatingsResponse answer;
     PlayersRatingsResponse alone;
@@ -56,13 +38,13 @@ void BM_GlobalRatingOf1000Rows(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = Clock::now();
         answer.Clear();
-        if (!answer.ParseFromString(r.bytes)) state.SkipWithError("the answer does not parse");
+        if (!answer.ParseFromString(r.bytes())) state.SkipWithError("the answer does not parse");
         ratings::loadTable(table, answer);
         const auto loaded = Clock::now();
         benchmark::DoNotOptimize(table.build());
         const auto built = Clock::now();
         alone.Clear();
-        benchmark::DoNotOptimize(alone.ParseFromString(r.bytes));
+        benchmark::DoNotOptimize(alone.ParseFromString(r.bytes()));
         const auto parsed = Clock::now();
         loadSeconds += std::chrono::duration<double>(loaded - start).count();
         buildSeconds += std::chrono::duration<double>(built - loaded).count();

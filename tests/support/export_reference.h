@@ -3,6 +3,8 @@
 // The script interface's reference lists (tests/data/lua/game_exports/<name>.txt, one name per line in
 // registration order) and the names a class actually registered.
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,9 +15,11 @@
 
 namespace support {
 
+// The names of the list; a missing list fails the test.
 inline std::vector<std::string> referenceNames(const std::string& listName) {
     std::ifstream in(std::filesystem::path(ZEV_TEST_SOURCE_DIR) / "tests" / "data" / "lua" / "game_exports" /
                      (listName + ".txt"));
+    EXPECT_TRUE(in.good()) << listName;
     std::vector<std::string> names;
     for (std::string line; std::getline(in, line);)
         if (!line.empty()) names.push_back(line);

@@ -128,6 +128,8 @@ bool TechUpdateLogic::hasAliveTech(int32_t type) {
     return false;
 }
 
+void TechUpdateLogic::restartUIDs() { gNextUID = 0; }
+
 TechUpdateLogic* TechUpdateLogic::findByUID(int32_t uid) {
     for (TechUpdateLogic* tech : gTechs)
         if (tech->mUID == uid) return tech;

@@ -8,6 +8,7 @@
 #include "sources/pages/popupQueue.h"
 #include "tests/sources/gameAPI/logic/script_run.h"
 #include "tests/support/engine_rig.h"
+#include "tests/support/export_reference.h"
 
 namespace {
 
@@ -29,9 +30,9 @@ protected:
 };
 
 TEST_F(PopupQueueScriptTest, NamesFollowTheReferenceList) {
-    for (const std::string& name : script_run::referenceList("popupQueue_.txt"))
+    for (const std::string& name : support::referenceNames("popupQueue_"))
         EXPECT_EQ(run("return type(" + name + ")"), "function") << name;
-    EXPECT_EQ(script_run::referenceList("popupQueue_.txt").size(), 5u);
+    EXPECT_EQ(support::referenceNames("popupQueue_").size(), 5u);
 }
 
 TEST_F(PopupQueueScriptTest, AnExistingNameKeepsItsPlaceAndOldHandlesGoInvalid) {

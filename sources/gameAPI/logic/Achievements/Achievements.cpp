@@ -7,6 +7,7 @@
 #include "ZEVEngine/native/common/game_center.h"
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/tools/record_field.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/protocol/proto/profile_data.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"
@@ -86,18 +87,15 @@ const Achievements::Info* Achievements::infoAt(int32_t index) const {
 }
 
 const char* Achievements::getName(int32_t index) const {
-    const Info* info = infoAt(index);
-    return info ? info->name.c_str() : "";
+    return record_field::textOr(infoAt(index), &Info::name);
 }
 
 int32_t Achievements::getNumStars(int32_t index) const {
-    const Info* info = infoAt(index);
-    return info ? info->stars : 0;
+    return record_field::valueOr(infoAt(index), &Info::stars);
 }
 
 int64_t Achievements::getProgress(int32_t index) const {
-    const Info* info = infoAt(index);
-    return info ? info->progress : 0;
+    return record_field::valueOr(infoAt(index), &Info::progress);
 }
 
 int32_t Achievements::getCompletePercent(int32_t index) const {

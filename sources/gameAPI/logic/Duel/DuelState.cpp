@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/tools/record_field.h"
 #include "sources/gameAPI/logic/Duel/duel_text.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/modules/Module.h"
@@ -187,73 +188,56 @@ const DuelState::RequiredUnit* DuelState::requiredUnitAt(int32_t index) const {
 }
 
 const char* DuelState::getPlayerId(int32_t index) const {
-    const Player* p = playerAt(index);
-    return p ? p->mId.c_str() : "";
+    return record_field::textOr(playerAt(index), &Player::mId);
 }
 const char* DuelState::getPlayerName(int32_t index) const {
-    const Player* p = playerAt(index);
-    return p ? p->mName.c_str() : "";
+    return record_field::textOr(playerAt(index), &Player::mName);
 }
 const char* DuelState::getPlayerCorporationId(int32_t index) const {
-    const Player* p = playerAt(index);
-    return p ? p->mCorporationId.c_str() : "";
+    return record_field::textOr(playerAt(index), &Player::mCorporationId);
 }
 const char* DuelState::getPlayerCorporationName(int32_t index) const {
-    const Player* p = playerAt(index);
-    return p ? p->mCorporationName.c_str() : "";
+    return record_field::textOr(playerAt(index), &Player::mCorporationName);
 }
 const char* DuelState::getPlayerCountry(int32_t index) const {
-    const Player* p = playerAt(index);
-    return p ? p->mCountry.c_str() : "";
+    return record_field::textOr(playerAt(index), &Player::mCountry);
 }
 uint32_t DuelState::getPlayerFinishTimestamp(int32_t index) const {
-    const Player* p = playerAt(index);
-    return p ? p->mFinishTimestamp : 0;
+    return record_field::valueOr(playerAt(index), &Player::mFinishTimestamp);
 }
 uint32_t DuelState::getPlayerDestroyPercent(int32_t index) const {
-    const Player* p = playerAt(index);
-    return p ? p->mDestroyPercent : 0;
+    return record_field::valueOr(playerAt(index), &Player::mDestroyPercent);
 }
 bool DuelState::getPlayerIsWinner(int32_t index) const {
-    const Player* p = playerAt(index);
-    return p && p->mIsWinner;
+    return record_field::valueOr(playerAt(index), &Player::mIsWinner);
 }
 bool DuelState::getPlayerIsLooser(int32_t index) const {
-    const Player* p = playerAt(index);
-    return p && p->mIsLooser;
+    return record_field::valueOr(playerAt(index), &Player::mIsLooser);
 }
 bool DuelState::getPlayerGoldNick(int32_t index) const {
-    const Player* p = playerAt(index);
-    return p && p->mGoldNick;
+    return record_field::valueOr(playerAt(index), &Player::mGoldNick);
 }
 uint32_t DuelState::getPlayerOpponentWins(int32_t index) const {
-    const Player* p = playerAt(index);
-    return p ? p->mOpponentWins : 0;
+    return record_field::valueOr(playerAt(index), &Player::mOpponentWins);
 }
 uint32_t DuelState::getPlayerWins(int32_t index) const {
-    const Player* p = playerAt(index);
-    return p ? p->mWins : 0;
+    return record_field::valueOr(playerAt(index), &Player::mWins);
 }
 uint32_t DuelState::getPlayerLoses(int32_t index) const {
-    const Player* p = playerAt(index);
-    return p ? p->mLoses : 0;
+    return record_field::valueOr(playerAt(index), &Player::mLoses);
 }
 uint32_t DuelState::getPlayerStreak(int32_t index) const {
-    const Player* p = playerAt(index);
-    return p ? p->mStreak : 0;
+    return record_field::valueOr(playerAt(index), &Player::mStreak);
 }
 uint32_t DuelState::getPlayerMatchId(int32_t index) const {
-    const Player* p = playerAt(index);
-    return p ? p->mMatchId : 0;
+    return record_field::valueOr(playerAt(index), &Player::mMatchId);
 }
 
 int32_t DuelState::getRequiredUnitType(int32_t index) const {
-    const RequiredUnit* unit = requiredUnitAt(index);
-    return unit ? unit->mType : kNoUnitType;
+    return record_field::valueOr(requiredUnitAt(index), &RequiredUnit::mType, kNoUnitType);
 }
 uint32_t DuelState::getRequiredUnitLevel(int32_t index) const {
-    const RequiredUnit* unit = requiredUnitAt(index);
-    return unit ? unit->mLevel : 0;
+    return record_field::valueOr(requiredUnitAt(index), &RequiredUnit::mLevel);
 }
 
 }  // namespace gameAPI

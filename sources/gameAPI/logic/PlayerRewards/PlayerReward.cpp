@@ -1,6 +1,7 @@
 #include "sources/gameAPI/logic/PlayerRewards/PlayerReward.h"
 
 #include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/tools/record_field.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/modules/Module.h"
 #include "sources/gameAPI/profile/profile.h"
@@ -20,6 +21,11 @@ constexpr int32_t kPromotingLeagueGroup = 1;
 int32_t tierIndex(int32_t messageTier) {
     const int32_t tier = Module::tierFromProto(messageTier);
     return tier >= 0 && tier < PlayerReward::kNumTiers ? tier : -1;
+}
+
+// The tier's counter; 0 outside the tiers.
+int32_t tierCount(const std::array<int32_t, PlayerReward::kNumTiers>& counts, int32_t tier) {
+    return tier >= 0 && tier < PlayerReward::kNumTiers ? counts[static_cast<size_t>(tier)] : 0;
 }
 
 }  // namespace
@@ -135,41 +141,35 @@ const PlayerRewardItem* PlayerReward::getItem(int32_t index) const {
 }
 
 int32_t PlayerReward::getItemType(int32_t index) const {
-    const PlayerRewardItem* item = getItem(index);
-    return item ? item->getType() : PlayerRewardItem::kNoType;
+    return record_field::callOr(getItem(index), &PlayerRewardItem::getType, PlayerRewardItem::kNoType);
 }
 
 int32_t PlayerReward::getItemCount(int32_t index) const {
-    const PlayerRewardItem* item = getItem(index);
-    return item ? item->getCount() : 0;
+    return record_field::callOr(getItem(index), &PlayerRewardItem::getCount);
 }
 
 Module* PlayerReward::getItemModule(int32_t index) const {
-    const PlayerRewardItem* item = getItem(index);
-    return item ? item->getModule() : nullptr;
+    return record_field::callOr(getItem(index), &PlayerRewardItem::getModule);
 }
 
 PlayerRewardItem::MiniBoostParam PlayerReward::getItemMiniBoost(int32_t index) const {
-    const PlayerRewardItem* item = getItem(index);
-    return item ? item->getMiniBoost() : PlayerRewardItem::MiniBoostParam();
+    return record_field::callOr(getItem(index), &PlayerRewardItem::getMiniBoost);
 }
 
 int32_t PlayerReward::getItemVisualizationType(int32_t index) const {
-    const PlayerRewardItem* item = getItem(index);
-    return item ? item->getVisualizationType() : PlayerRewardItem::kNoChest;
+    return record_field::callOr(getItem(index), &PlayerRewardItem::getVisualizationType, PlayerRewardItem::kNoChest);
 }
 
 int32_t PlayerReward::getItemDronesDuration(int32_t index) const {
-    const PlayerRewardItem* item = getItem(index);
-    return item ? item->getDronesDuration() : 0;
+    return record_field::callOr(getItem(index), &PlayerRewardItem::getDronesDuration);
 }
 
 int32_t PlayerReward::getChipsCount(int32_t tier) const {
-    return tier >= 0 && tier < kNumTiers ? mChipsCount[static_cast<size_t>(tier)] : 0;
+    return tierCount(mChipsCount, tier);
 }
 
 int32_t PlayerReward::getChipsModulesCount(int32_t tier) const {
-    return tier >= 0 && tier < kNumTiers ? mChipsModulesCount[static_cast<size_t>(tier)] : 0;
+    return tierCount(mChipsModulesCount, tier);
 }
 
 }  // namespace gameAPI

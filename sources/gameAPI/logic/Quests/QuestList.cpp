@@ -168,67 +168,50 @@ void QuestList::releaseTurn(QuestGroup& group, Quest& quest) {
     selectActiveQuests();
 }
 
-bool QuestList::claimRewardForActiveQuest(const char* groupName) {
-    QuestGroup* group = groupWithActive(groupName);
-    if (!group) {
-        __zev_assert(__FILE__, __LINE__, "has && mStarBase");
-        return false;
-    }
-    Quest& quest = *group->activeQuest();
+QuestList::QuestGroup* QuestList::requireGroup(QuestGroup* group) {
+    if (!group) __zev_assert(__FILE__, __LINE__, "has && mStarBase");
+    return group;
+}
+
+bool QuestList::claimAndRelease(QuestGroup& group, Quest& quest) {
     if (!quest.canClaimReward()) {
         __zev_assert(__FILE__, __LINE__, "canClaimReward");
         return false;
     }
     if (!quest.claimReward()) return false;
-    releaseTurn(*group, quest);
+    releaseTurn(group, quest);
     return true;
+}
+
+bool QuestList::claimRewardForActiveQuest(const char* groupName) {
+    QuestGroup* group = requireGroup(groupWithActive(groupName));
+    return group && claimAndRelease(*group, *group->activeQuest());
 }
 
 bool QuestList::claimRewardForQuest(const char* groupName, const char* questName) {
-    QuestGroup* group = findGroup(groupName);
-    if (!group) {
-        __zev_assert(__FILE__, __LINE__, "has && mStarBase");
-        return false;
-    }
-    Quest* quest = group->findQuest(questName);
-    if (!quest) return false;
-    if (!quest->canClaimReward()) {
-        __zev_assert(__FILE__, __LINE__, "canClaimReward");
-        return false;
-    }
-    if (!quest->claimReward()) return false;
-    releaseTurn(*group, *quest);
-    return true;
+    QuestGroup* group = requireGroup(findGroup(groupName));
+    Quest* quest = group ? group->findQuest(questName) : nullptr;
+    return quest && claimAndRelease(*group, *quest);
 }
 
 bool QuestList::skipActiveQuest(const char* groupName) {
-    QuestGroup* group = groupWithActive(groupName);
-    if (!group) {
-        __zev_assert(__FILE__, __LINE__, "has && mStarBase");
-        return false;
-    }
+    QuestGroup* group = requireGroup(groupWithActive(groupName));
+    if (!group) return false;
     releaseTurn(*group, *group->activeQuest());
     return true;
 }
 
 bool QuestList::skipQuest(const char* groupName, const char* questName) {
-    QuestGroup* group = findGroup(groupName);
-    if (!group) {
-        __zev_assert(__FILE__, __LINE__, "has && mStarBase");
-        return false;
-    }
-    Quest* quest = group->findQuest(questName);
+    QuestGroup* group = requireGroup(findGroup(groupName));
+    Quest* quest = group ? group->findQuest(questName) : nullptr;
     if (!quest) return false;
     releaseTurn(*group, *quest);
     return true;
 }
 
 bool QuestList::failedAllIncompleteQuests(const char* groupName) {
-    QuestGroup* group = findGroup(groupName);
-    if (!group) {
-        __zev_assert(__FILE__, __LINE__, "has && mStarBase");
-        return false;
-    }
+    QuestGroup* group = requireGroup(findGroup(groupName));
+    if (!group) return false;
     for (Quest& quest : group->quests) {
         if (quest.isActionCompleted()) continue;
         quest.setActive(false);

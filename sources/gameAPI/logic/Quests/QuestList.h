@@ -56,11 +56,15 @@ public:
 
 private:
     QuestGroup* findGroup(const char* name);
-    // The first group of the name with a valid active quest; null (asserted) when none.
+    // The first group of the name with a valid active quest; null when none.
     QuestGroup* groupWithActive(const char* name);
+    // The group passed in; asserts when it is missing.
+    QuestGroup* requireGroup(QuestGroup* group);
     void selectActiveQuests();
     bool startConditionHolds(const Quest& quest);
     void releaseTurn(QuestGroup& group, Quest& quest);
+    // Pays the quest's reward and gives its group's turn to the next quest; false when it cannot be claimed.
+    bool claimAndRelease(QuestGroup& group, Quest& quest);
     // Every quest not yet completed.
     template <class Fn>
     void forOpenQuests(Fn&& fn);

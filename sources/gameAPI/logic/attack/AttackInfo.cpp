@@ -21,6 +21,7 @@
 #include "sources/gameplay/game/GameAPIEventHandler.h"
 #include "sources/gameplay/update_logic/life_guard.h"
 #include "sources/gameplay/game/game.h"
+#include "sources/gameplay/techs_logic/TechUpdateLogic.h"
 #include "sources/root/game_events.h"
 
 namespace gameAPI {
@@ -151,6 +152,8 @@ bool AttackInfo::loadReplay(const game_logic::profile_data::AttackModeData& data
     }
     mAllowEmptyStarports = true;
     if (!loadRecord(data) || !mAttackLog.setupPlayer(battleLog, length)) return false;
+    // Replayed heroes come back at their levels; none of them may be landed by the player.
+    for (const auto& hero : data.heroes()) mHeroes.loadHero(hero);
     setStatus(sInited);
     return true;
 }
@@ -230,6 +233,7 @@ bool AttackInfo::startBattle() {
         return false;
     }
     setStatus(sBattle);
+    TechUpdateLogic::restartUIDs();
     mBuildingsToDestroy = 0;
     for (int32_t type = 0; type < Building::numBuildingTypes; ++type)
         if (const StarBase::BuildingList* buildings = mStarBase->getBuildingsOfType(type))

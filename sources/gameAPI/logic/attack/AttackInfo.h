@@ -150,7 +150,7 @@ public:
     const SpawnedUnit* getSpawnedUnit(int32_t uid) const;
     int32_t getSpawnedUnitArmyType(int32_t uid) const;
     bool isHeroAvailable(int32_t heroType) const;
-    // The attacker's heroes taken into the attack (a live attack only).
+    // The attacker's heroes taken into the attack (in a replay only for their levels).
     int32_t getNumHeroes() const { return mHeroes.getHeroesCount(); }
     int32_t getHeroLevelByType(int32_t heroType);
     // The hero that takes part (valid type, enabled for attack, level 0 or more); null for any other.

@@ -49,11 +49,15 @@ UnitUpdateLogic* unitOf(int32_t uid) { return found(UnitUpdateLogic::findByUID(u
 HeroUpdateLogic* heroOf(int32_t uid) { return found(HeroUpdateLogic::findByUID(uid), "hero"); }
 towers_logic::TowerLogicBase* towerOf(int32_t uid) { return found(towers_logic::TowerLogicBase::findByUID(uid), "tower"); }
 
+// A spawn of a group the attack does not have (a log of another attack, or a damaged one) is dropped.
 void spawnFromGroup(int32_t groupKind, int32_t group, int32_t x, int32_t y) {
     gameAPI::AttackInfo* attack = attackInfo();
     const gameAPI::AttackInfo::UnitGroup* unitGroup = attack ? attack->getUnitGroup(groupKind, group) : nullptr;
-    const int32_t type = unitGroup ? unitGroup->type : gameAPI::AttackInfo::kNoType;
-    callLuaProc(nullptr, "spawnUnit", type, Vec2(static_cast<float>(x), static_cast<float>(y)), true);
+    if (!unitGroup) {
+        ZEV_LOG_ERROR("Replay: no unit group %d of army %d\n", group, groupKind);
+        return;
+    }
+    callLuaProc(nullptr, "spawnUnit", unitGroup->type, Vec2(static_cast<float>(x), static_cast<float>(y)), true);
 }
 
 // The technology effects a unit shows: kinetic armor, fury, nano heal and energy shield.
@@ -176,7 +180,11 @@ void AttackListener::startTech(int32_t groupKind, int32_t group, const Vec2& pos
     Operation operation;
     AttackInfo* attack = attackInfo();
     const AttackInfo::TechGroup* techGroup = attack ? attack->getTechGroup(groupKind, group) : nullptr;
-    callLuaProc(nullptr, "startTech", techGroup ? techGroup->type : AttackInfo::kNoType, position);
+    if (!techGroup) {
+        ZEV_LOG_ERROR("Replay: no technology group %d of army %d\n", group, groupKind);
+        return;
+    }
+    callLuaProc(nullptr, "startTech", techGroup->type, position);
 }
 
 void AttackListener::techAction(int32_t byteValue, int32_t shortValue, bool flag) {

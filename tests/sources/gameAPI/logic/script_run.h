@@ -1,17 +1,12 @@
 #pragma once
 
-// Runs script chunks in the current script state for the export tests: the results of a chunk as one text,
-// and the names of an exported class or of a run of global functions beside their reference list.
+// Runs script chunks in the current script state for the export tests: the results of a chunk as one text.
 
 #include <lua.hpp>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <vector>
 
 #include "ZEVEngine/native/lua/luaZev.h"
-#include "ZEVEngine/native/lua/luaZevExport.h"
 
 namespace script_run {
 
@@ -35,24 +30,6 @@ inline std::string run(const std::string& chunk) {
     }
     lua_settop(L, top);
     return text;
-}
-
-// The lines of tests/data/lua/game_exports/<file>.
-inline std::vector<std::string> referenceList(const std::string& file) {
-    std::ifstream in(std::filesystem::path(ZEV_TEST_SOURCE_DIR) / "tests/data/lua/game_exports" / file);
-    std::vector<std::string> names;
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty()) names.push_back(line);
-    return names;
-}
-
-// The method names of an exported class in table order.
-template <LuaExportedClass T>
-std::vector<std::string> methodNames() {
-    std::vector<std::string> names;
-    const LuaClassExport& cls = luaClassExport<T>();
-    for (int i = 0; i < cls.methods.getNumRegs(); ++i) names.push_back(cls.methods.getRegs()[i].name);
-    return names;
 }
 
 }  // namespace script_run

@@ -13,6 +13,7 @@
 #include "tests/sources/gameAPI/logic/script_run.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
 #include "tests/support/driven_clock.h"
+#include "tests/support/export_reference.h"
 
 namespace session_test {
 namespace {
@@ -50,9 +51,9 @@ protected:
 TEST_F(ActionScriptTest, NamesFollowTheReferenceLists) {
     const std::vector<std::string> functions = {"createProtocolAction", "video_request_loader_openAndPlayVideoPack",
                                                 "video_request_loader_stopAndCloseVideoPack"};
-    EXPECT_EQ(script_run::referenceList("user_actions.txt"), functions);
+    EXPECT_EQ(support::referenceNames("user_actions"), functions);
     for (const std::string& name : functions) EXPECT_EQ(run("return type(" + name + ")"), "function") << name;
-    EXPECT_EQ(script_run::methodNames<gameAPI::protocol::Action>(), script_run::referenceList("protocol_Action.txt"));
+    EXPECT_EQ(support::registeredMethods<gameAPI::protocol::Action>(), support::referenceNames("protocol_Action"));
     EXPECT_EQ(run("return protocol_Action.new"), "nil") << "made only by createProtocolAction";
 }
 

@@ -13,6 +13,7 @@
 #include "sources/gameplay/map/map.h"
 #include "tests/ZEVEngine/native/game/GameSprite/game_sprite_rig.h"
 #include "tests/sources/gameplay/scene_rig.h"
+#include "tests/support/lua/lua_script.h"
 
 class EffectRig : public GameSpriteRig {
 protected:
@@ -34,23 +35,9 @@ protected:
         GameSpriteRig::TearDown();
     }
 
-    static bool run(const std::string& code) {
-        lua_State* L = luaZev::getLuaState();
-        const bool ok = luaL_dostring(L, code.c_str()) == 0;
-        if (!ok) {
-            ADD_FAILURE() << lua_tostring(L, -1);
-            lua_pop(L, 1);
-        }
-        return ok;
-    }
-    static std::string eval(const std::string& code) {
-        lua_State* L = luaZev::getLuaState();
-        const int top = lua_gettop(L);
-        std::string result = "<error>";
-        if (luaL_dostring(L, ("return tostring(" + code + ")").c_str()) == 0) result = lua_tostring(L, -1);
-        else ADD_FAILURE() << code << ": " << lua_tostring(L, -1);
-        lua_settop(L, top);
-        return result;
+    static bool run(const std::string& code) { return support::runLua(luaZev::getLuaState(), code); }
+    static std::string eval(const std::string& expression) {
+        return support::evalLua(luaZev::getLuaState(), expression);
     }
 
     // A 10 x 10 sprite centred at (5, 5) under a game sprite that leaves it to the test.

@@ -7,23 +7,23 @@
 #include <vector>
 
 #include "tests/sources/gameplay/towers_logic/tower_rig.h"
+#include "tests/support/export_reference.h"
 
 namespace {
 
-using battle_test::methodsOf;
-using battle_test::referenceList;
 using battle_test::TowerRig;
 using namespace towers_logic;
 
 class TowerExportsTest : public TowerRig {};
 
 TEST_F(TowerExportsTest, NamesFollowTheReferenceLists) {
-    EXPECT_EQ(methodsOf<GatlingUpdateLogic>(), referenceList("GatlingUpdateLogic.txt"));
-    EXPECT_EQ(methodsOf<PlasmaUpdateLogic>(), referenceList("PlasmaUpdateLogic.txt"));
-    EXPECT_EQ(methodsOf<TeslaUpdateLogic>(), referenceList("TeslaUpdateLogic.txt"));
-    EXPECT_EQ(methodsOf<RocketLauncherUpdateLogic>(), referenceList("RocketLauncherUpdateLogic.txt"));
-    EXPECT_EQ(methodsOf<MultiRocketUpdateLogic>(), referenceList("MultiRocketUpdateLogic.txt"));
-    EXPECT_EQ(methodsOf<AntiAirUpdateLogic>(), referenceList("AntiAirUpdateLogic.txt"));
+    EXPECT_EQ(support::registeredMethods<GatlingUpdateLogic>(), support::referenceNames("GatlingUpdateLogic"));
+    EXPECT_EQ(support::registeredMethods<PlasmaUpdateLogic>(), support::referenceNames("PlasmaUpdateLogic"));
+    EXPECT_EQ(support::registeredMethods<TeslaUpdateLogic>(), support::referenceNames("TeslaUpdateLogic"));
+    EXPECT_EQ(support::registeredMethods<RocketLauncherUpdateLogic>(),
+              support::referenceNames("RocketLauncherUpdateLogic"));
+    EXPECT_EQ(support::registeredMethods<MultiRocketUpdateLogic>(), support::referenceNames("MultiRocketUpdateLogic"));
+    EXPECT_EQ(support::registeredMethods<AntiAirUpdateLogic>(), support::referenceNames("AntiAirUpdateLogic"));
 }
 
 TEST_F(TowerExportsTest, ATowerScriptConfiguresAndSteersItsTower) {

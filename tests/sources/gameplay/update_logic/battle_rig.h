@@ -8,7 +8,6 @@
 
 #include <lua.hpp>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -28,34 +27,6 @@
 #include "tests/support/lua/lua_script.h"
 
 namespace battle_test {
-
-// A reference list of the game's script names (tests/data/lua/game_exports/<file>), one name per line.
-inline std::vector<std::string> referenceList(const std::string& file) {
-    std::ifstream in(std::string(ZEV_TEST_SOURCE_DIR) + "/tests/data/lua/game_exports/" + file);
-    EXPECT_TRUE(in.good()) << file;
-    std::vector<std::string> names;
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty()) names.push_back(line);
-    return names;
-}
-
-// The methods of an exported class, in registration order.
-template <class T>
-std::vector<std::string> methodsOf() {
-    std::vector<std::string> names;
-    const LuaClassExport& cls = luaClassExport<T>();
-    for (int i = 0; i < cls.methods.getNumRegs(); ++i) names.push_back(cls.methods.getRegs()[i].name);
-    return names;
-}
-
-// The constants registered into the table, in registration order.
-inline std::vector<std::string> constantsOf(const std::string& table) {
-    std::vector<std::string> names;
-    const LuaRegList& enums = luaZev::getEnumsList();
-    for (int i = 0; i < enums.size(); ++i)
-        if (enums[i].table && table == enums[i].table) names.push_back(enums[i].name);
-    return names;
-}
 
 inline constexpr const char* kBattlePrelude = R"lua(
 function Vec2(x, y) return { x = x, y = y } end

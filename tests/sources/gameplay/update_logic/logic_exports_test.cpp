@@ -7,28 +7,26 @@
 #include <vector>
 
 #include "tests/sources/gameplay/update_logic/battle_rig.h"
+#include "tests/support/export_reference.h"
 
 namespace {
 
 using battle_test::BattleRig;
-using battle_test::constantsOf;
-using battle_test::methodsOf;
-using battle_test::referenceList;
 
 class LogicExportsTest : public BattleRig {};
 
 TEST_F(LogicExportsTest, NamesFollowTheReferenceLists) {
-    EXPECT_EQ(methodsOf<UpdateLogic>(), referenceList("BasicUpdateLogic.txt"));
-    EXPECT_EQ(methodsOf<TimedEventsUpdater>(), referenceList("TimedEventsUpdater.txt"));
-    EXPECT_EQ(constantsOf("UnitUpdateLogic"), referenceList("UnitUpdateLogic.constants.txt"));
-    EXPECT_EQ(methodsOf<UnitUpdateLogic>(), referenceList("UnitUpdateLogic.txt"));
-    EXPECT_EQ(methodsOf<HeroUpdateLogic>(), referenceList("HeroUpdateLogic.txt"));
-    EXPECT_EQ(constantsOf("HeroAbilityType"), referenceList("HeroAbilityType.constants.txt"));
-    EXPECT_EQ(constantsOf("UnitBuffType"), referenceList("UnitBuffType.constants.txt"));
-    EXPECT_EQ(methodsOf<Entity>(), referenceList("Entity.txt"));
-    EXPECT_EQ(constantsOf("DronUpdateLogic"), referenceList("DronUpdateLogic.constants.txt"));
-    EXPECT_EQ(methodsOf<DronUpdateLogic>(), referenceList("DronUpdateLogic.txt"));
-    EXPECT_EQ(methodsOf<BuildingUpdateLogic>(), referenceList("BuildingUpdateLogic.txt"));
+    EXPECT_EQ(support::registeredMethods<UpdateLogic>(), support::referenceNames("BasicUpdateLogic"));
+    EXPECT_EQ(support::registeredMethods<TimedEventsUpdater>(), support::referenceNames("TimedEventsUpdater"));
+    EXPECT_EQ(support::registeredConstants("UnitUpdateLogic"), support::referenceNames("UnitUpdateLogic.constants"));
+    EXPECT_EQ(support::registeredMethods<UnitUpdateLogic>(), support::referenceNames("UnitUpdateLogic"));
+    EXPECT_EQ(support::registeredMethods<HeroUpdateLogic>(), support::referenceNames("HeroUpdateLogic"));
+    EXPECT_EQ(support::registeredConstants("HeroAbilityType"), support::referenceNames("HeroAbilityType.constants"));
+    EXPECT_EQ(support::registeredConstants("UnitBuffType"), support::referenceNames("UnitBuffType.constants"));
+    EXPECT_EQ(support::registeredMethods<Entity>(), support::referenceNames("Entity"));
+    EXPECT_EQ(support::registeredConstants("DronUpdateLogic"), support::referenceNames("DronUpdateLogic.constants"));
+    EXPECT_EQ(support::registeredMethods<DronUpdateLogic>(), support::referenceNames("DronUpdateLogic"));
+    EXPECT_EQ(support::registeredMethods<BuildingUpdateLogic>(), support::referenceNames("BuildingUpdateLogic"));
     EXPECT_EQ(eval("DronUpdateLogic.stateNumStates"), "3");
     EXPECT_EQ(eval("UnitUpdateLogic.statePaused"), "2");
 }

@@ -9,6 +9,7 @@
 #include "sources/gameAPI/protocol/proto/heroes.pb.h"
 #include "sources/tools/lua_support/building_classes/BuildingClassesScriptExport.h"
 #include "tests/sources/tools/lua_support/game_script_rig.h"
+#include "tests/support/export_reference.h"
 
 namespace {
 
@@ -50,10 +51,10 @@ TEST_F(BuildingClassesTest, EachClassHasItsRowsInOrder) {
                            "TechForceZeta", "BaseTotem", "AmplifyingTower", "HelicopterPlatform", "CorporateHQ"};
     EXPECT_EQ(game_script::runOf(luaZev::getClassesList(), classes), classes);
     for (const std::string& cls : classes) {
-        const Texts reference = game_script::referenceList(cls + ".txt");
+        const Texts reference = support::referenceNames(cls);
         EXPECT_EQ(game_script::methodsOf(cls), reference) << cls;
         if (cls == "WallsHelper" || cls == "BaseTotem") continue;
-        const Texts shared = game_script::referenceList("Building.txt");
+        const Texts shared = support::referenceNames("Building");
         const auto first = std::find(shared.begin(), shared.end(), "makeDamage");
         ASSERT_NE(first, shared.end());
         EXPECT_EQ(Texts(reference.begin(), reference.begin() + building_export::kNumSharedRows), Texts(first, first + building_export::kNumSharedRows))

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/sources/tools/lua_support/game_script_rig.h"
+#include "tests/support/export_reference.h"
 
 namespace {
 
@@ -50,10 +51,10 @@ TEST_F(GameConstantsTest, TablesAndNamesComeInTheirOrder) {
             specialOffers.insert(specialOffers.end(), names.begin(), names.end());
             continue;
         }
-        EXPECT_EQ(names, game_script::referenceList(table + ".constants.txt")) << table;
+        EXPECT_EQ(names, support::referenceNames(table + ".constants")) << table;
     }
     EXPECT_EQ(order, kTableOrder);
-    EXPECT_EQ(specialOffers, game_script::referenceList("SpecialOffers.constants.txt"));
+    EXPECT_EQ(specialOffers, support::referenceNames("SpecialOffers.constants"));
     EXPECT_EQ(total, 377u);
 }
 

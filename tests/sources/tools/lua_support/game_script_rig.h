@@ -7,7 +7,6 @@
 
 #include <lua.hpp>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,16 +16,6 @@
 #include "tests/sources/gameAPI/logic/star_base_rig.h"
 
 namespace game_script {
-
-// The names of a reference list (tests/data/lua/game_exports/<file>), one per line.
-inline std::vector<std::string> referenceList(const std::string& file) {
-    std::ifstream in(std::string(ZEV_TEST_SOURCE_DIR) + "/tests/data/lua/game_exports/" + file);
-    EXPECT_TRUE(in.good()) << file;
-    std::vector<std::string> names;
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty()) names.push_back(line);
-    return names;
-}
 
 // The methods of a registered class, in table order ("__gc" included).
 inline std::vector<std::string> methodsOf(const std::string& cls) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/sources/tools/lua_support/game_script_rig.h"
+#include "tests/support/export_reference.h"
 
 namespace {
 
@@ -12,9 +13,9 @@ using TypeNamesTest = GameScriptTest;
 using Texts = std::vector<std::string>;
 
 TEST_F(TypeNamesTest, TheFunctionsComeInTheirOrder) {
-    const Texts names = game_script::referenceList("type_names.txt");
+    const Texts names = support::referenceNames("type_names");
     EXPECT_EQ(game_script::runOf(luaZev::getFuncsList(), names), names);
-    const Texts heroPad = game_script::referenceList("heroPad_.txt");
+    const Texts heroPad = support::referenceNames("heroPad_");
     EXPECT_EQ(game_script::runOf(luaZev::getFuncsList(), heroPad), heroPad);
 }
 

@@ -6,16 +6,13 @@
 
 #include <optional>
 
-#include "ZEVEngine/native/lua/luaZev.h"
 #include "sources/gameAPI/logic/Duel/DuelScriptExport.h"
 #include "sources/gameAPI/logic/Missions/Missions.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/protocol/proto/missions.pb.h"
-#include "sources/gameplay/game/gameExport.h"
+#include "tests/sources/gameAPI/logic/duel_rig.h"
 #include "tests/sources/gameAPI/logic/script_handler.h"
-#include "tests/sources/gameAPI/profile/session_rig.h"
 #include "tests/support/export_reference.h"
-#include "tests/support/profile_builder/duel_answers.h"
 
 namespace duel_test {
 namespace {
@@ -25,31 +22,25 @@ using gameAPI::DuelState;
 using gameAPI::StarBase;
 using support::GameServer;
 using testing::HasSubstr;
-namespace duels = support::duel_answers;
-namespace builder = support::profile_builder;
 
 constexpr const char* kState = "proto_gs_api/pvp_duel/state";
 constexpr const char* kSearch = "proto_gs_api/pvp_duel/search";
 constexpr const char* kHistory = "proto_gs_api/pvp_duel/history";
 constexpr const char* kClear = "proto_gs_api/pvp_duel/clear";
-constexpr const char* kSelf = "player-0001";
 constexpr int32_t kStarted = 4;
 constexpr int32_t kFinished = 5;
 
 std::string bytesOf(const duels::DuelStateInfo& state) { return state.SerializeAsString(); }
 
-class DuelTest : public session_test::SessionRig {
+class DuelTest : public DuelRig {
 protected:
     void SetUp() override {
-        SessionRig::SetUp();
-        gameAPI::profile::init();
-        game_export::registerAll();
+        DuelRig::SetUp();
         handler.emplace();
-        events.listen({EVENT_STAR_BASE_READY});
     }
     void TearDown() override {
         handler.reset();
-        SessionRig::TearDown();
+        DuelRig::TearDown();
     }
 
     // The own base with duel counters (3 total wins, 2 current), a duel-participation mission and the script
@@ -75,22 +66,6 @@ protected:
         return base;
     }
 
-    void run(const std::string& code) {
-        lua_State* L = luaZev::getLuaState();
-        ASSERT_EQ(luaL_dostring(L, code.c_str()), 0) << lua_tostring(L, -1);
-    }
-    // The chunk's one result as text.
-    std::string eval(const std::string& expression) {
-        lua_State* L = luaZev::getLuaState();
-        if (luaL_dostring(L, ("return tostring(" + expression + ")").c_str()) != 0) {
-            const std::string error = lua_tostring(L, -1);
-            lua_settop(L, 0);
-            return "error: " + error;
-        }
-        const std::string result = lua_tostring(L, -1);
-        lua_settop(L, 0);
-        return result;
-    }
     // Pumps until the handler heard a call that starts with the text; true when it did.
     bool hear(const std::string& call) {
         return pumpUntil([&] {

@@ -3,7 +3,6 @@
 
 #include <lua.hpp>
 
-#include <fstream>
 
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/lua/luaZevConvert.h"
@@ -16,6 +15,8 @@
 #include "sources/gameplay/game/GameAPIEventHandler.h"
 #include "sources/gameplay/game/gameExport.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
+#include "tests/support/export_reference.h"
+#include "tests/support/lua/lua_script.h"
 
 namespace match_logs_test {
 namespace {
@@ -53,25 +54,10 @@ std::string logOf(const std::vector<PVPMatch>& matches) {
     return log.SerializeAsString();
 }
 
-std::vector<std::string> readLines(const std::string& name) {
-    std::ifstream in(std::string(ZEV_TEST_SOURCE_DIR) + "/tests/data/lua/game_exports/" + name);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty()) lines.push_back(line);
-    return lines;
-}
-
 size_t occurrences(const std::string& text, const std::string& needle) {
     size_t count = 0;
     for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++count;
     return count;
-}
-
-template <class T>
-std::vector<std::string> methodsOf() {
-    std::vector<std::string> names;
-    for (const luaL_Reg* reg = luaClassExport<T>().methods.getRegs(); reg->name; ++reg) names.push_back(reg->name);
-    return names;
 }
 
 class MatchLogListTest : public session_test::SessionRig {
@@ -90,10 +76,7 @@ protected:
         SessionRig::TearDown();
     }
 
-    void run(const char* code) {
-        lua_State* L = luaZev::getLuaState();
-        ASSERT_EQ(luaL_dostring(L, code), 0) << lua_tostring(L, -1);
-    }
+    static void run(const char* code) { support::runLua(luaZev::getLuaState(), code); }
     int32_t global(const char* name) {
         lua_State* L = luaZev::getLuaState();
         lua_getglobal(L, name);
@@ -213,12 +196,14 @@ TEST_F(MatchLogListTest, ClassLevelFunctionsWithoutAStarBaseCrashNothing) {
 }
 
 TEST_F(MatchLogListTest, TheClassesListTheirMethodsInOrder) {
-    EXPECT_EQ(methodsOf<match_logs_helper_export::MatchLogsHelper>(), readLines("MatchLogsHelper.txt"));
-    EXPECT_EQ(methodsOf<gameAPI::MatchLog>(), readLines("MatchLog.txt"));
-    EXPECT_EQ(methodsOf<revenge_helper_export::RevengeHelper>(), readLines("RevengeHelper.txt"));
-    EXPECT_EQ(readLines("MatchLog.txt").size(), 67u);
-    EXPECT_EQ(readLines("RevengeHelper.txt").size(), 18u);
-    EXPECT_EQ(readLines("MatchLogsHelper.txt").size(), 7u);
+    EXPECT_EQ(support::registeredMethods<match_logs_helper_export::MatchLogsHelper>(),
+              support::referenceNames("MatchLogsHelper"));
+    EXPECT_EQ(support::registeredMethods<gameAPI::MatchLog>(), support::referenceNames("MatchLog"));
+    EXPECT_EQ(support::registeredMethods<revenge_helper_export::RevengeHelper>(),
+              support::referenceNames("RevengeHelper"));
+    EXPECT_EQ(support::referenceNames("MatchLog").size(), 67u);
+    EXPECT_EQ(support::referenceNames("RevengeHelper").size(), 18u);
+    EXPECT_EQ(support::referenceNames("MatchLogsHelper").size(), 7u);
 }
 
 // The battle's own match log after the attack finished: the recreation checks and requests, from scripts.

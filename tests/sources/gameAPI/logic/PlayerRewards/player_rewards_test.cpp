@@ -4,7 +4,6 @@
 
 #include <lua.hpp>
 
-#include <fstream>
 
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/lua/luaZevExport.h"
@@ -16,6 +15,8 @@
 #include "sources/gameplay/game/gameExport.h"
 #include "tests/sources/gameAPI/logic/PlayerRewards/reward_messages.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
+#include "tests/support/export_reference.h"
+#include "tests/support/lua/lua_script.h"
 #include "tests/support/profile_builder/reward_answers.h"
 
 namespace player_rewards_test {
@@ -28,21 +29,6 @@ namespace builder = support::profile_builder;
 using Strings = std::vector<std::string>;
 
 constexpr const char* kListPath = support::reward_answers::kPlayerRewardsPath;
-
-Strings readLines(const std::string& name) {
-    std::ifstream in(std::string(ZEV_TEST_SOURCE_DIR) + "/tests/data/lua/game_exports/" + name);
-    Strings lines;
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty()) lines.push_back(line);
-    return lines;
-}
-
-template <class T>
-Strings methodsOf() {
-    Strings names;
-    for (const luaL_Reg* reg = luaClassExport<T>().methods.getRegs(); reg->name; ++reg) names.push_back(reg->name);
-    return names;
-}
 
 std::string bodyOf(const std::vector<rewards::PlayerReward>& list) {
     rewards::PlayerRewards answer;
@@ -73,23 +59,12 @@ protected:
         SessionRig::TearDown();
     }
 
-    void run(const std::string& code) {
-        lua_State* L = luaZev::getLuaState();
-        ASSERT_EQ(luaL_dostring(L, code.c_str()), 0) << lua_tostring(L, -1);
-    }
+    static void run(const std::string& code) { support::runLua(luaZev::getLuaState(), code); }
     // What the script handler heard about the reward lists since the last call.
-    Strings heard() {
-        lua_State* L = luaZev::getLuaState();
+    static Strings heard() {
         Strings lines;
-        lua_getglobal(L, "heard");
-        for (int i = 1; i <= static_cast<int>(lua_objlen(L, -1)); ++i) {
-            lua_rawgeti(L, -1, i);
-            const std::string line = lua_tostring(L, -1);
-            if (line.find("Rewards") != std::string::npos) lines.push_back(line);
-            lua_pop(L, 1);
-        }
-        lua_pop(L, 1);
-        run("heard = {}");
+        for (std::string& line : support::takeHeard(luaZev::getLuaState()))
+            if (line.find("Rewards") != std::string::npos) lines.push_back(std::move(line));
         return lines;
     }
     bool heardAllLoaded() {
@@ -250,9 +225,11 @@ TEST_F(PlayerRewardsTest, AnUnseenLeagueRewardOfTheProfileHoldsForTheWholeBase) 
 }
 
 TEST_F(PlayerRewardsTest, EveryRowAnswersNeutrallyWithoutAStarBase) {
-    EXPECT_EQ(methodsOf<player_rewards_export::PlayerRewardsHelper>(), readLines("PlayerRewardsHelper.txt"));
-    EXPECT_EQ(methodsOf<events_export::EventsHelper>(), readLines("EventsHelper.txt"));
-    EXPECT_EQ(methodsOf<achievements_export::AchievementsHelper>(), readLines("AchievementsHelper.txt"));
+    EXPECT_EQ(support::registeredMethods<player_rewards_export::PlayerRewardsHelper>(),
+              support::referenceNames("PlayerRewardsHelper"));
+    EXPECT_EQ(support::registeredMethods<events_export::EventsHelper>(), support::referenceNames("EventsHelper"));
+    EXPECT_EQ(support::registeredMethods<achievements_export::AchievementsHelper>(),
+              support::referenceNames("AchievementsHelper"));
     // Every row called with plausible arguments; none may fail or touch a base.
     run("local function check(class, expected)\n"
         "  for name, answer in pairs(expected) do\n"
@@ -288,7 +265,8 @@ TEST_F(PlayerRewardsTest, TheConstantTablesCarryTheMessageNumbersInTheListedOrde
     }
     Strings listed;
     for (const char* table : {"PlayerRewardItem", "PlayerReward", "PlayerRewards"})
-        for (const std::string& name : readLines(std::string(table) + ".constants.txt")) listed.push_back(table + ("." + name));
+        for (const std::string& name : support::referenceNames(std::string(table) + ".constants"))
+            listed.push_back(table + ("." + name));
     EXPECT_EQ(registered, listed);
     run("assert(PlayerRewardItem.TITAN == 2 and PlayerRewardItem.RewardItemType_END == 10)\n"
         "assert(PlayerRewardItem.BRONZE_CHEST == 3 and PlayerRewardItem.RewardVisualizationType_END == 4)\n"

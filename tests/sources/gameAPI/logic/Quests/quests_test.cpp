@@ -7,6 +7,7 @@
 #include "tests/sources/gameAPI/logic/script_handler.h"
 #include "tests/sources/gameAPI/logic/script_run.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"
+#include "tests/support/export_reference.h"
 
 namespace star_base_test {
 namespace {
@@ -208,8 +209,8 @@ TEST(QuestsScriptTest, HelpersWithoutAStarBaseAnswerNeutralValues) {
               "nil,false,false,false");
     EXPECT_EQ(script_run::run("QuestsHelper:onCorpWin() return QuestsHelper:failedAllIncompleteQuests('main')"),
               "false");
-    EXPECT_EQ(script_run::methodNames<QuestsHelper>(), script_run::referenceList("QuestsHelper.txt"));
-    EXPECT_EQ(script_run::methodNames<gameAPI::Quest>(), script_run::referenceList("Quest.txt"));
+    EXPECT_EQ(support::registeredMethods<QuestsHelper>(), support::referenceNames("QuestsHelper"));
+    EXPECT_EQ(support::registeredMethods<gameAPI::Quest>(), support::referenceNames("Quest"));
 }
 
 }  // namespace

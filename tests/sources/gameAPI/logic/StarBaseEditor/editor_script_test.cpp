@@ -8,6 +8,7 @@
 #include "sources/gameplay/game/gameExport.h"
 #include "tests/sources/gameAPI/logic/script_run.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"
+#include "tests/support/export_reference.h"
 
 namespace star_base_test {
 namespace {
@@ -29,9 +30,9 @@ protected:
 };
 
 TEST_F(EditorScriptTest, NamesFollowTheReferenceLists) {
-    EXPECT_EQ(script_run::methodNames<StarBaseEditor>(), script_run::referenceList("StarBaseEditor.txt"));
-    EXPECT_EQ(script_run::methodNames<StarBaseEditor::BuildInfo>(),
-              script_run::referenceList("StarBaseEditor_BuildInfo.txt"));
+    EXPECT_EQ(support::registeredMethods<StarBaseEditor>(), support::referenceNames("StarBaseEditor"));
+    EXPECT_EQ(support::registeredMethods<StarBaseEditor::BuildInfo>(),
+              support::referenceNames("StarBaseEditor_BuildInfo"));
 }
 
 TEST_F(EditorScriptTest, BuildGroupsOfBuildingTypes) {

@@ -13,11 +13,9 @@
 #include "sources/gameAPI/logic/WarGames/WarGamesScriptExport.h"
 #include "sources/gameAPI/logic/resources/resources.h"
 #include "sources/gameplay/game/game.h"
-#include "sources/gameplay/game/gameExport.h"
 #include "sources/tools/game_tools.h"
-#include "tests/sources/gameAPI/profile/session_rig.h"
+#include "tests/sources/gameAPI/logic/duel_rig.h"
 #include "tests/support/export_reference.h"
-#include "tests/support/profile_builder/duel_answers.h"
 
 namespace war_games_test {
 namespace {
@@ -26,13 +24,13 @@ using gameAPI::StarBase;
 using gameAPI::WarGames;
 using support::GameServer;
 using testing::HasSubstr;
-namespace duels = support::duel_answers;
-namespace builder = support::profile_builder;
+using duel_test::kSelf;
+namespace duels = duel_test::duels;
+namespace builder = duel_test::builder;
 namespace rw = game_logic::rewards;
 
 constexpr const char* kState = "proto_gs_api/pvp_duel_tournament/state";
 constexpr const char* kSkip = "proto_gs_api/pvp_duel_tournament/skip_countdown";
-constexpr const char* kSelf = "player-0001";
 constexpr int32_t kActive = 3;
 constexpr int32_t kCountdown = 4;
 constexpr int32_t kFinished = 6;
@@ -45,16 +43,14 @@ rw::RewardItem item(rw::RewardItemType type, uint32_t count) {
     return reward;
 }
 
-class WarGamesTest : public session_test::SessionRig {
+class WarGamesTest : public duel_test::DuelRig {
 protected:
     void SetUp() override {
-        SessionRig::SetUp();
-        game_export::registerAll();
+        DuelRig::SetUp();
         luaZev::create(nullptr);
         vary::createQueue(root::kEffectsQueue, root::kEffectsQueueDesc);
-        gameAPI::profile::init();
         WarGames::resetForTests();
-        events.listen({EVENT_STAR_BASE_READY, EVENT_STAR_BASE_SCENE_LOADED});
+        events.listen({EVENT_STAR_BASE_SCENE_LOADED});
     }
     void TearDown() override {
         game::shutdown();
@@ -63,13 +59,12 @@ protected:
         gameAPI::profile::shutdown();
         vary::destroyQueue(root::kEffectsQueue);
         luaZev::destroy();
-        SessionRig::TearDown();
+        DuelRig::TearDown();
     }
 
     // The own base with the game running on it and a script that counts "onWarGamesLoaded".
     StarBase* runningBase(const builder::ProfileData& answer = builder::sampleOwnBase()) {
-        server.setAnswer(session_test::kOwnerEnter, GameServer::success(builder::serialise(answer)));
-        server.setAnswer(session_test::kOwnerActions, GameServer::success(""));
+        answerOwnBase(answer);
         game::listenForStarBase();
         EXPECT_TRUE(gameAPI::profile::requestOwnStarBase(false));
         if (!pumpUntilSeen(EVENT_STAR_BASE_SCENE_LOADED)) return nullptr;
@@ -78,21 +73,6 @@ protected:
         return gameAPI::profile::getStarBase();
     }
 
-    void run(const std::string& code) {
-        lua_State* L = luaZev::getLuaState();
-        ASSERT_EQ(luaL_dostring(L, code.c_str()), 0) << lua_tostring(L, -1);
-    }
-    std::string eval(const std::string& expression) {
-        lua_State* L = luaZev::getLuaState();
-        if (luaL_dostring(L, ("return tostring(" + expression + ")").c_str()) != 0) {
-            const std::string error = lua_tostring(L, -1);
-            lua_settop(L, 0);
-            return "error: " + error;
-        }
-        const std::string result = lua_tostring(L, -1);
-        lua_settop(L, 0);
-        return result;
-    }
     int32_t loadedCalls() { return std::stoi(eval("loaded")); }
 
     // Sends a state request answered with the state; true once the scripts were told.

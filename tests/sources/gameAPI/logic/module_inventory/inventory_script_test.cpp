@@ -15,6 +15,7 @@
 #include "tests/sources/gameAPI/logic/modules_rig.h"
 #include "tests/sources/gameAPI/logic/script_run.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
+#include "tests/support/export_reference.h"
 
 namespace session_test {
 namespace {
@@ -93,12 +94,12 @@ protected:
 };
 
 TEST_F(InventoryScriptTest, NamesFollowTheReferenceLists) {
-    EXPECT_EQ(script_run::methodNames<ModulesInventoryHelper>(), script_run::referenceList("ModulesInventoryHelper.txt"));
-    EXPECT_EQ(script_run::methodNames<gameAPI::Inventory>(), script_run::referenceList("Inventory.txt"));
-    EXPECT_EQ(script_run::methodNames<Module>(), script_run::referenceList("Module.txt"));
-    EXPECT_EQ(script_run::methodNames<LockedBox>(), script_run::referenceList("LockedBox.txt"));
-    EXPECT_EQ(script_run::referenceList("Inventory.txt").size(), 38u);
-    EXPECT_EQ(script_run::referenceList("Module.txt").size(), 35u);
+    EXPECT_EQ(support::registeredMethods<ModulesInventoryHelper>(), support::referenceNames("ModulesInventoryHelper"));
+    EXPECT_EQ(support::registeredMethods<gameAPI::Inventory>(), support::referenceNames("Inventory"));
+    EXPECT_EQ(support::registeredMethods<Module>(), support::referenceNames("Module"));
+    EXPECT_EQ(support::registeredMethods<LockedBox>(), support::referenceNames("LockedBox"));
+    EXPECT_EQ(support::referenceNames("Inventory").size(), 38u);
+    EXPECT_EQ(support::referenceNames("Module").size(), 35u);
 }
 
 TEST_F(InventoryScriptTest, WithoutAStarBaseTheHelperAnswersNil) {

@@ -8,6 +8,7 @@
 #include "sources/gameplay/game/gameExport.h"
 #include "tests/sources/gameAPI/logic/modules_rig.h"
 #include "tests/sources/gameAPI/logic/script_run.h"
+#include "tests/support/export_reference.h"
 
 namespace star_base_test {
 namespace {
@@ -30,8 +31,8 @@ protected:
 };
 
 TEST_F(ModuleScriptTest, NamesFollowTheReferenceLists) {
-    EXPECT_EQ(script_run::methodNames<ModulesSupplyPacksShop>(), script_run::referenceList("ModulesSupplyPacksShop.txt"));
-    EXPECT_EQ(script_run::referenceList("ModulesSupplyPacksShop.txt").size(), 14u);
+    EXPECT_EQ(support::registeredMethods<ModulesSupplyPacksShop>(), support::referenceNames("ModulesSupplyPacksShop"));
+    EXPECT_EQ(support::referenceNames("ModulesSupplyPacksShop").size(), 14u);
 }
 
 TEST_F(ModuleScriptTest, TheVocabularyOnTheClassTable) {

@@ -15,6 +15,7 @@
 #include "tests/sources/gameAPI/logic/script_run.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
+#include "tests/support/export_reference.h"
 
 namespace session_test {
 namespace {
@@ -63,10 +64,10 @@ protected:
 };
 
 TEST_F(ShopBoostsScriptTest, NamesFollowTheReferenceLists) {
-    EXPECT_EQ(script_run::methodNames<ResourcesShop>(), script_run::referenceList("ResourcesShop.txt"));
-    EXPECT_EQ(script_run::methodNames<MiniBoostsHelper>(), script_run::referenceList("MiniBoostsHelper.txt"));
-    EXPECT_EQ(script_run::methodNames<gameAPI::MiniBoosts>(), script_run::referenceList("MiniBoosts.txt"));
-    EXPECT_EQ(script_run::methodNames<UnlocksHelper>(), script_run::referenceList("UnlocksHelper.txt"));
+    EXPECT_EQ(support::registeredMethods<ResourcesShop>(), support::referenceNames("ResourcesShop"));
+    EXPECT_EQ(support::registeredMethods<MiniBoostsHelper>(), support::referenceNames("MiniBoostsHelper"));
+    EXPECT_EQ(support::registeredMethods<gameAPI::MiniBoosts>(), support::referenceNames("MiniBoosts"));
+    EXPECT_EQ(support::registeredMethods<UnlocksHelper>(), support::referenceNames("UnlocksHelper"));
 }
 
 TEST_F(ShopBoostsScriptTest, WithoutAStarBaseRowsAnswerNeutralValues) {

@@ -10,6 +10,7 @@
 #include "sources/gameplay/game/gameExport.h"
 #include "tests/sources/gameAPI/logic/script_run.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"
+#include "tests/support/export_reference.h"
 
 namespace star_base_test {
 namespace {
@@ -31,10 +32,10 @@ protected:
 };
 
 TEST_F(ArmyHelpersTest, NamesFollowTheReferenceLists) {
-    EXPECT_EQ(script_run::methodNames<UnitsHelper>(), script_run::referenceList("UnitsHelper.txt"));
-    EXPECT_EQ(script_run::methodNames<HeroesHelper>(), script_run::referenceList("HeroesHelper.txt"));
-    EXPECT_EQ(script_run::methodNames<TechsHelper>(), script_run::referenceList("TechsHelper.txt"));
-    EXPECT_EQ(script_run::methodNames<DroneBonusesHelper>(), script_run::referenceList("DroneBonusesHelper.txt"));
+    EXPECT_EQ(support::registeredMethods<UnitsHelper>(), support::referenceNames("UnitsHelper"));
+    EXPECT_EQ(support::registeredMethods<HeroesHelper>(), support::referenceNames("HeroesHelper"));
+    EXPECT_EQ(support::registeredMethods<TechsHelper>(), support::referenceNames("TechsHelper"));
+    EXPECT_EQ(support::registeredMethods<DroneBonusesHelper>(), support::referenceNames("DroneBonusesHelper"));
 }
 
 TEST_F(ArmyHelpersTest, ReadersAndTheirFallbacks) {

@@ -6,6 +6,7 @@
 #include "sources/tools/lua_support/base_exports/ShieldScriptExport.h"
 #include "sources/gameAPI/protocol/proto/phantom_objects.pb.h"
 #include "tests/sources/tools/lua_support/base_exports/base_script_rig.h"
+#include "tests/support/export_reference.h"
 
 namespace base_script_test {
 namespace {
@@ -57,9 +58,9 @@ protected:
 };
 
 TEST_F(BaseObjectsExportTest, MethodTablesFollowTheirReferenceLists) {
-    EXPECT_EQ(methodNames<Garbage>(), referenceNames("Garbage"));
-    EXPECT_EQ(methodNames<Decoration>(), referenceNames("Decoration"));
-    EXPECT_EQ(methodNames<Shield>(), referenceNames("Shield"));
+    EXPECT_EQ(support::registeredMethods<Garbage>(), support::referenceNames("Garbage"));
+    EXPECT_EQ(support::registeredMethods<Decoration>(), support::referenceNames("Decoration"));
+    EXPECT_EQ(support::registeredMethods<Shield>(), support::referenceNames("Shield"));
 }
 
 TEST_F(BaseObjectsExportTest, ACancelledRemovalGivesBackTheRestorePercent) {

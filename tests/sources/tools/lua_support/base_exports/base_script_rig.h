@@ -6,7 +6,6 @@
 #include <lua.hpp>
 
 #include <algorithm>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,24 +19,6 @@ namespace base_script_test {
 
 using namespace star_base_test;
 using Strings = std::vector<std::string>;
-
-// The names of a registered class's method table, "__gc" included.
-template <LuaExportedClass T>
-Strings methodNames() {
-    Strings names;
-    const LuaClassExport& cls = luaClassExport<T>();
-    for (int i = 0; i < cls.methods.getNumRegs(); ++i) names.push_back(cls.methods.getRegs()[i].name);
-    return names;
-}
-
-// The reference list of a class: one name a line.
-inline Strings referenceNames(const char* table) {
-    Strings names;
-    std::ifstream in(std::string(ZEV_TEST_SOURCE_DIR) + "/tests/data/lua/game_exports/" + table + ".txt");
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty()) names.push_back(line);
-    return names;
-}
 
 class BaseScriptTest : public StarBaseTest {
 protected:

@@ -5,6 +5,7 @@
 #include "sources/tools/lua_support/base_exports/BuildingBasesScriptExport.h"
 #include "sources/tools/lua_support/base_exports/ForeignClass.h"
 #include "tests/sources/tools/lua_support/base_exports/base_script_rig.h"
+#include "tests/support/export_reference.h"
 
 namespace base_script_test {
 namespace {
@@ -29,14 +30,14 @@ protected:
 };
 
 TEST_F(BuildingExportTest, MethodTablesFollowTheirReferenceLists) {
-    EXPECT_EQ(methodNames<Building>(), referenceNames("Building"));
-    EXPECT_EQ(methodNames<gameAPI::BaseStorage>(), referenceNames("BaseStorage"));
-    EXPECT_EQ(methodNames<gameAPI::BaseMine>(), referenceNames("BaseMine"));
-    EXPECT_EQ(methodNames<gameAPI::BaseTower>(), referenceNames("BaseTower"));
-    EXPECT_EQ(methodNames<gameAPI::BaseUnitResearch>(), referenceNames("BaseUnitResearch"));
-    EXPECT_EQ(methodNames<MineBoostHelper>(), referenceNames("MineBoostHelper"));
+    EXPECT_EQ(support::registeredMethods<Building>(), support::referenceNames("Building"));
+    EXPECT_EQ(support::registeredMethods<gameAPI::BaseStorage>(), support::referenceNames("BaseStorage"));
+    EXPECT_EQ(support::registeredMethods<gameAPI::BaseMine>(), support::referenceNames("BaseMine"));
+    EXPECT_EQ(support::registeredMethods<gameAPI::BaseTower>(), support::referenceNames("BaseTower"));
+    EXPECT_EQ(support::registeredMethods<gameAPI::BaseUnitResearch>(), support::referenceNames("BaseUnitResearch"));
+    EXPECT_EQ(support::registeredMethods<MineBoostHelper>(), support::referenceNames("MineBoostHelper"));
     // The shared rows are the Building rows from makeDamage to removeSelf, in that order.
-    const Strings all = referenceNames("Building");
+    const Strings all = support::referenceNames("Building");
     Strings shared;
     for (const luaL_Reg& row : building_export::sharedRows<Building>()) shared.push_back(row.name);
     EXPECT_EQ(shared, Strings(all.begin() + 12, all.begin() + 48));

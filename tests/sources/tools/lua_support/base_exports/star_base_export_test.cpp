@@ -9,6 +9,7 @@
 #include "sources/tools/lua_support/base_exports/StarBaseHelperScriptExport.h"
 #include "sources/tools/lua_support/base_exports/StarBaseScriptExport.h"
 #include "tests/sources/tools/lua_support/base_exports/base_script_rig.h"
+#include "tests/support/export_reference.h"
 
 namespace base_script_test {
 namespace {
@@ -45,11 +46,11 @@ protected:
 };
 
 TEST_F(StarBaseExportTest, MethodTablesFollowTheirReferenceLists) {
-    EXPECT_EQ(methodNames<StarBase>(), referenceNames("StarBase"));
-    EXPECT_EQ(methodNames<Hero>(), referenceNames("Hero"));
-    const Strings helper = methodNames<StarBaseHelper>();
+    EXPECT_EQ(support::registeredMethods<StarBase>(), support::referenceNames("StarBase"));
+    EXPECT_EQ(support::registeredMethods<Hero>(), support::referenceNames("Hero"));
+    const Strings helper = support::registeredMethods<StarBaseHelper>();
     EXPECT_EQ(helper.size(), 213u);
-    EXPECT_EQ(helper, referenceNames("StarBaseHelper"));
+    EXPECT_EQ(helper, support::referenceNames("StarBaseHelper"));
 }
 
 TEST_F(StarBaseExportTest, CreatingABuildingAndItsRefusals) {

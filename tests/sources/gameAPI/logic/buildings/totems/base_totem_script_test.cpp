@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/sources/tools/lua_support/game_script_rig.h"
+#include "tests/support/export_reference.h"
 
 namespace {
 
@@ -27,8 +28,8 @@ protected:
 };
 
 TEST_F(BaseTotemScriptTest, TheClassHasItsMethodsInOrder) {
-    EXPECT_EQ(game_script::methodsOf("BaseTotem"), game_script::referenceList("BaseTotem.txt"));
-    EXPECT_EQ(game_script::methodsOf("WallsHelper"), game_script::referenceList("WallsHelper.txt"));
+    EXPECT_EQ(game_script::methodsOf("BaseTotem"), support::referenceNames("BaseTotem"));
+    EXPECT_EQ(game_script::methodsOf("WallsHelper"), support::referenceNames("WallsHelper"));
 }
 
 TEST_F(BaseTotemScriptTest, LevelEntriesAndTheirFallbacks) {
