@@ -62,6 +62,9 @@ const std::vector<Touch> kTouches = {
     {260, 4, 24, 0, input_manager::kMercenaries}, {400, 20, 36, 0},
 };
 constexpr int32_t kMercenaryCount = 2;
+// The reinforcements come by the game's call on the frame.
+constexpr int32_t kReinforcementFrame = 120;
+constexpr int32_t kReinforcementCount = 3;
 constexpr int32_t kArmySize = 20;
 // What each storage and the mine hold.
 constexpr int32_t kStored = 5000;
@@ -149,12 +152,11 @@ local function newUnit(uid, cell)
   u.logic:setIsEnemy(true)
   unitList[#unitList + 1] = u
 end
-function spawnUnit(unitType, cell, released)
-  local group = StarBaseHelper:getUnitGroupByType(unitType)
-  if group >= 0 then newUnit(StarBaseHelper:spawnUnit(group, cell), cell) end
-end
--- The mercenaries (army 2), dropped together.
+-- A unit of the army, or in a replay of the reinforcements, that has the type.
+function spawnUnit(unitType, cell, released) newUnit(StarBaseHelper:spawnUnitAll(unitType, cell), cell) end
+-- The reinforcements (army 1) and the mercenaries (army 2), dropped together.
 function spawnSpecialUnit(armyType, group, cell)
+  if armyType == 1 then newUnit(StarBaseHelper:spawnReinforcements(group, cell), cell) end
   if armyType == 2 then newUnit(StarBaseHelper:spawnMercs(group, cell), cell) end
 end
 
@@ -304,6 +306,10 @@ protected:
         mercenary->set_type(static_cast<game_logic::units::UnitType>(units::toProto(units::utMarine)));
         mercenary->set_count(kMercenaryCount);
         mercenary->set_level(1);
+        auto* reinforcement = answer.mutable_attack_mode_data()->add_reinforcement_units();
+        reinforcement->set_type(static_cast<game_logic::units::UnitType>(units::toProto(units::utGrenadier)));
+        reinforcement->set_count(kReinforcementCount);
+        reinforcement->set_level(1);
         for (const auto& [type, uid, x, y] : kFixture) {
             game_logic::builds::Build* build = builder::addBuild(answer, type, uid, 1, x, y);
             // The storages and the mine hold what the attack can loot.
@@ -387,8 +393,11 @@ protected:
         }
     }
 
-    // The touches that start at or end on the frame, then the input manager's step (hold-to-repeat).
+    // The touches that start at or end on the frame and the reinforcements' call, then the input manager's step
+    // (hold-to-repeat).
     static void touches(int32_t frameIndex) {
+        if (frameIndex == kReinforcementFrame)
+            input_manager::spawnSpecialUnits(Vec2(4.0f, 17.0f), input_manager::kArmyReinforcements);
         for (const Touch& touch : kTouches) {
             if (touch.frame == frameIndex) input_manager::setSpawnType(touch.spawns);
             if (touch.frame == frameIndex) input_manager::onTouch(touchAt(TouchEvent::kBegan, touch.x, touch.y));
@@ -508,10 +517,12 @@ TEST_F(AttackReplayTest, TwoLiveRunsRecordTheSameLog) {
     };
     EXPECT_TRUE(destroyedAny({2, 3})) << "a storage";
     EXPECT_TRUE(destroyedAny({7, 8, 9, 10, 11, 12, 13})) << "a tower";
-    // The touches dropped the army's units (5 taps, 3 repeats of the hold and its release) and the mercenaries.
+    // The touches dropped the army's units (5 taps, 3 repeats of the hold and its release) and the mercenaries;
+    // the reinforcements came by the game's call.
     const std::vector<TimedLine> lines = playedLines(log);
     EXPECT_EQ(countOf(lines, "spawnUnit "), 9u);
     EXPECT_EQ(countOf(lines, "spawnMercs "), static_cast<size_t>(kMercenaryCount));
+    EXPECT_EQ(countOf(lines, "spawnReinforcements "), static_cast<size_t>(kReinforcementCount));
     for (const char* kind : {"hitBuilding ", "hitUnit ", "unitMove ", "towerTarget ", "towerShot "})
         EXPECT_GT(countOf(lines, kind), 0u) << kind;
     Outcome second;
