@@ -169,9 +169,15 @@ local kinds = {
   [Building.btTeslaTower] = { create = "createTeslaUpdateLogic" },
   [Building.btMultiRocket] = { create = "createMultiRocketUpdateLogic" },
 }
--- The multi-rocket launcher is ready as soon as it is asked to prepare.
-function Tower:prepareForAttack() self.logic:setPrepareForAttackState(2) end
-function Tower:setupIdleState() self.logic:setPrepareForAttackState(0) end
+-- The multi-rocket launcher prepares and is ready at once; going idle it passes through preparing too.
+function Tower:prepareForAttack()
+  self.logic:setPrepareForAttackState(1)
+  self.logic:setPrepareForAttackState(2)
+end
+function Tower:setupIdleState()
+  self.logic:setPrepareForAttackState(1)
+  self.logic:setPrepareForAttackState(0)
+end
 function setupTowers()
   for _, uid in ipairs(targets) do
     local b = StarBaseHelper:getBuilding(uid)
@@ -528,7 +534,8 @@ TEST_F(AttackReplayTest, TwoLiveRunsRecordTheSameLog) {
     Outcome second;
     EXPECT_EQ(md5Hex(liveRun(second)), md5Hex(log));
     EXPECT_EQ(second.destroyed, first.destroyed);
-    asserts.take();
+    // Units, towers and scripts ran without an assertion.
+    EXPECT_EQ(asserts.take(), std::vector<std::string>{});
 }
 
 TEST_F(AttackReplayTest, ReplaysAtSpeedsOneAndFourEndAsTheAttackDid) {
