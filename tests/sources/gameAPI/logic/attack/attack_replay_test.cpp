@@ -47,7 +47,7 @@ const std::vector<std::tuple<int32_t, uint32_t, int32_t, int32_t>> kFixture = {
 };
 
 // The timeline of touches on cells, by battle frame: a tap (held 0 frames) or a finger held for the frames, with
-// what the touch spawns (a unit type or the mercenaries).
+// what the touch spawns (a unit type, the mercenaries or the hero).
 struct Touch {
     int32_t frame;
     int32_t x;
@@ -55,11 +55,15 @@ struct Touch {
     int32_t heldFrames;
     int32_t spawns = units::utMarine;
 };
+// The attack's hero (landed by a tap) and the UID the scripts give it.
+constexpr int32_t kHeroType = 0;
+constexpr int32_t kHeroUID = -1001;
 // The touch in the preview that starts the battle.
 constexpr Touch kFirstTouch = {0, 4, 20, 0};
 const std::vector<Touch> kTouches = {
     {30, 4, 20, 0},  {36, 4, 21, 0},   {90, 20, 4, 0}, {150, 36, 20, 0}, {160, 36, 23, 33},
-    {260, 4, 24, 0, input_manager::kMercenaries}, {400, 20, 36, 0},
+    {260, 4, 24, 0, input_manager::kMercenaries}, {300, 14, 34, 0, input_manager::kHeroBase + kHeroType},
+    {400, 20, 36, 0},
 };
 constexpr int32_t kMercenaryCount = 2;
 // The reinforcements come by the game's call on the frame.
@@ -160,6 +164,33 @@ function spawnSpecialUnit(armyType, group, cell)
   if armyType == 2 then newUnit(StarBaseHelper:spawnMercs(group, cell), cell) end
 end
 
+-- The hero: a map object with its logic standing where it landed; the towers' hits cost it a quarter of their
+-- damage in percent, recorded as its health.
+Hero = { name = "hero" }
+function Hero:getUnitCType() return 0 end
+function Hero:getPriorityBuildingGroup() return 0 end
+function Hero:receiveDamage(amount)
+  if replaying or self.health <= 0 then return end
+  self:setHealth(math.max(self.health - math.max(1, math.floor(amount / 4 + 0.5)), 0))
+  StarBaseHelper:hitHero(self.type, heroUID, self.health)
+end
+function Hero:replay_setHealthPercent(percent) self:setHealth(percent) end
+function Hero:setHealth(percent)
+  self.health = percent
+  if percent <= 0 then self.logic:getUnitUpdateLogic():setState(UnitUpdateLogic.stateDead) end
+end
+function spawnHero(heroType, level, cell)
+  local h, object = place(Hero, cell, 1)
+  h.type, h.health = heroType, 100
+  local path = createPath(cell, 1, 1, pathFinder.kHero, object)
+  path:setUnitID(heroUID)
+  h.logic = object:createHeroUpdateLogic(path)
+  h.logic:setHeroType(heroType)
+  h.logic:getUnitUpdateLogic():setUID(heroUID)
+  h.logic:getUnitUpdateLogic():setIsEnemy(true)
+  hero = h
+end
+
 Tower = { name = "tower" }
 local kinds = {
   [Building.btGattlingTower] = { create = "createGatlingUpdateLogic" },
@@ -227,6 +258,7 @@ function unitStates()
     local p = u.path:getPosition()
     states[#states + 1] = string.format("%d %d %d %d", u.uid, u.health, math.floor(p.x + 0.5), math.floor(p.y + 0.5))
   end
+  if hero then states[#states + 1] = "hero " .. hero.health end
   return table.concat(states, "\n")
 end
 function replay_inflictDamageToBuildingByUID(uid, percent)
@@ -316,6 +348,10 @@ protected:
         reinforcement->set_type(static_cast<game_logic::units::UnitType>(units::toProto(units::utGrenadier)));
         reinforcement->set_count(kReinforcementCount);
         reinforcement->set_level(1);
+        auto* hero = answer.mutable_attack_mode_data()->add_heroes();
+        hero->set_hero_type(static_cast<game_logic::heroes::HeroType>(kHeroType + 1));
+        hero->set_level(3);
+        hero->set_enable_to_attack(true);
         for (const auto& [type, uid, x, y] : kFixture) {
             game_logic::builds::Build* build = builder::addBuild(answer, type, uid, 1, x, y);
             // The storages and the mine hold what the attack can loot.
@@ -342,7 +378,9 @@ protected:
             sizes += "[" + std::to_string(uid) + "] = " +
                      std::to_string(Building::getFootprintSize(static_cast<Building::BuildingType>(type))) + ",";
         }
-        run((list + "}\n" + sizes + "}\nreplaying = " + (replaying ? "true" : "false")).c_str());
+        run((list + "}\n" + sizes + "}\nheroUID = " + std::to_string(kHeroUID) +
+             "\nreplaying = " + (replaying ? "true" : "false"))
+                .c_str());
     }
 
     // The first record's log time, once the log has one; called before the log's time moves on from it.
@@ -529,6 +567,8 @@ TEST_F(AttackReplayTest, TwoLiveRunsRecordTheSameLog) {
     EXPECT_EQ(countOf(lines, "spawnUnit "), 9u);
     EXPECT_EQ(countOf(lines, "spawnMercs "), static_cast<size_t>(kMercenaryCount));
     EXPECT_EQ(countOf(lines, "spawnReinforcements "), static_cast<size_t>(kReinforcementCount));
+    EXPECT_EQ(countOf(lines, "spawnHero "), 1u);
+    EXPECT_GT(countOf(lines, "hitHero "), 0u);
     for (const char* kind : {"hitBuilding ", "hitUnit ", "unitMove ", "towerTarget ", "towerShot "})
         EXPECT_GT(countOf(lines, kind), 0u) << kind;
     Outcome second;
