@@ -3,7 +3,9 @@
 // abilities, and 64 towers of all six kinds firing at them with bullets in flight. The map objects' script tables
 // do little work: every method they are asked for counts the call and answers from a small table.
 // Counters: "ms_per_step" the mean step (wall clock), "cpu_ms_per_step" the same in the thread's processor time
-// (steadier on a loaded machine), "script_calls" the script calls per step. Goal: at most 1 ms per step.
+// (steadier on a loaded machine), "script_calls" the script calls per step, "vs_full_scan" the processor time of
+// the steps over that of the same battle fought again with every radius search walking the whole unit list.
+// Goal: at most 1 ms per step.
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
@@ -25,6 +27,7 @@
 #include "sources/gameplay/pathfinder/pathFinder.h"
 #include "sources/gameplay/towers_logic/TowerLogicBase.h"
 #include "sources/gameplay/update_logic/HeroUpdateLogic.h"
+#include "sources/gameplay/update_logic/unit_grid.h"
 
 namespace {
 
@@ -126,25 +129,37 @@ double luaNumber(lua_State* L, const char* global) {
     return value;
 }
 
+// The battle in queue 11, brought into the fight; false when its script failed.
+bool startBattle(lua_State* L) {
+    // Room for the whole battle in queue 11.
+    vary::createQueue(map::kObjectsQueue, {2048, 0.01f, 0.25f, "GAME_LUA_OBJECTS_VARY_QUEUE"});
+    pathFinder::init(map::kMapCells, map::kMapCells);
+    char setup[128];
+    std::snprintf(setup, sizeof setup, "setupBattle(%d, %d, %d)", kUnits, kHeroes, kTowers);
+    if (!runLua(L, kBattleScript) || !runLua(L, setup)) return false;
+    // A few steps bring the towers into the fight before the timing starts.
+    for (int i = 0; i < 60; ++i) vary::update(kStep);
+    return true;
+}
+
+void endBattle() {
+    vary::destroyQueue(map::kObjectsQueue);
+    UnitPath::destroyAll();
+    pathFinder::shutdown();
+}
+
 void BM_BattleStep(benchmark::State& state) {
     bench_support::StarBaseModules modules("battle_step");
     settings::set(settings::siPathFinderBudgetMicros, "0");
     game_export::registerAll();
     luaZev::create(nullptr);
     lua_State* L = luaZev::getLuaState();
-    // Room for the whole battle in queue 11.
-    vary::createQueue(map::kObjectsQueue, {2048, 0.01f, 0.25f, "GAME_LUA_OBJECTS_VARY_QUEUE"});
-    pathFinder::init(map::kMapCells, map::kMapCells);
-    char setup[128];
-    std::snprintf(setup, sizeof setup, "setupBattle(%d, %d, %d)", kUnits, kHeroes, kTowers);
-    if (!runLua(L, kBattleScript) || !runLua(L, setup)) {
+    if (!startBattle(L)) {
         state.SkipWithError("the battle script failed");
         return;
     }
     int32_t count = 0;
     vary::getQueueObjects(map::kObjectsQueue, count);
-    // A few steps bring the towers into the fight before the timing starts.
-    for (int i = 0; i < 60; ++i) vary::update(kStep);
     const double callsBefore = luaNumber(L, "calls");
     int64_t steps = 0;
     double seconds = 0.0;
@@ -166,9 +181,18 @@ void BM_BattleStep(benchmark::State& state) {
     state.counters["units"] = UnitUpdateLogic::getNumUnits();
     state.counters["towers"] = towers_logic::TowerLogicBase::getNumTowers();
     state.counters["bullets_in_flight"] = bullets;
-    vary::destroyQueue(map::kObjectsQueue);
-    UnitPath::destroyAll();
-    pathFinder::shutdown();
+    endBattle();
+    // The same battle again over the whole unit list, after the benchmark's timing.
+    unit_grid::testing::setFullScan(true);
+    double fullScanCpuSeconds = 0.0;
+    if (startBattle(L)) {
+        const double cpuStart = threadSeconds();
+        for (int64_t i = 0; i < steps; ++i) vary::update(kStep);
+        fullScanCpuSeconds = threadSeconds() - cpuStart;
+    }
+    unit_grid::testing::setFullScan(false);
+    endBattle();
+    state.counters["vs_full_scan"] = fullScanCpuSeconds > 0.0 ? cpuSeconds / fullScanCpuSeconds : 0.0;
     luaZev::destroy();
 }
 BENCHMARK(BM_BattleStep)->Iterations(300)->Unit(benchmark::kMillisecond);

@@ -10,10 +10,25 @@
 // Script handles to it end with the object that holds it.
 class GamePosition : public LuaLiveObject {
 public:
+    // Told after every move of the centre.
+    class Listener {
+    public:
+        virtual void onMoved(const GamePosition& position) = 0;
+
+    protected:
+        ~Listener() = default;
+    };
+
     void setSize(int32_t size) { mSize = size; }
-    void setPosFromCenter(const Vec2& center) { mCenter = center; }
+    void setPosFromCenter(const Vec2& center) {
+        mCenter = center;
+        if (mListener) mListener->onMoved(*this);
+    }
     // The corner cell: the centre moves to corner + (size - 1) / 2.
-    void setPosition(const Vec2& corner) { mCenter = corner + Vec2((mSize - 1) * 0.5f); }
+    void setPosition(const Vec2& corner) { setPosFromCenter(corner + Vec2((mSize - 1) * 0.5f)); }
+    // One listener at a time; null ends the listening.
+    void setListener(Listener* listener) { mListener = listener; }
+    Listener* getListener() const { return mListener; }
 
     Vec2 getPosition() const { return mCenter - Vec2((mSize - 1) * 0.5f); }
     Vec2 getPositionInPoints() const { return map::cellToPos(getPosition()); }
@@ -27,4 +42,5 @@ public:
 private:
     Vec2 mCenter{-1.0f, -1.0f};
     int32_t mSize = 1;
+    Listener* mListener = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "ZEVEngine/native/tools/placed_sprites.h"
 #include "sources/gameAPI/logic/buildings/defensive/DefensiveBuildings.h"
 #include "sources/gameplay/towers_logic/name_format.h"
+#include "sources/gameplay/update_logic/unit_grid.h"
 
 namespace towers_logic {
 
@@ -36,9 +37,10 @@ void AntiAirUpdateLogic::shoot() {
     int32_t splashed = 0;
     if (mSplashRange > 0.001f) {
         const int32_t targetType = mTarget.getTargetType();
-        UnitUpdateLogic::units().forEach([&](UnitUpdateLogic* unit) {
+        unit_grid::forEachNear(where, mSplashRange, [&](UnitUpdateLogic* unit) {
+            const uint64_t removals = unit_grid::removals();
             if (unit == target || !isValidUnitTarget(unit, where, targetType, mSplashRange, 0.0f)) return;
-            if (!UnitUpdateLogic::units().contains(unit)) return;
+            if (!unit_grid::stillListed(unit, removals)) return;
             addUnitBullet(unit, flightTime, getShotDamage(unit->getUnitCType()));
             ++splashed;
         });

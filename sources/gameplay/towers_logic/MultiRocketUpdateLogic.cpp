@@ -5,6 +5,7 @@
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/graphics/2d/AnimSprite.h"
 #include "ZEVEngine/native/lua/luaZevCalls.h"
+#include "sources/gameplay/update_logic/unit_grid.h"
 
 namespace towers_logic {
 
@@ -27,12 +28,13 @@ int32_t MultiRocketUpdateLogic::splash(const LogicalBullet& rocket, const Vec2& 
     if (onUnit) {
         const UnitUpdateLogic* hitUnit = rocket.getUnit();
         const int32_t targetType = mTarget.getTargetType();
-        UnitUpdateLogic::units().forEach([&](UnitUpdateLogic* unit) {
+        unit_grid::forEachNear(where, mSplashRange, [&](UnitUpdateLogic* unit) {
+            const uint64_t removals = unit_grid::removals();
             if (unit == hitUnit || !isValidUnitTarget(unit, where, targetType, mSplashRange, 0.0f)) return;
             const float damage = getShotDamage(unit->getUnitCType());
             ++splashed;
             reportDamage(type, damage);
-            if (UnitUpdateLogic::units().contains(unit)) unit->receiveDamage(damage);
+            if (unit_grid::stillListed(unit, removals)) unit->receiveDamage(damage);
         });
         return splashed;
     }

@@ -9,6 +9,7 @@
 #include "sources/gameplay/towers_logic/battle_state.h"
 #include "sources/gameplay/update_logic/BuildingUpdateLogic.h"
 #include "sources/gameplay/update_logic/UnitUpdateLogic.h"
+#include "sources/gameplay/update_logic/unit_grid.h"
 
 namespace towers_logic {
 
@@ -78,14 +79,15 @@ void Target::update(const Vec2& centre, const gameAPI::Building* model, float ra
     mUnit = nullptr;
     float nearest = 0.0f;
     // Robomine dead zones are asked from scripts on first use; a script that ends units meanwhile is allowed.
-    UnitUpdateLogic::units().forEach([&](UnitUpdateLogic* unit) {
+    const uint64_t removals = unit_grid::removals();
+    unit_grid::forEachNear(centre, range, [&](UnitUpdateLogic* unit) {
         if (!isValidUnitTarget(unit, centre, mTargetType, range, deadZone)) return;
         const float d = distanceSquared(centre, unit->getCenter());
         if (mUnit && d >= nearest) return;
         mUnit = unit;
         nearest = d;
     });
-    if (mUnit && !UnitUpdateLogic::units().contains(mUnit)) mUnit = nullptr;
+    if (mUnit && !unit_grid::stillListed(mUnit, removals)) mUnit = nullptr;
     if (mUnit != before) record(model, mUnit ? mUnit->getUID() : -1, true);
 }
 

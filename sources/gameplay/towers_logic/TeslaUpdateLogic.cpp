@@ -5,6 +5,7 @@
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/graphics/2d/SpriteScriptExport.h"
 #include "ZEVEngine/native/lua/luaZevCalls.h"
+#include "sources/gameplay/update_logic/unit_grid.h"
 
 namespace towers_logic {
 
@@ -25,7 +26,7 @@ void LightningBullet::onHit(const Hit& hit) {
     const float damage = mTower->getShotDamage(mUnitClass);
     const int32_t targetType = mTower->getTarget().getTargetType();
     const UnitUpdateLogic* hitUnit = mUnit;
-    UnitUpdateLogic::units().forEach([&](UnitUpdateLogic* unit) {
+    unit_grid::forEachNear(hit.where, mTower->mAdditionalRange, [&](UnitUpdateLogic* unit) {
         if (unit == hitUnit || !isValidUnitTarget(unit, hit.where, targetType, mTower->mAdditionalRange, 0.0f))
             return;
         // mUnit is the live source: a hit unit that ended meanwhile has been forgotten.

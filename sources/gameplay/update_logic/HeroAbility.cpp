@@ -7,6 +7,7 @@
 #include "sources/gameAPI/logic/heroes/Heroes.h"
 #include "sources/gameplay/towers_logic/TowerLogicBase.h"
 #include "sources/gameplay/update_logic/HeroUpdateLogic.h"
+#include "sources/gameplay/update_logic/unit_grid.h"
 
 namespace {
 
@@ -122,9 +123,9 @@ void Healing::start() {
         if (distanceSquared(unit->getCenter(), centre) >= radiusSquared) return;
         healed |= unit->addBuff(static_cast<int32_t>(BuffType::healthRecover), mHpRecover, 0.0f);
     };
-    UnitUpdateLogic::units().forEach(healUnit);
+    unit_grid::forEachNear(centre, mRadius, healUnit);
     HeroUpdateLogic::heroes().forEach([&](HeroUpdateLogic* hero) {
-        if (!UnitUpdateLogic::units().contains(hero)) healUnit(hero);
+        if (!hero->isListed()) healUnit(hero);
     });
     if (!side) {
         towers_logic::TowerLogicBase::towers().forEach([&](towers_logic::TowerLogicBase* tower) {

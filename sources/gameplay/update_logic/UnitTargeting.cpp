@@ -10,6 +10,7 @@
 #include "sources/gameplay/update_logic/BuildingUpdateLogic.h"
 #include "sources/gameplay/update_logic/HeroUpdateLogic.h"
 #include "sources/gameplay/update_logic/UnitUpdateLogic.h"
+#include "sources/gameplay/update_logic/unit_grid.h"
 
 namespace {
 
@@ -112,11 +113,11 @@ int32_t UnitUpdateLogic::findClosestBuildingOnAttackLines(bool minusY, bool plus
 bool UnitUpdateLogic::mayBeNeedAnotherPosNearTarget() const {
     const Vec2 centre = getCenter();
     int32_t sharing = 0;
-    for (const UnitUpdateLogic* unit : units()) {
-        if (unit == this) continue;
+    unit_grid::forEachNear(centre, 0.0f, [&](const UnitUpdateLogic* unit) {
+        if (unit == this) return;
         const Vec2 other = unit->getCenter();
         if (other.x == centre.x && other.y == centre.y) ++sharing;
-    }
+    });
     return sharing >= 2;
 }
 

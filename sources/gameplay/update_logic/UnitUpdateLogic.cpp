@@ -13,10 +13,12 @@
 #include "sources/gameplay/map/map_geometry.h"
 #include "sources/gameplay/towers_logic/battle_state.h"
 #include "sources/gameplay/update_logic/life_guard.h"
+#include "sources/gameplay/update_logic/unit_grid.h"
 
 namespace {
 
 LogicRegistry<UnitUpdateLogic, UnitUpdateLogic::kMaxUnits> gUnits;
+static_assert(unit_grid::kMaxUnits == UnitUpdateLogic::kMaxUnits, "the grid files every listed unit");
 
 constexpr int32_t kDefaultRoboMineDeadZone = 25;
 
@@ -30,10 +32,14 @@ bool currentBaseIsReplay() {
 UnitUpdateLogic::UnitUpdateLogic(GamePosition* position, UnitPath* path, bool listed)
     : UpdateLogic(position), mPath(path), mIsReplay(currentBaseIsReplay()), mListed(listed) {
     if (mListed) mListed = gUnits.add(this);
+    if (mListed) unit_grid::add(this, mPosition);
 }
 
 UnitUpdateLogic::~UnitUpdateLogic() {
-    if (mListed) gUnits.remove(this);
+    if (mListed) {
+        gUnits.remove(this);
+        unit_grid::remove(this);
+    }
     battle_state::forgetUnit(this);
 }
 

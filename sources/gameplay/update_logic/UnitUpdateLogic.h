@@ -62,6 +62,8 @@ public:
     Vec2 getCenter() const;
     bool isAlive() const { return mState == stateAlive; }
     bool isEnemy() const { return mIsEnemy; }
+    // In the unit list (a full list leaves later units out).
+    bool isListed() const { return mListed; }
     int32_t getState() const { return mState; }
     int32_t getTargetType() const { return mTargetType; }
     int32_t getUID() const { return mUID; }
