@@ -20,6 +20,7 @@ constexpr int32_t kMercenaries = 101;
 constexpr int32_t kHeroBase = 1000;
 // Army types of an attack.
 constexpr int32_t kArmyOwn = 0;
+constexpr int32_t kArmyReinforcements = 1;
 constexpr int32_t kArmyMercenaries = 2;
 
 void init();

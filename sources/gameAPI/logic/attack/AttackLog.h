@@ -124,6 +124,9 @@ public:
     Status getStatus() const { return mStatus; }
     float getBattleTime() const { return mBattleTime; }
     float getLogTime() const { return static_cast<float>(mLogTime); }
+    // The log time of a record as its time records carry it: the recorder's last record written, the player's
+    // record being handed on.
+    double getActionTime() const { return mMode == modeRecorder ? mTimeOfLastAction : mNextActionTime; }
     int32_t getSpeed() const { return mSpeed; }
     uint8_t getVersion() const { return mVersion; }
     // Recorder: the bytes written so far and how many of them were handed on.

@@ -1,18 +1,29 @@
-// A fixture attack fought by small battle scripts at a fixed 1/60 s frame with seeded random sources from a
-// timeline of drops until the timer ends; its log reaches the test game server and is replayed on a replay base
-// of the same answer to the same end.
+// A fixture attack fought by units and towers on the battle map, with small battle scripts, at a fixed 1/60 s
+// frame with seeded random sources from a timeline of touches until the timer ends; its log reaches the test game
+// server and is replayed on a replay base of the same answer to the same end, each event at its recorded time.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
-#include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "ZEVEngine/native/app/app.h"
+#include "ZEVEngine/native/common/settings.h"
+#include "ZEVEngine/native/math/math_common.h"
 #include "sources/gameAPI/logic/attack/AttackListener.h"
 #include "sources/gameAPI/logic/buildings/Building.h"
+#include "sources/gameplay/border/starbase_border.h"
+#include "sources/gameplay/camera/camerahlx.h"
+#include "sources/gameplay/input/input_manager.h"
+#include "sources/gameplay/map/map.h"
+#include "sources/gameplay/pathfinder/pathFinder.h"
 #include "tests/sources/gameAPI/logic/attack/attack_session_rig.h"
+#include "tests/sources/gameAPI/logic/attack/timed_relay.h"
+#include "tests/support/lua/lua_script.h"
 
 namespace attack_test {
 namespace {
@@ -35,54 +46,220 @@ const std::vector<std::tuple<int32_t, uint32_t, int32_t, int32_t>> kFixture = {
     {Building::btAmplifyingTower, 13, 8, 20},
 };
 
-// The timeline of drops: frame and cell.
-const std::vector<std::tuple<int32_t, int32_t, int32_t>> kDrops = {
-    {30, 4, 20}, {36, 4, 21}, {90, 20, 4}, {150, 36, 20}, {151, 36, 21}, {152, 36, 22}, {400, 20, 36},
+// The timeline of touches on cells, by battle frame: a tap (held 0 frames) or a finger held for the frames, with
+// what the touch spawns (a unit type, the mercenaries or the hero).
+struct Touch {
+    int32_t frame;
+    int32_t x;
+    int32_t y;
+    int32_t heldFrames;
+    int32_t spawns = units::utMarine;
 };
+// The attack's hero (landed by a tap) and the UID the scripts give it.
+constexpr int32_t kHeroType = 0;
+constexpr int32_t kHeroUID = -1001;
+// The touch in the preview that starts the battle.
+constexpr Touch kFirstTouch = {0, 4, 20, 0};
+const std::vector<Touch> kTouches = {
+    {30, 4, 20, 0},  {36, 4, 21, 0},   {90, 20, 4, 0}, {150, 36, 20, 0}, {160, 36, 23, 33},
+    {260, 4, 24, 0, input_manager::kMercenaries}, {300, 14, 34, 0, input_manager::kHeroBase + kHeroType},
+    {400, 20, 36, 0},
+};
+constexpr int32_t kMercenaryCount = 2;
+// The reinforcements come by the game's call on the frame.
+constexpr int32_t kReinforcementFrame = 120;
+constexpr int32_t kReinforcementCount = 3;
+constexpr int32_t kArmySize = 20;
+// What each storage and the mine hold.
+constexpr int32_t kStored = 5000;
 
-// The battle scripts: dropped units walk a cell at a time to the nearest standing building (walls aside) and
-// hit it through `Building:makeDamage`; in a replay the units only walk and the recorded hits do the damage.
+// The battle scripts. Units are map objects with unit logics and path followers: each walks to the cell beside
+// the nearest standing building (walls aside) and hits it through `Building:makeDamage`; towers are map objects
+// with the tower logics of their kind, bound to the base's towers, and units they hit lose hit points (100, so a
+// point is a percent). In a replay the units only follow the recorded moves and lose the recorded hits, the
+// towers fire as recorded and the recorded building hits do the damage.
 constexpr const char* kBattleScript = R"lua(
 function Vec2(x, y) return { x = x, y = y } end
 function getBattleAnalyticsString() return "" end
 function getBattleAliveUnitsString() return "" end
+function onAnalyticsReceiveDamage(damage, towerType) end
 math.randomseed(20261217)
-units = {}
-local function nearest(u)
+unitList, towerList = {}, {}
+local quiet = function() end
+local making
+-- Calls the kind does not answer are heard and ignored; its fields are set when it is made.
+local function made(kind) return setmetatable({}, { __index = function(_, k) return kind[k] or quiet end }) end
+function LuaCreateGameObject(name, object)
+  local t = making or made({})
+  t.object = object
+  return t
+end
+local function place(kind, cell, size)
+  making = made(kind)
+  local t = making
+  local object = createGameObject(kind.name)
+  making = nil
+  local position = object:getGamePosition()
+  position:setSize(size)
+  position:setPosition(cell)
+  return t, object
+end
+
+local function nearest(from)
   local best, bestDistance
   for _, uid in ipairs(targets) do
     local b = StarBaseHelper:getBuilding(uid)
     if b and b:getHealth() > 0 and b:getBuildingType() ~= Building.btWall then
-      local p = b:getPosition()
-      local d = math.abs(p.x - u.x) + math.abs(p.y - u.y)
+      local p, half = b:getPosition(), sizes[uid] / 2
+      local d = math.abs(p.x + half - from.x) + math.abs(p.y + half - from.y)
       if not best or d < bestDistance then best, bestDistance = b, d end
     end
   end
   return best
 end
-function spawnUnit(unitType, cell, released)
-  StarBaseHelper:spawnUnit(0, cell)
-  units[#units + 1] = { x = cell.x, y = cell.y, wait = 0 }
+
+Unit = { name = "unit" }
+function Unit:getUnitCType() return 0 end
+function Unit:getPriorityBuildingGroup() return 0 end
+function Unit:lose(percent)
+  self.health = self.health - percent
+  if self.health <= 0 then self.logic:setState(UnitUpdateLogic.stateDead) end
 end
-function drop(x, y) spawnUnit(0, Vec2(x, y), false) end
+function Unit:receiveDamage(amount)
+  if replaying or self.health <= 0 then return end
+  local percent = math.max(1, math.floor(amount + 0.5))
+  StarBaseHelper:hitUnit(self.uid, percent)
+  self:lose(percent)
+end
+function Unit:replay_receiveDamage(percent) if self.health > 0 then self:lose(percent) end end
+function Unit:onDestinationReached() self.arrived = true end
+function Unit:onDestinationFailed() self.arrived = true end
+-- To the cell beside the nearest building on the side the unit comes from.
+function Unit:seek()
+  local at = self.path:getPosition()
+  self.target, self.arrived = nearest(at), false
+  if not self.target then return end
+  local p, size = self.target:getPosition(), sizes[self.target:getUID()]
+  local goal = Vec2(math.max(p.x - 1, math.min(math.floor(at.x + 0.5), p.x + size)),
+                    math.max(p.y - 1, math.min(math.floor(at.y + 0.5), p.y + size)))
+  if not self.path:gotoPos(goal) and self.path:isFinished() then self.arrived = true end
+end
+
+local function newUnit(uid, cell)
+  if uid < 0 then return end
+  local u, object = place(Unit, cell, 1)
+  u.uid, u.health, u.wait, u.target, u.arrived = uid, 100, 0, false, false
+  u.path = createPath(cell, 2, 1, pathFinder.kDefaulWalker, object)
+  u.path:setUnitID(uid)
+  u.logic = object:createUnitUpdateLogic(u.path)
+  u.logic:setUID(uid)
+  u.logic:setIsEnemy(true)
+  unitList[#unitList + 1] = u
+end
+-- A unit of the army, or in a replay of the reinforcements, that has the type.
+function spawnUnit(unitType, cell, released) newUnit(StarBaseHelper:spawnUnitAll(unitType, cell), cell) end
+-- The reinforcements (army 1) and the mercenaries (army 2), dropped together.
+function spawnSpecialUnit(armyType, group, cell)
+  if armyType == 1 then newUnit(StarBaseHelper:spawnReinforcements(group, cell), cell) end
+  if armyType == 2 then newUnit(StarBaseHelper:spawnMercs(group, cell), cell) end
+end
+
+-- The hero: a map object with its logic standing where it landed; the towers' hits cost it a quarter of their
+-- damage in percent, recorded as its health.
+Hero = { name = "hero" }
+function Hero:getUnitCType() return 0 end
+function Hero:getPriorityBuildingGroup() return 0 end
+function Hero:receiveDamage(amount)
+  if replaying or self.health <= 0 then return end
+  self:setHealth(math.max(self.health - math.max(1, math.floor(amount / 4 + 0.5)), 0))
+  StarBaseHelper:hitHero(self.type, heroUID, self.health)
+end
+function Hero:replay_setHealthPercent(percent) self:setHealth(percent) end
+function Hero:setHealth(percent)
+  self.health = percent
+  if percent <= 0 then self.logic:getUnitUpdateLogic():setState(UnitUpdateLogic.stateDead) end
+end
+function spawnHero(heroType, level, cell)
+  local h, object = place(Hero, cell, 1)
+  h.type, h.health = heroType, 100
+  local path = createPath(cell, 1, 1, pathFinder.kHero, object)
+  path:setUnitID(heroUID)
+  h.logic = object:createHeroUpdateLogic(path)
+  h.logic:setHeroType(heroType)
+  h.logic:getUnitUpdateLogic():setUID(heroUID)
+  h.logic:getUnitUpdateLogic():setIsEnemy(true)
+  hero = h
+end
+
+Tower = { name = "tower" }
+local kinds = {
+  [Building.btGattlingTower] = { create = "createGatlingUpdateLogic" },
+  [Building.btRocketLauncher] = { create = "createRocketLauncherUpdateLogic", speed = 12 },
+  [Building.btPlasmaTower] = { create = "createPlasmaUpdateLogic", speed = 12, appeared = true },
+  [Building.btAntiAircraftTower] = { create = "createAntiAirUpdateLogic", speed = 12, air = true },
+  [Building.btTeslaTower] = { create = "createTeslaUpdateLogic" },
+  [Building.btMultiRocket] = { create = "createMultiRocketUpdateLogic" },
+}
+-- The multi-rocket launcher prepares and is ready at once; going idle it passes through preparing too.
+function Tower:prepareForAttack()
+  self.logic:setPrepareForAttackState(1)
+  self.logic:setPrepareForAttackState(2)
+end
+function Tower:setupIdleState()
+  self.logic:setPrepareForAttackState(1)
+  self.logic:setPrepareForAttackState(0)
+end
+function setupTowers()
+  for _, uid in ipairs(targets) do
+    local b = StarBaseHelper:getBuilding(uid)
+    local kind = kinds[b:getBuildingType()]
+    if kind then
+      local t, object = place(Tower, b:getPosition(), sizes[uid])
+      t.model, t.down = b, false
+      t.logic = object[kind.create](object)
+      t.logic:setGameAPIUID(uid)
+      t.logic:setAttackRange(7)
+      t.logic:setDPS(24)
+      t.logic:setAttackCycleTime(0.5)
+      if kind.speed then t.logic:setBulletSpeed(kind.speed) end
+      if kind.appeared then t.logic:setAppeared(true) end
+      if kind.air then t.logic:setTargetType(units.ttAir) end
+      towerList[#towerList + 1] = t
+    end
+  end
+end
+
 function tick(dt)
-  for _, u in ipairs(units) do
-    u.wait = u.wait - dt
-    if u.wait <= 0 then
-      local target = nearest(u)
-      if target then
-        local p = target:getPosition()
-        local dx, dy = p.x - u.x, p.y - u.y
-        if math.abs(dx) + math.abs(dy) > 2 then
-          if math.abs(dx) >= math.abs(dy) then u.x = u.x + (dx > 0 and 1 or -1) else u.y = u.y + (dy > 0 and 1 or -1) end
-          u.wait = 0.25
-        else
-          if not replaying then target:makeDamage(40 + math.random(0, 30)) end
+  for _, t in ipairs(towerList) do
+    if not t.down and t.model:getHealth() <= 0 then
+      t.down = true
+      t.logic:setDestroyed()
+    end
+  end
+  if replaying then return end
+  for _, u in ipairs(unitList) do
+    if u.health > 0 then
+      if not u.target or u.target:getHealth() <= 0 then
+        u:seek()
+      elseif u.arrived then
+        u.wait = u.wait - dt
+        if u.wait <= 0 then
+          u.target:makeDamage(40 + math.random(0, 30))
           u.wait = 0.5 + math.random(0, 2) * 0.1
         end
       end
     end
   end
+end
+-- Each unit as "uid health x y" with its cell.
+function unitStates()
+  local states = {}
+  for _, u in ipairs(unitList) do
+    local p = u.path:getPosition()
+    states[#states + 1] = string.format("%d %d %d %d", u.uid, u.health, math.floor(p.x + 0.5), math.floor(p.y + 0.5))
+  end
+  if hero then states[#states + 1] = "hero " .. hero.health end
+  return table.concat(states, "\n")
 end
 function replay_inflictDamageToBuildingByUID(uid, percent)
   local b = StarBaseHelper:getBuilding(uid)
@@ -94,23 +271,87 @@ end
 struct Outcome {
     std::vector<std::pair<uint32_t, float>> destroyed;  // uid and log time, in order
     float firstRecord = 0;  // log time of the first record: a recorded log starts there, a replayed one at 0
+    bool haveFirst = false;
     int32_t percent = 0;
     bool hqDestroyed = false;
     int32_t stars = 0;
     std::vector<int32_t> looted;
+    // The resources of storages the attack left partly damaged.
+    std::set<int32_t> partlyLooted;
+    // Each unit's UID, hit points and cell (the scripts' unitStates).
+    std::string units;
+    // Recorder: the log times (from the first record) in effect while frames wrote records.
+    std::vector<double> writingTimes;
+    // Player: the events as the replay's listener heard them.
+    std::vector<TimedLine> heard;
 };
+
+// A one-finger touch of the kind on the screen point over the cell.
+TouchEvent touchAt(int32_t kind, int32_t x, int32_t y) {
+    const Vec2 screen =
+        camerahlx::convertWorldToScreen(map::cellToPos(Vec2(static_cast<float>(x), static_cast<float>(y))));
+    TouchEvent event{};
+    event.kind = kind;
+    event.numChanged = event.numAll = 1;
+    event.changedPoints[0] = event.allPoints[0] = {screen.x, screen.y};
+    return event;
+}
+
+// The events of a log as a player hands them on at 1/60 s steps, with their times.
+std::vector<TimedLine> playedLines(const Bytes& bytes) {
+    AttackLog log;
+    TimedRelay relay(log, nullptr);
+    EXPECT_TRUE(log.setupPlayer(bytes.data(), static_cast<uint32_t>(bytes.size())));
+    log.setReplayListener(&relay);
+    EXPECT_TRUE(log.startPlaying(static_cast<int32_t>(kBattleSeconds)));
+    for (int32_t i = 0; i < kMaxFrames && log.getStatus() == AttackLog::sPlaying; ++i) log.update(kFrame);
+    EXPECT_EQ(log.getStatus(), AttackLog::sStopped);
+    return relay.heard;
+}
 
 class AttackReplayTest : public AttackSessionTest {
 protected:
     void TearDown() override {
         replay_listener::shutdown();
+        closeMap();
+        math::clearRandomSeed();
         AttackSessionTest::TearDown();
+    }
+
+    // The battle map with its path finder (no search budget), the camera, the base border and the input manager.
+    static void openMap() {
+        settings::set(settings::siPathFinderBudgetMicros, "0");
+        map::init();
+        pathFinder::init(map::kMapCells, map::kMapCells);
+        camerahlx::init();
+        starbase_border::init();
+        input_manager::init();
+    }
+    static void closeMap() {
+        if (!map::isInited()) return;
+        input_manager::shutdown();
+        starbase_border::shutdown();
+        camerahlx::shutdown();
+        map::shutdown();
+        pathFinder::shutdown();
     }
 
     static builder::ProfileData fixtureAnswer() {
         builder::ProfileData answer = attackAnswer();
-        answer.mutable_attack_mode_data()->mutable_units(0)->set_count(10);
+        answer.mutable_attack_mode_data()->mutable_units(0)->set_count(kArmySize);
         answer.mutable_attack_mode_data()->mutable_star_ports(0)->set_units_capacity(40);
+        auto* mercenary = answer.mutable_attack_mode_data()->add_mercenary_units();
+        mercenary->set_type(static_cast<game_logic::units::UnitType>(units::toProto(units::utMarine)));
+        mercenary->set_count(kMercenaryCount);
+        mercenary->set_level(1);
+        auto* reinforcement = answer.mutable_attack_mode_data()->add_reinforcement_units();
+        reinforcement->set_type(static_cast<game_logic::units::UnitType>(units::toProto(units::utGrenadier)));
+        reinforcement->set_count(kReinforcementCount);
+        reinforcement->set_level(1);
+        auto* hero = answer.mutable_attack_mode_data()->add_heroes();
+        hero->set_hero_type(static_cast<game_logic::heroes::HeroType>(kHeroType + 1));
+        hero->set_level(3);
+        hero->set_enable_to_attack(true);
         for (const auto& [type, uid, x, y] : kFixture) {
             game_logic::builds::Build* build = builder::addBuild(answer, type, uid, 1, x, y);
             // The storages and the mine hold what the attack can loot.
@@ -118,49 +359,99 @@ protected:
                 auto* stored = build->add_resources();
                 stored->set_type(type == Building::btEnergyStorage ? game_logic::resources::ENERGY
                                                                    : game_logic::resources::TITAN);
-                stored->set_count(5000);
+                stored->set_count(kStored);
             }
         }
         return answer;
     }
 
-    // The script's units, its seeds and the fixture's UIDs as its global `targets`.
+    // The map, the seeds, the scripts and the fixture's UIDs and footprints as the globals `targets` and `sizes`.
     void startScripts(bool replaying) {
+        openMap();
         std::srand(1);
+        math::setRandomSeed(7);
         run(kBattleScript);
         std::string list = "targets = {";
-        for (const auto& [type, uid, x, y] : kFixture) list += std::to_string(uid) + ",";
-        run((list + "}\nreplaying = " + (replaying ? "true" : "false")).c_str());
+        std::string sizes = "sizes = {";
+        for (const auto& [type, uid, x, y] : kFixture) {
+            list += std::to_string(uid) + ",";
+            sizes += "[" + std::to_string(uid) + "] = " +
+                     std::to_string(Building::getFootprintSize(static_cast<Building::BuildingType>(type))) + ",";
+        }
+        run((list + "}\n" + sizes + "}\nheroUID = " + std::to_string(kHeroUID) +
+             "\nreplaying = " + (replaying ? "true" : "false"))
+                .c_str());
     }
 
-    // One frame of the battle; notes the buildings destroyed in it at the log's time.
-    void frame(StarBase* base, Outcome& outcome) {
+    // The first record's log time, once the log has one; called before the log's time moves on from it.
+    static void noteFirstRecord(const AttackLog& log, Outcome& outcome) {
+        if (outcome.haveFirst || log.getWrittenSize() == 0) return;
+        outcome.haveFirst = true;
+        outcome.firstRecord = static_cast<float>(log.getActionTime());
+    }
+
+    // One frame of the battle: the touches of the frame (live), the update queues step the map objects and the
+    // log (a replay's speed runs more passes), then the scripts and the attack; notes the log times in effect
+    // while the frame wrote records and the buildings destroyed in it at the log's time.
+    void frame(StarBase* base, Outcome& outcome, int32_t touchFrame = -1) {
         AttackInfo& attack = base->getAttackInfo();
-        // A replay's speed scales the step of the log's queue and of the game.
+        AttackLog& log = attack.getAttackLog();
+        const uint32_t writtenBefore = log.getWrittenSize();
+        const double before = log.getLogTime();
+        if (touchFrame >= 0) touches(touchFrame);
         const float dt = kFrame * vary::getQueueSpeed(root::kAttackLogQueue);
-        attack.getAttackLog().update(dt);
+        // The map objects' queue steps before the log's: what they write carries the log time before the step.
+        vary::update(kFrame);
+        noteFirstRecord(log, outcome);
         run(("tick(" + std::to_string(dt) + ")").c_str());
         attack.update(dt);
+        noteFirstRecord(log, outcome);
+        if (log.getWrittenSize() > writtenBefore) {
+            outcome.writingTimes.push_back(before - outcome.firstRecord);
+            outcome.writingTimes.push_back(log.getLogTime() - outcome.firstRecord);
+        }
         gameAPI::protocol::sendActions(false);
         for (const auto& [type, uid, x, y] : kFixture) {
             Building* b = base->getBuildingByUID(uid);
             const bool noted = std::any_of(outcome.destroyed.begin(), outcome.destroyed.end(),
                                            [&](const auto& d) { return d.first == uid; });
-            if (b && b->getHealth() <= 0 && !noted) outcome.destroyed.emplace_back(uid, attack.getAttackLog().getLogTime());
+            if (b && b->getHealth() <= 0 && !noted) outcome.destroyed.emplace_back(uid, log.getLogTime());
         }
     }
 
-    static void settle(StarBase* base, Outcome& outcome) {
+    void settle(StarBase* base, Outcome& outcome) {
         AttackInfo& attack = base->getAttackInfo();
+        outcome.units = support::evalLua(luaZev::getLuaState(), "unitStates()");
         outcome.percent = attack.getDestroyedPercent();
         outcome.hqDestroyed = attack.isHQDestroyed();
         // One star each for half the base, the headquarters and the whole base.
         outcome.stars = (outcome.percent >= 50) + outcome.hqDestroyed + (outcome.percent == 100);
         for (int32_t r = 0; r < gameAPI::resources::numResourceTypes; ++r)
             outcome.looted.push_back(attack.getLooted(static_cast<gameAPI::resources::ResourceType>(r)));
+        for (const auto& [type, uid, x, y] : kFixture) {
+            const Building* b = base->getBuildingByUID(uid);
+            if (!b || b->getHealth() <= 0 || b->getHealth() >= b->getMaxHealth()) continue;
+            if (type == Building::btTitanStorage || type == Building::btTitanMine)
+                outcome.partlyLooted.insert(gameAPI::resources::rtTitan);
+            if (type == Building::btEnergyStorage) outcome.partlyLooted.insert(gameAPI::resources::rtEnergy);
+        }
     }
 
-    // A live attack from the timeline until the timer ends; answers the log the server received.
+    // The touches that start at or end on the frame and the reinforcements' call, then the input manager's step
+    // (hold-to-repeat).
+    static void touches(int32_t frameIndex) {
+        if (frameIndex == kReinforcementFrame)
+            input_manager::spawnSpecialUnits(Vec2(4.0f, 17.0f), input_manager::kArmyReinforcements);
+        for (const Touch& touch : kTouches) {
+            if (touch.frame == frameIndex) input_manager::setSpawnType(touch.spawns);
+            if (touch.frame == frameIndex) input_manager::onTouch(touchAt(TouchEvent::kBegan, touch.x, touch.y));
+            if (touch.frame + touch.heldFrames == frameIndex)
+                input_manager::onTouch(touchAt(TouchEvent::kEnded, touch.x, touch.y));
+        }
+        input_manager::update(kFrame);
+    }
+
+    // A live attack from the timeline of touches until the timer ends; answers the log the server received.
     Bytes liveRun(Outcome& outcome) {
         server.clearRequests();
         events.clear();
@@ -169,25 +460,26 @@ protected:
         AttackInfo& attack = base->getAttackInfo();
         startScripts(false);
         EXPECT_TRUE(attack.startPreview());
-        EXPECT_TRUE(attack.goToBattle());
         server.setAnswer(std::string(kAttackBase) + "/enter", GameServer::success(""));
         server.setAnswer(std::string(kAttackBase) + "/finish", GameServer::success(""));
+        // The preview's first touch starts the battle and drops nothing.
+        input_manager::setSpawnType(units::utMarine);
+        input_manager::onTouch(touchAt(TouchEvent::kBegan, kFirstTouch.x, kFirstTouch.y));
+        input_manager::onTouch(touchAt(TouchEvent::kEnded, kFirstTouch.x, kFirstTouch.y));
+        EXPECT_EQ(attack.getStatus(), AttackInfo::sGoingToBattle);
         bool cancelled = false;
         event::fire(EVENT_RESOURCES_LOADING_FINISHED, &cancelled);
         EXPECT_TRUE(pumpUntil([&] { return attack.getStatus() == AttackInfo::sBattle; }));
+        EXPECT_EQ(attack.getAttackLog().getWrittenSize(), 0u) << "the first touch dropped nothing";
+        run("setupTowers()");
         attack.setTimer(kBattleSeconds);
-        size_t next = 0;
         for (int32_t i = 0; i < kMaxFrames && attack.getStatus() == AttackInfo::sBattle; ++i) {
-            for (; next < kDrops.size() && std::get<0>(kDrops[next]) == i; ++next)
-                run(("drop(" + std::to_string(std::get<1>(kDrops[next])) + ", " +
-                     std::to_string(std::get<2>(kDrops[next])) + ")")
-                        .c_str());
-            if (next == 1 && i == std::get<0>(kDrops[0])) outcome.firstRecord = attack.getAttackLog().getLogTime();
-            frame(base, outcome);
+            frame(base, outcome, i);
         }
         EXPECT_NE(attack.getStatus(), AttackInfo::sBattle);
         settle(base, outcome);
         const Bytes written = attack_test::written(attack.getAttackLog());
+        closeMap();
         gameAPI::protocol::sendActions(true);
         EXPECT_TRUE(pumpUntil([] { return gameAPI::protocol::getBatchesInFlight() == 0; }));
         size_t pieces = 0;
@@ -196,7 +488,8 @@ protected:
         return received;
     }
 
-    // A replay base of the same answer plays the log at the speed until its end.
+    // A replay base of the same answer plays the log at the speed until its end; the replay's listener hears
+    // the events through a relay that notes their times.
     void replayRun(const Bytes& log, int32_t speed, Outcome& outcome) {
         builder::ProfileData answer = fixtureAnswer();
         answer.set_mode(static_cast<game_logic::profile_data::ModeType>(StarBase::modeReplay + 1));
@@ -208,13 +501,19 @@ protected:
         startScripts(true);
         run("assert(StarBaseHelper:startPreview())\nassert(StarBaseHelper:goToBattle())");
         ASSERT_EQ(attack.getStatus(), AttackInfo::sBattle);
+        run("setupTowers()");
         run(("setupReplayListener()\nStarBaseHelper:setReplaySpeed(" + std::to_string(speed) + ")").c_str());
-        ASSERT_EQ(attack.getAttackLog().getStatus(), AttackLog::sPlaying);
+        AttackLog& played = attack.getAttackLog();
+        ASSERT_EQ(played.getStatus(), AttackLog::sPlaying);
+        ASSERT_NE(replay_listener::get(), nullptr);
+        TimedRelay relay(played, replay_listener::get());
+        played.setReplayListener(&relay);
         EXPECT_EQ(vary::getQueueSpeed(root::kAttackLogQueue), static_cast<float>(speed));
-        for (int32_t i = 0; i < kMaxFrames && attack.getAttackLog().getStatus() == AttackLog::sPlaying; ++i)
-            frame(base, outcome);
-        EXPECT_EQ(attack.getAttackLog().getStatus(), AttackLog::sStopped);
+        for (int32_t i = 0; i < kMaxFrames && played.getStatus() == AttackLog::sPlaying; ++i) frame(base, outcome);
+        EXPECT_EQ(played.getStatus(), AttackLog::sStopped);
         settle(base, outcome);
+        outcome.heard = relay.heard;
+        closeMap();
     }
 };
 
@@ -229,6 +528,28 @@ void expectSameDestruction(const Outcome& replayed, const Outcome& live, int32_t
     }
 }
 
+// The same loot per resource, exact where the storages were destroyed or left untouched. A storage left partly
+// damaged loots in the replay what the log's whole-percent hits give: its health there is the recorded whole
+// percent, below the live health by less than 1 % of the storage, so it loots a little more, never more than
+// 1 % of what the fixture stores.
+void expectSameLoot(const Outcome& replayed, const Outcome& live) {
+    ASSERT_EQ(replayed.looted.size(), live.looted.size());
+    for (size_t r = 0; r < live.looted.size(); ++r) {
+        if (!live.partlyLooted.count(static_cast<int32_t>(r))) {
+            EXPECT_EQ(replayed.looted[r], live.looted[r]) << r;
+            continue;
+        }
+        EXPECT_GE(replayed.looted[r], live.looted[r]) << r;
+        EXPECT_LE(replayed.looted[r] - live.looted[r], kStored / 100) << r;
+    }
+}
+
+// How many of the lines start with the prefix.
+size_t countOf(const std::vector<TimedLine>& lines, const std::string& prefix) {
+    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(),
+                                             [&](const TimedLine& l) { return l.line.rfind(prefix, 0) == 0; }));
+}
+
 TEST_F(AttackReplayTest, TwoLiveRunsRecordTheSameLog) {
     Outcome first;
     const Bytes log = liveRun(first);
@@ -240,10 +561,21 @@ TEST_F(AttackReplayTest, TwoLiveRunsRecordTheSameLog) {
     };
     EXPECT_TRUE(destroyedAny({2, 3})) << "a storage";
     EXPECT_TRUE(destroyedAny({7, 8, 9, 10, 11, 12, 13})) << "a tower";
+    // The touches dropped the army's units (5 taps, 3 repeats of the hold and its release) and the mercenaries;
+    // the reinforcements came by the game's call.
+    const std::vector<TimedLine> lines = playedLines(log);
+    EXPECT_EQ(countOf(lines, "spawnUnit "), 9u);
+    EXPECT_EQ(countOf(lines, "spawnMercs "), static_cast<size_t>(kMercenaryCount));
+    EXPECT_EQ(countOf(lines, "spawnReinforcements "), static_cast<size_t>(kReinforcementCount));
+    EXPECT_EQ(countOf(lines, "spawnHero "), 1u);
+    EXPECT_GT(countOf(lines, "hitHero "), 0u);
+    for (const char* kind : {"hitBuilding ", "hitUnit ", "unitMove ", "towerTarget ", "towerShot "})
+        EXPECT_GT(countOf(lines, kind), 0u) << kind;
     Outcome second;
     EXPECT_EQ(md5Hex(liveRun(second)), md5Hex(log));
     EXPECT_EQ(second.destroyed, first.destroyed);
-    asserts.take();
+    // Units, towers and scripts ran without an assertion.
+    EXPECT_EQ(asserts.take(), std::vector<std::string>{});
 }
 
 TEST_F(AttackReplayTest, ReplaysAtSpeedsOneAndFourEndAsTheAttackDid) {
@@ -259,7 +591,39 @@ TEST_F(AttackReplayTest, ReplaysAtSpeedsOneAndFourEndAsTheAttackDid) {
         EXPECT_EQ(replayed.percent, live.percent);
         EXPECT_EQ(replayed.hqDestroyed, live.hqDestroyed);
         EXPECT_EQ(replayed.stars, live.stars);
-        EXPECT_EQ(replayed.looted, live.looted);
+        expectSameLoot(replayed, live);
+        // The units walked the recorded paths and lost the recorded hits.
+        EXPECT_EQ(replayed.units, live.units);
+        replay_listener::shutdown();
+    }
+    asserts.take();
+}
+
+// Each record's time as the recorder wrote it is the log time of a frame that wrote records, and the replay's
+// listener hears each record at that time: within 1 ms, and never before it or more than one step after it.
+TEST_F(AttackReplayTest, ReplayedEventsComeAtTheirRecordedTimes) {
+    Outcome live;
+    const Bytes log = liveRun(live);
+    ASSERT_FALSE(log.empty());
+    const std::vector<TimedLine> recorded = playedLines(log);
+    ASSERT_GT(recorded.size(), 100u);
+    const auto nearWriting = [&](double t) {
+        return std::any_of(live.writingTimes.begin(), live.writingTimes.end(),
+                           [&](double w) { return std::fabs(w - t) <= 0.001; });
+    };
+    for (const TimedLine& record : recorded) EXPECT_TRUE(nearWriting(record.recordTime)) << record.line;
+    for (const int32_t speed : {1, 4}) {
+        SCOPED_TRACE(speed);
+        Outcome replayed;
+        replayRun(log, speed, replayed);
+        ASSERT_EQ(replayed.heard.size(), recorded.size());
+        for (size_t i = 0; i < recorded.size(); ++i) {
+            const TimedLine& heard = replayed.heard[i];
+            EXPECT_EQ(heard.line, recorded[i].line) << i;
+            EXPECT_NEAR(heard.recordTime, recorded[i].recordTime, 0.001) << heard.line;
+            EXPECT_GE(heard.clock + 1e-4, heard.recordTime) << heard.line;
+            EXPECT_LE(heard.clock, heard.recordTime + kFrame + 1e-4) << heard.line;
+        }
         replay_listener::shutdown();
     }
     asserts.take();
