@@ -29,6 +29,7 @@
 #include "sources/gameplay/techs_logic/TechUpdateLogic.h"
 #include "sources/gameplay/update_logic/HeroUpdateLogic.h"
 #include "tests/sources/gameAPI/logic/attack/attack_session_rig.h"
+#include "tests/sources/gameAPI/logic/attack/tech_scripts.h"
 
 namespace attack_test {
 namespace {
@@ -59,20 +60,19 @@ struct Move {
     std::function<void()> act;
 };
 
-// The battle scripts. Dropped units walk a cell at a time to the nearest standing building and hit it through
-// `Building:makeDamage`; the hero is a map object with its logic, fired at by the base; technologies are map
-// objects whose logics strike through "inflictDamageToBuildingByUID". In a replay nothing here damages: the
-// recorded hits arrive through "replay_inflictDamageToBuildingByUID", and every recorded army event is noted in
-// `heard` with its log time.
+// The battle scripts, run before the technologies' (kTechScript). Dropped units walk a cell at a time to the
+// nearest standing building and hit it through `Building:makeDamage`; the hero is a map object with its logic,
+// fired at by the base. In a replay nothing here damages: the recorded hits arrive through
+// "replay_inflictDamageToBuildingByUID", and every recorded army event is noted in `heard` by `note` with its log
+// time.
 constexpr const char* kBattleScript = R"lua(
 function Vec2(x, y) return { x = x, y = y } end
 function getBattleAnalyticsString() return "" end
 function getBattleAliveUnitsString() return "" end
 math.randomseed(20261217)
-units, heard, times, techs, strikes, shields = {}, {}, {}, {}, 0, {}
+units, heard, times, shields = {}, {}, {}, {}
 hero = nil
-local function note(line) heard[#heard + 1] = line times[#times + 1] = logTime() end
-local function cellOf(p) return Vec2(math.floor(p.x + 0.5), math.floor(p.y + 0.5)) end
+function note(line) heard[#heard + 1] = line times[#times + 1] = logTime() end
 
 objects = {}
 function LuaCreateGameObject(name, object)
@@ -135,41 +135,6 @@ function spawnHero(heroType, level, cell)
   if not replaying then logic:addAbility(HeroAbilityType.fullShield, level) end
 end
 
--- Technologies: a touch aims one, the finger lifted on a cell fires it there (a cancelled aim comes without a
--- cell), using the attack's group of the type.
-local kinds = { [0] = "AirStrike", [2] = "Earthquake", [3] = "Fury" }
-function useTech(techType, point) aimed = techType end
-TechnologyHelper = {}
-function TechnologyHelper.untouch(point, cell)
-  if not aimed or cell.x < 0 then return end
-  cell = cellOf(cell)
-  assert(attack:techUse(0, attack:getTechGroupByType(0, aimed), cell))
-  startTech(aimed, cell, true)
-  aimed = nil
-end
-function startTech(techType, cell, live)
-  if not live then note(string.format("startTech %d %d %d", techType, cell.x, cell.y)) end
-  local object = createGameObject("tech" .. #techs)
-  local logic = object["create" .. kinds[techType] .. "UpdateLogic"](object)
-  logic:setLevel(0)
-  logic:setPosition(cell)
-  local range = logic:getRange()
-  for _, uid in ipairs(targets) do
-    local p = StarBaseHelper:getBuilding(uid):getPosition()
-    if (p.x - cell.x) ^ 2 + (p.y - cell.y) ^ 2 < (range + 2) ^ 2 then logic:addTarget(uid) end
-  end
-  logic:start()
-  techs[#techs + 1] = { logic = logic, type = techType, age = 0 }
-end
-function techFinish(uid) note(string.format("techFinish %d", uid)) end
-function techAction(a, b, flag) note(string.format("techAction %d %d %d", a, b, flag and 1 or 0)) end
-function techUpdateBuff(a, b, c) note(string.format("techUpdateBuff %d %d %d", a, b, c)) end
-
-function inflictDamageToBuildingByUID(uid, amount)
-  strikes = strikes + 1
-  local b = StarBaseHelper:getBuilding(uid)
-  if b then b:makeDamage(amount) end
-end
 function replay_inflictDamageToBuildingByUID(uid, percent)
   note(string.format("hitBuilding %d %d", uid, percent))
   local b = StarBaseHelper:getBuilding(uid)
@@ -310,12 +275,7 @@ protected:
         mercenary->set_type(static_cast<game_logic::units::UnitType>(units::toProto(units::utMarine)));
         mercenary->set_count(2);
         mercenary->set_level(1);
-        for (const int32_t type : kTechs) {
-            auto* tech = data->add_technologies();
-            tech->set_type(static_cast<game_logic::technology::TechnologyType>(techs::toProto(type)));
-            tech->set_count(1);
-            tech->set_level(0);
-        }
+        for (const int32_t type : kTechs) addTechnology(answer, type);
         auto* hero = data->add_heroes();
         hero->set_hero_type(static_cast<game_logic::heroes::HeroType>(1));
         hero->set_level(kHeroLevel);
@@ -339,6 +299,7 @@ protected:
         std::srand(1);
         math::setRandomSeed(7);
         run(kBattleScript);
+        run(kTechScript);
         std::string setup = "heroUID = " + std::to_string(kHeroUID) + "\nreplaying = " +
                             (replaying ? "true" : "false") + "\ntargets = {";
         for (const auto& [type, uid, x, y] : kFixture) setup += std::to_string(uid) + ",";
@@ -397,28 +358,12 @@ protected:
         return value;
     }
 
-    // A touch on the cell, down or lifted.
-    static void touch(TouchEvent::Kind kind, const Vec2& cell) {
-        const Vec2 screen = camerahlx::convertWorldToScreen(map::cellToPos(cell));
-        TouchEvent event{};
-        event.kind = kind;
-        event.changedPoints[0] = event.allPoints[0] = {screen.x, screen.y};
-        event.numChanged = event.numAll = 1;
-        input_manager::onTouch(event);
-    }
     // A tap on the cell with what a touch spawns set to the type.
     static void tapSpawning(int32_t spawnType, const Vec2& cell) {
         input_manager::setSpawnType(spawnType);
         touch(TouchEvent::kBegan, cell);
         touch(TouchEvent::kEnded, cell);
         input_manager::setSpawnType(input_manager::kNoSpawn);
-    }
-    // A technology aimed by a touch and fired where the finger lifts.
-    static void aim(int32_t techType, const Vec2& cell) {
-        input_manager::setTechType(techType);
-        touch(TouchEvent::kBegan, cell);
-        touch(TouchEvent::kEnded, cell);
-        input_manager::setTechType(-1);
     }
 
     // The player's moves: reinforcements dropped by the scripts' call, mercenaries and the hero by taps, an air

@@ -1,6 +1,7 @@
-// A fixture attack fought by units and towers on the battle map, with small battle scripts, at a fixed 1/60 s
-// frame with seeded random sources from a timeline of touches until the timer ends; its log reaches the test game
-// server and is replayed on a replay base of the same answer to the same end, each event at its recorded time.
+// A fixture attack fought by units, towers and an aimed air strike on the battle map, with small battle scripts,
+// at a fixed 1/60 s frame with seeded random sources from a timeline of touches until the timer ends; its log
+// reaches the test game server and is replayed on a replay base of the same answer to the same end, each event at
+// its recorded time.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include "sources/gameplay/map/map.h"
 #include "sources/gameplay/pathfinder/pathFinder.h"
 #include "tests/sources/gameAPI/logic/attack/attack_session_rig.h"
+#include "tests/sources/gameAPI/logic/attack/tech_scripts.h"
 #include "tests/sources/gameAPI/logic/attack/timed_relay.h"
 #include "tests/support/lua/lua_script.h"
 
@@ -69,6 +71,10 @@ constexpr int32_t kMercenaryCount = 2;
 // The reinforcements come by the game's call on the frame.
 constexpr int32_t kReinforcementFrame = 120;
 constexpr int32_t kReinforcementCount = 3;
+// An air strike aimed by a touch at the titan mine on the frame.
+constexpr int32_t kAirStrikeFrame = 100;
+const Vec2 kAirStrikeCell(21.0f, 13.0f);
+constexpr uint32_t kAirStrikeTarget = 4;
 constexpr int32_t kArmySize = 20;
 // What each storage and the mine hold.
 constexpr int32_t kStored = 5000;
@@ -209,11 +215,17 @@ function Tower:setupIdleState()
   self.logic:setPrepareForAttackState(1)
   self.logic:setPrepareForAttackState(0)
 end
-function setupTowers()
+-- The towers get the logics of their kind, the other buildings plain building logics (technologies find a
+-- building by its logic).
+Structure = { name = "building" }
+function setupBuildings()
   for _, uid in ipairs(targets) do
     local b = StarBaseHelper:getBuilding(uid)
     local kind = kinds[b:getBuildingType()]
-    if kind then
+    if not kind then
+      local _, object = place(Structure, b:getPosition(), sizes[uid])
+      object:createBuildingUpdateLogic():setBuildingUID(uid)
+    else
       local t, object = place(Tower, b:getPosition(), sizes[uid])
       t.model, t.down = b, false
       t.logic = object[kind.create](object)
@@ -284,18 +296,10 @@ struct Outcome {
     std::vector<double> writingTimes;
     // Player: the events as the replay's listener heard them.
     std::vector<TimedLine> heard;
+    // The technologies' own strikes and the technologies started.
+    int32_t strikes = 0;
+    int32_t techsStarted = 0;
 };
-
-// A one-finger touch of the kind on the screen point over the cell.
-TouchEvent touchAt(int32_t kind, int32_t x, int32_t y) {
-    const Vec2 screen =
-        camerahlx::convertWorldToScreen(map::cellToPos(Vec2(static_cast<float>(x), static_cast<float>(y))));
-    TouchEvent event{};
-    event.kind = kind;
-    event.numChanged = event.numAll = 1;
-    event.changedPoints[0] = event.allPoints[0] = {screen.x, screen.y};
-    return event;
-}
 
 // The events of a log as a player hands them on at 1/60 s steps, with their times.
 std::vector<TimedLine> playedLines(const Bytes& bytes) {
@@ -352,6 +356,7 @@ protected:
         hero->set_hero_type(static_cast<game_logic::heroes::HeroType>(kHeroType + 1));
         hero->set_level(3);
         hero->set_enable_to_attack(true);
+        addTechnology(answer, techs::ttAirStrike);
         for (const auto& [type, uid, x, y] : kFixture) {
             game_logic::builds::Build* build = builder::addBuild(answer, type, uid, 1, x, y);
             // The storages and the mine hold what the attack can loot.
@@ -371,6 +376,7 @@ protected:
         std::srand(1);
         math::setRandomSeed(7);
         run(kBattleScript);
+        run(kTechScript);
         std::string list = "targets = {";
         std::string sizes = "sizes = {";
         for (const auto& [type, uid, x, y] : kFixture) {
@@ -422,6 +428,8 @@ protected:
     void settle(StarBase* base, Outcome& outcome) {
         AttackInfo& attack = base->getAttackInfo();
         outcome.units = support::evalLua(luaZev::getLuaState(), "unitStates()");
+        outcome.strikes = std::atoi(support::evalLua(luaZev::getLuaState(), "strikes").c_str());
+        outcome.techsStarted = std::atoi(support::evalLua(luaZev::getLuaState(), "#techs").c_str());
         outcome.percent = attack.getDestroyedPercent();
         outcome.hqDestroyed = attack.isHQDestroyed();
         // One star each for half the base, the headquarters and the whole base.
@@ -437,16 +445,17 @@ protected:
         }
     }
 
-    // The touches that start at or end on the frame and the reinforcements' call, then the input manager's step
-    // (hold-to-repeat).
+    // The touches that start at or end on the frame, the reinforcements' call and the aimed air strike, then the
+    // input manager's step (hold-to-repeat).
     static void touches(int32_t frameIndex) {
         if (frameIndex == kReinforcementFrame)
             input_manager::spawnSpecialUnits(Vec2(4.0f, 17.0f), input_manager::kArmyReinforcements);
-        for (const Touch& touch : kTouches) {
-            if (touch.frame == frameIndex) input_manager::setSpawnType(touch.spawns);
-            if (touch.frame == frameIndex) input_manager::onTouch(touchAt(TouchEvent::kBegan, touch.x, touch.y));
-            if (touch.frame + touch.heldFrames == frameIndex)
-                input_manager::onTouch(touchAt(TouchEvent::kEnded, touch.x, touch.y));
+        if (frameIndex == kAirStrikeFrame) aim(techs::ttAirStrike, kAirStrikeCell);
+        for (const Touch& t : kTouches) {
+            const Vec2 cell(static_cast<float>(t.x), static_cast<float>(t.y));
+            if (t.frame == frameIndex) input_manager::setSpawnType(t.spawns);
+            if (t.frame == frameIndex) touch(TouchEvent::kBegan, cell);
+            if (t.frame + t.heldFrames == frameIndex) touch(TouchEvent::kEnded, cell);
         }
         input_manager::update(kFrame);
     }
@@ -464,14 +473,15 @@ protected:
         server.setAnswer(std::string(kAttackBase) + "/finish", GameServer::success(""));
         // The preview's first touch starts the battle and drops nothing.
         input_manager::setSpawnType(units::utMarine);
-        input_manager::onTouch(touchAt(TouchEvent::kBegan, kFirstTouch.x, kFirstTouch.y));
-        input_manager::onTouch(touchAt(TouchEvent::kEnded, kFirstTouch.x, kFirstTouch.y));
+        const Vec2 firstCell(static_cast<float>(kFirstTouch.x), static_cast<float>(kFirstTouch.y));
+        touch(TouchEvent::kBegan, firstCell);
+        touch(TouchEvent::kEnded, firstCell);
         EXPECT_EQ(attack.getStatus(), AttackInfo::sGoingToBattle);
         bool cancelled = false;
         event::fire(EVENT_RESOURCES_LOADING_FINISHED, &cancelled);
         EXPECT_TRUE(pumpUntil([&] { return attack.getStatus() == AttackInfo::sBattle; }));
         EXPECT_EQ(attack.getAttackLog().getWrittenSize(), 0u) << "the first touch dropped nothing";
-        run("setupTowers()");
+        run("setupBuildings()");
         attack.setTimer(kBattleSeconds);
         for (int32_t i = 0; i < kMaxFrames && attack.getStatus() == AttackInfo::sBattle; ++i) {
             frame(base, outcome, i);
@@ -501,7 +511,7 @@ protected:
         startScripts(true);
         run("assert(StarBaseHelper:startPreview())\nassert(StarBaseHelper:goToBattle())");
         ASSERT_EQ(attack.getStatus(), AttackInfo::sBattle);
-        run("setupTowers()");
+        run("setupBuildings()");
         run(("setupReplayListener()\nStarBaseHelper:setReplaySpeed(" + std::to_string(speed) + ")").c_str());
         AttackLog& played = attack.getAttackLog();
         ASSERT_EQ(played.getStatus(), AttackLog::sPlaying);
@@ -571,6 +581,19 @@ TEST_F(AttackReplayTest, TwoLiveRunsRecordTheSameLog) {
     EXPECT_GT(countOf(lines, "hitHero "), 0u);
     for (const char* kind : {"hitBuilding ", "hitUnit ", "unitMove ", "towerTarget ", "towerShot "})
         EXPECT_GT(countOf(lines, kind), 0u) << kind;
+    // The touch fired the air strike (the attack's one technology group) where the finger lifted, and it hit the
+    // titan mine on its first step, in the frame it started.
+    EXPECT_EQ(countOf(lines, "startTech "), 1u);
+    const auto strike = std::find_if(lines.begin(), lines.end(),
+                                     [](const TimedLine& l) { return l.line.rfind("startTech ", 0) == 0; });
+    ASSERT_NE(strike, lines.end());
+    EXPECT_EQ(strike->line, "startTech 0 0 21 13");
+    const std::string hit = "hitBuilding " + std::to_string(kAirStrikeTarget) + " ";
+    EXPECT_TRUE(std::any_of(strike, lines.end(), [&](const TimedLine& l) {
+        return l.line.rfind(hit, 0) == 0 && std::fabs(l.recordTime - strike->recordTime) <= 0.001;
+    })) << "the strike hit its target as it started";
+    EXPECT_GT(first.strikes, 0);
+    EXPECT_EQ(first.techsStarted, 1);
     Outcome second;
     EXPECT_EQ(md5Hex(liveRun(second)), md5Hex(log));
     EXPECT_EQ(second.destroyed, first.destroyed);
@@ -594,6 +617,9 @@ TEST_F(AttackReplayTest, ReplaysAtSpeedsOneAndFourEndAsTheAttackDid) {
         expectSameLoot(replayed, live);
         // The units walked the recorded paths and lost the recorded hits.
         EXPECT_EQ(replayed.units, live.units);
+        // The air strike ran again from its record but struck nothing itself: its hits came from the log.
+        EXPECT_EQ(replayed.techsStarted, 1);
+        EXPECT_EQ(replayed.strikes, 0);
         replay_listener::shutdown();
     }
     asserts.take();
@@ -607,6 +633,7 @@ TEST_F(AttackReplayTest, ReplayedEventsComeAtTheirRecordedTimes) {
     ASSERT_FALSE(log.empty());
     const std::vector<TimedLine> recorded = playedLines(log);
     ASSERT_GT(recorded.size(), 100u);
+    EXPECT_EQ(countOf(recorded, "startTech "), 1u) << "the aimed air strike is among the timed records";
     const auto nearWriting = [&](double t) {
         return std::any_of(live.writingTimes.begin(), live.writingTimes.end(),
                            [&](double w) { return std::fabs(w - t) <= 0.001; });

@@ -5,6 +5,7 @@
 
 #include <lua.hpp>
 
+#include "ZEVEngine/native/app/app.h"
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/lua/luaZev.h"
@@ -12,10 +13,14 @@
 #include "ZEVEngine/native/lua/luaZevExport.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/attack/AttackInfoScriptExport.h"
+#include "sources/gameAPI/logic/technology/techs.h"
 #include "sources/gameAPI/logic/units/units.h"
 #include "sources/gameAPI/protocol/proto/pvp_match.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"
+#include "sources/gameplay/camera/camerahlx.h"
 #include "sources/gameplay/game/gameExport.h"
+#include "sources/gameplay/input/input_manager.h"
+#include "sources/gameplay/map/map.h"
 #include "tests/sources/gameAPI/logic/attack/attack_log_rig.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
 
@@ -89,6 +94,32 @@ protected:
         unit->set_star_port_uid(70);
         builder::addBuild(answer, gameAPI::Building::btTitanMine, 20, 1, 10, 10);
         return answer;
+    }
+
+    // A technology group of the type (one use, level 0) in the attack's answer.
+    static void addTechnology(builder::ProfileData& answer, int32_t techType) {
+        auto* tech = answer.mutable_attack_mode_data()->add_technologies();
+        tech->set_type(static_cast<game_logic::technology::TechnologyType>(techs::toProto(techType)));
+        tech->set_count(1);
+        tech->set_level(0);
+    }
+
+    // A one-finger touch on the battle map's cell, down or lifted, through the input manager.
+    static void touch(TouchEvent::Kind kind, const Vec2& cell) {
+        const Vec2 screen = camerahlx::convertWorldToScreen(map::cellToPos(cell));
+        TouchEvent event{};
+        event.kind = kind;
+        event.changedPoints[0] = event.allPoints[0] = {screen.x, screen.y};
+        event.numChanged = event.numAll = 1;
+        input_manager::onTouch(event);
+    }
+    // A technology aimed by a touch that drops nothing and fired where the finger lifts.
+    static void aim(int32_t techType, const Vec2& cell) {
+        input_manager::setSpawnType(input_manager::kNoSpawn);
+        input_manager::setTechType(techType);
+        touch(TouchEvent::kBegan, cell);
+        touch(TouchEvent::kEnded, cell);
+        input_manager::setTechType(-1);
     }
 };
 
