@@ -1,7 +1,7 @@
 -- The game logic of the sample: scene objects are plain tables, the base's handler reports what it hears
 -- back to the server as "ui_action" actions.
 local function reportUiAction(event, uid)
-    local action = protocol_Action:new("ui_action")
+    local action = createProtocolAction("ui_action")
     action:addParamString("event", event)
     if uid ~= nil then
         action:addParamInt("uid", uid)
