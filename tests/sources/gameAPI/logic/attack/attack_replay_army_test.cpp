@@ -14,22 +14,19 @@
 #include <vector>
 
 #include "ZEVEngine/native/app/app.h"
-#include "ZEVEngine/native/common/settings.h"
 #include "ZEVEngine/native/math/math_common.h"
 #include "sources/gameAPI/logic/attack/AttackListener.h"
 #include "sources/gameAPI/logic/buildings/Building.h"
 #include "sources/gameAPI/logic/technology/techs.h"
-#include "sources/gameplay/border/starbase_border.h"
-#include "sources/gameplay/camera/camerahlx.h"
 #include "sources/gameplay/input/input_manager.h"
 #include "sources/gameplay/map/GameLuaObject.h"
 #include "sources/gameplay/map/map.h"
 #include "sources/gameplay/map/map_geometry.h"
-#include "sources/gameplay/pathfinder/pathFinder.h"
 #include "sources/gameplay/techs_logic/TechUpdateLogic.h"
 #include "sources/gameplay/update_logic/HeroUpdateLogic.h"
 #include "tests/sources/gameAPI/logic/attack/attack_session_rig.h"
 #include "tests/sources/gameAPI/logic/attack/tech_scripts.h"
+#include "tests/sources/gameAPI/logic/attack/timed_relay.h"
 
 namespace attack_test {
 namespace {
@@ -193,27 +190,12 @@ struct Heard {
     double time;
 };
 
-// Decodes a log into its records with their log times, read in steps of a tenth of a millisecond.
-class Decoded : public EventLines {
-public:
-    std::vector<Heard> records;
-    void take(AttackLog& log) {
-        for (size_t i = records.size(); i < lines.size(); ++i) records.push_back({lines[i], log.getLogTime()});
-    }
-};
-
+// A log's records with their own log times.
 std::vector<Heard> decode(const Bytes& bytes) {
-    AttackLog log;
-    Decoded listener;
-    EXPECT_TRUE(log.setupPlayer(bytes.data(), static_cast<uint32_t>(bytes.size())));
-    log.setReplayListener(&listener);
-    EXPECT_TRUE(log.startPlaying(static_cast<int32_t>(kBattleSeconds)));
-    for (int32_t i = 0; i < 600000 && log.getStatus() == AttackLog::sPlaying; ++i) {
-        log.update(0.0001f);
-        listener.take(log);
-        if (!listener.lines.empty() && listener.lines.back() == "replayEnd") log.stopPlaying();
-    }
-    return listener.records;
+    std::vector<Heard> records;
+    for (const TimedLine& l : playedLines(bytes, static_cast<int32_t>(kBattleSeconds), kFrame, kMaxFrames))
+        records.push_back({l.line, l.recordTime});
+    return records;
 }
 
 bool startsWith(const std::string& line, const char* kind) { return line.rfind(kind, 0) == 0; }
@@ -237,30 +219,13 @@ class AttackReplayArmyTest : public AttackSessionTest {
 protected:
     void SetUp() override {
         AttackSessionTest::SetUp();
-        settings::set(settings::siPathFinderBudgetMicros, "0");
         lua_register(luaZev::getLuaState(), "logTime", &logTime);
-        camerahlx::init();
-        starbase_border::init();
-        input_manager::init();
     }
     void TearDown() override {
-        input_manager::shutdown();
-        starbase_border::shutdown();
-        camerahlx::shutdown();
         replay_listener::shutdown();
-        clearMap();
+        closeBattleMap();
         math::clearRandomSeed();
         AttackSessionTest::TearDown();
-    }
-
-    static void openMap() {
-        map::init();
-        pathFinder::init(map::kMapCells, map::kMapCells);
-    }
-    static void clearMap() {
-        if (!map::isInited()) return;
-        map::shutdown();
-        pathFinder::shutdown();
     }
 
     static builder::ProfileData fixtureAnswer() {
@@ -294,8 +259,8 @@ protected:
 
     // Fresh map objects, seeds and scripts; the fixture's buildings get their battle logics.
     void startScripts(bool replaying) {
-        clearMap();
-        openMap();
+        closeBattleMap();
+        openBattleMap();
         std::srand(1);
         math::setRandomSeed(7);
         run(kBattleScript);
@@ -476,10 +441,6 @@ std::vector<Heard> expectedNotes(const std::vector<Heard>& records) {
         }
     }
     return notes;
-}
-
-size_t countOf(const std::vector<Heard>& records, const char* kind) {
-    return std::count_if(records.begin(), records.end(), [&](const Heard& r) { return startsWith(r.line, kind); });
 }
 
 TEST_F(AttackReplayArmyTest, TheArmyIsRecordedAndTwoLiveRunsGiveTheSameLog) {

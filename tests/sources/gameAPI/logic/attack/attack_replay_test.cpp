@@ -13,15 +13,10 @@
 #include <vector>
 
 #include "ZEVEngine/native/app/app.h"
-#include "ZEVEngine/native/common/settings.h"
 #include "ZEVEngine/native/math/math_common.h"
 #include "sources/gameAPI/logic/attack/AttackListener.h"
 #include "sources/gameAPI/logic/buildings/Building.h"
-#include "sources/gameplay/border/starbase_border.h"
-#include "sources/gameplay/camera/camerahlx.h"
 #include "sources/gameplay/input/input_manager.h"
-#include "sources/gameplay/map/map.h"
-#include "sources/gameplay/pathfinder/pathFinder.h"
 #include "tests/sources/gameAPI/logic/attack/attack_session_rig.h"
 #include "tests/sources/gameAPI/logic/attack/tech_scripts.h"
 #include "tests/sources/gameAPI/logic/attack/timed_relay.h"
@@ -303,41 +298,16 @@ struct Outcome {
 
 // The events of a log as a player hands them on at 1/60 s steps, with their times.
 std::vector<TimedLine> playedLines(const Bytes& bytes) {
-    AttackLog log;
-    TimedRelay relay(log, nullptr);
-    EXPECT_TRUE(log.setupPlayer(bytes.data(), static_cast<uint32_t>(bytes.size())));
-    log.setReplayListener(&relay);
-    EXPECT_TRUE(log.startPlaying(static_cast<int32_t>(kBattleSeconds)));
-    for (int32_t i = 0; i < kMaxFrames && log.getStatus() == AttackLog::sPlaying; ++i) log.update(kFrame);
-    EXPECT_EQ(log.getStatus(), AttackLog::sStopped);
-    return relay.heard;
+    return attack_test::playedLines(bytes, static_cast<int32_t>(kBattleSeconds), kFrame, kMaxFrames);
 }
 
 class AttackReplayTest : public AttackSessionTest {
 protected:
     void TearDown() override {
         replay_listener::shutdown();
-        closeMap();
+        closeBattleMap();
         math::clearRandomSeed();
         AttackSessionTest::TearDown();
-    }
-
-    // The battle map with its path finder (no search budget), the camera, the base border and the input manager.
-    static void openMap() {
-        settings::set(settings::siPathFinderBudgetMicros, "0");
-        map::init();
-        pathFinder::init(map::kMapCells, map::kMapCells);
-        camerahlx::init();
-        starbase_border::init();
-        input_manager::init();
-    }
-    static void closeMap() {
-        if (!map::isInited()) return;
-        input_manager::shutdown();
-        starbase_border::shutdown();
-        camerahlx::shutdown();
-        map::shutdown();
-        pathFinder::shutdown();
     }
 
     static builder::ProfileData fixtureAnswer() {
@@ -372,7 +342,7 @@ protected:
 
     // The map, the seeds, the scripts and the fixture's UIDs and footprints as the globals `targets` and `sizes`.
     void startScripts(bool replaying) {
-        openMap();
+        openBattleMap();
         std::srand(1);
         math::setRandomSeed(7);
         run(kBattleScript);
@@ -489,7 +459,7 @@ protected:
         EXPECT_NE(attack.getStatus(), AttackInfo::sBattle);
         settle(base, outcome);
         const Bytes written = attack_test::written(attack.getAttackLog());
-        closeMap();
+        closeBattleMap();
         gameAPI::protocol::sendActions(true);
         EXPECT_TRUE(pumpUntil([] { return gameAPI::protocol::getBatchesInFlight() == 0; }));
         size_t pieces = 0;
@@ -523,7 +493,7 @@ protected:
         EXPECT_EQ(played.getStatus(), AttackLog::sStopped);
         settle(base, outcome);
         outcome.heard = relay.heard;
-        closeMap();
+        closeBattleMap();
     }
 };
 
@@ -552,12 +522,6 @@ void expectSameLoot(const Outcome& replayed, const Outcome& live) {
         EXPECT_GE(replayed.looted[r], live.looted[r]) << r;
         EXPECT_LE(replayed.looted[r] - live.looted[r], kStored / 100) << r;
     }
-}
-
-// How many of the lines start with the prefix.
-size_t countOf(const std::vector<TimedLine>& lines, const std::string& prefix) {
-    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(),
-                                             [&](const TimedLine& l) { return l.line.rfind(prefix, 0) == 0; }));
 }
 
 TEST_F(AttackReplayTest, TwoLiveRunsRecordTheSameLog) {

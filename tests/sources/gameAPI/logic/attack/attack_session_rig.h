@@ -6,6 +6,7 @@
 #include <lua.hpp>
 
 #include "ZEVEngine/native/app/app.h"
+#include "ZEVEngine/native/common/settings.h"
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/lua/luaZev.h"
@@ -17,10 +18,12 @@
 #include "sources/gameAPI/logic/units/units.h"
 #include "sources/gameAPI/protocol/proto/pvp_match.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"
+#include "sources/gameplay/border/starbase_border.h"
 #include "sources/gameplay/camera/camerahlx.h"
 #include "sources/gameplay/game/gameExport.h"
 #include "sources/gameplay/input/input_manager.h"
 #include "sources/gameplay/map/map.h"
+#include "sources/gameplay/pathfinder/pathFinder.h"
 #include "tests/sources/gameAPI/logic/attack/attack_log_rig.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
 
@@ -120,6 +123,24 @@ protected:
         touch(TouchEvent::kBegan, cell);
         touch(TouchEvent::kEnded, cell);
         input_manager::setTechType(-1);
+    }
+
+    // The battle map with its path finder (no search budget), the camera, the base border and the input manager.
+    static void openBattleMap() {
+        settings::set(settings::siPathFinderBudgetMicros, "0");
+        map::init();
+        pathFinder::init(map::kMapCells, map::kMapCells);
+        camerahlx::init();
+        starbase_border::init();
+        input_manager::init();
+    }
+    static void closeBattleMap() {
+        if (!map::isInited()) return;
+        input_manager::shutdown();
+        starbase_border::shutdown();
+        camerahlx::shutdown();
+        map::shutdown();
+        pathFinder::shutdown();
     }
 };
 

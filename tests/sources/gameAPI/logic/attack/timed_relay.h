@@ -3,6 +3,10 @@
 // A replay listener that notes every event as a line with the log's two times, the record's own time and the
 // player's clock when it handed the event on, and then hands it on to the next listener (if any).
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -76,5 +80,24 @@ private:
     AttackLog::ReplayListener* mNext;
     EventLines mLines;
 };
+
+// The events of a log as a player hands them on in steps of `step` seconds, with their times.
+inline std::vector<TimedLine> playedLines(const Bytes& bytes, int32_t battleSeconds, float step, int32_t maxSteps) {
+    AttackLog log;
+    TimedRelay relay(log, nullptr);
+    EXPECT_TRUE(log.setupPlayer(bytes.data(), static_cast<uint32_t>(bytes.size())));
+    log.setReplayListener(&relay);
+    EXPECT_TRUE(log.startPlaying(battleSeconds));
+    for (int32_t i = 0; i < maxSteps && log.getStatus() == AttackLog::sPlaying; ++i) log.update(step);
+    EXPECT_EQ(log.getStatus(), AttackLog::sStopped);
+    return relay.heard;
+}
+
+// How many of the lines (anything with a `line` text) start with the prefix.
+template <class Lines>
+size_t countOf(const Lines& lines, const std::string& prefix) {
+    return static_cast<size_t>(
+        std::count_if(lines.begin(), lines.end(), [&](const auto& l) { return l.line.rfind(prefix, 0) == 0; }));
+}
 
 }  // namespace attack_test
