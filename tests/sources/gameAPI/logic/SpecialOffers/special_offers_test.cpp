@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <lua.hpp>
 
 #include <fstream>
@@ -429,7 +431,14 @@ TEST_F(SpecialOffersTest, GrantedAdvisorTimeShipsAndUnitLevelsChangeTheBaseWitho
         logCapture.start();
         offers.startPurchase(nullptr, false);
         settle();
-        EXPECT_EQ(heard("onOfferRewardAction"), c.expected);
+        const Strings rewards = heard("onOfferRewardAction");
+        // Advisor time is counted from the server clock at the apply, which may have passed a second since `now`.
+        int32_t left = 0;
+        if (rewards.size() == 1 && std::sscanf(rewards[0].c_str(), "onOfferRewardAction 9 %d", &left) == 1)
+            EXPECT_TRUE(left >= 3598 && left <= 3600 && c.expected == Strings{"onOfferRewardAction 9 3600 -1 -1"})
+                << rewards[0];
+        else
+            EXPECT_EQ(rewards, c.expected);
         const std::string log = logCapture.take();
         if (*c.log) EXPECT_NE(log.find(c.log), std::string::npos) << log;
         EXPECT_TRUE(c.holds());
