@@ -19,8 +19,8 @@ deps:
 	@$(ROOT)/scripts/install-deps.sh
 
 build-test: deps
-	@cmake $(CMAKE_COMMON) -B build/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
-	  -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DZEV_SANITIZE=ON >/dev/null
+	@cmake $(CMAKE_COMMON) -B build/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
+	  -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" -DZEV_SANITIZE=ON >/dev/null
 	@cmake --build build/test -j $(JOBS)
 
 # The include form and the layering rules of the tree.

@@ -12,7 +12,7 @@ packages=(
   libopenal-dev libegl-dev libgles-dev libegl1-mesa-dev libgles2-mesa-dev libsdl2-dev
   libcpp-httplib-dev prosody sox fonts-dejavu-core
   libfontconfig-dev fonts-droid-fallback xvfb xauth
-  libplist-dev
+  libplist-dev mold
 )
 
 missing=()
