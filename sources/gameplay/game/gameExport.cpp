@@ -210,9 +210,9 @@ void registerAll() {
     video_ads_export::registerAll();
     player_rewards_export::exportConstants();
     input_manager::exportScriptFunctions();
-    texture_mode_export::exportFunctions();
     perf_manager_export::exportFunctions();
     perf_manager_export::exportConstants();
+    texture_mode_export::exportFunctions();
 }
 
 }  // namespace game_export

@@ -7,6 +7,7 @@
 
 #include "ZEVEngine/native/app/app.h"
 #include "ZEVEngine/native/common/resource_loader.h"
+#include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/tools/zev_time.h"
 #include "sources/gameAPI/protocol/protocol.h"
 #include "sources/tools/GameRestartChecker.h"
