@@ -1,11 +1,13 @@
 #include "sources/root/root.h"
 
 #include <cstdio>
+#include <cstring>
 #include <span>
 
 #include "ZEVEngine/native/app/app.h"
 #include "ZEVEngine/native/common/account_new.h"
 #include "ZEVEngine/native/common/config.h"
+#include "ZEVEngine/native/common/content.h"
 #include "ZEVEngine/native/common/purchase.h"
 #include "ZEVEngine/native/tools/texture_cache.h"
 #include "ZEVEngine/native/core/engine_events.h"
@@ -15,6 +17,12 @@
 #include "ZEVEngine/native/core/plist.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/game/GameSound/GameSound.h"
+#include "ZEVEngine/native/game/GameSound/GameSoundGroup.h"
+#include "ZEVEngine/native/game/GameSound/GameSoundTemplate.h"
+#include "ZEVEngine/native/game/GameSprite/GameSprite.h"
+#include "ZEVEngine/native/graphics/TextureLoader.h"
+#include "ZEVEngine/native/graphics/render/Texture.h"
 #include "ZEVEngine/native/graphics/text/zev_freetype.h"
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/lua/luaZevPrivate.h"
@@ -51,6 +59,8 @@
 namespace {
 
 constexpr const char* kInstallMarker = "2.5.0_r371.installed";
+constexpr const char* kUpdateArchive = "update_2.5.0";
+constexpr const char* kClickSound = "click";
 constexpr int32_t kDefaultStarBaseLifetimeInBackground = 5;
 constexpr size_t kMaxAssertionText = 4096;
 
@@ -141,15 +151,11 @@ void onInput(const TouchEvent* input) {
     if (input) root::onHomeBuildInfoTap(*input);
 }
 
-}  // namespace
-
-namespace root {
-
-bool init() {
-    TextureMode::init();
-    platform::setOnAssertionFaultCallback(&onAssertionFault);
+void loadFonts() {
     for (const FontFile& font : kFonts) zev_freetype::loadFont(font.name, font.path, -1);
-    writeInstallMarker();
+}
+
+void resetState() {
     gStarted = false;
     gReconnectChatOnActivate = false;
     gChatReconnectRequested = false;
@@ -157,25 +163,145 @@ bool init() {
     gStarBaseLifetimeInBackground = plist::Elem(config::get(ctConfig))
                                         .getElemByPath("network.starbase_lifetime_in_bg")
                                         .getInt(kDefaultStarBaseLifetimeInBackground);
+}
+
+void createQueues() {
     for (const QueueStep& queue : kRootQueues) vary::createQueue(queue.index, *queue.desc);
-    for (unsigned char event : kRootEvents) event::subscribeHandler(event, &onEvent);
+}
+
+void subscribeEvents() {
+    for (unsigned char event : kRootEvents) event::subscribeHandler(event, &root::onEvent);
+}
+
+void registerScriptInterface() {
     BasePage::registerKinds();
     game_export::registerAll();
+}
+
+void startProfiler() {
     profiler::setShowDetails(true);
     profiler::setTextPosition(50, 3);
-    musicManager::init();
-    GameRestartChecker::init(kRootQueue, gStarBaseLifetimeInBackground);
-    // The levels are read for the build label now; the manager starts for good with the game.
+}
+
+// The levels are read for the build label and the global values; the manager starts for good with the game.
+void readDeviceLevels() {
     perf_manager::init();
     perf_manager::shutdown();
-    game_analytics::init();
-    GSAsync::init();
-    video_ads::init();
-    offline_mode::init();
-    game_account::init();
-    server_error_checker::init();
-    startDeveloperKeys();
-    affector_buffer::createAll();
+}
+
+void publishGlobalValue(const char* key, int64_t value) {
+    char text[32];
+    std::snprintf(text, sizeof(text), "%lld", static_cast<long long>(value));
+    platform::setGlobalValue(key, text);
+}
+
+void publishGlobalValues() {
+    publishGlobalValue("performance", perf_manager::getPerfLevel());
+    publishGlobalValue("memory", perf_manager::getMemLevel());
+    publishGlobalValue("memory_count", static_cast<int64_t>(platform::getPhysicalMemory() / 1024));
+    publishGlobalValue("network_type", platform::getNetworkReachability());
+    publishGlobalValue("max_texture_size", Texture::getMaxTextureSize());
+    const char* extension = TextureLoader::getPreferredExtension();
+    platform::setGlobalValue("texture_format", extension ? extension : "");
+}
+
+void closeUpdateArchive() {
+    if (content::hasContentFile(kUpdateArchive)) content::close(kUpdateArchive);
+}
+
+void releaseSession() {
+    game::shutdown();
+    page_manager::shutdown();
+    gameAPI::profile::shutdown();
+    gameAPI::profile::dropKeptBase();
+}
+
+void unsubscribeEvents() {
+    for (unsigned char event : kRootEvents) event::unsubscribeHandler(event, &root::onEvent);
+    for (unsigned char event : kStartedEvents) event::unsubscribeHandler(event, &root::onEvent);
+}
+
+void emptyEffectQueues() {
+    vary::clearQueue(root::kEffectsQueue);
+    vary::clearQueue(root::kParticlesQueue);
+}
+
+void destroyQueues() {
+    for (const QueueStep& queue : kRootQueues) vary::destroyQueue(queue.index);
+}
+
+void stopRoot() {
+    gStarted = false;
+    platform::setOnAssertionFaultCallback(nullptr);
+}
+
+struct Step {
+    const char* name;
+    void (*run)();
+};
+
+// The game layer's start-up after the engine's, in its fixed order.
+const Step kInitSteps[] = {
+    {"TextureMode::init", [] { TextureMode::init(); }},
+    {"install assertion hook", [] { platform::setOnAssertionFaultCallback(&root::onAssertionFault); }},
+    {"load fonts", loadFonts},
+    {"write install marker", writeInstallMarker},
+    {"reset state", resetState},
+    {"create queues", createQueues},
+    {"subscribe events", subscribeEvents},
+    {"register script interface", registerScriptInterface},
+    {"video_ads::init", video_ads::init},
+    {"profiler", startProfiler},
+    {"GSAsync::init", [] { GSAsync::init(); }},
+    {"musicManager::init", musicManager::init},
+    {"GameSprite::init", [] { GameSprite::init(root::kEffectsQueue); }},
+    {"offline_mode::init", offline_mode::init},
+    {"GameRestartChecker::init", [] { GameRestartChecker::init(root::kRootQueue, gStarBaseLifetimeInBackground); }},
+    {"game_account::init", game_account::init},
+    {"perf_manager levels", readDeviceLevels},
+    {"publish global values", publishGlobalValues},
+    {"game_analytics::init", game_analytics::init},
+    {"affector_buffer::createAll", affector_buffer::createAll},
+    {"server_error_checker::init", server_error_checker::init},
+    {"startDeveloperKeys", root::startDeveloperKeys},
+};
+
+// The game layer's teardown, in its fixed order.
+const Step kShutdownSteps[] = {
+    {"forgetHomeBuildInfo", root::forgetHomeBuildInfo},
+    {"GameRestartChecker::shutdown", GameRestartChecker::shutdown},
+    {"offline_mode::shutdown", offline_mode::shutdown},
+    {"game_analytics::shutdown", game_analytics::shutdown},
+    {"game_account::shutdown", game_account::shutdown},
+    {"news::shutdown", news::shutdown},
+    {"big_request_loader::shutdown", big_request_loader::shutdown},
+    {"close update archive", closeUpdateArchive},
+    {"release session", releaseSession},
+    {"luaZev::destroy", luaZev::destroy},
+    {"perf_manager::shutdown", perf_manager::shutdown},
+    {"game::releaseProfile", game::releaseProfile},
+    {"video_ads::shutdown", video_ads::shutdown},
+    {"image_loader::shutdown", image_loader::shutdown},
+    {"unsubscribe events", unsubscribeEvents},
+    {"musicManager::shutdown", musicManager::shutdown},
+    {"empty effect queues", emptyEffectQueues},
+    {"GameSprite::shutdown", GameSprite::shutdown},
+    {"GSAsync::shutdown", GSAsync::shutdown},
+    {"affector_buffer::destroyAll", affector_buffer::destroyAll},
+    {"destroy queues", destroyQueues},
+    {"chat::shutdown", chat::shutdown},
+    {"stop root", stopRoot},
+    {"server_error_checker::shutdown", server_error_checker::shutdown},
+    {"stopDeveloperKeys", root::stopDeveloperKeys},
+    {"TextureMode::shutdown", TextureMode::shutdown},
+};
+
+}  // namespace
+
+namespace root {
+
+bool init() {
+    for (const Step& step : kInitSteps) step.run();
     return true;
 }
 
@@ -186,50 +312,34 @@ void start() {
         platform::trackAnalyticsEvent("start_game", "hlx_init", "start_game", "");
     }
     gStarted = true;
+    reloadGameSounds(config::kAllConfigs);
     for (unsigned char event : kStartedEvents) event::subscribeHandler(event, &onEvent);
+    if (content::hasContentFile(kUpdateArchive)) content::open(kUpdateArchive);
     TextureMode::start();
     updateBGRunTime();
-    perf_manager::init();
-    luaZev::create(&onLuaError);
     game::loadProfile();
+    perf_manager::init();
+    GameSoundTemplate::preloadByName(kClickSound, false);
+    luaZev::create(&onLuaError);
     big_request_loader::init();
-    image_loader::init();
     news::init();
+    image_loader::init();
     restartToHUD();
     updateHomeBuildInfo();
 }
 
 void shutdown() {
-    forgetHomeBuildInfo();
-    GameRestartChecker::shutdown();
-    game_analytics::shutdown();
-    GSAsync::shutdown();
-    video_ads::shutdown();
-    offline_mode::shutdown();
-    game_account::shutdown();
-    game::shutdown();
-    page_manager::shutdown();
-    gameAPI::profile::shutdown();
-    gameAPI::profile::dropKeptBase();
-    game::releaseProfile();
-    big_request_loader::shutdown();
-    image_loader::shutdown();
-    news::shutdown();
-    luaZev::destroy();
-    perf_manager::shutdown();
-    for (unsigned char event : kRootEvents) event::unsubscribeHandler(event, &onEvent);
-    for (unsigned char event : kStartedEvents) event::unsubscribeHandler(event, &onEvent);
-    musicManager::shutdown();
-    vary::clearQueue(kEffectsQueue);
-    vary::clearQueue(kParticlesQueue);
-    affector_buffer::destroyAll();
-    for (const QueueStep& queue : kRootQueues) vary::destroyQueue(queue.index);
-    gStarted = false;
-    chat::shutdown();
-    server_error_checker::shutdown();
-    stopDeveloperKeys();
-    TextureMode::shutdown();
-    platform::setOnAssertionFaultCallback(nullptr);
+    for (const Step& step : kShutdownSteps) step.run();
+}
+
+void reloadGameSounds(uint64_t changedConfigs) {
+    if ((changedConfigs & (uint64_t(1) << ctSounds)) == 0) return;
+    GameSound::removeAll();
+    GameSoundGroup::removeAll();
+    GameSoundTemplate::removeAll();
+    const plist::Elem sounds(config::get(ctSounds));
+    if (!GameSound::loadAll(sounds.getElem("sounds"), sounds.getElem("groups")))
+        ZEV_LOG_ERROR("Some game sounds of the configuration \"sounds\" could not be loaded!\n");
 }
 
 bool isFirstGameLaunch() { return gFirstGameLaunch; }
@@ -252,6 +362,9 @@ void onEvent(unsigned char event, void* data) {
             break;
         case EVENT_SCREEN_SIZE_CHANGED:
             updateHomeBuildInfo();
+            break;
+        case EVENT_CONFIGS_UPDATED:
+            reloadGameSounds(data ? *static_cast<const uint64_t*>(data) : config::kAllConfigs);
             break;
         case EVENT_GS_REQUEST_RETRY:
             onRequestRetry(static_cast<const GSProtocol::Response*>(data));
@@ -293,12 +406,19 @@ void onEvent(unsigned char event, void* data) {
 
 void restartToHUD() {
     clearErrorDialog();
-    char migratedAccountId[64];
-    if (gameAPI::accMigration::takePendingAccountId(migratedAccountId)) account_new::changeAccount(migratedAccountId);
     page_manager::shutdown();
     page_manager::init();
     gameAPI::profile::shutdown();
     gameAPI::profile::init();
+    char migratedAccountId[64];
+    if (gameAPI::accMigration::takePendingAccountId(migratedAccountId)) {
+        const char* currentId = account_new::getId();
+        // The next own-base request names the account the player came from.
+        if (!currentId || std::strcmp(currentId, migratedAccountId) != 0) {
+            if (currentId && *currentId) gameAPI::profile::setSourceAccountId(currentId);
+            account_new::changeAccount(migratedAccountId);
+        }
+    }
     BasePage::gotoPage(kHUDPage, kHUDScript, kHUDLayer);
 }
 
@@ -313,6 +433,11 @@ void reconnectChat() {
 void onEnterBackground() {
     gameAPI::StarBase* base = gameAPI::profile::getStarBase();
     if (base && !base->isDeveloper()) gameAPI::protocol::flushActions(false);
+    // The video's own background stay drops the chat; it comes back with the application.
+    if (video_ads::isVideoAdShowing()) {
+        gReconnectChatOnActivate = true;
+        return;
+    }
     if (base && base->getMode() == gameAPI::StarBase::modeAttack &&
         base->getAttackInfo().getStatus() > gameAPI::AttackInfo::sPreview)
         return;

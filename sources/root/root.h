@@ -51,8 +51,12 @@ bool isStarted();
 bool isFirstGameLaunch();
 void onEvent(unsigned char event, void* data);
 
-// Resets pages and the session and opens the first screen.
+// Resets pages and the session and opens the first screen; a pending account migration switches the account
+// there, and the next own-base request names the account left as its source.
 void restartToHUD();
+// When the configuration "sounds" is among the changed ones (a bit per configuration index): the game sounds,
+// their groups and templates are dropped and loaded again from it.
+void reloadGameSounds(uint64_t changedConfigs);
 
 // The request-error dialog of a failed request (event 129); none: a failure without a record.
 void onRequestError(const GSProtocol::Response* response);

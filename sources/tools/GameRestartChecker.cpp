@@ -1,6 +1,7 @@
 #include "sources/tools/GameRestartChecker.h"
 
 #include "ZEVEngine/native/app/app.h"
+#include "ZEVEngine/native/common/resource_loader.h"
 #include "ZEVEngine/native/core/Vary.h"
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/event.h"
@@ -8,6 +9,7 @@
 #include "ZEVEngine/native/tools/zev_time.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/protocol.h"
+#include "sources/gameplay/perf_manager/perf_manager.h"
 #include "sources/root/root.h"
 
 namespace {
@@ -48,13 +50,18 @@ void updateHandler(float) {
     const int64_t now = zev_time::getSecondsSince1970();
     if (gArmed) {
         if (gRestarting) {
-            gRestarting = false;
-            gArmed = false;
-            root::restartToHUD();
+            // A pass or a download of the old base must end before the next base is asked for.
+            if (!resource_loader::isProcessingAsync() && !perf_manager::isBusy()) {
+                gRestarting = false;
+                gArmed = false;
+                root::restartToHUD();
+            }
         } else if (gameAPI::profile::getStarBase()) {
             const int64_t away = now - gLastActiveTime;
             if (away >= gLifetime || away <= kClockWentBack) {
                 ZEV_LOG_INFO("Try to restart game after inactive time '%d' seconds\n", static_cast<int32_t>(away));
+                if (resource_loader::isProcessingAsync()) resource_loader::cancelAsyncProcess();
+                if (perf_manager::isBusy()) perf_manager::cancel();
                 gRestarting = true;
                 gameAPI::protocol::disableActions();
             }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <string>
 
 #include "ZEVEngine/native/app/app.h"
@@ -391,16 +392,19 @@ void onEvent(unsigned char event, void*) {
     const int32_t mode = base ? base->getMode() : -1;
     if (gOfflineActive && !gOfflineCompleted) {
         if (event == EVENT_ATTACK_FINISHED && mode == StarBase::modeAttack) {
-            // The attacker's offline amounts plus the loot.
+            // The attacker's crystals and the amounts the attack left them with; an amount the attack cannot tell
+            // (-1) keeps the stored one.
             plist::Elem resources = child(child(state(), "starbase"), "resources");
-            const gameAPI::AttackInfo& attack = base->getAttackInfo();
-            const int32_t titan = resources.getElem("titan").getInt(0) + attack.getLooted(gameAPI::resources::rtTitan);
-            const int32_t energy =
-                resources.getElem("energy").getInt(0) + attack.getLooted(gameAPI::resources::rtEnergy);
-            resources.removeElem("titan");
-            resources.removeElem("energy");
-            resources.addInt("titan", titan);
-            resources.addInt("energy", energy);
+            gameAPI::AttackInfo& attack = base->getAttackInfo();
+            const int32_t amounts[] = {attack.getPlayerInfo().getCrystals(),
+                                       attack.getResultResource(gameAPI::resources::rtTitan),
+                                       attack.getResultResource(gameAPI::resources::rtEnergy)};
+            const char* const keys[] = {"crystals", "titan", "energy"};
+            for (size_t i = 0; i < std::size(keys); ++i) {
+                const int32_t amount = amounts[i] >= 0 ? amounts[i] : resources.getElem(keys[i]).getInt(0);
+                resources.removeElem(keys[i]);
+                resources.addInt(keys[i], amount);
+            }
             saveState();
         } else if (event == EVENT_STAR_BASE_RELEASED && (mode == StarBase::modeAttack || mode == StarBase::modeOwn)) {
             if (mode == StarBase::modeOwn) saveOfflineBase(*base);

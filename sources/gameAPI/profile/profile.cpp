@@ -1,5 +1,6 @@
 #include "sources/gameAPI/profile/profile.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -13,6 +14,8 @@
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/core/plist.h"
 #include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/tools/tools.h"
+#include "sources/gameAPI/logic/CorporateWars/CorporateWars.h"
 #include "sources/gameAPI/logic/Ratings/Ratings.h"
 #include "sources/gameAPI/logic/Recruiting/Recruiting.h"
 #include "sources/gameAPI/logic/StarBase.h"
@@ -26,6 +29,7 @@
 #include "sources/gameplay/game/game.h"
 #include "sources/root/game_events.h"
 #include "sources/root/root.h"
+#include "sources/tools/game_tools.h"
 
 namespace {
 
@@ -61,9 +65,10 @@ GSRequest* gSearchStarBaseHandle = nullptr;
 GSRequest* gRequestAttackHandle = nullptr;
 GSRequest* gRequestSetPlayerNameHandle = nullptr;
 bool gIsRevenge = false;
-bool gIsWarAttack = false;
 int32_t gWarStarBaseId = -1;
 bool gAddReinforcementSquad = false;
+// The star port of the last debug attack request; it replaces the one the attack starts with.
+int32_t gDebugStarPortId = -1;
 bool gSearchWithoutSession = true;
 // The attack timer of the current attack base: enabled means no attack heartbeat.
 bool gAttackTimerEnabled = true;
@@ -116,7 +121,10 @@ void onStarBaseAnswer(GSProtocol::Response& response) {
     const bool built = buildFromAnswer(response);
     if (!gOwnEnterFinishTracked) {
         gOwnEnterFinishTracked = true;
-        platform::trackAnalyticsEvent("start_game", "hlx_start", "request_to_owner_enter_finish", "");
+        const bool succeeded = built && response.status == GSProtocol::Response::sCompleted;
+        char stats[kNetworkStatsTextSize] = "";
+        formatNetworkStats(stats, succeeded ? 1 : 0, response.resultCode, response.stats);
+        platform::trackAnalyticsEvent("start_game", "hlx_start", "request_to_owner_enter_finish", stats);
     }
     gRequestStarBaseHandle = nullptr;
     gAnswer.Clear();
@@ -262,7 +270,7 @@ GSQueue* getGameAPIQueue() { return gGameAPIQueue; }
 const char* getBaseUrl() { return gRequestBaseUrl.c_str(); }
 bool isStarBaseRequesting() { return gRequestStarBaseHandle != nullptr || gSearchStarBaseHandle != nullptr; }
 bool isRevenge() { return gIsRevenge; }
-bool isWarAttack() { return gIsWarAttack; }
+bool isWarAttack() { return CorporateWars::isWarAttack(); }
 void setRevenge(bool revenge) { gIsRevenge = revenge; }
 
 void setSourceAccountId(const char* sourceId) {
@@ -288,8 +296,9 @@ void releaseStarBase() {
     protocol::stop();
     gRequestAttackHandle = gRequestSetPlayerNameHandle = nullptr;
     gIsRevenge = false;
-    gIsWarAttack = false;
+    CorporateWars::setWarAttack(false);
     gWarStarBaseId = -1;
+    gDebugStarPortId = -1;
 }
 
 void keepStarBaseForReuse() {
@@ -309,11 +318,14 @@ void installConfigs(const ProfileData& answer) {
     for (const auto& document : answer.configs()) {
         const int32_t index = config::getIndexByName(document.name().c_str());
         if (index < 0 || index == ctPurchases) continue;
-        plist::Element* root = plist::loadFromMemory(document.data().data(),
-                                                     static_cast<uint32_t>(document.data().size()), nullptr);
+        char description[160];
+        std::snprintf(description, sizeof(description), "dataSize='%d', cfgName='%s'",
+                      static_cast<int32_t>(document.data().size()), document.name().c_str());
+        plist::Element* root =
+            game_tools::loadPlistChecked(document.data().data(), static_cast<uint32_t>(document.data().size()),
+                                         nullptr, description, __FILE__, __LINE__);
         if (!root) {
-            ZEV_LOG_ERROR("plist_load: dataSize='%d', cfgName='%s'\n", static_cast<int32_t>(document.data().size()),
-                          document.name().c_str());
+            ZEV_LOG_ERROR("plist_load: %s\n", description);
             continue;
         }
         const std::string md5 = document.md5().substr(0, 32);
@@ -447,7 +459,7 @@ bool requestStarBaseForWarAttack(int32_t starBaseId, int32_t starPortBuildId) {
     const bool sent = requestStarBaseImpl("proto_gs_api/corporation_war_v2_attack", "preview", args);
     // Only a preview that went out makes this session a war attack.
     if (sent) {
-        gIsWarAttack = true;
+        CorporateWars::setWarAttack(true);
         gWarStarBaseId = starBaseId;
     }
     return sent;
@@ -494,6 +506,50 @@ bool requestDeveloperMission(const char* playerId) {
     return requestStarBaseImpl("proto_gs_api/company/developer", "enter", args);
 }
 
+namespace {
+
+constexpr const char* kDebugAttackPath = "proto_gs_api/star_base/attack_debug";
+constexpr const char* kCompanyDebugAttackPath = "proto_gs_api/company/attack_debug";
+constexpr int32_t kNumSinglePlayerMissions = 50;
+
+// The single-player missions, the tutorial mission and the first-launch and epic bases are company bases.
+bool isCompanyBase(const char* playerId) {
+    char name[32];
+    for (int32_t index = 1; index <= kNumSinglePlayerMissions; ++index) {
+        std::snprintf(name, sizeof(name), "singleplayer%02d", index);
+        if (std::strcmp(playerId, name) == 0) return true;
+    }
+    std::snprintf(name, sizeof(name), "tutorial%02d", 1);
+    return std::strcmp(playerId, name) == 0 || std::strstr(playerId, "FirstLaunch") || std::strstr(playerId, "EpicBase");
+}
+
+}  // namespace
+
+bool requestDebugAttack(const char* playerId, int32_t group) {
+    if (!gStarBase) return false;
+    const int32_t starPortId = gStarBase->getDevAttackGroups().getGroupId(group);
+    if (starPortId < 0) return false;
+    KeyValues args;
+    const char* path = kDebugAttackPath;
+    const char* action = "search";
+    gSearchWithoutSession = true;
+    if (hasText(playerId)) {
+        addKeyValue(args, "player_id", playerId);
+        if (isCompanyBase(playerId)) path = kCompanyDebugAttackPath;
+        action = "preview";
+    } else if (const char* session = attackSession()) {
+        addKeyValue(args, "query_session", session);
+        gSearchWithoutSession = false;
+    }
+    addInt32(args, "star_port_build_id", starPortId);
+    if (!requestStarBaseImpl(path, action, args)) {
+        gSearchWithoutSession = true;
+        return false;
+    }
+    gDebugStarPortId = starPortId;
+    return true;
+}
+
 bool requestAttackStart(int32_t starPortBuildId) {
     if (!gStarBase || !hasText(gStarBase->getPlayerId()) || !canRequestFromBase()) {
         ZEV_ASSERT(gStarBase && *gStarBase->getPlayerId() && !gRequestBaseUrl.empty() && !isStarBaseRequesting());
@@ -502,10 +558,11 @@ bool requestAttackStart(int32_t starPortBuildId) {
     KeyValues args;
     if (gRequestBaseUrl == "proto_gs_api/tutorial/attack")
         addKeyValue(args, "company_mission_id", gStarBase->getPlayerId());
-    else if (!gIsRevenge && !gIsWarAttack)
+    else if (!gIsRevenge && !isWarAttack())
         addKeyValue(args, "player_id", gStarBase->getPlayerId());
-    if (gIsWarAttack) addInt32(args, "star_base_id", gWarStarBaseId);
+    if (isWarAttack()) addInt32(args, "star_base_id", gWarStarBaseId);
     if (gAddReinforcementSquad) addByteFlag(args, "add_reinforcment_squad");
+    if (gRequestBaseUrl == kDebugAttackPath && gDebugStarPortId > 0) starPortBuildId = gDebugStarPortId;
     addInt32(args, "star_port_build_id", starPortBuildId);
     ZEV_LOG_INFO("Request for attack start with action '%s'\n", gRequestBaseUrl.c_str());
     gRequestAttackHandle = send(gRequestBaseUrl + "/enter", args);

@@ -86,6 +86,9 @@ bool requestStarBaseForTutorialAttack(const char* missionId);
 bool requestMission(int32_t ignored, const char* missionName);
 bool requestDeveloperStarBase(const char* playerId);
 bool requestDeveloperMission(const char* playerId);
+// A developer attack with the developer attack group's star port: a preview of the player (a company base goes to
+// the company's debug path), else a search; the star port is kept for the attack's start.
+bool requestDebugAttack(const char* playerId, int32_t group);
 
 // Requests built from the base path.
 bool requestAttackStart(int32_t starPortBuildId);

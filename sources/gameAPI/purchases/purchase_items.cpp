@@ -147,25 +147,22 @@ void onItemPurchased(const purchase::PurchaseFinished& result) {
     const int32_t item = getPurchaseItemByName(name);
     ZEV_LOG_INFO("Purchase result for item '%s' is '%s'.\n", name, resultName(result.result));
     if (result.result == purchase::prRestored || result.result == purchase::prAlreadyConsumed) return;
-    // An offer's product is granted by the offer's apply answer, not here.
-    if (SpecialOffers* offers = offerSelling(*base, name)) {
-        if (result.result == purchase::prPurchased)
-            offers->onSpecialOfferPurchased();
-        else
-            offers->onSpecialOfferPurchaseFailed();
-        return;
-    }
     GameAPIEventHandler* listener = base->getListener();
+    // An offer's product is granted by the offer's apply answer; the offer hears the result here.
+    SpecialOffers* offers = offerSelling(*base, name);
     if (result.result != purchase::prPurchased) {
+        if (offers) offers->onSpecialOfferPurchaseFailed();
         if (listener) listener->onPurchaseFailed(name);
         return;
     }
-    if (item >= numPurchaseItems) {
+    if (!offers && item >= numPurchaseItems) {
         reportNotGranted(*base, name);
         return;
     }
     checkDefaultPrice(name);
-    if (!grant(*base, item, result)) {
+    if (offers) {
+        offers->onSpecialOfferPurchased();
+    } else if (!grant(*base, item, result)) {
         reportNotGranted(*base, name);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include <lua.hpp>
 
+#include <cstdio>
 #include <string>
 
 #include "ZEVEngine/native/app/app.h"
@@ -12,6 +13,8 @@
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/game/GameSprite/GameSpriteTemplate.h"
+#include "ZEVEngine/native/graphics/Material.h"
 #include "ZEVEngine/native/lua/luaZevPrivate.h"
 #include "ZEVEngine/native/lua/luaZevServiceExports.h"
 #include "ZEVEngine/native/network/chat/chat.h"
@@ -21,6 +24,7 @@
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "sources/gameAPI/logic/buildings/Building.h"
+#include "sources/gameAPI/logic/buildings/civil/CivilBuildings.h"
 #include "sources/gameAPI/logic/decoration/Decoration.h"
 #include "sources/gameAPI/logic/garbage/Garbage.h"
 #include "sources/gameAPI/profile/local_profile.h"
@@ -28,6 +32,7 @@
 #include "sources/gameplay/border/starbase_border.h"
 #include "sources/gameplay/camera/camerahlx.h"
 #include "sources/gameplay/game/GameAPIEventHandler.h"
+#include "sources/gameplay/game/game_session.h"
 #include "sources/gameplay/input/input_manager.h"
 #include "sources/gameplay/map/GameLuaObject.h"
 #include "sources/gameplay/map/map.h"
@@ -52,6 +57,7 @@ bool gInited = false;
 int64_t gStarBaseReadyTime = 0;
 bool gAttackAfterContentDownload = false;
 bool gResourcesLoadedTracked = false;
+bool gSceneObjectsTracked = false;
 std::string gDownloadSizeCallback;
 
 const unsigned char kGameEvents[] = {EVENT_APP_DEACTIVATE,       EVENT_APP_ENTER_BACKGROUND,
@@ -59,7 +65,7 @@ const unsigned char kGameEvents[] = {EVENT_APP_DEACTIVATE,       EVENT_APP_ENTER
                                      EVENT_PLAYER_SEARCH_RESULT,  EVENT_ATTACK_STATUS_CHANGED,
                                      EVENT_CHAT_CONNECTION_RESULT, EVENT_CHAT_DISCONNECTED,
                                      EVENT_CHAT_ROOM_HISTORY,     EVENT_ATLAS_LOAD_FAILED,
-                                     EVENT_TOUCH_MAP};
+                                     EVENT_MODULE_INVENTORY_UPDATED};
 
 // Waits on queue 9 until the application is active, then starts the game with the loaded base.
 class DeferredGameStartCaller final : public Vary {
@@ -149,6 +155,18 @@ void onContentDownloaded(const uint8_t* starter) {
     }
 }
 
+// A connected chat joins the global room (no history) and the corporation's rooms; the scripts hear the result
+// only while the game runs.
+void onChatConnectionResult() {
+    if (chat::isConnected()) {
+        chat::setChatRoom(chat::getGlobalChatJID(), game::rGlobal, false);
+        game::updateCorporationChatRoomAddress();
+        if (gInited) callLuaProc(nullptr, "onChatConnected");
+    } else if (gInited) {
+        callLuaProc(nullptr, "onChatNotConnected");
+    }
+}
+
 void connectChat(const StarBase& base) {
     if (chat::isConnected() || chat::isConnecting()) {
         if (chat::isConnecting()) ZEV_LOG_WARNING("Warn: chat is in connecting state on game::init\n");
@@ -176,12 +194,23 @@ void unsubscribeLoading() {
     event::unsubscribeHandler(EVENT_STAR_BASE_READY, &game::onEvent);
 }
 
+bool isMineType(int32_t type) {
+    return type == Building::btTitanMine || type == Building::btEnergyGenerator || type == Building::btTitanMine_am ||
+           type == Building::btEnergyGenerator_am;
+}
+
 // Every building type in order; a building that cannot stand leaves its list, so the same index is visited again.
+// A mine whose boost runs tells the scripts, so its effect shows from the start.
 void createBuildingObjects(StarBase& base) {
     for (int32_t type = 0; type < Building::numBuildingTypes; ++type) {
         int32_t index = 0;
         while (index < base.getBuildingsCount(type)) {
-            if (game::createBuildingObject(base.getBuildingOfType(type, index))) ++index;
+            Building* building = base.getBuildingOfType(type, index);
+            if (!game::createBuildingObject(building)) continue;
+            ++index;
+            const auto* mine = isMineType(type) ? dynamic_cast<const gameAPI::BaseMine*>(building) : nullptr;
+            if (mine && mine->isBoosting() && base.getListener())
+                base.getListener()->onMineBoostStarted(static_cast<uint32_t>(mine->getUID()));
         }
     }
 }
@@ -247,7 +276,22 @@ void onEvent(unsigned char event, void* data) {
             callLuaProc(nullptr, "onAppActivate");
             break;
         case EVENT_CHAT_CONNECTION_RESULT:
-            callLuaProc(nullptr, chat::isConnected() ? "onChatConnected" : "onChatNotConnected");
+            onChatConnectionResult();
+            break;
+        case EVENT_ATLAS_LOAD_FAILED:
+            if (data) {
+                const auto& failure = *static_cast<const AtlasLoadFailedEvent*>(data);
+                callLuaProc(nullptr, "onErrorInResourceLoading", failure.kind, failure.text.c_str());
+            }
+            break;
+        case EVENT_PLAYER_SEARCH_RESULT:
+            if (data) {
+                const auto& result = *static_cast<const gameAPI::profile::PlayerSearchResult*>(data);
+                callLuaProc(nullptr, "onStarBaseFound", result.playerId ? result.playerId : "", result.online);
+            }
+            break;
+        case EVENT_MODULE_INVENTORY_UPDATED:
+            callLuaProc(nullptr, "onInventoryUpdated");
             break;
         case EVENT_CHAT_MESSAGE_RECEIVED:
             if (data) {
@@ -340,6 +384,13 @@ void onResourcesLoaded() {
     input_manager::init();
     if (!base->isStarted()) base->start();
     callLuaProc(nullptr, "onAfterSceneLoaded");
+    if (!gSceneObjectsTracked) {
+        gSceneObjectsTracked = true;
+        char count[16];
+        std::snprintf(count, sizeof(count), "%u", root::getNumLuaErrors());
+        platform::setGlobalValue("num_lua_errors", count);
+        platform::trackAnalyticsEvent("start_game", "hlx_start", "game_objects_created", "");
+    }
     event::fire(EVENT_STAR_BASE_SCENE_LOADED, base);
 }
 
@@ -353,6 +404,7 @@ void createSceneObjects() {
         if (callLuaProtected(L, 0, 1) == 0 && lua_istable(L, -1)) listener->setLuaRef(obtainLuaRef(L, -1));
         lua_settop(L, top);
     }
+    // Setting the listener announces the rented drones.
     base->setListener(listener);
     createBuildingObjects(*base);
     createGarbageAndDecorationObjects(*base);
@@ -409,7 +461,6 @@ void update(float seconds) {
 }
 
 void shutdown() {
-    saveProfileNow();
     if (!gInited) {
         unsubscribeLoading();
         return;
@@ -417,9 +468,12 @@ void shutdown() {
     if (StarBase* base = gameAPI::profile::getStarBase()) base->setListener(nullptr);
     starbase_border::shutdown();
     callLuaProc(nullptr, "onBeforeShutdownGame");
+    saveProfileNow();
     vary::clearQueue(map::kObjectsQueue);
     input_manager::shutdown();
     vary::clearQueue(root::kEffectsQueue);
+    GameSpriteTemplate::removeAll();
+    event::unsubscribeHandler(EVENT_TOUCH_MAP, &onEvent);
     subscribeAll(false);
     unsubscribeLoading();
     subscribeDownload(false);
@@ -429,6 +483,10 @@ void shutdown() {
     camerahlx::shutdown();
     map::destroySprites();
     map::shutdown();
+    // The rooms joined hear that this player is back to available.
+    if (chat::isConnected()) {
+        for (int32_t room = 0; room < chat::kNumChatRooms; ++room) chat::setRoomAvailable(room, false);
+    }
     pathFinder::shutdown();
     gInited = false;
     event::fire(EVENT_GAME_SHUTDOWN, nullptr);
@@ -445,6 +503,11 @@ void setGameSpeed(float speed) {
 StarBase* getStarBase() { return gameAPI::profile::getStarBase(); }
 
 void onInternetConnectionStateChanged(int32_t state) { callLuaProc(nullptr, "onInternetConnectionStateChanged", state); }
+
+void listenForInput() {
+    event::unsubscribeHandler(EVENT_TOUCH_MAP, &onEvent);
+    event::subscribeHandler(EVENT_TOUCH_MAP, &onEvent);
+}
 
 void listenForStarBase() {
     event::unsubscribeHandler(EVENT_STAR_BASE_READY, &onEvent);

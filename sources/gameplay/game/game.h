@@ -40,6 +40,8 @@ gameAPI::StarBase* getStarBase();
 // Tells the scripts that the game server's connection is in trouble.
 void onInternetConnectionStateChanged(int32_t state);
 
+// Subscribes the game to the map touches (event 128).
+void listenForInput();
 // Subscribes the game to event 130 before a star-base request.
 void listenForStarBase();
 // Whether the last attack load took too long; reading clears it.

@@ -53,6 +53,7 @@
 #include "sources/gameplay/game/game_script_export.h"
 #include "sources/gameplay/input/input_manager.h"
 #include "sources/gameplay/map/GameLuaObjectScriptExport.h"
+#include "sources/gameplay/perf_manager/perf_managerScriptExport.h"
 #include "sources/gameplay/techs_logic/TechScriptExport.h"
 #include "sources/gameplay/towers_logic/TowerScriptExport.h"
 #include "sources/gameplay/update_logic/UpdateLogicScriptExport.h"
@@ -209,6 +210,8 @@ void registerAll() {
     video_ads_export::registerAll();
     player_rewards_export::exportConstants();
     input_manager::exportScriptFunctions();
+    perf_manager_export::exportFunctions();
+    perf_manager_export::exportConstants();
     texture_mode_export::exportFunctions();
 }
 

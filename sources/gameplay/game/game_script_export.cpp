@@ -70,7 +70,10 @@ bool requestStarBaseForTutorialAttack(const char* missionId) {
     return profile::requestStarBaseForTutorialAttack(missionId);
 }
 
-void gameStartListenInput() { event::fire(EVENT_GAME_SCRIPT_INTERFACE_READY, nullptr); }
+void gameStartListenInput() {
+    game::listenForInput();
+    event::fire(EVENT_GAME_SCRIPT_INTERFACE_READY, nullptr);
+}
 
 const char* getDeviceSpecificExtension() { return TextureLoader::getPreferredExtension(); }
 

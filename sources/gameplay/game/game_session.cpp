@@ -42,15 +42,7 @@ bool devRequestMission(const char* playerId) {
 }
 
 bool devRequestStarBaseForAttack(const char* playerId, int32_t attackGroup) {
-    return requestListening([playerId, attackGroup] {
-        if (!profile::getStarBase()) return false;
-        KeyValues args;
-        const bool preview = playerId && *playerId;
-        if (preview) addKeyValue(args, "player_id", playerId);
-        profile::addInt32(args, "star_port_build_id", attackGroup);
-        return profile::requestStarBaseImpl("proto_gs_api/star_base/attack_debug", preview ? "preview" : "search",
-                                            args);
-    });
+    return requestListening([playerId, attackGroup] { return profile::requestDebugAttack(playerId, attackGroup); });
 }
 
 void updateCorporationChatRoomAddress() {

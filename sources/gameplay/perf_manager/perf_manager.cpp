@@ -1,6 +1,7 @@
 #include "sources/gameplay/perf_manager/perf_manager.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/graphics/TextureLoader.h"
 #include "ZEVEngine/native/tools/performance_tester.h"
+#include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/profile/profile.h"
 #include "sources/root/game_events.h"
 
 namespace {
@@ -93,7 +96,15 @@ std::vector<content::ContentName> contentNames(const std::vector<std::string>& l
     return names;
 }
 
-void stopDownloads() { content::cancelDownloads(); }
+// The screen may sleep again once no download runs, as the base's mode allows.
+void updateDeviceBGMode() {
+    if (gameAPI::StarBase* base = gameAPI::profile::getStarBase()) base->updateIdleTimer();
+}
+
+void stopDownloads() {
+    content::cancelDownloads();
+    updateDeviceBGMode();
+}
 
 void postDownloaded(const uint8_t* starter) {
     event::fire(EVENT_CONTENT_PACK_DOWNLOADED, const_cast<uint8_t*>(starter));
@@ -105,6 +116,7 @@ void onDownloadFinished() {
         platform::trackAnalyticsEvent("start_game", "hlx_start", "static_content_download_finish", "");
     }
     gNeededZips.clear();
+    updateDeviceBGMode();
 }
 
 void failDownload() {
@@ -211,6 +223,22 @@ int32_t getLevel() { return gMemLevel < gPerfLevel ? gMemLevel : gPerfLevel; }
 const char* getLevelDisplayName(int32_t level) {
     static const char* const kDisplayNames[] = {"low", "medium", "high"};
     return level >= 0 && level < numLevels ? kDisplayNames[level] : "error";
+}
+
+const char* getZipNameForCurrentConfiguration(const char* name) {
+    static char text[kMaxZipName + 1];
+    const char* level = gMemLevel >= 0 && gMemLevel < numLevels ? kLevelNames[gMemLevel] : "";
+    const char* extension = TextureLoader::getPreferredExtension();
+    if (!extension) extension = "";
+    if (*extension == '.') ++extension;
+    std::snprintf(text, sizeof(text), "%s_%s_%s_%s", kPlatformName, level, extension, name ? name : "");
+    return text;
+}
+
+const char* getZipNameForCommonConfiguration(const char* name) {
+    static char text[kMaxZipName + 1];
+    std::snprintf(text, sizeof(text), "%s_common_%s", kPlatformName, name ? name : "");
+    return text;
 }
 
 bool wantZip(const char* name) {

@@ -23,6 +23,7 @@ enum PackState : int32_t {
 
 constexpr int32_t kMaxDownloadRetries = 5;
 constexpr const char* kStarterContent = "starter";
+constexpr const char* kPlatformName = "ios";
 
 void init();
 void shutdown();
@@ -34,6 +35,11 @@ int32_t getPerfLevel();
 int32_t getLevel();
 // "low", "medium", "high"; "error" for anything else.
 const char* getLevelDisplayName(int32_t level);
+
+// "<platform>_<memory level>_<texture extension>_<name>", e.g. ios_med_pvrtc_units, and "<platform>_common_<name>";
+// each text is valid until the next call of the same function.
+const char* getZipNameForCurrentConfiguration(const char* name);
+const char* getZipNameForCommonConfiguration(const char* name);
 
 // Opens the archive when present (answers false), else lists it for download (answers true).
 bool wantZip(const char* name);

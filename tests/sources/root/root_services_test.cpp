@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "ZEVEngine/native/network/GSProtocol.h"
 #include "ZEVEngine/native/ui/page_manager.h"
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/services/account_migration.h"
 #include "sources/root/root.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
 
@@ -87,6 +89,19 @@ TEST_F(RootServicesTest, RequestRetriesAreReportedThreeTimesARunWithTheirStatist
     for (int i = 0; i < 5; ++i) event::fire(EVENT_GS_REQUEST_RETRY, &response);
     ASSERT_EQ(gAnalytics.size(), 3u);
     for (const std::string& entry : gAnalytics) EXPECT_THAT(entry, HasSubstr("request_attempt_failed:result|0|network_code|7"));
+}
+
+// A confirmed migration switches the account at the restart; the next own-base request names the account the
+// player left.
+TEST_F(RootServicesTest, AMigratedAccountNamesTheAccountItLeftInTheNextOwnBaseRequest) {
+    ASSERT_NE(startOwnBase(), nullptr);
+    ASSERT_EQ(requestsTo(session_test::kOwnerEnter).size(), 1u);
+    EXPECT_FALSE(requestsTo(session_test::kOwnerEnter)[0].arg("source_account_id").has_value());
+    gameAPI::accMigration::perform_migration("ACC-77");
+    ASSERT_TRUE(pumpUntil([] { return std::string(account_new::getId()) == "ACC-77"; }));
+    ASSERT_TRUE(gameAPI::profile::requestOwnStarBase(false));
+    ASSERT_TRUE(pumpUntil([this] { return requestsTo(session_test::kOwnerEnter).size() == 2; }));
+    EXPECT_EQ(requestsTo(session_test::kOwnerEnter)[1].arg("source_account_id"), std::optional<std::string>("ACC-42"));
 }
 
 TEST_F(RootServicesTest, SupportMailsCarryKindSubjectTextAndSystemBlock) {

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <any>
+
 #include "ZEVEngine/native/app/app.h"
+#include "ZEVEngine/native/common/resource_loader.h"
+#include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/tools/zev_time.h"
 #include "sources/gameAPI/protocol/protocol.h"
 #include "sources/tools/GameRestartChecker.h"
@@ -54,6 +58,37 @@ TEST_F(RestartCheckerTest, RestartsOnlyALoadedBaseLeftTooLong) {
         GameRestartChecker::shutdown();
         gameAPI::profile::shutdown();
     }
+}
+
+// A restart that finds the old base's loading pass running cancels it and waits for its end, so the finished pass
+// (marked cancelled) never reaches the next base.
+TEST_F(RestartCheckerTest, ARestartCancelsTheLoadingPassAndWaitsForItsEnd) {
+    support::DrivenClock clock;
+    events.listen({EVENT_RESOURCES_LOADING_FINISHED},
+                  [](unsigned char, void* data) { return std::any(int(*static_cast<uint8_t*>(data))); });
+    gameAPI::profile::init();
+    builder::ProfileData answer = builder::sampleOwnBase();
+    gameAPI::profile::createStarBase(answer);
+    const int64_t start = 1800000000;
+    zev_time::testing::setSecondsSince1970(start);
+    GameRestartChecker::init(root::kRootQueue, kLifetime);
+    GameRestartChecker::setArmed(true);
+    resource_loader::wantLoaded(resource_loader::rtSound, "click.wav", "sounds", file::stData);
+    resource_loader::testing::setGated(true);
+    ASSERT_TRUE(resource_loader::processResourcesAsync());
+    zev_time::testing::setSecondsSince1970(start + 60);
+    for (int frame = 0; frame < 4; ++frame) vary::update(0.25f);
+    EXPECT_TRUE(gameAPI::protocol::isExpired());
+    EXPECT_NE(gameAPI::profile::getStarBase(), nullptr) << "the restart waits for the pass";
+    resource_loader::testing::allow(1);
+    ASSERT_TRUE(pumpUntilSeen(EVENT_RESOURCES_LOADING_FINISHED));
+    EXPECT_EQ(events.dataOf<int>(EVENT_RESOURCES_LOADING_FINISHED), std::vector<int>{1}) << "cancelled";
+    vary::update(0.25f);
+    EXPECT_EQ(gameAPI::profile::getStarBase(), nullptr);
+    EXPECT_FALSE(GameRestartChecker::isArmed());
+    resource_loader::testing::setGated(false);
+    GameRestartChecker::shutdown();
+    gameAPI::profile::shutdown();
 }
 
 }  // namespace

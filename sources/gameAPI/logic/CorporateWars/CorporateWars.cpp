@@ -26,6 +26,7 @@ struct ProcessValues {
     CorporateWars::Corporation qualificationFailCorporation;
     bool showWarInHUD = false;
     bool warTutorialDone = true;
+    bool warAttack = false;
 };
 
 ProcessValues gProcess;
@@ -260,6 +261,9 @@ bool CorporateWars::needShowInHUD() {
 }
 
 void CorporateWars::showInHUD() { gProcess.showWarInHUD = true; }
+
+void CorporateWars::setWarAttack(bool warAttack) { gProcess.warAttack = warAttack; }
+bool CorporateWars::isWarAttack() { return gProcess.warAttack; }
 
 void CorporateWars::resetProcessValues() { gProcess = ProcessValues(); }
 

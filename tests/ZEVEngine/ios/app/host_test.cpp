@@ -39,6 +39,26 @@ protected:
         return std::string(std::istreambuf_iterator<char>(file), {});
     }
 
+    // The run command's options on the data folder against the game server on loopback: 200 frames at 100 per
+    // second, with this test's documents and caches.
+    host::HostOptions loopbackOptions(support::GameServer& server, const std::string& data) {
+        server.setDefineAnswer("<plist version=\"1.0\"><dict><key>url</key><string>" + server.url(false) +
+                               "</string><key>url_secure</key><string>" + server.url(false) + "</string></dict></plist>");
+        server.setAnswer("proto_gs_api/application/start",
+                         support::GameServer::success("<plist version=\"1.0\"><dict/></plist>"));
+        const std::string url = server.url(false);
+        const std::string defineHost = server.hostAndPort();
+        const char* argv[] = {"zev_client", "--data", data.c_str(), "--frames", "200", "--fps", "100",
+                              "--game-server", url.c_str(), "--game-server-secure", url.c_str(),
+                              "--define-host", defineHost.c_str(), "--offline-tutorial", "0"};
+        host::HostOptions options;
+        std::string error;
+        EXPECT_TRUE(host::parseOptions(15, argv, options, error)) << error;
+        options.documentsFolder = (root / "Documents").string();
+        options.cachesFolder = (root / "Caches").string();
+        return options;
+    }
+
     fs::path root;
 };
 
@@ -190,20 +210,7 @@ TEST_F(HostTest, RunsTheEngineForTheGivenFramesWithoutData) {
 TEST_F(HostTest, FinishesTheInitialLoadingAgainstTheLoopbackGameServer) {
     support::GameServer server{support::GameServerOptions{}};
     ASSERT_TRUE(server.start());
-    server.setDefineAnswer("<plist version=\"1.0\"><dict><key>url</key><string>" + server.url(false) +
-                           "</string><key>url_secure</key><string>" + server.url(false) + "</string></dict></plist>");
-    server.setAnswer("proto_gs_api/application/start", support::GameServer::success("<plist version=\"1.0\"><dict/></plist>"));
-
-    const std::string url = server.url(false);
-    const std::string defineHost = server.hostAndPort();
-    const char* argv[] = {"zev_client", "--data", ZEV_TEST_SOURCE_DIR "/data", "--frames", "200", "--fps", "100",
-                          "--game-server", url.c_str(), "--game-server-secure", url.c_str(),
-                          "--define-host", defineHost.c_str(), "--offline-tutorial", "0"};
-    host::HostOptions options;
-    std::string error;
-    ASSERT_TRUE(host::parseOptions(15, argv, options, error)) << error;
-    options.documentsFolder = (root / "Documents").string();
-    options.cachesFolder = (root / "Caches").string();
+    host::HostOptions options = loopbackOptions(server, ZEV_TEST_SOURCE_DIR "/data");
     std::atomic<bool> stop{false};
     adnetworks::ScriptedConversionTracker conversions;
     HLXViewController::setConversionTracker(&conversions);
@@ -243,6 +250,53 @@ TEST_F(HostTest, FinishesTheInitialLoadingAgainstTheLoopbackGameServer) {
     EXPECT_EQ(conversions.calls(), twice);
     HLXViewController::setConversionTracker(nullptr);
     settings::resetAll();
+}
+
+// A script of the client's first screen, started by the client's own start-up on a copy of the sample data, finds
+// the game's sounds, game sprites, sprite templates and device levels ready: its findings go to the game server.
+TEST_F(HostTest, TheFirstScreensScriptPlaysSoundsAndMakesGameSprites) {
+    const fs::path data = root / "data";
+    fs::copy(ZEV_TEST_SOURCE_DIR "/data", data, fs::copy_options::recursive);
+    std::ofstream(data / "scripts/ui/HUD.lua", std::ios::trunc) << R"lua(
+HUD = {}
+function HUD.onCreate()
+    local sprite = tools_createTextSprite("hud", 100, 0, Vec2(0, 0), 0, "Arial-BoldMT", 12, 4294967295, 0, 0, false)
+    GSAsync_clearArgs()
+    GSAsync_addArgString("click", tostring(GameSound_play("click")))
+    GSAsync_addArgString("sprite", tostring(GameSprite_createFromSprite(sprite) ~= nil))
+    GSAsync_addArgString("template", tostring(GameSpriteTemplate_create("hud_fx", 3) ~= nil))
+    GSAsync_addArgString("level", tostring(perf_manager_getLevel()))
+    GSAsync_addArgString("medium", tostring(PerfLevel and PerfLevel.med))
+    GSAsync_makeRequest("proto_gs_api/test/hud_report", false)
+end
+function HUD.onUpdate(seconds) end
+function HUD.onDestroy() end
+)lua";
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    support::GameServer server{support::GameServerOptions{}};
+    ASSERT_TRUE(server.start());
+    server.setAnswer("proto_gs_api/test/hud_report", support::GameServer::success(""));
+    host::HostOptions options = loopbackOptions(server, data.string());
+    std::atomic<bool> stop{false};
+    logCapture.start();
+    EXPECT_EQ(host::runHost(options, stop), 0);
+    EXPECT_TRUE(support::pollUntil([] { return !zev_curl::isShutdownPending(); }));
+    logCapture.take();
+    asserts.take();
+    settings::resetAll();
+
+    std::map<std::string, std::string> found;
+    for (const support::RecordedRequest& request : server.requests()) {
+        if (request.path != "/proto_gs_api/test/hud_report") continue;
+        for (const gs_protocol::KeyValue& item : request.envelope.args()) found[item.key()] = item.value();
+        break;
+    }
+    ASSERT_FALSE(found.empty()) << "the first screen's script reported";
+    EXPECT_EQ(found["click"], "true");
+    EXPECT_EQ(found["sprite"], "true");
+    EXPECT_EQ(found["template"], "true");
+    EXPECT_TRUE(found["level"] == "0" || found["level"] == "1" || found["level"] == "2") << found["level"];
+    EXPECT_EQ(found["medium"], "1");
 }
 
 }  // namespace

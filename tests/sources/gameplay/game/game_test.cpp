@@ -15,16 +15,19 @@
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/core/platform.h"
+#include "ZEVEngine/native/graphics/Material.h"
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/network/chat/chat.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/profile/local_profile.h"
+#include "sources/gameAPI/protocol/protocol.h"
 #include "sources/gameplay/game/game.h"
 #include "sources/gameplay/game/gameExport.h"
 #include "sources/gameplay/perf_manager/perf_manager.h"
 #include "tests/ZEVEngine/native/core/file_fixture.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
 #include "tests/support/content_server/content_server.h"
+#include "tests/support/lua/lua_script.h"
 
 namespace session_test {
 namespace {
@@ -254,6 +257,50 @@ TEST_F(GameTest, ChatMessagesAndRoomHistoriesReachTheScripts) {
     lua_getglobal(L, "heard");
     EXPECT_STREQ(lua_tostring(L, -1), "Ann:hi:1 room 3 ");
     lua_pop(L, 1);
+}
+
+// A mine whose boost runs when the scene is built is announced to the base's script handler (the sample handler
+// reports what it hears to the server as a "ui_action").
+TEST_F(GameTest, ABoostedMineIsAnnouncedWhenTheSceneIsBuilt) {
+    ASSERT_TRUE(enterAndBuild(builder::sampleOwnBase()));
+    gameAPI::protocol::flushActions(false);
+    auto announced = [this] {
+        for (const auto& request : requestsTo(kOwnerActions))
+            for (const auto& action : actionsOf(request))
+                if (action.name() == "ui_action" && action.args_size() == 2 &&
+                    action.args(0).string_value() == "onMineBoostStarted")
+                    return action.args(1).int_value() == 30;
+        return false;
+    };
+    EXPECT_TRUE(pumpUntil(announced));
+}
+
+// Atlas failures, search results and inventory updates reach the scripts while the game runs; a chat result
+// reaches them only then too, and after gameShutdown none of them does.
+TEST_F(GameTest, LoadFailuresSearchResultsAndInventoryReachTheScriptsWhileTheGameRuns) {
+    ASSERT_TRUE(enterAndBuild(builder::answerForMode(StarBase::modeGuest), "proto_gs_api/star_base/guest/enter"));
+    lua_State* L = luaZev::getLuaState();
+    ASSERT_EQ(luaL_dostring(L, R"(
+        heard = {}
+        function onErrorInResourceLoading(code, name) heard[#heard + 1] = 'load ' .. code .. ' ' .. name end
+        function onStarBaseFound(id, online) heard[#heard + 1] = 'found ' .. id .. ' ' .. tostring(online) end
+        function onInventoryUpdated() heard[#heard + 1] = 'inventory' end
+        function onChatNotConnected() heard[#heard + 1] = 'chat not connected' end
+    )"), 0);
+    auto postAll = [] {
+        AtlasLoadFailedEvent failure{AtlasLoadFailedEvent::kPlist, "ui/atlas.plist"};
+        event::fire(EVENT_ATLAS_LOAD_FAILED, &failure);
+        const gameAPI::profile::PlayerSearchResult found{"P-9", true};
+        event::fire(EVENT_PLAYER_SEARCH_RESULT, const_cast<gameAPI::profile::PlayerSearchResult*>(&found));
+        event::fire(EVENT_MODULE_INVENTORY_UPDATED, reinterpret_cast<void*>(intptr_t{1}));
+        event::fire(EVENT_CHAT_CONNECTION_RESULT, nullptr);
+    };
+    postAll();
+    EXPECT_EQ(support::takeHeard(L), (std::vector<std::string>{"load 2 ui/atlas.plist", "found P-9 true", "inventory",
+                                                                "chat not connected"}));
+    game::shutdown();
+    postAll();
+    EXPECT_TRUE(support::takeHeard(L).empty());
 }
 
 }  // namespace

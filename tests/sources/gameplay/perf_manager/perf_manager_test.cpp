@@ -5,17 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "ZEVEngine/native/common/content.h"
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
+#include "ZEVEngine/native/lua/luaZev.h"
+#include "sources/gameplay/game/gameExport.h"
 #include "sources/gameplay/perf_manager/perf_manager.h"
 #include "sources/root/game_events.h"
 #include "tests/ZEVEngine/native/core/file_fixture.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
 #include "tests/support/content_server/content_server.h"
+#include "tests/support/lua/lua_script.h"
 
 namespace {
 
@@ -23,6 +27,7 @@ using ::testing::HasSubstr;
 
 uint64_t gMemoryKb = 0;
 int32_t gCpuMHz = 0;
+std::vector<bool> gIdleTimer;
 
 // The sample configuration rates memory from 1,024 to 3,072 MB and the CPU from 1,300 to 2,340 MHz.
 class PerfManagerTest : public session_test::SessionRig {
@@ -89,6 +94,40 @@ TEST_F(PerfManagerTest, LevelsFollowTheScoresWithTheEdgesInTheMiddle) {
     }
 }
 
+// The script functions and the "PerfLevel" table over a real script state with the game's interface.
+TEST_F(PerfManagerTest, ScriptsReadTheLevelsNameTheArchivesAndWantThem) {
+    gMemoryKb = 3000 * 1024;
+    gCpuMHz = 2500;
+    perf_manager::init();
+    game_export::registerAll();
+    luaZev::create(nullptr);
+    events.listen({EVENT_CONTENT_SIZE_RESULT});
+    const struct {
+        const char* expression;
+        const char* value;
+    } cases[] = {
+        {"perf_manager_getMemLevel()", "1"},
+        {"perf_manager_getPerfLevel()", "1"},
+        {"perf_manager_getLevel()", "1"},
+        {"PerfLevel.low .. PerfLevel.med .. PerfLevel.high", "012"},
+        {"perf_manager_getZipNameForCurrentConfiguration('units')", "ios_med_png_units"},
+        {"perf_manager_getZipNameForCommonConfiguration('units')", "ios_common_units"},
+        {"perf_manager_getStartedContentName()", "starter"},
+        {"perf_manager_hasZip('units')", "false"},
+        {"perf_manager_openZipIfNotOpen('units')", "false"},
+        {"perf_manager_needDownload()", "false"},
+        {"perf_manager_wantZip('units')", "true"},
+        {"perf_manager_wantZip('units')", "true"},
+        {"perf_manager_needDownload()", "true"},
+        {"perf_manager_wantZipSize('units')", "true"},
+        {"(function() perf_manager_clearZipSizeQueue() return perf_manager_queryContentSize() end)()", "false"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(support::evalLua(luaZev::getLuaState(), c.expression), c.value) << c.expression;
+    EXPECT_EQ(events.count(EVENT_CONTENT_SIZE_RESULT), 1u) << "the emptied size queue answers at once";
+    luaZev::destroy();
+}
+
 TEST_F(PerfManagerTest, AnEmptySizeQueryAnswersZeroAtOnce) {
     perf_manager::init();
     events.listen({EVENT_CONTENT_SIZE_RESULT}, [](unsigned char, void* data) { return std::any(data); });
@@ -147,6 +186,10 @@ TEST_F(PerfManagerTest, DownloadsEndByTheirOutcomeAndAreRetriedFiveTimes) {
     };
     support::ContentServer contentServer;
     ASSERT_TRUE(contentServer.start());
+    platform::setSetIdleTimerEnabledCallback([](bool enabled) { gIdleTimer.push_back(enabled); });
+    gameAPI::profile::init();
+    session_test::builder::ProfileData own = session_test::builder::sampleOwnBase();
+    gameAPI::profile::createStarBase(own);
     const std::string bytes = zipBytes();
     contentServer.setFile("packs/starter.zip", bytes);
     for (const Case& c : cases) {
@@ -171,6 +214,7 @@ TEST_F(PerfManagerTest, DownloadsEndByTheirOutcomeAndAreRetriedFiveTimes) {
         ASSERT_EQ(perf_manager::getState(), perf_manager::dsReady);
         EXPECT_EQ(perf_manager::getDownloadSize(), static_cast<int64_t>(bytes.size()));
         const size_t getsBefore = contentServer.requests().size();
+        gIdleTimer.clear();
         ASSERT_TRUE(perf_manager::startDownload());
         EXPECT_FALSE(perf_manager::queryContent()) << "no query while downloading";
         if (c.requestError) {
@@ -182,12 +226,16 @@ TEST_F(PerfManagerTest, DownloadsEndByTheirOutcomeAndAreRetriedFiveTimes) {
         EXPECT_EQ(perf_manager::getState(), c.state);
         EXPECT_EQ(events.dataOf<int>(EVENT_CONTENT_PACK_DOWNLOADED)[0], c.starterByte ? 1 : -1);
         EXPECT_FALSE(perf_manager::needDownload());
+        ASSERT_FALSE(gIdleTimer.empty());
+        EXPECT_FALSE(gIdleTimer.front()) << "the screen stays on while downloading";
+        EXPECT_TRUE(gIdleTimer.back()) << "the own base lets it sleep again at the end";
         if (c.drop && !c.requestError)
             EXPECT_EQ(contentServer.requests().size() - getsBefore, 1u + perf_manager::kMaxDownloadRetries);
         perf_manager::shutdown();
         content::close("starter");
         content::remove("starter");
     }
+    gameAPI::profile::shutdown();
 }
 
 TEST_F(PerfManagerTest, ProgressIsPostedOnlyWhenItsPercentChanges) {

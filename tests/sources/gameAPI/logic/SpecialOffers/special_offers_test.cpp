@@ -262,13 +262,18 @@ TEST_F(SpecialOffersTest, EveryPurchaseRoadEndsInApplyWithItsArguments) {
         const auto starts = sent(SpecialOffers::SOT_CONSTRUCTOR, "start_buy_offer");
         ASSERT_FALSE(starts.empty());
         EXPECT_EQ(starts.back().arg("purchase_product_key"), "special_offer_1");
+        heard("onPurchase");
         storeReports(purchase::prFailed, "special_offer_1");
+        EXPECT_EQ(heard("onPurchase"), Strings{"onPurchaseFailed special_offer_1"}) << "the scripts hear it too";
         const auto cancels = sent(SpecialOffers::SOT_CONSTRUCTOR, "cancel_buy_offer");
         ASSERT_EQ(cancels.size(), 1u);
         EXPECT_EQ(cancels[0].arg("reason"), "common reason");
         EXPECT_EQ(cancels[0].arg("purchase_product_key"), "special_offer_1");
         const int32_t crystals = base->getCrystals();
         storeReports(purchase::prPurchased, "special_offer_1");
+        EXPECT_EQ(heard("onPurchase"), Strings{"onPurchaseSuccess special_offer_1"});
+        EXPECT_EQ(asserts.take(), Texts{"!\"!defPriceStr.empty() && defPriceStr[0] == '$'\""})
+            << "the sample catalogue has no price for the offer's product";
         EXPECT_EQ(sent(SpecialOffers::SOT_CONSTRUCTOR, "apply_offer").back().arg("offer_key"), "C4");
         EXPECT_EQ(base->getCrystals(), crystals) << "granted only by the apply answer";
     }
