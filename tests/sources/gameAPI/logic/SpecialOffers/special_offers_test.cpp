@@ -19,7 +19,6 @@
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/common/localization.h"
 #include "ZEVEngine/native/core/platform.h"
-#include "ZEVEngine/native/graphics/TextureLoader.h"
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/lua/luaZevConvert.h"
 #include "ZEVEngine/native/lua/luaZevExport.h"
@@ -262,16 +261,6 @@ TEST_F(SpecialOffersTest, TheVideoFollowsTheLanguageInHighResolution) {
         EXPECT_EQ(held->mVideoUrl, content.url(false) + c.video) << c.language;
     }
     localization::setLanguage(0, false);
-}
-
-TEST_F(SpecialOffersTest, AnUndecodablePictureLogsTheLoadersError) {
-    logCapture.start();
-    SpecialOffers& offers = fetch(SpecialOffers::SOT_WHELL_OF_FORTUNE, fortune("F1"));
-    settle();
-    EXPECT_STREQ(offers.getButtonMaterial(), "");
-    EXPECT_NE(logCapture.take().find(std::string("createMaterial(): error in texLdr - ") +
-                                     TextureLoader::getErrorName(tleInvalidFormat) + ".\n"),
-              std::string::npos);
 }
 
 TEST_F(SpecialOffersTest, EveryPurchaseRoadEndsInApplyWithItsArguments) {

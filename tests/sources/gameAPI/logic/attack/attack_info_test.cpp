@@ -14,7 +14,6 @@ using gameAPI::AttackInfo;
 using gameAPI::Building;
 using gameAPI::Revenge;
 using gameAPI::StarBase;
-using gameAPI::Unlocks;
 using star_base_test::intArgs;
 using star_base_test::SentAction;
 using star_base_test::takeActions;
