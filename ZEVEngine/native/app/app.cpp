@@ -26,10 +26,12 @@
 #include "ZEVEngine/native/core/task.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/game/GameSound/GameSound.h"
+#include "ZEVEngine/native/graphics/Camera.h"
 #include "ZEVEngine/native/graphics/Render.h"
 #include "ZEVEngine/native/graphics/text/zev_freetype.h"
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/media/music/music.h"
+#include "ZEVEngine/native/media/sound/SoundListener.h"
 #include "ZEVEngine/native/media/sound/SoundLoader.h"
 #include "ZEVEngine/native/media/sound/SoundManager.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
@@ -126,10 +128,18 @@ std::string boundedText(const char (&text)[N]) {
 
 void createAppQueue() { vary::createQueue(app::kAppQueue, app::kAppQueueDesc); }
 
+// Placed sounds are heard from the renderer's 2D camera; (0, 0) while there is no renderer.
+Vec2 rendererCameraPosition() {
+    Render* renderer = render::getRender();
+    Camera2D* camera = renderer ? renderer->getCamera2D() : nullptr;
+    return camera ? Vec2(camera->getPosition()) : Vec2(0.0f);
+}
+
 void initRender() {
     const bool renderInit = render::init(app::getInitParams()->renderApi);
     ZEV_ASSERT(renderInit);
     if (Render* renderer = render::getRender()) renderer->setContentScale(app::getInitParams()->contentScale);
+    sound_listener::setCameraSource(&rendererCameraPosition);
 }
 
 void createAppLock() { gAppLock = createCriticalSection(); }

@@ -16,6 +16,7 @@
 #include "sources/gameAPI/protocol/proto/profile_data.pb.h"
 #include "sources/gameplay/game/GameAPIEventHandler.h"
 #include "sources/gameplay/game/game.h"
+#include "sources/gameplay/placement_rects/WallsHelper.h"
 #include "sources/root/root.h"
 
 namespace {
@@ -106,6 +107,7 @@ void StarBase::construct(game_logic::profile_data::ProfileData& info) {
     loadBuildings(info);
     loadGarbage(info);
     loadDecorations(info);
+    loadReinforcements(info);
     mSurfaces.load(&info);
     mDevAttackGroups.load(info);
 
@@ -186,14 +188,23 @@ void StarBase::loadBuildings(game_logic::profile_data::ProfileData& info) {
         return rankA != rankB ? rankA < rankB : a->uid() < b->uid();
     });
     const bool countDestroyed = mIsEpicBase || mIsRevenge || mMode == modeReplay;
+    const bool editorLayout = hasEditorLayout(info);
     for (const Build& build : *builds) {
+        // The editor stands only what its layout has placed, where it placed it.
+        Vec2 saved;
+        if (editorLayout && !mEditor.getSavedPosition(false, static_cast<int32_t>(build.uid()), saved)) continue;
         Building* building = Building::createFromProto(&build, this);
+        if (building && editorLayout) building->placeAt(saved);
         if (!building || !countDestroyed || building->getHealth() >= 0.001) continue;
         mAttackInfo.onBuildingDestroyedAtLoad(building);
         building->setDestroyed(true);
     }
     loadResourceTotals();
     if (mMode == modeOwn) restartProduction(info);
+}
+
+bool StarBase::hasEditorLayout(const game_logic::profile_data::ProfileData& info) const {
+    return mMode == modeEditor && info.star_base_presets_size() > 0;
 }
 
 void StarBase::loadEditor(const game_logic::profile_data::ProfileData& info) {
@@ -225,6 +236,8 @@ void StarBase::updateBackgroundRunTime() {
 }
 
 StarBase::~StarBase() {
+    // The walls being placed go with their base.
+    WallsHelper::getInstance()->clearAll();
     destroyGarbageAndDecorations();
     // Each destructor takes its object out of its list; a building takes its own processes with it.
     for (BuildingList& list : mBuildings) {

@@ -337,6 +337,10 @@ private:
     bool spendResource(resources::ResourceType type, int32_t count);
     void stepProcesses(float real);
     void loadEditor(const game_logic::profile_data::ProfileData& info);
+    // Editor mode with a layout preset: only objects the layout placed are stood, at their saved places.
+    bool hasEditorLayout(const game_logic::profile_data::ProfileData& info) const;
+    // Each reinforcement of the answer joins the first corporate headquarters.
+    void loadReinforcements(const game_logic::profile_data::ProfileData& info);
     void loadGarbage(const game_logic::profile_data::ProfileData& info);
     void loadDecorations(const game_logic::profile_data::ProfileData& info);
     void destroyGarbageAndDecorations();

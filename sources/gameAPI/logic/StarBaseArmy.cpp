@@ -1,7 +1,8 @@
 // The star base's prices and durations of the army: unit and technology research and production, ship
-// upgrades, and the restart of unit production after loading.
+// upgrades, the restart of unit production and the corporate reinforcements after loading.
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/buildings/military/MilitaryBuildings.h"
 #include "sources/gameAPI/logic/buildings/military/StarPort.h"
 #include "sources/gameAPI/logic/technology/techs.h"
 #include "sources/gameAPI/logic/units/units.h"
@@ -58,7 +59,7 @@ int32_t StarBase::getUnitProductionTime(int32_t unitType, int32_t level) const {
     for (int32_t i = 0; i < mMiniBoosts.getCount(); ++i) {
         const MiniBoost* boost = mMiniBoosts.getBoost(i);
         if (boost->getParamKind() != MiniBoost::mbpUnitRecreation) continue;
-        time *= 1.0f + static_cast<float>(boost->getValue()) * 0.01f;
+        time /= 1.0f + static_cast<float>(boost->getValue()) / 100.0f;
         break;
     }
     return static_cast<int32_t>(time);
@@ -102,6 +103,15 @@ void StarBase::loadHeroesAndModules(const game_logic::profile_data::ProfileData&
     for (const auto& build : info.star_base().builds())
         for (const auto& hero : build.heroes()) mHeroesInventory.loadHero(hero);
     if (info.star_base().has_modules()) mInventory.load(&info.star_base().modules());
+}
+
+void StarBase::loadReinforcements(const game_logic::profile_data::ProfileData& info) {
+    const BuildingList& headquarters = mBuildings[Building::btCorporateHQ];
+    if (headquarters.empty()) return;
+    auto* hq = static_cast<CorporateHQ*>(headquarters.front());
+    for (const auto& unit : info.reinforcements())
+        hq->addReinforcement(units::fromProto(static_cast<int32_t>(unit.type())), static_cast<int32_t>(unit.level()),
+                             static_cast<int32_t>(unit.count()));
 }
 
 }  // namespace gameAPI

@@ -7,6 +7,8 @@
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/graphics/Camera.h"
 #include "ZEVEngine/native/graphics/Render.h"
+#include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/profile/profile.h"
 #include "sources/gameplay/UnitPath.h"
 #include "sources/gameplay/clouds/idle.h"
 #include "sources/gameplay/map/GameLuaObject.h"
@@ -62,8 +64,10 @@ bool loadFromPlist(const char* path, file::StorageType storage) {
 
 bool loadScene() {
     ZEV_ASSERT(gLoadedInfo);
-    // The base model keeps no surface kind yet: the plain tiles. Without a renderer there is nothing to draw.
-    const bool tiles = render::getRender() != nullptr && createSprites(0);
+    // The loaded base's surface, the plain one without a base. Without a renderer there is nothing to draw.
+    gameAPI::StarBase* base = gameAPI::profile::getStarBase();
+    const int32_t surface = base ? base->getSurfaces().getCurrentSurfaceType() : 0;
+    const bool tiles = render::getRender() != nullptr && createSprites(surface);
     if (gLoadedInfo) idle::startForScene(plist::Elem(gLoadedInfo).getElem("idles"));
     return tiles && gLoadedInfo != nullptr;
 }

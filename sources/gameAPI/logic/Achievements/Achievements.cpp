@@ -100,7 +100,8 @@ int64_t Achievements::getProgress(int32_t index) const {
 
 int32_t Achievements::getCompletePercent(int32_t index) const {
     const Info* info = infoAt(index);
-    if (!info || info->stars >= kMaxStars) return 0;
+    if (!info) return 0;
+    // Past the last star the rules have no target: 0.
     const int64_t target = getInfo_target(info->name.c_str(), info->stars);
     if (target <= 0) return 0;
     return static_cast<int32_t>(std::clamp<int64_t>(info->progress * 100 / target, 0, 100));

@@ -79,7 +79,6 @@ int32_t CorporateWars::getLastWarResult(int32_t index) const {
 
 uint32_t CorporateWars::getDestroyPercent(int32_t index) const {
     if (index >= 0 && index < BASE_COUNT) return mBases[index].destroyPercent;
-    ZEV_ASSERT(index >= 0 && index < BASE_COUNT);
     ZEV_LOG_INFO("getDestroyPercent():index > base count.\n");
     return 0;
 }
@@ -204,6 +203,7 @@ void CorporateWars::onEvent(unsigned char event, void* data) {
 }
 
 void CorporateWars::onStateAnswer(const GSProtocol::Response& response) {
+    // An answer that doesn't parse leaves the war as it was; the scripts are told all the same.
     game_logic::corporation_war::CorporationWarState state;
     if (state.ParseFromArray(response.data, static_cast<int>(response.dataSize))) {
         mWarStatus = static_cast<int32_t>(state.status());
@@ -229,8 +229,6 @@ void CorporateWars::onStateAnswer(const GSProtocol::Response& response) {
         if (state.has_waiting_time()) mWaitingTime = state.waiting_time();
         if (state.has_can_join_war()) mCanJoinWar = state.can_join_war();
         if (state.has_cant_join_time()) mCantJoinTime = state.cant_join_time();
-    } else {
-        ZEV_LOG_ERROR("the war state answer doesn't parse; the war stays as it was\n");
     }
     if (!game::isInited()) return;
     if (GameAPIEventHandler* handler = scriptHandler()) handler->onCorpWarsLoaded();

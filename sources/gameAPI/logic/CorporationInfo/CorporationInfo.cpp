@@ -23,8 +23,8 @@ constexpr float kPercent = 0.01f;
 
 int32_t bonus(uint32_t level, const char* key) {
     using namespace config_reader;
-    const plist::Elem levels = document(ctCorporationBonuses).getElem("levels");
-    return getInt(entryAt(levels, static_cast<int32_t>(std::min<uint32_t>(level, INT32_MAX))), key, 0);
+    const int32_t row = static_cast<int32_t>(std::min<uint32_t>(level, INT32_MAX));
+    return getInt(entryAt(document(ctCorporationBonuses), row), key, 0);
 }
 
 plist::Elem corporations() { return config_reader::document(ctCorporations); }
@@ -153,7 +153,7 @@ void CorporationInfo::updateTimeToNextRequestTroopsFromString(const char* text) 
 }
 
 double CorporationInfo::getBuildingsDefenseCoef() const {
-    return std::max(1.0, 1.0 + bonus(mBonusLevel, "builds_defense") / 100.0);
+    return std::max(1.0f, 1.0f + static_cast<float>(bonus(mBonusLevel, "builds_defense")) * kPercent);
 }
 
 double CorporationInfo::getBuildingsAttackCoef() const { return 1.0 + bonus(mBonusLevel, "builds_attack") / 100.0; }

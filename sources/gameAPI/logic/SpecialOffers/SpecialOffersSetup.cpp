@@ -8,6 +8,7 @@
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/graphics/Material.h"
 #include "ZEVEngine/native/graphics/TextureLoader.h"
+#include "ZEVEngine/native/graphics/render/Texture.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
 #include "sources/gameAPI/logic/SpecialOffers/SpecialOffers.h"
 #include "sources/gameAPI/logic/StarBase.h"
@@ -17,6 +18,7 @@
 #include "sources/gameAPI/protocol/proto/profile_data.pb.h"
 #include "sources/gameAPI/protocol/proto/special_offers.pb.h"
 #include "sources/gameplay/game/GameAPIEventHandler.h"
+#include "sources/gameplay/perf_manager/perf_manager.h"
 
 namespace gameAPI {
 
@@ -96,17 +98,23 @@ std::string pictureUrl(const proto::ResourceUrl& resource) {
     return "";
 }
 
-// The entry for the current language, else the English one.
-template <class Entries>
-std::string localisedUrl(const Entries& entries) {
+// A video's URL: the first hd entry on a device above the lowest level, else the first sd one.
+std::string videoUrl(const proto::ResourceUrl& resource) {
+    const auto& list = perf_manager::getLevel() > 0 ? resource.hd() : resource.sd();
+    return list.empty() ? std::string() : list.Get(0).url().substr(0, kMaxUrl);
+}
+
+// The URL of the entry for the current language, else of the English one.
+template <class Entries, class Pick>
+std::string localisedUrl(const Entries& entries, Pick pick) {
     const int language = localization::getLanguage();
     std::string chosen;
     for (const auto& entry : entries) {
         const int entryLanguage = std::min(static_cast<int>(entry.localisation()) - 1, 13);
         if (entryLanguage == language)
-            chosen = pictureUrl(entry.resource_url());
+            chosen = pick(entry.resource_url());
         else if (entry.localisation() == 1 && chosen.empty())
-            chosen = pictureUrl(entry.resource_url());
+            chosen = pick(entry.resource_url());
     }
     return chosen;
 }
@@ -157,15 +165,31 @@ bool SpecialOffers::makeMaterial(Material** slot, const char* imageName) {
     ZEV_ASSERT(*slot == nullptr);
     const char* path = image_loader::getImagePath(imageName);
     if (!path || !*path) return false;
-    // The material is named by the file's path and holds one reference per slot; its coordinates cover the
-    // picture inside a larger texture.
+    // The material is named by the file's path and holds one reference per slot.
     if (Material* existing = Material::get(path)) {
         existing->addRef();
         *slot = existing;
         return true;
     }
-    *slot = Material::createFromFile(path, "", file::stDocuments);
-    if (!*slot) ZEV_LOG_ERROR("createMaterial(): error in texLdr - %s.\n", path);
+    TextureLoader* loader = TextureLoader::loadFile(path, "", file::stDocuments);
+    if (!loader) {
+        ZEV_LOG_ERROR("createMaterial(): texLdr is NULL.\n");
+        return false;
+    }
+    Texture* texture = nullptr;
+    if (loader->getError() != tleOK) {
+        ZEV_LOG_ERROR("createMaterial(): error in texLdr - %s.\n", TextureLoader::getErrorName(loader->getError()));
+    } else if (!(texture = Texture::createFromLoader(loader, path))) {
+        ZEV_LOG_ERROR("createMaterial(): tex is NULL.\n");
+    } else if (texture->getError() != teOK) {
+        ZEV_LOG_ERROR("createMaterial(): error in tex - %s.\n", Texture::getErrorName(texture->getError()));
+    } else if ((*slot = Material::create(texture, path))) {
+        // The picture may fill only part of a larger texture.
+        (*slot)->setUV(0.0f, 0.0f, float(loader->getWidth()) / float(texture->getWidth()),
+                       float(loader->getHeight()) / float(texture->getHeight()));
+    }
+    if (texture) texture->release();
+    loader->release();
     return *slot != nullptr;
 }
 
@@ -244,7 +268,7 @@ bool SpecialOffers::setupOfferDiscount(const proto::SpecialOfferDiscount& messag
         }
         mOffer->mPurchases.push_back({key.substr(0, kMaxKey), {0, 0}});
     }
-    const std::string background = localisedUrl(message.backgrounds());
+    const std::string background = localisedUrl(message.backgrounds(), pictureUrl);
     if (background.empty()) {
         ZEV_LOG_ERROR("setupOffer(): background url is empty.\n");
         mOffer->mIsActive = false;
@@ -258,7 +282,7 @@ bool SpecialOffers::setupOfferDiscount(const proto::SpecialOfferDiscount& messag
 bool SpecialOffers::setupOffer(const proto::SpecialOffer& message) {
     if (!setupCommon(message) || mType != SOT_CONSTRUCTOR) return false;
     Offer& offer = *mOffer;
-    offer.mPurchaseType = message.has_purchase_type() ? message.purchase_type() - 1 : PT_END;
+    offer.mPurchaseType = message.purchase_type() - 1;
     offer.mIsPriceOnButton = message.price_on_button();
     if (offer.mPurchaseType == PT_INN_APP_PURCHASE) {
         offer.mInAppParams[0] = message.uint_10();
@@ -275,7 +299,7 @@ bool SpecialOffers::setupOffer(const proto::SpecialOffer& message) {
             offer.mIsActive = false;
         }
     } else {
-        const std::string background = localisedUrl(message.backgrounds());
+        const std::string background = localisedUrl(message.backgrounds(), pictureUrl);
         if (background.empty()) {
             ZEV_LOG_ERROR("setupOffer(): background url is empty.\n");
             offer.mIsActive = false;
@@ -284,11 +308,7 @@ bool SpecialOffers::setupOffer(const proto::SpecialOffer& message) {
         }
     }
     if (isVideoToShow()) {
-        std::string video;
-        for (const auto& entry : message.videos()) {
-            const auto& list = entry.resource_url().sd();
-            if (video.empty() && !list.empty()) video = list.Get(0).url();
-        }
+        const std::string video = localisedUrl(message.videos(), videoUrl);
         if (video.empty()) {
             ZEV_LOG_ERROR("setupOffer(): video url is empty.\n");
             offer.mIsActive = false;
@@ -304,7 +324,7 @@ bool SpecialOffers::setupOffer(const proto::SpecialOffer& message) {
 bool SpecialOffers::setupOfferFortune(const proto::SpectiaOfferFortune& message) {
     if (!setupCommon(message) || mType != SOT_WHELL_OF_FORTUNE) return false;
     Offer& offer = *mOffer;
-    offer.mFortuneApplyType = message.has_apply_type() ? message.apply_type() - 1 : numFortuneApplyType;
+    offer.mFortuneApplyType = message.apply_type() - 1;
     offer.mIsAdSee = message.ad_see();
     for (const proto::WhellOfFortuneItem& item : message.items()) {
         if (offer.mFortuneItems.size() >= kMaxFortuneItems) {
@@ -364,7 +384,7 @@ bool SpecialOffers::setupOfferBuildingFinishNow(const proto::SpecialOfferBuildin
     offer.mBuildingUID = message.building_uid();
     offer.mBuildingLevel = message.building_level();
     offer.mDiscountPercent = message.discount_percent();
-    const std::string background = localisedUrl(message.backgrounds());
+    const std::string background = localisedUrl(message.backgrounds(), pictureUrl);
     if (background.empty()) {
         ZEV_LOG_ERROR("setupOffer(): background url is empty.\n");
         offer.mIsActive = false;

@@ -9,6 +9,7 @@
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/lua/luaZevCalls.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
+#include "sources/gameAPI/logic/Revenge/Revenge.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/Unlocks/Unlocks.h"
 #include "sources/gameAPI/logic/buildings/Building.h"
@@ -263,7 +264,7 @@ void AttackInfo::update(float dt) {
         }
     } else if (mStatus == sBattle) {
         setTimer(isReplay() ? mAttackLog.getBattleTime() : mTimer - dt);
-        if (mTimer <= 0 && !isLeagueRoundTutorial()) {
+        if (mTimer <= 0 && !Revenge::isTutorial() && !isLeagueRoundTutorial()) {
             setTimer(0);
             if (!isReplay()) finishBattle("time_out");
         }

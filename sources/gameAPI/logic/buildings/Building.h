@@ -207,8 +207,8 @@ private:
     void refundUpgrade();
     // Drops the upgrade and its process; a building whose construction ended is removed (answers false).
     bool dropUpgrade();
-    // Level + 1 with experience and the progress hooks.
-    bool completeLevel(int32_t buildTime);
+    // Level + 1 with experience, then `onUpgradeComplete` when notifying, then the progress hooks.
+    bool completeLevel(int32_t buildTime, bool notify);
 
     // Tells the listener, leaves the star base and deletes the building.
     void expire();

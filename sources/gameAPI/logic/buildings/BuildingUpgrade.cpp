@@ -241,17 +241,17 @@ bool Building::upgradeInstantly(bool notify) {
     const int32_t spent = cost > held ? held : cost;
     if (spent > 0) mStarBase->addResource(resource, -spent);
     mStarBase->addCrystals(-crystals, "building upgrade instantly");
-    if (!completeLevel(getInfo_buildTime(type, mLevel))) return false;
-    if (notify)
-        if (GameAPIEventHandler* listener = mStarBase->getListener()) listener->onUpgradeComplete(mUID);
+    if (!completeLevel(getInfo_buildTime(type, mLevel), notify)) return false;
     const ActionParam params[] = {ActionParam::makeInt("objUID", mUID), ActionParam::makeInt("crystals", crystals)};
     protocol::addStarBaseAction(kUpgradeInstantly, params, 2);
     return true;
 }
 
-bool Building::completeLevel(int32_t buildTime) {
+bool Building::completeLevel(int32_t buildTime, bool notify) {
     if (!setLevel(mLevel + 1)) return false;
     mStarBase->addExpForTime(buildTime);
+    if (notify)
+        if (GameAPIEventHandler* listener = mStarBase->getListener()) listener->onUpgradeComplete(mUID);
     mStarBase->onBuildingLevelCompleted(getBuildingType(), mLevel);
     return true;
 }
@@ -262,8 +262,7 @@ bool Building::onUpgradeProcessFinished(UpgradeProcess* process) {
         return false;
     }
     mUpgradeProcess = nullptr;
-    if (!completeLevel(getInfo_buildTime(getBuildingType(), mLevel))) return false;
-    if (GameAPIEventHandler* listener = mStarBase->getListener()) listener->onUpgradeComplete(mUID);
+    if (!completeLevel(getInfo_buildTime(getBuildingType(), mLevel), true)) return false;
     if (getBuildingType() == btHelicopterPlatform)
         mStarBase->getMiniBoosts().buy(MiniBoost::makeKey(MiniBoost::mbpHelicopters, -1), true);
     return true;

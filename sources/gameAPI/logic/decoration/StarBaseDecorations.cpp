@@ -61,12 +61,13 @@ Decoration* StarBase::tutor_createDecoration(int32_t decorationType, const Vec2&
 }
 
 void StarBase::loadDecorations(const game_logic::profile_data::ProfileData& info) {
+    const bool editorLayout = hasEditorLayout(info);
     for (const auto& record : info.star_base().decorations()) {
         if (!mDecorations.canAdd()) break;
+        Vec2 saved;
+        if (editorLayout && !mEditor.getSavedPosition(true, static_cast<int32_t>(record.id()), saved)) continue;
         Decoration* decoration = Decoration::createFromProto(&record, this);
-        Vec2 position;
-        if (decoration && mMode == modeEditor && mEditor.getSavedPosition(true, decoration->getUID(), position))
-            decoration->setMapPosition(position);
+        if (decoration && editorLayout) decoration->setMapPosition(saved);
     }
 }
 

@@ -12,6 +12,9 @@
 #include "ZEVEngine/ios/app/screenshot.h"
 #include "ZEVEngine/native/app/app.h"
 #include "ZEVEngine/native/core/platform.h"
+#include "ZEVEngine/native/game/GameSound/GameSoundGroup.h"
+#include "ZEVEngine/native/graphics/Camera.h"
+#include "ZEVEngine/native/graphics/Render.h"
 #include "tests/ZEVEngine/ios/app/shell_rig.h"
 #include "tests/support/gl/image.h"
 
@@ -59,6 +62,21 @@ TEST_F(ShellTest, FirstLaunchMakesTheDeviceIdAndTheSecondReadsIt) {
         EXPECT_EQ(platform::getPhysicalMemory(), 0u) << "the engine's shutdown emptied the table";
         asserts.take();
     }
+}
+
+TEST_F(ShellTest, PlacedSoundsAreHeardFromTheCameraFarFromTheOrigin) {
+    launch(launchOptions());
+    ASSERT_NE(render::getRender(), nullptr);
+    render::getRender()->getCamera2D()->setPosition(5000.0f, 3000.0f);
+    GameSoundGroup* group = GameSoundGroup::create("near_camera", 4, 100.0f, 0.0f, 10.0f, 0.3f);
+    ASSERT_NE(group, nullptr);
+    GameSoundGroup::update(0.0f);
+    const Vec2 atCamera(5000.0f, 3000.0f);
+    const Vec2 atOrigin(0.0f, 0.0f);
+    EXPECT_TRUE(GameSoundGroup::canPlay(group, &atCamera));
+    EXPECT_FALSE(GameSoundGroup::canPlay(group, &atOrigin));
+    terminate();
+    asserts.take();
 }
 
 TEST_F(ShellTest, AViewWithoutGraphicsDoesNotStartTheEngine) {

@@ -21,9 +21,8 @@ protected:
     void SetUp() override {
         StarBaseTest::SetUp();
         setDocument(ctModules, modulesDocumentBody());
-        setDocument(ctCorporationBonuses,
-                    "<key>levels</key><array><dict><key>builds_defense</key><integer>0</integer></dict>"
-                    "<dict><key>builds_defense</key><integer>10</integer></dict></array>");
+        setArrayDocument(ctCorporationBonuses, "<dict><key>builds_defense</key><integer>0</integer></dict>"
+                                               "<dict><key>builds_defense</key><integer>10</integer></dict>");
         setLevelValue(ctBuildings, "gattling_tower", 1, "health", 1000);
     }
     void TearDown() override {
@@ -137,6 +136,34 @@ TEST_F(DefenceTest, ReinforcementsFitTheCapacityAndEqualEntriesJoin) {
     EXPECT_EQ(hq->getReinforcementUnitCount(-1), -1);
     EXPECT_EQ(asserts.take(), (Texts{"count > 0", "(uint)index < mReinforcements.size()",
                                      "(uint)index < mReinforcements.size()"}));
+}
+
+TEST_F(DefenceTest, TheAnswersReinforcementsJoinTheCorporateHeadquartersAtLoad) {
+    setDocument(ctCorporateHQ, "<key>corporate_hq</key><array><dict><key>reinf_capacity</key><integer>0</integer>"
+                               "</dict><dict><key>reinf_capacity</key><integer>20</integer></dict></array>");
+    ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+    builder::addBuild(answer, Building::btCorporateHQ, 40, 1, 30, 30);
+    const struct {
+        game_logic::units::UnitType type;
+        uint32_t level, count;
+    } sent[] = {{game_logic::units::SPACE_MARINE, 1, 12}, {game_logic::units::GRENADIER, 1, 2},
+                {game_logic::units::SPACE_MARINE, 1, 3}, {game_logic::units::GRENADIER, 1, 5}};
+    for (const auto& unit : sent) {
+        auto* entry = answer.add_reinforcements();
+        entry->set_type(unit.type);
+        entry->set_level(unit.level);
+        entry->set_count(unit.count);
+    }
+    StarBase* base = load(answer);
+    const auto* first = static_cast<const CorporateHQ*>(base->getCorporateHQ());
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->getReinforcementsCount(), 2);
+    EXPECT_EQ(first->getReinforcementUnitType(0), units::utMarine);
+    EXPECT_EQ(first->getReinforcementUnitCount(0), 15);
+    EXPECT_EQ(first->getReinforcementUnitType(1), units::utGrenadier);
+    EXPECT_EQ(first->getReinforcementUnitCount(1), 2) << "five more grenadiers do not fit";
+    EXPECT_EQ(first->getUsedPlaces(), 19);
+    EXPECT_TRUE(asserts.take().empty());
 }
 
 TEST_F(DefenceTest, RemovingTheLastHelicopterPlatformEndsEveryPortsCooldown) {

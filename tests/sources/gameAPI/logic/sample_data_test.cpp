@@ -73,7 +73,7 @@ TEST_F(SampleDataTest, TheOtherRulesReadStrictly) {
     corporation->set_trophies(0);
     corporation->set_player_position("member");
     StarBase* base = load(answer);
-    EXPECT_DOUBLE_EQ(base->getCorporationInfo().getBuildingsDefenseCoef(), 1.2);
+    EXPECT_FLOAT_EQ(static_cast<float>(base->getCorporationInfo().getBuildingsDefenseCoef()), 1.2f);
     EXPECT_TRUE(asserts.take().empty());
 }
 

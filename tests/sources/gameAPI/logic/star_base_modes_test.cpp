@@ -36,6 +36,15 @@ ProfileData answerWithMarkers(StarBase::Mode mode) {
     builder::addBuild(answer, Building::btHeadquarters, 9, 3, 30, 30);
     builder::addBuild(answer, Building::btDronPod, 7, 1, 50, 50);
     builder::addBuild(answer, Building::btDronPod, 3, 1, 54, 50);
+    // The editor stands what its layout placed: here every build where it is.
+    if (mode == StarBase::modeEditor) {
+        for (const auto& build : base->builds()) {
+            auto* placed = answer.mutable_star_base_presets(0)->add_builds();
+            placed->set_uid(build.uid());
+            placed->set_type(build.type());
+            *placed->mutable_position() = build.position();
+        }
+    }
     auto* event = answer.add_events();
     event->set_type("base_attacked");
     event->set_time(kServerStart - 60);

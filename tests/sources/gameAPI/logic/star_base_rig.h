@@ -55,13 +55,21 @@ inline std::vector<SentAction> takeActions() {
     return actions;
 }
 
-// Replaces a game-rule document with a dictionary of the given property-list body.
-inline void setDocument(ConfigType type, const std::string& dictBody) {
-    const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>" + dictBody +
-                             "</dict></plist>";
+// Replaces a game-rule document with the given root element.
+inline void setDocumentText(ConfigType type, const std::string& rootElement) {
+    const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\">" + rootElement +
+                             "</plist>";
     plist::Element* root = plist::loadFromMemory(text.data(), static_cast<uint32_t>(text.size()), nullptr);
-    ASSERT_NE(root, nullptr) << dictBody;
+    ASSERT_NE(root, nullptr) << rootElement;
     ASSERT_TRUE(config::replaceConfig(type, root, ""));
+}
+// A document whose root is a dictionary.
+inline void setDocument(ConfigType type, const std::string& dictBody) {
+    setDocumentText(type, "<dict>" + dictBody + "</dict>");
+}
+// A document whose root is an array.
+inline void setArrayDocument(ConfigType type, const std::string& arrayBody) {
+    setDocumentText(type, "<array>" + arrayBody + "</array>");
 }
 
 // Sets one top-level integer of a document.

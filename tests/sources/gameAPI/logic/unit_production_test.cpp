@@ -195,5 +195,19 @@ TEST_F(UnitProductionTest, AFinishedCommandCentreLevelSpeedsUpEveryQueue) {
     EXPECT_EQ(base->getUnitProductionTimeForCrystals(54), 64) << "crystals pay the time at the plain rate";
 }
 
+TEST_F(UnitProductionTest, TheUnitRecreationBoostDividesTheTime) {
+    setLevelText(ctUnits, "space_marine", 1, "prod_time", "20s");
+    ProfileData answer = armyBase();
+    queue(builder::findBuild(answer, kPortUID), game_logic::units::SPACE_MARINE, 2, 0);
+    auto* boost = answer.add_mini_boosts();
+    boost->set_mini_boost_type(game_logic::mini_boosts::ACCELERATION_UNIT_PROD_TIME);
+    boost->set_level(0);
+    boost->set_value(25);
+    boost->set_end_timestamp(static_cast<uint32_t>(kServerStart + 3600));
+    StarBase* base = load(answer);
+    EXPECT_EQ(base->getUnitProductionTime(units::utMarine, 1), 16) << "20 s divided by 1.25";
+    EXPECT_EQ(building<StarPort>(base, kPortUID)->getProductionTotalTime(), 2 * 16.0f);
+}
+
 }  // namespace
 }  // namespace star_base_test

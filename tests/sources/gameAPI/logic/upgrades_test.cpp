@@ -1,7 +1,10 @@
 // Building upgrades: the road of one construction, payment and refund, finishing for crystals, speed-up, the
 // instant upgrade and the completion with its experience, as the scripts hear it and the server reads it.
 
+#include <algorithm>
+
 #include "sources/gameAPI/logic/MiniBoosts/MiniBoosts.h"
+#include "sources/gameAPI/logic/Missions/Missions.h"
 #include "sources/gameAPI/logic/resources/resources.h"
 #include "tests/sources/gameAPI/logic/script_handler.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"
@@ -18,6 +21,11 @@ protected:
     // An own base at the headquarters level with the given pods, 100000 titan in a level-5 titan storage and
     // energy in a level-5 energy storage.
     StarBase* loadBase(int32_t pods, uint32_t energy = 50000, uint32_t hqLevel = 3) {
+        StarBase* base = load(baseAnswer(pods, energy, hqLevel));
+        takeActions();
+        return base;
+    }
+    static ProfileData baseAnswer(int32_t pods, uint32_t energy = 50000, uint32_t hqLevel = 3) {
         ProfileData answer = builder::answerForMode(StarBase::modeOwn);
         answer.mutable_star_base()->mutable_builds(0)->set_level(hqLevel);
         builder::addStored(builder::addBuild(answer, Building::btTitanStorage, 20, 5, 10, 10),
@@ -26,9 +34,7 @@ protected:
             builder::addBuild(answer, Building::btDronPod, 10 + static_cast<uint32_t>(i), 1, 60 + 3 * i, 60);
         builder::addStored(builder::addBuild(answer, Building::btEnergyStorage, 21, 5, 17, 10),
                            game_logic::resources::ENERGY, energy);
-        StarBase* base = load(answer);
-        takeActions();
-        return base;
+        return answer;
     }
 
     // Steps the started base by whole seconds on the driven clock.
@@ -181,6 +187,38 @@ TEST_F(UpgradesTest, InstantUpgradePaysTheShortfallAndTheTimeInCrystals) {
     base->getPlayerInfo().setCrystals(0);
     EXPECT_FALSE(hq->upgradeInstantly(true));
     EXPECT_EQ(asserts.take(), Texts{"can"});
+}
+
+TEST_F(UpgradesTest, CompletionIsHeardBeforeTheProgressHooks) {
+    struct Case {
+        const char* way;
+        bool (*complete)(Building*);
+    };
+    const Case cases[] = {
+        {"by its process", [](Building* b) { return b->startUpgrade() && b->finishUpgradeWithoutAction(); }},
+        {"instantly", [](Building* b) { return b->upgradeInstantly(true); }},
+    };
+    for (const Case& c : cases) {
+        ScriptHandler scripts;
+        ProfileData answer = baseAnswer(1, 50000, 5);
+        builder::addAllUnlocks(answer.mutable_player_info());
+        auto* mission = answer.add_missions();
+        mission->set_level(static_cast<game_logic::missions::MissionLevelType>(1));
+        mission->mutable_mission()->set_mission_type(
+            static_cast<game_logic::missions::MissionType>(gameAPI::Missions::dmAnyBuildingBuildOrUpgrade));
+        mission->mutable_mission()->set_counter(0);
+        mission->mutable_mission()->set_required_count(3);
+        StarBase* base = load(answer);
+        base->setListener(scripts.makeListener());
+        ASSERT_TRUE(c.complete(base->getBuildingByUID(20))) << c.way;
+        const Strings heard = scripts.take();
+        const auto at = [&heard](const char* call) { return std::find(heard.begin(), heard.end(), call); };
+        ASSERT_NE(at("onMissionStateChanged 1"), heard.end()) << c.way;
+        EXPECT_LT(at("onExpChanged"), at("onUpgradeComplete 20")) << c.way;
+        EXPECT_LT(at("onUpgradeComplete 20"), at("onMissionStateChanged 1")) << c.way;
+        gameAPI::profile::releaseStarBase();
+    }
+    EXPECT_TRUE(asserts.take().empty());
 }
 
 TEST_F(UpgradesTest, FinishingForCrystals) {

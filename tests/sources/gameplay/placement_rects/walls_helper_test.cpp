@@ -8,8 +8,10 @@
 #include "ZEVEngine/native/graphics/render/Texture.h"
 #include "sources/gameplay/map/map_geometry.h"
 #include "sources/gameplay/pathfinder/pathFinder.h"
+#include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameplay/placement_rects/WallsHelper.h"
 #include "tests/sources/gameplay/effects/effect_rig.h"
+#include "tests/support/profile_builder/profile_builder.h"
 
 namespace {
 
@@ -95,6 +97,24 @@ TEST_F(WallsHelperTest, ClearingTwiceIsHarmlessAndWallsThatEndedAreSkipped) {
     EXPECT_EQ(Sprite::getNumObtained(), spritesBefore + 1);
     helper->setPosition(Vec2(10, 10));
     keptSprite->destroy();
+}
+
+TEST_F(WallsHelperTest, TheStarBasesTeardownClearsTheWalls) {
+    GamePosition wall;
+    Sprite* wallSprite = sprite();
+    WallsHelper::getInstance()->addWall(&wall, wallSprite, Vec2(0, 0));
+    EXPECT_EQ(Sprite::getNumObtained(), spritesBefore + 2) << "the wall and its ground rectangle";
+    {
+        auto answer = support::profile_builder::answerForMode(gameAPI::StarBase::modeGuest);
+        answer.mutable_star_base()->clear_builds();
+        gameAPI::StarBase base(&answer);
+    }
+    EXPECT_EQ(Sprite::getNumObtained(), spritesBefore + 1);
+    const Vec2 before = wall.getPosition();
+    WallsHelper::getInstance()->setPosition(Vec2(30, 30));
+    EXPECT_EQ(wall.getPosition(), before) << "forgotten";
+    asserts.take();
+    wallSprite->destroy();
 }
 
 TEST_F(WallsHelperTest, AWallWithoutItsPositionOrSpriteIsRefused) {

@@ -62,7 +62,8 @@ TEST_F(AchievementsTest, EntriesThatTheRulesKnowAreMeasuredAgainstTheNextStar) {
         int32_t percent;
         bool claimable;
     };
-    for (const Case& c : {Case{0, 100, true}, Case{1, 13, false}, Case{2, 0, false}}) {
+    // The fourth star of "hq" is measured, yet three stars are the most a player claims.
+    for (const Case& c : {Case{0, 100, true}, Case{1, 13, false}, Case{2, 100, false}}) {
         SCOPED_TRACE(c.index);
         EXPECT_EQ(achievements.getCompletePercent(c.index), c.percent);
         EXPECT_EQ(achievements.canClaimReward(c.index), c.claimable);

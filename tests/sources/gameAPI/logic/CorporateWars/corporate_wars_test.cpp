@@ -157,8 +157,10 @@ TEST_F(CorporateWarsTest, AnswersReachTheScripts) {
     answerState(answers::warState(war::WAR, 3, 2, {}));
     scripts->take();
     server.setAnswer(kState, GameServer::success("\x08"));
+    logCapture.start();
     run("wars:requestWarStatus()");
     ASSERT_TRUE(pumpUntilAnswered(kState, 2));
+    EXPECT_THAT(logCapture.take(), ::testing::Not(::testing::HasSubstr("war state")));
     EXPECT_THAT(scripts->take(), ElementsAre("onCorpWarsLoaded"));
     EXPECT_EQ(run("return wars:getStatus() .. ' ' .. wars:corporationsCount()"), "3 3");
     server.setAnswer(kState, GameServer::failure(500, "internal", "broken"));
@@ -194,8 +196,10 @@ TEST_F(CorporateWarsTest, IndexesOutsideTheListsAnswerTheFallbacks) {
     answerState(answers::warState(war::WAR, 2, 3, {}));
     logCapture.start();
     EXPECT_EQ(run("return wars:getDestroyPercent(10) .. ' ' .. wars:getDestroyPercent(-1)"), "0 0");
-    EXPECT_EQ(asserts.take().size(), 2u);
-    EXPECT_THAT(logCapture.take(), ::testing::HasSubstr("getDestroyPercent():index > base count."));
+    EXPECT_TRUE(asserts.take().empty());
+    const std::string log = logCapture.take();
+    EXPECT_THAT(log, ::testing::HasSubstr("getDestroyPercent():index > base count."));
+    EXPECT_THAT(log, ::testing::Not(::testing::HasSubstr("assertion")));
     EXPECT_EQ(run("return wars:chestCount(10) .. ' ' .. wars:chestType(-1)"), "0 0");
     EXPECT_THAT(asserts.take(), ElementsAre("index < BASE_COUNT && index >= 0", "index < BASE_COUNT && index >= 0"));
     EXPECT_EQ(run("return wars:chestCount(3)"), "0");

@@ -27,7 +27,7 @@ protected:
                       "</integer><key>titan_mining</key><integer>20</integer><key>energy_mininig</key>"
                       "<integer>30</integer><key>add_capacity</key><integer>" +
                       std::to_string(level * 5) + "</integer></dict>";
-        setDocument(ctCorporationBonuses, "<key>levels</key><array>" + levels + "</array>");
+        setArrayDocument(ctCorporationBonuses, levels);
         setDocument(ctCorporations,
                     "<key>war_group_reward</key><array><integer>150</integer><integer>300</integer></array>"
                     "<key>war_group_antimatter_reward</key><array><integer>7</integer></array>"
@@ -70,19 +70,20 @@ TEST_F(CorporationInfoTest, ClassesRegisterTheReferenceNames) {
 TEST_F(CorporationInfoTest, BonusRowsOfTheLoadedAndTheCurrentLevel) {
     struct Case {
         uint32_t loaded;
-        double defence, attack;
+        float defence;
+        double attack;
         float titan, energy;
         int32_t capacity;
     };
     const Case cases[] = {
-        {0, 1.1, 1.05, 1.2f, 1.3f, 5},  // level 0 loads as 1
-        {2, 1.0, 0.5, 1.2f, 1.3f, 10},  // -50 %: defence stays 1, attack halves
-        {4, 1.4, 1.2, 1.2f, 1.3f, 20},
+        {0, 1.1f, 1.05, 1.2f, 1.3f, 5},  // level 0 loads as 1
+        {2, 1.0f, 0.5, 1.2f, 1.3f, 10},  // -50 %: defence stays 1, attack halves
+        {4, 1.4f, 1.2, 1.2f, 1.3f, 20},
     };
     for (const Case& c : cases) {
         const CorporationInfo& corporation = loadMember(c.loaded)->getCorporationInfo();
         EXPECT_EQ(corporation.getLevel(), std::max<uint32_t>(c.loaded, 1));
-        EXPECT_DOUBLE_EQ(corporation.getBuildingsDefenseCoef(), c.defence) << c.loaded;
+        EXPECT_FLOAT_EQ(static_cast<float>(corporation.getBuildingsDefenseCoef()), c.defence) << c.loaded;
         EXPECT_DOUBLE_EQ(corporation.getBuildingsAttackCoef(), c.attack) << c.loaded;
         EXPECT_FLOAT_EQ(corporation.getTitanMiningCoef(), c.titan);
         EXPECT_FLOAT_EQ(corporation.getEnergyMiningCoef(), c.energy);
@@ -98,6 +99,15 @@ TEST_F(CorporationInfoTest, BonusRowsOfTheLoadedAndTheCurrentLevel) {
     StarBase* alone = load(builder::answerForMode(StarBase::modeOwn));
     EXPECT_EQ(alone->getCorporationInfo().getTitanMiningCoef(), 1.0f);
     EXPECT_EQ(alone->getCorporationInfo().getPlayerCapacityBonus(), 0);
+    EXPECT_TRUE(asserts.take().empty());
+}
+
+TEST_F(CorporationInfoTest, TheDefenceCoefficientIsSinglePrecision) {
+    setArrayDocument(ctCorporationBonuses, "<dict><key>builds_defense</key><integer>0</integer></dict>"
+                                           "<dict><key>builds_defense</key><integer>4</integer></dict>");
+    setLevelValue(ctBuildings, "gattling_tower", 1, "health", 225);
+    loadMember(1);
+    EXPECT_EQ(Building::getInfo_healthWithBonuses(Building::btGattlingTower, 1), 233) << "225 x 1.04f";
     EXPECT_TRUE(asserts.take().empty());
 }
 

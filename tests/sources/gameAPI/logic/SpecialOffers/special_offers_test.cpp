@@ -17,6 +17,7 @@
 #include "ZEVEngine/native/common/purchase.h"
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/event.h"
+#include "ZEVEngine/native/common/localization.h"
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/lua/luaZevConvert.h"
@@ -224,6 +225,42 @@ TEST_F(SpecialOffersTest, TimeLeftIsTheDurationUntilSeenAndTheSameKeyKeepsTheOff
     missing.set_offer_key("M3");
     fetch(SpecialOffers::SOT_MONETIZER, missing);
     EXPECT_STREQ(offers.getOfferKey(), "M2") << "a message without its required fields is ignored";
+}
+
+TEST_F(SpecialOffersTest, AbsentPurchaseAndApplyTypesTakeTheFirstKind) {
+    proto::SpecialOffer offer = constructor("C0", proto::FOR_SHARING);
+    offer.clear_purchase_type();
+    EXPECT_EQ(fetch(SpecialOffers::SOT_CONSTRUCTOR, offer).getPurchaseType(), SpecialOffers::PT_ON_CRYSTALS);
+    proto::SpectiaOfferFortune wheel = fortune("F0");
+    wheel.clear_apply_type();
+    EXPECT_EQ(fetch(SpecialOffers::SOT_WHELL_OF_FORTUNE, wheel).getFortuneApplyType(), SpecialOffers::fatWithVideo);
+}
+
+TEST_F(SpecialOffersTest, TheVideoFollowsTheLanguageInHighResolution) {
+    localization::setLanguageSupported(1, true);
+    const struct {
+        int language;
+        const char* video;
+    } cases[] = {{0, "en_hd.mp4"}, {1, "ru_hd.mp4"}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(localization::setLanguage(c.language, false));
+        proto::SpecialOffer offer = constructor(std::string("V") + std::to_string(c.language), proto::ON_CRYSTALS);
+        offer.set_need_show_video(true);
+        for (const char* language : {"en", "ru"}) {
+            proto::LocalisedVideo* video = offer.add_videos();
+            video->set_localisation(static_cast<localisations::Localisation>(language[0] == 'e' ? 1 : 2));
+            for (const char* size : {"sd", "hd"}) {
+                proto::ResourceUrlWithFormat* entry =
+                    size[0] == 's' ? video->mutable_resource_url()->add_sd() : video->mutable_resource_url()->add_hd();
+                entry->set_format("mp4");
+                entry->set_url(content.url(false) + language + "_" + size + ".mp4");
+            }
+        }
+        const SpecialOffers::Offer* held = fetch(SpecialOffers::SOT_CONSTRUCTOR, offer).getOffer();
+        ASSERT_NE(held, nullptr);
+        EXPECT_EQ(held->mVideoUrl, content.url(false) + c.video) << c.language;
+    }
+    localization::setLanguage(0, false);
 }
 
 TEST_F(SpecialOffersTest, EveryPurchaseRoadEndsInApplyWithItsArguments) {

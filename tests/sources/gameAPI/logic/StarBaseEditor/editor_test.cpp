@@ -73,6 +73,37 @@ TEST_F(EditorTest, TheFreeSpotIsSearchedFromTheTargetInRingsOfTwoCells) {
     EXPECT_FALSE(StarBaseEditor::findFreeSpot(Vec2(10, 10), 84, [](const Vec2&) { return false; }, spot));
 }
 
+TEST_F(EditorTest, TheLoadStandsOnlyWhatTheLayoutPlacedAtItsSavedPlace) {
+    ProfileData answer = editorBase();
+    auto* flag = answer.mutable_star_base_presets(0)->add_decorations();
+    *flag = answer.star_base().decorations(0);
+    flag->mutable_position()->set_x(30);
+    flag->mutable_position()->set_y(40);
+    StarBase* base = load(answer);
+    struct Case {
+        bool isDecoration;
+        uint32_t uid;
+        bool stands;
+        Vec2 position;
+    };
+    const Case cases[] = {
+        {false, 1, true, {6, 8}},           {false, kTowerUid, true, {22, 8}}, {false, kWallUid, false, {}},
+        {false, kMineUid, false, {}},       {true, kFlagUid, true, {32, 42}},
+    };
+    for (const Case& c : cases) {
+        const auto uid = static_cast<int32_t>(c.uid);
+        const Vec2* position = nullptr;
+        if (c.isDecoration) {
+            if (const Decoration* decoration = base->getDecorationByUID(uid)) position = &decoration->getPosition();
+        } else if (const Building* building = base->getBuildingByUID(uid)) {
+            position = &building->getPosition();
+        }
+        ASSERT_EQ(position != nullptr, c.stands) << c.uid;
+        if (position) EXPECT_EQ(*position, c.position) << c.uid;
+    }
+    EXPECT_TRUE(asserts.take().empty());
+}
+
 TEST_F(EditorTest, GroupsListWhatIsStillToPlace) {
     StarBase* base = load(editorBase());
     EXPECT_EQ(base->editorGetGroupSize(StarBaseEditor::Towers), 1);
@@ -102,8 +133,6 @@ TEST_F(EditorTest, BuildingPlacesTheStoredObjectOnTheFirstFreeSpotAndSavesIt) {
     StarBase* base = load(editorBase());
     takeActions();
     input_manager::setEditorPrebuilder(true, Vec2(10, 10));
-    ASSERT_TRUE(base->editorBuildingRemove(base->getBuildingByUID(kWallUid)));
-    ASSERT_TRUE(base->editorDecorationRemove(base->getDecorationByUID(kFlagUid)));
     base->editorBuild(false, kWallUid);
     // Near the edge the first rings fall outside the map and the flag moves inward.
     input_manager::setEditorPrebuilder(true, Vec2(83, 83));
@@ -135,7 +164,6 @@ TEST_F(EditorTest, BuildingPlacesTheStoredObjectOnTheFirstFreeSpotAndSavesIt) {
 TEST_F(EditorTest, ResetRemakesOnlyWhatIsGoneAndRemovalsForgetPositions) {
     StarBase* base = load(editorBase());
     takeActions();
-    ASSERT_TRUE(base->editorBuildingRemove(base->getBuildingByUID(kMineUid)));
     EXPECT_FALSE(base->editorBuildingRemove(base->getBuildingOfType(Building::btHeadquarters, 0)));
     EXPECT_EQ(asserts.take(), Strings{"!\"Nobody can create or remove headquaters!\""});
 
@@ -152,7 +180,7 @@ TEST_F(EditorTest, ResetRemakesOnlyWhatIsGoneAndRemovalsForgetPositions) {
     base->editorResetPositions();
     EXPECT_EQ(base->editorGetPosition(false, kMineUid), Vec2(42, 22));
     base->editorRemoveAll();
-    EXPECT_EQ(base->editorGetPosition(false, 1), Vec2(40, 40)) << "the headquarters keeps its place";
+    EXPECT_EQ(base->editorGetPosition(false, 1), Vec2(6, 8)) << "the headquarters keeps its place";
     EXPECT_NE(base->editorGetGroupBuilding(StarBaseEditor::Resources, 0), nullptr);
     const auto actions = takeActions();
     EXPECT_EQ(actionNames(actions), (Strings{"reset_positions", "building_remove_position", "remove_all_positions"}));

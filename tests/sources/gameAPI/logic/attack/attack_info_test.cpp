@@ -1,6 +1,7 @@
 // The attack record's bookkeeping on a loaded attack base: star-port choice, landed units and their hits, the
 // destruction percent with its progress action, the countdowns and what each battle operation records.
 
+#include "sources/gameAPI/logic/Revenge/Revenge.h"
 #include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "sources/gameAPI/logic/heroes/Heroes.h"
 #include "sources/gameAPI/logic/units/units.h"
@@ -11,6 +12,7 @@ namespace {
 
 using gameAPI::AttackInfo;
 using gameAPI::Building;
+using gameAPI::Revenge;
 using gameAPI::StarBase;
 using star_base_test::intArgs;
 using star_base_test::SentAction;
@@ -238,6 +240,25 @@ TEST_F(AttackInfoTest, CountdownsFollowTheRecord) {
         attack.update(1.0f);
         EXPECT_EQ(attack.getTimer(), c.timerEnabled ? c.battleTimer - 1 : c.battleTimer) << c.what;
     }
+    asserts.take();
+    takeActions();
+}
+
+TEST_F(AttackInfoTest, TheBattleTimesOutUnlessTheRevengeIsInItsTutorial) {
+    for (const bool tutorial : {true, false}) {
+        Revenge::resetKept();
+        if (tutorial) {
+            star_base_test::ProfileData own = builder::answerForMode(StarBase::modeOwn);
+            builder::addUnlock(own.mutable_player_info(), Unlocks::REVENGE, Unlocks::TUTORIAL);
+            own.mutable_revenge()->set_active(true);
+            load(own);
+            ASSERT_TRUE(Revenge::isTutorial());
+        }
+        AttackInfo& attack = battle(load(attackAnswer({}, {})));
+        attack.update(attack.getTimer() + 1.0f);
+        EXPECT_EQ(attack.getStatus(), tutorial ? AttackInfo::sBattle : AttackInfo::sFinishing) << tutorial;
+    }
+    Revenge::resetKept();
     asserts.take();
     takeActions();
 }
