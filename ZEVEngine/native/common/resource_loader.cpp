@@ -9,6 +9,7 @@
 #include "ZEVEngine/native/core/Vary.h"
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/event.h"
+#include "ZEVEngine/native/core/load_failure.h"
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/task.h"
@@ -182,7 +183,11 @@ bool loadSound(const Job& job) {
     if (!manager) return false;
     SoundLoader* loader = SoundLoader::load(job.name.c_str(), job.directory.c_str(), job.storage, false);
     if (!loader) return false;
-    const bool made = loader->getError() == SoundLoader::eNoError && manager->createBuffer(job.name.c_str(), loader, true);
+    // The decoder reports its own refusals; a file that is not there or not readable is reported here.
+    const uint32_t error = loader->getError();
+    if (error == SoundLoader::eFileNotFound || error == SoundLoader::eFileOpenError)
+        load_failure::report("%s", SoundLoader::getErrorName(error));
+    const bool made = error == SoundLoader::eNoError && manager->createBuffer(job.name.c_str(), loader, true);
     loader->release();
     return made;
 }
@@ -228,13 +233,16 @@ bool run(const Job& job, RefCount*& object) {
 // Processes a claimed record and records the outcome.
 bool process(const Job& job) {
     RefCount* object = nullptr;
+    load_failure::take();
     const bool ok = run(job, object);
     std::lock_guard lock(gLock);
     Record& r = gResources[static_cast<uint32_t>(job.index)];
     r.busy = false;
     r.object = object;
     if (!ok) {
-        ZEV_LOG_ERROR("resource '%s' on dir '%s' has processing error!\n", job.name.c_str(), job.directory.c_str());
+        const std::string reason = load_failure::take();
+        ZEV_LOG_ERROR("resource '%s' on dir '%s' has processing error!%s%s\n", job.name.c_str(), job.directory.c_str(),
+                      reason.empty() ? "" : " ", reason.c_str());
         r.error = true;
         return false;
     }

@@ -35,6 +35,8 @@ const char* const kDefaults[settings::numSettings] = {
     "https://www.facebook.com/zevgames.example", "https://vk.com/zevgames.example",
     // The daily missions' wait after a failed refresh.
     "60",
+    // The script limits: a few seconds of work per call, a heap well above the game's scripts' own.
+    "1000000000", "268435456",
 };
 
 struct Values {

@@ -37,6 +37,8 @@ enum SettingId : int32_t {
     siNewsSocialPage,            // the page a news item without forum thread opens
     siNewsSocialPageRussian,     // the same page for players reading Russian
     siMissionsRetrySeconds,      // seconds the daily missions wait before asking again after a failed answer
+    siScriptInstructionLimit,    // instructions one call from the program into the scripts may run before it is stopped
+    siScriptMemoryLimit,         // bytes the script state may hold while a script runs; past it allocation fails
     numSettings,
 };
 

@@ -12,7 +12,9 @@ extern "C" {
 #include "ZEVEngine/native/core/file.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/lua/luaZevLimits.h"
 #include "ZEVEngine/native/lua/luaZevPrivate.h"
+#include "ZEVEngine/native/lua/luaZevRepeats.h"
 #include "ZEVEngine/native/lua/luaZevSafeLibs.h"
 #include "ZEVEngine/native/tools/compression/compression.h"
 #include "ZEVEngine/native/tools/simple_string.h"
@@ -73,7 +75,8 @@ int loadfileToEnvironment(lua_State* L) {
 
 void closeState() {
     if (!gLuaState) return;
-    lua_close(gLuaState);
+    flushRepeatedLuaErrors();
+    luaLimits::closeState(gLuaState);
     gLuaState = nullptr;
     gLuaErrorCallback = nullptr;
 }
@@ -158,7 +161,7 @@ void create(ErrorCallback errorCallback) {
         closeState();
     }
     gLuaErrorCallback = errorCallback;
-    gLuaState = luaL_newstate();
+    gLuaState = luaLimits::newState();
     if (!gLuaState) {
         __zev_assert(__FILE__, __LINE__, "gLuaState != __null");
         ZEV_LOG_ERROR("Fail to create Lua state! Couldn't initialize LUA library!\n");

@@ -1,6 +1,10 @@
 #include "ZEVEngine/native/lua/luaZevCalls.h"
 
+#include <string>
+
 #include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/lua/luaZevLimits.h"
+#include "ZEVEngine/native/lua/luaZevRepeats.h"
 
 namespace {
 
@@ -79,37 +83,6 @@ bool isTrampolineLevel(lua_State* L1, int level) {
     return trampoline;
 }
 
-// Pushes "function '<name>'" for a native function reachable as a global or as a field of a global
-// table; answers false (stack unchanged) when none holds it.
-bool pushGlobalFuncName(lua_State* L, int fnIndex) {
-    const int base = lua_gettop(L);
-    lua_pushnil(L);
-    while (lua_next(L, LUA_GLOBALSINDEX)) {
-        if (lua_type(L, -2) == LUA_TSTRING) {
-            if (lua_rawequal(L, -1, fnIndex)) {
-                lua_pushfstring(L, "function '%s'", lua_tostring(L, -2));
-                lua_replace(L, base + 1);
-                lua_settop(L, base + 1);
-                return true;
-            }
-            if (lua_type(L, -1) == LUA_TTABLE) {
-                lua_pushnil(L);
-                while (lua_next(L, -2)) {
-                    if (lua_type(L, -2) == LUA_TSTRING && lua_rawequal(L, -1, fnIndex)) {
-                        lua_pushfstring(L, "function '%s.%s'", lua_tostring(L, base + 1), lua_tostring(L, -2));
-                        lua_replace(L, base + 1);
-                        lua_settop(L, base + 1);
-                        return true;
-                    }
-                    lua_pop(L, 1);
-                }
-            }
-        }
-        lua_pop(L, 1);
-    }
-    return false;
-}
-
 int countLevels(lua_State* L1) {
     lua_Debug ar;
     int existing = 0;
@@ -147,7 +120,7 @@ void appendLevel(lua_State* L, lua_State* L1, int level) {
     } else if (*ar.what == 'm') {
         lua_pushliteral(L, "main chunk");
     } else if (*ar.what == 'C') {
-        if (!pushGlobalFuncName(L, fnIndex)) lua_pushliteral(L, "?");
+        if (!luaZevDetail::pushGlobalFuncName(L, fnIndex)) lua_pushliteral(L, "?");
     } else {
         lua_pushfstring(L, "function <[ %s ]:%d>", ar.short_src, ar.linedefined);
     }
@@ -176,7 +149,9 @@ int callLuaProtected(lua_State* L, int numArgs, int numResults) {
     const int handler = lua_gettop(L) - numArgs;
     pushKeptFunction(L, pcallMessageHandler);
     lua_insert(L, handler);
+    luaLimits::enterScriptCall(L);
     const int status = lua_pcall(L, numArgs, numResults, handler);
+    luaLimits::leaveScriptCall(L);
     lua_remove(L, handler);
     if (status != 0) {
         for (int i = 0; i < numResults; ++i) {
@@ -234,6 +209,35 @@ bool hasLuaProc(const char* table, const char* name) {
 
 namespace luaZevDetail {
 
+bool pushGlobalFuncName(lua_State* L, int fnIndex) {
+    const int base = lua_gettop(L);
+    lua_pushnil(L);
+    while (lua_next(L, LUA_GLOBALSINDEX)) {
+        if (lua_type(L, -2) == LUA_TSTRING) {
+            if (lua_rawequal(L, -1, fnIndex)) {
+                lua_pushfstring(L, "function '%s'", lua_tostring(L, -2));
+                lua_replace(L, base + 1);
+                lua_settop(L, base + 1);
+                return true;
+            }
+            if (lua_type(L, -1) == LUA_TTABLE) {
+                lua_pushnil(L);
+                while (lua_next(L, -2)) {
+                    if (lua_type(L, -2) == LUA_TSTRING && lua_rawequal(L, -1, fnIndex)) {
+                        lua_pushfstring(L, "function '%s.%s'", lua_tostring(L, base + 1), lua_tostring(L, -2));
+                        lua_replace(L, base + 1);
+                        lua_settop(L, base + 1);
+                        return true;
+                    }
+                    lua_pop(L, 1);
+                }
+            }
+        }
+        lua_pop(L, 1);
+    }
+    return false;
+}
+
 void pushNamedCall(lua_State* L, const char* table, const char* name) {
     pushKeptFunction(L, callByName);
     LuaConvert<const char*>::to(L, table);
@@ -249,6 +253,10 @@ void pushRefCall(lua_State* L, int ref, const char* name) {
 void logCallFailure(lua_State* L, int level, const char* function, const char* format, const char* name) {
     const char* text = lua_tostring(L, -1);
     if (!text) text = "";
+    if (!isNewLuaFailure(function, name, text)) {
+        lua_pop(L, 1);
+        return;
+    }
     if (name)
         zev_log(level, __FILE__, function, __LINE__, format, name, text);
     else

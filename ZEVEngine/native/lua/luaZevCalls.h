@@ -34,7 +34,11 @@ namespace luaZevDetail {
 // Push a native lookup function and its keys; the lookup runs inside the protected call.
 void pushNamedCall(lua_State* L, const char* table, const char* name);
 void pushRefCall(lua_State* L, int ref, const char* name);
-// Logs the failure text on the stack top with `format` (name and/or text) and pops it.
+// Pushes "function '<name>'" for the function at fnIndex when a global, or a field of a global table, holds it;
+// false (stack unchanged) when none does.
+bool pushGlobalFuncName(lua_State* L, int fnIndex);
+// Logs the failure text on the stack top with `format` (name and/or text), unless it repeats the last one
+// logged, and pops it.
 void logCallFailure(lua_State* L, int level, const char* function, const char* format, const char* name);
 
 template <class R>

@@ -22,13 +22,16 @@ struct RemovedField {
     const char* name;
 };
 
-// The debug library's writers of metatables, environments and the registry would let a script give
-// a userdata another class's metatable or a file another closer, which native code then trusts.
 constexpr RemovedField kRemoved[] = {
-    {"os", "execute"},  {"os", "exit"},       {"os", "tmpname"}, {"io", "popen"},
-    {"package", "loadlib"}, {"package", "cpath"}, {"debug", "setmetatable"}, {"debug", "setfenv"},
-    {"debug", "getregistry"},
+    {"os", "execute"},      {"os", "exit"},       {"os", "tmpname"}, {"os", "getenv"},
+    {"io", "popen"},        {"package", "loadlib"}, {"package", "cpath"},
 };
+
+// The parts of the debug library a script keeps. The others reach what native code trusts: a C
+// function's environment (the io library's default files and closer), a C closure's upvalues or a C
+// frame's stack slots (a file, a thread, a pattern position), metatables and the registry, the hooks
+// (which stop runaway scripts) and the standard input.
+constexpr const char* kKeptDebugFunctions[] = {"getinfo", "traceback"};
 
 // A script path as a storage and a path inside it: a path below a storage root (the longest root that
 // holds it), else a relative path of the data storage. False for anything that leaves the roots.
@@ -307,6 +310,37 @@ void setFunction(lua_State* L, const char* name, lua_CFunction f, int env) {
     lua_setfield(L, -2, name);
 }
 
+// debug.getupvalue for script functions only: a C closure's upvalues are its private state.
+int scriptGetupvalue(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TFUNCTION);
+    const int n = luaL_checkint(L, 2);
+    if (lua_iscfunction(L, 1)) return 0;
+    const char* name = lua_getupvalue(L, 1, n);
+    if (!name) return 0;
+    lua_pushstring(L, name);
+    lua_insert(L, -2);
+    return 2;
+}
+
+// Replaces the debug table (global and loaded module) with one holding only the kept functions.
+void restrictDebug(lua_State* L) {
+    lua_getglobal(L, "debug");
+    lua_createtable(L, 0, 3);
+    for (const char* name : kKeptDebugFunctions) {
+        lua_getfield(L, -2, name);
+        lua_setfield(L, -2, name);
+    }
+    lua_pushcfunction(L, scriptGetupvalue);
+    lua_setfield(L, -2, "getupvalue");
+    lua_getglobal(L, "package");
+    lua_getfield(L, -1, "loaded");
+    lua_pushvalue(L, -3);
+    lua_setfield(L, -2, "debug");
+    lua_pop(L, 2);
+    lua_setglobal(L, "debug");
+    lua_pop(L, 1);
+}
+
 void restrictIo(lua_State* L) {
     lua_getglobal(L, "io");
     // The library's own environment: the default files and the closer of its files.
@@ -352,6 +386,7 @@ void luaOpenSafeLibs(lua_State* L) {
         lua_setfield(L, -2, field.name);
         lua_pop(L, 1);
     }
+    restrictDebug(L);
     restrictIo(L);
     restrictOs(L);
     restrictLoaders(L);

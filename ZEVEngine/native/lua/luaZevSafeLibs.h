@@ -4,8 +4,9 @@ struct lua_State;
 
 // Opens the standard libraries in the form fit for scripts from downloaded content: no processes
 // (os.execute, io.popen), no native libraries (package.loadlib, the C loaders, package.cpath), no
-// os.exit or os.tmpname, no debug.setmetatable, debug.setfenv or debug.getregistry (they would let a
-// script forge what native code trusts), and files only inside the storage roots: io.open, io.lines, io.input,
+// os.exit, os.tmpname or os.getenv, of the debug library only getinfo, traceback and getupvalue of
+// script functions (the rest would let a script forge what native code trusts or lift the hooks that
+// stop runaway scripts), and files only inside the storage roots: io.open, io.lines, io.input,
 // io.output, dofile, loadfile, os.remove and os.rename go through the file module, and a path
 // outside every root is refused with the log line "Script file access refused: ...". Precompiled
 // chunks, which the library does not check, are refused by load and loadstring (and by the program's

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "ZEVEngine/native/core/load_failure.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/graphics/3d/Anim.h"
@@ -26,7 +27,8 @@ struct AnimFile {
     std::vector<Hierarchy> hierarchy;
     std::vector<JointPose> base;
     std::vector<float> components;  // numFrames × numComponents
-    std::vector<uint8_t> frameRead;
+    int32_t baseRows = 0;            // base frame joints read
+    std::vector<uint8_t> frameRead;  // frames read whole
 };
 
 enum Block { bNone, bHierarchy, bBounds, bBaseFrame, bFrame };
@@ -71,6 +73,23 @@ bool componentsFit(AnimFile& anim) {
                           h.firstComponent + numSetFlags(h.flags), anim.numComponents);
             return false;
         }
+    }
+    return true;
+}
+
+// The base frame holds every joint and every frame was read whole: a file cut short loads nothing.
+bool isWhole(const AnimFile& anim, const char* path) {
+    if (anim.baseRows < anim.numJoints) {
+        load_failure::report("animation '%s' is cut short: its base frame holds %d of %d joints", path, anim.baseRows,
+                             anim.numJoints);
+        return false;
+    }
+    int32_t framesRead = 0;
+    for (size_t f = 0; f < anim.frameRead.size(); ++f) framesRead += anim.frameRead[f];
+    if (framesRead < anim.numFrames) {
+        load_failure::report("animation '%s' is cut short: %d of its %d frames are whole", path, framesRead,
+                             anim.numFrames);
+        return false;
     }
     return true;
 }
@@ -148,11 +167,20 @@ Anim* loadAnim(const char* path, const char* name) {
             case bBaseFrame:
                 if (row >= anim.numJoints || line[0] == '}') break;
                 readBaseFrame(line, anim, row++);
+                anim.baseRows = row;
                 return true;
             case bFrame:
-                if (std::strchr(line, '}')) break;
-                readFrameValues(line, anim, frame, next);
-                return true;
+                if (!std::strchr(line, '}')) {
+                    readFrameValues(line, anim, frame, next);
+                    return true;
+                }
+                if (next < anim.numComponents) {
+                    load_failure::report("animation '%s': frame %d holds %d of its %d animated components", path,
+                                         frame, next, anim.numComponents);
+                    return false;
+                }
+                anim.frameRead[size_t(frame)] = 1;
+                break;
             case bNone:
                 break;
         }
@@ -189,6 +217,7 @@ Anim* loadAnim(const char* path, const char* name) {
         } else if (std::sscanf(line, " frame %d", &value) == 1) {
             if (!md5_text::inRange(value, size_t(anim.numFrames), "frame")) return false;
             if (!componentsFit(anim)) return false;
+            anim.frameRead.resize(size_t(anim.numFrames));
             block = bFrame;
             frame = value;
             next = 0;
@@ -200,7 +229,7 @@ Anim* loadAnim(const char* path, const char* name) {
         ZEV_LOG_ERROR("Error: animation '%s' has no frames, joints or rate\n", path);
         return nullptr;
     }
-    if (!componentsFit(anim)) return nullptr;
+    if (!componentsFit(anim) || !isWhole(anim, path)) return nullptr;
     JointPose* frames = buildFrames(anim);
     Anim* result = frames ? Anim::create(name, anim.numFrames, anim.numJoints, frames, anim.frameRate) : nullptr;
     if (!result) zev_free(frames);

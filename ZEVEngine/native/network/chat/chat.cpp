@@ -1,5 +1,6 @@
 #include "ZEVEngine/native/network/chat/chat.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -44,6 +45,9 @@ bool gReconnect = true;
 int32_t gGeneralPresenceUnavailable = 1;
 float gBackgroundLifetime = 5.0f;
 float gErrorReconnectDelay = 3.0f;
+// The longest pause before credentials refused again and again are asked for once more.
+float gCredentialsRetryCeiling = 300.0f;
+int32_t gCredentialsRefusals = 0;  // refusals in a row since the last credentials came
 float gBackgroundReconnectDelay = 2.0f;
 uint32_t gPayloadKey = kDefaultPayloadKey;
 CriticalSection* gLock = nullptr;
@@ -69,6 +73,8 @@ void readSettings() {
         "network.chat_reconnect_on_disconnected_in_background_timeout", gBackgroundReconnectDelay);
     gErrorReconnectDelay = static_cast<float>(services::getSettingInt(
         "network.chat_reconnect_on_error_timeout", static_cast<int32_t>(gErrorReconnectDelay)));
+    gCredentialsRetryCeiling = static_cast<float>(services::getSettingInt(
+        "network.chat_credentials_retry_ceiling", static_cast<int32_t>(gCredentialsRetryCeiling)));
     gPayloadKey = static_cast<uint32_t>(
         services::getSettingInt("network.chat_payload_key", static_cast<int32_t>(gPayloadKey)));
     gCredentials.transport.host = services::getSettingString("network.chat_host", "");
@@ -198,11 +204,22 @@ void onNewMessageIn(AbstractMessageResponse& message) {
     postEvent(EVENT_CHAT_MESSAGE_RECEIVED, &message);
 }
 
+// The pause before the next request after refusals in a row: the error delay, doubled per refusal after the
+// first, up to the ceiling.
+float credentialsRetryDelay() {
+    float delay = gErrorReconnectDelay;
+    for (int32_t i = 1; i < gCredentialsRefusals && delay < gCredentialsRetryCeiling; ++i) delay *= 2.0f;
+    return std::min(delay, std::max(gCredentialsRetryCeiling, gErrorReconnectDelay));
+}
+
 void onCredentialsAnswer(bool completed, plist::Elem answer) {
     if (!completed || !answer) {
+        ++gCredentialsRefusals;
         _onConnectionFailed();
+        if (gReconnect) gReconnectCountdown = credentialsRetryDelay();
         return;
     }
+    gCredentialsRefusals = 0;
     Credentials& c = gCredentials.transport;
     c.serverUrl = answer.getElem("web_socket_connection_url").getString("");
     c.userJID = answer.getElem("jid").getString("");
@@ -251,6 +268,7 @@ bool isDelimiter(wchar_t ch) { return gDelimiters.find(ch) != std::wstring::npos
 void init(const char* userId, const char* displayName, bool reconnect) {
     shutdown();
     readSettings();
+    gCredentialsRefusals = 0;
     gReconnect = reconnect;
     gBackgroundStart = zev_time::getTicks();
     gLock = createCriticalSection();
@@ -384,6 +402,7 @@ void disconnect() {
         const services::RequestHandle handle = gRequestCredentialsHandle;
         services::cancelRequest(handle);
         gRequestCredentialsHandle = 0;
+        gCredentialsRefusals = 0;  // the user's cancel is no refusal
     }
     if (!gXmpp) return;
     if (isConnected()) sendPresenceToRooms(true);

@@ -38,16 +38,19 @@ gameAPI::AttackInfo* attackInfo() {
     return base ? &base->getAttackInfo() : nullptr;
 }
 
-// The logic with the UID, or null with the assertion named for its kind.
+// The logic with the UID, or null with an error line naming its kind: a log of another battle, or a damaged one,
+// names objects this battle does not have.
 template <class Logic>
-Logic* found(Logic* logic, const char* kind) {
-    if (!logic) __zev_assert(__FILE__, __LINE__, kind);
+Logic* found(Logic* logic, const char* kind, int32_t uid) {
+    if (!logic) ZEV_LOG_ERROR("Replay: no %s with UID %d; the record is dropped\n", kind, uid);
     return logic;
 }
 
-UnitUpdateLogic* unitOf(int32_t uid) { return found(UnitUpdateLogic::findByUID(uid), "unit"); }
-HeroUpdateLogic* heroOf(int32_t uid) { return found(HeroUpdateLogic::findByUID(uid), "hero"); }
-towers_logic::TowerLogicBase* towerOf(int32_t uid) { return found(towers_logic::TowerLogicBase::findByUID(uid), "tower"); }
+UnitUpdateLogic* unitOf(int32_t uid) { return found(UnitUpdateLogic::findByUID(uid), "unit", uid); }
+HeroUpdateLogic* heroOf(int32_t uid) { return found(HeroUpdateLogic::findByUID(uid), "hero", uid); }
+towers_logic::TowerLogicBase* towerOf(int32_t uid) {
+    return found(towers_logic::TowerLogicBase::findByUID(uid), "tower", uid);
+}
 
 // A spawn of a group the attack does not have (a log of another attack, or a damaged one) is dropped.
 void spawnFromGroup(int32_t groupKind, int32_t group, int32_t x, int32_t y) {
@@ -157,10 +160,10 @@ void AttackListener::towerTarget(int32_t towerUID, int32_t targetUID, bool targe
     if (!tower) return;
     if (targetIsUnit) {
         UnitUpdateLogic* unit = UnitUpdateLogic::isValidUID(targetUID) ? UnitUpdateLogic::findByUID(targetUID) : nullptr;
-        tower->getTarget().setUnit(found(unit, "unit"));
+        tower->getTarget().setUnit(found(unit, "unit", targetUID));
     } else {
         BuildingUpdateLogic* building = targetUID >= 0 ? BuildingUpdateLogic::findByBuildingUID(targetUID) : nullptr;
-        tower->getTarget().setBuilding(found(building, "building"));
+        tower->getTarget().setBuilding(found(building, "building", targetUID));
     }
 }
 

@@ -142,6 +142,8 @@ private:
     bool processReplay();
     bool playAction(uint8_t action);
     bool validateReplay();
+    // Ends the stream at a fault that leaves the rest unreadable: the error logged, nothing more read.
+    void refuseStream();
     template <typename T>
     bool get(T& value);
 
@@ -162,6 +164,8 @@ private:
     double mNextActionTime = 0;
     bool mLogCarriesBattleTime = false;
     float mBattleTime = 0;
+    // Player: the stream was refused (a version or a record code it cannot read); the replay ends.
+    bool mStreamRefused = false;
 };
 
 }  // namespace gameAPI

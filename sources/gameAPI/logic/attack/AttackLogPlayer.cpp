@@ -25,14 +25,26 @@ bool AttackLog::startPlaying(int32_t battleSeconds) {
     mNextActionTime = 0;
     float stored = 0;
     mVersion = 0;
+    mStreamRefused = false;
     get(mVersion);
     get(stored);
     mStartBattleTime = stored;
     mLogCarriesBattleTime = mVersion > 2;
     // Logs before version 7 store the seconds already elapsed.
     mBattleTime = mVersion > 6 ? stored : static_cast<float>(battleSeconds) - stored;
+    if (mActionBuffer.getSize() > 0 && (mVersion == 0 || mVersion > kVersion)) {
+        ZEV_LOG_ERROR("Replay log version %d is not one this player reads (1 to %d); the replay ends\n", mVersion,
+                      kVersion);
+        mLogCarriesBattleTime = true;  // no old-format count-down before the end
+        refuseStream();
+    }
     vary::addToQueue(this, root::kAttackLogQueue);
     return true;
+}
+
+void AttackLog::refuseStream() {
+    mStreamRefused = true;
+    mActionBuffer.setPosition(mActionBuffer.getSize());
 }
 
 bool AttackLog::processReplay() {
@@ -40,13 +52,16 @@ bool AttackLog::processReplay() {
         ZEV_ASSERT(mMode == modePlayer && mStatus == sPlaying);
         return false;
     }
-    bool ended = false;
+    bool ended = mStreamRefused;
     while (mLogTime >= mNextActionTime && !mActionBuffer.isEnd()) {
+        const uint32_t at = mActionBuffer.getPosition();
         uint8_t action = 0;
         get(action);
+        // What follows an unknown code cannot be told apart from records: nothing more is read.
         if (action >= laUnused) {
-            ZEV_LOG_ERROR("Unknown log action '%d'\n", action);
-            ZEV_ASSERT(!"Unknown log action!");
+            ZEV_LOG_ERROR("Unknown log action '%d' at byte %u; the replay ends\n", action, at);
+            refuseStream();
+            ended = true;
             break;
         }
         // After the end only the time and the validation records are read.

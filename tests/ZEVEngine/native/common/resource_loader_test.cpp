@@ -219,6 +219,16 @@ TEST_F(ResourceLoaderTest, FailureOnTheWorkerIsTriedOnceMoreOnTheMainThread) {
     EXPECT_THAT(logCapture.take(), HasSubstr("resource 'late.wav' on dir 'sounds' has processing error!"));
 }
 
+TEST_F(ResourceLoaderTest, AFileTheDecoderRefusesNamesItsReasonInTheProcessingErrorLine) {
+    writeData("sounds/odd.wav", support::makeWav(1, 1, 8000, 3, 1, std::string(300, '\x11')));
+    logCapture.start();
+    rl::loadInstantly(rl::rtSound, "odd.wav", "sounds", file::stData);
+    EXPECT_EQ(rl::getResourceState(rl::rtSound, "odd.wav", "sounds", file::stData), rl::rsUnloaded);
+    EXPECT_THAT(logCapture.take(), HasSubstr("resource 'odd.wav' on dir 'sounds' has processing error! WAV refused "
+                                             "(File has invalid format): PCM with 3 bits per sample (8 or 16 are "
+                                             "played)"));
+}
+
 TEST_F(ResourceLoaderTest, ResourcesThatCannotBeProcessedOrRegistered) {
     struct Case {
         const char* name;

@@ -58,6 +58,39 @@ TEST_F(LuaSafetyTest, NoProcessesNativeLibrariesOrExit) {
     EXPECT_EQ(eval("select('#', debug.getupvalue(dofile, 1))"), "0");
 }
 
+// The libraries' private state (the io library's environment with its default files and closer, C closures'
+// upvalues, C frames' stack slots, the hooks) and the process environment are out of a script's reach.
+TEST_F(LuaSafetyTest, NoRouteToNativePrivateStateOrTheProcessEnvironment) {
+    for (const char* name : {"debug.getfenv", "debug.setupvalue", "debug.getlocal", "debug.setlocal", "debug.sethook",
+                             "debug.gethook", "debug.getmetatable", "debug.debug", "os.getenv",
+                             "package.loaded.debug.getfenv", "package.loaded.os.getenv"})
+        EXPECT_EQ(eval(std::string("type(") + name + ")"), "nil") << name;
+    const char* attacks[] = {
+        "local e = debug.getfenv(io.write) e[2] = newproxy(false) io.write('x')",
+        "debug.getfenv(io.close).__close = function() end",
+        "local it = io.lines('scripts/module.lua') debug.setupvalue(it, 1, newproxy(false)) it()",
+        "local w = coroutine.wrap(function() end) debug.setupvalue(w, 1, 1) w()",
+        "table.sort({3, 2, 1}, function() debug.setlocal(2, 1, 1) return false end)",
+        "debug.sethook()",
+    };
+    writeData("scripts/module.lua", "return 1\n");
+    for (const char* attack : attacks) {
+        errors().clear();
+        EXPECT_FALSE(run(attack)) << attack;
+        ASSERT_EQ(errors().size(), 1u) << attack;
+        EXPECT_THAT(errors()[0], HasSubstr("attempt to call field")) << attack;
+    }
+    // What a script may see: its globals as the environment of any C function, no C upvalue, its own upvalues.
+    EXPECT_EQ(eval("getfenv(io.write) == _G"), "true");
+    EXPECT_EQ(eval("select('#', debug.getupvalue(coroutine.wrap(function() end), 1))"), "0");
+    EXPECT_EQ(eval("select(2, debug.getupvalue((function() local up = 7 return function() return up end end)(), 1))"),
+              "7");
+    EXPECT_EQ(eval("debug.getinfo(1, 'S').what"), "main");
+    // The io library still writes through its own default output.
+    ASSERT_TRUE(run("io.output(DOCS .. '/out.txt') io.write('kept') io.output():close() io.output(io.stdout)"));
+    EXPECT_EQ(storage->readFile(file::stDocuments, "out.txt"), "kept");
+}
+
 TEST_F(LuaSafetyTest, PathsOutsideTheStorageRootsAreRefused) {
     struct Case {
         std::string call;     // must give a falsy first result or raise an error
@@ -186,7 +219,7 @@ TEST_F(LuaSafetyTest, EverythingElseOfTheStandardLibrariesStays) {
             tostring(pcall(error, 'x') == false),
             tostring(loadstring('return 1 + 1')()),
             string.rep('ab', 3),
-            type(os.getenv) .. type(io.write) .. type(io.tmpfile) .. type(debug.traceback) .. type(require) ..
+            type(os.date) .. type(io.write) .. type(io.tmpfile) .. type(debug.traceback) .. type(require) ..
                 type(debug.getinfo),
         }
     )"));

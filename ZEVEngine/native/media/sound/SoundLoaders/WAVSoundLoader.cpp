@@ -1,8 +1,10 @@
 #include "ZEVEngine/native/media/sound/SoundLoaders/WAVSoundLoader.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
+#include "ZEVEngine/native/core/load_failure.h"
 #include "ZEVEngine/native/media/sound/SoundLoaders/codecs/ImaAdpcmDecoder.h"
 
 namespace {
@@ -16,13 +18,14 @@ uint32_t read32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (
 
 }  // namespace
 
-bool WAVSoundLoader::fail(uint32_t error) {
+bool WAVSoundLoader::fail(uint32_t error, const char* reason) {
     mError = error;
+    load_failure::report("WAV refused (%s): %s", getErrorName(error), reason);
     return false;
 }
 
 bool WAVSoundLoader::parseHeader(const uint8_t* data, uint32_t size) {
-    if (!data || size < kMinHeaderSize) return fail(eInvalidData);
+    if (!data || size < kMinHeaderSize) return fail(eInvalidData, "the header is cut short");
     const uint32_t tag = read16(data + 20);
     uint64_t position = tag == kFormatImaAdpcm ? kImaChunksStart : kPcmChunksStart;
     uint32_t chunkSize = 0;
@@ -30,44 +33,46 @@ bool WAVSoundLoader::parseHeader(const uint8_t* data, uint32_t size) {
     while (position + 8 <= size) {
         chunkSize = read32(data + position + 4);
         if (std::memcmp(data + position, "data", 4) == 0) {
-            if (chunkSize == 0) return fail(eInvalidFormat);
+            if (chunkSize == 0) return fail(eInvalidFormat, "the data chunk is empty");
             found = true;
             break;
         }
         position += 8 + uint64_t(chunkSize);
     }
-    if (!found) return fail(eInvalidFormat);
+    if (!found) return fail(eInvalidFormat, "no data chunk");
 
     // The file may be shorter than the chunk claims; only what it holds is data.
     const uint64_t offset = position + 8;
     const uint64_t fileSize = std::max(mFileSize, size);
-    if (offset >= fileSize) return fail(eInvalidFormat);
+    if (offset >= fileSize) return fail(eInvalidFormat, "the data starts past the end of the file");
     mDataOffset = static_cast<uint32_t>(offset);
     mDataSize = static_cast<uint32_t>(std::min<uint64_t>(chunkSize, fileSize - offset));
     mChannels = read16(data + 22);
     mBitsPerSample = read16(data + 34);
     mSampleRate = read32(data + 24);
-    if (mChannels == 0 || mSampleRate == 0) return fail(eInvalidData);
+    if (mChannels == 0 || mSampleRate == 0) return fail(eInvalidData, "no channels or no sample rate");
 
     if (tag == kFormatImaAdpcm) {
         mBitsPerSample = 16;
         mImaAdpcm = true;
         mBlockSize = read16(data + 32);
         mSamplesPerBlock = ImaAdpcmDecoder::getNumSamples(mChannels, mBlockSize);
-        if (mSamplesPerBlock == 0) return fail(eInvalidData);
+        if (mSamplesPerBlock == 0) return fail(eInvalidData, "an IMA ADPCM block holds no sample");
     } else if (mBitsPerSample == 8 || mBitsPerSample == 16) {
         // OpenAL takes whole sample frames only.
         const uint32_t frameSize = mChannels * (mBitsPerSample / 8);
         mDataSize -= mDataSize % frameSize;
-        if (mDataSize == 0) return fail(eInvalidFormat);
+        if (mDataSize == 0) return fail(eInvalidFormat, "the data holds no whole sample frame");
+    } else {
+        char reason[64];
+        std::snprintf(reason, sizeof(reason), "PCM with %u bits per sample (8 or 16 are played)", mBitsPerSample);
+        return fail(eInvalidFormat, reason);
     }
 
     if (mBitsPerSample == 16)
         mAudioFormat = mChannels > 1 ? 3 : 2;
-    else if (mBitsPerSample == 8)
-        mAudioFormat = mChannels > 1 ? 1 : 0;
     else
-        mAudioFormat = 4;
+        mAudioFormat = mChannels > 1 ? 1 : 0;
     mHeaderValid = true;
     return true;
 }

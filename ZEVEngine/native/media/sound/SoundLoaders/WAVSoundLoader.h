@@ -2,7 +2,8 @@
 
 #include "ZEVEngine/native/media/sound/SoundLoader.h"
 
-// WAV (RIFF) files with PCM or IMA ADPCM data; IMA ADPCM comes out as 16-bit PCM.
+// WAV (RIFF) files with 8- or 16-bit PCM or IMA ADPCM data; IMA ADPCM comes out as 16-bit PCM. Any other
+// sample layout is refused with its reason.
 class WAVSoundLoader : public SoundLoader {
 public:
     static constexpr uint16_t kFormatImaAdpcm = 0x11;
@@ -23,7 +24,8 @@ protected:
     void resetFormat() override;
 
 private:
-    bool fail(uint32_t error);
+    // Sets the error and reports why; false.
+    bool fail(uint32_t error, const char* reason);
 
     bool mImaAdpcm = false;
     uint32_t mSamplesPerBlock = 0;

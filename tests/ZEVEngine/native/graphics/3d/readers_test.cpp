@@ -173,6 +173,12 @@ TEST_F(ReadersTest, BadAnimationFilesAnswerNullWithAnErrorLine) {
         {"components beyond the frame", "\"arm\"\t0 2 1", "\"arm\"\t0 7 1", "reads components 1..4 of 2"},
         {"rate 0", "frameRate 30", "frameRate 0", "has no frames, joints or rate"},
         {"hierarchy name over 63 characters", "\"arm\"", "\"" + std::string(64, 'a') + "\"", "longer than 63"},
+        {"cut inside bounds", kAnim.substr(kAnim.find("\t( -1 -1 -1 ) ( 1 1 1 )\n}")), "",
+         "animation 'a.md5anim' is cut short: its base frame holds 0 of 2 joints"},
+        {"cut inside the last frame", "\t2 3\n}\n", "\t2 3\n",
+         "animation 'a.md5anim' is cut short: 1 of its 2 frames are whole"},
+        {"more animated components than a frame holds", "numAnimatedComponents 2", "numAnimatedComponents 3",
+         "animation 'a.md5anim': frame 0 holds 2 of its 3 animated components"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -161,6 +161,9 @@ TEST_F(SoundLoaderTest, LyingAndBrokenFilesGiveErrorsAndNeverReadPastTheFile) {
          0},
         {"skipped chunk leaves a partial header", header(1, 2, 44100, 16, chunk("LIST", 0) + "dat"),
          SoundLoader::eInvalidFormat, 0},
+        // PCM that OpenAL cannot take.
+        {"3-bit PCM", header(1, 1, 8000, 3, chunk("data", 400, samples)), SoundLoader::eInvalidFormat, 0},
+        {"24-bit PCM", header(1, 2, 8000, 24, chunk("data", 60, std::string(60, 'x'))), SoundLoader::eInvalidFormat, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -188,7 +191,7 @@ TEST_F(SoundLoaderTest, FormatIndexFollowsBitsAndChannels) {
         uint16_t channels, bits;
         uint32_t format;
     };
-    const Case cases[] = {{2, 16, 3}, {1, 16, 2}, {2, 8, 1}, {1, 8, 0}, {1, 24, 4}, {2, 24, 4}};
+    const Case cases[] = {{2, 16, 3}, {1, 16, 2}, {2, 8, 1}, {1, 8, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.channels << " channels, " << c.bits << " bits");
         const std::string data(size_t(c.channels) * c.bits / 8 * 10, '\x10');

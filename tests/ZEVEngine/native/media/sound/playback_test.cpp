@@ -169,14 +169,15 @@ TEST_F(PlaybackTest, DurationOfOneSecondOfStereoIsOneSecond) {
     EXPECT_FLOAT_EQ(played->getDuration(), 1.0f);
 }
 
-TEST_F(PlaybackTest, TwentyFourBitDataIsRefusedByOpenALAndTheSourceEndsAtOnce) {
+// Sample layouts OpenAL cannot take are refused by the loader, with the reason, before any buffer is made.
+TEST_F(PlaybackTest, TwentyFourBitDataIsRefusedByTheLoaderWithItsReason) {
     writeData("deep.wav", support::makeWav(1, 1, 44100, 24, 3, std::string(3000, '\x10')));
     logCapture.start();
     SoundSource* played = source("deep", false);
     const std::string log = logCapture.take();
-    ASSERT_NE(played, nullptr);
-    EXPECT_NE(log.find("while filling buffer with name 'deep'"), std::string::npos) << log;
-    EXPECT_EQ(played->getDuration(), 0.0f);
+    EXPECT_EQ(played, nullptr);
+    EXPECT_NE(log.find("PCM with 24 bits per sample (8 or 16 are played)"), std::string::npos) << log;
+    EXPECT_EQ(log.find("while filling buffer"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -135,4 +135,34 @@ TEST_F(ChatTimingTest, ErrorOnTheEstablishedConnectionRejoinsAfterTheReconnect) 
     EXPECT_EQ(count(EVENT_CHAT_DISCONNECTED), 0u);
 }
 
+// A game server that refuses the credentials is asked again after pauses that double, up to the ceiling.
+TEST_F(ChatTimingTest, RefusedCredentialsAreAskedForAfterDoublingPausesUpToTheCeiling) {
+    chat::shutdown();
+    chat::services::testing::setSetting("network.chat_credentials_retry_ceiling", "8");
+    chat::init("42", "Engine", true);
+    xmpp = ScriptedXmpp::current();
+    const std::string action = "proto_gs_api/chat/get_credentials";
+    ASSERT_TRUE(chat::connect("DE"));
+    std::vector<int> gaps;  // in frames
+    int lastAsked = 0;
+    size_t answered = 0;
+    for (int frame = 1; frame <= 60 / kFrame && gaps.size() < 6; ++frame) {
+        if (countRequests(action) > answered) {
+            if (answered > 0) gaps.push_back(frame - lastAsked);
+            lastAsked = frame;
+            ++answered;
+            chat::onRequestFinished(lastRequest(action)->handle, false, {});
+        }
+        vary::update(kFrame);
+    }
+    ASSERT_EQ(gaps.size(), 6u);
+    const float expected[] = {1.0f, 2.0f, 4.0f, 8.0f, 8.0f, 8.0f};
+    for (size_t i = 0; i < gaps.size(); ++i) EXPECT_NEAR(gaps[i] * kFrame, expected[i], 2 * kFrame) << i;
+    // The credentials that finally come connect the chat.
+    framesFor(8.5f);
+    ASSERT_TRUE(answerCredentialsFor(5222, "pass"));
+    reach({chat::xsInit, chat::xsConnecting, chat::xsConnected});
+    EXPECT_TRUE(chat::isConnected());
+}
+
 }  // namespace

@@ -198,10 +198,15 @@ TEST_F(AttackLogTest, CorruptStreamsPlayToTheirEnd) {
         {"truncated payload", kHeader7 + code(5) + le<int16_t>(3), {"replayEnd"},
          {"!\"Unexpected end of replay stream!\""}, nullptr},
         {"truncated header", Bytes("\x07\x00", 2), {"replayEnd"}, {"!\"Unexpected end of replay stream!\""}, nullptr},
-        {"unknown code", kHeader7 + code(30) + code(11) + le<int16_t>(1) + code(12), {"towerShot 1", "replayEnd"},
-         {"!\"Unknown log action!\""}, "Unknown log action '30'"},
-        {"code 24 has no reader", kHeader7 + code(24) + code(12), {"replayEnd"}, {"!\"Unknown log action!\""},
-         "Unknown log action '24'"},
+        // An unknown code ends the replay: the bytes after it are never read as records.
+        {"unknown code", kHeader7 + code(30) + code(11) + le<int16_t>(1) + code(12), {"replayEnd"}, {},
+         "Unknown log action '30' at byte 5; the replay ends"},
+        {"code 24 has no reader", kHeader7 + code(11) + le<int16_t>(2) + code(24) + code(11) + le<int16_t>(24),
+         {"towerShot 2", "replayEnd"}, {}, "Unknown log action '24' at byte 8; the replay ends"},
+        {"a version after the player's", "\x08" + le<float>(180.0f) + code(11) + le<int16_t>(1) + code(12),
+         {"replayEnd"}, {}, "Replay log version 8 is not one this player reads (1 to 7); the replay ends"},
+        {"version 0", "\x00" + le<float>(180.0f) + code(12), {"replayEnd"}, {},
+         "Replay log version 0 is not one this player reads (1 to 7); the replay ends"},
         {"wrong digest", kHeader7 + goodEnd + le<uint32_t>(7) + Bytes(32, 'a') + Bytes(1, '\0'), {"replayEnd"},
          {"!\"Incorrect replay buffer MD5!\""}, "Recorded md5 'aaaaaaaa"},
         {"wrong size", kHeader7 + goodEnd + le<uint32_t>(99) + md5Hex(kHeader7 + goodEnd) + Bytes(1, '\0'),
@@ -220,7 +225,10 @@ TEST_F(AttackLogTest, CorruptStreamsPlayToTheirEnd) {
         EXPECT_EQ(listener.lines, c.lines) << c.what;
         EXPECT_EQ(player.getStatus(), AttackLog::sStopped) << c.what;
         EXPECT_EQ(asserts.take(), c.asserts) << c.what;
-        if (c.logLine) EXPECT_NE(log.find(c.logLine), std::string::npos) << c.what << ": " << log;
+        if (c.logLine) {
+            EXPECT_NE(log.find(c.logLine), std::string::npos) << c.what << ": " << log;
+            EXPECT_EQ(log.find(c.logLine), log.rfind(c.logLine)) << c.what << ": one error";
+        }
     }
 }
 

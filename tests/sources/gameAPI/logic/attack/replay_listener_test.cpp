@@ -91,6 +91,7 @@ TEST_F(ReplayListenerTest, EachCodeReachesItsGlobalOrLogic) {
         Bytes records;
         std::vector<std::string> heard;
         std::function<void(AttackInfo&)> check = nullptr;
+        const char* error = nullptr;  // an object the battle lacks: an error line, not an alert
     };
     const Bytes move = le<int16_t>(0) + le<float>(12.5f) + le<float>(30.0f) + le<int16_t>(785) + le<uint16_t>(2) +
                        Bytes("\x01\x00\x01\x01", 4);
@@ -129,9 +130,12 @@ TEST_F(ReplayListenerTest, EachCodeReachesItsGlobalOrLogic) {
         {"tech buff", record(AttackLog::laTechUpdateBuff, Bytes(1, 1) + le<int16_t>(2) + Bytes(1, 3)),
          {"techUpdateBuff 1 2 3"}},
         {"tech finish", record(AttackLog::laTechFinish, le<int16_t>(7)), {"techFinish 7"}},
-        {"unknown unit", record(AttackLog::laHitUnit, le<int16_t>(40) + le<int8_t>(30)), {}},
-        {"unknown hero", record(AttackLog::laHitHero, le<int16_t>(-1005) + le<int8_t>(30)), {}},
-        {"unknown tower", record(AttackLog::laTowerShot, le<int16_t>(99)), {}},
+        {"unknown unit", record(AttackLog::laHitUnit, le<int16_t>(40) + le<int8_t>(30)), {}, nullptr,
+         "Replay: no unit with UID 40; the record is dropped"},
+        {"unknown hero", record(AttackLog::laHitHero, le<int16_t>(-1005) + le<int8_t>(30)), {}, nullptr,
+         "Replay: no hero with UID -1005; the record is dropped"},
+        {"unknown tower", record(AttackLog::laTowerShot, le<int16_t>(99)), {}, nullptr,
+         "Replay: no tower with UID 99; the record is dropped"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -141,7 +145,9 @@ TEST_F(ReplayListenerTest, EachCodeReachesItsGlobalOrLogic) {
         hero("h", Vec2(34.0f, 30.0f), false, -1001);
         gatling("tower", Vec2(20.0f, 20.0f), kTowerUID);
         heard();
+        logCapture.start();
         playToEnd(attack);
+        const std::string log = logCapture.take();
         std::vector<std::string> lines;
         for (const std::string& line : heard())
             if (line.find("replay") != std::string::npos || line.find(" ") != std::string::npos)
@@ -150,7 +156,11 @@ TEST_F(ReplayListenerTest, EachCodeReachesItsGlobalOrLogic) {
         if (c.check) c.check(attack);
         EXPECT_EQ(replay_listener::get(), nullptr);
         EXPECT_FALSE(towers_logic::TowerLogicBase::isReplay());
-        asserts.take();
+        const std::vector<std::string> alerts = asserts.take();
+        if (c.error) {
+            EXPECT_NE(log.find(c.error), std::string::npos) << log;
+            EXPECT_TRUE(alerts.empty());
+        }
         map::shutdown();
         map::init();
     }
@@ -167,8 +177,10 @@ TEST_F(ReplayListenerTest, OperationsWithoutLogRecordsAndRefusals) {
     EXPECT_FLOAT_EQ(attack.getTimer(), 97.5f);
     listener->heroEvent(-1001);
     EXPECT_TRUE(asserts.take().empty());
+    logCapture.start();
     listener->heroEvent(-1009);
-    EXPECT_EQ(asserts.take(), (std::vector<std::string>{"hero"}));
+    EXPECT_TRUE(asserts.take().empty());
+    EXPECT_NE(logCapture.take().find("Replay: no hero with UID -1009; the record is dropped"), std::string::npos);
     // An ability the hero already has is not added again, and nothing is activated.
     listener->heroAbility(-1001, 0, 1.0f, 2.0f, 3.0f);
     ASSERT_EQ(hero->getNumAbilities(), 1);
@@ -177,9 +189,11 @@ TEST_F(ReplayListenerTest, OperationsWithoutLogRecordsAndRefusals) {
     asserts.take();
     // A negative building UID clears the tower's building target.
     tower->getTarget().setBuilding(BuildingUpdateLogic::findByBuildingUID(static_cast<int32_t>(kTowerUID)));
+    logCapture.start();
     listener->towerTarget(kTowerUID, -5, false);
     EXPECT_EQ(tower->getTarget().getBuilding(), nullptr);
-    EXPECT_EQ(asserts.take(), (std::vector<std::string>{"building"}));
+    EXPECT_TRUE(asserts.take().empty());
+    EXPECT_NE(logCapture.take().find("Replay: no building with UID -5"), std::string::npos);
     // A shot without a target fires nothing.
     listener->towerShot(kTowerUID);
     EXPECT_EQ(tower->getNumBullets(), 0);

@@ -1,0 +1,141 @@
+#include "ZEVEngine/native/lua/luaZevLimits.h"
+
+#include <lua.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "ZEVEngine/native/common/settings.h"
+#include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/lua/luaZevCalls.h"
+
+namespace {
+
+// Instructions between two calls of the count hook.
+constexpr int kHookInterval = 10000;
+constexpr size_t kMaxScriptNameLength = 200;
+
+struct Limits {
+    size_t bytesInUse = 0;
+    size_t memoryLimit = 0;
+    int64_t instructionLimit = 0;
+    int callDepth = 0;
+    int64_t instructions = 0;   // run by the current outermost call (counted in hook intervals)
+    bool memoryRefused = false;  // memory has been refused once (logged once per state)
+    std::string stopMessage;     // set once the current outermost call is past its instruction limit
+};
+
+Limits* limitsOf(lua_State* L) {
+    void* ud = nullptr;
+    lua_getallocf(L, &ud);
+    return static_cast<Limits*>(ud);
+}
+
+// Grows past the memory limit are refused while a script runs; the program's own pushes between calls,
+// shrinking and freeing always succeed.
+void* cappedAlloc(void* ud, void* block, size_t oldSize, size_t newSize) {
+    auto* limits = static_cast<Limits*>(ud);
+    if (newSize == 0) {
+        std::free(block);
+        limits->bytesInUse -= oldSize;
+        return nullptr;
+    }
+    if (newSize > oldSize && limits->callDepth > 0 && limits->bytesInUse - oldSize + newSize > limits->memoryLimit) {
+        if (!limits->memoryRefused) {
+            limits->memoryRefused = true;
+            ZEV_LOG_ERROR("Script memory limit reached: %zu bytes held, %zu more refused (limit %zu)\n",
+                          limits->bytesInUse, newSize - oldSize, limits->memoryLimit);
+        }
+        return nullptr;
+    }
+    void* grown = std::realloc(block, newSize);
+    if (grown) limits->bytesInUse = limits->bytesInUse - oldSize + newSize;
+    return grown;
+}
+
+// The script's name: the chunk name it was loaded with, or the library's short form of a chunk given as text.
+std::string scriptName(const lua_Debug& ar) {
+    const char* source = ar.source;
+    if (*source == '@' || *source == '=') ++source;
+    if (std::strlen(source) > kMaxScriptNameLength || std::strchr(source, '\n')) return ar.short_src;
+    return source;
+}
+
+// Names the running function by its call, by the global (or global table's field) that holds it, or by where
+// it is defined.
+std::string stopMessage(lua_State* L, lua_Debug* ar, int64_t limit) {
+    lua_getinfo(L, "Snf", ar);
+    const std::string script = scriptName(*ar);
+    char text[512];
+    if (ar->name) {
+        std::snprintf(text, sizeof(text), "function '%s'", ar->name);
+    } else if (luaZevDetail::pushGlobalFuncName(L, lua_gettop(L))) {
+        std::snprintf(text, sizeof(text), "%s", lua_tostring(L, -1));
+        lua_pop(L, 1);
+    } else {
+        std::snprintf(text, sizeof(text), "function <%s:%d>", script.c_str(), ar->linedefined);
+    }
+    lua_pop(L, 1);
+    std::string message = "script '" + script + "' stopped in " + text;
+    std::snprintf(text, sizeof(text), ": ran past its limit of %lld instructions", static_cast<long long>(limit));
+    return message + text;
+}
+
+// The error goes to the caller's log like any script error. Past the limit the hook runs at every instruction and raises the same error each time, so a script that
+// catches the error cannot go on either.
+void countHook(lua_State* L, lua_Debug* ar) {
+    Limits* limits = limitsOf(L);
+    if (limits->callDepth == 0) return;
+    limits->instructions += lua_gethookcount(L);
+    if (limits->instructions <= limits->instructionLimit) return;
+    if (limits->stopMessage.empty()) limits->stopMessage = stopMessage(L, ar, limits->instructionLimit);
+    lua_sethook(L, countHook, LUA_MASKCOUNT, 1);
+    lua_pushstring(L, limits->stopMessage.c_str());
+    lua_error(L);
+}
+
+int panic(lua_State* L) {
+    ZEV_LOG_ERROR("PANIC: unprotected error in call to Lua API (%s)\n", lua_tostring(L, -1));
+    return 0;
+}
+
+}  // namespace
+
+namespace luaLimits {
+
+lua_State* newState() {
+    auto* limits = new Limits;
+    limits->memoryLimit = static_cast<size_t>(settings::getCount(settings::siScriptMemoryLimit));
+    limits->instructionLimit = settings::getCount(settings::siScriptInstructionLimit);
+    lua_State* L = lua_newstate(cappedAlloc, limits);
+    if (!L) {
+        delete limits;
+        return nullptr;
+    }
+    lua_atpanic(L, panic);
+    lua_sethook(L, countHook, LUA_MASKCOUNT, kHookInterval);
+    return L;
+}
+
+void closeState(lua_State* L) {
+    Limits* limits = limitsOf(L);
+    lua_close(L);
+    delete limits;
+}
+
+void enterScriptCall(lua_State* L) {
+    Limits* limits = limitsOf(L);
+    if (limits->callDepth++ > 0) return;
+    limits->instructions = 0;
+    limits->stopMessage.clear();
+}
+
+void leaveScriptCall(lua_State* L) {
+    Limits* limits = limitsOf(L);
+    if (--limits->callDepth > 0) return;
+    if (!limits->stopMessage.empty()) lua_sethook(L, countHook, LUA_MASKCOUNT, kHookInterval);
+}
+
+}  // namespace luaLimits
