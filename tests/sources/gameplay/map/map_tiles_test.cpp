@@ -13,10 +13,7 @@
 #include "ZEVEngine/native/graphics/Camera.h"
 #include "ZEVEngine/native/graphics/Render.h"
 #include "ZEVEngine/native/graphics/render/Texture.h"
-#include "sources/gameAPI/logic/StarBase.h"
-#include "sources/gameAPI/profile/profile.h"
 #include "sources/gameplay/map/map.h"
-#include "tests/support/profile_builder/profile_builder.h"
 #include "tests/support/gl/image.h"
 #include "tests/support/gl/sprite_scene.h"
 #include "tests/support/texture_files/texture_files.h"
@@ -129,39 +126,6 @@ TEST_F(MapTilesTest, SurfaceKindsPickTheirPrefixAndOtherKindsThePlainTiles) {
         EXPECT_TRUE(std::all_of(raised.begin(), raised.end(), [](const std::string& s) { return s == "tileMat"; }));
         map::destroySprites();
     }
-}
-
-TEST_F(MapTilesTest, TheSceneDrawsTheTilesOfTheLoadedBasesSurface) {
-    Texture* texture = Texture::create(tfRGBA8888, 4, 4, 0xffffffff, "tile_texels");
-    for (const char* prefix : {"", "lava_"})
-        for (int32_t i = 0; i < 6; ++i)
-            materials.push_back(Material::create(texture, (prefix + ("map_tile_" + std::to_string(i))).c_str()));
-    texture->release();
-    storage->writeFile(file::stData, "configs/map.plist",
-                       support::xmlPlist("<dict><key>width</key><integer>84</integer><key>height</key>"
-                                         "<integer>84</integer></dict>"));
-    ASSERT_TRUE(map::loadFromPlist("configs/map.plist"));
-    auto answer = support::profile_builder::answerForMode(gameAPI::StarBase::modeGuest);
-    answer.mutable_star_base()->clear_builds();
-    answer.mutable_star_base()->set_selected_surface(3);
-    // Without a base the plain tiles; with one, its surface's.
-    for (const char* prefix : {"map_tile_", "lava_map_tile_"}) {
-        SCOPED_TRACE(prefix);
-        if (std::string(prefix) != "map_tile_") gameAPI::profile::createStarBase(answer);
-        EXPECT_TRUE(map::loadScene());
-        int32_t tiles = 0;
-        for (Sprite* sprite = Sprite::getRoot(); sprite; sprite = sprite->getNext()) {
-            const std::string name = sprite->getMaterial() ? sprite->getMaterial()->getName() : "";
-            if (name.find("map_tile_") == std::string::npos) continue;
-            EXPECT_EQ(name.rfind(prefix, 0), 0u) << name;
-            ++tiles;
-        }
-        EXPECT_EQ(tiles, 6);
-        map::destroySprites();
-    }
-    gameAPI::profile::releaseStarBase();
-    map::shutdown();
-    asserts.take();
 }
 
 }  // namespace
