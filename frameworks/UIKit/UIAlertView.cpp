@@ -43,6 +43,34 @@ void dismiss(AlertId id, int32_t buttonIndex) {
 
 const std::vector<Alert>& shown() { return gShown; }
 
+Layout layoutOf(const Alert& alert, float viewWidth, float viewHeight) {
+    constexpr float kWidth = 320.0f;
+    constexpr float kHeight = 150.0f;
+    constexpr float kButtonHeight = 40.0f;
+    Layout layout;
+    layout.box = {(viewWidth - kWidth) / 2.0f, (viewHeight - kHeight) / 2.0f, kWidth, kHeight};
+    const size_t count = alert.buttons.size();
+    for (size_t i = 0; i < count; ++i) {
+        const float buttonWidth = kWidth / static_cast<float>(count);
+        layout.buttons.push_back({layout.box.x + buttonWidth * static_cast<float>(i),
+                                  layout.box.y + kHeight - kButtonHeight, buttonWidth, kButtonHeight});
+    }
+    return layout;
+}
+
+bool takeTouch(bool lifted, float x, float y, float viewWidth, float viewHeight) {
+    if (gShown.empty()) return false;
+    if (!lifted) return true;
+    const Alert& top = gShown.back();
+    const Layout layout = layoutOf(top, viewWidth, viewHeight);
+    for (size_t i = 0; i < layout.buttons.size(); ++i) {
+        if (!layout.buttons[i].contains(x, y)) continue;
+        dismiss(top.id, static_cast<int32_t>(i));
+        break;
+    }
+    return true;
+}
+
 void setPresenter(Presenter presenter) { gPresenter = std::move(presenter); }
 
 void reset() {

@@ -4,6 +4,7 @@
 #include "ZEVEngine/ios/app/ZEVViewController.h"
 #include "ZEVEngine/ios/app/local_notifications.h"
 #include "ZEVEngine/ios/app/shell_assert.h"
+#include "frameworks/UIKit/UIAlertView.h"
 #include "frameworks/UIKit/UIApplication.h"
 
 namespace {
@@ -107,9 +108,15 @@ void ZEVAppDelegate::deliverDueNotifications() {
 bool ZEVAppDelegate::handleEvent(const UIEvent& event) {
     ZEVView* view = mViewController ? mViewController->getView() : nullptr;
     host::TextField* field = view ? view->getTextField() : nullptr;
+    const bool touch = event.kind >= UIEvent::ekTouchesBegan && event.kind <= UIEvent::ekTouchesCancelled;
+    // A shown alert lies above everything and takes every touch.
+    if (touch && !event.changed.empty() && view &&
+        UIAlertView::takeTouch(event.kind == UIEvent::ekTouchesEnded, event.changed[0].x, event.changed[0].y,
+                               static_cast<float>(view->getWidth()), static_cast<float>(view->getHeight())))
+        return true;
     // The launch image takes the touches while it covers the view.
     const bool covered = mViewController && !mViewController->getLoadingImage().empty();
-    if (covered && event.kind >= UIEvent::ekTouchesBegan && event.kind <= UIEvent::ekTouchesCancelled) return true;
+    if (covered && touch) return true;
     switch (event.kind) {
         case UIEvent::ekQuit: return false;
         case UIEvent::ekFocusLost: applicationWillResignActive(); break;

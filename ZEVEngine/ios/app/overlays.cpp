@@ -130,20 +130,18 @@ void drawTextField(const ZEVView& view, const TextField& field, Canvas& canvas) 
 }
 
 void drawAlert(const UIAlertView::Alert& alert, Canvas& canvas) {
-    constexpr float kWidth = 320.0f;
-    constexpr float kHeight = 150.0f;
-    const float x = (static_cast<float>(canvas.width) - kWidth) / 2.0f;
-    const float y = (static_cast<float>(canvas.height) - kHeight) / 2.0f;
+    const UIAlertView::Layout layout =
+        UIAlertView::layoutOf(alert, static_cast<float>(canvas.width), static_cast<float>(canvas.height));
+    const UIAlertView::Rect& box = layout.box;
     canvas.fill(0, 0, static_cast<float>(canvas.width), static_cast<float>(canvas.height), 0x000000, 0.4f);
-    canvas.fill(x, y, kWidth, kHeight, 0xf2f2f2, 0.95f);
-    canvas.text(alert.title, x + 10, y + 12, "sans-serif", 18, 0x000000, static_cast<int32_t>(kWidth) - 20, 1);
-    canvas.text(alert.message, x + 10, y + 44, "sans-serif", 14, 0x000000, static_cast<int32_t>(kWidth) - 20, 1);
-    const size_t count = alert.buttons.size();
-    for (size_t i = 0; i < count; ++i) {
-        const float buttonWidth = kWidth / static_cast<float>(count);
-        canvas.fill(x + buttonWidth * static_cast<float>(i), y + kHeight - 40, buttonWidth - 1, 40, 0xe0e0e0, 1.0f);
-        canvas.text(alert.buttons[i], x + buttonWidth * static_cast<float>(i), y + kHeight - 30, "sans-serif", 16,
-                    0x1a5fd0, static_cast<int32_t>(buttonWidth), 1);
+    canvas.fill(box.x, box.y, box.width, box.height, 0xf2f2f2, 0.95f);
+    canvas.text(alert.title, box.x + 10, box.y + 12, "sans-serif", 18, 0x000000, static_cast<int32_t>(box.width) - 20, 1);
+    canvas.text(alert.message, box.x + 10, box.y + 44, "sans-serif", 14, 0x000000, static_cast<int32_t>(box.width) - 20, 1);
+    for (size_t i = 0; i < layout.buttons.size(); ++i) {
+        const UIAlertView::Rect& button = layout.buttons[i];
+        canvas.fill(button.x, button.y, button.width - 1, button.height, 0xe0e0e0, 1.0f);
+        canvas.text(alert.buttons[i], button.x, button.y + 10, "sans-serif", 16, 0x1a5fd0,
+                    static_cast<int32_t>(button.width), 1);
     }
 }
 

@@ -434,10 +434,10 @@ bool init(int32_t api) {
         return false;
     }
     for (auto step : kInitSteps) step();
-    if (gRender->init()) return true;
-    // A renderer that can't start (Metal without its view) is taken down again, so a later init can run.
-    shutdown();
-    return false;
+    const bool started = gRender->init();
+    // A renderer without its target (Metal without its view) is taken down again, so a later init can run.
+    if (!started && !gRender->hasTarget()) shutdown();
+    return started;
 }
 
 void shutdown() {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "ZEVEngine/native/graphics/Camera.h"
+#include "ZEVEngine/native/lua/luaZevClasses.h"
 #include "ZEVEngine/native/tools/simple_array.h"
 
 struct CriticalSection;
@@ -63,7 +64,7 @@ struct RenderStats {
 
 // The one renderer of the engine, made for one back-end. It owns what both back-ends share: screen state,
 // cameras, clip rectangles, layer scales, the two entity lists and the cache of bound GPU state.
-class Render {
+class Render : public LuaLiveObject {
 public:
     static constexpr uint32_t kMaxClipRects = 30;
     static constexpr uint32_t kMaxLayerScales = 8;
@@ -82,6 +83,8 @@ public:
     virtual void setTextureFilter(int32_t min, int32_t mag) = 0;
     virtual ~Render();
     virtual bool init();
+    // Whether the back-end has what it draws into (the Metal view's device); without it the renderer is taken down.
+    virtual bool hasTarget() const { return true; }
     // Forgets the entities still registered and destroys the lock.
     virtual void destroy();
     virtual void setBlendMode(int32_t mode) = 0;
@@ -194,7 +197,9 @@ private:
 namespace render {
 
 // Creates the renderer for the API (0 OpenGL ES, 1 Metal) and starts the graphics modules in their order;
-// false for an unknown API, a second call or a back-end not built here.
+// false for an unknown API, a second call or a back-end not built here. A back-end whose start answers false
+// (a GPU error left pending, for one) stays in place and the false is answered; only a back-end without its
+// target (no Metal view or device) is taken down again.
 bool init(int32_t api);
 // Closes the graphics modules and deletes the renderer.
 void shutdown();

@@ -135,10 +135,25 @@ private:
     alignas(T) unsigned char mStorage[sizeof(T)];
 };
 
+// Declares that pushed objects of Type outlast every script state that can reach them (the program's one
+// renderer, a manager that lives for the whole run); at global scope.
+template <class T>
+struct LuaLastingClass : std::false_type {};
+#define ZEV_LUA_LASTING_CLASS(Type) \
+    template <>                     \
+    struct LuaLastingClass<Type> : std::true_type {}
+
+// Every object pushed to scripts either tells its handles when it goes away (a pool or a LuaLiveObject) or is
+// declared lasting: a handle that outlives its object then answers nothing instead of reading freed memory.
+template <class T>
+concept LuaTrackedClass = LuaPooledClass<T> || std::is_base_of_v<LuaLiveObject, T> || LuaLastingClass<T>::value;
+
 // Fills a new pointer container: pooled and live objects get the check that finds them gone. False
 // when a live object's cell cannot be made (the handle must not be used then).
 template <class T>
 bool luaTrackObject(LuaPtrContainer& container, T* object) {
+    static_assert(LuaTrackedClass<T>,
+                  "an object pushed to scripts comes from a pool, derives from LuaLiveObject or is declared lasting");
     if constexpr (LuaPooledClass<T>) {
         const PoolHandle handle = LuaObjectPool<T>::pool().handleOf(object);
         if (handle.generation != 0) {  // an object outside the pool is not tracked by it

@@ -33,12 +33,66 @@ PageParams gPendingParams;
 PageParams gCurrentParams;
 SimpleArray<PopupRecord, page_manager::kMaxPopups> gPopups;
 
+// Pages inside one of their own callbacks (update, touch, back key, notification; a button or a script runs
+// within them), innermost last. A page closed there is off the stack at once and released when its outermost
+// callback has returned.
+SimpleArray<Page*, 16> gInCallback;
+SimpleArray<PopupRecord, 2 * page_manager::kMaxPopups> gClosedInCallback;
+
+bool isInCallback(const Page* page) {
+    for (uint32_t i = 0; i < gInCallback.size(); ++i)
+        if (gInCallback[i] == page) return true;
+    return false;
+}
+
+// Destroys the record's page and tells its listener.
+void release(PopupRecord& record) {
+    const SimpleString<kMaxPageName> name(record.page->getName());
+    Page* page = record.page;
+    record.page = nullptr;
+    page->onDestroy();
+    delete page;
+    if (record.listener) record.listener->onPopupClosed(name.c_str(), &record.params);
+}
+
+// Releases the page now, or after its callback when it is inside one.
+void releaseWhenIdle(PopupRecord record) {
+    if (!record.page) return;
+    if (!isInCallback(record.page)) {
+        release(record);
+        return;
+    }
+    if (gClosedInCallback.add(record)) return;
+    ZEV_LOG_ERROR("Too many pages closed inside their callbacks; %s released at once\n", record.page->getName());
+    release(record);
+}
+
 void destroyPage(Page*& page) {
-    if (!page) return;
-    Page* gone = page;
+    PopupRecord record;
+    record.page = page;
     page = nullptr;
-    gone->onDestroy();
-    delete gone;
+    releaseWhenIdle(record);
+}
+
+// Runs one callback of the page; a close it asked for meanwhile is carried out when it returns.
+template <class Callback>
+void callPage(Page* page, Callback&& callback) {
+    if (!gInCallback.add(page)) {
+        callback();
+        return;
+    }
+    callback();
+    gInCallback.resize(gInCallback.size() - 1);
+    if (isInCallback(page)) return;
+    for (uint32_t i = 0; i < gClosedInCallback.size();) {
+        if (gClosedInCallback[i].page != page) {
+            ++i;
+            continue;
+        }
+        PopupRecord record = gClosedInCallback[i];
+        gClosedInCallback.removeAt(i);
+        release(record);
+    }
 }
 
 // Takes the record at index off the stack, destroys its page and tells its listener.
@@ -46,9 +100,7 @@ void closePopupAt(uint32_t index) {
     PopupRecord record = gPopups[index];
     for (uint32_t i = index; i + 1 < gPopups.size(); ++i) gPopups[i] = gPopups[i + 1];
     gPopups.resize(gPopups.size() - 1);
-    const SimpleString<kMaxPageName> name(record.page->getName());
-    destroyPage(record.page);
-    if (record.listener) record.listener->onPopupClosed(name.c_str(), &record.params);
+    releaseWhenIdle(record);
 }
 
 void onInputEvent(unsigned char event, void* data) {
@@ -56,9 +108,9 @@ void onInputEvent(unsigned char event, void* data) {
     if (event == EVENT_TOUCH) {
         const auto* touch = static_cast<const TouchEvent*>(data);
         if (!touch || (touch->numChanged <= 0 && touch->kind < 3)) return;
-        if (top && top->acceptsInput()) top->onTouch(*touch);
+        if (top && top->acceptsInput()) callPage(top, [top, touch] { top->onTouch(*touch); });
     } else if (event == EVENT_BACK_KEY) {
-        if (top && top->acceptsInput()) top->onBack();
+        if (top && top->acceptsInput()) callPage(top, [top] { top->onBack(); });
     }
 }
 
@@ -190,18 +242,20 @@ void update(float seconds) {
     // A popup's update may close popups; walk by index from the top and re-check the bound.
     for (int32_t i = getNumPopups() - 1; i >= 0; --i) {
         if (i >= getNumPopups()) continue;
-        PopupRecord& record = gPopups[static_cast<uint32_t>(i)];
-        const bool pauseBelow = record.pauseBelow;
-        record.page->update(seconds);
+        Page* page = gPopups[static_cast<uint32_t>(i)].page;
+        const bool pauseBelow = gPopups[static_cast<uint32_t>(i)].pauseBelow;
+        callPage(page, [page, seconds] { page->update(seconds); });
         if (pauseBelow) {
             paused = true;
             break;
         }
     }
-    if (!paused && gCurrentPage) gCurrentPage->update(seconds);
+    if (Page* page = gCurrentPage; !paused && page) callPage(page, [page, seconds] { page->update(seconds); });
     const char* message = notification::getMessage();
     Page* top = getTopPage();
-    if (message && *message && top && top->onNotification(message)) notification::popMessage();
+    bool taken = false;
+    if (message && *message && top) callPage(top, [top, message, &taken] { taken = top->onNotification(message); });
+    if (taken) notification::popMessage();
 }
 
 }  // namespace page_manager

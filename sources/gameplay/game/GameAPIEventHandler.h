@@ -6,13 +6,14 @@
 #include "ZEVEngine/native/math/vec2.h"
 
 namespace gameAPI {
+class BaseObject;
 class Building;
 }
 
 // A garbage pile or decoration of the base model, as its scene object is built: the model object and its UID,
 // its script class ("Garbage", "Decoration"), its kind's name, its map cell and footprint size.
 struct BaseMapObject {
-    void* model = nullptr;
+    gameAPI::BaseObject* model = nullptr;
     uint32_t uid = 0;
     const char* scriptClass = "";
     const char* typeName = "";

@@ -14,6 +14,7 @@
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameplay/border/starbase_border.h"
 #include "sources/gameplay/camera/camerahlx.h"
+#include "sources/gameplay/effects/tracked_ref.h"
 #include "sources/gameplay/input/input_notices.h"
 #include "sources/gameplay/map/GameLuaObject.h"
 #include "sources/gameplay/map/map.h"
@@ -50,8 +51,9 @@ constexpr int32_t kRoboMine = 4;
 constexpr int32_t kLastCell = map::kMapCells - 1;
 constexpr float kPrebuilderLastCell = 74.0f;
 
-GameLuaObject* gSelectedObject = nullptr;
-GameLuaObject* gLastTappedObject = nullptr;
+// Kept as tracked references: any script call may end a map object, so each use reads them again.
+TrackedRef<GameLuaObject> gSelected;
+TrackedRef<GameLuaObject> gLastTapped;
 bool gDragging = false;
 bool gDragConfirmed = false;
 Vec2 gDragOffset(0.0f, 0.0f);
@@ -132,23 +134,40 @@ GameLuaObject* objectAt(const Vec2& world) {
     return found;
 }
 
+GameLuaObject* selected() { return gSelected.get(); }
+
+// The selected object is under the point and lets itself be dragged, and is still there after asking.
+bool canDragSelected(const Vec2& world) {
+    GameLuaObject* object = selected();
+    if (!object || !object->getInside(world)) return false;
+    object = selected();
+    return object && object->askScript("canDrag") && selected();
+}
+
 void tap(const Vec2& world) {
     const double sinceLast = zev_time::getElapsedMs(gLastTapTicks, &gLastTapTicks);
     if (gDragConfirmed) return;
     GameLuaObject* object = objectAt(world);
     if (!object) {
         input_manager::selectObject(nullptr);
-        gLastTappedObject = nullptr;
+        gLastTapped = {};
         return;
     }
-    if (object == gLastTappedObject && sinceLast <= kDoubleTapMs && object->askScript("doubleTapped")) {
-        gLastTappedObject = nullptr;
+    const TrackedRef<GameLuaObject> tapped(object);
+    if (object == gLastTapped.get() && sinceLast <= kDoubleTapMs && object->askScript("doubleTapped")) {
+        gLastTapped = {};
         return;
     }
+    if (!tapped.get()) return;
     const bool selectable = object->askScript("singleTapped");
-    gLastTappedObject = object;
+    // The handler may have removed the object.
+    if (!tapped.get()) {
+        gLastTapped = {};
+        return;
+    }
+    gLastTapped = tapped;
     if (selectable && attackStatus(gameAPI::profile::getStarBase()) != AttackInfo::sBattle)
-        input_manager::selectObject(object == gSelectedObject ? nullptr : object);
+        input_manager::selectObject(object == selected() ? nullptr : object);
 }
 
 void drop(StarBase* base, const TouchEvent& touch, const Vec2& world) {
@@ -207,8 +226,8 @@ void repeatDrops() {
 namespace input_manager {
 
 void init() {
-    gSelectedObject = nullptr;
-    gLastTappedObject = nullptr;
+    gSelected = {};
+    gLastTapped = {};
     gSavedPosition = Vec2(0.0f, 0.0f);
     gTouchDownPoint = Vec2(0.0f, 0.0f);
     gHeldCells.clear();
@@ -236,8 +255,8 @@ void onTouchDown(const TouchEvent& touch) {
     if (touch.numChanged < 1) return;
     const Vec2 world = toWorld(touch.changedPoints[0]);
     gTouchDownPoint = pointOf(touch.changedPoints[0]);
-    if (gSelectedObject && gSelectedObject->getInside(world) && gSelectedObject->askScript("canDrag")) {
-        gDragOffset = map::cellToPos(gSelectedObject->getPosition()) - world;
+    if (canDragSelected(world)) {
+        gDragOffset = map::cellToPos(selected()->getPosition()) - world;
         gDragging = true;
     }
     if (!attackBase()) return;
@@ -264,17 +283,17 @@ bool onTouchMove(const TouchEvent& touch) {
     if (gPrebuilderMode) {
         gBuilderCell = evenCell(toCell(world + gDragOffset), kPrebuilderLastCell);
         cameraTakes = false;
-        if (gSelectedObject) gSelectedObject->setPosition(gBuilderCell);
+        if (GameLuaObject* object = selected()) object->setPosition(gBuilderCell);
     }
-    if (gSelectedObject && gDragging) {
+    if (selected() && gDragging) {
         cameraTakes = false;
         if (!gDragConfirmed) {
             const Vec2 d = pointOf(touch.changedPoints[0]) - gTouchDownPoint;
             gDragConfirmed = d.x * d.x + d.y * d.y > kDragThresholdSq;
         }
-        if (gDragConfirmed) {
-            const float upper = static_cast<float>(map::kZoneEnd - 1 - gSelectedObject->getSize());
-            gSelectedObject->setPosition(evenCell(toCell(world + gDragOffset), upper));
+        if (GameLuaObject* object = selected(); gDragConfirmed && object) {
+            const float upper = static_cast<float>(map::kZoneEnd - 1 - object->getSize());
+            object->setPosition(evenCell(toCell(world + gDragOffset), upper));
             starbase_border::hide();
         }
     }
@@ -302,7 +321,7 @@ bool onTouchMove(const TouchEvent& touch) {
 }
 
 void onUntouch(const TouchEvent& touch) {
-    const bool proxy = gSelectedObject && gSelectedObject->askScript("isProxy");
+    const bool proxy = selected() && selected()->askScript("isProxy");
     if (touch.numChanged >= 1 && !gPrebuilderMode && !camerahlx::isDragging() && !proxy) {
         const Vec2 world = toWorld(touch.changedPoints[0]);
         tap(world);
@@ -333,28 +352,35 @@ void update(float seconds) {
 }
 
 void selectObject(GameLuaObject* object) {
-    if (GameLuaObject* old = gSelectedObject) {
-        if (old->askScript("canDrag") && old->getPosition() != gSavedPosition && !old->askScript("canEstablishHere")) {
+    const TrackedRef<GameLuaObject> chosen(object);
+    // The old object is read again after each script call: any of them may remove it.
+    const TrackedRef<GameLuaObject> oldRef = gSelected;
+    if (GameLuaObject* old = oldRef.get()) {
+        const bool moved = old->askScript("canDrag") && (old = oldRef.get()) && old->getPosition() != gSavedPosition &&
+                           !old->askScript("canEstablishHere");
+        if (moved && (old = oldRef.get())) {
             old->setPosition(gSavedPosition);
             starbase_border::show();
         }
         StarBase* base = gameAPI::profile::getStarBase();
         const int32_t mode = base ? base->getMode() : -1;
-        if (mode == StarBase::modeOwn || mode == StarBase::modeDeveloper || mode == StarBase::modeEditor)
-            old->callScript("establishHere");
-        old->setSelected(false);
+        const bool establish =
+            mode == StarBase::modeOwn || mode == StarBase::modeDeveloper || mode == StarBase::modeEditor;
+        if (establish && (old = oldRef.get())) old->callScript("establishHere");
+        if ((old = oldRef.get())) old->setSelected(false);
     }
-    gSelectedObject = object;
+    object = chosen.get();
+    gSelected = object ? chosen : TrackedRef<GameLuaObject>();
     if (!object) return;
     gSavedPosition = object->getPosition();
     object->setSelected(true);
 }
 
-GameLuaObject* getSelectedObject() { return gSelectedObject; }
+GameLuaObject* getSelectedObject() { return selected(); }
 
 void onObjectRemoved(GameLuaObject* object) {
-    if (object == gSelectedObject) gSelectedObject = nullptr;
-    if (object == gLastTappedObject) gLastTappedObject = nullptr;
+    if (object == gSelected.get()) gSelected = {};
+    if (object == gLastTapped.get()) gLastTapped = {};
 }
 
 bool isPrebuilderMode() { return gPrebuilderMode; }

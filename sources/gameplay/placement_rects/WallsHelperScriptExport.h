@@ -4,6 +4,8 @@
 #include "sources/gameplay/placement_rects/WallsHelper.h"
 
 ZEV_LUA_CLASS(WallsHelper, "WallsHelper");
+// The one walls helper lives for the whole run.
+ZEV_LUA_LASTING_CLASS(WallsHelper);
 
 namespace walls_helper_export {
 

@@ -46,7 +46,7 @@ bool setupBuildingAPI(GameLuaObject* object, Building* building) {
     return true;
 }
 
-void setupModelAPI(GameLuaObject* object, void* model, const char* scriptClass) {
+void setupModelAPI(GameLuaObject* object, gameAPI::BaseObject* model, const char* scriptClass) {
     lua_State* L = luaZev::getLuaState();
     if (!object || !L) return;
     const int top = lua_gettop(L);
@@ -55,6 +55,8 @@ void setupModelAPI(GameLuaObject* object, void* model, const char* scriptClass) 
         lua_getfield(L, -1, "setAPI");
         lua_insert(L, -2);
         const std::string metatable = std::string("luaL_") + (scriptClass ? scriptClass : "");
+        // Typed, so the handle carries the object's live cell. Every model class derives from BaseObject alone,
+        // so the object's address is the one its script class's methods take.
         luaPushObject(L, model, metatable.c_str());
         if (callLuaProtected(L, 2, 0) != 0) ZEV_LOG_ERROR("%s\n", lua_tostring(L, -1));
     }

@@ -4,6 +4,7 @@
 
 class GameLuaObject;
 namespace gameAPI {
+class BaseObject;
 class Building;
 }
 
@@ -15,7 +16,8 @@ namespace model_binding {
 const char* buildingScriptClass(int32_t buildingType);
 // "setAPI" with the building as its class; an unknown type raises an assertion and binds nothing.
 bool setupBuildingAPI(GameLuaObject* object, gameAPI::Building* building);
-// "setAPI" with a model object of the named script class ("Garbage", "Decoration"); null pushes nil.
-void setupModelAPI(GameLuaObject* object, void* model, const char* scriptClass);
+// "setAPI" with a model object of the named script class ("Garbage", "Decoration"); null pushes nil. The handle
+// answers nil once the model object is deleted.
+void setupModelAPI(GameLuaObject* object, gameAPI::BaseObject* model, const char* scriptClass);
 
 }  // namespace model_binding

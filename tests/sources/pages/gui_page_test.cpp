@@ -293,4 +293,33 @@ TEST_F(GUIPageTest, AnUnknownPageKeepsTheCurrentOne) {
     EXPECT_EQ(page(), current);
 }
 
+// A popup that closes itself from one of its own callbacks is off the stack at once and released only after the
+// callback has returned (a popup's update goes on with its own work after the script's).
+TEST_F(GUIPageTest, APopupClosingItselfFromItsOwnCallbackIsReleasedAfterIt) {
+    startPage();
+    struct Case {
+        const char* closeFrom;
+        void (*act)();
+    };
+    const Case cases[] = {
+        {"update", [] { frames(1); }},
+        {"click", [] { tap(20, 20); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.closeFrom);
+        run("closeFrom = nil; showPopupFromLUA('scripts/ui/Test.lua', 20000, false)");
+        run("BasePage_getPopupByRoot(roots[#roots]):setBlocked(false)");
+        ASSERT_EQ(page_manager::getNumPopups(), 1);
+        take();
+        run(std::string("closeFrom = '") + c.closeFrom + "'");
+        c.act();
+        run("closeFrom = nil");
+        EXPECT_EQ(page_manager::getNumPopups(), 0);
+        const Records heard = take();
+        EXPECT_FALSE(heard.empty());
+        if (!heard.empty()) EXPECT_EQ(heard.back(), "destroy") << "the popup's release comes last";
+        EXPECT_EQ(eval("getTopPageName()"), "TestRoot");
+    }
+}
+
 }  // namespace

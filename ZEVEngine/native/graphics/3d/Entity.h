@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "ZEVEngine/native/graphics/3d/pose.h"
+#include "ZEVEngine/native/lua/luaZevClasses.h"
 #include "ZEVEngine/native/tools/flag_set.h"
 
 class Anim;
@@ -35,7 +36,7 @@ struct AnimTrack {
 // behind it, so a parent and everything attached to it form one chain; the renderer draws a chain where the sprite
 // carrying it stands. Entity space has y growing upward: the world y of a position is negated when drawn. From
 // the pool "entity_3d".
-class Entity : public FlagSet<uint8_t, uint8_t> {
+class Entity : public FlagSet<uint8_t, uint8_t>, public LuaLiveObject {
 public:
     static constexpr uint32_t kPoolSize = 256;
     static constexpr int32_t kNumTracks = 2;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "ZEVEngine/native/lua/luaZevClasses.h"
 #include "ZEVEngine/native/tools/RefCount.h"
 #include "ZEVEngine/native/tools/simple_string.h"
 
@@ -38,7 +39,7 @@ struct TexturePoint {
 
 // A reference-counted GPU image with a unique name; all live in one registry guarded by a recursive lock.
 // The creator holds the first reference; the last release unregisters and frees it.
-class Texture : public RefCount {
+class Texture : public RefCount, public LuaLiveObject {
 public:
     static constexpr uint32_t kMaxTextures = 2048;
     using Name = SimpleString<64>;

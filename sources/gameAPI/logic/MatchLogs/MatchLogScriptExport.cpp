@@ -20,7 +20,7 @@ int32_t setSharingCountdown(MatchLog* log, uint32_t value) {
     return 0;
 }
 std::string getMatchId(MatchLog* log) { return log->getMatchId(); }
-NamedScriptObject getAttackerInfoPtr(MatchLog* log) { return {&log->getAttacker(), "luaL_PlayerInfo"}; }
+NamedScriptObject<gameAPI::PlayerInfo> getAttackerInfoPtr(MatchLog* log) { return {&log->getAttacker(), "luaL_PlayerInfo"}; }
 int32_t getNumStars(MatchLog* log) { return static_cast<int32_t>(log->getNumStars()); }
 int32_t getDestroyedPercent(MatchLog* log) { return static_cast<int32_t>(log->getDestroyedPercent()); }
 void resetIsNew(MatchLog* log) { log->resetIsNew(); }
@@ -86,7 +86,7 @@ int32_t playerTrophies(MatchLog* log) {
     return (log->*Player)().getPlayerRank().currentMedals();
 }
 template <gameAPI::PlayerInfo& (MatchLog::*Player)()>
-NamedScriptObject playerRating(MatchLog* log) {
+NamedScriptObject<PlayerRank> playerRating(MatchLog* log) {
     return {&(log->*Player)().getPlayerRank(), "luaL_PlayerRating"};
 }
 
@@ -94,10 +94,10 @@ std::string getAttackerCorpID(MatchLog* log) { return log->getAttackerCorpId(); 
 std::string getAttackerCorpName(MatchLog* log) { return log->getAttackerCorpName(); }
 std::string getDefenderCorpID(MatchLog* log) { return log->getDefenderCorpId(); }
 std::string getDefenderCorpName(MatchLog* log) { return log->getDefenderCorpName(); }
-NamedScriptObject getRewardModule(MatchLog* log, int32_t index) {
+NamedScriptObject<gameAPI::Module> getRewardModule(MatchLog* log, int32_t index) {
     return {log->getRewardModule(index), "luaL_Module"};
 }
-NamedScriptObject getRewardLockedBox(MatchLog* log, int32_t index) {
+NamedScriptObject<LockedBox> getRewardLockedBox(MatchLog* log, int32_t index) {
     return {log->getRewardLockedBox(index), "luaL_LockedBox"};
 }
 int32_t getTechsRecreationCostByResource(MatchLog* log, int32_t type) { return log->getTechsRecreationCost(type); }

@@ -4,12 +4,13 @@
 
 // A program object handed to scripts as the class of the given metatable, for a class whose export lives
 // with its own model.
+template <class T>
 struct NamedScriptObject {
-    void* object = nullptr;
+    T* object = nullptr;
     const char* metatable = nullptr;
 };
 
-template <>
-struct LuaConvert<NamedScriptObject> {
-    static int to(lua_State* L, const NamedScriptObject& v) { return luaPushObject(L, v.object, v.metatable); }
+template <class T>
+struct LuaConvert<NamedScriptObject<T>> {
+    static int to(lua_State* L, const NamedScriptObject<T>& v) { return luaPushObject(L, v.object, v.metatable); }
 };

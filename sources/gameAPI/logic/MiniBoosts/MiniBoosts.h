@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "ZEVEngine/native/lua/luaZevClasses.h"
 #include "ZEVEngine/native/tools/simple_array.h"
 #include "sources/gameAPI/logic/MiniBoosts/MiniBoost.h"
 
@@ -15,7 +16,7 @@ namespace gameAPI {
 class StarBase;
 
 // The active mini boosts of a star base, looked up by key; boosts leave in the step after their end time.
-class MiniBoosts {
+class MiniBoosts : public LuaLiveObject {
 public:
     static constexpr uint32_t kMaxBoosts = 32;
 

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "ZEVEngine/native/lua/luaZevClasses.h"
+
 namespace game_logic::player_info {
 class PlayerInfo;
 }
@@ -10,7 +12,7 @@ namespace gameAPI {
 
 // A player's league (0 to the headquarters' highest level), the progress in it (0 to 100), whether the player
 // has seen it, and the last league the server reported.
-class PlayerLeague {
+class PlayerLeague : public LuaLiveObject {
 public:
     static constexpr int32_t minLeagueValue = 0;
     // The headquarters' highest level, read from the building rules at each use.

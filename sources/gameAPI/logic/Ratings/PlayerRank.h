@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "ZEVEngine/native/lua/luaZevClasses.h"
+
 namespace game_logic::ratings {
 class PlayerRating;
 }
@@ -11,7 +13,7 @@ class Elem;
 }
 
 // A player's military rank in the rating, the gold name, the medals and the rating introduction's flags.
-class PlayerRank {
+class PlayerRank : public LuaLiveObject {
 public:
     enum Rank : int32_t {
         PrivateSoldier = 0,

@@ -24,7 +24,7 @@ bool isLoaded() {
     return revenge && revenge->isLoaded();
 }
 uint32_t getAvaibleTrophies(int32_t result) { return Revenge::getAvaibleTrophies(result); }
-NamedScriptObject getAttackPlayerRating() {
+NamedScriptObject<PlayerRank> getAttackPlayerRating() {
     Revenge* revenge = currentRevenge();
     return {revenge ? &revenge->getAttackPlayerRating() : nullptr, "luaL_PlayerRating"};
 }

@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ZEVEngine/native/lua/luaZevClasses.h"
 #include "ZEVEngine/native/math/vec2.h"
 #include "ZEVEngine/native/tools/simple_array.h"
 #include "sources/gameAPI/protocol/proto/builds.pb.h"
@@ -17,12 +18,12 @@ namespace gameAPI {
 
 // The layout editor: the base's buildings and decorations listed by build group, the position given to each,
 // and the records they are made from.
-class StarBaseEditor {
+class StarBaseEditor : public LuaLiveObject {
 public:
     enum BuildGroup : int32_t { Towers = 0, Walls, Resources, Buildings, Decorations, numBuildGroups };
     static constexpr int32_t kMaxEntries = 1024;
 
-    struct BuildInfo {
+    struct BuildInfo : LuaLiveObject {
         bool isDecor = false;
         int32_t uid = 0;
         int32_t type = 0;

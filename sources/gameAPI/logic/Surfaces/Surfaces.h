@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "ZEVEngine/native/lua/luaZevClasses.h"
+
 namespace game_logic::profile_data {
 class ProfileData;
 }
@@ -11,7 +13,7 @@ namespace gameAPI {
 class StarBase;
 
 // The ground of the player's base: which landscapes are bought and which one the scene shows.
-class Surfaces {
+class Surfaces : public LuaLiveObject {
 public:
     enum SurfaceType : int32_t {
         surfaceDefault = 0,

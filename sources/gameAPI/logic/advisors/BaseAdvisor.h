@@ -2,13 +2,15 @@
 
 #include <cstdint>
 
+#include "ZEVEngine/native/lua/luaZevClasses.h"
+
 namespace gameAPI {
 
 class StarBase;
 
 // A paid, time-limited bonus package of the own base: counts its time down in whole seconds and tells the
 // scripts when it is hired and when it finishes.
-class BaseAdvisor {
+class BaseAdvisor : public LuaLiveObject {
 public:
     enum AdvisorType : int32_t {
         atPremium = 0,

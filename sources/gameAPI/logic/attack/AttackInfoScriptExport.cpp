@@ -85,8 +85,8 @@ bool techAction(AttackInfo* a, int32_t kind, int32_t uid, bool flag) { return a-
 bool techUpdateBuff(AttackInfo* a, int32_t x, int32_t y, int32_t z) { return a->techUpdateBuff(x, y, z); }
 bool isTechsValid(AttackInfo*) { return true; }
 int32_t getNumHeroes(AttackInfo* a) { return a->getNumHeroes(); }
-NamedScriptObject getHeroByID(AttackInfo* a, int32_t id) { return {a->getHeroByID(id), "luaL_Hero"}; }
-NamedScriptObject getHeroByType(AttackInfo* a, int32_t heroType) { return {a->getHeroByType(heroType), "luaL_Hero"}; }
+NamedScriptObject<gameAPI::heroes::Hero> getHeroByID(AttackInfo* a, int32_t id) { return {a->getHeroByID(id), "luaL_Hero"}; }
+NamedScriptObject<gameAPI::heroes::Hero> getHeroByType(AttackInfo* a, int32_t heroType) { return {a->getHeroByType(heroType), "luaL_Hero"}; }
 int32_t getHeroLevelByType(AttackInfo* a, int32_t heroType) { return a->getHeroLevelByType(heroType); }
 int32_t getAvailableResource(AttackInfo* a, int32_t type) { return a->getLootable(static_cast<ResourceType>(type)); }
 int32_t getLootedResource(AttackInfo* a, int32_t type) { return a->getLooted(static_cast<ResourceType>(type)); }

@@ -1,4 +1,5 @@
 // The renderer's life and shared state on the OpenGL ES back-end (Mesa llvmpipe).
+#include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -36,6 +37,21 @@ TEST_F(RenderLifeTest, StartsOnceForOpenGLESAndRefusesASecondStartOrAnUnknownApi
     EXPECT_EQ(first->getAPI(), raOpenGLES);
     render::shutdown();
     EXPECT_EQ(render::getRender(), nullptr);
+}
+
+TEST_F(RenderLifeTest, AStartThatMeetsAPendingGLErrorReportsItAndKeepsTheRenderer) {
+    GlRig rig(32, 32, false);
+    ASSERT_TRUE(rig.ok());
+    glEnable(0x7fff);  // the view leaves GL_INVALID_ENUM behind
+    logCapture.start();
+    EXPECT_FALSE(render::init(raOpenGLES)) << "the start's answer is reported";
+    logCapture.take();
+    asserts.take();
+    Render* render = render::getRender();
+    ASSERT_NE(render, nullptr) << "the renderer stays for the run";
+    EXPECT_EQ(render->getAPI(), raOpenGLES);
+    EXPECT_TRUE(RENDER_CHECK_ERROR(render)) << "the error was taken by the start";
+    render::shutdown();
 }
 
 TEST_F(RenderLifeTest, ShutdownReportsAndFreesTexturesStillAlive) {

@@ -17,12 +17,16 @@
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/graphics/Material.h"
 #include "ZEVEngine/native/lua/luaZev.h"
+#include "ZEVEngine/native/lua/luaZevPrivate.h"
 #include "ZEVEngine/native/network/chat/chat.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/profile/local_profile.h"
+#include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/protocol.h"
 #include "sources/gameplay/game/game.h"
 #include "sources/gameplay/game/gameExport.h"
+#include "sources/gameplay/map/GameLuaObject.h"
+#include "sources/gameplay/map/map.h"
 #include "sources/gameplay/perf_manager/perf_manager.h"
 #include "tests/ZEVEngine/native/core/file_fixture.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
@@ -301,6 +305,46 @@ TEST_F(GameTest, LoadFailuresSearchResultsAndInventoryReachTheScriptsWhileTheGam
     game::shutdown();
     postAll();
     EXPECT_TRUE(support::takeHeard(L).empty());
+}
+
+// The model handles the scene objects' "setAPI" received (buildings as their own class, garbage) answer nil once
+// their object is gone: a mine the script removed, and every one of them after the base is released.
+TEST_F(GameTest, SceneModelHandlesAnswerNilOnceTheirObjectIsGone) {
+    ASSERT_TRUE(enterAndBuild(builder::sampleOwnBase()));
+    lua_State* L = luaZev::getLuaState();
+    lua_newtable(L);
+    int32_t count = 0;
+    GameLuaObject* const* objects = map::getSceneObjects(count);
+    for (int32_t i = 0; i < count; ++i) {
+        pushLuaRef(L, objects[i]->getLuaObj());
+        if (lua_istable(L, -1)) lua_getfield(L, -1, "api");
+        else lua_pushnil(L);
+        lua_rawseti(L, -3, static_cast<int>(lua_objlen(L, -3)) + 1);
+        lua_pop(L, 1);
+    }
+    lua_setglobal(L, "apis");
+    const auto run = [L](const char* code) {
+        const bool ok = luaL_dostring(L, code) == 0;
+        EXPECT_TRUE(ok) << lua_tostring(L, -1);
+        std::string result = ok && lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
+        lua_settop(L, 0);
+        return result;
+    };
+    EXPECT_EQ(run(R"(
+        local function first(class) for _, api in ipairs(apis) do if getmetatable(api) == class then return api end end end
+        mine, garbage = first(TitanMine), first(Garbage)
+        local level = mine:getLevel()
+        mine:removeSelf()
+        return table.concat({level, tostring(mine:getLevel()), tostring(mine:getUID()), tostring(garbage:getUID())}, ","))"),
+              "4,nil,nil,300");
+    game::shutdown();
+    gameAPI::profile::releaseStarBase();
+    EXPECT_EQ(run(R"(
+        local answers = {}
+        for _, api in ipairs(apis) do answers[tostring(api:getUID())] = true end
+        local list = {} for k in pairs(answers) do list[#list + 1] = k end
+        return table.concat(list, ","))"),
+              "nil");
 }
 
 }  // namespace

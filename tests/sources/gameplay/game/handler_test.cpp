@@ -196,8 +196,12 @@ TEST_F(HandlerTest, EveryEventReachesItsMethodWithTypedArguments) {
 }
 
 TEST_F(HandlerTest, NewGarbageStandsBeforeItsEventAndDecorationsOnlyStand) {
-    int32_t garbage = 0;
-    int32_t decoration = 0;
+    // Stand-ins of the model objects.
+    struct Model final : gameAPI::BaseObject {
+        Model() : BaseObject(nullptr) {}
+        ObjectType getObjectType() const override { return otGarbage; }
+    } garbage, decoration;
+    asserts.take();  // they belong to no base
     listener.onGarbageCreated({&garbage, 77, "Garbage", "stone", Vec2(10, 10), 2});
     EXPECT_THAT(heard(), ElementsAre("create string:stone", "setAPI userdata:u", "setupWithAPI", "establishHere",
                                      "onGarbageCreated number:77"));

@@ -159,5 +159,52 @@ TEST_F(InputTaps, ScriptFunctionsReachTheState) {
     EXPECT_EQ(eval("input_editorIsBuilderMode()"), "true");
 }
 
+// A handler that removes its own object: the input manager keeps neither the tapped nor the selected object and
+// calls nothing more on it.
+TEST_F(InputTaps, AHandlerThatRemovesItsObjectLeavesNothingBehind) {
+    struct Case {
+        const char* name;
+        const char* removingAnswer;  // the object removed and the call it removes itself in
+        const char* method;
+        std::vector<std::string> second;  // the tap on "far" after "near" was selected
+    };
+    const Case cases[] = {
+        {"in singleTapped", "near", "singleTapped", {"near singleTapped"}},
+        {"in canDrag of the old selection", "near", "canDrag", {"far singleTapped", "near canDrag", "far setSelected true"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        input_manager::init();
+        map::shutdown();
+        map::init();
+        twoObjects();
+        answer("near", "canDrag", "true");
+        answer("far", "getInside", "false");
+        const bool onFirstTap = std::string(c.method) == "singleTapped";
+        if (onFirstTap) answer(c.removingAnswer, c.method, "function(me) me.object:removeSelf() return true end");
+        mClock.advanceMs(1000);
+        tapAt(screenOf(Vec2(20.0f, 20.0f)));
+        if (!onFirstTap) {
+            EXPECT_EQ(selections(), (std::vector<std::string>{"near singleTapped", "near setSelected true"}));
+            answer(c.removingAnswer, c.method, "function(me) me.object:removeSelf() return true end");
+            answer("near", "getInside", "false");
+            answer("far", "getInside", "true");
+            mClock.advanceMs(1000);
+            tapAt(screenOf(Vec2(24.0f, 24.0f)));
+        }
+        std::vector<std::string> lines;
+        for (const std::string& line : heard())
+            if (line.find("Tapped") != std::string::npos || line.find("setSelected") != std::string::npos ||
+                line.find("canDrag") != std::string::npos || line.find("establishHere") != std::string::npos)
+                lines.push_back(line);
+        EXPECT_EQ(lines, c.second);
+        EXPECT_EQ(input_manager::getSelectedObject() != nullptr, !onFirstTap);
+        // A quick second tap where the removed object stood reaches nothing that is gone.
+        mClock.advanceMs(50);
+        tapAt(screenOf(Vec2(20.0f, 20.0f)));
+        heard();
+    }
+}
+
 }  // namespace
 }  // namespace input_test

@@ -19,6 +19,7 @@ public:
     void endFrame() override;
     void setTextureFilter(int32_t min, int32_t mag) override;
     bool init() override;
+    bool hasTarget() const override { return mDevice != nullptr; }
     void setBlendMode(int32_t mode) override;
     void setBlendFunc(int32_t src, int32_t dst) override;
     void setDepthTest(bool enable, bool clearDepth) override;

@@ -31,8 +31,14 @@ function Test.onCustomPropEvent(path, propType, id, param)
     return false
 end
 
+-- closeFrom names the callback ("update", "click") in which a popup closes itself.
+function Test.onUpdate(seconds)
+    if closeFrom == "update" then closePopupFromLUA(false) end
+end
+
 function Test.onButtonClicked(path)
     record("clicked", path)
+    if closeFrom == "click" then closePopupFromLUA(false) end
     if removeOnClick then
         UIElement:remove(root)
         root = nil

@@ -1,0 +1,241 @@
+// The sweep over every registered script class: a handle obtained the way scripts obtain it, kept after its owner
+// ended, answers every method as the class table itself does (nil for an instance method) and reads no freed memory.
+
+#include <map>
+#include <string>
+
+#include "tests/sources/tools/lua_support/game_script_rig.h"
+
+namespace {
+
+namespace builder = support::profile_builder;
+using gameAPI::StarBase;
+
+// How a script reaches a live object of each class on the sample own base (a Lua expression).
+const std::map<std::string, std::string> kObtained = {
+    {"StarBase", "StarBaseHelper:getStarBase()"},
+    {"Building", "StarBaseHelper:getBuilding(1)"},
+    {"StarPort", "StarBaseHelper:getStarBase():getStarportAtIndex(0)"},
+    {"Garbage", "StarBaseHelper:getGarbageByIndex(0)"},
+    {"CorporationInfo", "StarBaseHelper:getCorporationInfo()"},
+    {"PlayerInfo", "StarBaseHelper:getStarBase():getPlayerInfoPtr()"},
+    {"PremiumAdvisor", "StarBaseHelper:getPremiumAdvisor()"},
+    {"PlayerRank", "StarBaseHelper:getPlayerRankHelper()"},
+    {"PlayerLeague", "StarBaseHelper:getPlayerLeague()"},
+    {"SpecialOffers", "StarBaseHelper:getSpecialOffersPtr(0)"},
+    {"Surfaces", "StarBaseHelper:getSurfacesPtr()"},
+    {"AttackInfo", "StarBaseHelper:getAttackInfoPtr()"},
+    {"WarGames", "StarBaseHelper:getWarGames()"},
+    {"CorporateWars", "StarBaseHelper:getCorporatWars()"},
+    {"DuelInfo", "StarBaseHelper:getCurrentDuelInfo()"},
+    {"Inventory", "ModulesInventoryHelper:getBaseInventory()"},
+    {"DuelState", "StarBaseHelper:getCurrentDuelInfo():getCurrentDuelState()"},
+    {"DailyRewards", "DailyRewardsHelper:getDailyRewardsHelper()"},
+    {"Missions", "MissionsHelper:getMissionsHelper()"},
+};
+
+// Classes the sweep does not reach, and why.
+constexpr const char* kStatic = "static: scripts call it on its class table; no object of it is pushed";
+constexpr const char* kValue = "value: the handle holds its own copy, which nothing else can end";
+constexpr const char* kUi = "pooled UI element or page: the page tests end them under scripts (gui_page_test)";
+constexpr const char* kEngine = "engine object from a pool or a live cell: swept by the engine's script tests";
+constexpr const char* kScene = "scene object or logic: needs the map; the battle and input tests end them under scripts";
+constexpr const char* kOwnClass = "pushed as its own class only to its scene object's setAPI (game_test) or not on "
+                                  "the sample base";
+constexpr const char* kNetwork = "a server or chat answer lent to one callback; the network tests cover it";
+const std::map<std::string, std::string> kNotReached = {
+    {"StarBaseHelper", kStatic},
+    {"BaseStorage", kStatic},
+    {"BaseMine", kStatic},
+    {"BaseTower", kStatic},
+    {"MineBoostHelper", kStatic},
+    {"Shield", kStatic},
+    {"BaseTotem", kStatic},
+    {"WallsHelper", "one object for the whole run"},
+    {"MatchLogsHelper", kStatic},
+    {"MiniBoostsHelper", kStatic},
+    {"DroneBonusesHelper", kStatic},
+    {"DailyRewardsHelper", kStatic},
+    {"EventsHelper", kStatic},
+    {"UnitsHelper", kStatic},
+    {"ModulesInventoryHelper", kStatic},
+    {"TutorialHelper", kStatic},
+    {"TutorialManagerHelper", kStatic},
+    {"TutorialModuleHelper", kStatic},
+    {"CorporationCrystalsShop", kStatic},
+    {"TechsHelper", kStatic},
+    {"QuestsHelper", kStatic},
+    {"ModulesSupplyPacksShop", kStatic},
+    {"UnlocksHelper", kStatic},
+    {"ResourcesShop", kStatic},
+    {"RevengeHelper", kStatic},
+    {"HeroesHelper", kStatic},
+    {"AchievementsHelper", kStatic},
+    {"PlayerRewardsHelper", kStatic},
+    {"MissionsHelper", kStatic},
+    {"SoundManagerHelper", kStatic},
+    {"MusicManager", kStatic},
+    {"Elem", kValue},
+    {"TimeDate", kValue},
+    {"UIElement", kUi},
+    {"UIPImage", kUi},
+    {"UIPButton", kUi},
+    {"UIPText", kUi},
+    {"UIPBar", kUi},
+    {"UIPScaledBg", kUi},
+    {"UIPScroller", kUi},
+    {"UIPSlider", kUi},
+    {"UIPTextEdit", kUi},
+    {"UIPTouchWall", kUi},
+    {"UIPClipRect", kUi},
+    {"UIListener", kUi},
+    {"BasePage", kUi},
+    {"Sprite", kEngine},
+    {"AnimSprite", kEngine},
+    {"GameSprite", kEngine},
+    {"GameSpriteTemplate", kEngine},
+    {"GameSpriteAffector", kEngine},
+    {"GameSpriteListener", kEngine},
+    {"AffectorWrapper", kEngine},
+    {"Texture", kEngine},
+    {"Material", kEngine},
+    {"Entity", kEngine},
+    {"RenderHelper", kEngine},
+    {"GameSound", kEngine},
+    {"GameSound_AffectorWrapper", kEngine},
+    {"GameLuaObject", kScene},
+    {"GamePosition", kScene},
+    {"Path", kScene},
+    {"BasicUpdateLogic", kScene},
+    {"TimedEventsUpdater", kScene},
+    {"UnitUpdateLogic", kScene},
+    {"HeroUpdateLogic", kScene},
+    {"DronUpdateLogic", kScene},
+    {"BuildingUpdateLogic", kScene},
+    {"GatlingUpdateLogic", kScene},
+    {"PlasmaUpdateLogic", kScene},
+    {"TeslaUpdateLogic", kScene},
+    {"RocketLauncherUpdateLogic", kScene},
+    {"MultiRocketUpdateLogic", kScene},
+    {"AntiAirUpdateLogic", kScene},
+    {"TechUpdateLogic", kScene},
+    {"KineticArmorUpdateLogic", kScene},
+    {"AirStrikeUpdateLogic", kScene},
+    {"EarthquakeUpdateLogic", kScene},
+    {"FuryUpdateLogic", kScene},
+    {"EmpStrikeUpdateLogic", kScene},
+    {"NanoHealUpdateLogic", kScene},
+    {"TeleportUpdateLogic", kScene},
+    {"EnergyShieldUpdateLogic", kScene},
+    {"DurtyBombUpdateLogic", kScene},
+    {"HackingUpdateLogic", kScene},
+    {"Headquarters", kOwnClass},
+    {"DronPod", kOwnClass},
+    {"TitanMine", kOwnClass},
+    {"EnergyGenerator", kOwnClass},
+    {"TitanStorage", kOwnClass},
+    {"EnergyStorage", kOwnClass},
+    {"CommandCenter", kOwnClass},
+    {"HeroPad", kOwnClass},
+    {"TechCenter", kOwnClass},
+    {"Academy", kOwnClass},
+    {"HeavyVehicleFactory", kOwnClass},
+    {"GattlingTower", kOwnClass},
+    {"RocketLauncher", kOwnClass},
+    {"AntiAircraftTower", kOwnClass},
+    {"PlasmaTower", kOwnClass},
+    {"MachineShop", kOwnClass},
+    {"TeslaTower", kOwnClass},
+    {"MultiRocket", kOwnClass},
+    {"Wall", kOwnClass},
+    {"ShellSquadron", kOwnClass},
+    {"AtomicCavalry", kOwnClass},
+    {"TechForceZeta", kOwnClass},
+    {"AmplifyingTower", kOwnClass},
+    {"HelicopterPlatform", kOwnClass},
+    {"CorporateHQ", kOwnClass},
+    {"Decoration", kOwnClass},
+    {"BaseUnitResearch", kOwnClass},
+    {"protocol_Action", kValue},
+    {"Hero", "the sample base has no hero"},
+    {"CorporateWars_LogoInfo", "a war's logos come with its own server answer: none on the sample base"},
+    {"PlayerRating", "the rank record of a match log or a revenge: none on the sample base; PlayerRank is swept"},
+    {"MatchLog", "match logs come with their own server answers: none on the sample base"},
+    {"WarGames_AttackInfo", "war game attacks come with their own server answer: none on the sample base"},
+    {"Module", "the sample base's inventory holds no module"},
+    {"LockedBox", "the sample base's inventory holds no locked box"},
+    {"Quest", "the sample base has no active quest"},
+    {"MiniBoosts", "an attack's mini boosts come with its own server answer"},
+    {"StarBaseEditor", "exists only on a base of the layout editor's mode"},
+    {"StarBaseEditor_BuildInfo", "exists only on a base of the layout editor's mode"},
+    {"OfferForAdvisor", "one object for the whole run"},
+    {"Response", kNetwork},
+    {"chat_AbstractMessageResponse", kNetwork},
+};
+
+class StaleHandleSweep : public GameScriptTest {};
+
+TEST_F(StaleHandleSweep, EveryClassIsObtainedOrListedWithItsReason) {
+    const LuaRegList& classes = luaZev::getClassesList();
+    for (int i = 0; i < classes.size(); ++i) {
+        const std::string name = classes[i].name;
+        EXPECT_NE(kObtained.count(name) + kNotReached.count(name), 0u) << name << " is neither obtained nor listed";
+        EXPECT_FALSE(kObtained.count(name) && kNotReached.count(name)) << name << " is listed twice";
+    }
+}
+
+TEST_F(StaleHandleSweep, AHandleWhoseOwnerEndedAnswersAsTheClassTableDoes) {
+    ASSERT_NE(load(builder::sampleOwnBase()), nullptr);
+    star_base_test::takeActions();
+    ASSERT_TRUE(run("handles = {}"));
+    for (const auto& [cls, expression] : kObtained) {
+        EXPECT_EQ(eval("(function() handles." + cls + " = " + expression + " return getmetatable(handles." + cls +
+                       ") == " + cls + " end)()"),
+                  "true")
+            << cls << " from " << expression;
+    }
+    // The owner ends: the base is released, and every record of it goes with it.
+    gameAPI::profile::releaseStarBase();
+    logCapture.start();
+    const std::string mismatches = eval(R"((function()
+        local function pack(...) return {n = select("#", ...), ...} end
+        local function same(a, b)
+            if a.n ~= b.n or a[1] ~= b[1] then return false end
+            for i = 2, a.n do
+                if type(a[i]) ~= type(b[i]) then return false end
+                if type(a[i]) ~= "table" and type(a[i]) ~= "userdata" and a[i] ~= b[i] then return false end
+            end
+            return true
+        end
+        local function show(r)
+            local parts = {}
+            for i = 1, r.n do parts[#parts + 1] = tostring(r[i]) end
+            return table.concat(parts, " ")
+        end
+        local wrong = {}
+        local names = {}
+        for cls in pairs(handles) do names[#names + 1] = cls end
+        table.sort(names)
+        for _, cls in ipairs(names) do
+            local class, handle = _G[cls], handles[cls]
+            local methods = {}
+            for name, fn in pairs(class) do
+                if type(fn) == "function" and name ~= "__gc" then methods[#methods + 1] = name end
+            end
+            table.sort(methods)
+            for _, name in ipairs(methods) do
+                local stale = pack(pcall(class[name], handle))
+                local asClass = pack(pcall(class[name], class))
+                if not same(stale, asClass) then
+                    wrong[#wrong + 1] = cls .. ":" .. name .. " answers " .. show(stale) .. " not " .. show(asClass)
+                end
+            end
+        end
+        return table.concat(wrong, "\n")
+    end)())");
+    EXPECT_EQ(mismatches, "");
+    logCapture.take();
+    asserts.take();
+}
+
+}  // namespace
