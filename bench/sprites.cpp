@@ -1,7 +1,9 @@
 // The 10,000-sprite scene through the engine's sprite pass on Mesa llvmpipe, 1024 × 768: 6,144 plain and 3,856
 // one-frame animated sprites of 64 × 64 from one generated texture, linear filtering, alpha blending, seeded
 // motion and rotation about their centres, each frame ending in glFinish; 1 s warm-up, 5 s counted. The same run
-// measures the fill floor, 20 full-screen sprites of that texture, the same way; vs_fill_floor is the ratio.
+// measures, the same way, the fill floor: full-screen sprites of that texture adding up to the sprites' covered
+// area (vs_fill_floor is the ratio), and the same moving sprites drawn by a minimal plain-GL program, one shader
+// and one indexed draw call from one streamed vertex buffer (vs_plain_gl is the ratio).
 // Allocations of the engine in a steady frame (operator new and zev_malloc on the drawing thread) are counted.
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
@@ -59,7 +61,8 @@ constexpr int32_t kWidth = 1024;
 constexpr int32_t kHeight = 768;
 constexpr int32_t kSprites = 10000;
 constexpr int32_t kSize = 64;
-constexpr int32_t kFillQuads = 20;
+// Full-screen quads of the sprites' 41 Mpx.
+constexpr int32_t kFillQuads = (kSprites * kSize * kSize + kWidth * kHeight / 2) / (kWidth * kHeight);
 constexpr double kWarmUpSeconds = 1.0;
 constexpr double kCountedSeconds = 5.0;
 
@@ -81,9 +84,41 @@ std::vector<uint8_t> texels() {
     return pixels;
 }
 
+// A sprite's place, turn and motion in pixels and degrees per frame.
+struct Body {
+    float x, y, angle;
+    float vx, vy, spin;
+};
+
+// One frame of motion: bouncing off the screen's edges, turning about the centre.
+void move(Body& b) {
+    b.x += b.vx;
+    b.y += b.vy;
+    if (b.x < -kSize || b.x > kWidth) b.vx = -b.vx;
+    if (b.y < -kSize || b.y > kHeight) b.vy = -b.vy;
+    b.angle = std::fmod(b.angle + b.spin, 360.0f);
+}
+
+std::vector<Body> seededBodies() {
+    std::mt19937 random(20261216);
+    std::uniform_real_distribution<float> across(0.0f, float(kWidth - kSize));
+    std::uniform_real_distribution<float> down(0.0f, float(kHeight - kSize));
+    std::uniform_real_distribution<float> speed(-3.0f, 3.0f);
+    std::vector<Body> bodies(kSprites);
+    for (Body& b : bodies) {
+        b.x = across(random);
+        b.y = down(random);
+        b.angle = speed(random) * 60.0f;
+        b.vx = speed(random);
+        b.vy = speed(random);
+        b.spin = speed(random);
+    }
+    return bodies;
+}
+
 struct Mover {
     Sprite* sprite;
-    float vx, vy, spin;
+    Body body;
 };
 
 double threadCpuSeconds() {
@@ -94,47 +129,176 @@ double threadCpuSeconds() {
 
 struct Measure {
     double msPerFrame = 0.0;
-    double drawCpuMs = 0.0;  // Render::draw on this thread, per frame
+    double drawCpuMs = 0.0;  // the drawing call on this thread, per frame
     double allocsPerFrame = 0.0;
 };
 
-// Frames for the warm-up, then counted frames for the counted time.
-Measure run(support::GlRig& rig, std::vector<Mover>& movers) {
+// Frames for the warm-up, then counted frames for the counted time. `frame(counted)` answers the CPU seconds of
+// its drawing call.
+template <typename Frame>
+Measure timeFrames(Frame&& frame) {
+    const auto warmUpEnd = std::chrono::steady_clock::now() + std::chrono::duration<double>(kWarmUpSeconds);
+    while (std::chrono::steady_clock::now() < warmUpEnd) frame(false);
+    double cpu = 0.0;
+    gAllocations = 0;
+    int64_t frames = 0;
+    const auto start = std::chrono::steady_clock::now();
+    const auto end = start + std::chrono::duration<double>(kCountedSeconds);
+    while (std::chrono::steady_clock::now() < end) {
+        cpu += frame(true);
+        ++frames;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return {seconds / double(frames) * 1e3, cpu / double(frames) * 1e3, double(gAllocations) / double(frames)};
+}
+
+// The movers' sprites through the engine's frame.
+Measure runEngine(support::GlRig& rig, std::vector<Mover>& movers) {
     Render* render = render::getRender();
-    auto frame = [&](bool counted, double& cpu) {
+    return timeFrames([&](bool counted) {
         for (Mover& m : movers) {
-            Sprite* s = m.sprite;
-            float x = s->getX() + m.vx;
-            float y = s->getY() + m.vy;
-            if (x < -kSize || x > kWidth) m.vx = -m.vx;
-            if (y < -kSize || y > kHeight) m.vy = -m.vy;
-            s->setPosition(x, y);
-            s->setAngle(std::fmod(s->getAngle() + m.spin, 360.0f));
+            move(m.body);
+            m.sprite->setPosition(m.body.x, m.body.y);
+            m.sprite->setAngle(m.body.angle);
         }
         tCounting = counted;
         rig.view().startFrame();
         render->beginFrame();
         const double start = threadCpuSeconds();
         render->draw();
-        cpu += threadCpuSeconds() - start;
+        const double cpu = threadCpuSeconds() - start;
         render->endFrame();
         tCounting = false;
         glFinish();
-    };
-    double cpu = 0.0;
-    const auto warmUpEnd = std::chrono::steady_clock::now() + std::chrono::duration<double>(kWarmUpSeconds);
-    while (std::chrono::steady_clock::now() < warmUpEnd) frame(false, cpu);
-    cpu = 0.0;
-    gAllocations = 0;
-    int64_t frames = 0;
-    const auto start = std::chrono::steady_clock::now();
-    const auto end = start + std::chrono::duration<double>(kCountedSeconds);
-    while (std::chrono::steady_clock::now() < end) {
-        frame(true, cpu);
-        ++frames;
+        return cpu;
+    });
+}
+
+// The bodies as textured quads by a minimal GLES2 program: positions and texture coordinates streamed into one
+// buffer each frame, one static index buffer, one draw call, the engine's blending and filtering.
+class PlainGl {
+public:
+    PlainGl(const std::vector<uint8_t>& pixels, const glm::mat4& projection) {
+        mProgram = glCreateProgram();
+        attach(GL_VERTEX_SHADER,
+               "attribute vec2 position; attribute vec2 texCoord; uniform mat4 projMat; varying vec2 vTexCoord;\n"
+               "void main() { gl_Position = projMat * vec4(position, 0.0, 1.0); vTexCoord = texCoord; }\n");
+        attach(GL_FRAGMENT_SHADER,
+               "precision mediump float; uniform sampler2D texture; varying vec2 vTexCoord;\n"
+               "void main() { gl_FragColor = texture2D(texture, vTexCoord); }\n");
+        glBindAttribLocation(mProgram, 0, "position");
+        glBindAttribLocation(mProgram, 1, "texCoord");
+        glLinkProgram(mProgram);
+        GLint linked = GL_FALSE;
+        glGetProgramiv(mProgram, GL_LINK_STATUS, &linked);
+        mOk = linked == GL_TRUE;
+        glUseProgram(mProgram);
+        glUniformMatrix4fv(glGetUniformLocation(mProgram, "projMat"), 1, GL_FALSE, &projection[0][0]);
+        glUniform1i(glGetUniformLocation(mProgram, "texture"), 0);
+
+        glGenTextures(1, &mTexture);
+        glBindTexture(GL_TEXTURE_2D, mTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kSize, kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+        std::vector<uint16_t> indices;
+        indices.reserve(size_t(kSprites) * 6);
+        for (int32_t i = 0; i < kSprites; ++i) {
+            const auto first = uint16_t(i * 4);
+            for (int32_t corner : {0, 1, 2, 2, 1, 3}) indices.push_back(uint16_t(first + corner));
+        }
+        glGenBuffers(1, &mIndices);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mIndices);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint16_t)), indices.data(),
+                     GL_STATIC_DRAW);
+        glGenBuffers(1, &mVertices);
+        mQuads.resize(size_t(kSprites) * 4);
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return {seconds / double(frames) * 1e3, cpu / double(frames) * 1e3, double(gAllocations) / double(frames)};
+    ~PlainGl() {
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        glDisableVertexAttribArray(0);
+        glDisableVertexAttribArray(1);
+        glUseProgram(0);
+        glDeleteBuffers(1, &mVertices);
+        glDeleteBuffers(1, &mIndices);
+        glDeleteTextures(1, &mTexture);
+        glDeleteProgram(mProgram);
+    }
+    PlainGl(const PlainGl&) = delete;
+    PlainGl& operator=(const PlainGl&) = delete;
+
+    bool ok() const { return mOk; }
+
+    void draw(const std::vector<Body>& bodies) {
+        constexpr float kDegToRad = 0.017453294f;
+        constexpr float h = kSize * 0.5f;
+        constexpr float local[4][2] = {{-h, -h}, {h, -h}, {-h, h}, {h, h}};
+        constexpr float uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+        Vertex* out = mQuads.data();
+        for (const Body& b : bodies) {
+            const float cosA = std::cos(b.angle * kDegToRad);
+            const float sinA = std::sin(b.angle * kDegToRad);
+            for (int32_t i = 0; i < 4; ++i) {
+                *out++ = {b.x + h + cosA * local[i][0] - sinA * local[i][1],
+                          b.y + h + sinA * local[i][0] + cosA * local[i][1], uv[i][0], uv[i][1]};
+            }
+        }
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glUseProgram(mProgram);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, mTexture);
+        glBindBuffer(GL_ARRAY_BUFFER, mVertices);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mQuads.size() * sizeof(Vertex)), mQuads.data(), GL_STREAM_DRAW);
+        glEnableVertexAttribArray(0);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(2 * sizeof(float)));
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mIndices);
+        glDrawElements(GL_TRIANGLES, kSprites * 6, GL_UNSIGNED_SHORT, nullptr);
+    }
+
+private:
+    struct Vertex {
+        float x, y, u, v;
+    };
+
+    void attach(GLenum type, const char* source) {
+        const GLuint shader = glCreateShader(type);
+        glShaderSource(shader, 1, &source, nullptr);
+        glCompileShader(shader);
+        glAttachShader(mProgram, shader);
+        glDeleteShader(shader);
+    }
+
+    GLuint mProgram = 0;
+    GLuint mTexture = 0;
+    GLuint mVertices = 0;
+    GLuint mIndices = 0;
+    std::vector<Vertex> mQuads;
+    bool mOk = false;
+};
+
+// The bodies by the plain program into the rig's framebuffer; last in a run, as it leaves the renderer's
+// cached GL state behind.
+Measure runPlainGl(support::GlRig& rig, std::vector<Body> bodies, const std::vector<uint8_t>& pixels) {
+    PlainGl plain(pixels, render::getRender()->getCamera2D()->getViewMatrix());
+    if (!plain.ok()) return {};
+    return timeFrames([&](bool) {
+        for (Body& b : bodies) move(b);
+        rig.view().startFrame();
+        const double start = threadCpuSeconds();
+        plain.draw(bodies);
+        const double cpu = threadCpuSeconds() - start;
+        glFinish();
+        return cpu;
+    });
 }
 
 // The batches one pass over every layer makes of the sprites as they stand.
@@ -176,31 +340,32 @@ void BM_TenThousandSprites(benchmark::State& state) {
             for (int32_t i = 0; i < kFillQuads; ++i) {
                 Sprite* s = Sprite::create(material, 0);
                 s->setSize(kWidth, kHeight);
-                fill.push_back({s, 0, 0, 0});
+                fill.push_back({s, Body{}});
             }
-            const Measure floor = run(rig, fill);
+            const Measure floor = runEngine(rig, fill);
             for (Mover& m : fill) m.sprite->destroy();
 
-            std::mt19937 random(20261216);
-            std::uniform_real_distribution<float> across(0.0f, float(kWidth - kSize));
-            std::uniform_real_distribution<float> down(0.0f, float(kHeight - kSize));
-            std::uniform_real_distribution<float> speed(-3.0f, 3.0f);
+            const std::vector<Body> bodies = seededBodies();
             std::vector<Mover> movers;
             movers.reserve(kSprites);
             for (int32_t i = 0; i < kSprites; ++i) {
                 Sprite* s = i < int32_t(Sprite::kPoolSize) ? Sprite::create(material, 0) : AnimSprite::create(storage, 0);
-                s->setPosition(across(random), down(random));
-                s->setAngle(speed(random) * 60.0f);
-                movers.push_back({s, speed(random), speed(random), speed(random)});
+                s->setPosition(bodies[size_t(i)].x, bodies[size_t(i)].y);
+                s->setAngle(bodies[size_t(i)].angle);
+                movers.push_back({s, bodies[size_t(i)]});
             }
-            const Measure sprites = run(rig, movers);
+            const Measure sprites = runEngine(rig, movers);
             state.counters["batches"] = batchesOf(rig);
             for (Mover& m : movers) m.sprite->destroy();
+            const Measure plain = runPlainGl(rig, bodies, pixels);
+            if (plain.msPerFrame <= 0.0) state.SkipWithError("the plain GL program did not link");
 
             state.SetIterationTime(sprites.msPerFrame / 1e3);
             state.counters["ms_per_frame"] = sprites.msPerFrame;
             state.counters["fill_floor_ms"] = floor.msPerFrame;
             state.counters["vs_fill_floor"] = sprites.msPerFrame / floor.msPerFrame;
+            state.counters["plain_gl_ms"] = plain.msPerFrame;
+            state.counters["vs_plain_gl"] = sprites.msPerFrame / plain.msPerFrame;
             state.counters["draw_cpu_us_per_sprite"] = sprites.drawCpuMs * 1e3 / kSprites;
             state.counters["allocs_per_frame"] = sprites.allocsPerFrame;
             const char* lpThreads = std::getenv("LP_NUM_THREADS");

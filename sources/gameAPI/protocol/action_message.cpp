@@ -62,86 +62,134 @@ bool fillArgument(ActionArg& arg, const gameAPI::protocol::ActionParam& param) {
 }
 
 // The wire form of StarBaseUserAction, written straight into the batch entry without building the message: the
-// fields in number order as the generated code writes them.
+// fields in number order as the generated code writes them. Every size is known before writing, so each action
+// is written once, in place, into an entry sized for it.
 enum WireType : uint32_t { wtVarint = 0, wtLengthDelimited = 2, wtFixed32 = 5 };
 
-void putVarint(std::string& out, uint64_t value) {
-    char bytes[10];
-    int count = 0;
-    while (value >= 0x80) {
-        bytes[count++] = static_cast<char>(value | 0x80);
-        value >>= 7;
+size_t varintSize(uint64_t value) {
+    size_t size = 1;
+    for (; value >= 0x80; value >>= 7) ++size;
+    return size;
+}
+
+size_t bytesFieldSize(size_t size) { return 1 + varintSize(size) + size; }
+
+// Writes fields at a cursor into room sized beforehand.
+class WireWriter {
+public:
+    explicit WireWriter(char* at) : mAt(at) {}
+
+    char* at() const { return mAt; }
+
+    void varint(uint64_t value) {
+        for (; value >= 0x80; value >>= 7) *mAt++ = static_cast<char>(value | 0x80);
+        *mAt++ = static_cast<char>(value);
     }
-    bytes[count++] = static_cast<char>(value);
-    out.append(bytes, count);
-}
+    void tag(uint32_t field, WireType type) { varint((field << 3) | type); }
+    void littleEndian(uint32_t value) {
+        for (int32_t i = 0; i < 4; ++i, value >>= 8) *mAt++ = static_cast<char>(value);
+    }
+    void bytes(uint32_t field, const char* data, size_t size) {
+        tag(field, wtLengthDelimited);
+        varint(size);
+        std::memcpy(mAt, data, size);
+        mAt += size;
+    }
 
-void putTag(std::string& out, uint32_t field, WireType type) { putVarint(out, (field << 3) | type); }
-
-void putBytes(std::string& out, uint32_t field, const char* data, size_t size) {
-    putTag(out, field, wtLengthDelimited);
-    putVarint(out, size);
-    out.append(data, size);
-}
-
-void putFixed32(std::string& out, uint32_t field, uint32_t raw) {
-    putTag(out, field, wtFixed32);
-    appendLittleEndian(&out, raw);
-}
+private:
+    char* mAt;
+};
 
 // StarBaseUserActionArg fields.
 enum ArgField : uint32_t { afName = 1, afData = 2, afInt = 3, afFloat = 4, afString = 5, afBool = 6 };
 
-// The argument's wire bytes; false for a type the server does not take.
-bool encodeArgument(std::string& out, const gameAPI::protocol::ActionParam& param) {
-    const UniParam<40>& v = param.value;
-    putBytes(out, afName, param.name, strnlen(param.name, sizeof(param.name)));
-    switch (v.type) {
-        case uptInt: {
-            const int32_t value = v.getInt();
-            putTag(out, afData, wtLengthDelimited);
-            putVarint(out, 4);
-            appendLittleEndian(&out, static_cast<uint32_t>(value));
-            putTag(out, afInt, wtVarint);
-            putVarint(out, static_cast<uint64_t>(static_cast<int64_t>(value)));  // negatives take ten bytes
-            return true;
+// One argument read from its parameter, with its wire size.
+struct ArgumentWire {
+    const char* name = nullptr;
+    size_t nameSize = 0;
+    int32_t type = 0;
+    uint32_t raw = 0;               // int, float bits or bool
+    const char* text = nullptr;     // string
+    const wchar_t* wide = nullptr;  // wide text
+    size_t textSize = 0;            // characters of the string or the wide text
+    size_t size = 0;                // of the whole argument message
+
+    // False for a type the server does not take.
+    bool read(const gameAPI::protocol::ActionParam& param) {
+        const UniParam<40>& v = param.value;
+        name = param.name;
+        nameSize = strnlen(param.name, sizeof(param.name));
+        type = v.type;
+        size = bytesFieldSize(nameSize);
+        switch (v.type) {
+            case uptInt:
+                raw = static_cast<uint32_t>(v.getInt());
+                // negatives take ten bytes
+                size += bytesFieldSize(4) + 1 + varintSize(static_cast<uint64_t>(static_cast<int64_t>(v.getInt())));
+                return true;
+            case uptFloat:
+            case uptDouble: {
+                const float value = v.type == uptFloat ? v.getFloat() : static_cast<float>(v.getDouble());
+                std::memcpy(&raw, &value, sizeof(raw));
+                size += bytesFieldSize(4) + 5;
+                return true;
+            }
+            case uptBool:
+                raw = v.getBool() ? 1 : 0;
+                size += bytesFieldSize(1) + 2;
+                return true;
+            case uptString:
+                text = param.longText ? param.longText : v.getString();
+                textSize = std::strlen(text);
+                size += 2 * bytesFieldSize(textSize);
+                return true;
+            case uptWString:
+                wide = v.getWString();
+                textSize = std::wcslen(wide);
+                size += bytesFieldSize(4 * textSize);
+                return true;
+            default:
+                return false;
         }
-        case uptFloat:
-        case uptDouble: {
-            const float value = v.type == uptFloat ? v.getFloat() : static_cast<float>(v.getDouble());
-            uint32_t raw = 0;
-            std::memcpy(&raw, &value, sizeof(raw));
-            putTag(out, afData, wtLengthDelimited);
-            putVarint(out, 4);
-            appendLittleEndian(&out, raw);
-            putFixed32(out, afFloat, raw);
-            return true;
-        }
-        case uptBool: {
-            const char value = v.getBool() ? 1 : 0;
-            putBytes(out, afData, &value, 1);
-            putTag(out, afBool, wtVarint);
-            putVarint(out, static_cast<uint64_t>(value));
-            return true;
-        }
-        case uptString: {
-            const char* text = param.longText ? param.longText : v.getString();
-            const size_t size = std::strlen(text);
-            putBytes(out, afData, text, size);
-            putBytes(out, afString, text, size);
-            return true;
-        }
-        case uptWString: {
-            putTag(out, afData, wtLengthDelimited);
-            putVarint(out, 4 * std::wcslen(v.getWString()));
-            for (const wchar_t* c = v.getWString(); *c; ++c) appendLittleEndian(&out, static_cast<uint32_t>(*c));
-            return true;
-        }
-        default:
-            ZEV_ASSERT(!"Unknown param type!");
-            return false;
     }
-}
+
+    void write(WireWriter& out) const {
+        out.bytes(afName, name, nameSize);
+        switch (type) {
+            case uptInt:
+                out.tag(afData, wtLengthDelimited);
+                out.varint(4);
+                out.littleEndian(raw);
+                out.tag(afInt, wtVarint);
+                out.varint(static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(raw))));
+                return;
+            case uptFloat:
+            case uptDouble:
+                out.tag(afData, wtLengthDelimited);
+                out.varint(4);
+                out.littleEndian(raw);
+                out.tag(afFloat, wtFixed32);
+                out.littleEndian(raw);
+                return;
+            case uptBool: {
+                const char value = static_cast<char>(raw);
+                out.bytes(afData, &value, 1);
+                out.tag(afBool, wtVarint);
+                out.varint(raw);
+                return;
+            }
+            case uptString:
+                out.bytes(afData, text, textSize);
+                out.bytes(afString, text, textSize);
+                return;
+            default:  // uptWString
+                out.tag(afData, wtLengthDelimited);
+                out.varint(4 * textSize);
+                for (size_t i = 0; i < textSize; ++i) out.littleEndian(static_cast<uint32_t>(wide[i]));
+                return;
+        }
+    }
+};
 
 // StarBaseUserAction fields.
 enum ActionField : uint32_t { acName = 1, acTime = 2, acArgs = 3, acActionIndex = 4 };
@@ -161,22 +209,33 @@ int64_t actionTime(int64_t timeOfAction) {
 
 void appendAction(KeyValues& batch, const char* name, const ActionParam* params, int32_t count, int64_t timeOfAction,
                   uint32_t actionIndex) {
+    const size_t nameSize = std::strlen(name);
+    const auto time = static_cast<uint32_t>(actionTime(timeOfAction));
+    size_t size = bytesFieldSize(nameSize) + 1 + varintSize(time) + 1 + varintSize(actionIndex);
+    ArgumentWire argument;
+    for (int32_t i = 0; i < count; ++i) {
+        if (argument.read(params[i]))
+            size += bytesFieldSize(argument.size);
+        else
+            ZEV_ASSERT(!"Unknown param type!");
+    }
     gs_protocol::KeyValue* item = batch.add_items();
     item->set_key("action");
-    std::string& out = *item->mutable_value();
-    const size_t nameSize = std::strlen(name);
-    constexpr size_t kBytesPerArgument = 48;
-    out.reserve(16 + nameSize + kBytesPerArgument * static_cast<size_t>(count));
-    putBytes(out, acName, name, nameSize);
-    putTag(out, acTime, wtVarint);
-    putVarint(out, static_cast<uint32_t>(actionTime(timeOfAction)));
-    static std::string argument;
+    std::string& entry = *item->mutable_value();
+    entry.resize(size);
+    WireWriter out(entry.data());
+    out.bytes(acName, name, nameSize);
+    out.tag(acTime, wtVarint);
+    out.varint(time);
     for (int32_t i = 0; i < count; ++i) {
-        argument.clear();
-        if (encodeArgument(argument, params[i])) putBytes(out, acArgs, argument.data(), argument.size());
+        if (!argument.read(params[i])) continue;
+        out.tag(acArgs, wtLengthDelimited);
+        out.varint(argument.size);
+        argument.write(out);
     }
-    putTag(out, acActionIndex, wtVarint);
-    putVarint(out, actionIndex);
+    out.tag(acActionIndex, wtVarint);
+    out.varint(actionIndex);
+    ZEV_ASSERT(out.at() == entry.data() + size);
 }
 
 ActionArg* newUserActionArg(const ActionParam& param) {

@@ -40,18 +40,12 @@ void init(int32_t columns, int32_t rows) {
     grid->columns = columns;
     grid->rows = rows;
     const size_t cells = static_cast<size_t>(columns) * rows;
-    grid->nodes.resize(cells);
-    for (int32_t row = 0; row < rows; ++row) {
-        for (int32_t col = 0; col < columns; ++col) {
-            detail::Node* node = grid->node(col, row);
-            node->x = col;
-            node->y = row;
-        }
-    }
+    grid->cells.resize(cells);
+    grid->search.resize(cells);
     grid->weights.assign(cells, 0.0f);
     grid->crowd.assign(cells, 0);
     grid->wallAttackers.assign(cells, 0);
-    grid->open.assign(cells, nullptr);
+    grid->open.assign(cells, detail::OpenEntry{0.0f, -1});
     gGrid = std::move(grid);
     resetBudget();
     vary::addHandler(&detail::onBudgetStep, root::kRootQueue);
@@ -80,19 +74,19 @@ bool isInGrid(int32_t col, int32_t row) {
 }
 
 void setWalkable(int32_t col, int32_t row, bool walkable) {
-    if (isInGrid(col, row)) gGrid->node(col, row)->walkable = walkable;
+    if (isInGrid(col, row)) gGrid->cell(col, row)->walkable = walkable;
 }
 void setFree(int32_t col, int32_t row, bool free) {
-    if (isInGrid(col, row)) gGrid->node(col, row)->free = free;
+    if (isInGrid(col, row)) gGrid->cell(col, row)->free = free;
 }
 void setObject(int32_t col, int32_t row, GameLuaObject* object) {
-    if (isInGrid(col, row)) gGrid->node(col, row)->object = object;
+    if (isInGrid(col, row)) gGrid->cell(col, row)->object = object;
 }
 void setWeight(int32_t col, int32_t row, float weight) {
     if (isInGrid(col, row)) gGrid->weights[gGrid->index(col, row)] = weight;
 }
 void setTypeMark(int32_t col, int32_t row, uint8_t mark) {
-    if (isInGrid(col, row)) gGrid->node(col, row)->typeMark = mark;
+    if (isInGrid(col, row)) gGrid->cell(col, row)->typeMark = mark;
 }
 
 void setWallTargetsNum(int32_t col, int32_t row, bool add) {
@@ -107,13 +101,13 @@ void changeCrowd(int32_t col, int32_t row, int32_t delta) {
     count = static_cast<uint8_t>(std::clamp(static_cast<int32_t>(count) + delta, 0, 255));
 }
 
-bool isWalkable(int32_t col, int32_t row) { return isInGrid(col, row) && gGrid->node(col, row)->walkable; }
-bool isFree(int32_t col, int32_t row) { return isInGrid(col, row) && gGrid->node(col, row)->free; }
+bool isWalkable(int32_t col, int32_t row) { return isInGrid(col, row) && gGrid->cell(col, row)->walkable; }
+bool isFree(int32_t col, int32_t row) { return isInGrid(col, row) && gGrid->cell(col, row)->free; }
 GameLuaObject* getObjectAt(int32_t col, int32_t row) {
-    return isInGrid(col, row) ? gGrid->node(col, row)->object : nullptr;
+    return isInGrid(col, row) ? gGrid->cell(col, row)->object : nullptr;
 }
 float getWeight(int32_t col, int32_t row) { return detail::weightAt(col, row); }
-uint8_t getTypeMark(int32_t col, int32_t row) { return isInGrid(col, row) ? gGrid->node(col, row)->typeMark : 0; }
+uint8_t getTypeMark(int32_t col, int32_t row) { return isInGrid(col, row) ? gGrid->cell(col, row)->typeMark : 0; }
 int32_t getWallTargetsNum(int32_t col, int32_t row) {
     return isInGrid(col, row) ? gGrid->wallAttackers[gGrid->index(col, row)] : 0;
 }
@@ -121,8 +115,8 @@ int32_t getCrowd(int32_t col, int32_t row) { return isInGrid(col, row) ? gGrid->
 
 void forgetObject(const GameLuaObject* object) {
     if (!gGrid || !object) return;
-    for (detail::Node& node : gGrid->nodes) {
-        if (node.object == object) node.object = nullptr;
+    for (detail::Cell& cell : gGrid->cells) {
+        if (cell.object == object) cell.object = nullptr;
     }
 }
 

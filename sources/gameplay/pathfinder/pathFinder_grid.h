@@ -8,37 +8,45 @@
 // The path finder's grid, shared by its cell access, search and query files.
 namespace pathFinder::detail {
 
-struct Node {
-    int32_t x = 0;
-    int32_t y = 0;
+// What the map tells of a cell.
+struct Cell {
     GameLuaObject* object = nullptr;
-    // Search state, valid only while `generation` equals the grid's: a new search starts them over for free.
-    float g = 0.0f;
-    float f = 0.0f;
-    float h = 0.0f;
-    float depth = 0.0f;
-    Node* parent = nullptr;
-    uint32_t generation = 0;
-    int32_t heapIndex = -1;  // in the open list; -1 when not open
-    bool closed = false;
     bool walkable = true;
     bool free = true;
     uint8_t typeMark = 0;
 };
 
+// A cell's search state, valid only while `generation` equals the grid's: a new search starts them over for free.
+struct SearchNode {
+    float g = 0.0f;
+    float h = 0.0f;
+    float depth = 0.0f;
+    int32_t parent = -1;     // cell index, -1 for none
+    int32_t heapIndex = -1;  // in the open list; -1 when not open
+    uint32_t generation = 0;
+    bool closed = false;
+};
+
+// An open-list entry: the cell and its f = g + h, kept beside it so the heap compares without leaving its array.
+struct OpenEntry {
+    float f;
+    int32_t cell;
+};
+
 struct Grid {
     int32_t columns = 0;
     int32_t rows = 0;
-    std::vector<Node> nodes;  // row by row
+    std::vector<Cell> cells;  // row by row, as every per-cell array
+    std::vector<SearchNode> search;
     std::vector<float> weights;
     std::vector<uint8_t> crowd;
     std::vector<int32_t> wallAttackers;
     // The open list: a binary min-heap on f holding at most every cell.
-    std::vector<Node*> open;
+    std::vector<OpenEntry> open;
     int32_t numOpen = 0;
     uint32_t generation = 0;
 
-    Node* node(int32_t col, int32_t row) { return &nodes[static_cast<size_t>(row) * columns + col]; }
+    Cell* cell(int32_t col, int32_t row) { return &cells[index(col, row)]; }
     size_t index(int32_t col, int32_t row) const { return static_cast<size_t>(row) * columns + col; }
 };
 

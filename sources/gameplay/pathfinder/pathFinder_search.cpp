@@ -10,214 +10,281 @@
 namespace pathFinder {
 namespace {
 
+using detail::Cell;
 using detail::Grid;
-using detail::Node;
+using detail::OpenEntry;
+using detail::SearchNode;
 
 constexpr float kSqrt2 = 1.4142135f;
 // Budgets at or below this are off.
 constexpr double kMinBudget = 0.00001;
 
-// Gives the node fresh search state the first time this search touches it.
-void touch(const Grid& grid, Node* node) {
-    if (node->generation == grid.generation) return;
-    node->generation = grid.generation;
-    node->g = node->f = node->h = node->depth = 0.0f;
-    node->parent = nullptr;
-    node->heapIndex = -1;
-    node->closed = false;
-}
-
-// The open list: push moves up while strictly below the parent; pop moves the hole down through the smaller
-// child (the right one on a tie), fills it with the last node and moves that up.
+// The open list over the grid's heap array: push moves up while strictly below the parent; pop moves the hole
+// down through the smaller child (the right one on a tie), fills it with the last entry and moves that up.
 class OpenList {
 public:
-    explicit OpenList(Grid& grid) : mGrid(grid) { mGrid.numOpen = 0; }
+    explicit OpenList(Grid& grid)
+        : mHeap(grid.open.data()), mNodes(grid.search.data()), mCapacity(static_cast<int32_t>(grid.open.size())) {}
 
-    bool empty() const { return mGrid.numOpen == 0; }
+    bool empty() const { return mCount == 0; }
 
-    void push(Node* node) {
-        if (mGrid.numOpen >= static_cast<int32_t>(mGrid.open.size())) {
+    void push(int32_t cell, float f) {
+        if (mCount >= mCapacity) {
             ZEV_ASSERT(!"canAdd()");
             return;
         }
-        place(mGrid.numOpen++, node);
-        siftUp(node->heapIndex);
+        siftUp(mCount++, {f, cell});
     }
 
-    Node* pop() {
-        Node* root = mGrid.open[0];
-        root->heapIndex = -1;
-        const int32_t count = --mGrid.numOpen;
+    int32_t pop() {
+        const int32_t root = mHeap[0].cell;
+        mNodes[root].heapIndex = -1;
+        const int32_t count = --mCount;
         if (count == 0) return root;
-        Node* last = mGrid.open[count];
+        const OpenEntry last = mHeap[count];
         int32_t hole = 0;
         for (int32_t left = 1; left < count; left = 2 * hole + 1) {
             const int32_t right = left + 1;
-            const int32_t child = right < count && mGrid.open[right]->f <= mGrid.open[left]->f ? right : left;
-            place(hole, mGrid.open[child]);
+            const int32_t child = right < count && mHeap[right].f <= mHeap[left].f ? right : left;
+            place(hole, mHeap[child]);
             hole = child;
         }
-        place(hole, last);
-        siftUp(hole);
+        siftUp(hole, last);
         return root;
     }
 
-    // The node's f went down: to its new place.
-    void reorder(Node* node) {
-        siftUp(node->heapIndex);
-        siftDown(node->heapIndex);
-    }
+    // The open cell's f went down: to its new place.
+    void decrease(int32_t cell, float f) { siftDown(siftUp(mNodes[cell].heapIndex, {f, cell})); }
 
 private:
-    void place(int32_t index, Node* node) {
-        mGrid.open[index] = node;
-        node->heapIndex = index;
+    void place(int32_t index, OpenEntry entry) {
+        mHeap[index] = entry;
+        mNodes[entry.cell].heapIndex = index;
     }
 
-    void siftUp(int32_t index) {
-        Node* node = mGrid.open[index];
+    int32_t siftUp(int32_t index, OpenEntry entry) {
         while (index > 0) {
             const int32_t parent = (index - 1) / 2;
-            if (!(node->f < mGrid.open[parent]->f)) break;
-            place(index, mGrid.open[parent]);
+            if (!(entry.f < mHeap[parent].f)) break;
+            place(index, mHeap[parent]);
             index = parent;
         }
-        place(index, node);
+        place(index, entry);
+        return index;
     }
 
     void siftDown(int32_t index) {
-        Node* node = mGrid.open[index];
-        const int32_t count = mGrid.numOpen;
-        for (int32_t left = 2 * index + 1; left < count; left = 2 * index + 1) {
+        const OpenEntry entry = mHeap[index];
+        for (int32_t left = 2 * index + 1; left < mCount; left = 2 * index + 1) {
             const int32_t right = left + 1;
-            const int32_t child = right < count && mGrid.open[right]->f <= mGrid.open[left]->f ? right : left;
-            if (!(mGrid.open[child]->f < node->f)) break;
-            place(index, mGrid.open[child]);
+            const int32_t child = right < mCount && mHeap[right].f <= mHeap[left].f ? right : left;
+            if (!(mHeap[child].f < entry.f)) break;
+            place(index, mHeap[child]);
             index = child;
         }
-        place(index, node);
+        place(index, entry);
     }
 
-    Grid& mGrid;
+    OpenEntry* mHeap;
+    SearchNode* mNodes;
+    int32_t mCapacity;
+    int32_t mCount = 0;
 };
 
+// Which cells a walker type may stand on.
+enum class Footing { kWalkable, kAny, kWalkableOrMarked };
+
+// One search, made for a walker type's rules: straight steps only or diagonals too, its footing, and whether it
+// pays the extra costs of weighted cells and the way coefficient.
+template <bool kDiagonals, Footing kFooting, bool kPaysExtra>
 class Search {
 public:
     Search(Grid& grid, int32_t endCol, int32_t endRow, const SearchParams& params)
-        : mGrid(grid), mEndCol(endCol), mEndRow(endRow), mParams(params), mOpen(grid) {
-        mPaysExtra = params.walkerType == kDefaulWalker || params.walkerType == kRoboMineWalker;
-    }
+        : mCells(grid.cells.data()),
+          mNodes(grid.search.data()),
+          mWeights(grid.weights.data()),
+          mWallAttackers(grid.wallAttackers.data()),
+          mColumns(grid.columns),
+          mRows(grid.rows),
+          mGeneration(grid.generation),
+          mEndCol(endCol),
+          mEndRow(endRow),
+          mTarget(params.target),
+          mShootOverWall(params.shootOverWall),
+          mRangeSquared(params.range * params.range),
+          mStraightStep(1.0f / params.speed),
+          mDiagonalStep(kSqrt2 / params.speed),
+          mInverseSpeed(1.0f / params.speed),
+          mDps(params.dps),
+          mAttackerFactor(params.attackerFactor),
+          mWayCoef(params.wayCoef),
+          mAllCellsOpen(params.allCellsOpen),
+          mAfterBattle(params.afterBattle),
+          mOpen(grid) {}
 
-    Node* run(Node* start, Node* end) {
-        touch(mGrid, start);
-        start->g = start->f = 0.0f;
-        mOpen.push(start);
+    // The goal cell reached, or -1.
+    int32_t run(int32_t start, int32_t end) {
+        SearchNode& first = touch(start);
+        first.g = 0.0f;
+        mOpen.push(start, 0.0f);
         while (!mOpen.empty()) {
-            Node* node = mOpen.pop();
-            node->closed = true;
-            if (isGoal(node, end)) return node;
-            expand(node);
+            const int32_t cell = mOpen.pop();
+            SearchNode& node = mNodes[cell];
+            node.closed = true;
+            const int32_t row = cell / mColumns;
+            const int32_t col = cell - row * mColumns;
+            if (isGoal(cell, node, col, row, end)) return cell;
+            expand(cell, node, col, row);
         }
-        return nullptr;
+        return -1;
     }
 
 private:
-    bool isGoal(const Node* node, const Node* end) const {
-        if (node == end) return true;
-        if (mParams.target && node->object == mParams.target && node->walkable) return true;
-        if (mParams.shootOverWall && node->parent) {
-            const float dx = static_cast<float>(node->x - mEndCol);
-            const float dy = static_cast<float>(node->y - mEndRow);
-            return dx * dx + dy * dy <= mParams.range * mParams.range;
+    SearchNode& touch(int32_t cell) {
+        SearchNode& node = mNodes[cell];
+        if (node.generation != mGeneration) node = SearchNode{0.0f, 0.0f, 0.0f, -1, -1, mGeneration, false};
+        return node;
+    }
+
+    bool isGoal(int32_t cell, const SearchNode& node, int32_t col, int32_t row, int32_t end) const {
+        if (cell == end) return true;
+        if (mTarget && mCells[cell].object == mTarget && mCells[cell].walkable) return true;
+        if (mShootOverWall && node.parent >= 0) {
+            const float dx = static_cast<float>(col - mEndCol);
+            const float dy = static_cast<float>(row - mEndRow);
+            return dx * dx + dy * dy <= mRangeSquared;
         }
         return false;
     }
 
-    bool canEnter(int32_t col, int32_t row) const {
-        if (!isInGrid(col, row)) return false;
-        const Node* cell = mGrid.node(col, row);
-        if (mParams.target && cell->object == mParams.target) return true;
-        bool walkable = cell->walkable;
-        if (mParams.walkerType == kFlyWalker || mParams.walkerType == kRoboMineWalker)
-            walkable = true;
-        else if (mParams.walkerType == kHeroDefencer)
-            walkable = walkable || cell->typeMark == '#';
-        return walkable && (mParams.allCellsOpen || mGrid.weights[mGrid.index(col, row)] == 1.0f);
+    // The cell is inside the grid.
+    bool canEnter(int32_t cell) const {
+        const Cell& c = mCells[cell];
+        if (mTarget && c.object == mTarget) return true;
+        bool walkable = true;
+        if constexpr (kFooting == Footing::kWalkable) walkable = c.walkable;
+        if constexpr (kFooting == Footing::kWalkableOrMarked) walkable = c.walkable || c.typeMark == '#';
+        return walkable && (mAllCellsOpen || mWeights[cell] == 1.0f);
     }
 
-    void expand(Node* node) {
-        const int32_t x = node->x;
-        const int32_t y = node->y;
-        static constexpr int32_t kStraight[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
-        bool taken[4];
-        for (int32_t i = 0; i < 4; ++i) {
-            const int32_t col = x + kStraight[i][0];
-            const int32_t row = y + kStraight[i][1];
-            taken[i] = canEnter(col, row);
-            if (taken[i]) visit(node, col, row, false);
-        }
-        if (mParams.walkerType == kRoboMineWalker) return;
-        // A diagonal needs one of its two straight cells.
-        static constexpr int32_t kDiagonal[4][4] = {{-1, -1, 0, 3}, {1, -1, 0, 1}, {1, 1, 1, 2}, {-1, 1, 2, 3}};
-        for (const auto& d : kDiagonal) {
-            if (!taken[d[2]] && !taken[d[3]]) continue;
-            const int32_t col = x + d[0];
-            const int32_t row = y + d[1];
-            if (canEnter(col, row)) visit(node, col, row, true);
-        }
-    }
+    // The expanded cell as its neighbours need it.
+    struct From {
+        int32_t cell;
+        float g;
+        float nextDepth;
+    };
 
-    void visit(Node* from, int32_t col, int32_t row, bool diagonal) {
-        Node* next = mGrid.node(col, row);
-        touch(mGrid, next);
-        if (next->closed) return;
-        float extra = 0.0f;
-        float step = (diagonal ? kSqrt2 : 1.0f) / mParams.speed;
-        if (mPaysExtra) {
-            const size_t cell = mGrid.index(col, row);
-            const float weight = mGrid.weights[cell];
-            if (weight > 0.0f) {
-                extra = weight * 0.5f /
-                        ((static_cast<float>(mGrid.wallAttackers[cell]) + mParams.attackerFactor) * mParams.dps);
-                if (mParams.afterBattle) extra *= 1000000.0f;
+    void expand(int32_t cell, const SearchNode& node, int32_t col, int32_t row) {
+        const From from{cell, node.g, node.depth + 1.0f};
+        float straight = mStraightStep;
+        float diagonal = mDiagonalStep;
+        if constexpr (kPaysExtra) {
+            const float way = node.depth * mWayCoef + 1.0f;
+            straight *= way;
+            diagonal *= way;
+        }
+        // Up, right, down, left.
+        const bool taken[4] = {row > 0 && canEnter(cell - mColumns), col + 1 < mColumns && canEnter(cell + 1),
+                               row + 1 < mRows && canEnter(cell + mColumns), col > 0 && canEnter(cell - 1)};
+        if (taken[0]) visit(from, cell - mColumns, col, row - 1, straight);
+        if (taken[1]) visit(from, cell + 1, col + 1, row, straight);
+        if (taken[2]) visit(from, cell + mColumns, col, row + 1, straight);
+        if (taken[3]) visit(from, cell - 1, col - 1, row, straight);
+        if constexpr (kDiagonals) {
+            // A diagonal needs one of its two straight cells.
+            static constexpr int32_t kDiagonal[4][4] = {{-1, -1, 0, 3}, {1, -1, 0, 1}, {1, 1, 1, 2}, {-1, 1, 2, 3}};
+            for (const auto& d : kDiagonal) {
+                if (!taken[d[2]] && !taken[d[3]]) continue;
+                const int32_t c = col + d[0];
+                const int32_t r = row + d[1];
+                if (c < 0 || r < 0 || c >= mColumns || r >= mRows) continue;
+                const int32_t next = r * mColumns + c;
+                if (canEnter(next)) visit(from, next, c, r, diagonal);
             }
-            step *= from->depth * mParams.wayCoef + 1.0f;
         }
-        const float g = from->g + extra + step;
-        const bool isOpen = next->heapIndex >= 0;
-        if (isOpen && !(g < next->g)) return;
-        next->g = g;
-        next->depth = from->depth + 1.0f;
-        if (!(next->h > 0.0f)) {
+    }
+
+    void visit(const From& from, int32_t cell, int32_t col, int32_t row, float step) {
+        SearchNode& next = touch(cell);
+        if (next.closed) return;
+        float extra = 0.0f;
+        if constexpr (kPaysExtra) {
+            const float weight = mWeights[cell];
+            if (weight > 0.0f) {
+                extra = weight * 0.5f / ((static_cast<float>(mWallAttackers[cell]) + mAttackerFactor) * mDps);
+                if (mAfterBattle) extra *= 1000000.0f;
+            }
+        }
+        const float g = from.g + extra + step;
+        const bool isOpen = next.heapIndex >= 0;
+        if (isOpen && !(g < next.g)) return;
+        next.g = g;
+        next.depth = from.nextDepth;
+        if (!(next.h > 0.0f)) {
             const float dx = static_cast<float>(col - mEndCol);
             const float dy = static_cast<float>(row - mEndRow);
-            next->h = (1.0f / mParams.speed) * std::sqrt(dx * dx + dy * dy);
+            next.h = mInverseSpeed * std::sqrt(dx * dx + dy * dy);
         }
-        next->f = g + next->h;
-        next->parent = from;
+        next.parent = from.cell;
         if (isOpen)
-            mOpen.reorder(next);
+            mOpen.decrease(cell, g + next.h);
         else
-            mOpen.push(next);
+            mOpen.push(cell, g + next.h);
     }
 
-    Grid& mGrid;
+    const Cell* mCells;
+    SearchNode* mNodes;
+    const float* mWeights;
+    const int32_t* mWallAttackers;
+    int32_t mColumns;
+    int32_t mRows;
+    uint32_t mGeneration;
     int32_t mEndCol;
     int32_t mEndRow;
-    const SearchParams& mParams;
+    const GameLuaObject* mTarget;
+    bool mShootOverWall;
+    float mRangeSquared;
+    float mStraightStep;
+    float mDiagonalStep;
+    float mInverseSpeed;
+    float mDps;
+    float mAttackerFactor;
+    float mWayCoef;
+    bool mAllCellsOpen;
+    bool mAfterBattle;
     OpenList mOpen;
-    bool mPaysExtra = false;
 };
 
+template <bool kDiagonals, Footing kFooting, bool kPaysExtra>
+int32_t searchAs(Grid& grid, int32_t start, int32_t end, int32_t endCol, int32_t endRow, const SearchParams& params) {
+    return Search<kDiagonals, kFooting, kPaysExtra>(grid, endCol, endRow, params).run(start, end);
+}
+
+// The goal cell reached under the walker type's rules, or -1.
+int32_t search(Grid& grid, int32_t start, int32_t end, int32_t endCol, int32_t endRow, const SearchParams& params) {
+    switch (params.walkerType) {
+        case kDefaulWalker:
+            return searchAs<true, Footing::kWalkable, true>(grid, start, end, endCol, endRow, params);
+        case kFlyWalker:
+            return searchAs<true, Footing::kAny, false>(grid, start, end, endCol, endRow, params);
+        case kRoboMineWalker:
+            return searchAs<false, Footing::kAny, true>(grid, start, end, endCol, endRow, params);
+        case kHeroDefencer:
+            return searchAs<true, Footing::kWalkableOrMarked, false>(grid, start, end, endCol, endRow, params);
+        default:
+            return searchAs<true, Footing::kWalkable, false>(grid, start, end, endCol, endRow, params);
+    }
+}
+
 // The goal and its parents, from the start; the start side is dropped beyond the path's capacity.
-void buildPath(const Node* goal, PathPoints& out) {
+void buildPath(const Grid& grid, int32_t goal, PathPoints& out) {
     uint32_t length = 0;
-    for (const Node* node = goal; node; node = node->parent) ++length;
+    for (int32_t cell = goal; cell >= 0; cell = grid.search[static_cast<size_t>(cell)].parent) ++length;
     if (length > PathPoints::capacity()) ZEV_ASSERT(!"canAdd()");
     uint32_t index = std::min(length, PathPoints::capacity());
     out.resize(index);
-    for (const Node* node = goal; node && index > 0; node = node->parent)
-        out[--index] = Vec2(static_cast<float>(node->x), static_cast<float>(node->y));
+    for (int32_t cell = goal; cell >= 0 && index > 0; cell = grid.search[static_cast<size_t>(cell)].parent)
+        out[--index] = Vec2(static_cast<float>(cell % grid.columns), static_cast<float>(cell / grid.columns));
 }
 
 // Stops the path where the target, or a wall in the way, can be attacked.
@@ -265,14 +332,14 @@ SearchResult findPath(int32_t startCol, int32_t startRow, int32_t endCol, int32_
     out.clear();
     if (++grid->generation == 0) {
         // The stamps wrapped: every node starts over.
-        for (Node& node : grid->nodes) node.generation = 0;
+        for (SearchNode& node : grid->search) node.generation = 0;
         grid->generation = 1;
     }
-    Search search(*grid, endCol, endRow, params);
-    const Node* goal = search.run(grid->node(startCol, startRow), grid->node(endCol, endRow));
+    const int32_t goal = search(*grid, static_cast<int32_t>(grid->index(startCol, startRow)),
+                                static_cast<int32_t>(grid->index(endCol, endRow)), endCol, endRow, params);
     SearchResult result;
-    if (goal) {
-        buildPath(goal, out);
+    if (goal >= 0) {
+        buildPath(*grid, goal, out);
         result = params.target ? postPass(out, params) : SearchResult{ssFound, false, nullptr};
     }
     detail::addSpent(zev_time::getTicksDiffMs(started, zev_time::getTicks()) * 0.001);
