@@ -58,8 +58,7 @@ const unsigned char kGameEvents[] = {EVENT_APP_DEACTIVATE,       EVENT_APP_ENTER
                                      EVENT_APP_RESUME_FOREGROUND, EVENT_CHAT_MESSAGE_RECEIVED,
                                      EVENT_PLAYER_SEARCH_RESULT,  EVENT_ATTACK_STATUS_CHANGED,
                                      EVENT_CHAT_CONNECTION_RESULT, EVENT_CHAT_DISCONNECTED,
-                                     EVENT_CHAT_ROOM_HISTORY,     EVENT_ATLAS_LOAD_FAILED,
-                                     EVENT_TOUCH_MAP};
+                                     EVENT_CHAT_ROOM_HISTORY,     EVENT_ATLAS_LOAD_FAILED};
 
 // Waits on queue 9 until the application is active, then starts the game with the loaded base.
 class DeferredGameStartCaller final : public Vary {
@@ -435,6 +434,13 @@ void shutdown() {
 }
 
 bool isInited() { return gInited; }
+bool isEditorPrebuilderMode() { return input_manager::isPrebuilderMode(); }
+bool isEditorPrebuilderBuilding() { return input_manager::isBuilderMode(); }
+
+void startListenInput() {
+    event::unsubscribeHandler(EVENT_TOUCH_MAP, &onEvent);
+    event::subscribeHandler(EVENT_TOUCH_MAP, &onEvent);
+}
 
 void testing::setInited(bool inited) { gInited = inited; }
 
