@@ -12,6 +12,7 @@
 #include "ZEVEngine/ios/app/screenshot.h"
 #include "ZEVEngine/native/app/app.h"
 #include "ZEVEngine/native/core/platform.h"
+#include "ZEVEngine/native/graphics/TextureLoader.h"
 #include "tests/ZEVEngine/ios/app/shell_rig.h"
 #include "tests/support/gl/image.h"
 
@@ -39,6 +40,7 @@ TEST_F(ShellTest, ViewHooksAreInstalledInSlotOrder) {
 
 TEST_F(ShellTest, FirstLaunchMakesTheDeviceIdAndTheSecondReadsIt) {
     for (int run = 0; run < 2; ++run) {
+        TextureLoader::setPreferredExtension(".png");
         logCapture.start();
         launch(launchOptions());
         const std::string startLog = logCapture.take();
@@ -50,6 +52,7 @@ TEST_F(ShellTest, FirstLaunchMakesTheDeviceIdAndTheSecondReadsIt) {
         EXPECT_EQ(ZEVView::get(), &view());
         EXPECT_TRUE(view().isAnimating()) << "the frames start when the view appears";
         EXPECT_EQ(platform::getPhysicalMemory(), host::getPhysicalMemory()) << "the view's hooks are in";
+        EXPECT_STREQ(TextureLoader::getPreferredExtension(), ".pvrtc") << "the device's textures are looked up first";
 
         logCapture.start();
         terminate();
