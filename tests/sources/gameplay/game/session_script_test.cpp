@@ -130,8 +130,8 @@ TEST_F(SessionScriptTest, AMissingArgumentIsComplainedAbout) {
         const char* call;
         std::vector<std::string> complaints;
     };
-    const std::string missingBool = "function must return a boolean, actual return type is [nil]";
-    const std::string missingText = "function must return a const char*, actual return type is [nil]";
+    const std::string missingBool = "function must return a boolean, actual return type is [no value]";
+    const std::string missingText = "function must return a const char*, actual return type is [no value]";
     const Case cases[] = {
         {"requestOwnStarBase()", {missingBool}},
         {"requestStarBaseForAttack('player-0002')", {missingBool}},
