@@ -74,6 +74,7 @@ end
 
 function onAfterSceneLoaded()
     Log.info("scene loaded")
+    gameStartListenInput()
     scenesLoaded = scenesLoaded + 1
     game_saveProfile()
     game_saveProfile()

@@ -20,9 +20,12 @@ void GUIPage::onDestroy() {
 
 void GUIPage::onTouch(const TouchEvent& touch) {
     if (touchesBlocked()) return;
-    if (dispatchTouch(touch) || UIElement::getCapturedInputElem()) return;
+    // In the editor's placing mode every touch also reaches the map.
+    const bool handled = dispatchTouch(touch) || UIElement::getCapturedInputElem();
+    if (handled && !game::isEditorPrebuilderMode()) return;
     if (touch.kind == ui_touch::kHighlightOn || touch.kind == ui_touch::kHighlightOff) return;
     if (!game::isInited()) return;
+    if (game::isEditorPrebuilderBuilding() && touch.kind == TouchEvent::kEnded) callLuaProc(mTableName, "buildingBuilt");
     callLuaProc(mTableName, "onTouchMap");
     TouchEvent copy = touch;
     event::fire(EVENT_TOUCH_MAP, &copy);

@@ -4,6 +4,7 @@
 #include "ZEVEngine/ios/app/ZEVViewController.h"
 #include "ZEVEngine/ios/app/local_notifications.h"
 #include "ZEVEngine/ios/app/shell_assert.h"
+#include "ZEVEngine/ios/services/FacebookManager.h"
 #include "frameworks/UIKit/UIAlertView.h"
 #include "frameworks/UIKit/UIApplication.h"
 
@@ -76,6 +77,7 @@ void ZEVAppDelegate::applicationDidBecomeActive() {
     mViewController->onActivate();
     mViewController->setNeedStartAnimationOnWillAppear(true);
     mViewController->startAnimation();
+    if (FacebookManager* social = FacebookManager::get()) social->onActivate();
 }
 
 void ZEVAppDelegate::applicationDidReceiveMemoryWarning() {

@@ -5,6 +5,7 @@
 #include "ZEVEngine/ios/app/shell_assert.h"
 #include "ZEVEngine/native/app/app.h"
 #include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/graphics/TextureLoader.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ bool ZEVView::initEngine() {
     mIsDrawFrameDisabled = false;
     host::installViewHooks();
     app::init(mInitParams);
+    TextureLoader::setPreferredExtension(".pvrtc");
     mEngineStarted = true;
     return true;
 }

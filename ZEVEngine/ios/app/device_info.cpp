@@ -16,6 +16,10 @@ namespace host {
 
 namespace {
 
+// The application's bundle identifier: the one name of this client in request envelopes, receipt validation and
+// push registration.
+constexpr const char* kBundleId = "com.zevgames.korvastellanix";
+
 utsname systemName() {
     utsname name{};
     if (uname(&name) != 0) std::memset(&name, 0, sizeof(name));
@@ -133,6 +137,7 @@ std::string deviceInfoText(platform::DeviceInfoKind kind) {
         case platform::diLocale: return localeIdentifier();
         case platform::diCountryCode: return countryCode();
         case platform::diVendor: return "Apple";
+        case platform::diBundleId: return kBundleId;
         case platform::diMacUdid: return mac_udid::getMacUDID(true);
         default: return "";
     }

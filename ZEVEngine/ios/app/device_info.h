@@ -7,8 +7,8 @@
 
 namespace host {
 
-// The text of one kind of device information; "" where this system has none (bundle id, advertising id, a
-// hardware-derived id without an "en0" interface).
+// The text of one kind of device information; "" where this system has none (advertising id, a hardware-derived
+// id without an "en0" interface).
 std::string deviceInfoText(platform::DeviceInfoKind kind);
 
 // The model name of a machine identifier: the table's, else by its family and number, else the identifier.

@@ -28,7 +28,7 @@ struct TouchEvent {
     Point allPoints[kMaxPoints];
     Point allPrevPoints[kMaxPoints];
     int32_t numAll;
-    Point further;       // zero from the touch shell
+    Point wheelPoint;    // kWheel: where the wheel turned
     Point wheelDelta;    // kWheel
     int32_t keyCode;     // kKeyDown, kKeyUp
     uint32_t modifiers;  // bit flags; the touch shell leaves them 0

@@ -50,7 +50,8 @@ bool Allocator::owns(const void* ptr) const {
 Element::Element(const char* name, uint32_t nameLength, Allocator* allocator) : mAllocator(allocator) {
     mValue.ptr = nullptr;
     if (mAllocator) mAllocator->addRef();
-    if (!name || !nameLength) return;
+    // An empty name (no bytes, or a first byte 0) is no name.
+    if (!name || !nameLength || name[0] == '\0') return;
     if (nameLength > kMaxNameLength) {
         __zev_assert(__FILE__, __LINE__, "(nameLen < 256)");
         return;

@@ -262,6 +262,7 @@ public:
     int32_t getDecorationsCount() const { return static_cast<int32_t>(mDecorations.size()); }
     Decoration* getDecoration(int32_t index) const;
     Decoration* getDecorationByUID(int32_t uid) const;
+    // -1, reported, for a type that is none.
     int32_t getDecorationsCountOfType(int32_t decorationType) const;
     // Own mode, with room in the list; null when refused.
     Garbage* createGarbage(int32_t garbageType, const Vec2& position);

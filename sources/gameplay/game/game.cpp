@@ -493,6 +493,13 @@ void shutdown() {
 }
 
 bool isInited() { return gInited; }
+bool isEditorPrebuilderMode() { return input_manager::isPrebuilderMode(); }
+bool isEditorPrebuilderBuilding() { return input_manager::isBuilderMode(); }
+
+void startListenInput() {
+    event::unsubscribeHandler(EVENT_TOUCH_MAP, &onEvent);
+    event::subscribeHandler(EVENT_TOUCH_MAP, &onEvent);
+}
 
 void testing::setInited(bool inited) { gInited = inited; }
 
@@ -503,11 +510,6 @@ void setGameSpeed(float speed) {
 StarBase* getStarBase() { return gameAPI::profile::getStarBase(); }
 
 void onInternetConnectionStateChanged(int32_t state) { callLuaProc(nullptr, "onInternetConnectionStateChanged", state); }
-
-void listenForInput() {
-    event::unsubscribeHandler(EVENT_TOUCH_MAP, &onEvent);
-    event::subscribeHandler(EVENT_TOUCH_MAP, &onEvent);
-}
 
 void listenForStarBase() {
     event::unsubscribeHandler(EVENT_STAR_BASE_READY, &onEvent);

@@ -32,6 +32,9 @@ void update(float seconds);
 // The game teardown (script gameShutdown).
 void shutdown();
 bool isInited();
+// The layout editor's placing mode, and whether a building is chosen for placing in it.
+bool isEditorPrebuilderMode();
+bool isEditorPrebuilderBuilding();
 
 // The time scale of update queues 10 to 14.
 void setGameSpeed(float speed);
@@ -40,8 +43,9 @@ gameAPI::StarBase* getStarBase();
 // Tells the scripts that the game server's connection is in trouble.
 void onInternetConnectionStateChanged(int32_t state);
 
-// Subscribes the game to the map touches (event 128).
-void listenForInput();
+// From now on map touches (event 128) reach the input manager; the scripts open input once their screens are
+// ready.
+void startListenInput();
 // Subscribes the game to event 130 before a star-base request.
 void listenForStarBase();
 // Whether the last attack load took too long; reading clears it.

@@ -5,6 +5,7 @@
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/lua/luaZevExport.h"
 #include "sources/gameAPI/logic/OfferForAdvisor/OfferForAdvisor.h"
+#include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "sources/gameAPI/profile/local_profile.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/protocol.h"
@@ -21,6 +22,7 @@ namespace protocol = gameAPI::protocol;
 
 bool requestOwnStarBase(bool editor) {
     game::takeAttackAfterContentDownload();
+    gameAPI::AttackInfo::resetLastStarport();
     game::listenForStarBase();
     return profile::requestOwnStarBase(editor);
 }
@@ -71,7 +73,7 @@ bool requestStarBaseForTutorialAttack(const char* missionId) {
 }
 
 void gameStartListenInput() {
-    game::listenForInput();
+    game::startListenInput();
     event::fire(EVENT_GAME_SCRIPT_INTERFACE_READY, nullptr);
 }
 
@@ -108,9 +110,9 @@ void exportSessionScriptInterface() {
         {"rCorporationDonate", rCorporationDonate},
     });
     luaExportFunctions({
-        {"requestOwnStarBase", luaFunction<&requestOwnStarBase, LuaDefaults<false>>},
+        {"requestOwnStarBase", luaFunction<&requestOwnStarBase>},
         {"requestGuestStarBase", luaFunction<&requestGuestStarBase>},
-        {"requestStarBaseForAttack", luaFunction<&requestStarBaseForAttack, LuaDefaults<false>>},
+        {"requestStarBaseForAttack", luaFunction<&requestStarBaseForAttack>},
         {"requestStarBaseForReplay", luaFunction<&requestStarBaseForReplay>},
         {"requestMission", luaFunction<&requestMission>},
         {"dev_requestStarBase", luaFunction<&devRequestStarBase>},

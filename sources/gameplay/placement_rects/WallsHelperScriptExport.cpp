@@ -5,12 +5,11 @@
 
 namespace {
 
+// Every row works on the one walls helper, whether called on the class table or on its object.
 WallsHelper* getInstance() { return WallsHelper::getInstance(); }
-void addWall(WallsHelper* helper, GamePosition* wall, Sprite* sprite, Vec2 offset) {
-    helper->addWall(wall, sprite, offset);
-}
-void setPosition(WallsHelper* helper, Vec2 cell) { helper->setPosition(cell); }
-void clearAll(WallsHelper* helper) { helper->clearAll(); }
+void addWall(GamePosition* wall, Sprite* sprite, Vec2 offset) { WallsHelper::getInstance()->addWall(wall, sprite, offset); }
+void setPosition(Vec2 cell) { WallsHelper::getInstance()->setPosition(cell); }
+void clearAll() { WallsHelper::getInstance()->clearAll(); }
 
 }  // namespace
 
@@ -19,9 +18,9 @@ namespace walls_helper_export {
 void exportClass() {
     luaExportClass<WallsHelper>({
         {"getInstance", luaStaticMethod<WallsHelper, &getInstance>},
-        {"addWall", luaMethod<&addWall>},
-        {"clearAll", luaMethod<&clearAll>},
-        {"setPosition", luaMethod<&setPosition>},
+        {"addWall", luaStaticMethod<WallsHelper, &addWall>},
+        {"clearAll", luaStaticMethod<WallsHelper, &clearAll>},
+        {"setPosition", luaStaticMethod<WallsHelper, &setPosition>},
     });
 }
 

@@ -15,7 +15,9 @@
 #include "ZEVEngine/native/core/Vary.h"
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/ui/page_manager.h"
+#include "sources/gameplay/camera/camerahlx.h"
 #include "sources/gameplay/game/game.h"
+#include "sources/gameplay/input/input_manager.h"
 #include "sources/gameplay/game/gameExport.h"
 #include "sources/pages/BasePage.h"
 #include "sources/pages/PageScriptExport.h"
@@ -151,6 +153,44 @@ TEST_F(GUIPageTest, AnEmptySpotReachesTheMapOnceTheGameRuns) {
     tap(150, 80);
     EXPECT_EQ(take(), (Records{"map", "map"}));
     EXPECT_EQ(events.count(EVENT_TOUCH_MAP), 2u);
+}
+
+TEST_F(GUIPageTest, InTheEditorsPlacingModeEveryTouchAlsoReachesTheMap) {
+    startPage();
+    take();
+    game::init(0);
+    input_manager::setEditorPrebuilder(true, Vec2(4, 4));
+    tap(20, 20);  // the button takes it, and so does the map
+    EXPECT_EQ(take(), (Records{"prop panel.buy 3 2 0", "map", "prop panel.buy 3 6 0", "prop panel.buy 3 1 0",
+                               "clicked panel.buy", "map"}));
+    input_manager::selectScrollElem(0);  // a building chosen for placing: a release builds it
+    tap(150, 80);
+    EXPECT_EQ(take(), (Records{"map", "built", "map"}));
+    EXPECT_EQ(events.count(EVENT_TOUCH_MAP), 4u);
+    input_manager::setEditorPrebuilder(false, Vec2(-1, -1));
+    input_manager::selectScrollElem(-1);
+    tap(20, 20);
+    EXPECT_EQ(take().back(), "clicked panel.buy") << "outside the mode the button keeps it";
+    EXPECT_EQ(events.count(EVENT_TOUCH_MAP), 4u);
+}
+
+TEST_F(GUIPageTest, MapTouchesReachTheInputOnlyOnceTheScriptsOpenIt) {
+    startPage();
+    game::init(0);
+    const auto drag = [] {
+        TouchEvent began = touchAt(TouchEvent::kBegan, 150, 80);
+        event::fire(EVENT_TOUCH_MAP, &began);
+        TouchEvent moved = touchAt(TouchEvent::kMoved, 50, 80, 150, 80);
+        event::fire(EVENT_TOUCH_MAP, &moved);
+        const bool dragging = camerahlx::isDragging();
+        TouchEvent ended = touchAt(TouchEvent::kEnded, 50, 80, 50, 80);
+        event::fire(EVENT_TOUCH_MAP, &ended);
+        return dragging;
+    };
+    EXPECT_FALSE(drag());
+    ASSERT_TRUE(run("gameStartListenInput() gameStartListenInput()"));
+    EXPECT_TRUE(drag());
+    event::unsubscribeHandler(EVENT_TOUCH_MAP, &game::onEvent);
 }
 
 TEST_F(GUIPageTest, RemovingTheScreenInsideTheClickHandlerIsSafe) {

@@ -9,13 +9,6 @@ namespace {
 using gameAPI::CorporationInfo;
 namespace packs = gameAPI::corporation_crystal_packs;
 
-const char* getInfo_warRewardType(CorporationInfo*) { return CorporationInfo::getInfo_warRewardType(); }
-int32_t getInfo_warGroupReward(CorporationInfo*, int32_t groupIndex, const char* place) {
-    return CorporationInfo::getInfo_warGroupReward(groupIndex, place);
-}
-int32_t getInfo_warGroupSize(CorporationInfo*, const char* place) {
-    return CorporationInfo::getInfo_warGroupSize(place);
-}
 
 // The loaded base's corporation; the purchase rows answer false while no base is loaded.
 CorporationInfo* corporation() {
@@ -52,9 +45,9 @@ void exportInfoClass() {
         {"setCorporationCrystals", luaMethod<&CorporationInfo::setCorporationCrystals>},
         {"addCorporationCrystals", luaMethod<&CorporationInfo::addCorporationCrystals>},
         {"getCorporationCrystals", luaMethod<&CorporationInfo::getCorporationCrystals>},
-        {"getInfo_warRewardType", luaMethod<&getInfo_warRewardType>},
-        {"getInfo_warGroupReward", luaMethod<&getInfo_warGroupReward>},
-        {"getInfo_warGroupSize", luaMethod<&getInfo_warGroupSize>},
+        {"getInfo_warRewardType", luaStaticMethod<CorporationInfo, &CorporationInfo::getInfo_warRewardType>},
+        {"getInfo_warGroupReward", luaStaticMethod<CorporationInfo, &CorporationInfo::getInfo_warGroupReward>},
+        {"getInfo_warGroupSize", luaStaticMethod<CorporationInfo, &CorporationInfo::getInfo_warGroupSize>},
     });
 }
 

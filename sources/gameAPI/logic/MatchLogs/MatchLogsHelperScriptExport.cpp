@@ -1,7 +1,5 @@
 #include "sources/gameAPI/logic/MatchLogs/MatchLogsHelperScriptExport.h"
 
-#include <string>
-
 #include "ZEVEngine/native/lua/luaZevExport.h"
 #include "sources/gameAPI/logic/MatchLogs/MatchLogScriptExport.h"
 #include "sources/gameAPI/logic/StarBase.h"
@@ -34,9 +32,9 @@ int32_t getNumNewLogs(int32_t type) {
     MatchLogList* list = currentList();
     return list ? list->getNumNewLogs(type) : 0;
 }
-bool makeMatchLogsRequest(std::string type, std::string table, std::string function) {
+bool makeMatchLogsRequest(const char* type, const char* table, const char* function) {
     MatchLogList* list = currentList();
-    return list && list->makeMatchLogsRequest(type.c_str(), table.c_str(), function.c_str());
+    return list && list->makeMatchLogsRequest(type, table, function);
 }
 void abortCallBack() {
     if (MatchLogList* list = currentList()) list->abortCallBack();
@@ -50,8 +48,7 @@ void exportClass() {
         {"getLog", luaStaticMethod<MatchLogsHelper, &getLog>},
         {"getLastLogIndex", luaStaticMethod<MatchLogsHelper, &getLastLogIndex>},
         {"getNumNewLogs", luaStaticMethod<MatchLogsHelper, &getNumNewLogs>},
-        {"makeMatchLogsRequest",
-         luaStaticMethod<MatchLogsHelper, &makeMatchLogsRequest, LuaDefaults<LuaText(""), LuaText("")>>},
+        {"makeMatchLogsRequest", luaStaticMethod<MatchLogsHelper, &makeMatchLogsRequest>},
         {"abortCallBack", luaStaticMethod<MatchLogsHelper, &abortCallBack>},
     });
 }

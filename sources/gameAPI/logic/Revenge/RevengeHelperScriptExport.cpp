@@ -49,8 +49,6 @@ int32_t getNumNewLogs() {
     return revenge ? static_cast<int32_t>(revenge->getNumNewLogs()) : 0;
 }
 void updateCurrentResult(int32_t result) { Revenge::updateCurrentResult(result); }
-void saveCurrentMatchLogID(std::string id) { Revenge::saveCurrentMatchLogID(id.c_str()); }
-
 }  // namespace
 
 void exportClass() {
@@ -69,7 +67,7 @@ void exportClass() {
         {"addBonusTime", luaStaticMethod<RevengeHelper, &Revenge::addBonusTime>},
         {"abortRevenge", luaStaticMethod<RevengeHelper, &Revenge::abortRevenge>},
         {"updateCurrentResult", luaStaticMethod<RevengeHelper, &updateCurrentResult>},
-        {"saveCurrentMatchLogID", luaStaticMethod<RevengeHelper, &saveCurrentMatchLogID, LuaDefaults<LuaText("")>>},
+        {"saveCurrentMatchLogID", luaStaticMethod<RevengeHelper, &Revenge::saveCurrentMatchLogID>},
         {"getHasBeenAttackedMatchLog", luaStaticMethod<RevengeHelper, &getHasBeenAttackedMatchLog>},
         {"getNumNewLogs", luaStaticMethod<RevengeHelper, &getNumNewLogs>},
     });

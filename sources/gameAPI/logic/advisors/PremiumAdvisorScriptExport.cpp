@@ -10,7 +10,7 @@ int32_t getAdvisorTimeLeft(PremiumAdvisor* a) { return a->getTimeLeft(); }
 bool isActive(PremiumAdvisor* a) { return a->isActive(); }
 int32_t getFullTime(PremiumAdvisor*) { return PremiumAdvisor::getFullTime(); }
 template <const char* Key>
-double levelInfo(PremiumAdvisor*, int32_t level) {
+double levelInfo(int32_t level) {
     return PremiumAdvisor::getLevelInfo(level, Key);
 }
 constexpr char kMiningRatio[] = "mining_ratio";
@@ -56,10 +56,10 @@ void exportClass() {
         {"isActiveBonus", luaMethod<&PremiumAdvisor::isActiveBonus>},
         {"isActive", luaMethod<&isActive>},
         {"getLevel", luaMethod<&PremiumAdvisor::getLevel>},
-        {"getInfo_MiningRation", luaMethod<&levelInfo<kMiningRatio>>},
-        {"getInfo_UnitsBuildTimeModifier", luaMethod<&levelInfo<kUnitsSpeedup>>},
-        {"getInfo_LootIncreaseCoeff", luaMethod<&levelInfo<kLootIncrease>>},
-        {"getInfo_UpgradeTimeDecreaseCoeff", luaMethod<&levelInfo<kUpgradeDecrease>>},
+        {"getInfo_MiningRation", luaStaticMethod<PremiumAdvisor, &levelInfo<kMiningRatio>>},
+        {"getInfo_UnitsBuildTimeModifier", luaStaticMethod<PremiumAdvisor, &levelInfo<kUnitsSpeedup>>},
+        {"getInfo_LootIncreaseCoeff", luaStaticMethod<PremiumAdvisor, &levelInfo<kLootIncrease>>},
+        {"getInfo_UpgradeTimeDecreaseCoeff", luaStaticMethod<PremiumAdvisor, &levelInfo<kUpgradeDecrease>>},
         {"getDailyResourceCount", luaMethod<&getDailyResourceCount>},
         {"isCanBuy", luaMethod<&PremiumAdvisor::isCanBuy>},
         {"isHasFinishTime", luaMethod<&PremiumAdvisor::isHasFinishTime>},

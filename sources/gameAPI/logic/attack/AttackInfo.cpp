@@ -122,6 +122,8 @@ bool AttackInfo::loadRecord(const game_logic::profile_data::AttackModeData& data
     mHasNext = data.has_has_next() ? data.has_next() : true;
     mIgnoreLootCoef = data.has_ignore_resource_loot_coef() && data.ignore_resource_loot_coef();
     mTimerEnabled = data.has_timer_enabled() ? data.timer_enabled() : true;
+    if (data.has_corporation_info())
+        mAttackerCorporationLoaded = mAttackerCorporation.load(data.corporation_info());
     if (data.has_modules() && mStarBase) {
         mAttackerInventory = std::make_unique<Inventory>(mStarBase);
         mAttackerInventory->load(&data.modules());

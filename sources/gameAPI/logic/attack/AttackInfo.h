@@ -9,6 +9,7 @@
 #include "ZEVEngine/native/math/vec2.h"
 
 #include "ZEVEngine/native/lua/luaZevClasses.h"
+#include "sources/gameAPI/logic/CorporationInfo/CorporationInfo.h"
 #include "sources/gameAPI/logic/MatchLogs/MatchLog.h"
 #include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
 #include "sources/gameAPI/logic/advisors/PremiumAdvisor.h"
@@ -101,6 +102,9 @@ public:
     AttackLog& getAttackLog() { return mAttackLog; }
     // The attacking player's modules; null when the attack data brought none.
     Inventory* getAttackerInventory() const { return mAttackerInventory.get(); }
+    // The attacking player's corporation, and whether the attack data brought it.
+    CorporationInfo& getAttackerCorporation() { return mAttackerCorporation; }
+    bool hasAttackerCorporation() const { return mAttackerCorporationLoaded; }
     // The countdown in whole seconds.
     int32_t getDisplayRemainedTime() const { return static_cast<int32_t>(mTimer); }
     float getTimer() const { return mTimer; }
@@ -128,13 +132,15 @@ public:
     int32_t getNumUnitGroups(int32_t army) const;
     const TechGroup* getTechGroup(int32_t army, int32_t group) const;
     int32_t getNumTechGroups(int32_t army) const;
+    // Seconds left at the selected star port.
     float getMercenariesCooldown() const;
     void setMaxMercenariesCooldown();
     static void resetLastStarport() { sLastStarport = -1; }
 
     // Battle operations: each updates the bookkeeping, queues its attack action and writes its log record.
     int32_t unitSpawn(int32_t army, int32_t group, const Vec2& position);
-    bool hitUnit(int32_t uid, int32_t percent);
+    // Health falls by percent of the maximum; the battle log keeps the whole percent.
+    bool hitUnit(int32_t uid, float percent);
     bool unitAttack(int32_t uid);
     bool unitMove(int32_t uid, const Vec2& position, const Vec2* points, int32_t count, float angle);
     bool unitTarget(int32_t uid, int32_t targetKind, int32_t targetUID);
@@ -205,6 +211,8 @@ private:
 
     StarBase* mStarBase;
     std::unique_ptr<Inventory> mAttackerInventory;
+    CorporationInfo mAttackerCorporation;
+    bool mAttackerCorporationLoaded = false;
     bool mHeroAvailable[3] = {};
     Status mStatus = sInvalid;
     float mTimer = 0;

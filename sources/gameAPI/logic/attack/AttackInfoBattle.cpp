@@ -1,8 +1,10 @@
 // The battle operations: each checks the status and its arguments, updates the bookkeeping, queues the attack
 // action the server learns from and writes its battle-log record.
 #include <algorithm>
+#include <cmath>
 
 #include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/core/zev_log.h"
 #include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "sources/gameAPI/logic/buildings/Building.h"
 #include "sources/gameAPI/logic/technology/techs.h"
@@ -71,7 +73,7 @@ int32_t AttackInfo::unitSpawn(int32_t army, int32_t group, const Vec2& position)
     return static_cast<int32_t>(mSpawnedUnits.size()) - 1;
 }
 
-bool AttackInfo::hitUnit(int32_t uid, int32_t percent) {
+bool AttackInfo::hitUnit(int32_t uid, float percent) {
     if (mStatus != sBattle || !isValidUnitUID(uid)) return false;
     if (uid < 0 || uid >= static_cast<int32_t>(mSpawnedUnits.size())) {
         __zev_assert(__FILE__, __LINE__, "(uint)unitUID < mSpawnedUnits.size()");
@@ -79,8 +81,12 @@ bool AttackInfo::hitUnit(int32_t uid, int32_t percent) {
     }
     SpawnedUnit& unit = mSpawnedUnits[uid];
     if (unit.health <= 0) return false;
-    mAttackLog.logHitUnit(uid, percent);
-    unit.health -= static_cast<float>(percent) * 0.01f * unit.maxHealth;
+    if (!std::isfinite(percent)) {
+        ZEV_LOG_ERROR("hitUnit: damage percent of unit %d is no number\n", uid);
+        return false;
+    }
+    mAttackLog.logHitUnit(uid, static_cast<int32_t>(std::clamp(percent, -1000.0f, 1000.0f)));
+    unit.health -= percent * 0.01f * unit.maxHealth;
     if (unit.health > 0.001f) return true;
     unit.health = 0;
     UnitGroup* ug = unitGroup(unit.army, unit.group);

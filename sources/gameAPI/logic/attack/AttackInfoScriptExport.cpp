@@ -8,6 +8,7 @@
 #include "sources/gameAPI/logic/MatchLogs/NamedScriptObject.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/Tutorial/Tutorial.h"
+#include "sources/gameplay/UnitPathScriptExport.h"
 #include "sources/gameplay/map/GameLuaObjectScriptExport.h"
 
 namespace {
@@ -101,14 +102,19 @@ int32_t unitSpawn(AttackInfo* a, int32_t army, int32_t group, GamePosition* posi
     return a->unitSpawn(army, group, position ? position->getPosition() : Vec2());
 }
 bool unitAttack(AttackInfo* a, int32_t uid) { return a->unitAttack(uid); }
-bool unitMove(AttackInfo* a, int32_t uid, Vec2 position, float time) {
-    return a->unitMove(uid, position, nullptr, 0, time);
+// The first `count` points of the path (no more than it has) go to the battle log; without a path a count is
+// refused there.
+bool unitMove(AttackInfo* a, int32_t uid, GamePosition* position, UnitPath* path, int32_t count, float seconds) {
+    const Vec2 at = position ? position->getPosition() : Vec2();
+    if (!path) return a->unitMove(uid, at, nullptr, count, seconds);
+    const auto& points = path->getPath();
+    const int32_t used = std::clamp<int32_t>(count, 0, static_cast<int32_t>(points.size()));
+    return a->unitMove(uid, at, used > 0 ? points.begin() : nullptr, used, seconds);
 }
 bool canSearchOther(AttackInfo* a) { return a->canSearchOther(); }
 int32_t getHQLevel(AttackInfo* a) { return a->getHQLevel(); }
-float getMercenariesCooldown(AttackInfo* a) { return a->getMercenariesCooldown(); }
+int32_t getMercenariesCooldown(AttackInfo* a) { return static_cast<int32_t>(a->getMercenariesCooldown()); }
 void setMaxMercenariesCooldown(AttackInfo* a) { a->setMaxMercenariesCooldown(); }
-int32_t getInfo_MercenrariesCooldownTime(AttackInfo*) { return AttackInfo::getInfo_MercenrariesCooldownTime(); }
 bool getHasNext(AttackInfo* a) { return a->getHasNext(); }
 bool getIgnoreResourceLootCoef(AttackInfo* a) { return a->isIgnoreLootCoef(); }
 bool getTimerEnabled(AttackInfo* a) { return a->getTimerEnabled(); }
@@ -169,7 +175,8 @@ void exportAll() {
         {"getHQLevel", luaMethod<&getHQLevel>},
         {"getMercenariesCooldown", luaMethod<&getMercenariesCooldown>},
         {"setMaxMercenariesCooldown", luaMethod<&setMaxMercenariesCooldown>},
-        {"getInfo_MercenrariesCooldownTime", luaMethod<&getInfo_MercenrariesCooldownTime>},
+        {"getInfo_MercenrariesCooldownTime",
+         luaStaticMethod<AttackInfo, &AttackInfo::getInfo_MercenrariesCooldownTime>},
         {"getHasNext", luaMethod<&getHasNext>},
         {"getIgnoreResourceLootCoef", luaMethod<&getIgnoreResourceLootCoef>},
         {"getTimerEnabled", luaMethod<&getTimerEnabled>},

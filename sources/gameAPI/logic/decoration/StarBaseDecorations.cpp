@@ -30,6 +30,10 @@ Decoration* StarBase::getDecorationByUID(int32_t uid) const {
 }
 
 int32_t StarBase::getDecorationsCountOfType(int32_t decorationType) const {
+    if (decorationType < 0 || decorationType >= Decoration::numDecorationTypes) {
+        __zev_assert(__FILE__, __LINE__, "decorationType < Decoration::numDecorationTypes");
+        return -1;
+    }
     int32_t count = 0;
     for (const Decoration* decoration : mDecorations)
         if (decoration->getDecorationType() == decorationType) ++count;

@@ -11,9 +11,6 @@ using gameAPI::BaseStorage;
 using gameAPI::BaseTower;
 using gameAPI::BaseUnitResearch;
 
-int32_t getUnitCurrentLevel(units::UnitType unitType, gameAPI::StarBase* starBase) {
-    return BaseUnitResearch::getUnitCurrentLevel(unitType, starBase);
-}
 units::UnitType getUpgradingUnitType(BaseUnitResearch* building) {
     return static_cast<units::UnitType>(building->getUpgradingUnitType());
 }
@@ -21,6 +18,10 @@ units::UnitType getUpgradingUnitType(BaseUnitResearch* building) {
 }  // namespace
 
 namespace building_bases_export {
+
+int32_t getUnitCurrentLevel(units::UnitType unitType, gameAPI::StarBase* starBase) {
+    return BaseUnitResearch::getUnitCurrentLevel(unitType, starBase);
+}
 
 void exportClasses() {
     luaExportClass<BaseStorage>({

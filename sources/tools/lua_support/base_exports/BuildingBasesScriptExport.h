@@ -4,6 +4,7 @@
 #include "sources/gameAPI/logic/buildings/civil/CivilBuildings.h"
 #include "sources/gameAPI/logic/buildings/defensive/DefensiveBuildings.h"
 #include "sources/gameAPI/logic/buildings/military/BaseUnitResearch.h"
+#include "sources/gameAPI/logic/units/units.h"
 #include "sources/tools/lua_support/base_exports/BuildingScriptExport.h"
 
 // Class-level faces of the mine boost (no object of it is ever pushed).
@@ -20,5 +21,8 @@ namespace building_bases_export {
 
 // BaseStorage, BaseMine, BaseTower, BaseUnitResearch and MineBoostHelper, in that order.
 void exportClasses();
+
+// The class-level getUnitCurrentLevel of BaseUnitResearch and of each unit research building class.
+int32_t getUnitCurrentLevel(units::UnitType unitType, gameAPI::StarBase* starBase);
 
 }  // namespace building_bases_export

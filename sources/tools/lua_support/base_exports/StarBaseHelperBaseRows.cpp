@@ -19,8 +19,8 @@ gameAPI::Module* activeModule(const gameAPI::Inventory* inventory, int32_t modul
     return inventory->getActiveModuleByType(moduleType);
 }
 
-// The attacking player's module inventory: the attack record keeps none yet.
-const gameAPI::Inventory* attackerInventory(StarBase*) { return nullptr; }
+// The attacking player's module inventory, which the attack data brings.
+const gameAPI::Inventory* attackerInventory(StarBase* b) { return b->getAttackInfo().getAttackerInventory(); }
 
 }  // namespace
 
@@ -38,7 +38,7 @@ int32_t getReplayType() {
 bool isHomeBuild() { return true; }
 
 Hero* getHeroByID(StarBase* b, int32_t id) { return validHero(b->getHeroesInventory().getHeroByID(id)); }
-Hero* getHeroByType(StarBase* b, int32_t heroType) { return validHero(b->getHeroesInventory().getHero(heroType)); }
+Hero* getHeroByType(StarBase* b, HeroType heroType) { return validHero(b->getHeroesInventory().getHero(heroType)); }
 
 int32_t getDecorationsCount(StarBase* b, Decoration::DecorationType type) {
     return b->getDecorationsCountOfType(type);
@@ -65,24 +65,24 @@ float getCorpBonus_buildingsDefenseCoef(StarBase* b) {
     return static_cast<float>(b->getCorporationInfo().getBuildingsDefenseCoef());
 }
 
-bool setLanguage(StarBase* b, int32_t language) { return b->getSettings().setLanguage(language); }
+bool setLanguage(StarBase* b, localization::LanguageId language) { return b->getSettings().setLanguage(language); }
 
 ForeignObject<::PlayerRank, kPlayerRank> getPlayerRankHelper(StarBase* b) {
     return {&b->getPlayerInfo().getPlayerRank()};
 }
 
-int32_t getModuleCoefForUnit(StarBase* b, UnitType unit, int32_t attribute) {
+int32_t getModuleCoefForUnit(StarBase* b, UnitType unit, Attribute attribute) {
     ZEV_ASSERT(attribute != gameAPI::Module::aShield);
     const gameAPI::Module* module = activeModule(attackerInventory(b), gameAPI::Module::getTypeForUnit(unit));
     return 100 + (module ? module->getAttributeValue(attribute) : 0);
 }
 
-int32_t getModuleValueForUnit(StarBase* b, UnitType unit, int32_t attribute) {
+int32_t getModuleValueForUnit(StarBase* b, UnitType unit, Attribute attribute) {
     const gameAPI::Module* module = activeModule(attackerInventory(b), gameAPI::Module::getTypeForUnit(unit));
     return module ? module->getAttributeValue(attribute) : 0;
 }
 
-int32_t getModuleValueForHero(StarBase* b, int32_t heroType, int32_t attribute) {
+int32_t getModuleValueForHero(StarBase* b, HeroType heroType, Attribute attribute) {
     const gameAPI::Inventory* inventory =
         b->getMode() == StarBase::modeOwn ? &b->getInventory() : attackerInventory(b);
     if (!inventory) return 0;
@@ -98,7 +98,7 @@ int32_t getModuleValueForHero(StarBase* b, int32_t heroType, int32_t attribute) 
     return sum;
 }
 
-int32_t getModuleCoefForBuilding(StarBase* b, Building::BuildingType tower, int32_t attribute) {
+int32_t getModuleCoefForBuilding(StarBase* b, Building::BuildingType tower, Attribute attribute) {
     const gameAPI::Module* module = activeModule(&b->getInventory(), gameAPI::Module::getTypeForBuilding(tower));
     return 100 + (module ? module->getAttributeValue(attribute) : 0);
 }
@@ -116,7 +116,10 @@ int32_t getModuleTierForBuilding(StarBase* b, Building::BuildingType tower) {
 void ignorePlayerInChat(StarBase* b, const char* playerId) { b->ignorePlayerInChat(playerId); }
 void blamePlayerInChat(StarBase* b, const char* playerId) { b->blamePlayerInChat(playerId); }
 
-// The attacking player's corporation is not part of the attack record yet: only the own base answers.
-bool isInCorporation(StarBase* b) { return b->isItMyBase() && b->getCorporationInfo().isInCorporation(); }
+// The own base answers from its corporation; an attacked one from the attacking player's, as the attack data
+// brought it.
+bool isInCorporation(StarBase* b) {
+    return b->isItMyBase() ? b->getCorporationInfo().isInCorporation() : b->getAttackInfo().hasAttackerCorporation();
+}
 
 }  // namespace star_base_helper_rows

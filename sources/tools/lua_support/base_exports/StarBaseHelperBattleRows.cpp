@@ -144,8 +144,7 @@ int32_t getAddUnitNumSpawned(StarBase* b, UnitType unit) {
 }
 
 const char* getAttackerName(StarBase* b) { return b->getOpponentInfo().getName(); }
-// The attacking player's record carries no gold nick yet.
-bool getAttackerGoldNick(StarBase*) { return false; }
+bool getAttackerGoldNick(StarBase* b) { return b->getOpponentInfo().isGoldName(); }
 int32_t getAttackerTrophies(StarBase* b) { return b->getOpponentInfo().getTrophies(); }
 
 namespace {
@@ -175,8 +174,7 @@ int32_t getLootedResourceWithBonuses(StarBase* b, ResourceType type) {
 int32_t getResultResource(StarBase* b, ResourceType type) {
     return isResourceType(type) ? b->getAttackInfo().getResultResource(type) : -1;
 }
-// The finished match's id is not kept by the attack record yet.
-const char* getFinishedMatchId(StarBase*) { return ""; }
+const char* getFinishedMatchId(StarBase* b) { return b->getAttackInfo().getMatchLog().getMatchId().c_str(); }
 ForeignObject<gameAPI::MatchLog, kMatchLog> getBattleMatchLog(StarBase* b) {
     return {&b->getAttackInfo().getMatchLog()};
 }
@@ -197,10 +195,7 @@ int32_t getGuestResourcesCapacity(StarBase* b, ResourceType type) {
     return isResourceType(type) ? b->getGuestInfo().getPlayerInfo().getCapacity(type) : -1;
 }
 
-// The battle log keeps whole percents.
-bool hitUnit(StarBase* b, int32_t uid, float percent) {
-    return b->getAttackInfo().hitUnit(uid, static_cast<int32_t>(percent));
-}
+bool hitUnit(StarBase* b, int32_t uid, float percent) { return b->getAttackInfo().hitUnit(uid, percent); }
 
 bool addUnitGroupTutorial(StarBase* b, ArmyType army, UnitType unit, int32_t level, int32_t count) {
     checkTutorial(b);

@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+#include "ZEVEngine/native/common/localization.h"
+#include "sources/gameAPI/logic/modules/Module.h"
+#include "sources/gameAPI/logic/technology/techs.h"
 #include "sources/tools/lua_support/base_exports/StarBaseRows.h"
 #include "sources/tools/lua_support/base_exports/StarBaseScriptExport.h"
 
@@ -12,7 +15,9 @@ namespace star_base_helper_rows {
 using namespace star_base_rows;
 using gameAPI::heroes::Hero;
 using ArmyType = units::ArmyType;
-using TechType = int32_t;
+using TechType = techs::TechType;
+using HeroType = gameAPI::heroes::HeroType;
+using Attribute = gameAPI::Module::Attribute;
 
 inline constexpr char kPremiumAdvisor[] = "luaL_PremiumAdvisor";
 inline constexpr char kPlayerRank[] = "luaL_PlayerRank";
@@ -24,19 +29,19 @@ StarBase::Mode getMode();
 int32_t getReplayType();
 bool isHomeBuild();
 Hero* getHeroByID(StarBase* b, int32_t id);
-Hero* getHeroByType(StarBase* b, int32_t heroType);
+Hero* getHeroByType(StarBase* b, HeroType heroType);
 int32_t getDecorationsCount(StarBase* b, Decoration::DecorationType type);
 int32_t getBuildingNum(StarBase* b, Building::BuildingType type);
 Building* getBuildingAtIndex(StarBase* b, Building::BuildingType type, int32_t index);
 ForeignObject<gameAPI::PremiumAdvisor, kPremiumAdvisor> getPremiumAdvisor(StarBase* b);
 float getCorpBonus_buildingsDamageCoef(StarBase* b);
 float getCorpBonus_buildingsDefenseCoef(StarBase* b);
-bool setLanguage(StarBase* b, int32_t language);
+bool setLanguage(StarBase* b, localization::LanguageId language);
 ForeignObject<::PlayerRank, kPlayerRank> getPlayerRankHelper(StarBase* b);
-int32_t getModuleCoefForUnit(StarBase* b, UnitType unit, int32_t attribute);
-int32_t getModuleValueForUnit(StarBase* b, UnitType unit, int32_t attribute);
-int32_t getModuleValueForHero(StarBase* b, int32_t heroType, int32_t attribute);
-int32_t getModuleCoefForBuilding(StarBase* b, Building::BuildingType tower, int32_t attribute);
+int32_t getModuleCoefForUnit(StarBase* b, UnitType unit, Attribute attribute);
+int32_t getModuleValueForUnit(StarBase* b, UnitType unit, Attribute attribute);
+int32_t getModuleValueForHero(StarBase* b, HeroType heroType, Attribute attribute);
+int32_t getModuleCoefForBuilding(StarBase* b, Building::BuildingType tower, Attribute attribute);
 int32_t getModuleLevelForBuilding(StarBase* b, Building::BuildingType tower);
 int32_t getModuleTierForBuilding(StarBase* b, Building::BuildingType tower);
 void ignorePlayerInChat(StarBase* b, const char* playerId);

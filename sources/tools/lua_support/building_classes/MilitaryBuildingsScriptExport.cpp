@@ -1,34 +1,10 @@
 // Own rows of the hero pad, the unit research buildings, the mercenary buildings, the helicopter platform and
 // the corporation headquarters.
-#include <lua.hpp>
-
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/units/units.h"
+#include "sources/tools/lua_support/base_exports/BuildingBasesScriptExport.h"
+#include "sources/tools/lua_support/base_exports/StarBaseScriptExport.h"
 #include "sources/tools/lua_support/building_classes/BuildingClassesScriptExport.h"
-
-// A StarBase object argument, read by its class's metatable.
-struct StarBaseArgument {
-    gameAPI::StarBase* base = nullptr;
-};
-
-template <>
-struct LuaConvert<StarBaseArgument> {
-    static StarBaseArgument from(lua_State* L, int index) {
-        StarBaseArgument argument;
-        if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) {
-            if (!lua_isnoneornil(L, index)) luaWarnWrongType(L, index, "StarBase");
-            return argument;
-        }
-        luaL_getmetatable(L, "luaL_StarBase");
-        const bool isStarBase = lua_rawequal(L, -1, -2) != 0;
-        lua_pop(L, 2);
-        if (!isStarBase) {
-            luaWarnWrongType(L, index, "StarBase");
-            return argument;
-        }
-        argument.base = static_cast<gameAPI::StarBase*>(static_cast<LuaPtrContainer*>(lua_touserdata(L, index))->getObject());
-        return argument;
-    }
-};
 
 namespace {
 
@@ -40,26 +16,23 @@ bool setHero(HeroPad* pad, uint32_t heroType) { return pad->setHero(static_cast<
 bool setHeroToAttack(HeroPad* pad) { return pad->setHeroToAttack(); }
 bool setHeroToDefence(HeroPad* pad) { return pad->setHeroToDefence(); }
 
-bool isUnitAvailable(BaseUnitResearch* r, int32_t type) { return r->isUnitAvailable(type); }
-int32_t getUnitLevel(BaseUnitResearch* r, int32_t type) { return r->getUnitLevel(type); }
-bool canUnitUpgrade(BaseUnitResearch* r, int32_t type) { return r->canUnitUpgrade(type); }
+bool isUnitAvailable(BaseUnitResearch* r, units::UnitType type) { return r->isUnitAvailable(type); }
+int32_t getUnitLevel(BaseUnitResearch* r, units::UnitType type) { return r->getUnitLevel(type); }
+bool canUnitUpgrade(BaseUnitResearch* r, units::UnitType type) { return r->canUnitUpgrade(type); }
 bool isUnitUpgrading(BaseUnitResearch* r) { return r->isUnitUpgrading(); }
 float getUnitUpgradeRemainedTime(BaseUnitResearch* r) { return r->getUnitUpgradeRemainedTime(); }
 int32_t getUnitUpgradePercent(BaseUnitResearch* r) { return r->getUnitUpgradePercent(); }
-int32_t unitCurrentLevel(int32_t type, StarBaseArgument starBase) {
-    return BaseUnitResearch::getUnitCurrentLevel(type, starBase.base);
-}
-bool startUnitUpgrade(BaseUnitResearch* r, int32_t type) { return r->startUnitUpgrade(type); }
+bool startUnitUpgrade(BaseUnitResearch* r, units::UnitType type) { return r->startUnitUpgrade(type); }
 bool cancelUnitUpgrade(BaseUnitResearch* r) { return r->cancelUnitUpgrade(); }
 bool canFinishUnitUpgrade(BaseUnitResearch* r) { return r->canFinishUnitUpgrade(); }
 int32_t getNumCrystalsForFinishUnitUpgrade(BaseUnitResearch* r) { return r->getNumCrystalsForFinishUnitUpgrade(); }
 bool finishUnitUpgrade(BaseUnitResearch* r) { return r->finishUnitUpgrade(); }
 int32_t getUpgradingUnitType(BaseUnitResearch* r) { return r->getUpgradingUnitType(); }
-bool canUpgradeUnitInstantly(BaseUnitResearch* r, int32_t type) { return r->canUpgradeUnitInstantly(type); }
-int32_t getNumCrystalsForUpgradeUnitInstantly(BaseUnitResearch* r, int32_t type) {
+bool canUpgradeUnitInstantly(BaseUnitResearch* r, units::UnitType type) { return r->canUpgradeUnitInstantly(type); }
+int32_t getNumCrystalsForUpgradeUnitInstantly(BaseUnitResearch* r, units::UnitType type) {
     return r->getNumCrystalsForUpgradeUnitInstantly(type);
 }
-bool upgradeUnitInstantly(BaseUnitResearch* r, int32_t type) { return r->upgradeUnitInstantly(type); }
+bool upgradeUnitInstantly(BaseUnitResearch* r, units::UnitType type) { return r->upgradeUnitInstantly(type); }
 
 int32_t getMercenaryUnitType(MercenariesBuildingBase* b) { return b->getUnitType(); }
 int32_t getMercenaryUnitCount(MercenariesBuildingBase* b) { return b->getUnitCount(); }
@@ -73,7 +46,7 @@ int32_t getReinforcementsCount(CorporateHQ* hq) { return hq->getReinforcementsCo
 int32_t getReinforcementUnitType(CorporateHQ* hq, int32_t index) { return hq->getReinforcementUnitType(index); }
 int32_t getReinforcementUnitLevel(CorporateHQ* hq, int32_t index) { return hq->getReinforcementUnitLevel(index); }
 int32_t getReinforcementUnitCount(CorporateHQ* hq, int32_t index) { return hq->getReinforcementUnitCount(index); }
-bool addReinforcement(CorporateHQ* hq, int32_t type, int32_t level, int32_t count) {
+bool addReinforcement(CorporateHQ* hq, units::UnitType type, int32_t level, int32_t count) {
     return hq->addReinforcement(type, level, count);
 }
 int32_t reinforcementCapacity(int32_t level) { return CorporateHQ::getInfo_reinforcementCapacity(level); }
@@ -87,7 +60,7 @@ building_classes_export::Rows researchRows() {
         {"isUnitUpgrading", luaMethod<&isUnitUpgrading, T>},
         {"getUnitUpgradeRemainedTime", luaMethod<&getUnitUpgradeRemainedTime, T>},
         {"getUnitUpgradePercent", luaMethod<&getUnitUpgradePercent, T>},
-        {"getUnitCurrentLevel", luaStaticMethod<T, &unitCurrentLevel>},
+        {"getUnitCurrentLevel", luaStaticMethod<T, &building_bases_export::getUnitCurrentLevel>},
         {"startUnitUpgrade", luaMethod<&startUnitUpgrade, T>},
         {"cancelUnitUpgrade", luaMethod<&cancelUnitUpgrade, T>},
         {"canFinishUnitUpgrade", luaMethod<&canFinishUnitUpgrade, T>},

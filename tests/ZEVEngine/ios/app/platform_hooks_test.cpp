@@ -80,9 +80,8 @@ TEST(DeviceInfoTest, TextsFromTheSystem) {
     EXPECT_EQ(host::deviceInfoText(platform::diTimeZone), "Europe/Prague");
     EXPECT_EQ(host::deviceInfoText(platform::diLocale), "ja_JP");
     EXPECT_EQ(host::deviceInfoText(platform::diCountryCode), "JP");
-    for (auto kind : {platform::diBundleId, platform::diAdvertisingId}) {
-        EXPECT_EQ(host::deviceInfoText(kind), "") << kind;
-    }
+    EXPECT_EQ(host::deviceInfoText(platform::diBundleId), "com.zevgames.korvastellanix");
+    EXPECT_EQ(host::deviceInfoText(platform::diAdvertisingId), "");
     EXPECT_EQ(host::deviceInfoText(platform::diVendor), "Apple");
     EXPECT_EQ(host::deviceInfoText(platform::diMacUdid), host::mac_udid::getMacUDID(true));
     EXPECT_EQ(host::deviceInfoText(static_cast<platform::DeviceInfoKind>(11)), "");

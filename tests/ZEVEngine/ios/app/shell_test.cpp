@@ -15,6 +15,7 @@
 #include "ZEVEngine/native/game/GameSound/GameSoundGroup.h"
 #include "ZEVEngine/native/graphics/Camera.h"
 #include "ZEVEngine/native/graphics/Render.h"
+#include "ZEVEngine/native/graphics/TextureLoader.h"
 #include "tests/ZEVEngine/ios/app/shell_rig.h"
 #include "tests/support/gl/image.h"
 
@@ -42,6 +43,7 @@ TEST_F(ShellTest, ViewHooksAreInstalledInSlotOrder) {
 
 TEST_F(ShellTest, FirstLaunchMakesTheDeviceIdAndTheSecondReadsIt) {
     for (int run = 0; run < 2; ++run) {
+        TextureLoader::setPreferredExtension(".png");
         logCapture.start();
         launch(launchOptions());
         const std::string startLog = logCapture.take();
@@ -53,6 +55,7 @@ TEST_F(ShellTest, FirstLaunchMakesTheDeviceIdAndTheSecondReadsIt) {
         EXPECT_EQ(ZEVView::get(), &view());
         EXPECT_TRUE(view().isAnimating()) << "the frames start when the view appears";
         EXPECT_EQ(platform::getPhysicalMemory(), host::getPhysicalMemory()) << "the view's hooks are in";
+        EXPECT_STREQ(TextureLoader::getPreferredExtension(), ".pvrtc") << "the device's textures are looked up first";
 
         logCapture.start();
         terminate();

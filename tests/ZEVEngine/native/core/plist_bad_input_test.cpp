@@ -65,13 +65,17 @@ TEST_F(PlistTest, MalformedBinaryDocumentsFailWithALoggedError) {
 }
 
 TEST_F(PlistTest, BinaryDictionaryWithoutNamesSavesSafely) {
-    // A child with an empty name loads without a name; writing that dictionary gives no payload.
-    Elem root = load(binaryDocument("\x06" + u32(1) + std::string("\x00\x00\x01", 3)));
-    ASSERT_EQ(root.getType(), plist::tDict);
-    EXPECT_EQ(root.getElemByIndex(0).getName(), nullptr);
-    EXPECT_EQ(save(root.get(), true).size(), 13u);
-    EXPECT_EQ(asserts.take(), (std::vector<std::string>{"elemName", "elemName"}));  // measured, then written
-    root.clear();
+    // A child with an empty name (no bytes, or a first byte 0) loads without a name; writing that dictionary
+    // gives no payload.
+    for (const std::string& child : {std::string("\x00\x00\x01", 3), std::string("\x02\x00x\x00\x01", 5)}) {
+        SCOPED_TRACE(child.size());
+        Elem root = load(binaryDocument("\x06" + u32(1) + child));
+        ASSERT_EQ(root.getType(), plist::tDict);
+        EXPECT_EQ(root.getElemByIndex(0).getName(), nullptr);
+        EXPECT_EQ(save(root.get(), true).size(), 13u);
+        EXPECT_EQ(asserts.take(), (std::vector<std::string>{"elemName", "elemName"}));  // measured, then written
+        root.clear();
+    }
 }
 
 TEST_F(PlistTest, DeepNestingFailsInBothForms) {

@@ -60,6 +60,24 @@ TEST_F(FramePixelsTest, NinePartBackgroundStretchesEdgesAndCentre) {
     EXPECT_TRUE(support::sceneMatches(rig.drawFrame(), scene));
 }
 
+TEST_F(FramePixelsTest, NinePartResizeScalesEveryPartByTheRatio) {
+    makeFrame("scaled", {"lt", "ct", "rt", "lc", "c", "rc", "lb", "cb", "rb"});
+    UIElement* panel = child(screen, "panel", {10, 10}, {60, 40});
+    auto* bg = panel->getOrAddProp<UIPScaledBg>();
+    bg->setup("scaled_%s", true);
+    panel->setScaledSize({120, 80}, false);
+
+    EXPECT_EQ(rectOf(bg->getPartSprite(UIPScaledBg::pLT)), (Rect{10, 10, 20, 20}));
+    EXPECT_EQ(rectOf(bg->getPartSprite(UIPScaledBg::pRB)), (Rect{110, 70, 20, 20}));
+    EXPECT_EQ(rectOf(bg->getPartSprite(UIPScaledBg::pC)), (Rect{30, 30, 80, 40}));
+    support::SpriteScene scene;
+    scene.name = "ui_nine_part_scaled";
+    scene.expected = {{10, 10, 20, 20, kRed, 0},  {30, 10, 80, 20, kGreen, 0}, {110, 10, 20, 20, kRed, 0},
+                      {10, 30, 20, 40, kBlue, 0}, {30, 30, 80, 40, kWhite, 0}, {110, 30, 20, 40, kBlue, 0},
+                      {10, 70, 20, 20, kRed, 0},  {30, 70, 80, 20, kGreen, 0}, {110, 70, 20, 20, kRed, 0}};
+    EXPECT_TRUE(support::sceneMatches(rig.drawFrame(), scene));
+}
+
 TEST_F(FramePixelsTest, NinePartCentreFillsBetweenWhicheverEdgesExist) {
     struct Case {
         const char* prefix;

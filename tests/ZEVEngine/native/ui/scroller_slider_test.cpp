@@ -125,12 +125,15 @@ TEST_F(ScrollerTest, DragMovesTheListAndAFlingDecaysUntilForceStop) {
     EXPECT_EQ(ends, (std::vector<uint32_t>{1, 2, 1, 2}));
 }
 
-TEST_F(ScrollerTest, WheelScrollsOnlyOverTheList) {
-    TouchEvent wheel = touchAt(TouchEvent::kWheel, 50, 50);
+TEST_F(ScrollerTest, WheelScrollsOnlyWhereItTurnsOverTheList) {
+    // The record's changed points say nothing of a wheel: they lie off the list.
+    TouchEvent wheel = touchAt(TouchEvent::kWheel, 150, 50);
+    wheel.wheelPoint = {50, 50};
     wheel.wheelDelta = {0, 30};
     EXPECT_TRUE(UIElement::processTouch(screen, wheel));
     EXPECT_EQ(container()->getPosition(), Vec2(0, -30));
-    wheel.changedPoints[0] = {150, 50};
+    wheel.wheelPoint = {150, 50};
+    wheel.changedPoints[0] = {50, 50};
     EXPECT_FALSE(UIElement::processTouch(screen, wheel));
     EXPECT_EQ(container()->getPosition(), Vec2(0, -30));
 }

@@ -5,12 +5,17 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ZEVEngine/native/core/Vary.h"
+#include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/lua/luaZevPrivate.h"
+#include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/profile/profile.h"
+#include "sources/gameplay/game/game.h"
 #include "sources/gameplay/game/gameExport.h"
 #include "sources/root/root.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
@@ -86,6 +91,67 @@ TEST_F(SessionScriptTest, TheOwnBaseWhileOneIsInFlightIsRefused) {
     server.releaseHangs();
     ASSERT_TRUE(pumpUntil([] { return !gameAPI::profile::isStarBaseRequesting(); }));
     EXPECT_EQ(requestsTo(kOwnerEnter).size(), 1u);
+}
+
+// The next attack after going home starts from the best star port, not the one chosen in the last attack.
+TEST_F(SessionScriptTest, GoingHomeForgetsTheLastStarPort) {
+    const char* preview = "proto_gs_api/star_base/attack/preview";
+    builder::ProfileData attack = builder::answerForMode(gameAPI::StarBase::modeAttack);
+    for (const auto& [uid, capacity] : {std::pair{70u, 20u}, std::pair{71u, 10u}}) {
+        auto* port = attack.mutable_attack_mode_data()->add_star_ports();
+        port->set_uid(uid);
+        port->set_units_capacity(capacity);
+    }
+    server.setAnswer(preview, GameServer::success(builder::serialise(attack)));
+    const auto enterAttack = [&] {
+        events.clear();
+        EXPECT_TRUE(gameAPI::profile::requestStarBaseForAttack("player-0002", false, false));
+        EXPECT_TRUE(pumpUntilSeen(EVENT_STAR_BASE_READY));
+        return &gameAPI::profile::getStarBase()->getAttackInfo();
+    };
+    gameAPI::AttackInfo* first = enterAttack();
+    EXPECT_EQ(first->getSelectedStarport(), 0) << "the largest";
+    ASSERT_TRUE(first->selectStarport(1));
+    EXPECT_EQ(enterAttack()->getSelectedStarport(), 1) << "the last one chosen, while nothing came between";
+
+    // Going home forgets it, whatever the answer: the own base is not given here.
+    server.setAnswer(kOwnerEnter, GameServer::failure(500, "Internal", "down"));
+    EXPECT_EQ(eval("requestOwnStarBase(false)"), "true");
+    event::unsubscribeHandler(EVENT_STAR_BASE_READY, &game::onEvent);  // the game object is not under test
+    ASSERT_TRUE(pumpUntil([] { return !gameAPI::profile::isStarBaseRequesting(); }));
+    asserts.take();
+    EXPECT_EQ(enterAttack()->getSelectedStarport(), 0);
+}
+
+// Rows without defaults read a missing argument as the wrong kind, and say so.
+TEST_F(SessionScriptTest, AMissingArgumentIsComplainedAbout) {
+    ASSERT_NE(enterOwnBase(builder::sampleOwnBase()), nullptr);
+    struct Case {
+        const char* call;
+        std::vector<std::string> complaints;
+    };
+    const std::string missingBool = "function must return a boolean, actual return type is [no value]";
+    const std::string missingText = "function must return a const char*, actual return type is [no value]";
+    const Case cases[] = {
+        {"requestOwnStarBase()", {missingBool}},
+        {"requestStarBaseForAttack('player-0002')", {missingBool}},
+        {"MatchLogsHelper:makeMatchLogsRequest('attack')", {missingText, missingText}},
+        {"RevengeHelper:saveCurrentMatchLogID()", {missingText}},
+    };
+    for (const Case& c : cases) {
+        logCapture.start();
+        eval(c.call);
+        const std::string log = logCapture.take();
+        size_t at = 0;
+        for (const std::string& complaint : c.complaints) {
+            at = log.find(complaint, at);
+            EXPECT_NE(at, std::string::npos) << c.call << ":\n" << log;
+            if (at == std::string::npos) break;
+            ++at;
+        }
+        asserts.take();
+    }
+    event::unsubscribeHandler(EVENT_STAR_BASE_READY, &game::onEvent);
 }
 
 TEST_F(SessionScriptTest, PushRegistrationIsAskedOncePerRun) {

@@ -6,6 +6,7 @@
 
 #include "ZEVEngine/native/graphics/Material.h"
 #include "ZEVEngine/native/graphics/render/Texture.h"
+#include "ZEVEngine/native/lua/luaZevConvert.h"
 #include "sources/gameplay/map/map_geometry.h"
 #include "sources/gameplay/pathfinder/pathFinder.h"
 #include "sources/gameAPI/logic/StarBase.h"
@@ -75,6 +76,26 @@ TEST_F(WallsHelperTest, AWallOverATakenCellTurnsRedAndGreenAgainOnFreeGround) {
         EXPECT_NEAR(groundCentre.x, map::cellToPos(at + Vec2(0.5f)).x, 1e-3f);
         EXPECT_NEAR(groundCentre.y, map::cellToPos(at + Vec2(0.5f)).y, 1e-3f);
     }
+    wallSprite->destroy();
+}
+
+TEST_F(WallsHelperTest, ScriptsCallTheOneHelperOnTheClassTable) {
+    GamePosition wall;
+    wall.setSize(2);
+    Sprite* wallSprite = sprite();
+    lua_State* L = luaZev::getLuaState();
+    luaPushObject(L, &wall, "luaL_GamePosition");
+    lua_setglobal(L, "wall");
+    luaPushObject(L, wallSprite, "luaL_Sprite");
+    lua_setglobal(L, "wallSprite");
+    ASSERT_TRUE(run("WallsHelper:addWall(wall, wallSprite, {x = 1, y = 0})\n"
+                    "WallsHelper:setPosition({x = 20, y = 20})"));
+    EXPECT_EQ(wall.getPosition(), Vec2(21, 20));
+    EXPECT_NE(groundSprite(), nullptr);
+    ASSERT_TRUE(run("WallsHelper.getInstance(WallsHelper):setPosition({x = 30, y = 30})"));
+    EXPECT_EQ(wall.getPosition(), Vec2(31, 30)) << "the object reaches the same helper";
+    ASSERT_TRUE(run("WallsHelper:clearAll()"));
+    EXPECT_EQ(groundSprite(), nullptr);
     wallSprite->destroy();
 }
 

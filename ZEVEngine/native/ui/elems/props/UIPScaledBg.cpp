@@ -117,6 +117,12 @@ void UIPScaledBg::layout() {
     }
 }
 
+void UIPScaledBg::onResize(Vec2 ratio) {
+    for (Sprite* s : mParts)
+        if (s) s->setSize(s->getWidth() * ratio.x, s->getHeight() * ratio.y);
+    layout();
+}
+
 void UIPScaledBg::setVisible(bool visible) { part_sprites::setVisible(mParts, numParts, visible); }
 
 void UIPScaledBg::setLayer(int32_t globalLayer) {

@@ -17,7 +17,8 @@ public:
     uint32_t getType() const override { return kType; }
     void setPosition(Vec2) override { layout(); }
     void setSize(Vec2) override { layout(); }
-    void onResize(Vec2) override { layout(); }
+    // Every part first grows by the ratio, then the frame is laid out again.
+    void onResize(Vec2 ratio) override;
     void setVisible(bool visible) override;
     void setLayer(int32_t globalLayer) override;
     void setAlpha(float alpha) override;

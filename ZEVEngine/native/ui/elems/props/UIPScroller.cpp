@@ -230,8 +230,8 @@ bool UIPScroller::onTouch(const TouchEvent& touch) {
             }
             setTouched(false);
             return false;
-        default: {  // the wheel, at the first changed point
-            if (mTouched || !rect.contains(touch.changedPoints[0])) return false;
+        default: {  // the wheel, where it turned
+            if (mTouched || !rect.contains(touch.wheelPoint)) return false;
             Vec2 delta(touch.wheelDelta.x, touch.wheelDelta.y);
             if (mScrollType == stHorz && delta.x == 0.0f) delta.x = delta.y;
             mVelocity = delta;

@@ -47,6 +47,7 @@ function Test.onButtonClicked(path)
 end
 
 function Test.onTouchMap() record("map") end
+function Test.buildingBuilt() record("built") end
 function Test.onFadeInDone() record("faded in") end
 function Test.onDestroy()
     record("destroy")

@@ -1,0 +1,213 @@
+// StarBaseHelper rows that read the attack record: the attacker's modules, corporation and gold nick, the
+// finished match's id and fractional unit hits; and the complaints of enumeration and base arguments.
+
+#include <cstring>
+
+#include "sources/gameAPI/logic/modules/Module.h"
+#include "sources/gameAPI/logic/module_inventory/Inventory.h"
+#include "sources/gameAPI/logic/units/units.h"
+#include "sources/gameAPI/protocol/proto/pvp_match.pb.h"
+#include "sources/gameplay/map/GameLuaObjectScriptExport.h"
+#include "tests/sources/tools/lua_support/base_exports/base_script_rig.h"
+
+namespace base_script_test {
+namespace {
+
+using gameAPI::Module;
+
+class AttackerRowsTest : public BaseScriptTest {
+protected:
+    // An attack whose attacker brings an active marine module with a damage attribute, a corporation and a gold
+    // nick, each only when asked for.
+    StarBase* loadAttack(bool withExtras) {
+        ProfileData answer = builder::answerForMode(StarBase::modeAttack);
+        auto* data = answer.mutable_attack_mode_data();
+        if (withExtras) {
+            auto* modules = data->mutable_modules();
+            modules->set_marker(1);
+            modules->set_num_slots(4);
+            auto* module = modules->add_modules();
+            module->set_uid(501);
+            module->set_module_type(game_logic::modules::marine);
+            module->set_tier_type(game_logic::modules::rare);
+            module->set_level(1);
+            module->set_is_active(true);
+            module->add_attributes(game_logic::modules::attack);
+            auto* corporation = data->mutable_corporation_info();
+            corporation->set_corporation_id("");
+            corporation->set_name("Raiders");
+            corporation->set_level(2);
+            corporation->set_trophies(0);
+            data->mutable_attacker_info()->mutable_rating()->set_is_gold(true);
+        }
+        StarBase* base = load(answer);
+        takeActions();
+        return base;
+    }
+};
+
+TEST_F(AttackerRowsTest, AttackRowsReadTheAttackersRecord) {
+    for (const bool withExtras : {false, true}) {
+        SCOPED_TRACE(withExtras);
+        StarBase* base = loadAttack(withExtras);
+        int32_t damage = 0;
+        if (withExtras) {
+            const gameAPI::Inventory* inventory = base->getAttackInfo().getAttackerInventory();
+            ASSERT_NE(inventory, nullptr);
+            const Module* marine = inventory->getActiveModuleByType(Module::getTypeForUnit(units::utMarine));
+            ASSERT_NE(marine, nullptr);
+            damage = marine->getAttributeValue(Module::aDamage);
+            ASSERT_GT(damage, 0) << "the sample documents give a rare module's damage";
+        }
+        const std::string marine = std::to_string(units::utMarine);
+        const std::string attribute = std::to_string(Module::aDamage);
+        EXPECT_EQ(run("return StarBaseHelper:getModuleCoefForUnit(" + marine + ", " + attribute +
+                      "), StarBaseHelper:getModuleValueForUnit(" + marine + ", " + attribute +
+                      "), StarBaseHelper:getModuleCoefForUnit(" + std::to_string(units::utRider) + ", " + attribute +
+                      "), StarBaseHelper:isInCorporation(), StarBaseHelper:getAttackerGoldNick()"),
+                  std::to_string(100 + damage) + "," + std::to_string(damage) + ",100," +
+                      (withExtras ? "true,true" : "false,false"));
+        EXPECT_EQ(asserts.take(), Strings{});
+        gameAPI::profile::releaseStarBase();
+    }
+}
+
+TEST_F(AttackerRowsTest, TheFinishedMatchIdIsTheMatchLogs) {
+    StarBase* base = loadAttack(false);
+    EXPECT_EQ(run("return StarBaseHelper:getFinishedMatchId()"), "");
+    game_logic::pvp_match::PVPMatch match;
+    match.set_match_id("match-0042");
+    match.set_time(kServerStart);
+    match.set_num_stars(2);
+    match.set_num_trophies(12);
+    base->getAttackInfo().getMatchLog().load(match);
+    EXPECT_EQ(run("return StarBaseHelper:getFinishedMatchId()"), "match-0042");
+}
+
+TEST_F(AttackerRowsTest, AHitTakesItsFractionOfThePercent) {
+    ProfileData answer = builder::answerForMode(StarBase::modeAttack);
+    auto* data = answer.mutable_attack_mode_data();
+    auto* port = data->add_star_ports();
+    port->set_uid(70);
+    port->set_units_capacity(20);
+    auto* unit = data->add_units();
+    unit->set_type(static_cast<game_logic::units::UnitType>(units::toProto(units::utMarine)));
+    unit->set_count(1);
+    unit->set_level(1);
+    unit->set_star_port_uid(70);
+    StarBase* base = load(answer);
+    base->getAttackInfo().setStatus(gameAPI::AttackInfo::sGoingToBattle);
+    ASSERT_TRUE(base->getAttackInfo().startBattle());
+    takeActions();
+    const std::string marine = std::to_string(units::utMarine);
+    ASSERT_EQ(run("return StarBaseHelper:spawnUnit(0, {x = 3, y = 4})"), "0");
+    // 99.5 % and then 0.6 % take the whole health; whole percents (99 and 0) would leave some.
+    EXPECT_EQ(run("return StarBaseHelper:hitUnit(0, 99.5), StarBaseHelper:getAllUnitNumKilled(" + marine +
+                  "), StarBaseHelper:hitUnit(0, 0.6), StarBaseHelper:getAllUnitNumKilled(" + marine + ")"),
+              "true,0,true,1");
+    EXPECT_EQ(asserts.take(), Strings{});
+}
+
+TEST_F(AttackerRowsTest, AttackInfoRowsAsTheScriptsCallThem) {
+    ProfileData answer = builder::answerForMode(StarBase::modeAttack);
+    auto* data = answer.mutable_attack_mode_data();
+    auto* port = data->add_star_ports();
+    port->set_uid(70);
+    port->set_units_capacity(20);
+    port->set_mercenaries_cooldown_end(static_cast<uint32_t>(kServerStart + 10));
+    auto* unit = data->add_units();
+    unit->set_type(static_cast<game_logic::units::UnitType>(units::toProto(units::utMarine)));
+    unit->set_count(1);
+    unit->set_level(1);
+    unit->set_star_port_uid(70);
+    StarBase* base = load(answer);
+    gameAPI::AttackInfo& attack = base->getAttackInfo();
+    attack.update(0.5f);
+    const std::string cooldownTime = std::to_string(gameAPI::AttackInfo::getInfo_MercenrariesCooldownTime());
+    ASSERT_GT(gameAPI::AttackInfo::getInfo_MercenrariesCooldownTime(), 10);
+    EXPECT_EQ(run("a = StarBaseHelper:getAttackInfoPtr() return a:getMercenariesCooldown(), "
+                  "AttackInfo:getInfo_MercenrariesCooldownTime(), a:getInfo_MercenrariesCooldownTime()"),
+              "9," + cooldownTime + "," + cooldownTime)
+        << "whole seconds of the 9.5 left; the configuration row needs no object";
+    EXPECT_EQ(run("return PremiumAdvisor:getInfo_MiningRation(1) == "
+                  "StarBaseHelper:getPremiumAdvisor():getInfo_MiningRation(1), "
+                  "CorporationInfo:getInfo_warRewardType(), CorporationInfo:getInfo_warGroupSize('nowhere')"),
+              "true,crystals,0");
+    EXPECT_EQ(asserts.take(), Strings{"groupAttr.isValid()"}) << "the unknown place group";
+
+    attack.setStatus(gameAPI::AttackInfo::sGoingToBattle);
+    ASSERT_TRUE(attack.startBattle());
+    takeActions();
+    ASSERT_EQ(run("return StarBaseHelper:spawnUnit(0, {x = 3, y = 4})"), "0");
+    GamePosition position;
+    position.setPosition(Vec2(5, 6));
+    luaPushObject(L, &position, "luaL_GamePosition");
+    lua_setglobal(L, "position");
+    logCapture.start();
+    EXPECT_EQ(run("return a:unitMove(0, position, nil, 0, 0.25)"), "true");
+    EXPECT_EQ(logCapture.take(), "") << "every argument is of its kind";
+    // The record ends with x, y (f32), the seconds in thousandths (i16) and the point count (u16).
+    const uint8_t* end = attack.getAttackLog().getData() + attack.getAttackLog().getWrittenSize();
+    float x = 0, y = 0;
+    int16_t thousandths = 0;
+    uint16_t count = 1;
+    std::memcpy(&x, end - 12, 4);
+    std::memcpy(&y, end - 8, 4);
+    std::memcpy(&thousandths, end - 4, 2);
+    std::memcpy(&count, end - 2, 2);
+    EXPECT_EQ(x, 5.0f);
+    EXPECT_EQ(y, 6.0f);
+    EXPECT_EQ(thousandths, 250);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(run("return a:unitMove(0, position, nil, 2, 0.25)"), "false") << "points counted without a path";
+    EXPECT_EQ(asserts.take(), Strings{"(path && pathLen > 0) || (!path && pathLen == 0)"});
+}
+
+TEST_F(AttackerRowsTest, ABadDecorationTypeCountsMinusOne) {
+    load(builder::answerForMode(StarBase::modeOwn));
+    takeActions();
+    EXPECT_EQ(run("return StarBaseHelper:getDecorationsCount(28), StarBaseHelper:getDecorationsCount(-1), "
+                  "StarBaseHelper:getDecorationsCount(0)"),
+              "-1,-1,0");
+    EXPECT_EQ(asserts.take(), (Strings{"decorationType < Decoration::numDecorationTypes",
+                                       "decorationType < Decoration::numDecorationTypes"}));
+}
+
+TEST_F(AttackerRowsTest, ArgumentsComplainAsTheBindingSays) {
+    load(builder::answerForMode(StarBase::modeOwn));
+    takeActions();
+    struct Case {
+        const char* call;
+        std::vector<std::string> lines;  // in order
+    };
+    const std::string number = "function must return a number, actual return type is [boolean]";
+    const std::string userdata = "function must return a userdata [number], index: 3";
+    const std::string noContainer = "LuaPtrContainer is NULL";
+    const Case cases[] = {
+        {"StarBaseHelper:getModuleCoefForUnit(0, true)", {number}},
+        {"StarBaseHelper:getModuleValueForHero(true, 0)", {number}},
+        {"StarBaseHelper:getHeroByType(true)", {number}},
+        {"StarBaseHelper:setLanguage(true)", {number}},
+        {"StarBaseHelper:getTechProductionTimeForCrystalsCost(true, 1)", {number}},
+        {"BaseUnitResearch:getUnitCurrentLevel(0, 5)", {userdata, noContainer}},
+        {"Academy:getUnitCurrentLevel(0, 5)", {userdata, noContainer}},
+        {"MachineShop:getUnitCurrentLevel(0, 5)", {userdata, noContainer}},
+        {"HeavyVehicleFactory:getUnitCurrentLevel(true, StarBaseHelper:getStarBase())", {number}},
+    };
+    for (const Case& c : cases) {
+        logCapture.start();
+        run(std::string("return ") + c.call);
+        const std::string log = logCapture.take();
+        size_t at = 0;
+        for (const std::string& line : c.lines) {
+            at = log.find(line, at);
+            EXPECT_NE(at, std::string::npos) << c.call << " lacks '" << line << "' in order:\n" << log;
+        }
+        EXPECT_EQ(log.find("must return a int"), std::string::npos) << c.call << ":\n" << log;
+        EXPECT_EQ(log.find("must return a StarBase"), std::string::npos) << c.call << ":\n" << log;
+        asserts.take();
+    }
+}
+
+}  // namespace
+}  // namespace base_script_test
