@@ -140,7 +140,7 @@ TEST_F(SessionScriptTest, AMissingArgumentIsComplainedAbout) {
     };
     for (const Case& c : cases) {
         logCapture.start();
-        eval(c.call);
+        eval(std::string("(") + c.call + ")");  // one value, nil for a row without a result
         const std::string log = logCapture.take();
         size_t at = 0;
         for (const std::string& complaint : c.complaints) {
