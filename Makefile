@@ -12,6 +12,8 @@ export CCACHE_NOHASHDIR := true
 export CCACHE_SLOPPINESS := time_macros
 
 CMAKE_COMMON := -G Ninja -S $(ROOT)
+# clang compiles this tree in about two thirds of gcc's time; libFuzzer needs it anyway.
+CLANG := -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 
 .PHONY: deps run test build-test layering tsan-check bench fuzz fuzz-check clean
 
@@ -19,7 +21,7 @@ deps:
 	@$(ROOT)/scripts/install-deps.sh
 
 build-test: deps
-	@cmake $(CMAKE_COMMON) -B build/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
+	@cmake $(CMAKE_COMMON) $(CLANG) -B build/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
 	  -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" -DZEV_SANITIZE=ON >/dev/null
 	@cmake --build build/test -j $(JOBS)
 
@@ -40,14 +42,14 @@ test: layering build-test
 TSAN_PROGRAMS := test_ZEVEngine_native_core test_ZEVEngine_native_network test_ZEVEngine_native_network_chat \
   test_ZEVEngine_native_common test_ZEVEngine_ios_app test_frameworks_Metal
 tsan-check: deps
-	@cmake $(CMAKE_COMMON) -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
+	@cmake $(CMAKE_COMMON) $(CLANG) -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
 	  -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" -DZEV_TSAN=ON >/dev/null
 	@cmake --build build/tsan -j $(JOBS) --target $(TSAN_PROGRAMS)
 	@cd build/tsan && TSAN_OPTIONS=suppressions=$(ROOT)/tests/tsan.supp:second_deadlock_stack=1:halt_on_error=1 \
 	  ctest -j $(JOBS) --output-on-failure --timeout 600
 
 run: deps
-	@cmake $(CMAKE_COMMON) -B build/run -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEV_BUILD_TESTS=OFF >/dev/null
+	@cmake $(CMAKE_COMMON) $(CLANG) -B build/run -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEV_BUILD_TESTS=OFF >/dev/null
 	@cmake --build build/run -j $(JOBS) --target zev_client test_game_server map_tile_images
 	@$(ROOT)/scripts/run-client.sh $(ROOT)/build/run $(ROOT)/data $(ROOT)/build/run/home $(RUN_SECONDS) \
 	  $(if $(WINDOW),--window $(WINDOW)) $(if $(SCREENSHOT),--screenshot $(abspath $(SCREENSHOT)))
@@ -58,7 +60,7 @@ bench: deps
 	@for b in build/bench/bench/bench_*; do [ -x "$$b" ] && "$$b" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true || exit 1; done
 
 fuzz: deps
-	@CC=clang CXX=clang++ cmake $(CMAKE_COMMON) -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	@cmake $(CMAKE_COMMON) $(CLANG) -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" -DZEV_BUILD_TESTS=OFF -DZEV_BUILD_FUZZ=ON >/dev/null
 	@cmake --build build/fuzz -j $(JOBS) --target fuzz_all
 

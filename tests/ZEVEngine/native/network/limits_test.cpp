@@ -16,7 +16,9 @@ protected:
 
 TEST_F(LimitsTest, QueueParametersAndTheSixteenQueueLimit) {
     for (const auto& [capacity, timeout] : {std::pair{0u, 15u}, {33u, 15u}, {4u, 0u}}) {
-        const std::string log = support::logOf([&] { EXPECT_EQ(GSProtocol::createQueue(capacity, false, timeout, 1, false), nullptr); });
+        const std::string log = support::logOf([&, capacity = capacity, timeout = timeout] {
+            EXPECT_EQ(GSProtocol::createQueue(capacity, false, timeout, 1, false), nullptr);
+        });
         EXPECT_NE(log.find("Couldn't create GS queue because params are invalid: capacity([1..32]) = " +
                            std::to_string(capacity) + ", timeout(>0) = " + std::to_string(timeout) + ")!\n"),
                   std::string::npos);
