@@ -84,12 +84,18 @@ end
 function onAfterSceneLoaded()
     Log.info("scene loaded")
     HUD.refresh()
-    Battle.onSceneLoaded()
+    -- The camera looks at the headquarters.
     for _, building in pairs(Scene.byUid) do
-        if building.kind == "headquarters" and StarBaseHelper:getMode() == StarBase.modeOwn then
-            Log.info(string.format("headquarters on screen at %d %d", screenPointOf(building)))
+        if building.kind == "headquarters" then
+            local scale = camera_getScale()
+            local c = building:center()
+            camera_setPos(c.x * scale, c.y * scale, camerahlx.aForce)
+            if StarBaseHelper:getMode() == StarBase.modeOwn then
+                Log.info(string.format("headquarters on screen at %d %d", screenPointOf(building)))
+            end
         end
     end
+    Battle.onSceneLoaded()
     scenesLoaded = scenesLoaded + 1
     game_saveProfile()
     game_saveProfile()

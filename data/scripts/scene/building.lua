@@ -33,7 +33,7 @@ function Building_:build()
 end
 
 function Building_:makeLabel()
-    self:setText("label", self.info.label .. "  " .. self.shownLevel, maxGameLayer() - 20, 20, 0xffffffff)
+    self:setText("label", self.info.label .. "  " .. self.shownLevel, maxGameLayer() - 20, 30, 0xffffffff)
 end
 
 function Building_:place()
@@ -56,7 +56,7 @@ end
 -- The timer bar above the label while an upgrade runs.
 function Building_:placeBar()
     local back, fill = self.sprites.barBack, self.sprites.barFill
-    if not back or not fill then return end
+    if not back or not fill or not self.api:isUpgrading() then return end
     local c = self:center()
     local y = c.y - (self.top or 0) - 40
     back:setSize(Vec2(kBarWidth, 12))
@@ -89,17 +89,17 @@ end
 -- upgrade runs. Called every frame by the scene and on the model's events.
 function Building_:follow()
     if not self.api then return end
+    local upgrading = self.api:isUpgrading()
+    if upgrading ~= self.shownUpgrading then
+        self.shownUpgrading = upgrading
+        self:showTimer(upgrading)
+    end
     local level = self:level()
     if level ~= self.shownLevel then
         self.shownLevel = level
         self:setSprite("main", Art.buildingPicture(self.kind, level), self:layer())
         if not self.info.quiet then self:makeLabel() end
         self:place()
-    end
-    local upgrading = self.api:isUpgrading()
-    if upgrading ~= self.shownUpgrading then
-        self.shownUpgrading = upgrading
-        self:showTimer(upgrading)
     end
     if upgrading then
         local text = Scene.formatTime(self.api:getUpgradeRemainedTime())
