@@ -122,6 +122,8 @@ local handled = {
     onBuildingCreated = function(_, uid) followBuilding(uid) end,
     onLoadingAttackStart = function() Battle.onLoadingAttackStart() end,
     onLoadingAttackFinish = function() end,
+    onBattleTimerSecondsChanged = function(_, seconds) Battle.onTimer(seconds) end,
+    onDronesStateChanged = function() end,
 }
 
 function luaCreateGameAPIEventHandler()

@@ -19,6 +19,7 @@ local kDropCell = Vec2(26, 44)
 local units_, towers, shots = {}, {}, {}
 local attack = nil
 local finishing = false
+local secondsLeft = 0
 local making = nil
 
 local towerKinds = {
@@ -194,11 +195,14 @@ end
 
 -- The towers' logics call these on their buildings' scene tables when they fire.
 local function towerFired(building, targetRef)
-    local target = type(targetRef) == "table" and targetRef or nil
-    if not target or not target.position then return end
     if not building.hasFired then
         building.hasFired = true
         Log.info("tower fired: " .. building.kind)
+    end
+    local target = type(targetRef) == "table" and targetRef or nil
+    if not target or not target.position then
+        Battle.shot("shot_" .. (building.info.shot or "bolt"), building:center(), building:center())
+        return
     end
     local to = target:position()
     building:aimAt(to)
@@ -207,7 +211,7 @@ end
 
 function Building_:startHitAnimation(target) towerFired(self, target) end
 function Building_:spawnBulletEffects(time, target) towerFired(self, target) end
-function Building_:startedAttack() Battle.shot("shot_bolt", self:center(), self:center()) end
+function Building_:startedAttack() towerFired(self, nil) end
 function Building_:startShootFx() end
 function Building_:prepareForAttack()
     self.logic:setPrepareForAttackState(1)
@@ -299,9 +303,11 @@ function Battle.update(seconds)
         if main and building.api:getHealth() <= 0 then main:setColorARGB(0xff404040) end
     end
     local percent = attack:getDestroyedPercent()
-    HUD.setBattleStatus(string.format("Destroyed %d%%", percent))
+    HUD.setBattleStatus(string.format("Destroyed %d%%  %ds", percent, math.floor(secondsLeft)))
     if percent >= 100 and not finishing then Battle.finish("destroyed") end
 end
+
+function Battle.onTimer(seconds) secondsLeft = seconds or 0 end
 
 function Battle.finish(reason)
     if finishing or not attack or attack:getStatus() ~= AttackInfo.sBattle then return end

@@ -127,6 +127,15 @@ function MapObject:placeMarker()
     marker:setPosition(Vec2(c.x - size.x / 2, c.y - (self.top or 40) - size.y - 30))
 end
 
+-- What the battle logics tell their objects that the sample does not show.
+local quiet = { "updatePlatePosition", "createPlateIfEmpty", "destroyPlate", "onAddBuff", "onRemoveBuff",
+    "onUpdateBuff", "gotoNewDestination", "onRotationIndexChanged", "externalUpdate", "startAppearAnimation",
+    "heal", "onMakeHeal", "onShieldActivated", "onShieldIsOver", "onStartAbility", "addEmpBlock",
+    "removeEmpBlock", "addHacking", "removeHacking", "onSpawnWallPortalFX", "onFinishWallPortalFX",
+    "startFirstLightningFx", "startSmallChildLightningFx", "replay_setTargetByUID", "replay_attackTarget",
+    "replay_receiveDamage", "replay_setHealthPercent", "receiveDamage" }
+for _, name in ipairs(quiet) do MapObject[name] = function() end end
+
 function MapObject:onEvent(event) end
 function MapObject:onGameSpriteFinish(sprite) end
 

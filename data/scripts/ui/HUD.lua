@@ -196,6 +196,13 @@ function HUD.hideResult()
     if result then result:setVisible(false) end
 end
 
+-- The page's other callbacks: nothing more to do for them.
+function HUD.onTouchMap() end
+function HUD.onFadeInDone() end
+function HUD.onChangeRootSize() end
+function HUD.onCloseTopPopup() end
+function HUD.onCustomPropEvent(path, propType, eventId, param) return false end
+
 function HUD.onDestroy()
     Log.info("HUD destroyed")
     if root then UIElement:remove(root) end
