@@ -58,7 +58,9 @@ function Building_:placeBar()
     local back, fill = self.sprites.barBack, self.sprites.barFill
     if not back or not fill or not self.api:isUpgrading() then return end
     local c = self:center()
-    local y = c.y - (self.top or 0) - 40
+    -- Above the label, when there is one.
+    local label = self.sprites.label
+    local y = c.y - (self.top or 0) - kLabelGap - (label and label:getSize().y or 0) - 16
     back:setSize(Vec2(kBarWidth, 12))
     back:setPosition(Vec2(c.x - kBarWidth / 2, y))
     local total = self.api:getUpgradeTime()
