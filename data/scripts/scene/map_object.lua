@@ -124,7 +124,8 @@ function MapObject:placeMarker()
     if not marker then return end
     local c = self:center()
     local size = marker:getSize()
-    marker:setPosition(Vec2(c.x - size.x / 2, c.y - (self.top or 40) - size.y - 30))
+    -- Above the label and the timer bar.
+    marker:setPosition(Vec2(c.x - size.x / 2, c.y - (self.top or 40) - size.y - 80))
 end
 
 -- What the battle logics tell their objects that the sample does not show.
