@@ -50,7 +50,7 @@ tsan-check: deps
 
 run: deps
 	@cmake $(CMAKE_COMMON) $(CLANG) -B build/run -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEV_BUILD_TESTS=OFF >/dev/null
-	@cmake --build build/run -j $(JOBS) --target zev_client test_game_server map_tile_images
+	@cmake --build build/run -j $(JOBS) --target zev_client test_game_server map_tile_images sample_art_images cloud_images
 	@$(ROOT)/scripts/run-client.sh $(ROOT)/build/run $(ROOT)/data $(ROOT)/build/run/home $(RUN_SECONDS) \
 	  $(if $(WINDOW),--window $(WINDOW)) $(if $(SCREENSHOT),--screenshot $(abspath $(SCREENSHOT)))
 

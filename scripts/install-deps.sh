@@ -11,7 +11,7 @@ packages=(
   libfreetype-dev libpng-dev libwebp-dev libzip-dev liblzo2-dev libglm-dev zlib1g-dev libbz2-dev
   libopenal-dev libegl-dev libgles-dev libegl1-mesa-dev libgles2-mesa-dev libsdl2-dev
   libcpp-httplib-dev prosody sox fonts-dejavu-core
-  libfontconfig-dev fonts-droid-fallback xvfb xauth xdotool
+  libfontconfig-dev fonts-droid-fallback xvfb xauth xdotool libx11-dev
   libplist-dev mold
 )
 

@@ -1,5 +1,7 @@
--- The game logic of the sample: scene objects are plain tables, the base's handler reports what it hears
--- back to the server as "ui_action" actions.
+-- The game logic of the sample: every map object gets a scene script (scene/), the base's handler keeps the
+-- scene and the HUD current and reports any other event back to the server as a "ui_action" action.
+require("scene/scene")
+require("scene/battle")
 local function reportUiAction(event, uid)
     local action = createProtocolAction("ui_action")
     action:addParamString("event", event)
@@ -19,10 +21,11 @@ function luaCheckNeedDownloadResources()
 end
 
 function luaUnloadUnneededAndLoad(mode)
-    -- The map's background tiles (drawn by the build into textures/).
+    -- The map's background tiles and the sample atlases (drawn by the build into textures/).
     for i = 0, 5 do
         resource_loader_wantLoaded(resource_loader.rtMaterial, "map_tile_" .. i, "textures", file.stData)
     end
+    Art.loadAll(false)
     resourceLoader_startAsync()
 end
 
@@ -72,25 +75,61 @@ function onLoadProfileServer(tree)
     scenesLoaded = tree:getElem("scenes_loaded"):getInt()
 end
 
+-- Where a building stands on the screen now, as whole points.
+function screenPointOf(building)
+    local p = camera_convertWorldToScreen(building:center())
+    return math.floor(p.x + 0.5), math.floor(p.y + 0.5)
+end
+
 function onAfterSceneLoaded()
     Log.info("scene loaded")
     gameStartListenInput()
+    HUD.refresh()
+    -- The camera looks at the headquarters.
+    for _, building in pairs(Scene.byUid) do
+        if building.kind == "headquarters" then
+            local scale = camera_getScale()
+            local c = building:center()
+            camera_setPos(c.x * scale, c.y * scale, camerahlx.aForce)
+            if StarBaseHelper:getMode() == StarBase.modeOwn then
+                Log.info(string.format("headquarters on screen at %d %d", screenPointOf(building)))
+            end
+        end
+    end
+    Battle.onSceneLoaded()
     scenesLoaded = scenesLoaded + 1
     game_saveProfile()
     game_saveProfile()
 end
 
-function LuaCreateGameObject(typeName)
-    local object = { typeName = typeName }
-    function object:setAPI(api) self.api = api end
-    function object:setupWithAPI() end
-    function object:establishHere() end
-    function object:destroy() end
-    return object
+function LuaCreateGameObject(typeName, object)
+    if Battle.isMaking() then return Battle.takeMade(typeName, object) end
+    return Scene.create(typeName, object)
 end
+
+-- The model's events the scene and the HUD follow; a building's own state is read again on its next step.
+local function followBuilding(uid)
+    local building = Scene.get(uid)
+    if building then building:follow() end
+    HUD.refreshPanel()
+end
+
+local handled = {
+    onChangeResourcesCount = function() HUD.refresh() end,
+    onCrystalsChange = function() HUD.refresh() end,
+    onExpChanged = function() HUD.refresh() end,
+    onUpgradeComplete = function(_, uid) followBuilding(uid) end,
+    onUpgradeCancel = function(_, uid) followBuilding(uid) end,
+    onBuildingCreated = function(_, uid) followBuilding(uid) end,
+    onLoadingAttackStart = function() Battle.onLoadingAttackStart() end,
+    onLoadingAttackFinish = function() end,
+    onBattleTimerSecondsChanged = function(_, seconds) Battle.onTimer(seconds) end,
+    onDronesStateChanged = function() end,
+}
 
 function luaCreateGameAPIEventHandler()
     local handler = {}
+    for name, action in pairs(handled) do handler[name] = action end
     setmetatable(handler, {
         __index = function(_, name)
             return function(_, uid)
@@ -105,4 +144,5 @@ function onBeforeShutdownGame()
 end
 
 function onShutdownGame()
+    Scene.clear()
 end

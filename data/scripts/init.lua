@@ -1,10 +1,10 @@
 -- Runs once when the script state is made: shared helpers of the sample scripts.
 Log = {}
 
+-- One line on the program's standard output (print is silenced in the script state).
 function Log.info(text)
-    if print then
-        print("[lua] " .. tostring(text))
-    end
+    io.write("[lua] " .. tostring(text) .. "\n")
+    io.flush()
 end
 
 -- Points cross from the program as Vec2(x, y).

@@ -14,6 +14,17 @@ SDL_Window* sdl(void* window) { return static_cast<SDL_Window*>(window); }
 
 constexpr int64_t kMouseFinger = 0;
 
+// The arrow keys as the camera knows them (37 left, 38 up, 39 right, 40 down); 0 for any other key.
+int32_t arrowKeyCode(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_LEFT: return 37;
+        case SDLK_UP: return 38;
+        case SDLK_RIGHT: return 39;
+        case SDLK_DOWN: return 40;
+        default: return 0;
+    }
+}
+
 }  // namespace
 
 bool UIWindow::hasDisplay() {
@@ -142,7 +153,26 @@ std::vector<UIEvent> UIWindow::pollEvents() {
                 events.push_back(std::move(text));
                 break;
             }
+            case SDL_MOUSEWHEEL: {
+                UIEvent wheel{UIEvent::ekWheel};
+                wheel.wheelX = static_cast<float>(e.wheel.x);
+                wheel.wheelY = static_cast<float>(e.wheel.y);
+                events.push_back(std::move(wheel));
+                break;
+            }
+            case SDL_KEYUP:
+                if (const int32_t code = arrowKeyCode(e.key.keysym.sym)) {
+                    UIEvent key{UIEvent::ekKeyUp};
+                    key.keyCode = code;
+                    events.push_back(std::move(key));
+                }
+                break;
             case SDL_KEYDOWN:
+                if (const int32_t code = arrowKeyCode(e.key.keysym.sym); code && !e.key.repeat) {
+                    UIEvent key{UIEvent::ekKeyDown};
+                    key.keyCode = code;
+                    events.push_back(std::move(key));
+                }
                 if (e.key.keysym.sym == SDLK_BACKSPACE) events.push_back(UIEvent{UIEvent::ekBackspace});
                 if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
                     events.push_back(UIEvent{UIEvent::ekReturn});

@@ -7,7 +7,7 @@
 #include "frameworks/UIKit/UITouch.h"
 
 // What the window reports, in the shell's terms: touches (the mouse's left button is finger 0; touch-screen
-// fingers count from 1), typed text and editing keys, and the window's own changes.
+// fingers count from 1), the mouse wheel, the arrow keys, typed text and editing keys, and the window's own changes.
 struct UIEvent {
     enum Kind {
         ekTouchesBegan = 0,
@@ -24,6 +24,9 @@ struct UIEvent {
         ekRestored,
         ekResized,       // width, height in points
         ekQuit,
+        ekWheel,         // wheelX, wheelY: the wheel's steps, positive up and right
+        ekKeyDown,       // keyCode: 37 left, 38 up, 39 right, 40 down
+        ekKeyUp,
         numEventKinds
     };
     Kind kind = ekQuit;
@@ -32,6 +35,9 @@ struct UIEvent {
     std::string text;
     int32_t width = 0;
     int32_t height = 0;
+    float wheelX = 0.0f;
+    float wheelY = 0.0f;
+    int32_t keyCode = 0;
 };
 
 // Stand-in for the application's window: an SDL2 window that shows the frames the view presents. Without a

@@ -1,6 +1,7 @@
 // The local game server: answers the define service, the application start (an account id for a client that
-// asks for one), the own base's "enter" paths with the sample base and its "apply_actions" batches, plus any action whose answer data lies in the data folder as "<action path>.plist" (the define
-// service: "api/get.plist").
+// asks for one), the own base's "enter" paths with the sample base and its "apply_actions" batches, an attack on a
+// fixture base (search, start, actions, finish), plus any action whose answer data lies in the data folder as
+// "<action path>.plist" (the define service: "api/get.plist").
 //
 //   test_game_server [--suffix <signature suffix>] [--port N] [--data <folder>]
 //                    [--tls-port N --cert <PEM> --key <PEM>]
@@ -17,6 +18,7 @@
 #include <map>
 #include <string>
 
+#include "tools/test_game_server/attack_answers.h"
 #include "tools/test_game_server/default_answers.h"
 #include "tools/test_game_server/duel_answers.h"
 #include "tools/test_game_server/offer_answers.h"
@@ -118,6 +120,7 @@ int main(int argc, char** argv) {
     for (const char* path : {"proto_gs_api/star_base/owner/apply_actions", "proto_gs_api/star_base/editor/apply_actions"})
         server.setAnswerer(path, &test_game_server::applyActionsAnswer);
     server.setAnswerer("proto_gs_api/star_base/owner/set_key_value", &test_game_server::setKeyValueAnswer);
+    test_game_server::addAttackAnswers(server);
     test_game_server::addOfferAnswers(server);
     test_game_server::addRewardAnswers(server);
     test_game_server::addDuelAnswers(server);

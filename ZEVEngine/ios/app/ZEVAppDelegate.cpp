@@ -118,7 +118,8 @@ bool ZEVAppDelegate::handleEvent(const UIEvent& event) {
         return true;
     // The launch image takes the touches while it covers the view.
     const bool covered = mViewController && !mViewController->getLoadingImage().empty();
-    if (covered && touch) return true;
+    const bool input = touch || (event.kind >= UIEvent::ekWheel && event.kind <= UIEvent::ekKeyUp);
+    if (covered && input) return true;
     switch (event.kind) {
         case UIEvent::ekQuit: return false;
         case UIEvent::ekFocusLost: applicationWillResignActive(); break;
@@ -145,6 +146,13 @@ bool ZEVAppDelegate::handleEvent(const UIEvent& event) {
             break;
         case UIEvent::ekTouchesCancelled:
             if (view) view->touchesCancelled(event.changed, event.all);
+            break;
+        case UIEvent::ekWheel:
+            if (view) view->scrollWheel(event.wheelX, event.wheelY);
+            break;
+        case UIEvent::ekKeyDown:
+        case UIEvent::ekKeyUp:
+            if (view) view->keyChanged(event.kind == UIEvent::ekKeyDown, event.keyCode);
             break;
         case UIEvent::ekText:
             if (field) field->insertText(event.text);

@@ -53,6 +53,9 @@ public:
     void touchesMoved(const TouchSet& changed, const TouchSet& all);
     void touchesEnded(const TouchSet& changed, const TouchSet& all);
     void touchesCancelled(const TouchSet& changed, const TouchSet& all);
+    // The mouse wheel's steps (positive up) and the arrow keys (37 ... 40) go to the game as they are.
+    void scrollWheel(float dx, float dy);
+    void keyChanged(bool down, int32_t keyCode);
 
     // The text field on screen, or null.
     host::TextField* getTextField() { return mTextField.get(); }

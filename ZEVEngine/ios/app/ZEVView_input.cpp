@@ -36,6 +36,21 @@ void ZEVView::touchesCancelled(const TouchSet& changed, const TouchSet& all) {
     postTouches(TouchEvent::kEnded, changed, all);
 }
 
+void ZEVView::scrollWheel(float dx, float dy) {
+    TouchEvent event{};
+    event.kind = TouchEvent::kWheel;
+    event.wheelDelta = {dx, dy};
+    app::onTouchEvent(event);
+}
+
+void ZEVView::keyChanged(bool down, int32_t keyCode) {
+    if (mTextField) return;
+    TouchEvent event{};
+    event.kind = down ? TouchEvent::kKeyDown : TouchEvent::kKeyUp;
+    event.keyCode = keyCode;
+    app::onTouchEvent(event);
+}
+
 void ZEVView::addTextField(std::unique_ptr<host::TextField> field) {
     mTextField = std::move(field);
     if (mTextField->getOptions().attachToKeyboard) {

@@ -1,18 +1,211 @@
--- The first screen: asks for the player's own base and steps the game every frame.
+-- The first screen: asks for the player's own base, steps the game every frame, keeps the counters current,
+-- shows the panel of the tapped building (Upgrade, Finish now) and runs the attack buttons.
+require("scene/art")
+require("ui/page_builder")
+
 HUD = {}
+
+local root = nil
+local shown = {}
+local panelBuilding = nil
+local panelRefresh = 0
+
+local kPanelRefreshSeconds = 0.25
+local resourceNames = { [0] = "titan", [1] = "energy", [2] = "antimatter" }
+
+local function child(path)
+    return root and root:getChildByPath(path)
+end
+
+local function setText(path, text)
+    if shown[path] == text then return end
+    local element = child(path)
+    if not element then return end
+    shown[path] = text
+    element:text():change(text)
+end
+
+local function hasBase()
+    return StarBaseHelper:getStarBase() ~= nil
+end
 
 function HUD.onCreate(screenSize, initType, text)
     Log.info("HUD created")
+    Art.loadAll(true)
+    shown = {}
+    panelBuilding = nil
+    root = PageBuilder.build(require("ui/HUD_page"), screenSize)
     if not profile_isStarBaseRequesting() then
         requestOwnStarBase(false)
     end
-    return nil
+    return root
+end
+
+-- Counters: titan, energy, crystals, experience.
+function HUD.refresh()
+    if not root or not hasBase() then return end
+    setText("top.titan.value", tostring(StarBaseHelper:getResource(resources.rtTitan)))
+    setText("top.energy.value", tostring(StarBaseHelper:getResource(resources.rtEnergy)))
+    setText("top.crystals.value", tostring(StarBaseHelper:getCrystals()))
+    setText("top.exp.value", tostring(StarBaseHelper:getExp()))
+end
+
+function HUD.showBuildingPanel(building)
+    panelBuilding = building
+    local panel = child("panel")
+    if not panel then return end
+    panel:setVisible(true)
+    HUD.refreshPanel()
+    if panel:isVisible() then Log.info("panel shown: " .. tostring(shown["panel.title"])) end
+end
+
+function HUD.hideBuildingPanel(building)
+    if building ~= nil and building ~= panelBuilding then return end
+    panelBuilding = nil
+    local panel = child("panel")
+    if panel then panel:setVisible(false) end
+end
+
+-- Name and level, the price and time of the next level, the running upgrade and which buttons apply.
+function HUD.refreshPanel()
+    local building = panelBuilding
+    if not root or not building or not building.api then return end
+    local api = building.api
+    local level = api:getLevel()
+    setText("panel.title", building.info.label .. " - level " .. level)
+    local maxLevel = api:getMaxLevel()
+    if level >= maxLevel then
+        setText("panel.price", "Highest level reached")
+    else
+        local kind = api:getBuildingType()
+        local cost = StarBaseHelper:getBuildingUpgradeCost(kind, level)
+        local resource = Building:getInfo_upgradeCostResource(kind, level)
+        local seconds = StarBaseHelper:getBuildingUpgradeTime(kind, level)
+        setText("panel.price", string.format("Next level: %d %s, %s", cost, resourceNames[resource] or "resources",
+            Scene.formatTime(seconds)))
+    end
+    local upgrading = api:isUpgrading()
+    if upgrading then
+        setText("panel.state", "Upgrading: " .. Scene.formatTime(api:getUpgradeRemainedTime()) .. " left")
+    elseif api:canUpgrade() then
+        setText("panel.state", "Ready to upgrade")
+    else
+        setText("panel.state", "Cannot upgrade now")
+    end
+    child("panel.upgrade"):setVisible(not upgrading and api:canUpgrade())
+    local finish = child("panel.finish")
+    finish:setVisible(upgrading and api:canFinishUpgrade())
+    if upgrading then setText("panel.finish.label", "Finish: " .. api:getNumCrystalsForFinishUpgrade() .. " cr") end
+end
+
+-- The camera's place in the log whenever it has settled somewhere new.
+local lastCamera = nil
+local cameraClock = 0
+local kCameraLogSeconds = 0.5
+
+local function logCamera(seconds)
+    cameraClock = cameraClock + seconds
+    if cameraClock < kCameraLogSeconds or not camera_getPos then return end
+    cameraClock = 0
+    local p = camera_getPos()
+    local text = string.format("%d %d", math.floor(p.x + 0.5), math.floor(p.y + 0.5))
+    if text ~= lastCamera then
+        lastCamera = text
+        Log.info("camera at " .. text)
+    end
 end
 
 function HUD.onUpdate(seconds)
     gameUpdate(seconds)
+    if StarBaseHelper:getStarBase() ~= nil then logCamera(seconds) end
+    if Scene then Scene.update(seconds) end
+    HUD.refresh()
+    panelRefresh = panelRefresh + seconds
+    if panelBuilding and panelRefresh >= kPanelRefreshSeconds then
+        panelRefresh = 0
+        HUD.refreshPanel()
+    end
+    if Battle then Battle.update(seconds) end
 end
+
+local function upgradeSelected()
+    local building = panelBuilding
+    if not building or not building.api or not building.api:canUpgrade() then return end
+    if building.api:startUpgrade() then
+        Log.info("upgrade started " .. building.kind .. " " .. tostring(building.uid))
+        protocol_sendActionsForced()
+    end
+    building:follow()
+    HUD.refreshPanel()
+end
+
+local function finishSelected()
+    local building = panelBuilding
+    if not building or not building.api or not building.api:canFinishUpgrade() then return end
+    if building.api:finishUpgrade() then
+        Log.info("upgrade finished " .. building.kind .. " " .. tostring(building.uid))
+        protocol_sendActionsForced()
+    end
+    building:follow()
+    HUD.refreshPanel()
+end
+
+local buttons = {
+    ["panel.upgrade"] = upgradeSelected,
+    ["panel.finish"] = finishSelected,
+    ["attack"] = function() if Battle then Battle.requestAttack() end end,
+    ["home"] = function() if Battle then Battle.returnHome() end end,
+    ["result.close"] = function() if Battle then Battle.returnHome() end end,
+    ["battle.units"] = function() if Battle then Battle.dropUnits() end end,
+    ["battle.hero"] = function() if Battle then Battle.dropHero() end end,
+}
+
+function HUD.onButtonClicked(path)
+    for suffix, action in pairs(buttons) do
+        if path == suffix or string.sub(path, -string.len(suffix) - 1) == "." .. suffix then
+            Log.info("button " .. suffix)
+            action()
+            return true
+        end
+    end
+    return false
+end
+
+-- Battle state on the HUD: Attack in the own base, Return home and the battle line in an attack.
+function HUD.setAttackMode(attacking)
+    if not root then return end
+    child("attack"):setVisible(not attacking)
+    child("home"):setVisible(attacking)
+    child("battle"):setVisible(attacking)
+    if attacking then HUD.hideBuildingPanel(nil) end
+end
+
+function HUD.setBattleStatus(text)
+    setText("battle.status", text)
+end
+
+function HUD.showResult(title, details)
+    setText("result.title", title)
+    setText("result.details", details)
+    local result = child("result")
+    if result then result:setVisible(true) end
+end
+
+function HUD.hideResult()
+    local result = child("result")
+    if result then result:setVisible(false) end
+end
+
+-- The page's other callbacks: nothing more to do for them.
+function HUD.onTouchMap() end
+function HUD.onFadeInDone() end
+function HUD.onChangeRootSize() end
+function HUD.onCloseTopPopup() end
+function HUD.onCustomPropEvent(path, propType, eventId, param) return false end
 
 function HUD.onDestroy()
     Log.info("HUD destroyed")
+    if root then UIElement:remove(root) end
+    root = nil
+    panelBuilding = nil
 end

@@ -1,0 +1,356 @@
+-- The attack: the Attack button asks the game server for a base to attack; in it taps drop marines (or the hero,
+-- after the Hero button), the towers fire at them, units walk to the nearest building and hit it; when every
+-- building is down, the time is up or the player gives up, the battle ends with the result popup and Return home
+-- loads the own base again. The battle log goes to the server with the attack's finish.
+Battle = {}
+
+local kDamageMin, kDamageMax = 40, 70
+local kHitSeconds = 0.6
+local kUnitHealth = 100
+local kHeroHealth = 100
+local kTowerRange = 8
+local kTowerDps = 20
+local kShotSeconds = 0.35
+-- What a tap spawns: a unit type, or this base plus a hero type.
+local kHeroSpawnBase = 1000
+-- A cell outside the fixture base's border where the test drops.
+local kDropCell = Vec2(26, 44)
+
+local units_, towers, shots = {}, {}, {}
+local attack = nil
+local finishing = false
+local secondsLeft = 0
+local making = nil
+
+local towerKinds = {
+    gattling_tower = "createGatlingUpdateLogic",
+    rocket_launcher = "createRocketLauncherUpdateLogic",
+    multi_rocket = "createMultiRocketUpdateLogic",
+    anti_aircraft_tower = "createAntiAirUpdateLogic",
+    tesla_tower = "createTeslaUpdateLogic",
+    plasma_tower = "createPlasmaUpdateLogic",
+}
+
+local function attacking()
+    return StarBaseHelper:getStarBase() ~= nil and StarBaseHelper:getMode() == StarBase.modeAttack
+end
+
+-- Scene objects the battle makes (units, the hero) take the table being made.
+function Battle.takeMade(kind, object)
+    local made = making
+    making = nil
+    if made then made.object = object end
+    return made
+end
+
+function Battle.isMaking() return making ~= nil end
+
+-- A moving figure: a map object with one picture that follows its path every frame.
+local Figure = setmetatable({}, { __index = MapObject })
+Figure.__index = Figure
+
+function Figure:getUnitCType() return 0 end
+function Figure:getPriorityBuildingGroup() return 0 end
+function Figure:onDestinationReached() self.arrived = true end
+function Figure:onDestinationFailed() self.arrived = true end
+function Figure:singleTapped() return false end
+function Figure:isWalkable() return true end
+function Figure:getInside(point) return false end
+
+function Figure:draw()
+    local sprite = self.sprites.main
+    if not sprite then return end
+    local p = cellToPos(self.path:getPosition())
+    local size = sprite:getSize()
+    sprite:setPosition(Vec2(p.x - size.x / 2, p.y - size.y))
+    sprite:setLayer(toGameLayer(math.floor(p.y) + 100))
+    if self.health <= 0 then sprite:setColorARGB(0x80404040) end
+end
+
+function Figure:position() return cellToPos(self.path:getPosition()) end
+
+function Figure:lose(points)
+    self.health = self.health - points
+    if self.health <= 0 then
+        self.health = 0
+        self:logic():setState(UnitUpdateLogic.stateDead)
+    end
+end
+
+function Figure:receiveDamage(amount)
+    if self.health <= 0 then return end
+    local points = math.max(1, math.floor(amount + 0.5))
+    if self.isHero then
+        StarBaseHelper:hitHero(self.heroType, self.uid, math.max(0, self.health - points))
+    else
+        StarBaseHelper:hitUnit(self.uid, points)
+    end
+    self:lose(points)
+end
+
+function Figure:logic()
+    if self.isHero then return self.heroLogic:getUnitUpdateLogic() end
+    return self.unitLogic
+end
+
+-- The nearest standing building that is not a wall, and the cell beside it on the figure's side.
+local function nearestTarget(from)
+    local best, bestDistance
+    for _, building in pairs(Scene.byUid) do
+        local api = building.api
+        if api and building.kind ~= "wall" and api:getHealth() > 0 then
+            local p, size = api:getPosition(), building:footprint()
+            local d = math.abs(p.x + size / 2 - from.x) + math.abs(p.y + size / 2 - from.y)
+            if not best or d < bestDistance then best, bestDistance = building, d end
+        end
+    end
+    return best
+end
+
+function Figure:seek()
+    local at = self.path:getPosition()
+    self.target, self.arrived = nearestTarget(at), false
+    if not self.target then return end
+    local p, size = self.target.api:getPosition(), self.target:footprint()
+    local goal = Vec2(math.max(p.x - 1, math.min(math.floor(at.x + 0.5), p.x + size)),
+        math.max(p.y - 1, math.min(math.floor(at.y + 0.5), p.y + size)))
+    if not self.path:gotoPos(goal) and self.path:isFinished() then self.arrived = true end
+end
+
+function Figure:step(dt)
+    self:draw()
+    if self.health <= 0 then return end
+    if not self.target or self.target.api:getHealth() <= 0 then
+        self:seek()
+    elseif self.arrived then
+        self.wait = self.wait - dt
+        if self.wait <= 0 then
+            self.target.api:makeDamage(math.random(kDamageMin, kDamageMax))
+            self.wait = kHitSeconds
+            Battle.shot("shot_bullet", self:position(), self.target:center())
+        end
+    end
+end
+
+local function place(figure, kind, cell, picture)
+    making = figure
+    local object = createGameObject(kind)
+    making = nil
+    if not object then return nil end
+    local position = object:getGamePosition()
+    position:setSize(1)
+    position:setPosition(cell)
+    figure:setSprite("main", picture, toGameLayer(100))
+    return object
+end
+
+-- Called by the input manager for a tap in the battle.
+function spawnUnit(unitType, cell, released)
+    local uid = StarBaseHelper:spawnUnitAll(unitType, cell)
+    if uid < 0 then return end
+    local unit = MapObject.new(Figure, "unit", nil)
+    unit.uid, unit.health, unit.wait = uid, kUnitHealth, 0
+    local object = place(unit, "unit", cell, unitType == units.utHelicopter and "unit_air" or "unit_ground")
+    if not object then return end
+    unit.path = createPath(cell, 2, 1, pathFinder.kDefaulWalker, object)
+    unit.path:setUnitID(uid)
+    unit.unitLogic = object:createUnitUpdateLogic(unit.path)
+    unit.unitLogic:setUID(uid)
+    unit.unitLogic:setIsEnemy(true)
+    units_[#units_ + 1] = unit
+    unit:draw()
+    Log.info("unit dropped " .. uid)
+end
+
+function spawnSpecialUnit(armyType, group, cell) end
+
+function spawnHero(heroType, level, cell)
+    local hero = MapObject.new(Figure, "hero", nil)
+    hero.isHero, hero.heroType, hero.uid, hero.health, hero.wait = true, heroType, -1000 - heroType, kHeroHealth, 0
+    local object = place(hero, "hero", cell, "hero")
+    if not object then return end
+    hero.path = createPath(cell, 1, 1, pathFinder.kHero, object)
+    hero.path:setUnitID(hero.uid)
+    hero.heroLogic = object:createHeroUpdateLogic(hero.path)
+    hero.heroLogic:setHeroType(heroType)
+    hero.heroLogic:getUnitUpdateLogic():setUID(hero.uid)
+    hero.heroLogic:getUnitUpdateLogic():setIsEnemy(true)
+    units_[#units_ + 1] = hero
+    hero:draw()
+    Battle.dropUnits()
+end
+
+function spawnUnitWrongPlace() Log.info("drop refused: too close to the base") end
+function spawnUnitWrongState() end
+function spawnUnitEmptyUnitGroups() Log.info("no units left to drop") end
+function getBattleAnalyticsString() return "" end
+function getBattleAliveUnitsString() return "" end
+function onAnalyticsReceiveDamage(damage, towerType) end
+
+-- A short-lived picture flying from one point to another.
+function Battle.shot(picture, from, to)
+    local sprite = tools_createSprite(picture, maxGameLayer() - 40, Vec2(from.x, from.y))
+    if sprite then shots[#shots + 1] = { sprite = sprite, from = from, to = to, time = 0 } end
+end
+
+-- The towers' logics call these on their buildings' scene tables when they fire.
+local function towerFired(building, targetRef)
+    if not building.hasFired then
+        building.hasFired = true
+        Log.info("tower fired: " .. building.kind)
+    end
+    local target = type(targetRef) == "table" and targetRef or nil
+    if not target or not target.position then
+        Battle.shot("shot_" .. (building.info.shot or "bolt"), building:center(), building:center())
+        return
+    end
+    local to = target:position()
+    building:aimAt(to)
+    Battle.shot("shot_" .. (building.info.shot or "bullet"), building:center(), to)
+end
+
+function Building_:startHitAnimation(target) towerFired(self, target) end
+function Building_:spawnBulletEffects(time, target) towerFired(self, target) end
+function Building_:startedAttack() towerFired(self, nil) end
+function Building_:startShootFx() end
+function Building_:prepareForAttack()
+    self.logic:setPrepareForAttackState(1)
+    self.logic:setPrepareForAttackState(2)
+end
+function Building_:setupIdleState()
+    self.logic:setPrepareForAttackState(1)
+    self.logic:setPrepareForAttackState(0)
+end
+
+-- Every tower of the attacked base gets its kind's logic, the other buildings plain building logics.
+local function armTowers()
+    towers = {}
+    for uid, building in pairs(Scene.byUid) do
+        local create = towerKinds[Art.baseType(building.kind)]
+        if create then
+            local logic = building.object[create](building.object)
+            logic:setGameAPIUID(uid)
+            logic:setAttackRange(kTowerRange)
+            logic:setDPS(kTowerDps)
+            logic:setAttackCycleTime(0.5)
+            if building.kind == "anti_aircraft_tower" then logic:setTargetType(units.ttAir) end
+            if building.kind == "plasma_tower" then logic:setAppeared(true) end
+            building.logic = logic
+            towers[#towers + 1] = building
+        elseif building.kind ~= "wall" then
+            building.object:createBuildingUpdateLogic():setBuildingUID(uid)
+        end
+    end
+end
+
+function Battle.onSceneLoaded()
+    units_, towers, shots, finishing = {}, {}, {}, false
+    HUD.hideResult()
+    HUD.setAttackMode(attacking())
+    if not attacking() then
+        attack = nil
+        return
+    end
+    attack = StarBaseHelper:getAttackInfoPtr()
+    if attack:getStatus() == AttackInfo.sInited then attack:startPreview() end
+    armTowers()
+    Battle.dropUnits()
+    local drop = camera_convertWorldToScreen(cellToPos(kDropCell))
+    Log.info(string.format("drop point at %d %d", math.floor(drop.x + 0.5), math.floor(drop.y + 0.5)))
+    Log.info("attack loaded: " .. attack:getNumUnitGroups(units.atOwn) .. " unit groups")
+end
+
+function Battle.dropUnits()
+    input_setSpawnType(units.utMarine)
+    HUD.setBattleStatus("Tap the map to drop marines")
+end
+
+function Battle.dropHero()
+    input_setSpawnType(kHeroSpawnBase + 0)
+    HUD.setBattleStatus("Tap the map to land the hero")
+end
+
+-- The battle's resources: nothing more to load, the loader reports its end at once.
+function Battle.onLoadingAttackStart()
+    resourceLoader_startAsync()
+end
+
+function Battle.update(seconds)
+    for i = #shots, 1, -1 do
+        local shot = shots[i]
+        shot.time = shot.time + seconds
+        local k = math.min(1, shot.time / kShotSeconds)
+        local size = shot.sprite:getSize()
+        shot.sprite:setPosition(Vec2(shot.from.x + (shot.to.x - shot.from.x) * k - size.x / 2,
+            shot.from.y + (shot.to.y - shot.from.y) * k - size.y / 2))
+        if k >= 1 then
+            tools_destroySprite(shot.sprite)
+            table.remove(shots, i)
+        end
+    end
+    if not attack or not attacking() then return end
+    local status = attack:getStatus()
+    if status ~= AttackInfo.sBattle then return end
+    for _, tower in ipairs(towers) do
+        if not tower.down and tower.api:getHealth() <= 0 then
+            tower.down = true
+            tower.logic:setDestroyed()
+        end
+    end
+    for _, unit in ipairs(units_) do unit:step(seconds) end
+    for _, building in pairs(Scene.byUid) do
+        local main = building.sprites.main
+        if main and building.api:getHealth() <= 0 then main:setColorARGB(0xff404040) end
+    end
+    local percent = attack:getDestroyedPercent()
+    HUD.setBattleStatus(string.format("Destroyed %d%%  %ds", percent, math.floor(secondsLeft)))
+    if percent >= 100 and not finishing then Battle.finish("destroyed") end
+end
+
+function Battle.onTimer(seconds) secondsLeft = seconds or 0 end
+
+function Battle.finish(reason)
+    if finishing or not attack or attack:getStatus() ~= AttackInfo.sBattle then return end
+    finishing = true
+    Log.info("battle finishing: " .. reason)
+    StarBaseHelper:finishBattle(reason)
+end
+
+function onAttackStatusChanged()
+    if not attack or not attacking() then return end
+    local status = attack:getStatus()
+    Log.info("attack status " .. status)
+    if status == AttackInfo.sBattle then
+        HUD.setBattleStatus("Battle!")
+        Log.info("battle started")
+    end
+    if status == AttackInfo.sFinished then
+        local percent = attack:getDestroyedPercent()
+        HUD.showResult(percent >= 50 and "Victory" or "Defeat",
+            string.format("Destroyed %d%%\nTitan %d, energy %d", percent,
+                attack:getLootedResource(resources.rtTitan), attack:getLootedResource(resources.rtEnergy)))
+        Log.info("battle result shown")
+    end
+end
+
+function Battle.requestAttack()
+    if attacking() then return end
+    HUD.hideBuildingPanel(nil)
+    Log.info("attack requested")
+    gameShutdown()
+    requestStarBaseForAttack("", false)
+end
+
+-- In a battle the button gives up first; after the result it goes home.
+function Battle.returnHome()
+    if attack and attack:getStatus() == AttackInfo.sBattle then
+        Battle.finish("surrender")
+        return
+    end
+    HUD.hideResult()
+    Log.info("returning home")
+    for _, shot in ipairs(shots) do tools_destroySprite(shot.sprite) end
+    shots, units_, towers, attack = {}, {}, {}, nil
+    gameShutdown()
+    requestOwnStarBase(false)
+end

@@ -1,0 +1,62 @@
+-- The HUD page: the counters along the top, the Attack and Home buttons, the building panel (hidden until a
+-- building is tapped) and the battle's result popup (hidden until a battle ends).
+local function counter(name, icon, x)
+    return {
+        name = name, x = x, y = 6, w = 190, h = 44,
+        children = {
+            { name = "icon", image = icon, x = 0, y = 2, w = 40, h = 40 },
+            { name = "value", text = "0", font = 22, x = 48, y = 0, w = 140, h = 44 },
+        },
+    }
+end
+
+local function button(name, picture, label, layout)
+    local node = { name = name, button = picture, w = layout.w or 160, h = layout.h or 56 }
+    for key, value in pairs(layout) do node[key] = value end
+    node.children = { { name = "label", text = label, font = 22, center = true, w = "fill", h = "fill" } }
+    return node
+end
+
+return {
+    name = "HUDRoot", w = "fill", h = "fill",
+    children = {
+        {
+            name = "top", image = "bar", w = "fill", h = 56, wall = true,
+            children = {
+                counter("titan", "icon_titan", 12),
+                counter("energy", "icon_energy", 212),
+                counter("crystals", "icon_crystals", 412),
+                counter("exp", "icon_exp", 612),
+            },
+        },
+        button("attack", "button_red", "Attack", { right = 16, bottom = 16, w = 170, h = 60 }),
+        button("home", "button_blue", "Return home", { right = 16, bottom = 16, w = 200, h = 60, hidden = true }),
+        {
+            name = "battle", x = 12, y = 64, w = 560, h = 60, hidden = true,
+            children = {
+                { name = "status", text = "", font = 22, x = 0, y = 0, w = 300, h = 60 },
+                button("units", "button_green", "Marines", { x = 300, y = 2, w = 120 }),
+                button("hero", "button_gold", "Hero", { x = 430, y = 2, w = 120 }),
+            },
+        },
+        {
+            name = "panel", image = "panel", wall = true, centerX = true, bottom = 16, w = 460, h = 190,
+            hidden = true,
+            children = {
+                { name = "title", text = "", font = 26, x = 18, y = 10, w = 424, h = 36 },
+                { name = "price", text = "", font = 20, x = 18, y = 50, w = 424, h = 30 },
+                { name = "state", text = "", font = 20, x = 18, y = 80, w = 424, h = 30 },
+                button("upgrade", "button_green", "Upgrade", { x = 18, bottom = 14, w = 190 }),
+                button("finish", "button_gold", "Finish now", { right = 18, bottom = 14, w = 220 }),
+            },
+        },
+        {
+            name = "result", image = "panel", wall = true, centerX = true, y = 180, w = 420, h = 220, hidden = true,
+            children = {
+                { name = "title", text = "", font = 30, center = true, y = 20, w = "fill", h = 44 },
+                { name = "details", text = "", font = 20, center = true, y = 70, w = "fill", h = 60 },
+                button("close", "button_blue", "Return home", { centerX = true, bottom = 18, w = 220 }),
+            },
+        },
+    },
+}

@@ -1,0 +1,197 @@
+// The sample game played as a person plays it: the windowed client (its own start-up) on an Xvfb screen of the
+// test's own, against the local game server, driven by real X input through xdotool. The sample scripts name
+// the screen points the test needs (the headquarters, a drop point) and what they show in their log.
+// ZEV_PLAY_FRAMES=<folder> keeps the read-back frame of each step there as PNG.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cmath>
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "tests/tools/play/child_process.h"
+#include "tests/tools/play/x_screen.h"
+#include "tools/map_tiles/image_file.h"
+
+namespace play_test {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::seconds;
+
+constexpr int32_t kWidth = 1024;
+constexpr int32_t kHeight = 768;
+// Under the sanitizers and the software renderer a step of the game can take its time.
+constexpr seconds kStep{90};
+// The HUD page's layout (ui/HUD_page.lua): the panel along the bottom middle, the buttons at the bottom right.
+constexpr int32_t kPanelLeft = (kWidth - 460) / 2;
+constexpr int32_t kPanelTop = kHeight - 16 - 190;
+constexpr uint32_t kPanelColor = 0x1c2838;
+constexpr uint32_t kTopBarColor = 0x101820;
+// A point inside the panel's background that no text reaches, and the same in the result popup.
+constexpr int32_t kPanelX = kPanelLeft + 430;
+constexpr int32_t kPanelY = kPanelTop + 45;
+constexpr int32_t kResultX = (kWidth - 420) / 2 + 30;
+constexpr int32_t kResultY = 180 + 150;
+constexpr int32_t kUpgradeX = kPanelLeft + 18 + 95;
+constexpr int32_t kUpgradeY = kPanelTop + 190 - 14 - 28;
+constexpr int32_t kCornerButtonX = kWidth - 16 - 85;
+constexpr int32_t kCornerButtonY = kHeight - 16 - 30;
+constexpr int32_t kResultCloseX = kWidth / 2;
+constexpr int32_t kResultCloseY = 180 + 220 - 18 - 28;
+constexpr int32_t kDrops = 6;
+
+// The colours agree within the filtering of a stretched picture.
+bool near(uint32_t a, uint32_t b) {
+    for (int32_t shift : {0, 8, 16})
+        if (std::abs(int32_t((a >> shift) & 0xff) - int32_t((b >> shift) & 0xff)) > 12) return false;
+    return true;
+}
+
+// Two numbers after the text in the line, as the scripts print points ("... at 512 300").
+bool pointAfter(const std::string& line, const std::string& text, int32_t& x, int32_t& y) {
+    std::smatch match;
+    const std::regex pattern(text + " (-?[0-9]+) (-?[0-9]+)");
+    if (!std::regex_search(line, match, pattern)) return false;
+    x = std::stoi(match[1]);
+    y = std::stoi(match[2]);
+    return true;
+}
+
+class PlayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        home = fs::temp_directory_path() / ("zev_play_" + std::to_string(getpid()));
+        fs::remove_all(home);
+        fs::create_directories(home);
+        screen = std::make_unique<XScreen>(kWidth, kHeight);
+        ASSERT_TRUE(screen->started()) << "Xvfb did not start";
+        server = std::make_unique<ChildProcess>(std::vector<std::string>{ZEV_GAME_SERVER_PATH, "--port", "0"},
+                                                std::map<std::string, std::string>{});
+        const int32_t listening = server->waitForLine("test_game_server: listening on", seconds(30));
+        ASSERT_GE(listening, 0) << "the game server did not start";
+        std::smatch match;
+        const std::string line = server->line(static_cast<size_t>(listening));
+        ASSERT_TRUE(std::regex_search(line, match, std::regex("http://(127\\.0\\.0\\.1:[0-9]+)/")));
+        const std::string url = match[0];
+        const std::string host = match[1];
+        const std::string data = (fs::path(ZEV_TEST_SOURCE_DIR) / "data").string();
+        client = std::make_unique<ChildProcess>(
+            std::vector<std::string>{ZEV_CLIENT_PATH, "--data", data, "--documents", (home / "Documents").string(),
+                                     "--caches", (home / "Caches").string(), "--seconds", "600", "--window", "1",
+                                     "--game-server", url, "--game-server-secure", url, "--define-host", host,
+                                     "--offline-tutorial", "0"},
+            std::map<std::string, std::string>{{"DISPLAY", screen->display()}, {"ALSOFT_DRIVERS", "null"},
+                                               {"SDL_VIDEODRIVER", "x11"}});
+        ASSERT_TRUE(client->started());
+    }
+
+    void TearDown() override {
+        if (client) client->stop(seconds(20));
+        // No script error and no assertion in the whole run.
+        for (const std::string& line : client ? client->lines() : std::vector<std::string>{})
+            for (const char* fault : {"Lua error", "callLuaProc error", "callLuaObjProc error", "callLuaObjFunc error",
+                                      "attempt to", "assertion fault"})
+                EXPECT_EQ(line.find(fault), std::string::npos) << line;
+        client.reset();
+        server.reset();
+        screen.reset();
+        fs::remove_all(home);
+    }
+
+    // The client's next line with the text after line `from`; fails the test when it does not come.
+    int32_t expectClient(const std::string& text, size_t from = 0) {
+        const int32_t index = client->waitForLine(text, kStep, from);
+        EXPECT_GE(index, 0) << "the client did not log \"" << text << "\"";
+        return index;
+    }
+
+    // Reads frames until the pixel shows the colour; false when the step's time is up first.
+    bool waitForColor(int32_t x, int32_t y, uint32_t color) {
+        const auto deadline = std::chrono::steady_clock::now() + kStep;
+        XScreen::Frame shown = screen->grab();
+        while (!near(shown.at(x, y), color) && std::chrono::steady_clock::now() < deadline) shown = screen->grab();
+        return near(shown.at(x, y), color);
+    }
+
+    // The frame now, kept as "<step>.png" when ZEV_PLAY_FRAMES names a folder.
+    XScreen::Frame frame(const std::string& step) {
+        XScreen::Frame shown = screen->grab();
+        const char* folder = std::getenv("ZEV_PLAY_FRAMES");
+        if (folder && *folder && shown.width > 0) {
+            fs::create_directories(folder);
+            image_file::write(image_file::Pixels{shown.width, shown.height, 4, shown.rgba.data()},
+                              (fs::path(folder) / (step + ".png")).string());
+        }
+        return shown;
+    }
+
+    fs::path home;
+    std::unique_ptr<XScreen> screen;
+    std::unique_ptr<ChildProcess> server;
+    std::unique_ptr<ChildProcess> client;
+};
+
+TEST_F(PlayTest, TapUpgradeDragAttackAndHome) {
+    // The own base: the scripts name where the headquarters stands on the screen.
+    const int32_t loaded = expectClient("[lua] headquarters on screen at");
+    ASSERT_GE(loaded, 0);
+    int32_t hqX = 0, hqY = 0;
+    ASSERT_TRUE(pointAfter(client->line(static_cast<size_t>(loaded)), "at", hqX, hqY));
+    EXPECT_TRUE(waitForColor(kWidth - 8, 20, kTopBarColor)) << "no HUD drawn";
+    EXPECT_FALSE(near(frame("1_base").at(kPanelX, kPanelY), kPanelColor)) << "a panel before the tap";
+
+    // A tap on the headquarters opens its panel: in the page tree and on the screen.
+    ASSERT_TRUE(screen->click(hqX, hqY));
+    const int32_t panel = expectClient("[lua] panel shown: Headquarters");
+    ASSERT_GE(panel, 0);
+    EXPECT_TRUE(waitForColor(kPanelX, kPanelY, kPanelColor)) << "no panel drawn";
+    frame("2_panel");
+
+    // Upgrade goes through the user-action channel to the server.
+    ASSERT_TRUE(screen->click(kUpgradeX, kUpgradeY));
+    ASSERT_GE(expectClient("[lua] upgrade started headquarters"), 0);
+    EXPECT_GE(server->waitForLine("building_upgrade_start (objUID=1)", kStep), 0) << "no upgrade at the server";
+    frame("3_upgrading");
+
+    // A drag on the map moves the camera.
+    const int32_t before = expectClient("[lua] camera at");
+    ASSERT_TRUE(screen->drag(300, 300, 600, 420));
+    const int32_t moved = expectClient("[lua] camera at", static_cast<size_t>(before) + 1);
+    ASSERT_GE(moved, 0);
+    EXPECT_NE(client->line(static_cast<size_t>(moved)).substr(client->line(static_cast<size_t>(moved)).find("at")),
+              client->line(static_cast<size_t>(before)).substr(client->line(static_cast<size_t>(before)).find("at")));
+    frame("4_dragged");
+
+    // Attack: the fixture base, then taps drop marines and the towers fire at them.
+    ASSERT_TRUE(screen->click(kCornerButtonX, kCornerButtonY));
+    const int32_t attack = expectClient("[lua] drop point at");
+    ASSERT_GE(attack, 0);
+    EXPECT_GE(server->waitForLine("attack base sent", kStep), 0);
+    int32_t dropX = 0, dropY = 0;
+    ASSERT_TRUE(pointAfter(client->line(static_cast<size_t>(attack)), "at", dropX, dropY));
+    frame("5_attack");
+    // The first tap starts the battle; the next ones drop.
+    ASSERT_TRUE(screen->click(dropX, dropY));
+    ASSERT_GE(expectClient("[lua] battle started", static_cast<size_t>(attack)), 0);
+    for (int32_t i = 0; i < kDrops; ++i) ASSERT_TRUE(screen->click(dropX + 12 * i, dropY));
+    ASSERT_GE(expectClient("[lua] unit dropped", static_cast<size_t>(attack)), 0);
+    ASSERT_GE(expectClient("[lua] tower fired", static_cast<size_t>(attack)), 0);
+    frame("6_battle");
+
+    // Giving up ends the battle: the result popup, the battle log at the server, Return home.
+    ASSERT_TRUE(screen->click(kCornerButtonX, kCornerButtonY));
+    const int32_t result = expectClient("[lua] battle result shown", static_cast<size_t>(attack));
+    ASSERT_GE(result, 0);
+    EXPECT_GE(server->waitForLine("attack finished", kStep), 0);
+    EXPECT_GE(server->waitForLine("attack_log", kStep), 0) << "no battle log reached the server";
+    EXPECT_TRUE(waitForColor(kResultX, kResultY, kPanelColor)) << "no result popup drawn";
+    frame("7_result");
+    ASSERT_TRUE(screen->click(kResultCloseX, kResultCloseY));
+    ASSERT_GE(expectClient("[lua] headquarters on screen at", static_cast<size_t>(result)), 0);
+    frame("8_home");
+}
+
+}  // namespace
+}  // namespace play_test
