@@ -45,6 +45,11 @@ struct TestHero : TestSprite {
     int getLevel() const { return level; }
 };
 
+// The tests' objects outlive the script states they are pushed into.
+ZEV_LUA_LASTING_CLASS(TestMaterial);
+ZEV_LUA_LASTING_CLASS(TestSprite);
+ZEV_LUA_LASTING_CLASS(TestHero);
+
 // A value type held inside its userdata; counts live copies.
 struct TestValue {
     static inline int live = 0;

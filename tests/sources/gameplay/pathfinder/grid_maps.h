@@ -111,7 +111,7 @@ inline double dijkstraCost(int32_t sc, int32_t sr, int32_t ec, int32_t er, const
         if (x == ec && y == er) return g;
         const int32_t straight[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
         bool taken[4];
-        const auto relax = [&](int32_t c, int32_t r, bool diagonal) {
+        const auto relax = [&, g = g](int32_t c, int32_t r, bool diagonal) {
             const double next = g + stepCost(c, r, diagonal, p);
             if (next < cost[c + r * columns]) {
                 cost[c + r * columns] = next;

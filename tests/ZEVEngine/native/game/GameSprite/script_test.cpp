@@ -22,6 +22,11 @@ public:
     int calls = 0;
 };
 
+}  // namespace
+// The one listener lives for the whole run.
+ZEV_LUA_LASTING_CLASS(ScriptListener);
+namespace {
+
 ScriptListener gListener;
 support::SpriteSceneDrawer* gDrawer = nullptr;
 int32_t gStorage = -1;

@@ -390,7 +390,7 @@ protected:
         for (const auto& [type, uid, x, y] : kFixture) {
             Building* b = base->getBuildingByUID(uid);
             const bool noted = std::any_of(outcome.destroyed.begin(), outcome.destroyed.end(),
-                                           [&](const auto& d) { return d.first == uid; });
+                                           [uid = uid](const auto& d) { return d.first == uid; });
             if (b && b->getHealth() <= 0 && !noted) outcome.destroyed.emplace_back(uid, log.getLogTime());
         }
     }
