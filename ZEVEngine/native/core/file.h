@@ -11,7 +11,7 @@ struct zip;
 
 namespace file {
 
-enum StorageType {
+enum StorageType : int32_t {
     stData = 0,
     stDocuments = 1,
     stPersistentStorage = 2,

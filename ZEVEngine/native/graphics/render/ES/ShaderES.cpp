@@ -38,14 +38,15 @@ ShaderES::~ShaderES() {
 
 void ShaderES::bind(const void* vertexData) {
     glUseProgram(mProgram);
-    const auto* base = static_cast<const uint8_t*>(vertexData);
+    // With a vertex buffer bound the data pointer is null and the attributes' pointers are byte offsets into it.
+    const auto base = reinterpret_cast<uintptr_t>(vertexData);
     for (uint32_t i = 0; i < mLayout.numAttributes && i < VertexLayout::kMaxAttributes; ++i) {
         if (mAttribLocations[i] < 0) continue;
         const VertexAttribute& attribute = mLayout.attributes[i];
         glEnableVertexAttribArray(GLuint(mAttribLocations[i]));
         glVertexAttribPointer(GLuint(mAttribLocations[i]), GLint(attribute.numComponents),
                               es::glComponentType(attribute.componentType), GL_FALSE, mLayout.stride,
-                              base + attribute.offset);
+                              reinterpret_cast<const void*>(base + attribute.offset));
     }
 }
 

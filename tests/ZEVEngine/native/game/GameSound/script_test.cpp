@@ -141,11 +141,12 @@ TEST_F(GameSoundScriptTest, HandlesOfRemovedOrEndedSoundsAnswerTheNeutralValue) 
     for (const char* handle : {"gone", "ended"}) {
         SCOPED_TRACE(handle);
         const std::string h = handle;
-        EXPECT_EQ(eval(h + ":play()"), "false");
-        EXPECT_EQ(eval(h + ":stop()"), "false");
-        EXPECT_EQ(eval(h + ":isPlaying()"), "false");
-        EXPECT_EQ(eval(h + ":setVolume(0.3)"), "false");
-        EXPECT_EQ(eval(h + ":getPosition().x"), "0");
+        // A handle whose sound is gone answers nil, as every handle of a gone object does.
+        EXPECT_EQ(eval(h + ":play()"), "nil");
+        EXPECT_EQ(eval(h + ":stop()"), "nil");
+        EXPECT_EQ(eval(h + ":isPlaying()"), "nil");
+        EXPECT_EQ(eval(h + ":setVolume(0.3)"), "nil");
+        EXPECT_EQ(eval(h + ":getPosition()"), "nil");
         EXPECT_TRUE(run("GameSound_remove(" + h + ")"));
     }
     EXPECT_TRUE(run("GameSound_remove(nil)"));
