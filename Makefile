@@ -12,8 +12,7 @@ export CCACHE_NOHASHDIR := true
 export CCACHE_SLOPPINESS := time_macros
 
 CMAKE_COMMON := -G Ninja -S $(ROOT)
-# clang compiles this tree in about two thirds of gcc's time; libFuzzer needs it anyway. The ThreadSanitizer
-# build stays with gcc, whose runtime the suppressions were written for.
+# libFuzzer needs clang.
 CLANG := -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 
 .PHONY: deps run test build-test layering tsan-check bench fuzz fuzz-check clean
@@ -22,7 +21,7 @@ deps:
 	@$(ROOT)/scripts/install-deps.sh
 
 build-test: deps
-	@cmake $(CMAKE_COMMON) $(CLANG) -B build/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
+	@cmake $(CMAKE_COMMON) -B build/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
 	  -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" -DZEV_SANITIZE=ON >/dev/null
 	@cmake --build build/test -j $(JOBS)
 
@@ -50,7 +49,7 @@ tsan-check: deps
 	  ctest -j $(JOBS) --output-on-failure --timeout 600
 
 run: deps
-	@cmake $(CMAKE_COMMON) $(CLANG) -B build/run -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEV_BUILD_TESTS=OFF >/dev/null
+	@cmake $(CMAKE_COMMON) -B build/run -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEV_BUILD_TESTS=OFF >/dev/null
 	@cmake --build build/run -j $(JOBS) --target zev_client test_game_server map_tile_images sample_art_images cloud_images
 	@$(ROOT)/scripts/run-client.sh $(ROOT)/build/run $(ROOT)/data $(ROOT)/build/run/home $(RUN_SECONDS) \
 	  $(if $(WINDOW),--window $(WINDOW)) $(if $(SCREENSHOT),--screenshot $(abspath $(SCREENSHOT)))

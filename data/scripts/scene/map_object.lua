@@ -47,9 +47,15 @@ function MapObject:layer()
     return toGameLayer(math.floor(self:center().y) + 100)
 end
 
+-- Pictures are made only where something draws them (a client with a screen).
+local function drawing()
+    return render_getScreenSize().x > 0
+end
+
 -- Replaces the named sprite with a new one of the picture.
 function MapObject:setSprite(slot, picture, layer)
     self:removeSprite(slot)
+    if not drawing() then return nil end
     local sprite = tools_createSprite(picture, layer, Vec2(0, 0))
     self.sprites[slot] = sprite
     return sprite
@@ -57,6 +63,7 @@ end
 
 function MapObject:setText(slot, text, layer, size, color)
     self:removeSprite(slot)
+    if not drawing() then return nil end
     local sprite = tools_createTextSprite(text, 0, layer, Vec2(0, 0), 0, Art.font, size or 20, color or 0xffffffff,
         0, 0, true)
     self.sprites[slot] = sprite

@@ -140,6 +140,10 @@ TEST_F(DecorationTest, MovingChangesTheModelAndEachModeSendsItsOwnAction) {
     for (const Case& c : cases) {
         ProfileData answer = builder::answerForMode(c.mode);
         addDecoration(answer, 500, Decoration::dtBones, 10, 10);
+        // The editor stands what its layout placed: the bones where they lie.
+        if (c.mode == StarBase::modeEditor)
+            *answer.mutable_star_base_presets(0)->add_decorations() = answer.star_base().decorations(
+                answer.star_base().decorations_size() - 1);
         StarBase* base = load(answer);
         Decoration* bones = base->getDecorationByUID(500);
         ASSERT_NE(bones, nullptr);
