@@ -10,14 +10,16 @@
 #include <regex>
 #include <string>
 
-#include "tests/tools/play/child_process.h"
-#include "tests/tools/play/x_screen.h"
+#include "tests/support/x_screen/child_process.h"
+#include "tests/support/x_screen/x_screen.h"
 #include "tools/map_tiles/image_file.h"
 
 namespace play_test {
 namespace {
 
 namespace fs = std::filesystem;
+using support::ChildProcess;
+using support::XScreen;
 using std::chrono::seconds;
 
 constexpr int32_t kWidth = 1024;

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/tools/play/child_process.h"
+#include "tests/support/x_screen/child_process.h"
 
-namespace play_test {
+namespace support {
 
 // An Xvfb screen of the test's own (the display number chosen by the server) with real X input through xdotool
 // and the shown picture read back.
@@ -41,4 +41,4 @@ private:
     std::string mDisplay;
 };
 
-}  // namespace play_test
+}  // namespace support

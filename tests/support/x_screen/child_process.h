@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-namespace play_test {
+namespace support {
 
 // A program the test runs as its own child: its standard output and error are read line by line by a thread
 // and kept, so the test can wait (with a deadline) for a line to appear. The child is stopped by its process id
@@ -49,4 +49,4 @@ private:
     int mStatus = -1;
 };
 
-}  // namespace play_test
+}  // namespace support

@@ -1,4 +1,4 @@
-#include "tests/tools/play/child_process.h"
+#include "tests/support/x_screen/child_process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace play_test {
+namespace support {
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::map<std::string, std::string>& environment,
                            int extraFd) {
@@ -108,4 +108,4 @@ int ChildProcess::stop(std::chrono::milliseconds grace) {
     return mStatus;
 }
 
-}  // namespace play_test
+}  // namespace support

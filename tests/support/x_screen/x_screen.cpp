@@ -1,4 +1,4 @@
-#include "tests/tools/play/x_screen.h"
+#include "tests/support/x_screen/x_screen.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -8,7 +8,7 @@
 
 #include <cstdlib>
 
-namespace play_test {
+namespace support {
 
 namespace {
 
@@ -91,4 +91,4 @@ XScreen::Frame XScreen::grab() const {
     return frame;
 }
 
-}  // namespace play_test
+}  // namespace support
