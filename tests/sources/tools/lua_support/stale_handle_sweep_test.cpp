@@ -4,14 +4,33 @@
 #include <map>
 #include <string>
 
+#include "sources/gameAPI/protocol/proto/heroes.pb.h"
+#include "tests/sources/gameAPI/logic/modules_rig.h"
 #include "tests/sources/tools/lua_support/game_script_rig.h"
 
 namespace {
 
 namespace builder = support::profile_builder;
 using gameAPI::StarBase;
+using star_base_test::ModuleFixture;
 
-// How a script reaches a live object of each class on the sample own base (a Lua expression).
+// The sample own base with a hero at the headquarters, a module and a locked box in the inventory and an active
+// quest, so that a handle of each of them can be obtained.
+star_base_test::ProfileData sweptBase() {
+    star_base_test::ProfileData answer = builder::sampleOwnBase();
+    auto* hero = builder::findBuild(answer, 1)->add_heroes();
+    hero->set_hero_type(game_logic::heroes::TANK);
+    hero->set_level(1);
+    *answer.mutable_star_base()->mutable_modules() =
+        star_base_test::playerModules(4, {ModuleFixture{11, gameAPI::Module::tUnitMarine, gameAPI::Module::tRare, 3}});
+    star_base_test::addBox(*answer.mutable_star_base()->mutable_modules(), 12, gameAPI::Module::tRare);
+    auto* quest = answer.add_quests();
+    quest->set_name("gate");
+    quest->set_group("side");
+    return answer;
+}
+
+// How a script reaches a live object of each class on that base (a Lua expression).
 const std::map<std::string, std::string> kObtained = {
     {"StarBase", "StarBaseHelper:getStarBase()"},
     {"Building", "StarBaseHelper:getBuilding(1)"},
@@ -32,7 +51,21 @@ const std::map<std::string, std::string> kObtained = {
     {"DuelState", "StarBaseHelper:getCurrentDuelInfo():getCurrentDuelState()"},
     {"DailyRewards", "DailyRewardsHelper:getDailyRewardsHelper()"},
     {"Missions", "MissionsHelper:getMissionsHelper()"},
+    {"Hero", "StarBaseHelper:getHeroByType(0)"},
+    {"Module", "ModulesInventoryHelper:getBaseInventory():getModule(0)"},
+    {"LockedBox", "ModulesInventoryHelper:getBaseInventory():getLockedBox(0)"},
+    {"Quest", "QuestsHelper:getActiveQuest('side')"},
 };
+// The same on a base of the layout editor's mode with a tower preset.
+const std::map<std::string, std::string> kObtainedInEditor = {
+    {"StarBaseEditor_BuildInfo", "StarBaseHelper:editorGetGroupBuilding(0, 0)"},
+};
+
+star_base_test::ProfileData editorBase() {
+    star_base_test::ProfileData answer = builder::answerForMode(StarBase::modeEditor);
+    builder::addBuild(answer, gameAPI::Building::btGattlingTower, 5, 2, 20, 20);
+    return answer;
+}
 
 // Classes the sweep does not reach, and why.
 constexpr const char* kStatic = "static: scripts call it on its class table; no object of it is pushed";
@@ -157,84 +190,95 @@ const std::map<std::string, std::string> kNotReached = {
     {"Decoration", kOwnClass},
     {"BaseUnitResearch", kOwnClass},
     {"protocol_Action", kValue},
-    {"Hero", "the sample base has no hero"},
     {"CorporateWars_LogoInfo", "a war's logos come with its own server answer: none on the sample base"},
     {"PlayerRating", "the rank record of a match log or a revenge: none on the sample base; PlayerRank is swept"},
     {"MatchLog", "match logs come with their own server answers: none on the sample base"},
     {"WarGames_AttackInfo", "war game attacks come with their own server answer: none on the sample base"},
-    {"Module", "the sample base's inventory holds no module"},
-    {"LockedBox", "the sample base's inventory holds no locked box"},
-    {"Quest", "the sample base has no active quest"},
     {"MiniBoosts", "an attack's mini boosts come with its own server answer"},
-    {"StarBaseEditor", "exists only on a base of the layout editor's mode"},
-    {"StarBaseEditor_BuildInfo", "exists only on a base of the layout editor's mode"},
+    {"StarBaseEditor", kStatic},
     {"OfferForAdvisor", "one object for the whole run"},
     {"Response", kNetwork},
     {"chat_AbstractMessageResponse", kNetwork},
 };
 
-class StaleHandleSweep : public GameScriptTest {};
+// Every method of each class in `handles` called on its handle and on the class table; the differences, one a line.
+constexpr const char* kStaleCalls = R"((function()
+    local function pack(...) return {n = select("#", ...), ...} end
+    local function same(a, b)
+        if a.n ~= b.n or a[1] ~= b[1] then return false end
+        for i = 2, a.n do
+            if type(a[i]) ~= type(b[i]) then return false end
+            if type(a[i]) ~= "table" and type(a[i]) ~= "userdata" and a[i] ~= b[i] then return false end
+        end
+        return true
+    end
+    local function show(r)
+        local parts = {}
+        for i = 1, r.n do parts[#parts + 1] = tostring(r[i]) end
+        return table.concat(parts, " ")
+    end
+    local wrong = {}
+    local names = {}
+    for cls in pairs(handles) do names[#names + 1] = cls end
+    table.sort(names)
+    for _, cls in ipairs(names) do
+        local class, handle = _G[cls], handles[cls]
+        local methods = {}
+        for name, fn in pairs(class) do
+            if type(fn) == "function" and name ~= "__gc" then methods[#methods + 1] = name end
+        end
+        table.sort(methods)
+        for _, name in ipairs(methods) do
+            local stale = pack(pcall(class[name], handle))
+            local asClass = pack(pcall(class[name], class))
+            if not same(stale, asClass) then
+                wrong[#wrong + 1] = cls .. ":" .. name .. " answers " .. show(stale) .. " not " .. show(asClass)
+            end
+        end
+    end
+    return table.concat(wrong, "\n")
+end)())";
+
+class StaleHandleSweep : public GameScriptTest {
+protected:
+    // Loads the base, obtains a handle of each class, releases the base, then calls every method of each class on
+    // its stale handle; the calls whose answers differ from the class table's.
+    std::string staleAnswers(star_base_test::ProfileData answer, const std::map<std::string, std::string>& obtained) {
+        if (!load(std::move(answer))) return "<no base>";
+        star_base_test::takeActions();
+        run("handles = {}");
+        for (const auto& [cls, expression] : obtained) {
+            EXPECT_EQ(eval("(function() handles." + cls + " = " + expression + " return getmetatable(handles." + cls +
+                           ") == " + cls + " end)()"),
+                      "true")
+                << cls << " from " << expression;
+        }
+        // The owner ends: the base is released, and every record of it goes with it.
+        gameAPI::profile::releaseStarBase();
+        logCapture.start();
+        const std::string mismatches = eval(kStaleCalls);
+        logCapture.take();
+        return mismatches;
+    }
+};
 
 TEST_F(StaleHandleSweep, EveryClassIsObtainedOrListedWithItsReason) {
     const LuaRegList& classes = luaZev::getClassesList();
     for (int i = 0; i < classes.size(); ++i) {
         const std::string name = classes[i].name;
-        EXPECT_NE(kObtained.count(name) + kNotReached.count(name), 0u) << name << " is neither obtained nor listed";
-        EXPECT_FALSE(kObtained.count(name) && kNotReached.count(name)) << name << " is listed twice";
+        const size_t ways = kObtained.count(name) + kObtainedInEditor.count(name) + kNotReached.count(name);
+        EXPECT_NE(ways, 0u) << name << " is neither obtained nor listed";
+        EXPECT_LE(ways, 1u) << name << " is listed twice";
     }
 }
 
 TEST_F(StaleHandleSweep, AHandleWhoseOwnerEndedAnswersAsTheClassTableDoes) {
-    ASSERT_NE(load(builder::sampleOwnBase()), nullptr);
-    star_base_test::takeActions();
-    ASSERT_TRUE(run("handles = {}"));
-    for (const auto& [cls, expression] : kObtained) {
-        EXPECT_EQ(eval("(function() handles." + cls + " = " + expression + " return getmetatable(handles." + cls +
-                       ") == " + cls + " end)()"),
-                  "true")
-            << cls << " from " << expression;
-    }
-    // The owner ends: the base is released, and every record of it goes with it.
-    gameAPI::profile::releaseStarBase();
-    logCapture.start();
-    const std::string mismatches = eval(R"((function()
-        local function pack(...) return {n = select("#", ...), ...} end
-        local function same(a, b)
-            if a.n ~= b.n or a[1] ~= b[1] then return false end
-            for i = 2, a.n do
-                if type(a[i]) ~= type(b[i]) then return false end
-                if type(a[i]) ~= "table" and type(a[i]) ~= "userdata" and a[i] ~= b[i] then return false end
-            end
-            return true
-        end
-        local function show(r)
-            local parts = {}
-            for i = 1, r.n do parts[#parts + 1] = tostring(r[i]) end
-            return table.concat(parts, " ")
-        end
-        local wrong = {}
-        local names = {}
-        for cls in pairs(handles) do names[#names + 1] = cls end
-        table.sort(names)
-        for _, cls in ipairs(names) do
-            local class, handle = _G[cls], handles[cls]
-            local methods = {}
-            for name, fn in pairs(class) do
-                if type(fn) == "function" and name ~= "__gc" then methods[#methods + 1] = name end
-            end
-            table.sort(methods)
-            for _, name in ipairs(methods) do
-                local stale = pack(pcall(class[name], handle))
-                local asClass = pack(pcall(class[name], class))
-                if not same(stale, asClass) then
-                    wrong[#wrong + 1] = cls .. ":" .. name .. " answers " .. show(stale) .. " not " .. show(asClass)
-                end
-            end
-        end
-        return table.concat(wrong, "\n")
-    end)())");
-    EXPECT_EQ(mismatches, "");
-    logCapture.take();
+    star_base_test::setDocument(ctModules, star_base_test::modulesDocumentBody());
+    star_base_test::setDocument(ctQuests, "<key>side</key><array><dict><key>name</key><string>gate</string><key>action"
+                                          "</key><string>client_manual</string><key>amount</key><integer>10</integer>"
+                                          "</dict></array>");
+    EXPECT_EQ(staleAnswers(sweptBase(), kObtained), "");
+    EXPECT_EQ(staleAnswers(editorBase(), kObtainedInEditor), "");
     asserts.take();
 }
 
