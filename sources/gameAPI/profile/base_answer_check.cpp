@@ -54,13 +54,15 @@ std::string checkBaseAnswerShape(const ProfileData& answer) {
 std::string checkBaseAnswerRules(const ProfileData& answer) {
     if (!config::get(ctBuildings))
         return format("the building rules ('%s') did not load", config::getName(ctBuildings)->name);
+    // Limits bind the player's own base; an epic base is built beyond them on purpose.
     const bool ownBase = static_cast<int32_t>(answer.mode()) - 1 == StarBase::modeOwn;
+    const bool epicBase = answer.player_id().rfind("EpicBase", 0) == 0;
     const int32_t hqLevel = headquartersLevel(answer);
-    if (!ownBase || hqLevel < 0) return {};
+    if (!ownBase || epicBase || hqLevel < 0) return {};
     std::array<int32_t, Building::numBuildingTypes> counts{};
     for (const auto& build : answer.star_base().builds()) {
         const int32_t wire = build.type();
-        if (wire >= 1 && wire <= Building::numBuildingTypes) ++counts[size_t(wire - 1)];
+        if (wire >= 1 && wire <= Building::numBuildingTypes) ++counts[size_t(Building::fromProto(wire))];
     }
     for (int32_t type = 0; type < Building::numBuildingTypes; ++type) {
         const auto buildingType = static_cast<Building::BuildingType>(type);
