@@ -14,11 +14,13 @@
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/core/plist.h"
 #include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/tools/tools.h"
 #include "sources/gameAPI/logic/CorporateWars/CorporateWars.h"
 #include "sources/gameAPI/logic/Ratings/Ratings.h"
 #include "sources/gameAPI/logic/Recruiting/Recruiting.h"
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/profile/base_answer_check.h"
 #include "sources/gameAPI/profile/local_profile.h"
 #include "sources/gameAPI/profile/request_args.h"
 #include "sources/gameAPI/protocol/proto/profile_data.pb.h"
@@ -101,12 +103,18 @@ void takeServerProfile(const ProfileData& answer) {
     if (bytes) game::setProfile(bytes->data(), static_cast<uint32_t>(bytes->size()), md5.c_str());
 }
 
-bool buildFromAnswer(const GSProtocol::Response& response) {
+// The reason a star base answer cannot be built, "" once it is built. Nothing of a refused answer is built, and
+// the base the player had stays.
+std::string buildFromAnswer(const GSProtocol::Response& response) {
     gAnswer.Clear();
-    if (!response.data || response.dataSize == 0 ||
-        !gAnswer.ParseFromArray(response.data, static_cast<int>(response.dataSize)))
-        return false;
+    if (!response.data || response.dataSize == 0) return "the answer holds no star base";
+    if (!gAnswer.ParseFromArray(response.data, static_cast<int>(response.dataSize)))
+        return "the answer is no star base (it does not parse)";
+    std::string refusal = gameAPI::profile::checkBaseAnswerShape(gAnswer);
+    if (!refusal.empty()) return refusal;
     gameAPI::profile::installConfigs(gAnswer);
+    refusal = gameAPI::profile::checkBaseAnswerRules(gAnswer);
+    if (!refusal.empty()) return refusal;
     gAttackTimerEnabled = !gAnswer.has_attack_mode_data() || gAnswer.attack_mode_data().timer_enabled();
     gameAPI::profile::createStarBase(gAnswer);
     if (gStarBase->getMode() == StarBase::modeOwn) takeServerProfile(gAnswer);
@@ -114,23 +122,36 @@ bool buildFromAnswer(const GSProtocol::Response& response) {
     startChannel(gStarBase, gAnswer.value_17(), attack ? 0 : gAnswer.star_base().next_action_index(),
                  !gAttackTimerEnabled);
     gSourceAccountId.clear();
-    return true;
+    return {};
+}
+
+// A completed answer that was not built becomes the request's error, naming why.
+void refuseAnswer(GSProtocol::Response& response, const std::string& refusal) {
+    static std::string message;
+    message = refusal;
+    ZEV_LOG_ERROR("Star base answer of '%s' refused: %s\n", response.url ? response.url : "", message.c_str());
+    response.errorCode = GSProtocol::kErrorInvalidResponse;
+    response.errorName = "StarBaseAnswerRefused";
+    response.errorMessage = message.c_str();
 }
 
 void onStarBaseAnswer(GSProtocol::Response& response) {
-    const bool built = buildFromAnswer(response);
+    const std::string refusal = buildFromAnswer(response);
     if (!gOwnEnterFinishTracked) {
         gOwnEnterFinishTracked = true;
-        const bool succeeded = built && response.status == GSProtocol::Response::sCompleted;
+        const bool succeeded = refusal.empty() && response.status == GSProtocol::Response::sCompleted;
         char stats[kNetworkStatsTextSize] = "";
         formatNetworkStats(stats, succeeded ? 1 : 0, response.resultCode, response.stats);
         platform::trackAnalyticsEvent("start_game", "hlx_start", "request_to_owner_enter_finish", stats);
     }
     gRequestStarBaseHandle = nullptr;
     gAnswer.Clear();
-    if (built && response.status == GSProtocol::Response::sCompleted) {
-        event::fire(EVENT_STAR_BASE_READY, gStarBase);
-        return;
+    if (response.status == GSProtocol::Response::sCompleted) {
+        if (refusal.empty()) {
+            event::fire(EVENT_STAR_BASE_READY, gStarBase);
+            return;
+        }
+        refuseAnswer(response, refusal);
     }
     if (response.errorCode == 404 && !gSearchWithoutSession) {
         gameAPI::profile::requestStarBaseForAttack("", false, false);

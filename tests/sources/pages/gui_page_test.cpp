@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ZEVEngine/native/common/config.h"
+#include "ZEVEngine/native/common/settings.h"
 #include "ZEVEngine/native/core/Vary.h"
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/ui/page_manager.h"
@@ -360,6 +361,43 @@ TEST_F(GUIPageTest, APopupClosingItselfFromItsOwnCallbackIsReleasedAfterIt) {
         if (!heard.empty()) EXPECT_EQ(heard.back(), "destroy") << "the popup's release comes last";
         EXPECT_EQ(eval("getTopPageName()"), "TestRoot");
     }
+}
+
+// A page script cannot hold the client: a frame that never ends is stopped, a heap that only grows fails, and the
+// failure of every frame is logged once; the page keeps its frames and its touches.
+TEST_F(GUIPageTest, HostileFramesAreStoppedLoggedOnceAndThePageGoesOn) {
+    settings::set(settings::siScriptInstructionLimit, "5000000");
+    settings::set(settings::siScriptMemoryLimit, "67108864");
+    startPage();
+    take();
+    struct Case {
+        const char* flag;
+        const char* logged;
+    } cases[] = {
+        {"spin", "stopped in function 'Test.onUpdate': ran past its limit of 5000000 instructions"},
+        {"hoard", "not enough memory"},
+        {"broken", "attempt to call global 'notDefined'"},
+    };
+    for (const Case& c : cases) {
+        logCapture.start();
+        run(std::string(c.flag) + " = true");
+        frames(11);
+        run(std::string(c.flag) + " = false hoarded = nil collectgarbage()");
+        frames(1);
+        const std::string log = logCapture.take();
+        // Logged once whole, and named again in the count of its repeats.
+        const size_t first = log.find(c.logged);
+        const size_t count = log.find("The script error above was repeated 10 more times: ");
+        ASSERT_NE(first, std::string::npos) << c.flag << "\n" << log;
+        ASSERT_NE(count, std::string::npos) << c.flag << "\n" << log;
+        EXPECT_LT(first, count);
+        EXPECT_EQ(log.find(c.logged, first + 1), log.rfind(c.logged)) << c.flag << " is logged once";
+        EXPECT_GT(log.rfind(c.logged), count);
+    }
+    tap(20, 20);
+    EXPECT_EQ(take().back(), "clicked panel.buy");
+    settings::set(settings::siScriptInstructionLimit, nullptr);
+    settings::set(settings::siScriptMemoryLimit, nullptr);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "sources/gameAPI/services/account_migration.h"
 #include "sources/root/root.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
+#include "tests/support/profile_builder/hostile_answers.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ struct Mail {
 std::vector<Mail> gMails;
 bool gMailAvailable = true;
 std::vector<std::string> gAlertTexts;
+platform::AlertCallback gAlertClosed = nullptr;
 std::vector<std::string> gAnalytics;
 std::vector<std::string> gOpenedUrls;
 
@@ -45,6 +47,7 @@ protected:
         gMails.clear();
         gMailAvailable = true;
         gAlertTexts.clear();
+        gAlertClosed = nullptr;
         gAnalytics.clear();
         gOpenedUrls.clear();
         ASSERT_TRUE(root::init());
@@ -54,8 +57,10 @@ protected:
             if (gMailAvailable) gMails.push_back({to, subject, body});
             return gMailAvailable;
         });
-        platform::setShowAlertCallback(
-            [](const char*, const char* text, platform::AlertCallback) { gAlertTexts.push_back(text); });
+        platform::setShowAlertCallback([](const char*, const char* text, platform::AlertCallback onClosed) {
+            gAlertTexts.push_back(text);
+            gAlertClosed = onClosed;
+        });
         platform::setTrackAnalyticsEventCallback(
             [](const char*, const char*, const char* label, const char* value) {
                 gAnalytics.push_back(std::string(label) + ":" + value);
@@ -75,6 +80,15 @@ protected:
         key.keyCode = code;
         key.modifiers = modifiers;
         return key;
+    }
+
+    // The client started again from the configuration documents on, as a new launch on the same storage would.
+    void restartFromTheDocuments() {
+        root::shutdown();
+        stopAfter("purchase::init");
+        ASSERT_TRUE(startThrough("luaZev::init"));
+        ASSERT_TRUE(root::init());
+        gameAPI::profile::init();
     }
 
     gameAPI::StarBase* startOwnBase() {
@@ -177,6 +191,49 @@ TEST_F(RootServicesTest, DeveloperKeysActOnlyOnAStartedBase) {
     EXPECT_TRUE(gameAPI::profile::requestOwnStarBase(false)) << "the kept base comes back without a request";
     EXPECT_NE(gameAPI::profile::getStarBase(), nullptr);
     EXPECT_EQ(requestsTo(session_test::kOwnerEnter).size(), 1u);
+}
+
+// An own base that cannot be built stops its load with an alert naming why, and the client goes on: closing the
+// alert starts over at the first screen.
+TEST_F(RootServicesTest, AnOwnBaseThatCannotBeBuiltStopsWithAnAlertNamingWhy) {
+    struct Case {
+        const char* what;
+        gs_protocol::Response answer;
+        bool damagedRules;
+        const char* alert;
+    };
+    const Case cases[] = {
+        {"an answer that does not parse", support::hostile_answers::notAStarBase(), false,
+         "returned error with code: StarBaseAnswerRefused (error: -100) - the answer is no star base (it does not "
+         "parse)"},
+        {"damaged building rules", session_test::GameServer::success(
+                                        session_test::builder::serialise(session_test::builder::sampleOwnBase())),
+         true,
+         "returned error with code: StarBaseAnswerRefused (error: -100) - the building rules ('buildings') did not "
+         "load"},
+    };
+    platform::setGetNetworkReachabilityCallback([] { return 1; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.damagedRules) {
+            storage->writeFile(file::stData, "configs/logic/buildings.plist", "<plist><dict><key>broken");
+            restartFromTheDocuments();
+        }
+        server.setAnswer(session_test::kOwnerEnter, c.answer);
+        gAlertTexts.clear();
+        ASSERT_TRUE(gameAPI::profile::requestOwnStarBase(false));
+        ASSERT_TRUE(pumpUntil([] { return !gAlertTexts.empty(); }));
+        EXPECT_THAT(gAlertTexts[0], HasSubstr(c.alert));
+        EXPECT_EQ(gameAPI::profile::getStarBase(), nullptr);
+        EXPECT_EQ(events.count(EVENT_STAR_BASE_READY), 0u);
+        EXPECT_TRUE(requestsTo(session_test::kOwnerActions).empty()) << "nothing is sent for a base not built";
+        ASSERT_NE(gAlertClosed, nullptr);
+        gAlertClosed();
+        frame();
+        EXPECT_FALSE(root::isErrorDialogShown());
+        ASSERT_NE(page_manager::getCurrentPage(), nullptr) << "the first screen is up again";
+        EXPECT_TRUE(gameAPI::profile::isInited());
+    }
 }
 
 }  // namespace

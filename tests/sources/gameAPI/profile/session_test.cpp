@@ -3,16 +3,27 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "ZEVEngine/native/common/config.h"
 #include "ZEVEngine/native/core/event.h"
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/buildings/Building.h"
 #include "sources/gameAPI/protocol/protocol.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
+#include "tests/support/profile_builder/hostile_answers.h"
 
 namespace session_test {
 namespace {
 
 using gameAPI::StarBase;
+
+// What the alert of a request error shows, as the error event carried it.
+struct PostedError {
+    int32_t code = 0;
+    std::string name;
+    std::string message;
+};
 
 class SessionTest : public SessionRig {
 protected:
@@ -20,7 +31,21 @@ protected:
         SessionRig::SetUp();
         gameAPI::profile::init();
         events.listen({EVENT_GS_REQUEST_ERROR, EVENT_STAR_BASE_READY, EVENT_STAR_BASE_RELEASED});
+        sPosted = &mError;
+        event::subscribeHandler(EVENT_GS_REQUEST_ERROR, &copyError);
     }
+    void TearDown() override {
+        event::unsubscribeHandler(EVENT_GS_REQUEST_ERROR, &copyError);
+        SessionRig::TearDown();
+    }
+    static void copyError(unsigned char, void* data) {
+        const auto* response = static_cast<const GSProtocol::Response*>(data);
+        *sPosted = {response->errorCode, response->errorName ? response->errorName : "",
+                    response->errorMessage ? response->errorMessage : ""};
+    }
+
+    static inline PostedError* sPosted = nullptr;
+    PostedError mError;
 };
 
 TEST_F(SessionTest, TheOwnBaseRequestCarriesTheGameDocumentsAndItsAnswerBuildsTheBase) {
@@ -75,9 +100,12 @@ TEST_F(SessionTest, ASecondRequestWhileOneIsInFlightIsRefused) {
 }
 
 TEST_F(SessionTest, AnAnswerThatDoesNotParsePostsTheRequestError) {
-    server.setAnswer(kOwnerEnter, GameServer::success("\x07 not a profile"));
+    server.setAnswer(kOwnerEnter, support::hostile_answers::notAStarBase());
     EXPECT_TRUE(gameAPI::profile::requestOwnStarBase(false));
     ASSERT_TRUE(pumpUntilSeen(EVENT_GS_REQUEST_ERROR));
+    EXPECT_EQ(mError.name, "StarBaseAnswerRefused") << "the alert names what failed";
+    EXPECT_EQ(mError.message, "the answer is no star base (it does not parse)");
+    EXPECT_EQ(mError.code, GSProtocol::kErrorInvalidResponse);
     EXPECT_EQ(gameAPI::profile::getStarBase(), nullptr);
     EXPECT_EQ(events.count(EVENT_STAR_BASE_READY), 0u);
     EXPECT_FALSE(gameAPI::profile::isStarBaseRequesting());
@@ -147,6 +175,45 @@ TEST_F(SessionTest, AKeptBaseComesBackWithoutARequestAfterARestart) {
     EXPECT_EQ(gameAPI::protocol::getNextActionIndex(), 78u) << "the channel goes on from its index";
     EXPECT_EQ(requestsTo(kOwnerEnter).size(), 1u);
     EXPECT_TRUE(base->isStarted());
+}
+
+// A hostile answer is checked before anything of it is built: it is refused as a whole with one clear error,
+// nothing of it is built or sent, and the next sound answer builds the base.
+TEST_F(SessionTest, AHostileBaseAnswerIsRefusedWholeAndNothingOfItIsBuilt) {
+    struct Case {
+        const char* what;
+        gs_protocol::Response answer;
+        const char* reason;
+    } cases[] = {
+        {"shared UID", support::hostile_answers::duplicateBuildUids(), "two builds share the UID 50"},
+        {"beyond a limit", support::hostile_answers::buildsBeyondTheirLimit(),
+         "2 builds of type 'headquarters', the limit at headquarters level 5 is 1"},
+        {"beyond the queue", support::hostile_answers::objectsBeyondTheQueue(),
+         "150087 objects, the scene has room for 1024"},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.setAnswer(kOwnerEnter, c.answer);
+        events.clear();
+        logCapture.start();
+        ASSERT_TRUE(gameAPI::profile::requestOwnStarBase(false));
+        ASSERT_TRUE(pumpUntilSeen(EVENT_GS_REQUEST_ERROR));
+        const std::string log = logCapture.take();
+        EXPECT_EQ(mError.message, c.reason);
+        EXPECT_EQ(mError.name, "StarBaseAnswerRefused");
+        EXPECT_NE(log.find(std::string("refused: ") + c.reason), std::string::npos) << log;
+        EXPECT_EQ(log.find("refused: "), log.rfind("refused: ")) << "one error";
+        EXPECT_EQ(log.find("cannot establish"), std::string::npos);
+        EXPECT_EQ(gameAPI::profile::getStarBase(), nullptr);
+        EXPECT_EQ(events.count(EVENT_STAR_BASE_READY), 0u);
+        EXPECT_FALSE(gameAPI::profile::isStarBaseRequesting());
+    }
+    EXPECT_TRUE(requestsTo(kOwnerActions).empty()) << "nothing is sent for a base that was not built";
+    EXPECT_TRUE(asserts.take().empty());
+    StarBase* base = enterOwnBase(builder::sampleOwnBase());
+    ASSERT_NE(base, nullptr);
+    EXPECT_EQ(base->getBuildingsCount(gameAPI::Building::btWall), 50);
+    EXPECT_EQ(base->getBuildingsCount(gameAPI::Building::btHeadquarters), 1);
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ const std::vector<int32_t> kTechs = {techs::ttAirStrike, techs::ttEarthQuake, te
 
 // Headquarters, two storages and four towers: (type, uid, cell corner).
 const std::vector<std::tuple<int32_t, uint32_t, int32_t, int32_t>> kFixture = {
-    {Building::btHeadquarters, 1, 20, 20},   {Building::btTitanStorage, 2, 14, 20},
+    {Building::btHeadquarters, 1, 38, 38},   {Building::btTitanStorage, 2, 14, 20},
     {Building::btEnergyStorage, 3, 26, 20},  {Building::btGattlingTower, 7, 12, 12},
     {Building::btRocketLauncher, 8, 30, 12}, {Building::btTeslaTower, 11, 24, 30},
     {Building::btPlasmaTower, 12, 16, 30},
@@ -245,6 +245,7 @@ protected:
         hero->set_hero_type(static_cast<game_logic::heroes::HeroType>(1));
         hero->set_level(kHeroLevel);
         hero->set_enable_to_attack(true);
+        removeHeadquarters(answer);
         for (const auto& [type, uid, x, y] : kFixture) {
             game_logic::builds::Build* build = builder::addBuild(answer, type, uid, 1, x, y);
             if (type == Building::btTitanStorage || type == Building::btEnergyStorage) {
@@ -332,7 +333,7 @@ protected:
     }
 
     // The player's moves: reinforcements dropped by the scripts' call, mercenaries and the hero by taps, an air
-    // strike aimed at the plasma tower, an earthquake among the storages and the headquarters, fury on the hero.
+    // strike aimed at the plasma tower, an earthquake between the storages, fury on the hero.
     static std::vector<Move> timeline() {
         using namespace input_manager;
         return {

@@ -34,7 +34,7 @@ constexpr int32_t kMaxFrames = 60 * 60;
 
 // Headquarters, storages, a mine, walls and one tower of each kind: (type, uid, cell corner).
 const std::vector<std::tuple<int32_t, uint32_t, int32_t, int32_t>> kFixture = {
-    {Building::btHeadquarters, 1, 20, 20},  {Building::btTitanStorage, 2, 14, 20},
+    {Building::btHeadquarters, 1, 38, 38},  {Building::btTitanStorage, 2, 14, 20},
     {Building::btEnergyStorage, 3, 26, 20}, {Building::btTitanMine, 4, 20, 14},
     {Building::btWall, 5, 17, 17},          {Building::btWall, 6, 18, 17},
     {Building::btGattlingTower, 7, 12, 12}, {Building::btRocketLauncher, 8, 30, 12},
@@ -327,6 +327,7 @@ protected:
         hero->set_level(3);
         hero->set_enable_to_attack(true);
         addTechnology(answer, techs::ttAirStrike);
+        removeHeadquarters(answer);
         for (const auto& [type, uid, x, y] : kFixture) {
             game_logic::builds::Build* build = builder::addBuild(answer, type, uid, 1, x, y);
             // The storages and the mine hold what the attack can loot.

@@ -14,6 +14,7 @@
 #include "ZEVEngine/native/lua/luaZevExport.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/attack/AttackInfoScriptExport.h"
+#include "sources/gameAPI/logic/buildings/Building.h"
 #include "sources/gameAPI/logic/technology/techs.h"
 #include "sources/gameAPI/logic/units/units.h"
 #include "sources/gameAPI/protocol/proto/pvp_match.pb.h"
@@ -97,6 +98,14 @@ protected:
         unit->set_star_port_uid(70);
         builder::addBuild(answer, gameAPI::Building::btTitanMine, 20, 1, 10, 10);
         return answer;
+    }
+
+    // Takes the answer's headquarters out, for a fixture that places its own under the same UID.
+    static void removeHeadquarters(builder::ProfileData& answer) {
+        auto* builds = answer.mutable_star_base()->mutable_builds();
+        for (int i = builds->size() - 1; i >= 0; --i)
+            if (builds->Get(i).type() == gameAPI::Building::toProto(gameAPI::Building::btHeadquarters))
+                builds->DeleteSubrange(i, 1);
     }
 
     // A technology group of the type (one use, level 0) in the attack's answer.

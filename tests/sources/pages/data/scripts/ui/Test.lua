@@ -31,9 +31,18 @@ function Test.onCustomPropEvent(path, propType, id, param)
     return false
 end
 
--- closeFrom names the callback ("update", "click") in which a popup closes itself.
+-- closeFrom names the callback ("update", "click") in which a popup closes itself. Hostile frames, switched on by
+-- the tests: a loop that never ends (spin), a heap that only grows (hoard), a failing call (broken).
 function Test.onUpdate(seconds)
     if closeFrom == "update" then closePopupFromLUA(false) end
+    if spin then
+        while spin do end
+    end
+    if hoard then
+        hoarded = hoarded or {}
+        for i = 1, 1000 do hoarded[#hoarded + 1] = string.rep("x", 1048576) .. #hoarded end
+    end
+    if broken then notDefined(seconds) end
 end
 
 function Test.onButtonClicked(path)

@@ -1,0 +1,19 @@
+#pragma once
+
+// Hostile star base answers of the test game server: each is the sample own base with one fault a broken or
+// hostile server could send, as a complete answer the tests select.
+
+#include "ZEVEngine/native/network/protocol/proto/protocol.pb.h"
+
+namespace support::hostile_answers {
+
+// Two builds share a UID, one of them in a running upgrade.
+gs_protocol::Response duplicateBuildUids();
+// A second headquarters: more builds of a type than its limit at the headquarters' level.
+gs_protocol::Response buildsBeyondTheirLimit();
+// 150,000 walls (a 3 MB answer): more objects than the scene's object queue has room for.
+gs_protocol::Response objectsBeyondTheQueue();
+// Bytes that are no star base.
+gs_protocol::Response notAStarBase();
+
+}  // namespace support::hostile_answers
