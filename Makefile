@@ -12,16 +12,16 @@ export CCACHE_NOHASHDIR := true
 export CCACHE_SLOPPINESS := time_macros
 
 CMAKE_COMMON := -G Ninja -S $(ROOT)
-# libFuzzer needs clang.
+# libFuzzer needs clang; the test build uses it too, as it compiles the tree in about two thirds of gcc's time.
 CLANG := -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 
-.PHONY: deps run test build-test layering tsan-check bench fuzz fuzz-check clean
+.PHONY: deps run run-check test build-test layering tsan-check bench fuzz fuzz-check clean
 
 deps:
 	@$(ROOT)/scripts/install-deps.sh
 
 build-test: deps
-	@cmake $(CMAKE_COMMON) -B build/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
+	@cmake $(CMAKE_COMMON) $(CLANG) -B build/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
 	  -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" -DZEV_SANITIZE=ON >/dev/null
 	@cmake --build build/test -j $(JOBS)
 
@@ -29,10 +29,12 @@ build-test: deps
 layering:
 	@$(ROOT)/scripts/check-layering.sh
 
+SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
+  LSAN_OPTIONS=suppressions=$(ROOT)/tests/lsan.supp:print_suppressions=0
+
 # A failing run ends with the failed tests' own failure lines, so the last lines of the log say why.
 test: layering build-test
-	@cd build/test && export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
-	  LSAN_OPTIONS=suppressions=$(ROOT)/tests/lsan.supp:print_suppressions=0 && \
+	@cd build/test && export $(SANITIZER_ENV) && \
 	  ctest -j $(JOBS) --output-on-failure --timeout 600 2>&1 | tee ctest.log; [ $${PIPESTATUS[0]} -eq 0 ] || { \
 	    echo "=== why they failed ==="; \
 	    grep -E "FAILED  \\]|Failure$$|Expected|Which is|Value of|  Actual|assertion:|ERROR: |SUMMARY: |runtime error|Exception|Timeout|\*\*\*" \
@@ -48,11 +50,16 @@ tsan-check: deps
 	@cd build/tsan && TSAN_OPTIONS=suppressions=$(ROOT)/tests/tsan.supp:second_deadlock_stack=1:halt_on_error=1 \
 	  ctest -j $(JOBS) --output-on-failure --timeout 600
 
+RUN_TARGETS := zev_client test_game_server map_tile_images sample_art_images cloud_images
 run: deps
 	@cmake $(CMAKE_COMMON) -B build/run -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEV_BUILD_TESTS=OFF >/dev/null
-	@cmake --build build/run -j $(JOBS) --target zev_client test_game_server map_tile_images sample_art_images cloud_images
+	@cmake --build build/run -j $(JOBS) --target $(RUN_TARGETS)
 	@$(ROOT)/scripts/run-client.sh $(ROOT)/build/run $(ROOT)/data $(ROOT)/build/run/home $(RUN_SECONDS) \
 	  $(if $(WINDOW),--window $(WINDOW)) $(if $(SCREENSHOT),--screenshot $(abspath $(SCREENSHOT)))
+
+# CI's run of the client: the same run over the test build's client and tools, sanitizers watching.
+run-check: build-test
+	@export $(SANITIZER_ENV) && $(ROOT)/scripts/run-client.sh $(ROOT)/build/test $(ROOT)/data $(ROOT)/build/test/home $(RUN_SECONDS)
 
 bench: deps
 	@cmake $(CMAKE_COMMON) -B build/bench -DCMAKE_BUILD_TYPE=Release -DZEV_BUILD_TESTS=OFF -DZEV_BUILD_BENCH=ON >/dev/null

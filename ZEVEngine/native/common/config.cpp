@@ -1,5 +1,6 @@
 #include "ZEVEngine/native/common/config.h"
 
+#include <atomic>
 #include <cstring>
 #include <optional>
 
@@ -192,6 +193,11 @@ std::optional<int32_t> onCheckAnswer(const GSProtocol::Response& response) {
     return response.errorCode;
 }
 
+// Bumped whenever an entry's current root changes.
+std::atomic<uint32_t> gRevisions[gNumConfigs];
+
+void bumpRevision(uint32_t index) { gRevisions[index].fetch_add(1, std::memory_order_release); }
+
 void onConfigEvent(unsigned char event, void* data) { config::onEvent(event, data); }
 
 // Moves every selected pending configuration into place; with the lock held.
@@ -203,6 +209,7 @@ void takeDownloaded(uint64_t mask, uint64_t& taken) {
         releaseRoot(entry.current);
         entry.current = entry.pending;
         entry.pending = nullptr;
+        bumpRevision(i);
         std::memcpy(entry.currentMd5, entry.pendingMd5, sizeof(entry.currentMd5));
         if (entry.pendingSave) config::saveData(static_cast<int32_t>(i));
         taken |= uint64_t(1) << i;
@@ -255,9 +262,10 @@ void shutdown() {
     if (!gInitialised) return;
     {
         CriticalSectionLock lock(gLock);
-        for (ConfigEntry& entry : gEntries) {
-            releaseRoot(entry.current);
-            releaseRoot(entry.pending);
+        for (uint32_t i = 0; i < gNumConfigs; ++i) {
+            releaseRoot(gEntries[i].current);
+            releaseRoot(gEntries[i].pending);
+            bumpRevision(i);
         }
         gInitialised = false;
         gUpdateRequest = GS_HANDLE_INVALID;
@@ -272,6 +280,11 @@ void shutdown() {
 plist::Element* get(ConfigType index) {
     CriticalSectionLock lock(gLock);
     return checkIndex(index) ? gEntries[index].current : nullptr;
+}
+
+uint32_t getRevision(ConfigType index) {
+    return index >= 0 && index < static_cast<int32_t>(gNumConfigs) ? gRevisions[index].load(std::memory_order_acquire)
+                                                                   : 0;
 }
 
 const ConfigDescriptor* getName(int32_t index) {
@@ -360,6 +373,7 @@ bool replaceConfig(int32_t index, plist::Element* root, const char* md5) {
     releaseRoot(entry.current);
     releaseRoot(entry.pending);
     entry.current = root;
+    bumpRevision(static_cast<uint32_t>(index));
     safeStrncpy(entry.currentMd5, md5 ? md5 : "", sizeof(entry.currentMd5));
     entry.pendingSave = false;
     if (!entry.currentMd5[0] && root) {

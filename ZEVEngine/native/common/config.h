@@ -83,6 +83,9 @@ void shutdown();
 
 // The current root of the document, or null (also for an index out of range, which is reported).
 plist::Element* get(ConfigType index);
+// A number that changes whenever the document's current root changes (taken, replaced, shut down), read without
+// the lock: values taken from the document once stay valid while it holds. 0 for an index out of range.
+uint32_t getRevision(ConfigType index);
 // The descriptor (its first field is the name); an index out of range is reported and gives null.
 const ConfigDescriptor* getName(int32_t index);
 // The descriptor, null for an index out of range.

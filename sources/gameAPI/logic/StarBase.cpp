@@ -331,9 +331,16 @@ void StarBase::stepProcesses(float real) {
     };
     SimpleArray<Entry, kMaxProcesses> present;
     for (Process* process : mProcesses) present.add(Entry{process, process->getSerial()});
-    for (const Entry& entry : present) {
-        if (!hasProcess(entry.process, entry.serial)) continue;
-        if (!entry.process->update(real) && hasProcess(entry.process, entry.serial)) Process::destroy(entry.process);
+    // While nothing is removed, each process still stands at its place: that is checked before searching.
+    const auto stillPresent = [this](const Entry& entry, uint32_t place) {
+        if (place < mProcesses.size() && mProcesses[place] == entry.process && entry.process->getSerial() == entry.serial)
+            return true;
+        return hasProcess(entry.process, entry.serial);
+    };
+    for (uint32_t place = 0; place < present.size(); ++place) {
+        const Entry& entry = present[place];
+        if (!stillPresent(entry, place)) continue;
+        if (!entry.process->update(real) && stillPresent(entry, place)) Process::destroy(entry.process);
     }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "ZEVEngine/native/common/config.h"
 #include "ZEVEngine/native/core/plist.h"
@@ -20,5 +22,38 @@ float getFloat(plist::Elem parent, const char* key, float def);
 const char* getString(plist::Elem parent, const char* key, const char* def);
 // A duration text in seconds; 0 when missing.
 int32_t getDuration(plist::Elem parent, const char* key);
+
+// Each type's level count and one number of its level rows ("<type name>[level].<key>") in a per-type document,
+// taken once per revision of the document instead of through locked lookups on every read. Only what is present
+// is kept: a caller reads a missing entry the usual way, with its assertion.
+class LevelTable {
+  public:
+    using NameOf = const char* (*)(int32_t type);
+
+    // Types 0 to typeCount - 1, each named by nameOf.
+    LevelTable(ConfigType document, const char* key, int32_t typeCount, NameOf nameOf)
+        : mDocument(document), mKey(key), mTypeCount(typeCount), mNameOf(nameOf) {}
+
+    // The number of level rows of the type; none when it has none or the type is out of range.
+    std::optional<int32_t> levelCount(int32_t type);
+    // The number at the key of the level row; none when the type, the row or the number is missing.
+    std::optional<int32_t> value(int32_t type, int32_t level);
+
+  private:
+    struct Rows {
+        bool taken = false;
+        std::vector<std::optional<int32_t>> values;
+    };
+
+    // Null for a type out of range.
+    const Rows* rows(int32_t type);
+
+    ConfigType mDocument;
+    const char* mKey;
+    int32_t mTypeCount;
+    NameOf mNameOf;
+    uint32_t mRevision = 0;
+    std::vector<Rows> mTypes;
+};
 
 }  // namespace gameAPI::config_reader

@@ -92,7 +92,8 @@ bool readCommon(const google::protobuf::MessageLite& message, Common& c) {
 // A picture's URL: hd or sd by the display, webp before png.
 std::string pictureUrl(const proto::ResourceUrl& resource) {
     const auto& list = TextureLoader::isRetinaEnabled() ? resource.hd() : resource.sd();
-    for (const char* const* formats : {(const char* const[]){"webp", "WEBP"}, (const char* const[]){"png", "PNG"}})
+    static constexpr const char* kFormats[][2] = {{"webp", "WEBP"}, {"png", "PNG"}};
+    for (const auto& formats : kFormats)
         for (const auto& entry : list)
             if (entry.format() == formats[0] || entry.format() == formats[1]) return entry.url().substr(0, kMaxPictureUrl);
     return "";

@@ -31,7 +31,7 @@ int32_t StarBaseEditor::getBuildGroup(int32_t buildingType) {
 }
 
 void StarBaseEditor::addEntry(int32_t group, const BuildInfo& info) {
-    if (mGroups[group].canAdd()) mGroups[group].add(info);
+    if (mGroups[group].size() < static_cast<size_t>(kMaxEntries)) mGroups[group].push_back(info);
 }
 
 void StarBaseEditor::load(const Builds& builds, const DecorationRecords& decorations,
@@ -78,7 +78,7 @@ const StarBaseEditor::BuildInfo* StarBaseEditor::getGroupEntry(int32_t group, in
         __zev_assert(__FILE__, __LINE__, "index < mNumElems");
         return nullptr;
     }
-    return &mGroups[group][static_cast<uint32_t>(index)];
+    return &mGroups[group][static_cast<size_t>(index)];
 }
 
 bool StarBaseEditor::isComplete() const {

@@ -86,7 +86,8 @@ private:
     }
     void addEntry(int32_t group, const BuildInfo& info);
 
-    SimpleArray<BuildInfo, kMaxEntries> mGroups[numBuildGroups];
+    // Filled once by load (at most kMaxEntries each); the entries keep their places from then on.
+    std::vector<BuildInfo> mGroups[numBuildGroups];
     std::vector<game_logic::builds::Build> mBuilds;
     std::vector<game_logic::decorations::Decoration> mDecorations;
     SavedPositions mBuildingPositions;

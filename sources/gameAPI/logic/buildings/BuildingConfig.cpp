@@ -2,6 +2,7 @@
 #include "sources/gameAPI/logic/CorporationInfo/CorporationInfo.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/buildings/Building.h"
+#include "sources/gameAPI/logic/buildings/building_level_table.h"
 #include "sources/gameAPI/logic/config_reader.h"
 #include "sources/gameAPI/profile/profile.h"
 
@@ -19,6 +20,9 @@ plist::Elem typeEntry(ConfigType config, Building::BuildingType type) {
     return document(config).getElem(Building::getTypeName(type));
 }
 
+// The health of each level row, and the level counts, of the buildings document.
+LevelTable gHealth = gameAPI::buildingLevelTable(ctBuildings, "health");
+
 bool isTowerType(Building::BuildingType type) {
     return (type >= Building::btGattlingTower && type <= Building::btPlasmaTower) ||
            (type >= Building::btGattlingTower_am && type <= Building::btPlasmaTower_am);
@@ -33,12 +37,14 @@ plist::Elem Building::getLevelInfo(BuildingType type, int32_t level) {
 }
 
 int32_t Building::getInfo_maxLevel(BuildingType type) {
+    if (const auto count = gHealth.levelCount(type)) return *count - 1;
     plist::Elem attr = typeEntry(ctBuildings, type);
     ZEV_ASSERT(attr.isValid() && attr.getNumElems() > 0);
     return attr.getNumElems() > 0 ? attr.getNumElems() - 1 : 0;
 }
 
 int32_t Building::getInfo_health(BuildingType type, int32_t level) {
+    if (const auto health = gHealth.value(type, level)) return *health;
     return getInt(getLevelInfo(type, level), "health", 0);
 }
 

@@ -1,6 +1,7 @@
 #include "sources/gameAPI/logic/units/units.h"
 
 #include <cstring>
+#include <vector>
 
 #include "ZEVEngine/native/common/config.h"
 #include "ZEVEngine/native/core/prerequisites.h"
@@ -33,6 +34,37 @@ bool validType(int32_t unitType) {
 }
 
 plist::Elem params(int32_t unitType, int32_t level) { return units::getUnitLevelParams(unitType, level); }
+
+// The researcher named by a level row; numBuildingTypes for a name no building has.
+gameAPI::Building::BuildingType researcherOf(plist::Elem row) {
+    const plist::Elem attr = row.getElem("researcher");
+    const char* name = attr.isValid() ? attr.getString("academy") : "academy";
+    for (int32_t type = 0; name && type < gameAPI::Building::numBuildingTypes; ++type) {
+        const auto building = static_cast<gameAPI::Building::BuildingType>(type);
+        if (std::strcmp(gameAPI::Building::getTypeName(building), name) == 0) return building;
+    }
+    return gameAPI::Building::numBuildingTypes;
+}
+
+// Each unit type's researchers by level, taken once per revision of the units document. Rows naming no known
+// building are not kept: they are read the usual way, with its report.
+gameAPI::Building::BuildingType cachedResearcher(int32_t unitType, int32_t level) {
+    static uint32_t revision = 0;
+    static std::vector<std::vector<gameAPI::Building::BuildingType>> byType;
+    if (unitType < 0 || unitType >= units::numUnitTypes || level < 0) return gameAPI::Building::numBuildingTypes;
+    if (const uint32_t current = config::getRevision(ctUnits); current != revision || byType.empty()) {
+        revision = current;
+        byType.assign(units::numUnitTypes, {});
+        for (int32_t type = 0; type < units::numUnitTypes; ++type) {
+            const plist::Elem levels = plist::Elem(config::get(ctUnits)).getElem(units::getUnitName(type));
+            for (int32_t row = 0; row < levels.getNumElems(); ++row)
+                byType[type].push_back(researcherOf(levels.getElemByIndex(row)));
+        }
+    }
+    const auto& levels = byType[unitType];
+    return static_cast<size_t>(level) < levels.size() ? levels[static_cast<size_t>(level)]
+                                                      : gameAPI::Building::numBuildingTypes;
+}
 
 }  // namespace
 
@@ -127,6 +159,8 @@ float getUnitFavoriteTargetDamageCoef(int32_t unitType, int32_t level) {
 }
 
 gameAPI::Building::BuildingType getUnitResearcher(int32_t unitType, int32_t level) {
+    if (const auto researcher = cachedResearcher(unitType, level); researcher != gameAPI::Building::numBuildingTypes)
+        return researcher;
     plist::Elem attr = params(unitType, level).getElem("researcher");
     return gameAPI::Building::getTypeByName(attr.isValid() ? attr.getString("academy") : "academy");
 }

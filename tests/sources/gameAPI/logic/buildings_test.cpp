@@ -1,7 +1,9 @@
 // Buildings: the type table, placing a new building, loading health, battle damage, moving, removal and the
 // developer operations, with the user actions each queues.
 
+#include "sources/gameAPI/logic/buildings/civil/CivilBuildings.h"
 #include "sources/gameAPI/logic/processes/Process.h"
+#include "sources/gameAPI/logic/units/units.h"
 #include "sources/gameplay/game/GameAPIEventHandler.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"
 
@@ -29,6 +31,60 @@ protected:
         return base;
     }
 };
+
+// A new version of a document arrives as a download that is then taken.
+void downloadDocument(ConfigType type, const std::string& dictBody) {
+    const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>" + dictBody +
+                             "</dict></plist>";
+    plist::Element* answer = plist::createElement(plist::tDict, "update_configs", nullptr);
+    plist::Element* data = plist::createElement(plist::tData, config::getName(type)->name, nullptr);
+    static_cast<plist::Data*>(data)->setData(text.data(), static_cast<uint32_t>(text.size()));
+    static_cast<plist::Dict*>(answer)->add(data);
+    config::applyUpdateResponseInfo(answer);
+    plist::releaseElement(answer);
+    config::processDownloaded(uint64_t(1) << type);
+}
+
+// The level values the model keeps from the documents follow every new version, installed by the game or
+// downloaded and taken.
+TEST_F(BuildingsTest, KeptLevelValuesFollowEveryNewVersionOfTheirDocuments) {
+    using Install = void (*)(ConfigType, const std::string&);
+    const std::pair<const char*, Install> routes[] = {{"installed", &setDocument}, {"downloaded", &downloadDocument}};
+    int32_t value = 100;
+    for (const auto& [route, install] : routes) {
+        SCOPED_TRACE(route);
+        // Read first, so that the old values are kept.
+        EXPECT_GT(Building::getInfo_health(Building::btWall, 0), 0);
+        EXPECT_GT(Building::getInfo_maxLevel(Building::btWall), 0);
+        EXPECT_GE(gameAPI::BaseStorage::getInfo_capacity(Building::btTitanStorage, 0), 0);
+        EXPECT_GE(gameAPI::BaseMine::getInfo_RPH(Building::btTitanMine, 0), 0);
+        EXPECT_NE(units::getUnitResearcher(units::utMarine, 0), Building::numBuildingTypes);
+
+        value += 100;
+        const std::string number = std::to_string(value);
+        install(ctBuildings, "<key>wall</key><array><dict><key>health</key><integer>" + number +
+                                 "</integer></dict><dict><key>health</key><real>" + number + ".7</real></dict></array>");
+        install(ctMining, "<key>titan_storage</key><array><dict><key>capacity</key><integer>" + number +
+                              "1</integer></dict></array><key>titan_mine</key><array><dict><key>rph</key><integer>" +
+                              number + "2</integer></dict></array>");
+        const char* researcher = value == 200 ? "machine_shop" : "tech_facility";
+        install(ctUnits, std::string("<key>space_marine</key><array><dict><key>researcher</key><string>") + researcher +
+                             "</string></dict></array>");
+
+        EXPECT_EQ(Building::getInfo_health(Building::btWall, 0), value);
+        EXPECT_EQ(Building::getInfo_health(Building::btWall, 1), value) << "a real number reads as its whole part";
+        EXPECT_EQ(Building::getInfo_maxLevel(Building::btWall), 1);
+        EXPECT_EQ(gameAPI::BaseStorage::getInfo_capacity(Building::btTitanStorage, 0), value * 10 + 1);
+        EXPECT_EQ(gameAPI::BaseMine::getInfo_RPH(Building::btTitanMine, 0), value * 10 + 2);
+        EXPECT_EQ(units::getUnitResearcher(units::utMarine, 0), Building::getTypeByName(researcher));
+        EXPECT_TRUE(asserts.take().empty());
+
+        // What the new version lacks is reported as before.
+        EXPECT_EQ(Building::getInfo_health(Building::btWall, 2), 0);
+        EXPECT_EQ(Building::getInfo_health(Building::btGattlingTower, 0), 0);
+        EXPECT_EQ(asserts.take(), (Texts{"attr.isValid()", "attr.isValid()", "attr.isValid()", "attr.isValid()"}));
+    }
+}
 
 TEST_F(BuildingsTest, TypeTable) {
     EXPECT_EQ(Building::getTypeByName("helipad"), Building::btHelicopterPlatform);

@@ -5,6 +5,7 @@
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/boost/boost.h"
 #include "sources/gameAPI/logic/buildings/civil/CivilBuildings.h"
+#include "sources/gameAPI/logic/buildings/building_level_table.h"
 #include "sources/gameAPI/logic/config_reader.h"
 #include "sources/gameAPI/logic/processes/MiningProcess.h"
 #include "sources/gameAPI/protocol/proto/builds.pb.h"
@@ -55,6 +56,8 @@ void BaseMine::forgetProcess(const Process* process) {
 
 int32_t BaseMine::getInfo_RPH(BuildingType type, int32_t level) {
     using namespace config_reader;
+    static LevelTable table = buildingLevelTable(ctMining, "rph");
+    if (const auto value = table.value(type, level)) return *value;
     plist::Elem levels = document(ctMining).getElem(getTypeName(type));
     return getInt(entryAt(levels, level), "rph", 0);
 }

@@ -4,6 +4,7 @@
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "sources/gameAPI/logic/buildings/civil/CivilBuildings.h"
+#include "sources/gameAPI/logic/buildings/building_level_table.h"
 #include "sources/gameAPI/logic/config_reader.h"
 #include "sources/gameAPI/protocol/proto/builds.pb.h"
 
@@ -31,6 +32,8 @@ void BaseStorage::updateLevelParams() {
 
 int32_t BaseStorage::getInfo_capacity(BuildingType type, int32_t level) {
     using namespace config_reader;
+    static LevelTable table = buildingLevelTable(ctMining, "capacity");
+    if (const auto value = table.value(type, level)) return *value;
     plist::Elem levels = document(ctMining).getElem(getTypeName(type));
     return getInt(entryAt(levels, level), "capacity", 0);
 }
