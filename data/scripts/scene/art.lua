@@ -71,6 +71,29 @@ end
 Art.buildingSide = 160
 Art.buildingGround = 113
 
+-- How far each shape stands above its footprint's centre, in picture points: its box's height (growing with the
+-- level band) plus the half height of the box's top diamond.
+local shapeTops = {
+    block = { height = 34, grow = 14, width = 0.7 },
+    dome = { height = 40, grow = 14, width = 0.75 },
+    tower = { height = 14, grow = 6, width = 0.6 },
+    wall = { height = 26, grow = 8, width = 0.9 },
+    pad = { height = 0, grow = 0, width = 0.8 },
+}
+local shapes = {
+    headquarters = "dome", command_center = "dome", corporate_hq = "dome",
+    dron_pod = "pad", star_port = "pad", helipad = "pad", hero_pad = "pad",
+    gattling_tower = "tower", rocket_launcher = "tower", multi_rocket = "tower", anti_aircraft_tower = "tower",
+    tesla_tower = "tower", plasma_tower = "tower", amplifying_tower = "tower",
+    wall = "wall",
+}
+
+function Art.pictureTop(typeName, level)
+    local shape = shapeTops[shapes[Art.baseType(typeName)] or "block"]
+    local halfDiamond = Art.buildingSide * shape.width * 0.578 / 2
+    return shape.height + shape.grow * (Art.levelBand(level) - 1) + halfDiamond
+end
+
 function Art.loadAll(instantly)
     for _, atlas in ipairs(Art.atlases) do
         if instantly then

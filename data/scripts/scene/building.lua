@@ -39,7 +39,7 @@ end
 function Building_:place()
     if not self.sprites.main then return end
     local scale = self:placeMain(Art.buildingSide, Art.buildingSide, Art.buildingGround, Art.buildingSide - 2)
-    self.top = (Art.buildingGround - 10) * scale
+    self.top = Art.pictureTop(self.kind, self.shownLevel) * scale
     local c = self:center()
     if self.sprites.turret then
         self:centreSprite("turret", Vec2(c.x, c.y - 24 * scale))

@@ -10,7 +10,7 @@
 #include "sources/gameAPI/logic/locked_boxes/LockedBox.h"
 #include "sources/gameAPI/logic/modules/Module.h"
 
-class GSRequest;
+struct GSRequest;
 
 namespace game_logic::modules {
 class PlayerModules;
