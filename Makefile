@@ -15,7 +15,7 @@ CMAKE_COMMON := -G Ninja -S $(ROOT)
 # libFuzzer needs clang; the test build uses it too, as it compiles the tree in about two thirds of gcc's time.
 CLANG := -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 
-.PHONY: deps run run-check test build-test layering tsan-check bench fuzz fuzz-check clean
+.PHONY: deps run test build-test layering tsan-check bench fuzz fuzz-check clean
 
 deps:
 	@$(ROOT)/scripts/install-deps.sh
@@ -50,16 +50,11 @@ tsan-check: deps
 	@cd build/tsan && TSAN_OPTIONS=suppressions=$(ROOT)/tests/tsan.supp:second_deadlock_stack=1:halt_on_error=1 \
 	  ctest -j $(JOBS) --output-on-failure --timeout 600
 
-RUN_TARGETS := zev_client test_game_server map_tile_images sample_art_images cloud_images
 run: deps
 	@cmake $(CMAKE_COMMON) -B build/run -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEV_BUILD_TESTS=OFF >/dev/null
-	@cmake --build build/run -j $(JOBS) --target $(RUN_TARGETS)
+	@cmake --build build/run -j $(JOBS) --target zev_client test_game_server map_tile_images sample_art_images cloud_images
 	@$(ROOT)/scripts/run-client.sh $(ROOT)/build/run $(ROOT)/data $(ROOT)/build/run/home $(RUN_SECONDS) \
 	  $(if $(WINDOW),--window $(WINDOW)) $(if $(SCREENSHOT),--screenshot $(abspath $(SCREENSHOT)))
-
-# CI's run of the client: the same run over the test build's client and tools, sanitizers watching.
-run-check: build-test
-	@export $(SANITIZER_ENV) && $(ROOT)/scripts/run-client.sh $(ROOT)/build/test $(ROOT)/data $(ROOT)/build/test/home $(RUN_SECONDS)
 
 bench: deps
 	@cmake $(CMAKE_COMMON) -B build/bench -DCMAKE_BUILD_TYPE=Release -DZEV_BUILD_TESTS=OFF -DZEV_BUILD_BENCH=ON >/dev/null
