@@ -149,8 +149,9 @@ TEST_F(XmppConnectionTest, ConnectsOverTlsJoinsRoomAndExchangesMessages) {
     ASSERT_TRUE(waitForState(chat::xsDisconnected));
 }
 
-// No TLS offered, a certificate for another name, a refused password: the attempt ends in the error state,
-// and in the first two no credentials ever reach the server.
+// No TLS offered, a certificate for another name, a refused password: the library closes the stream before
+// anything is authenticated, which is a disconnection that never passed the connected state; in the first two no
+// credentials ever reach the server.
 struct SecurityCase {
     const char* name;
     std::vector<std::string> certificateNames;
@@ -160,14 +161,15 @@ struct SecurityCase {
 
 class XmppSecurityTest : public XmppConnectionTest, public ::testing::WithParamInterface<SecurityCase> {};
 
-TEST_P(XmppSecurityTest, FailedAttemptEndsInErrorWithoutAuthenticating) {
+TEST_P(XmppSecurityTest, FailedAttemptEndsDisconnectedWithoutAuthenticating) {
     const SecurityCase& c = GetParam();
     startProsody(c.certificateNames, c.offerTls);
     ASSERT_TRUE(mXmpp->connect(credentials("engine", c.password)));
-    ASSERT_TRUE(waitForState(chat::xsError));
+    ASSERT_TRUE(waitForState(chat::xsDisconnected));
     EXPECT_EQ(mStatesSeen.count(chat::xsConnected), 0u);
+    EXPECT_EQ(mStatesSeen.count(chat::xsError), 0u);
     EXPECT_EQ(mProsody->log().find("Authenticated as"), std::string::npos);
-    // The next attempt is the owner's decision; the transport takes it from the error state.
+    // The next attempt is the owner's decision; the transport takes it from the closed state.
     EXPECT_TRUE(mXmpp->connect(credentials("engine", c.password)));
 }
 
@@ -191,18 +193,28 @@ TEST_F(XmppConnectionTest, AttemptFailingAfterReleaseStillEndsTheThread) {
     EXPECT_TRUE(releaseAndWaitForTheThread([&] { server.closeClient(); }));
 }
 
-// A server that goes away says goodbye with a stream error or just closes the socket (as when it is killed, or
-// when its shutdown closes the socket before the goodbye is read); either is a drop, never an error.
-TEST_F(XmppConnectionTest, ServerRestartIsADropAndTheNextConnectComesBack) {
+// A server killed on the established connection leaves the library a socket error: an error, logged with its
+// code. A server that shuts down says goodbye first, which is a drop; when its close overtakes the goodbye the
+// library has the socket error again. Either way the next connect comes back.
+TEST_F(XmppConnectionTest, ServerGoneIsAnErrorUnlessItSaidGoodbyeAndTheNextConnectComesBack) {
     ASSERT_TRUE(mXmpp->connect(credentials()));
     ASSERT_TRUE(waitForState(chat::xsConnected));
     int logins = 1;
-    for (int signal : {SIGTERM, SIGKILL}) {
+    for (int signal : {SIGKILL, SIGTERM}) {
         SCOPED_TRACE(signal);
         mStatesSeen.clear();
+        logCapture.start();
         ASSERT_TRUE(mProsody->restart(signal));
-        ASSERT_TRUE(waitForState(chat::xsDisconnected));
-        EXPECT_EQ(mStatesSeen.count(chat::xsError), 0u);
+        ASSERT_TRUE(pumpUntil([&] {
+            const int32_t state = mXmpp->getState();
+            mStatesSeen.insert(state);
+            return state == chat::xsError || state == chat::xsDisconnected;
+        }));
+        const std::string log = logCapture.take();
+        const bool socketError = log.find("some error happened! error code: ") != std::string::npos;
+        EXPECT_TRUE(socketError || signal == SIGTERM) << log;
+        EXPECT_EQ(mStatesSeen.count(chat::xsError), socketError ? 1u : 0u);
+        EXPECT_EQ(mStatesSeen.count(chat::xsDisconnected), socketError ? 0u : 1u);
         ASSERT_TRUE(mXmpp->connect(credentials()));
         ASSERT_TRUE(waitForState(chat::xsConnected));
         EXPECT_TRUE(mProsody->waitForLog("Authenticated as engine@localhost", std::chrono::seconds(1), ++logins));
