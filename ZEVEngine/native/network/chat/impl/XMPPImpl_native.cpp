@@ -338,10 +338,10 @@ void XMPPImpl_native::_onConnection(xmpp_conn_t*, xmpp_conn_event_t status, int 
     }
     // An attempt that never got connected (no TLS offered, a failed handshake or certificate check, refused
     // credentials) ends closed, whatever error the library names; the owner tells it from a drop by the
-    // connected state it never saw. On an established connection a library error or a stream error is an
-    // error, and a stream closed without one, or with the server's goodbye, a drop.
-    const bool failed = status == XMPP_CONN_FAIL ||
-                        (self->mEstablished && !serverShutdown && (error != 0 || streamError));
+    // connected state it never saw. An established connection ended by a stream error has failed; one that the
+    // server just closes has dropped: whether the library then reports an error code for the closed socket
+    // depends only on whether the server's goodbye arrived before the close.
+    const bool failed = status == XMPP_CONN_FAIL || (self->mEstablished && streamError && !serverShutdown);
     self->mEstablished = false;
     self->_setRequested(failed ? xsError : xsDisconnected);
 }

@@ -193,28 +193,18 @@ TEST_F(XmppConnectionTest, AttemptFailingAfterReleaseStillEndsTheThread) {
     EXPECT_TRUE(releaseAndWaitForTheThread([&] { server.closeClient(); }));
 }
 
-// A server killed on the established connection leaves the library a socket error: an error, logged with its
-// code. A server that shuts down says goodbye first, which is a drop; when its close overtakes the goodbye the
-// library has the socket error again. Either way the next connect comes back.
-TEST_F(XmppConnectionTest, ServerGoneIsAnErrorUnlessItSaidGoodbyeAndTheNextConnectComesBack) {
+// A server that goes away says goodbye with a stream error or just closes the socket (as when it is killed, or
+// when its shutdown closes the socket before the goodbye is read); either is a drop, never an error.
+TEST_F(XmppConnectionTest, ServerRestartIsADropAndTheNextConnectComesBack) {
     ASSERT_TRUE(mXmpp->connect(credentials()));
     ASSERT_TRUE(waitForState(chat::xsConnected));
     int logins = 1;
-    for (int signal : {SIGKILL, SIGTERM}) {
+    for (int signal : {SIGTERM, SIGKILL}) {
         SCOPED_TRACE(signal);
         mStatesSeen.clear();
-        logCapture.start();
         ASSERT_TRUE(mProsody->restart(signal));
-        ASSERT_TRUE(pumpUntil([&] {
-            const int32_t state = mXmpp->getState();
-            mStatesSeen.insert(state);
-            return state == chat::xsError || state == chat::xsDisconnected;
-        }));
-        const std::string log = logCapture.take();
-        const bool socketError = log.find("some error happened! error code: ") != std::string::npos;
-        EXPECT_TRUE(socketError || signal == SIGTERM) << log;
-        EXPECT_EQ(mStatesSeen.count(chat::xsError), socketError ? 1u : 0u);
-        EXPECT_EQ(mStatesSeen.count(chat::xsDisconnected), socketError ? 0u : 1u);
+        ASSERT_TRUE(waitForState(chat::xsDisconnected));
+        EXPECT_EQ(mStatesSeen.count(chat::xsError), 0u);
         ASSERT_TRUE(mXmpp->connect(credentials()));
         ASSERT_TRUE(waitForState(chat::xsConnected));
         EXPECT_TRUE(mProsody->waitForLog("Authenticated as engine@localhost", std::chrono::seconds(1), ++logins));
