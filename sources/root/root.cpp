@@ -173,11 +173,6 @@ void subscribeEvents() {
     for (unsigned char event : kRootEvents) event::subscribeHandler(event, &root::onEvent);
 }
 
-void registerScriptInterface() {
-    BasePage::registerKinds();
-    game_export::registerAll();
-}
-
 void startProfiler() {
     profiler::setShowDetails(true);
     profiler::setTextPosition(50, 3);
@@ -249,7 +244,8 @@ const Step kInitSteps[] = {
     {"reset state", resetState},
     {"create queues", createQueues},
     {"subscribe events", subscribeEvents},
-    {"register script interface", registerScriptInterface},
+    {"BasePage::registerKinds", BasePage::registerKinds},
+    {"game_export::registerAll", game_export::registerAll},
     {"video_ads::init", video_ads::init},
     {"profiler", startProfiler},
     {"GSAsync::init", [] { GSAsync::init(); }},
@@ -264,6 +260,42 @@ const Step kInitSteps[] = {
     {"affector_buffer::createAll", affector_buffer::createAll},
     {"server_error_checker::init", server_error_checker::init},
     {"startDeveloperKeys", root::startDeveloperKeys},
+};
+
+void trackStart() {
+    if (gStartTracked) return;
+    gStartTracked = true;
+    platform::trackAnalyticsEvent("start_game", "hlx_init", "start_game", "");
+}
+
+void subscribeStartedEvents() {
+    for (unsigned char event : kStartedEvents) event::subscribeHandler(event, &root::onEvent);
+}
+
+void openUpdateArchive() {
+    if (content::hasContentFile(kUpdateArchive)) content::open(kUpdateArchive);
+}
+
+void createScriptState() { luaZev::create(&root::onLuaError); }
+
+// The game start on event 5, in its fixed order.
+const Step kStartSteps[] = {
+    {"track start", trackStart},
+    {"mark started", [] { gStarted = true; }},
+    {"reloadGameSounds", [] { root::reloadGameSounds(config::kAllConfigs); }},
+    {"subscribe started events", subscribeStartedEvents},
+    {"open update archive", openUpdateArchive},
+    {"TextureMode::start", [] { TextureMode::start(); }},
+    {"updateBGRunTime", root::updateBGRunTime},
+    {"game::loadProfile", game::loadProfile},
+    {"perf_manager::init", perf_manager::init},
+    {"preload click", [] { GameSoundTemplate::preloadByName(kClickSound, false); }},
+    {"create script state", createScriptState},
+    {"big_request_loader::init", big_request_loader::init},
+    {"news::init", news::init},
+    {"image_loader::init", image_loader::init},
+    {"restartToHUD", root::restartToHUD},
+    {"updateHomeBuildInfo", root::updateHomeBuildInfo},
 };
 
 // The game layer's teardown, in its fixed order.
@@ -307,25 +339,7 @@ bool init() {
 
 void start() {
     event::unsubscribeHandler(EVENT_INITIAL_LOADING_COMPLETE, &onEvent);
-    if (!gStartTracked) {
-        gStartTracked = true;
-        platform::trackAnalyticsEvent("start_game", "hlx_init", "start_game", "");
-    }
-    gStarted = true;
-    reloadGameSounds(config::kAllConfigs);
-    for (unsigned char event : kStartedEvents) event::subscribeHandler(event, &onEvent);
-    if (content::hasContentFile(kUpdateArchive)) content::open(kUpdateArchive);
-    TextureMode::start();
-    updateBGRunTime();
-    game::loadProfile();
-    perf_manager::init();
-    GameSoundTemplate::preloadByName(kClickSound, false);
-    luaZev::create(&onLuaError);
-    big_request_loader::init();
-    news::init();
-    image_loader::init();
-    restartToHUD();
-    updateHomeBuildInfo();
+    for (const Step& step : kStartSteps) step.run();
 }
 
 void shutdown() {
@@ -469,3 +483,21 @@ void updateBGRunTime() {
 }
 
 }  // namespace root
+
+#ifdef ZEV_TEST_HOOKS
+namespace root::testing {
+
+bool runStep(const char* name) {
+    for (std::span<const Step> table : {std::span<const Step>(kInitSteps), std::span<const Step>(kStartSteps),
+                                        std::span<const Step>(kShutdownSteps)}) {
+        for (const Step& step : table) {
+            if (std::strcmp(step.name, name) != 0) continue;
+            step.run();
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace root::testing
+#endif

@@ -108,3 +108,13 @@ void setBGRunTime(int32_t seconds);
 void updateBGRunTime();
 
 }  // namespace root
+
+#ifdef ZEV_TEST_HOOKS
+namespace root::testing {
+
+// Test builds only: runs the step of that name from the root's start-up, start or shutdown list, so that a rig
+// starts a module as the client does; false when no step has the name.
+bool runStep(const char* name);
+
+}  // namespace root::testing
+#endif

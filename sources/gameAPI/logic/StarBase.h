@@ -128,6 +128,8 @@ public:
     bool hasMercenaryBuildings() const;
     // Every star port ends its mercenaries cooldown now.
     void finishStarPortsMercenaryCooldown();
+    // Every star port lets go of its production queue once no unit is left in it.
+    void checkStarPorts();
     int32_t getProcessesCount() const { return static_cast<int32_t>(mProcesses.size()); }
     Process* getProcess(int32_t index) const;
 

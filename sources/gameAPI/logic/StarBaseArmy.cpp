@@ -99,6 +99,10 @@ void StarBase::finishStarPortsMercenaryCooldown() {
     for (Building* port : mBuildings[Building::btStarPort]) static_cast<StarPort*>(port)->finishMercenariesProcess();
 }
 
+void StarBase::checkStarPorts() {
+    for (Building* port : mBuildings[Building::btStarPort]) static_cast<StarPort*>(port)->dropFinishedProduction();
+}
+
 void StarBase::loadHeroesAndModules(const game_logic::profile_data::ProfileData& info) {
     for (const auto& build : info.star_base().builds())
         for (const auto& hero : build.heroes()) mHeroesInventory.loadHero(hero);

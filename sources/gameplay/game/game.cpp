@@ -408,6 +408,7 @@ void createSceneObjects() {
     base->setListener(listener);
     createBuildingObjects(*base);
     createGarbageAndDecorationObjects(*base);
+    if (base->getMode() == StarBase::modeOwn && base->getAttackInfo().areArmiesEmpty()) base->checkStarPorts();
     GameRestartChecker::touch();
 }
 

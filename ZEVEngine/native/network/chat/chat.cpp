@@ -59,6 +59,8 @@ float gReconnectCountdown = 0.0f;
 float gHistoryRetryCountdown = 0.0f;
 bool gUserDisconnect = false;
 bool gDropped = false;
+// The running attempt reached the connected state; a close before that is a failed attempt, not a drop.
+bool gAttemptConnected = false;
 uint64_t gBackgroundStart = 0;
 std::vector<std::wstring> gWords;
 std::wstring gDelimiters = L" ,.";
@@ -132,9 +134,23 @@ void leaveRoomsForReconnect() {
     }
 }
 
+// The failure is reported, so the next connection is a first one again (event 111, presences and histories sent
+// afresh), also when it follows a drop.
+void onAttemptFailed() {
+    leaveRoomsForReconnect();
+    for (ChatRoom& room : gChatRooms) room.unavailable = 1;
+    gGeneralPresenceUnavailable = 1;
+    gDropped = false;
+    if (!gConnectionError) _onConnectionFailed();
+}
+
 void _onStateChanged(int32_t state) {
     switch (state) {
+        case xsConnecting:
+            gAttemptConnected = false;
+            break;
         case xsConnected:
+            gAttemptConnected = true;
             if (gReconnect) gUserDisconnect = false;
             if (!gDropped) {
                 if (gGeneralPresenceUnavailable) {
@@ -162,19 +178,17 @@ void _onStateChanged(int32_t state) {
             if (gUserDisconnect) {
                 gUserDisconnect = false;
                 postEvent(EVENT_CHAT_DISCONNECTED, nullptr);
+            } else if (!gAttemptConnected) {
+                // Closed before it ever connected (no TLS, a refused certificate or password): retried at the
+                // error's pace, never at the quick return of a drop.
+                onAttemptFailed();
             } else {
                 if (gReconnectCountdown <= 0.0f) gReconnectCountdown = kDropReconnectDelay;
                 gDropped = true;
             }
             break;
         case xsError:
-            // The failure is reported, so the next connection is a first one again (event 111, presences and
-            // histories sent afresh), also when it follows a drop.
-            leaveRoomsForReconnect();
-            for (ChatRoom& room : gChatRooms) room.unavailable = 1;
-            gGeneralPresenceUnavailable = 1;
-            gDropped = false;
-            if (!gConnectionError) _onConnectionFailed();
+            onAttemptFailed();
             break;
         default:
             break;

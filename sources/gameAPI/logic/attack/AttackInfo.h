@@ -130,6 +130,8 @@ public:
     const Starport* getStarport(int32_t index) const;
     const UnitGroup* getUnitGroup(int32_t army, int32_t group) const;
     int32_t getNumUnitGroups(int32_t army) const;
+    // No unit group in any of the four armies.
+    bool areArmiesEmpty() const;
     const TechGroup* getTechGroup(int32_t army, int32_t group) const;
     int32_t getNumTechGroups(int32_t army) const;
     // Seconds left at the selected star port.

@@ -241,4 +241,10 @@ int32_t AttackInfo::getWarPointsForStars(int32_t stars) const {
     return mWarPointsByStars[stars];
 }
 
+bool AttackInfo::areArmiesEmpty() const {
+    for (const std::vector<UnitGroup>& army : mArmies)
+        if (!army.empty()) return false;
+    return true;
+}
+
 }  // namespace gameAPI

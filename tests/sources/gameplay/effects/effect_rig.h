@@ -9,7 +9,6 @@
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/lua/luaZevPrivate.h"
 #include "sources/gameplay/effects/affector_buffer.h"
-#include "sources/gameplay/game/gameExport.h"
 #include "sources/gameplay/map/map.h"
 #include "tests/ZEVEngine/native/game/GameSprite/game_sprite_rig.h"
 #include "tests/sources/gameplay/scene_rig.h"
@@ -20,18 +19,18 @@ protected:
     EffectRig() : GameSpriteRig("plist::init") {}
     void SetUp() override {
         GameSpriteRig::SetUp();
-        game_export::registerAll();
+        ASSERT_TRUE(root::testing::runStep("game_export::registerAll"));
         luaZev::create([](const char* message) { ADD_FAILURE() << message; });
         ASSERT_TRUE(run(scene_test::kScenePrelude));
         map::init();
-        affector_buffer::createAll();
+        ASSERT_TRUE(root::testing::runStep("affector_buffer::createAll"));
     }
     void TearDown() override {
         vary::clearQueue(kEffectsQueue);
         vary::clearQueue(kParticlesQueue);
         map::shutdown();
         luaZev::destroy();
-        affector_buffer::destroyAll();
+        EXPECT_TRUE(root::testing::runStep("affector_buffer::destroyAll"));
         GameSpriteRig::TearDown();
     }
 

@@ -20,6 +20,7 @@
 #include "ZEVEngine/native/lua/luaZevPrivate.h"
 #include "ZEVEngine/native/network/chat/chat.h"
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/buildings/military/StarPort.h"
 #include "sources/gameAPI/profile/local_profile.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/protocol.h"
@@ -43,7 +44,7 @@ class GameTest : public SessionRig {
 protected:
     void SetUp() override {
         SessionRig::SetUp();
-        game_export::registerAll();
+        ASSERT_TRUE(root::testing::runStep("game_export::registerAll"));
         luaZev::create(nullptr);
         vary::createQueue(root::kEffectsQueue, root::kEffectsQueueDesc);
         gameAPI::profile::init();
@@ -277,6 +278,25 @@ TEST_F(GameTest, ABoostedMineIsAnnouncedWhenTheSceneIsBuilt) {
         return false;
     };
     EXPECT_TRUE(pumpUntil(announced));
+}
+
+// Building the own scene lets go of every star port's emptied production queue; a queue with units stays.
+TEST_F(GameTest, TheOwnSceneDropsEmptiedProductionQueues) {
+    for (const bool queued : {false, true}) {
+        SCOPED_TRACE(queued ? "units queued" : "queue empty");
+        events.clear();
+        builder::ProfileData answer = builder::sampleOwnBase();
+        if (queued) {
+            auto* task = builder::findBuild(answer, 40)->add_production_unit_tasks();
+            task->set_unit_type(game_logic::units::UnitType(1));
+            task->set_count(2);
+        }
+        ASSERT_TRUE(enterAndBuild(answer));
+        const auto* port = static_cast<const gameAPI::StarPort*>(gameAPI::profile::getStarBase()->getBuildingByUID(40));
+        ASSERT_NE(port, nullptr);
+        EXPECT_EQ(port->getProductionProcess() != nullptr, queued);
+        game::shutdown();
+    }
 }
 
 // Atlas failures, search results and inventory updates reach the scripts while the game runs; a chat result

@@ -12,7 +12,7 @@
 
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/lua/luaZevExport.h"
-#include "sources/gameplay/game/gameExport.h"
+#include "sources/root/root.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"
 
 namespace game_script {
@@ -47,7 +47,7 @@ class GameScriptRig : public Rig {
 protected:
     void SetUp() override {
         Rig::SetUp();
-        game_export::registerAll();
+        ASSERT_TRUE(root::testing::runStep("game_export::registerAll"));
         luaZev::create([](const char* message) { ADD_FAILURE() << message; });
         this->asserts.take();
     }

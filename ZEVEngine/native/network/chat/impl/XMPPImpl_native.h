@@ -63,7 +63,7 @@ private:
     // States the chat thread reached that the owner has not taken yet, oldest first.
     static constexpr size_t kMaxReachedStates = 16;
     std::deque<int32_t> mReached;
-    // The current connection got as far as "connected": a later close is a drop, not a failed attempt.
+    // The current connection got as far as "connected": a later close is a drop or an error, not a failed attempt.
     bool mEstablished = false;
 };
 

@@ -116,6 +116,8 @@ public:
     int32_t getProductionUnitCount(int32_t index) const;
     void updateProductionUnitTimes();
     void startProduction();
+    // A queue with no unit left is detached and deleted at once rather than at the next step.
+    void dropFinishedProduction();
     ProductionUnitProcess* getProductionProcess() const { return mProductionProcess; }
 
 private:

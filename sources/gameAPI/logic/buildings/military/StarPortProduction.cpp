@@ -190,4 +190,10 @@ void StarPort::startProduction() {
     if (mProductionProcess && !mProductionProcess->isProductionInProgress()) mProductionProcess->startProduction();
 }
 
+void StarPort::dropFinishedProduction() {
+    if (!mProductionProcess || mProductionProcess->getNumTasks() > 0) return;
+    // The process forgets itself at its owner as it goes.
+    Process::destroy(mProductionProcess);
+}
+
 }  // namespace gameAPI

@@ -5,6 +5,7 @@
 
 #include "ZEVEngine/native/core/Vary.h"
 #include "ZEVEngine/native/game/GameSprite/GameSprite.h"
+#include "sources/root/root.h"
 #include "tests/support/gl/sprite_scene.h"
 
 // An affector that runs a number of non-zero steps and writes its name into a shared log at each update.
@@ -31,26 +32,21 @@ public:
     std::vector<GameSprite*> finished;
 };
 
-// The renderer and the update queues with the game effects queue (12) and the particles queue (15) made as the
-// game root makes them, and game sprites started on queue 12.
+// The renderer, the game root's update queues (the game effects queue 12 and the particles queue 15 among them)
+// and game sprites on queue 12, each started and stopped by the root's own steps.
 class GameSpriteRig : public support::SpriteRig {
 protected:
-    static constexpr int32_t kEffectsQueue = 12;
-    static constexpr int32_t kParticlesQueue = 15;
+    static constexpr int32_t kEffectsQueue = root::kEffectsQueue;
+    static constexpr int32_t kParticlesQueue = root::kParticlesQueue;
 
     explicit GameSpriteRig(const char* through = "vary::init") : SpriteRig(64, 64, through) {}
     void SetUp() override {
         SpriteRig::SetUp();
-        ASSERT_TRUE(vary::createQueue(kEffectsQueue, {6144, 0.0f, 1.0f, "VARY_GAME_EFFECTS_QUEUE"}));
-        ASSERT_TRUE(vary::createQueue(kParticlesQueue, {6144, 0.0f, 1.0f, "VARY_PARTICLES_QUEUE"}));
-        GameSprite::init(kEffectsQueue);
+        for (const char* step : {"create queues", "GameSprite::init"}) ASSERT_TRUE(root::testing::runStep(step)) << step;
     }
     void TearDown() override {
-        vary::clearQueue(kEffectsQueue);
-        vary::clearQueue(kParticlesQueue);
-        GameSprite::shutdown();
-        vary::destroyQueue(kEffectsQueue);
-        vary::destroyQueue(kParticlesQueue);
+        for (const char* step : {"empty effect queues", "GameSprite::shutdown", "destroy queues"})
+            EXPECT_TRUE(root::testing::runStep(step)) << step;
         SpriteRig::TearDown();
     }
     Sprite* sprite(uint32_t rgba = 0xff0000ff) { return Sprite::create(drawer->material(support::solidTexture(rgba)), 0); }

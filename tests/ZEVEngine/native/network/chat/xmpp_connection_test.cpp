@@ -149,8 +149,9 @@ TEST_F(XmppConnectionTest, ConnectsOverTlsJoinsRoomAndExchangesMessages) {
     ASSERT_TRUE(waitForState(chat::xsDisconnected));
 }
 
-// No TLS offered, a certificate for another name, a refused password: the attempt ends in the error state,
-// and in the first two no credentials ever reach the server.
+// No TLS offered, a certificate for another name, a refused password: the library closes the stream before
+// anything is authenticated, which is a disconnection that never passed the connected state; in the first two no
+// credentials ever reach the server.
 struct SecurityCase {
     const char* name;
     std::vector<std::string> certificateNames;
@@ -160,14 +161,15 @@ struct SecurityCase {
 
 class XmppSecurityTest : public XmppConnectionTest, public ::testing::WithParamInterface<SecurityCase> {};
 
-TEST_P(XmppSecurityTest, FailedAttemptEndsInErrorWithoutAuthenticating) {
+TEST_P(XmppSecurityTest, FailedAttemptEndsDisconnectedWithoutAuthenticating) {
     const SecurityCase& c = GetParam();
     startProsody(c.certificateNames, c.offerTls);
     ASSERT_TRUE(mXmpp->connect(credentials("engine", c.password)));
-    ASSERT_TRUE(waitForState(chat::xsError));
+    ASSERT_TRUE(waitForState(chat::xsDisconnected));
     EXPECT_EQ(mStatesSeen.count(chat::xsConnected), 0u);
+    EXPECT_EQ(mStatesSeen.count(chat::xsError), 0u);
     EXPECT_EQ(mProsody->log().find("Authenticated as"), std::string::npos);
-    // The next attempt is the owner's decision; the transport takes it from the error state.
+    // The next attempt is the owner's decision; the transport takes it from the closed state.
     EXPECT_TRUE(mXmpp->connect(credentials("engine", c.password)));
 }
 
