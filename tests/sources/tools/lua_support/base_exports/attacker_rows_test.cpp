@@ -8,6 +8,7 @@
 #include "sources/gameAPI/logic/units/units.h"
 #include "sources/gameAPI/protocol/proto/pvp_match.pb.h"
 #include "sources/gameplay/map/GameLuaObjectScriptExport.h"
+#include "tests/sources/gameAPI/logic/attack/attack_answer.h"
 #include "tests/sources/tools/lua_support/base_exports/base_script_rig.h"
 
 namespace base_script_test {
@@ -85,17 +86,7 @@ TEST_F(AttackerRowsTest, TheFinishedMatchIdIsTheMatchLogs) {
 }
 
 TEST_F(AttackerRowsTest, AHitTakesItsFractionOfThePercent) {
-    ProfileData answer = builder::answerForMode(StarBase::modeAttack);
-    auto* data = answer.mutable_attack_mode_data();
-    auto* port = data->add_star_ports();
-    port->set_uid(70);
-    port->set_units_capacity(20);
-    auto* unit = data->add_units();
-    unit->set_type(static_cast<game_logic::units::UnitType>(units::toProto(units::utMarine)));
-    unit->set_count(1);
-    unit->set_level(1);
-    unit->set_star_port_uid(70);
-    StarBase* base = load(answer);
+    StarBase* base = load(attack_test::attackAnswer());
     base->getAttackInfo().setStatus(gameAPI::AttackInfo::sGoingToBattle);
     ASSERT_TRUE(base->getAttackInfo().startBattle());
     takeActions();
@@ -109,17 +100,9 @@ TEST_F(AttackerRowsTest, AHitTakesItsFractionOfThePercent) {
 }
 
 TEST_F(AttackerRowsTest, AttackInfoRowsAsTheScriptsCallThem) {
-    ProfileData answer = builder::answerForMode(StarBase::modeAttack);
-    auto* data = answer.mutable_attack_mode_data();
-    auto* port = data->add_star_ports();
-    port->set_uid(70);
-    port->set_units_capacity(20);
-    port->set_mercenaries_cooldown_end(static_cast<uint32_t>(kServerStart + 10));
-    auto* unit = data->add_units();
-    unit->set_type(static_cast<game_logic::units::UnitType>(units::toProto(units::utMarine)));
-    unit->set_count(1);
-    unit->set_level(1);
-    unit->set_star_port_uid(70);
+    ProfileData answer = attack_test::attackAnswer();
+    answer.mutable_attack_mode_data()->mutable_star_ports(0)->set_mercenaries_cooldown_end(
+        static_cast<uint32_t>(kServerStart + 10));
     StarBase* base = load(answer);
     gameAPI::AttackInfo& attack = base->getAttackInfo();
     attack.update(0.5f);
