@@ -1,5 +1,6 @@
 // StarBaseHelper rows that read the attack record: the attacker's modules, corporation and gold nick, the
-// finished match's id and fractional unit hits; and the complaints of enumeration and base arguments.
+// finished match's id and fractional unit hits; and the complaints of enumeration and base arguments of every
+// kind of row.
 
 #include <cstring>
 
@@ -176,6 +177,16 @@ TEST_F(AttackerRowsTest, ArgumentsComplainAsTheBindingSays) {
         {"Academy:getUnitCurrentLevel(0, 5)", {userdata, noContainer}},
         {"MachineShop:getUnitCurrentLevel(0, 5)", {userdata, noContainer}},
         {"HeavyVehicleFactory:getUnitCurrentLevel(true, StarBaseHelper:getStarBase())", {number}},
+        // Rows bound to model methods that take the enumeration as a plain number (the class table reads the
+        // arguments, then answers nil for want of an object), and own rows of the classes.
+        {"StarPort:hasUnitInStore(true, 1)", {number}},
+        {"StarPort:getStoredUnitIndex(true)", {number}},
+        {"TechCenter:canTechUpgrade(true)", {number}},
+        {"TechCenter:addTechToStore(true, 1)", {number}},
+        {"TitanStorage:getResource(true)", {number}},
+        {"BaseTotem:getInfo_actionValue(true, 1)", {number}},
+        {"getUnitTypeName(true)", {number}},
+        {"getTechTypeName(true)", {number}},
     };
     for (const Case& c : cases) {
         logCapture.start();
