@@ -86,16 +86,19 @@ TEST_F(ShellTest, PlacedSoundsAreHeardFromTheCameraFarFromTheOrigin) {
     asserts.take();
 }
 
-// Runs a chunk in the started client's script state and answers its first result as text.
+// Runs a chunk in a script state of the started client (its script interface as the launch registered it; the
+// state the game opens once its loading completes) and answers its first result as text.
 std::string runScript(const char* chunk) {
+    luaZev::create(nullptr);
     lua_State* L = luaZev::getLuaState();
     if (!L) return "<no script state>";
     std::string answer;
     if (luaL_dostring(L, chunk) != 0)
         answer = std::string("error: ") + lua_tostring(L, -1);
     else
-        answer = lua_isnil(L, -1) ? "nil" : luaL_tolstring(L, -1, nullptr);
-    lua_settop(L, 0);
+        answer = lua_isboolean(L, -1) ? (lua_toboolean(L, -1) ? "true" : "false")
+                                      : (lua_isstring(L, -1) ? lua_tostring(L, -1) : lua_typename(L, lua_type(L, -1)));
+    luaZev::destroy();
     return answer;
 }
 
