@@ -71,6 +71,12 @@ struct LuaText {
     }
 };
 
+// The argument types a script passes where they differ from the exported function's own: a model method that
+// takes an enumeration as a plain number reads it as the enumeration, with the enumeration's complaint.
+//   {"canTechUpgrade", luaMethod<&TechCenter::canTechUpgrade, LuaArgs<techs::TechType>>},
+template <class... A>
+struct LuaArgs {};
+
 namespace luaZevDetail {
 
 template <class F>
@@ -117,21 +123,37 @@ struct IsText : std::false_type {};
 template <size_t N>
 struct IsText<LuaText<N>> : std::true_type {};
 
-// The options of luaMethod: nothing, the class it is exported for, its defaults, or both in that order.
-template <class SignatureSelf, class... Options>
-struct MethodOptions {
+// The options of an export, in any order: the class it is exported for (luaMethod only), its defaults and the
+// argument types the script passes.
+template <class T>
+struct IsArgs : std::false_type {};
+template <class... A>
+struct IsArgs<LuaArgs<A...>> : std::true_type {};
+
+template <class Option, class Otherwise>
+struct ArgsOption {
+    using Type = Otherwise;
+};
+template <class... A, class Otherwise>
+struct ArgsOption<LuaArgs<A...>, Otherwise> {
+    using Type = std::tuple<A...>;
+};
+
+template <class SignatureSelf, class SignatureArgs, class... Options>
+struct ExportOptions {
     using Self = SignatureSelf;
     using Defaults = LuaDefaults<>;
+    using Args = SignatureArgs;
 };
-template <class SignatureSelf, class Option>
-struct MethodOptions<SignatureSelf, Option> {
-    using Self = std::conditional_t<IsDefaults<Option>::value, SignatureSelf, Option>;
-    using Defaults = std::conditional_t<IsDefaults<Option>::value, Option, LuaDefaults<>>;
-};
-template <class SignatureSelf, class ExportedSelf, auto... V>
-struct MethodOptions<SignatureSelf, ExportedSelf, LuaDefaults<V...>> {
-    using Self = ExportedSelf;
-    using Defaults = LuaDefaults<V...>;
+template <class SignatureSelf, class SignatureArgs, class Option, class... Rest>
+struct ExportOptions<SignatureSelf, SignatureArgs, Option, Rest...> {
+    using Next = ExportOptions<SignatureSelf, SignatureArgs, Rest...>;
+    using Self =
+        std::conditional_t<IsDefaults<Option>::value || IsArgs<Option>::value, typename Next::Self, Option>;
+    using Defaults = std::conditional_t<IsDefaults<Option>::value, Option, typename Next::Defaults>;
+    using Args = typename ArgsOption<Option, typename Next::Args>::Type;
+    static_assert(std::tuple_size_v<Args> == std::tuple_size_v<SignatureArgs>,
+                  "LuaArgs names one type per parameter");
 };
 
 template <class A>
@@ -267,11 +289,13 @@ int runMethod(lua_State* L, const char* metatable, MemberThunk<R, typename Reade
     }
 }
 
-template <auto Fn, class Defaults>
+template <auto Fn, class... Options>
 int callFunction(lua_State* L, int first) {
     using Sig = FunctionSignature<decltype(Fn)>;
+    using Opt = ExportOptions<void, typename Sig::Args, Options...>;
+    static_assert(std::is_void_v<typename Opt::Self>, "a function takes defaults and argument types only");
     using R = typename Sig::Result;
-    using Reader = ArgReader<typename Sig::Args, Defaults>;
+    using Reader = ArgReader<typename Opt::Args, typename Opt::Defaults>;
     using Values = typename Reader::Values;
     return runFunction<R, Reader>(L, first, &Thunks<typename Reader::Indices>::template free<Fn, R, Values>);
 }
@@ -281,9 +305,9 @@ void appendClass(LuaClassExport& cls);
 }  // namespace luaZevDetail
 
 // A global function; its arguments start at position 1.
-template <auto Fn, class Defaults = LuaDefaults<>>
+template <auto Fn, class... Options>
 int luaFunction(lua_State* L) {
-    return luaZevDetail::callFunction<Fn, Defaults>(L, 1);
+    return luaZevDetail::callFunction<Fn, Options...>(L, 1);
 }
 
 // An instance method: a member function, or a free function whose first parameter is the object.
@@ -292,10 +316,10 @@ int luaFunction(lua_State* L) {
 template <auto Fn, class... Options>
 int luaMethod(lua_State* L) {
     using Sig = luaZevDetail::MethodSignature<decltype(Fn)>;
-    using Opt = luaZevDetail::MethodOptions<typename Sig::Self, Options...>;
+    using Opt = luaZevDetail::ExportOptions<typename Sig::Self, typename Sig::Args, Options...>;
     using Self = typename Opt::Self;
     using R = typename Sig::Result;
-    using Reader = luaZevDetail::ArgReader<typename Sig::Args, typename Opt::Defaults>;
+    using Reader = luaZevDetail::ArgReader<typename Opt::Args, typename Opt::Defaults>;
     using Values = typename Reader::Values;
     return luaZevDetail::runMethod<R, Reader>(
         L, LuaClassTraits<Self>::info.metatable,
@@ -303,10 +327,10 @@ int luaMethod(lua_State* L) {
 }
 
 // A class-level method of T: the object is checked, then ignored; arguments start at position 2.
-template <class T, auto Fn, class Defaults = LuaDefaults<>>
+template <class T, auto Fn, class... Options>
 int luaStaticMethod(lua_State* L) {
     luaZevDetail::selfContainer(L, LuaClassTraits<T>::info.metatable);
-    return luaZevDetail::callFunction<Fn, Defaults>(L, 2);
+    return luaZevDetail::callFunction<Fn, Options...>(L, 2);
 }
 
 // "__gc" of every class: releases the userdata's payload (a held value is destroyed; a pointed-to

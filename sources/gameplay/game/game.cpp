@@ -434,7 +434,8 @@ bool createBuildingObject(Building* building) {
 
 bool setupLuaMapObject(GameLuaObject* object, const char* typeName, float cellX, float cellY, int32_t size) {
     if (!object) return false;
-    if (checkEstablishHere(Vec2(cellX, cellY), size)) {
+    // The building zone, walkable and free cells.
+    if (map::checkEstablishHere(Vec2(cellX, cellY), Vec2(static_cast<float>(size)))) {
         object->getGamePosition()->setSize(size);
         object->getGamePosition()->setPosition(Vec2(cellX, cellY));
         object->callScript("setupWithAPI");

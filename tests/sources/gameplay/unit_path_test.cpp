@@ -17,6 +17,7 @@
 #include "sources/gameAPI/logic/units/units.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/protocol.h"
+#include "tests/sources/gameAPI/logic/attack/attack_answer.h"
 #include "tests/sources/gameAPI/logic/attack/attack_log_rig.h"
 #include "tests/sources/gameplay/scene_rig.h"
 
@@ -244,16 +245,7 @@ protected:
     }
 
     gameAPI::AttackInfo* startBattle() {
-        mAnswer = support::profile_builder::answerForMode(gameAPI::StarBase::modeAttack);
-        auto* data = mAnswer.mutable_attack_mode_data();
-        auto* port = data->add_star_ports();
-        port->set_uid(70);
-        port->set_units_capacity(20);
-        auto* unit = data->add_units();
-        unit->set_type(static_cast<game_logic::units::UnitType>(units::toProto(units::utMarine)));
-        unit->set_count(2);
-        unit->set_level(1);
-        unit->set_star_port_uid(70);
+        mAnswer = attack_test::attackAnswer();
         gameAPI::StarBase* base = gameAPI::profile::createStarBase(mAnswer);
         if (!base) return nullptr;
         gameAPI::AttackInfo& attack = base->getAttackInfo();

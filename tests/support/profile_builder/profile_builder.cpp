@@ -142,7 +142,7 @@ ProfileData sampleOwnBase() {
         auto* garbage = base->add_garbages();
         garbage->set_id(300 + i);
         garbage->mutable_position()->set_x(5 + 10 * i);
-        garbage->mutable_position()->set_y(75);
+        garbage->mutable_position()->set_y(73);
         garbage->set_type(game_logic::garbage::GarbageType(1 + i % 3));
         garbage->set_sprite(i);
         garbage->set_decal(0);

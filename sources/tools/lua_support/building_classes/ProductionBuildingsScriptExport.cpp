@@ -1,4 +1,6 @@
 // Own rows of the star port and the technology centre.
+#include "sources/gameAPI/logic/technology/techs.h"
+#include "sources/gameAPI/logic/units/units.h"
 #include "sources/tools/lua_support/building_classes/BuildingClassesScriptExport.h"
 
 namespace {
@@ -18,6 +20,10 @@ float techRemainedTimeForCrystalsCost(TechCenter* c) {
 
 namespace building_classes_export {
 
+// The model takes these enumerations as plain numbers; the scripts pass them as enumerations.
+using units::UnitType;
+using techs::TechType;
+
 template <>
 Rows ownRows<StarPort>() {
     return {
@@ -33,9 +39,9 @@ Rows ownRows<StarPort>() {
         {"getProductionNumUnitGroups", luaMethod<&StarPort::getProductionNumUnitGroups>},
         {"getProductionUnitType", luaMethod<&StarPort::getProductionUnitType>},
         {"getProductionUnitCount", luaMethod<&StarPort::getProductionUnitCount>},
-        {"canAddUnitToProduction", luaMethod<&StarPort::canAddUnitToProduction>},
-        {"addUnitToProduction", luaMethod<&StarPort::addUnitToProduction>},
-        {"removeUnitFromProduction", luaMethod<&StarPort::removeUnitFromProduction>},
+        {"canAddUnitToProduction", luaMethod<&StarPort::canAddUnitToProduction, LuaArgs<UnitType, int32_t>>},
+        {"addUnitToProduction", luaMethod<&StarPort::addUnitToProduction, LuaArgs<UnitType, int32_t>>},
+        {"removeUnitFromProduction", luaMethod<&StarPort::removeUnitFromProduction, LuaArgs<UnitType, int32_t>>},
         {"cancelUnitProduction", luaMethod<&StarPort::cancelUnitProduction>},
         {"canFinishProduction", luaMethod<&StarPort::canFinishProduction>},
         {"getNumCrystalsForFinishProduction", luaMethod<&StarPort::getNumCrystalsForFinishProduction>},
@@ -66,11 +72,11 @@ Rows ownRows<StarPort>() {
         {"getInfo_shipCapacity", luaStaticMethod<StarPort, &StarPort::getInfo_shipCapacity>},
         {"getNumStoredUnitGroups", luaMethod<&StarPort::getNumStoredUnitGroups>},
         {"getStoredUnitsSpaceSize", luaMethod<&StarPort::getStoredUnitsSpaceSize>},
-        {"getStoredUnitIndex", luaMethod<&StarPort::getStoredUnitIndex>},
+        {"getStoredUnitIndex", luaMethod<&StarPort::getStoredUnitIndex, LuaArgs<UnitType>>},
         {"getStoredUnitCount", luaMethod<&StarPort::getStoredUnitCount>},
-        {"hasUnitInStore", luaMethod<&StarPort::hasUnitInStore>},
-        {"removeUnitFromStore", luaMethod<&StarPort::removeUnitFromStore>},
-        {"dev_setUnits", luaMethod<&StarPort::dev_setUnits>},
+        {"hasUnitInStore", luaMethod<&StarPort::hasUnitInStore, LuaArgs<UnitType, int32_t>>},
+        {"removeUnitFromStore", luaMethod<&StarPort::removeUnitFromStore, LuaArgs<UnitType, int32_t>>},
+        {"dev_setUnits", luaMethod<&StarPort::dev_setUnits, LuaArgs<UnitType, int32_t>>},
         {"getTotalMercenariesProcessTime", luaMethod<&StarPort::getTotalMercenariesProcessTime>},
         {"getRemainedMercenariesProcessTime", luaMethod<&StarPort::getRemainedMercenariesProcessTime>},
     };
@@ -93,9 +99,9 @@ Rows ownRows<TechCenter>() {
         {"getProductionTechCount", luaMethod<&TechCenter::getProductionTechCount>},
         {"getProductionTechCountMax", luaMethod<&TechCenter::getProductionTechCountMax>},
         {"getProductionTechGroupRemainedTime", luaMethod<&TechCenter::getProductionTechGroupRemainedTime>},
-        {"canAddTechToProduction", luaMethod<&TechCenter::canAddTechToProduction>},
-        {"addTechToProduction", luaMethod<&TechCenter::addTechToProduction>},
-        {"removeTechFromProduction", luaMethod<&TechCenter::removeTechFromProduction>},
+        {"canAddTechToProduction", luaMethod<&TechCenter::canAddTechToProduction, LuaArgs<TechType, int32_t>>},
+        {"addTechToProduction", luaMethod<&TechCenter::addTechToProduction, LuaArgs<TechType, int32_t>>},
+        {"removeTechFromProduction", luaMethod<&TechCenter::removeTechFromProduction, LuaArgs<TechType, int32_t>>},
         {"cancelTechProduction", luaMethod<&TechCenter::cancelTechProduction>},
         {"canFinishProduction", luaMethod<&TechCenter::canFinishProduction>},
         {"getNumCrystalsForFinishProduction", luaMethod<&TechCenter::getNumCrystalsForFinishProduction>},
@@ -106,28 +112,28 @@ Rows ownRows<TechCenter>() {
         {"getTotalFreeSpace", luaMethod<&TechCenter::getTotalFreeSpace>},
         {"getNumStoredTechGroups", luaMethod<&TechCenter::getNumStoredTechGroups>},
         {"getStoredTechType", luaMethod<&TechCenter::getStoredTechType>},
-        {"getStoredTechIndex", luaMethod<&TechCenter::getStoredTechIndex>},
+        {"getStoredTechIndex", luaMethod<&TechCenter::getStoredTechIndex, LuaArgs<TechType>>},
         {"getStoredTechCount", luaMethod<&TechCenter::getStoredTechCount>},
         {"getStoredTechsSpaceSize", luaMethod<&TechCenter::getStoredTechsSpaceSize>},
-        {"canAddTechToStore", luaMethod<&TechCenter::canAddTechToStore>},
-        {"addTechToStore", luaMethod<&TechCenter::addTechToStore>},
-        {"hasTechInStore", luaMethod<&TechCenter::hasTechInStore>},
-        {"removeTechFromStore", luaMethod<&TechCenter::removeTechFromStore>},
-        {"isTechAvailable", luaMethod<&TechCenter::isTechAvailable>},
-        {"getTechLevel", luaMethod<&TechCenter::getTechLevel>},
-        {"getNumCrystalsForUpgradeTechInstantly", luaMethod<&TechCenter::getNumCrystalsForUpgradeTechInstantly>},
-        {"isTechUpgradeAvailable", luaMethod<&TechCenter::isTechUpgradeAvailable>},
-        {"canTechUpgrade", luaMethod<&TechCenter::canTechUpgrade>},
+        {"canAddTechToStore", luaMethod<&TechCenter::canAddTechToStore, LuaArgs<TechType, int32_t>>},
+        {"addTechToStore", luaMethod<&TechCenter::addTechToStore, LuaArgs<TechType, int32_t>>},
+        {"hasTechInStore", luaMethod<&TechCenter::hasTechInStore, LuaArgs<TechType, int32_t>>},
+        {"removeTechFromStore", luaMethod<&TechCenter::removeTechFromStore, LuaArgs<TechType, int32_t>>},
+        {"isTechAvailable", luaMethod<&TechCenter::isTechAvailable, LuaArgs<TechType>>},
+        {"getTechLevel", luaMethod<&TechCenter::getTechLevel, LuaArgs<TechType>>},
+        {"getNumCrystalsForUpgradeTechInstantly", luaMethod<&TechCenter::getNumCrystalsForUpgradeTechInstantly, LuaArgs<TechType>>},
+        {"isTechUpgradeAvailable", luaMethod<&TechCenter::isTechUpgradeAvailable, LuaArgs<TechType>>},
+        {"canTechUpgrade", luaMethod<&TechCenter::canTechUpgrade, LuaArgs<TechType>>},
         {"isTechUpgrading", luaMethod<&TechCenter::isTechUpgrading>},
         {"getUpgradingTechType", luaMethod<&TechCenter::getUpgradingTechType>},
-        {"startTechUpgrade", luaMethod<&TechCenter::startTechUpgrade>},
+        {"startTechUpgrade", luaMethod<&TechCenter::startTechUpgrade, LuaArgs<TechType>>},
         {"cancelTechUpgrade", luaMethod<&TechCenter::cancelTechUpgrade>},
         {"canFinishTechUpgrade", luaMethod<&TechCenter::canFinishTechUpgrade>},
         {"getNumCrystalsForFinishTechUpgrade", luaMethod<&TechCenter::getNumCrystalsForFinishTechUpgrade>},
         {"finishTechUpgrade", luaMethod<&TechCenter::finishTechUpgrade>},
         {"finishTechUpgradeByOffer", luaMethod<&TechCenter::finishTechUpgradeByOffer>},
-        {"canUpgradeTechInstantly", luaMethod<&TechCenter::canUpgradeTechInstantly>},
-        {"upgradeTechInstantly", luaMethod<&TechCenter::upgradeTechInstantly>},
+        {"canUpgradeTechInstantly", luaMethod<&TechCenter::canUpgradeTechInstantly, LuaArgs<TechType>>},
+        {"upgradeTechInstantly", luaMethod<&TechCenter::upgradeTechInstantly, LuaArgs<TechType>>},
         {"getTechUpgradeRemainedTime", luaMethod<&TechCenter::getTechUpgradeRemainedTime>},
         {"getTechUpgradePercent", luaMethod<&TechCenter::getTechUpgradePercent>},
     };

@@ -5,16 +5,14 @@ namespace {
 
 using namespace gameAPI;
 
-resources::ResourceType resourceType(int32_t type) { return static_cast<resources::ResourceType>(type); }
+using resources::ResourceType;
 
-bool canStoreResource(BaseStorage* s, int32_t type) { return s->canStoreResource(resourceType(type)); }
-double getResource(BaseStorage* s, int32_t type) { return s->getResource(resourceType(type)); }
-bool addResource(BaseStorage* s, int32_t type, double amount) { return s->addResource(resourceType(type), amount); }
-int32_t getFreeSpace(BaseStorage* s, int32_t type) { return s->getFreeSpace(resourceType(type)); }
+bool canStoreResource(BaseStorage* s, ResourceType type) { return s->canStoreResource(type); }
+double getResource(BaseStorage* s, ResourceType type) { return s->getResource(type); }
+bool addResource(BaseStorage* s, ResourceType type, double amount) { return s->addResource(type, amount); }
+int32_t getFreeSpace(BaseStorage* s, ResourceType type) { return s->getFreeSpace(type); }
 int32_t getCapacity(BaseStorage* s) { return s->getCapacity(); }
-int32_t getResourceAvailableForLoot(BaseStorage* s, int32_t type) {
-    return s->getResourceAvailableForLoot(resourceType(type));
-}
+int32_t getResourceAvailableForLoot(BaseStorage* s, ResourceType type) { return s->getResourceAvailableForLoot(type); }
 bool canDecreaseLevel(Headquarters* hq) { return hq->canDecreaseLevel(); }
 
 int32_t getCollected(BaseMine* m) { return m->getCollected(); }

@@ -16,24 +16,24 @@ using gameAPI::Building;
 namespace missions = gameAPI::reference_missions;
 
 // A type beyond the range is still answered as type + 1 (after the model's assertion).
-int32_t protoUnitType(int32_t type) {
+int32_t protoUnitType(units::UnitType type) {
     units::toProto(type);
     return type + 1;
 }
-int32_t protoBuildingType(int32_t type) {
-    Building::toProto(static_cast<Building::BuildingType>(type));
+int32_t protoBuildingType(Building::BuildingType type) {
+    Building::toProto(type);
     return type + 1;
 }
-int32_t unitMaxLevel(int32_t type) { return units::getInfo_unitMaxLevel(type); }
-const char* unitTypeName(int32_t type) { return units::getUnitName(type); }
+int32_t unitMaxLevel(units::UnitType type) { return units::getInfo_unitMaxLevel(type); }
+const char* unitTypeName(units::UnitType type) { return units::getUnitName(type); }
 int32_t unitTypeByName(const char* name) { return units::getUnitType(name); }
-const char* heroTypeName(int32_t type) { return gameAPI::heroes::getHeroName(type); }
+const char* heroTypeName(gameAPI::heroes::HeroType type) { return gameAPI::heroes::getHeroName(type); }
 int32_t heroTypeByName(const char* name) { return gameAPI::heroes::getHeroType(name); }
 int32_t numMissions() { return missions::getNumSinglePlayerMissions(); }
 std::string missionName(int32_t index) { return missions::getSinglePlayerMissionName(index); }
 int32_t numTutorialMissions() { return missions::getNumTutorialMissions(); }
 std::string tutorialMissionName(int32_t index) { return missions::getTutorialMissionName(index); }
-const char* techTypeName(int32_t type) { return techs::getTechName(type); }
+const char* techTypeName(techs::TechType type) { return techs::getTechName(type); }
 float heroPadDetectionRadius(int32_t level) { return gameAPI::HeroPad::getInfo_detectionRadius(level); }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <GLES2/gl2.h>
+#include <lua.hpp>
 #include <png.h>
 
 #include <vector>
@@ -10,12 +11,15 @@
 #include "ZEVEngine/ios/app/ZEVGLView.h"
 #include "ZEVEngine/ios/app/platform_hooks.h"
 #include "ZEVEngine/ios/app/screenshot.h"
+#include "ZEVEngine/ios/services/FacebookManager.h"
 #include "ZEVEngine/native/app/app.h"
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/game/GameSound/GameSoundGroup.h"
 #include "ZEVEngine/native/graphics/Camera.h"
 #include "ZEVEngine/native/graphics/Render.h"
 #include "ZEVEngine/native/graphics/TextureLoader.h"
+#include "ZEVEngine/native/lua/luaZev.h"
+#include "frameworks/SocialSDK/scripted_social_sdk.h"
 #include "tests/ZEVEngine/ios/app/shell_rig.h"
 #include "tests/support/gl/image.h"
 
@@ -78,6 +82,47 @@ TEST_F(ShellTest, PlacedSoundsAreHeardFromTheCameraFarFromTheOrigin) {
     const Vec2 atOrigin(0.0f, 0.0f);
     EXPECT_TRUE(GameSoundGroup::canPlay(group, &atCamera));
     EXPECT_FALSE(GameSoundGroup::canPlay(group, &atOrigin));
+    terminate();
+    asserts.take();
+}
+
+// Runs a chunk in a script state of the started client (its script interface as the launch registered it; the
+// state the game opens once its loading completes) and answers its first result as text.
+std::string runScript(const char* chunk) {
+    luaZev::create(nullptr);
+    lua_State* L = luaZev::getLuaState();
+    if (!L) return "<no script state>";
+    std::string answer;
+    if (luaL_dostring(L, chunk) != 0)
+        answer = std::string("error: ") + lua_tostring(L, -1);
+    else
+        answer = lua_isboolean(L, -1) ? (lua_toboolean(L, -1) ? "true" : "false")
+                                      : (lua_isstring(L, -1) ? lua_tostring(L, -1) : lua_typename(L, lua_type(L, -1)));
+    luaZev::destroy();
+    return answer;
+}
+
+TEST_F(ShellTest, TheStartedClientsScriptsAreToldThePvrtcExtension) {
+    TextureLoader::setPreferredExtension(".png");
+    launch(launchOptions());
+    EXPECT_EQ(runScript("return game_getDeviceSpecificExtension()"), ".pvrtc");
+    terminate();
+    asserts.take();
+}
+
+// A login a script started and the player left unfinished waits; coming back to the application tells the
+// social network manager's shared instance, so the next login replaces the waiting one.
+TEST_F(ShellTest, BecomingActiveTellsTheSocialNetworkManager) {
+    launch(launchOptions());
+    socialsdk::ScriptedSocialSdk sdk;
+    FacebookManager social(sdk);
+    EXPECT_EQ(runScript("return game_account_signinFacebook()"), "true");
+    const auto refused = [](bool, const void*, uint32_t) { ADD_FAILURE() << "a refused login answers"; };
+    EXPECT_FALSE(platform::facebookLogin(refused)) << "the script's login waits";
+    delegate->applicationWillResignActive();
+    delegate->applicationDidBecomeActive();
+    EXPECT_EQ(sdk.activations(), 1);
+    EXPECT_TRUE(platform::facebookLogin([](bool, const void*, uint32_t) {}));
     terminate();
     asserts.take();
 }

@@ -232,13 +232,17 @@ TEST_F(GameTest, AnUnplaceableBuildingIsRemovedAndTheNextOneStillBuilt) {
     builder::addBuild(answer, Building::btGattlingTower, 50, 1, 81, 81);
     builder::addBuild(answer, Building::btGattlingTower, 51, 1, 30, 30);
     builder::addBuild(answer, Building::btGattlingTower, 52, 1, 34, 30);
+    // Inside the map but outside the building zone.
+    builder::addBuild(answer, Building::btGattlingTower, 53, 1, 2, 2);
     logCapture.start();
     ASSERT_TRUE(enterAndBuild(answer));
     const StarBase* base = gameAPI::profile::getStarBase();
     ASSERT_EQ(base->getBuildingsCount(Building::btGattlingTower), 2);
     EXPECT_EQ(base->getBuildingOfType(Building::btGattlingTower, 0)->getUID(), 51);
     EXPECT_EQ(base->getBuildingOfType(Building::btGattlingTower, 1)->getUID(), 52);
-    EXPECT_NE(logCapture.take().find("cannot establish (83:83, "), std::string::npos);
+    const std::string log = logCapture.take();
+    for (const char* refused : {"gattling_tower cannot establish (83:83, ", "gattling_tower cannot establish (4:4, "})
+        EXPECT_NE(log.find(refused), std::string::npos) << refused;
     int32_t count = 0;
     vary::getQueueObjects(11, count);
     EXPECT_EQ(count, 3) << "the headquarters and the two towers stand on the map";

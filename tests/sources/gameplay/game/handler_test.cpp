@@ -18,6 +18,7 @@
 #include "sources/gameplay/game/gameExport.h"
 #include "sources/gameplay/map/GameLuaObject.h"
 #include "sources/gameplay/map/map.h"
+#include "sources/gameplay/pathfinder/pathFinder.h"
 #include "sources/gameplay/update_logic/model_binding.h"
 #include "tests/support/engine_rig.h"
 
@@ -67,9 +68,11 @@ protected:
         listener.setLuaRef(obtainLuaRef(L, -1));
         lua_pop(L, 1);
         map::init();
+        pathFinder::init(map::kMapCells, map::kMapCells);
     }
     void TearDown() override {
         map::shutdown();
+        pathFinder::shutdown();
         luaZev::destroy();
         EngineRig::TearDown();
     }

@@ -9,11 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "ZEVEngine/native/graphics/2d/Sprite.h"
 #include "ZEVEngine/native/graphics/Material.h"
 #include "ZEVEngine/native/graphics/Camera.h"
 #include "ZEVEngine/native/graphics/Render.h"
 #include "ZEVEngine/native/graphics/render/Texture.h"
+#include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/profile/profile.h"
 #include "sources/gameplay/map/map.h"
+#include "tests/support/profile_builder/profile_builder.h"
 #include "tests/support/gl/image.h"
 #include "tests/support/gl/sprite_scene.h"
 #include "tests/support/texture_files/texture_files.h"
@@ -36,6 +40,7 @@ const Tile kTiles[] = {
 
 class MapTilesTest : public support::SpriteRig {
 protected:
+    explicit MapTilesTest(const char* through = "file::init") : SpriteRig(kView, kView, through) {}
     // Tile images in the data folder, all but the missing one, and their materials from the files.
     void loadTileFiles() {
         for (int32_t i = 0; i < 6; ++i) {
@@ -127,5 +132,45 @@ TEST_F(MapTilesTest, SurfaceKindsPickTheirPrefixAndOtherKindsThePlainTiles) {
         map::destroySprites();
     }
 }
+
+// With the property lists, for the map's description and a star base.
+class MapSceneTilesTest : public MapTilesTest {
+protected:
+    MapSceneTilesTest() : MapTilesTest("plist::init") {}
+};
+
+TEST_F(MapSceneTilesTest, TheSceneDrawsTheTilesOfTheLoadedBasesSurface) {
+    Texture* texture = Texture::create(tfRGBA8888, 4, 4, 0xffffffff, "tile_texels");
+    for (const char* prefix : {"", "lava_"})
+        for (int32_t i = 0; i < 6; ++i)
+            materials.push_back(Material::create(texture, (prefix + ("map_tile_" + std::to_string(i))).c_str()));
+    texture->release();
+    storage->writeFile(file::stData, "configs/map.plist",
+                       support::xmlPlist("<dict><key>width</key><integer>84</integer><key>height</key>"
+                                         "<integer>84</integer></dict>"));
+    ASSERT_TRUE(map::loadFromPlist("configs/map.plist"));
+    auto answer = support::profile_builder::answerForMode(gameAPI::StarBase::modeGuest);
+    answer.mutable_star_base()->clear_builds();
+    answer.mutable_star_base()->set_selected_surface(3);
+    // Without a base the plain tiles; with one, its surface's.
+    for (const char* prefix : {"map_tile_", "lava_map_tile_"}) {
+        SCOPED_TRACE(prefix);
+        if (std::string(prefix) != "map_tile_") gameAPI::profile::createStarBase(answer);
+        EXPECT_TRUE(map::loadScene());
+        int32_t tiles = 0;
+        for (Sprite* sprite = Sprite::getRoot(); sprite; sprite = sprite->getNext()) {
+            const std::string name = sprite->getMaterial() ? sprite->getMaterial()->getName() : "";
+            if (name.find("map_tile_") == std::string::npos) continue;
+            EXPECT_EQ(name.rfind(prefix, 0), 0u) << name;
+            ++tiles;
+        }
+        EXPECT_EQ(tiles, 6);
+        map::destroySprites();
+    }
+    gameAPI::profile::releaseStarBase();
+    map::shutdown();
+    asserts.take();
+}
+
 
 }  // namespace

@@ -5,14 +5,12 @@ namespace {
 using gameAPI::BaseTotem;
 using gameAPI::Building;
 
-Building::BuildingType buildingType(int32_t type) { return static_cast<Building::BuildingType>(type); }
+using Type = Building::BuildingType;
 
-int32_t targetType(int32_t type, int32_t level) { return BaseTotem::getInfo_targetType(buildingType(type), level); }
-int32_t targetProperty(int32_t type, int32_t level) {
-    return BaseTotem::getInfo_targetProperty(buildingType(type), level);
-}
-float actionRadius(int32_t type, int32_t level) { return BaseTotem::getInfo_actionRadius(buildingType(type), level); }
-int32_t actionValue(int32_t type, int32_t level) { return BaseTotem::getInfo_actionValue(buildingType(type), level); }
+int32_t targetType(Type type, int32_t level) { return BaseTotem::getInfo_targetType(type, level); }
+int32_t targetProperty(Type type, int32_t level) { return BaseTotem::getInfo_targetProperty(type, level); }
+float actionRadius(Type type, int32_t level) { return BaseTotem::getInfo_actionRadius(type, level); }
+int32_t actionValue(Type type, int32_t level) { return BaseTotem::getInfo_actionValue(type, level); }
 
 }  // namespace
 

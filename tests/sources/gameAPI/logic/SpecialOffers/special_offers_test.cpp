@@ -3,6 +3,7 @@
 // apply answer, the answer of an apply that a new offer overtook, and the script class without an offer.
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cstdio>
 
@@ -37,6 +38,9 @@
 #include "tests/sources/gameAPI/profile/session_rig.h"
 #include "tests/support/content_server/content_server.h"
 #include "tests/support/driven_clock.h"
+#include "tests/support/gl/gl_rig.h"
+#include "tests/support/gl/sprite_scene.h"
+#include "tests/support/texture_files/texture_files.h"
 
 namespace {
 
@@ -234,6 +238,61 @@ TEST_F(SpecialOffersTest, AbsentPurchaseAndApplyTypesTakeTheFirstKind) {
     proto::SpectiaOfferFortune wheel = fortune("F0");
     wheel.clear_apply_type();
     EXPECT_EQ(fetch(SpecialOffers::SOT_WHELL_OF_FORTUNE, wheel).getFortuneApplyType(), SpecialOffers::fatWithVideo);
+}
+
+// The offers with a renderer on a GL context, for the pictures' materials.
+class SpecialOfferPicturesTest : public SpecialOffersTest {
+protected:
+    void SetUp() override {
+        SpecialOffersTest::SetUp();
+        support::writeSpriteShaders(*storage);
+        ASSERT_TRUE(gl.startRenderer());
+    }
+    void TearDown() override {
+        gl.stopRenderer();
+        SpecialOffersTest::TearDown();
+    }
+    support::GlRig gl{16, 16, false};
+};
+
+// A downloaded picture that makes no material says which step failed: no decoder for its kind, a file the decoder
+// refuses, a texture in error (wider than a texture may be), or no texture at all (the renderer stopped).
+TEST_F(SpecialOfferPicturesTest, APictureThatMakesNoMaterialSaysWhy) {
+    const auto png = [](uint32_t width) {
+        return texture_files::png(width, 1, PNG_COLOR_TYPE_RGB, texture_files::solid(width, 1, {9, 9, 9}));
+    };
+    const struct {
+        const char* file;
+        std::string bytes;
+        bool renderer;
+        const char* logged;
+    } cases[] = {
+        {"pics/kind.gif", png(2), true, "createMaterial(): texLdr is NULL.\n"},
+        {"pics/broken.png", "not decodable", true, "createMaterial(): error in texLdr - "},
+        {"pics/wide.png", png(4096), true, "createMaterial(): error in tex - Invalid param.\n"},
+        {"pics/fine.png", png(2), false, "createMaterial(): tex is NULL.\n"},
+    };
+    int32_t n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        if (!c.renderer) gl.stopRenderer();
+        content.setFile(c.file, c.bytes);
+        proto::SpecialOffer offer = constructor("P" + std::to_string(n++), proto::ON_CRYSTALS);
+        offer.mutable_icon()->mutable_sd(0)->set_url(content.url(false) + c.file);
+        offer.mutable_backgrounds(0)->mutable_resource_url()->mutable_sd(0)->set_url(content.url(false) + c.file);
+        logCapture.start();
+        const SpecialOffers& offers = fetch(SpecialOffers::SOT_CONSTRUCTOR, offer);
+        std::string log;
+        EXPECT_TRUE(pumpUntil([&] {
+            log += logCapture.take();
+            logCapture.start();
+            return log.find(c.logged) != std::string::npos;
+        })) << log;
+        logCapture.take();
+        ASSERT_NE(offers.getOffer(), nullptr);
+        EXPECT_EQ(offers.getOffer()->buttonMaterial, nullptr);
+    }
+    asserts.take();
 }
 
 TEST_F(SpecialOffersTest, TheVideoFollowsTheLanguageInHighResolution) {

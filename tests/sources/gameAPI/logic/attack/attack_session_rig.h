@@ -25,6 +25,7 @@
 #include "sources/gameplay/input/input_manager.h"
 #include "sources/gameplay/map/map.h"
 #include "sources/gameplay/pathfinder/pathFinder.h"
+#include "tests/sources/gameAPI/logic/attack/attack_answer.h"
 #include "tests/sources/gameAPI/logic/attack/attack_log_rig.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
 
@@ -83,21 +84,6 @@ protected:
                     ++*pieces;
                 }
         return joined;
-    }
-
-    static builder::ProfileData attackAnswer() {
-        auto answer = builder::answerForMode(StarBase::modeAttack);
-        auto* data = answer.mutable_attack_mode_data();
-        auto* port = data->add_star_ports();
-        port->set_uid(70);
-        port->set_units_capacity(20);
-        auto* unit = data->add_units();
-        unit->set_type(static_cast<game_logic::units::UnitType>(units::toProto(units::utMarine)));
-        unit->set_count(2);
-        unit->set_level(1);
-        unit->set_star_port_uid(70);
-        builder::addBuild(answer, gameAPI::Building::btTitanMine, 20, 1, 10, 10);
-        return answer;
     }
 
     // Takes the answer's headquarters out, for a fixture that places its own under the same UID.

@@ -1,5 +1,6 @@
 // StarBaseHelper rows that read the attack record: the attacker's modules, corporation and gold nick, the
-// finished match's id and fractional unit hits; and the complaints of enumeration and base arguments.
+// finished match's id and fractional unit hits; and the complaints of enumeration and base arguments of every
+// kind of row.
 
 #include <cstring>
 
@@ -8,6 +9,7 @@
 #include "sources/gameAPI/logic/units/units.h"
 #include "sources/gameAPI/protocol/proto/pvp_match.pb.h"
 #include "sources/gameplay/map/GameLuaObjectScriptExport.h"
+#include "tests/sources/gameAPI/logic/attack/attack_answer.h"
 #include "tests/sources/tools/lua_support/base_exports/base_script_rig.h"
 
 namespace base_script_test {
@@ -85,17 +87,7 @@ TEST_F(AttackerRowsTest, TheFinishedMatchIdIsTheMatchLogs) {
 }
 
 TEST_F(AttackerRowsTest, AHitTakesItsFractionOfThePercent) {
-    ProfileData answer = builder::answerForMode(StarBase::modeAttack);
-    auto* data = answer.mutable_attack_mode_data();
-    auto* port = data->add_star_ports();
-    port->set_uid(70);
-    port->set_units_capacity(20);
-    auto* unit = data->add_units();
-    unit->set_type(static_cast<game_logic::units::UnitType>(units::toProto(units::utMarine)));
-    unit->set_count(1);
-    unit->set_level(1);
-    unit->set_star_port_uid(70);
-    StarBase* base = load(answer);
+    StarBase* base = load(attack_test::attackAnswer());
     base->getAttackInfo().setStatus(gameAPI::AttackInfo::sGoingToBattle);
     ASSERT_TRUE(base->getAttackInfo().startBattle());
     takeActions();
@@ -109,17 +101,9 @@ TEST_F(AttackerRowsTest, AHitTakesItsFractionOfThePercent) {
 }
 
 TEST_F(AttackerRowsTest, AttackInfoRowsAsTheScriptsCallThem) {
-    ProfileData answer = builder::answerForMode(StarBase::modeAttack);
-    auto* data = answer.mutable_attack_mode_data();
-    auto* port = data->add_star_ports();
-    port->set_uid(70);
-    port->set_units_capacity(20);
-    port->set_mercenaries_cooldown_end(static_cast<uint32_t>(kServerStart + 10));
-    auto* unit = data->add_units();
-    unit->set_type(static_cast<game_logic::units::UnitType>(units::toProto(units::utMarine)));
-    unit->set_count(1);
-    unit->set_level(1);
-    unit->set_star_port_uid(70);
+    ProfileData answer = attack_test::attackAnswer();
+    answer.mutable_attack_mode_data()->mutable_star_ports(0)->set_mercenaries_cooldown_end(
+        static_cast<uint32_t>(kServerStart + 10));
     StarBase* base = load(answer);
     gameAPI::AttackInfo& attack = base->getAttackInfo();
     attack.update(0.5f);
@@ -193,6 +177,16 @@ TEST_F(AttackerRowsTest, ArgumentsComplainAsTheBindingSays) {
         {"Academy:getUnitCurrentLevel(0, 5)", {userdata, noContainer}},
         {"MachineShop:getUnitCurrentLevel(0, 5)", {userdata, noContainer}},
         {"HeavyVehicleFactory:getUnitCurrentLevel(true, StarBaseHelper:getStarBase())", {number}},
+        // Rows bound to model methods that take the enumeration as a plain number (the class table reads the
+        // arguments, then answers nil for want of an object), and own rows of the classes.
+        {"StarPort:hasUnitInStore(true, 1)", {number}},
+        {"StarPort:getStoredUnitIndex(true)", {number}},
+        {"TechCenter:canTechUpgrade(true)", {number}},
+        {"TechCenter:addTechToStore(true, 1)", {number}},
+        {"TitanStorage:getResource(true)", {number}},
+        {"BaseTotem:getInfo_actionValue(true, 1)", {number}},
+        {"getUnitTypeName(true)", {number}},
+        {"getTechTypeName(true)", {number}},
     };
     for (const Case& c : cases) {
         logCapture.start();

@@ -8,6 +8,7 @@
 #include "sources/gameAPI/protocol/proto/heroes.pb.h"
 #include "sources/tools/lua_support/base_exports/StarBaseHelperScriptExport.h"
 #include "sources/tools/lua_support/base_exports/StarBaseScriptExport.h"
+#include "tests/sources/gameAPI/logic/attack/attack_answer.h"
 #include "tests/sources/tools/lua_support/base_exports/base_script_rig.h"
 #include "tests/support/export_reference.h"
 
@@ -256,20 +257,11 @@ TEST_F(StarBaseExportTest, RecordsOfOtherClassesCarryTheirClassTables) {
 }
 
 TEST_F(StarBaseExportTest, ABattleDrivenFromTheHelper) {
-    ProfileData answer = builder::answerForMode(StarBase::modeAttack);
-    auto* data = answer.mutable_attack_mode_data();
-    auto* port = data->add_star_ports();
-    port->set_uid(70);
-    port->set_units_capacity(20);
-    const auto add = [](auto* list, int32_t type, uint32_t count, uint32_t starport) {
-        auto* unit = list->Add();
-        unit->set_type(static_cast<game_logic::units::UnitType>(units::toProto(type)));
-        unit->set_count(count);
-        unit->set_level(1);
-        if (starport) unit->set_star_port_uid(starport);
-    };
-    add(data->mutable_units(), units::utMarine, 2, 70);
-    add(data->mutable_mercenary_units(), units::utRider, 1, 0);
+    ProfileData answer = attack_test::attackAnswer();
+    auto* mercenary = answer.mutable_attack_mode_data()->add_mercenary_units();
+    mercenary->set_type(static_cast<game_logic::units::UnitType>(units::toProto(units::utRider)));
+    mercenary->set_count(1);
+    mercenary->set_level(1);
     StarBase* base = load(answer);
     takeActions();
     const std::string marine = std::to_string(units::utMarine);
