@@ -92,8 +92,9 @@ TEST_F(AlertWindowTest, AClickOnTheNetworkErrorButtonRunsTheRetryAndTouchesNothi
     const UIAlertView::Rect& button = layout.buttons[0];
     EXPECT_TRUE(turnUntil([&] { return screenShowsAlertAt(box.x + 4, box.y + 4); })) << "the alert is on the screen";
 
-    // The retry waits for the player.
+    // The retry waits for the player. The retried start is held, so no later alert covers the closed one's place.
     ASSERT_TRUE(server.acceptConnections());
+    server.setBehaviour(account_new::kStartAction, support::Behaviour::hang);
     support::stepUntil([] { return false; }, std::chrono::milliseconds(300), [this] { turn(); });
     EXPECT_EQ(startRequests(), 0u);
     events.clear();
@@ -110,6 +111,7 @@ TEST_F(AlertWindowTest, AClickOnTheNetworkErrorButtonRunsTheRetryAndTouchesNothi
     EXPECT_TRUE(turnUntil([this] { return startRequests() > 0; })) << "its callback retried the start";
     EXPECT_TRUE(turnUntil([&] { return !screenShowsAlertAt(box.x + 4, box.y + 4); })) << "the alert left the screen";
     EXPECT_EQ(events.count(3), 0u) << "no touch reached the engine under the alert";
+    server.releaseHangs();
     logCapture.start();
     terminate();
     logCapture.take();

@@ -229,6 +229,8 @@ TEST_F(GameTest, OnlyTheOwnBaseConnectsTheChat) {
 
 TEST_F(GameTest, AnUnplaceableBuildingIsRemovedAndTheNextOneStillBuilt) {
     builder::ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+    // Headquarters level 5 allows the four towers.
+    answer.mutable_star_base()->mutable_builds(0)->set_level(5);
     builder::addBuild(answer, Building::btGattlingTower, 50, 1, 81, 81);
     builder::addBuild(answer, Building::btGattlingTower, 51, 1, 30, 30);
     builder::addBuild(answer, Building::btGattlingTower, 52, 1, 34, 30);
