@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <span>
 
 #include "ZEVEngine/native/app/app.h"
+#include "ZEVEngine/native/app/steps.h"
 #include "ZEVEngine/native/common/account_new.h"
 #include "ZEVEngine/native/common/config.h"
 #include "ZEVEngine/native/common/content.h"
@@ -13,6 +15,7 @@
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/core/file.h"
+#include "ZEVEngine/native/core/names.h"
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/core/plist.h"
 #include "ZEVEngine/native/core/prerequisites.h"
@@ -213,6 +216,9 @@ void releaseSession() {
 
 void unsubscribeEvents() {
     for (unsigned char event : kRootEvents) event::unsubscribeHandler(event, &root::onEvent);
+}
+
+void unsubscribeStartedEvents() {
     for (unsigned char event : kStartedEvents) event::unsubscribeHandler(event, &root::onEvent);
 }
 
@@ -225,18 +231,27 @@ void destroyQueues() {
     for (const QueueStep& queue : kRootQueues) vary::destroyQueue(queue.index);
 }
 
-void stopRoot() {
-    gStarted = false;
-    platform::setOnAssertionFaultCallback(nullptr);
+void trackStart() {
+    if (gStartTracked) return;
+    gStartTracked = true;
+    platform::trackAnalyticsEvent("start_game", "hlx_init", "start_game", "");
 }
 
-struct Step {
-    const char* name;
-    void (*run)();
-};
+void subscribeStartedEvents() {
+    for (unsigned char event : kStartedEvents) event::subscribeHandler(event, &root::onEvent);
+}
 
-// The game layer's start-up after the engine's, in its fixed order.
-const Step kInitSteps[] = {
+void openUpdateArchive() {
+    if (content::hasContentFile(kUpdateArchive)) content::open(kUpdateArchive);
+}
+
+void createScriptState() { luaZev::create(&root::onLuaError); }
+
+// The first step of the game start on event 5; the steps before it are the start-up after the engine's.
+constexpr const char* kGameStartStep = "track start";
+
+// The game layer's start-up and its start, in their fixed order.
+const app::StartStep kStartSteps[] = {
     {"TextureMode::init", [] { TextureMode::init(); }},
     {"install assertion hook", [] { platform::setOnAssertionFaultCallback(&root::onAssertionFault); }},
     {"load fonts", loadFonts},
@@ -260,27 +275,7 @@ const Step kInitSteps[] = {
     {"affector_buffer::createAll", affector_buffer::createAll},
     {"server_error_checker::init", server_error_checker::init},
     {"startDeveloperKeys", root::startDeveloperKeys},
-};
-
-void trackStart() {
-    if (gStartTracked) return;
-    gStartTracked = true;
-    platform::trackAnalyticsEvent("start_game", "hlx_init", "start_game", "");
-}
-
-void subscribeStartedEvents() {
-    for (unsigned char event : kStartedEvents) event::subscribeHandler(event, &root::onEvent);
-}
-
-void openUpdateArchive() {
-    if (content::hasContentFile(kUpdateArchive)) content::open(kUpdateArchive);
-}
-
-void createScriptState() { luaZev::create(&root::onLuaError); }
-
-// The game start on event 5, in its fixed order.
-const Step kStartSteps[] = {
-    {"track start", trackStart},
+    {kGameStartStep, trackStart},
     {"mark started", [] { gStarted = true; }},
     {"reloadGameSounds", [] { root::reloadGameSounds(config::kAllConfigs); }},
     {"subscribe started events", subscribeStartedEvents},
@@ -298,52 +293,64 @@ const Step kStartSteps[] = {
     {"updateHomeBuildInfo", root::updateHomeBuildInfo},
 };
 
-// The game layer's teardown, in its fixed order.
-const Step kShutdownSteps[] = {
-    {"forgetHomeBuildInfo", root::forgetHomeBuildInfo},
-    {"GameRestartChecker::shutdown", GameRestartChecker::shutdown},
-    {"offline_mode::shutdown", offline_mode::shutdown},
-    {"game_analytics::shutdown", game_analytics::shutdown},
-    {"game_account::shutdown", game_account::shutdown},
-    {"news::shutdown", news::shutdown},
-    {"big_request_loader::shutdown", big_request_loader::shutdown},
-    {"close update archive", closeUpdateArchive},
-    {"release session", releaseSession},
-    {"luaZev::destroy", luaZev::destroy},
-    {"perf_manager::shutdown", perf_manager::shutdown},
-    {"game::releaseProfile", game::releaseProfile},
-    {"video_ads::shutdown", video_ads::shutdown},
-    {"image_loader::shutdown", image_loader::shutdown},
-    {"unsubscribe events", unsubscribeEvents},
-    {"musicManager::shutdown", musicManager::shutdown},
-    {"empty effect queues", emptyEffectQueues},
-    {"GameSprite::shutdown", GameSprite::shutdown},
-    {"GSAsync::shutdown", GSAsync::shutdown},
-    {"affector_buffer::destroyAll", affector_buffer::destroyAll},
-    {"destroy queues", destroyQueues},
-    {"chat::shutdown", chat::shutdown},
-    {"stop root", stopRoot},
-    {"server_error_checker::shutdown", server_error_checker::shutdown},
-    {"stopDeveloperKeys", root::stopDeveloperKeys},
-    {"TextureMode::shutdown", TextureMode::shutdown},
+// The game layer's teardown, in its fixed order; every step runs, whether or not what it undoes has started.
+const app::StopStep kStopSteps[] = {
+    {"forgetHomeBuildInfo", root::forgetHomeBuildInfo, "updateHomeBuildInfo"},
+    {"GameRestartChecker::shutdown", GameRestartChecker::shutdown, "GameRestartChecker::init"},
+    {"offline_mode::shutdown", offline_mode::shutdown, "offline_mode::init"},
+    {"game_analytics::shutdown", game_analytics::shutdown, "game_analytics::init"},
+    {"game_account::shutdown", game_account::shutdown, "game_account::init"},
+    {"news::shutdown", news::shutdown, "news::init"},
+    {"big_request_loader::shutdown", big_request_loader::shutdown, "big_request_loader::init"},
+    {"close update archive", closeUpdateArchive, "open update archive"},
+    {"release session", releaseSession, "restartToHUD"},
+    {"luaZev::destroy", luaZev::destroy, "create script state"},
+    {"perf_manager::shutdown", perf_manager::shutdown, "perf_manager::init"},
+    {"game::releaseProfile", game::releaseProfile, "game::loadProfile"},
+    {"video_ads::shutdown", video_ads::shutdown, "video_ads::init"},
+    {"image_loader::shutdown", image_loader::shutdown, "image_loader::init"},
+    {"unsubscribe events", unsubscribeEvents, "subscribe events"},
+    {"unsubscribe started events", unsubscribeStartedEvents, "subscribe started events"},
+    {"musicManager::shutdown", musicManager::shutdown, "musicManager::init"},
+    {"empty effect queues", emptyEffectQueues, "create queues"},
+    {"GameSprite::shutdown", GameSprite::shutdown, "GameSprite::init"},
+    {"GSAsync::shutdown", GSAsync::shutdown, "GSAsync::init"},
+    {"affector_buffer::destroyAll", affector_buffer::destroyAll, "affector_buffer::createAll"},
+    {"destroy queues", destroyQueues, "create queues"},
+    // The chat is connected by the session the first screen opens.
+    {"chat::shutdown", chat::shutdown, "restartToHUD"},
+    {"mark stopped", [] { gStarted = false; }, "mark started"},
+    {"remove assertion hook", [] { platform::setOnAssertionFaultCallback(nullptr); }, "install assertion hook"},
+    {"server_error_checker::shutdown", server_error_checker::shutdown, "server_error_checker::init"},
+    {"stopDeveloperKeys", root::stopDeveloperKeys, "startDeveloperKeys"},
+    {"TextureMode::shutdown", TextureMode::shutdown, "TextureMode::init"},
 };
+
+// The start steps from first up to end.
+void runStartSteps(size_t first, size_t end) {
+    for (size_t index = first; index < end; ++index) kStartSteps[index].run();
+}
+
+size_t gameStartIndex() {
+    return static_cast<size_t>(indexOfName(kStartSteps, kGameStartStep, &app::StartStep::name));
+}
 
 }  // namespace
 
 namespace root {
 
 bool init() {
-    for (const Step& step : kInitSteps) step.run();
+    runStartSteps(0, gameStartIndex());
     return true;
 }
 
 void start() {
     event::unsubscribeHandler(EVENT_INITIAL_LOADING_COMPLETE, &onEvent);
-    for (const Step& step : kStartSteps) step.run();
+    runStartSteps(gameStartIndex(), std::size(kStartSteps));
 }
 
 void shutdown() {
-    for (const Step& step : kShutdownSteps) step.run();
+    for (const app::StopStep& step : kStopSteps) step.run();
 }
 
 void reloadGameSounds(uint64_t changedConfigs) {
@@ -488,16 +495,22 @@ void updateBGRunTime() {
 namespace root::testing {
 
 bool runStep(const char* name) {
-    for (std::span<const Step> table : {std::span<const Step>(kInitSteps), std::span<const Step>(kStartSteps),
-                                        std::span<const Step>(kShutdownSteps)}) {
-        for (const Step& step : table) {
-            if (std::strcmp(step.name, name) != 0) continue;
-            step.run();
-            return true;
-        }
+    if (const auto start = static_cast<size_t>(indexOfName(kStartSteps, name, &app::StartStep::name));
+        start < std::size(kStartSteps)) {
+        kStartSteps[start].run();
+        return true;
+    }
+    if (const auto stop = static_cast<size_t>(indexOfName(kStopSteps, name, &app::StopStep::name));
+        stop < std::size(kStopSteps)) {
+        kStopSteps[stop].run();
+        return true;
     }
     return false;
 }
+
+std::span<const app::StartStep> startSteps() { return kStartSteps; }
+
+std::span<const app::StopStep> stopSteps() { return kStopSteps; }
 
 }  // namespace root::testing
 #endif

@@ -110,11 +110,18 @@ void updateBGRunTime();
 }  // namespace root
 
 #ifdef ZEV_TEST_HOOKS
+#include <span>
+
+#include "ZEVEngine/native/app/steps.h"
+
 namespace root::testing {
 
-// Test builds only: runs the step of that name from the root's start-up, start or shutdown list, so that a rig
-// starts a module as the client does; false when no step has the name.
+// Test builds only: runs the start or stop step of that name, so that a rig starts a module as the client does;
+// false when no step has the name.
 bool runStep(const char* name);
+// The root's start steps (the start-up, then the start on event 5) and its stop steps, in order.
+std::span<const app::StartStep> startSteps();
+std::span<const app::StopStep> stopSteps();
 
 }  // namespace root::testing
 #endif

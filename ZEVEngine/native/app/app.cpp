@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "ZEVEngine/native/app/steps.h"
 #include "ZEVEngine/native/common/account_new.h"
 #include "ZEVEngine/native/common/ads_manager.h"
 #include "ZEVEngine/native/common/config.h"
@@ -20,6 +21,7 @@
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/core/file.h"
+#include "ZEVEngine/native/core/names.h"
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/core/plist.h"
 #include "ZEVEngine/native/core/prerequisites.h"
@@ -158,20 +160,8 @@ void unsubscribeFromLoadingEvents() {
     gWaitingForContent = false;
 }
 
-struct Step {
-    const char* name;
-    void (*run)();
-};
-
-// A shutdown step undoes the named start-up step, so a partial start-up shuts down exactly what it started.
-struct ShutdownStep {
-    const char* name;
-    void (*run)();
-    const char* undoes;
-};
-
 // Engine start-up after the parameter block is copied, in its fixed order.
-const Step kStartupSteps[] = {
+const app::StartStep kStartupSteps[] = {
     {"prerequisites::init", prerequisites::init},
     {"zev_time::init", zev_time::init},
     {"file::init", file::init},
@@ -209,7 +199,7 @@ const Step kStartupSteps[] = {
 };
 
 // Engine shutdown between the first log line and the last, in its fixed order.
-const ShutdownStep kShutdownSteps[] = {
+const app::StopStep kShutdownSteps[] = {
     {"post EVENT_APP_SHUTDOWN", [] { event::fire(EVENT_APP_SHUTDOWN, nullptr); }, "event::init"},
     {"profiler::shutdown", profiler::shutdown, "zev_time::init"},
     {"unsubscribe loading events", unsubscribeFromLoadingEvents, "subscribe EVENT_ACCOUNT_AUTHENTICATED"},
@@ -258,10 +248,7 @@ void runStep(const StepType& step) {
 }
 
 size_t startupIndexOf(const char* name) {
-    for (size_t i = 0; i < std::size(kStartupSteps); ++i) {
-        if (std::strcmp(kStartupSteps[i].name, name) == 0) return i;
-    }
-    return std::size(kStartupSteps);
+    return static_cast<size_t>(indexOfName(kStartupSteps, name, &app::StartStep::name));
 }
 
 // Runs the start-up steps after those already run, up to count.
@@ -273,7 +260,7 @@ void startSteps(size_t count) {
 
 // Runs, in shutdown order, the shutdown steps of the start-up steps from count on that have run.
 void shutdownSteps(size_t count) {
-    for (const ShutdownStep& step : kShutdownSteps) {
+    for (const app::StopStep& step : kShutdownSteps) {
         const size_t undone = startupIndexOf(step.undoes);
         if (undone >= count && undone < gStartedSteps) runStep(step);
     }
