@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ZEVEngine/native/common/purchase.h"
+#include "ZEVEngine/native/core/names.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "sources/gameAPI/logic/StarBase.h"
@@ -101,9 +102,7 @@ int32_t getPurchaseItemByName(const char* name) {
         ZEV_ASSERT(!"name");
         return numPurchaseItems;
     }
-    for (int32_t item = 0; item < numPurchaseItems; ++item)
-        if (std::strcmp(kItemNames[item], name) == 0) return item;
-    return numPurchaseItems;
+    return indexOfName(kItemNames, name);
 }
 
 const char* getPurchaseItemName(int32_t item) {

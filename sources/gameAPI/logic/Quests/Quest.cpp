@@ -5,6 +5,7 @@
 
 #include "ZEVEngine/native/common/content.h"
 #include "ZEVEngine/native/core/engine_events.h"
+#include "ZEVEngine/native/core/names.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/buildings/military/BaseUnitResearch.h"
@@ -29,11 +30,12 @@ constexpr const char* kActionNames[Quest::numActionTypes] = {
 std::string cut(const std::string& text) { return text.substr(0, Quest::kMaxName); }
 
 int32_t actionTypeByName(const char* name) {
-    for (int32_t type = 0; type < Quest::numActionTypes; ++type)
-        if (std::strcmp(name, kActionNames[type]) == 0) return type;
-    ZEV_ASSERT(!"Unknown action type!");
-    ZEV_ASSERT(!"Unknown quest action type!");
-    return Quest::numActionTypes;
+    const int32_t type = indexOfName(kActionNames, name);
+    if (type == Quest::numActionTypes) {
+        ZEV_ASSERT(!"Unknown action type!");
+        ZEV_ASSERT(!"Unknown quest action type!");
+    }
+    return type;
 }
 
 // The quest's entry in the "quests" document: the group's element whose "name" is the quest's.

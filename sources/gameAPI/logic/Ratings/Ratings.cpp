@@ -4,6 +4,7 @@
 
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/event.h"
+#include "ZEVEngine/native/core/names.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
 #include "sources/gameAPI/logic/StarBase.h"
@@ -195,10 +196,9 @@ const char* getRankName(int32_t rank) {
 }
 
 int32_t getRankByName(const char* name) {
-    for (int32_t rank = 0; name && rank < kRanksCount; ++rank)
-        if (std::strcmp(kRankNames[rank], name) == 0) return rank;
-    ZEV_ASSERT(!"Unknown rank name!");
-    return kRanksCount;
+    const int32_t rank = indexOfName(kRankNames, name);
+    if (rank == kRanksCount) ZEV_ASSERT(!"Unknown rank name!");
+    return rank;
 }
 
 void cancelRequests() {

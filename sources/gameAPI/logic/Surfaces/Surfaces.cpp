@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "ZEVEngine/native/core/names.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/config_reader.h"
@@ -90,10 +91,9 @@ const char* Surfaces::getTypeName(int32_t type) {
 }
 
 int32_t Surfaces::getTypeByName(const char* name) {
-    for (int32_t type = 0; name && type < numSurfaces; ++type)
-        if (std::strcmp(gTypeNames[type], name) == 0) return type;
-    __zev_assert(__FILE__, __LINE__, "Unknown surface type name!");
-    return numSurfaces;
+    const int32_t type = indexOfName(gTypeNames, name);
+    if (type == numSurfaces) __zev_assert(__FILE__, __LINE__, "Unknown surface type name!");
+    return type;
 }
 
 int32_t Surfaces::getInfo_costCrystalsCount(int32_t type) {

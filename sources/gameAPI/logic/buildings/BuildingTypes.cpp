@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "ZEVEngine/native/core/names.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "sources/gameAPI/logic/buildings/Building.h"
@@ -67,18 +68,18 @@ namespace gameAPI {
 const char* Building::getTypeName(BuildingType type) { return validType(type) ? gTypes[type].name : ""; }
 
 Building::BuildingType Building::getTypeByName(const char* name) {
-    for (int32_t type = 0; name && type < numBuildingTypes; ++type)
-        if (std::strcmp(gTypes[type].name, name) == 0) return static_cast<BuildingType>(type);
-    ZEV_LOG_ERROR("Can't fins building typename = '%s'\n", name ? name : "");
-    ZEV_ASSERT(!"Unknown building type name!");
-    return numBuildingTypes;
+    const int32_t type = indexOfName(gTypes, name, &TypeInfo::name);
+    if (type == numBuildingTypes) {
+        ZEV_LOG_ERROR("Can't fins building typename = '%s'\n", name ? name : "");
+        ZEV_ASSERT(!"Unknown building type name!");
+    }
+    return static_cast<BuildingType>(type);
 }
 
 Building::BuildingGroup Building::getGroupByName(const char* name) {
-    for (int32_t group = 0; name && group < numBuildingGroups; ++group)
-        if (std::strcmp(gGroupNames[group], name) == 0) return static_cast<BuildingGroup>(group);
-    ZEV_ASSERT(!"Unknown building group name!");
-    return numBuildingGroups;
+    const int32_t group = indexOfName(gGroupNames, name);
+    if (group == numBuildingGroups) ZEV_ASSERT(!"Unknown building group name!");
+    return static_cast<BuildingGroup>(group);
 }
 
 int32_t Building::toProto(BuildingType type) {

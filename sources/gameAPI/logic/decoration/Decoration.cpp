@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "ZEVEngine/native/core/names.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/config_reader.h"
@@ -163,10 +164,9 @@ const char* Decoration::getTypeName(int32_t type) {
 }
 
 int32_t Decoration::getTypeByName(const char* name) {
-    for (int32_t type = 0; name && type < numDecorationTypes; ++type)
-        if (std::strcmp(gKinds[type].name, name) == 0) return type;
-    __zev_assert(__FILE__, __LINE__, "Unknown decoration type name!");
-    return numDecorationTypes;
+    const int32_t type = indexOfName(gKinds, name, &KindInfo::name);
+    if (type == numDecorationTypes) __zev_assert(__FILE__, __LINE__, "Unknown decoration type name!");
+    return type;
 }
 
 int32_t Decoration::typeToProto(int32_t type) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "ZEVEngine/native/core/names.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/config_reader.h"
@@ -167,10 +168,9 @@ const char* Garbage::getTypeName(int32_t type) {
 }
 
 int32_t Garbage::getTypeByName(const char* name) {
-    for (int32_t type = 0; name && type < numGarbageTypes; ++type)
-        if (std::strcmp(gKinds[type].name, name) == 0) return type;
-    __zev_assert(__FILE__, __LINE__, "Unknown garbage type name!");
-    return numGarbageTypes;
+    const int32_t type = indexOfName(gKinds, name, &KindInfo::name);
+    if (type == numGarbageTypes) __zev_assert(__FILE__, __LINE__, "Unknown garbage type name!");
+    return type;
 }
 
 int32_t Garbage::typeToProto(int32_t type) {

@@ -1,9 +1,12 @@
 #include <cstring>
+#include <iterator>
 
+#include "ZEVEngine/native/core/names.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "sources/gameAPI/logic/buildings/Building.h"
 #include "sources/gameAPI/logic/config_reader.h"
 #include "sources/gameAPI/logic/heroes/Heroes.h"
+#include "sources/gameAPI/logic/units/attack_type_names.h"
 
 namespace {
 
@@ -12,16 +15,9 @@ using gameAPI::config_reader::entry;
 
 const char* const gHeroNames[NUM] = {"tank", "killer", "healer"};
 const char* const gAbilityNames[Ability::NUM] = {"full_shield", "critical_damage", "healing"};
-const char* const gTargetNames[numTargetTypes] = {"ground", "air", "all"};
-const char* const gDamageNames[numDamageTypes] = {"unit", "splash"};
-const char* const gPriorityNames[numPriorityTargetTypes] = {"closest", "favorite"};
-
-// The index of the name in the table, or count.
-int32_t indexOf(const char* const* names, int32_t count, const char* name) {
-    for (int32_t i = 0; name && i < count; ++i)
-        if (std::strcmp(names[i], name) == 0) return i;
-    return count;
-}
+static_assert(std::size(units::kTargetTypeNames) == numTargetTypes);
+static_assert(std::size(units::kDamageTypeNames) == numDamageTypes);
+static_assert(std::size(units::kPriorityTargetTypeNames) == numPriorityTargetTypes);
 
 // The parameters of a hero's level; asserts "attr.isValid()" when missing.
 plist::Elem levelParams(int32_t type, int32_t level) {
@@ -41,7 +37,7 @@ const char* getHeroName(int32_t type) {
 }
 
 int32_t getHeroType(const char* name) {
-    const int32_t type = indexOf(gHeroNames, NUM, name);
+    const int32_t type = indexOfName(gHeroNames, name);
     if (type == NUM) ZEV_ASSERT(!"Unknown heroes type name!");
     return type;
 }
@@ -53,19 +49,19 @@ int32_t heroFromProto(int32_t value) {
 }
 
 const char* getDamageTypeName(int32_t damageType) {
-    if (damageType >= 0 && damageType < numDamageTypes) return gDamageNames[damageType];
+    if (damageType >= 0 && damageType < numDamageTypes) return units::kDamageTypeNames[damageType];
     __zev_assert(__FILE__, __LINE__, "damageType < numDamageTypes");
     return "";
 }
 
 int32_t getTargetTypeByName(const char* name) {
-    const int32_t type = indexOf(gTargetNames, numTargetTypes, name);
+    const int32_t type = indexOfName(units::kTargetTypeNames, name);
     if (type == numTargetTypes) ZEV_ASSERT(!"Unknown target type name!");
     return type;
 }
 
 int32_t getPriorityTargetTypeByName(const char* name) {
-    const int32_t type = indexOf(gPriorityNames, numPriorityTargetTypes, name);
+    const int32_t type = indexOfName(units::kPriorityTargetTypeNames, name);
     return type == numPriorityTargetTypes ? pttFavorite : type;
 }
 

@@ -1,5 +1,7 @@
 #include <cstring>
+#include <span>
 
+#include "ZEVEngine/native/core/names.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "sources/gameAPI/logic/modules/Module.h"
 
@@ -33,10 +35,9 @@ int32_t findName(const char* const* names, int32_t count, const char* name, cons
         __zev_assert(__FILE__, __LINE__, emptyText);
         return count;
     }
-    for (int32_t i = 0; i < count; ++i)
-        if (std::strcmp(names[i], name) == 0) return i;
-    __zev_assert(__FILE__, __LINE__, missingText);
-    return count;
+    const int32_t index = indexOfName(std::span(names, static_cast<size_t>(count)), name);
+    if (index == count) __zev_assert(__FILE__, __LINE__, missingText);
+    return index;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "ZEVEngine/native/core/names.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "sources/gameAPI/logic/config_reader.h"
@@ -56,10 +57,9 @@ ResourceType getTypeByName(const char* name) {
         ZEV_ASSERT(name && *name);
         return numResourceTypes;
     }
-    for (int32_t type = 0; type < numResourceTypes; ++type)
-        if (std::strcmp(gResourceNames[type], name) == 0) return static_cast<ResourceType>(type);
-    ZEV_ASSERT(!"Unknown resource name!");
-    return numResourceTypes;
+    const int32_t type = indexOfName(gResourceNames, name);
+    if (type == numResourceTypes) ZEV_ASSERT(!"Unknown resource name!");
+    return static_cast<ResourceType>(type);
 }
 
 const char* getTypeName(ResourceType type) {

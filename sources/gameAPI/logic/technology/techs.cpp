@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ZEVEngine/native/common/config.h"
+#include "ZEVEngine/native/core/names.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "sources/gameAPI/logic/units/level_params.h"
 #include "sources/gameAPI/logic/units/units.h"
@@ -11,14 +12,16 @@ namespace {
 
 using gameAPI::Building;
 
-// The ten technology names, the three target names and the eight group names.
-const char* const gNames[] = {
+const char* const gTechNames[techs::numTechTypes] = {
     "rocket_strike", "kinetic_armor", "earthquake", "fury", "emp_strike", "nano_heal", "teleport",
-    "energy_shield", "durty_bomb", "hacking", "all", "building", "unit", "fly_units_rate", "groud_units_rate",
-    "hq_rate", "towers_rate", "buildings_rate", "storages_rate", "minings_rate", "walls_rate",
+    "energy_shield", "durty_bomb", "hacking",
 };
-constexpr int32_t kTargetNames = 10;
-constexpr int32_t kGroupNames = 13;
+// A technology's own targets, apart from the units' target types.
+const char* const gTargetNames[techs::numTargetTypes] = {"all", "building", "unit"};
+const char* const gGroupNames[techs::numObjectsGroups] = {
+    "fly_units_rate", "groud_units_rate", "hq_rate",     "towers_rate",
+    "buildings_rate", "storages_rate",    "minings_rate", "walls_rate",
+};
 
 const int32_t gUnitGroups[units::numUnitTypes] = {
     techs::ogGroundUnits, techs::ogGroundUnits, techs::ogGroundUnits, techs::ogGroundUnits, techs::ogFlyUnits,
@@ -60,17 +63,15 @@ plist::Elem params(int32_t techType, int32_t level) { return techs::getTechLevel
 namespace techs {
 
 const char* getTechName(int32_t techType) {
-    if (techType >= 0 && techType < numTechTypes) return gNames[techType];
+    if (techType >= 0 && techType < numTechTypes) return gTechNames[techType];
     __zev_assert(__FILE__, __LINE__, "techType < numTechTypes");
     return "";
 }
 
 int32_t getTechType(const char* name) {
-    if (name)
-        for (int32_t i = 0; i < numTechTypes; ++i)
-            if (std::strcmp(name, gNames[i]) == 0) return i;
-    __zev_assert(__FILE__, __LINE__, "!\"Unknown tech type name!\"");
-    return numTechTypes;
+    const int32_t type = indexOfName(gTechNames, name);
+    if (type == numTechTypes) __zev_assert(__FILE__, __LINE__, "!\"Unknown tech type name!\"");
+    return type;
 }
 
 int32_t fromProto(int32_t value) {
@@ -84,11 +85,9 @@ int32_t toProto(int32_t techType) {
 }
 
 int32_t getTargetTypeByName(const char* name) {
-    if (name)
-        for (int32_t i = 0; i < numTargetTypes; ++i)
-            if (std::strcmp(name, gNames[kTargetNames + i]) == 0) return i;
-    __zev_assert(__FILE__, __LINE__, "!\"Unknown tech target type name!\"");
-    return numTargetTypes;
+    const int32_t type = indexOfName(gTargetNames, name);
+    if (type == numTargetTypes) __zev_assert(__FILE__, __LINE__, "!\"Unknown tech target type name!\"");
+    return type;
 }
 
 int32_t objectsGroupFromProto(int32_t value) {
@@ -97,7 +96,7 @@ int32_t objectsGroupFromProto(int32_t value) {
 }
 
 const char* getObjectsGroupName(int32_t group) {
-    if (group >= 0 && group < numObjectsGroups) return gNames[kGroupNames + group];
+    if (group >= 0 && group < numObjectsGroups) return gGroupNames[group];
     __zev_assert(__FILE__, __LINE__, "objectsGroup < numObjectsGroups");
     return "";
 }

@@ -1,31 +1,24 @@
 #include "sources/gameAPI/logic/units/units.h"
 
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "ZEVEngine/native/common/config.h"
+#include "ZEVEngine/native/core/names.h"
 #include "ZEVEngine/native/core/prerequisites.h"
+#include "sources/gameAPI/logic/units/attack_type_names.h"
 #include "sources/gameAPI/logic/units/level_params.h"
 
 namespace {
 
-// The ten unit names, then the target, damage and priority-target names.
-const char* const gNames[] = {
+const char* const gUnitNames[units::numUnitTypes] = {
     "space_marine", "grenadier", "raider", "light_robot", "robomine", "helicopter", "buggy",
-    "protoplasm_emitter", "battlecruiser", "heavy_robot", "ground", "air", "all", "unit", "splash",
-    "closest", "favorite",
+    "protoplasm_emitter", "battlecruiser", "heavy_robot",
 };
-constexpr int32_t kTargetNames = 10;
-constexpr int32_t kDamageNames = 13;
-constexpr int32_t kPriorityNames = 15;
-
-// The index of the name among count names from first; count when unknown.
-int32_t findName(const char* name, int32_t first, int32_t count) {
-    if (name)
-        for (int32_t i = 0; i < count; ++i)
-            if (std::strcmp(name, gNames[first + i]) == 0) return i;
-    return count;
-}
+static_assert(std::size(units::kTargetTypeNames) == units::numTargetTypes);
+static_assert(std::size(units::kDamageTypeNames) == units::numDamageTypes);
+static_assert(std::size(units::kPriorityTargetTypeNames) == units::numPriorityTargetTypes);
 
 bool validType(int32_t unitType) {
     if (unitType >= 0 && unitType < units::numUnitTypes) return true;
@@ -70,10 +63,10 @@ gameAPI::Building::BuildingType cachedResearcher(int32_t unitType, int32_t level
 
 namespace units {
 
-const char* getUnitName(int32_t unitType) { return validType(unitType) ? gNames[unitType] : ""; }
+const char* getUnitName(int32_t unitType) { return validType(unitType) ? gUnitNames[unitType] : ""; }
 
 int32_t getUnitType(const char* name) {
-    const int32_t type = findName(name, 0, numUnitTypes);
+    const int32_t type = indexOfName(gUnitNames, name);
     if (type == numUnitTypes) __zev_assert(__FILE__, __LINE__, "!\"Unknown unit type name!\"");
     return type;
 }
@@ -89,19 +82,19 @@ int32_t toProto(int32_t unitType) {
 }
 
 int32_t getTargetTypeByName(const char* name) {
-    const int32_t type = findName(name, kTargetNames, numTargetTypes);
+    const int32_t type = indexOfName(kTargetTypeNames, name);
     if (type == numTargetTypes) __zev_assert(__FILE__, __LINE__, "!\"Unknown target type name!\"");
     return type;
 }
 
 int32_t getDamageTypeByName(const char* name) {
-    const int32_t type = findName(name, kDamageNames, numDamageTypes);
+    const int32_t type = indexOfName(kDamageTypeNames, name);
     if (type == numDamageTypes) __zev_assert(__FILE__, __LINE__, "!\"Unknown damage type name!\"");
     return type;
 }
 
 int32_t getPriorityTargetTypeByName(const char* name) {
-    const int32_t type = findName(name, kPriorityNames, numPriorityTargetTypes);
+    const int32_t type = indexOfName(kPriorityTargetTypeNames, name);
     if (type == numPriorityTargetTypes) __zev_assert(__FILE__, __LINE__, "!\"Unknown priority target type name!\"");
     return type;
 }
