@@ -12,9 +12,27 @@ namespace {
 SimpleArray<Mesh*, Mesh::kMaxMeshes> gMeshes;
 const MeshBackend* gBackend = nullptr;
 
+// The state arguments that can't make a mesh leave it in; msReady when they can.
+int32_t vertexArgumentsState(const void* vertices, uint32_t numVertices, int32_t primitive,
+                             const VertexLayout& layout) {
+    const bool valid = vertices && numVertices > 0 && primitive >= 0 && primitive < numPrimitiveTypes &&
+                       layout.stride > 0 && layout.numAttributes > 0;
+    return valid ? msReady : msInvalidParams;
+}
+
+int32_t indexArgumentsState(const void* indices, uint32_t numIndices, int32_t indexType) {
+    if (indexType < 0) return msUnsupportedType;
+    return indices && numIndices > 0 && indexType < numIndexTypes ? msReady : msInvalidParams;
+}
+
 }  // namespace
 
 void Mesh::destroy() { removeMesh(this); }
+
+void Mesh::fail(int32_t state) {
+    mState = state;
+    ZEV_ASSERT(0);
+}
 
 bool Mesh::computePrimitiveCount(uint32_t n) {
     bool valid = true;
@@ -106,14 +124,24 @@ void removeMesh(Mesh* mesh) {
 
 Mesh* Mesh::create(const void* vertices, uint32_t numVertices, int32_t primitive, const VertexLayout& layout) {
     Mesh* mesh = createMesh();
-    if (mesh) mesh->createImpl(vertices, numVertices, primitive, layout);
+    if (!mesh) return nullptr;
+    if (const int32_t state = vertexArgumentsState(vertices, numVertices, primitive, layout); state != msReady)
+        mesh->fail(state);
+    else
+        mesh->createImpl(vertices, numVertices, primitive, layout);
     return mesh;
 }
 
 Mesh* Mesh::createIndexed(const void* vertices, uint32_t numVertices, int32_t primitive, const VertexLayout& layout,
                           const void* indices, uint32_t numIndices, int32_t indexType) {
     Mesh* mesh = createMesh();
-    if (mesh) mesh->createImpl(vertices, numVertices, primitive, layout, indices, numIndices, indexType);
+    if (!mesh) return nullptr;
+    int32_t state = indexArgumentsState(indices, numIndices, indexType);
+    if (state == msReady) state = vertexArgumentsState(vertices, numVertices, primitive, layout);
+    if (state != msReady)
+        mesh->fail(state);
+    else
+        mesh->createImpl(vertices, numVertices, primitive, layout, indices, numIndices, indexType);
     return mesh;
 }
 

@@ -41,6 +41,7 @@ public:
     virtual void bind() = 0;
     virtual void draw() = 0;
     virtual void unbind() = 0;
+    // Made by create and createIndexed once they have checked the arguments.
     virtual void createImpl(const void* vertices, uint32_t numVertices, int32_t primitive,
                             const VertexLayout& layout) = 0;
     virtual void createImpl(const void* vertices, uint32_t numVertices, int32_t primitive, const VertexLayout& layout,
@@ -70,6 +71,8 @@ protected:
 
     // Counts the primitives of the element count; false (state 1) when the count can't make them.
     bool computePrimitiveCount(uint32_t numElements);
+    // Leaves the mesh in the state, with an assertion.
+    void fail(int32_t state);
 
     uint32_t mNumVertices = 0;
     uint32_t mNumPrimitives = 0;

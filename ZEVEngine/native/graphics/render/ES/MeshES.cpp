@@ -44,11 +44,6 @@ MeshES::~MeshES() {
     if (mIndexBuffer) glDeleteBuffers(1, &mIndexBuffer);
 }
 
-void MeshES::fail(int32_t state) {
-    mState = state;
-    ZEV_ASSERT(0);
-}
-
 void MeshES::bind() {
     glBindBuffer(GL_ARRAY_BUFFER, mVertexBuffer);
     if (mIndexBuffer) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mIndexBuffer);
@@ -89,11 +84,6 @@ void MeshES::createImpl(const void* vertices, uint32_t numVertices, int32_t prim
         fail(msCreatedTwice);
         return;
     }
-    if (!vertices || numVertices == 0 || primitive < 0 || primitive >= numPrimitiveTypes || layout.stride == 0 ||
-        layout.numAttributes == 0) {
-        fail(msInvalidParams);
-        return;
-    }
     mNumVertices = numVertices;
     mPrimitive = primitive;
     mLayout = layout;
@@ -107,14 +97,6 @@ void MeshES::createImpl(const void* vertices, uint32_t numVertices, int32_t prim
     if (mIndexBuffer) {
         ZEV_LOG_ERROR("Create mesh index buffer fail, because its already exists!\n");
         fail(msCreatedTwice);
-        return;
-    }
-    if (indexType < 0) {
-        fail(msUnsupportedType);
-        return;
-    }
-    if (!indices || numIndices == 0 || indexType >= numIndexTypes) {
-        fail(msInvalidParams);
         return;
     }
     mNumIndices = numIndices;

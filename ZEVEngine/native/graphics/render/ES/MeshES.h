@@ -23,7 +23,6 @@ public:
 private:
     // Uploads bytes to a new buffer of the target; false (state set) on a GL error.
     bool upload(GLenum target, GLuint& buffer, const void* data, size_t size);
-    void fail(int32_t state);
 
     GLuint mVertexBuffer = 0;
     GLint mGLPrimitive = -1;

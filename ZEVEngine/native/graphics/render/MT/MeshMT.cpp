@@ -40,11 +40,6 @@ const MeshBackend kBackend = {createMeshMT, destroyMeshMT, drawVerticesMT, shutd
 
 }  // namespace
 
-void MeshMT::fail(int32_t state) {
-    mState = state;
-    ZEV_ASSERT(0);
-}
-
 void MeshMT::bind() {}
 
 void MeshMT::unbind() {}
@@ -63,13 +58,8 @@ void MeshMT::draw() {
 }
 
 void MeshMT::createImpl(const void* vertices, uint32_t numVertices, int32_t primitive, const VertexLayout& layout) {
-    if (primitive == ptTriangleFan || primitive == ptLineLoop) {
+    if (!mt::metalPrimitive(primitive, mMetalPrimitive)) {
         fail(msUnsupportedType);
-        return;
-    }
-    if (!vertices || numVertices == 0 || !mt::metalPrimitive(primitive, mMetalPrimitive) || layout.stride == 0 ||
-        layout.numAttributes == 0) {
-        fail(msInvalidParams);
         return;
     }
     mPrimitive = primitive;
@@ -91,14 +81,6 @@ void MeshMT::createImpl(const void* vertices, uint32_t numVertices, int32_t prim
     if (mIndexBuffer) {
         ZEV_LOG_ERROR("Create mesh index buffer fail, because its already exists!\n");
         fail(msCreatedTwice);
-        return;
-    }
-    if (indexType < 0) {
-        fail(msUnsupportedType);
-        return;
-    }
-    if (!indices || numIndices == 0 || indexType >= numIndexTypes) {
-        fail(msInvalidParams);
         return;
     }
     std::vector<uint16_t> widened;

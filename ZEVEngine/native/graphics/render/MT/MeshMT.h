@@ -20,8 +20,6 @@ public:
                     const void* indices, uint32_t numIndices, int32_t indexType) override;
 
 private:
-    void fail(int32_t state);
-
     MTLPrimitiveType mMetalPrimitive = MTLPrimitiveTypeTriangle;
     std::shared_ptr<MTLBuffer> mVertexBuffer;
     std::shared_ptr<MTLBuffer> mIndexBuffer;
