@@ -14,6 +14,7 @@
 #include "sources/tools/musicManager.h"
 #include "tests/support/audio/sound_rig.h"
 #include "tests/support/audio/wav_fixtures.h"
+#include "tests/support/lua/lua_script.h"
 
 namespace {
 
@@ -46,17 +47,9 @@ protected:
         writeData("configs/config.plist", document);
         config::init();
     }
-    // The value of an expression as text, or the error it raises.
+    // The value of an expression as text.
     static std::string eval(const std::string& code) {
-        lua_State* L = luaZev::getLuaState();
-        const int top = lua_gettop(L);
-        std::string result;
-        if (luaL_dostring(L, ("return tostring(" + code + ")").c_str()) == 0)
-            result = lua_tostring(L, -1);
-        else
-            result = std::string("error: ") + lua_tostring(L, -1);
-        lua_settop(L, top);
-        return result;
+        return support::evalLua(luaZev::getLuaState(), code);
     }
 };
 
@@ -96,7 +89,7 @@ TEST_F(SoundScriptTest, UnmuteTakesTheConfiguredVolume) {
 }
 
 TEST_F(SoundScriptTest, StaticClassesRefuseAPlainCallWithAnotherFirstArgument) {
-    EXPECT_THAT(eval("MusicManager.getVolume(5)"),
+    EXPECT_THAT(support::luaError(luaZev::getLuaState(), "return MusicManager.getVolume(5)"),
                 ::testing::AllOf(::testing::HasSubstr("bad argument #1"),
                                  ::testing::HasSubstr("(luaL_MusicManager expected, got number)")));
     EXPECT_EQ(eval("SoundManagerHelper:isMute()"), "false");

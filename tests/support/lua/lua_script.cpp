@@ -15,15 +15,32 @@ bool runLua(lua_State* L, const std::string& code) {
     return true;
 }
 
-std::string evalLua(lua_State* L, const std::string& expression) {
+std::string evalLuaChunk(lua_State* L, const std::string& chunk) {
     const int top = lua_gettop(L);
     std::string result = "<error>";
-    if (luaL_loadstring(L, ("return tostring(" + expression + ")").c_str()) == 0 && callLuaProtected(L, 0, 1) == 0)
+    if (luaL_loadstring(L, chunk.c_str()) == 0 && callLuaProtected(L, 0, 1) == 0) {
+        lua_getglobal(L, "tostring");
+        lua_insert(L, -2);
+        lua_call(L, 1, 1);
         result = lua_tostring(L, -1);
-    else
-        ADD_FAILURE() << expression << ": " << lua_tostring(L, -1);
+    } else {
+        ADD_FAILURE() << chunk << ": " << lua_tostring(L, -1);
+    }
     lua_settop(L, top);
     return result;
+}
+
+std::string evalLua(lua_State* L, const std::string& expression) { return evalLuaChunk(L, "return " + expression); }
+
+std::string luaError(lua_State* L, const std::string& chunk) {
+    const int top = lua_gettop(L);
+    std::string message;
+    if (luaL_loadstring(L, chunk.c_str()) != 0 || lua_pcall(L, 0, 0, 0) != 0)
+        message = lua_tostring(L, -1);
+    else
+        ADD_FAILURE() << chunk << " ran without an error";
+    lua_settop(L, top);
+    return message;
 }
 
 std::vector<std::string> takeHeard(lua_State* L) {

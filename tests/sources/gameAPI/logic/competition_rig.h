@@ -21,6 +21,7 @@
 #include "tests/sources/gameAPI/logic/script_handler.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
 #include "tests/support/profile_builder/competition_answers.h"
+#include "tests/support/lua/lua_script.h"
 
 namespace competition_test {
 
@@ -66,24 +67,9 @@ protected:
         return base;
     }
 
-    // The chunk's result as text ("nil" for none), or its error.
+    // The chunk's first result as text ("nil" for none).
     static std::string run(const std::string& chunk) {
-        lua_State* L = luaZev::getLuaState();
-        const int top = lua_gettop(L);
-        if (luaL_dostring(L, chunk.c_str()) != 0) {
-            const std::string error = std::string("error: ") + lua_tostring(L, -1);
-            lua_settop(L, top);
-            return error;
-        }
-        std::string result = "nil";
-        if (lua_gettop(L) > top) {
-            lua_getglobal(L, "tostring");
-            lua_pushvalue(L, top + 1);
-            lua_call(L, 1, 1);
-            result = lua_tostring(L, -1);
-        }
-        lua_settop(L, top);
-        return result;
+        return support::evalLuaChunk(luaZev::getLuaState(), chunk);
     }
 
     // Answers of the path delivered so far.

@@ -11,6 +11,7 @@
 #include "ZEVEngine/native/lua/luaZevConvert.h"
 #include "sources/gameplay/game/gameExport.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"
+#include "tests/support/lua/lua_script.h"
 
 namespace star_base_test {
 
@@ -27,17 +28,7 @@ protected:
         lua_State* L = luaZev::getLuaState();
         luaPushObject(L, object, metatable);
         lua_setglobal(L, name);
-        if (luaL_dostring(L, chunk) != 0) {
-            const std::string error = std::string("error: ") + lua_tostring(L, -1);
-            lua_settop(L, 0);
-            return error;
-        }
-        lua_getglobal(L, "tostring");
-        lua_insert(L, -2);
-        lua_call(L, 1, 1);
-        const std::string result = lua_tostring(L, -1);
-        lua_settop(L, 0);
-        return result;
+        return support::evalLuaChunk(L, chunk);
     }
 };
 

@@ -13,6 +13,7 @@
 #include "tests/sources/gameAPI/logic/script_handler.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"
 #include "tests/support/export_reference.h"
+#include "tests/support/lua/lua_script.h"
 #include "tests/support/profile_builder/meta_answers.h"
 
 namespace star_base_test {
@@ -36,17 +37,7 @@ protected:
         lua_State* L = luaZev::getLuaState();
         luaPushObject(L, player, "luaL_PlayerInfo");
         lua_setglobal(L, "player");
-        if (luaL_dostring(L, chunk) != 0) {
-            const std::string error = std::string("error: ") + lua_tostring(L, -1);
-            lua_settop(L, 0);
-            return error;
-        }
-        lua_getglobal(L, "tostring");
-        lua_insert(L, -2);
-        lua_call(L, 1, 1);
-        const std::string result = lua_tostring(L, -1);
-        lua_settop(L, 0);
-        return result;
+        return support::evalLuaChunk(L, chunk);
     }
 
     // The own base with the record.

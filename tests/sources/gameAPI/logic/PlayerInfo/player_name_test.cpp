@@ -10,6 +10,7 @@
 #include "sources/gameplay/game/gameExport.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
 #include "tests/support/profile_builder/meta_answers.h"
+#include "tests/support/lua/lua_script.h"
 
 namespace session_test {
 namespace {
@@ -41,10 +42,7 @@ protected:
         lua_State* L = luaZev::getLuaState();
         luaPushObject(L, &base->getPlayerInfo(), "luaL_PlayerInfo");
         lua_setglobal(L, "player");
-        if (luaL_dostring(L, chunk) != 0) return std::string("error: ") + lua_tostring(L, -1);
-        const std::string result = lua_isnil(L, -1) ? "nil" : lua_tostring(L, -1);
-        lua_settop(L, 0);
-        return result;
+        return support::evalLuaChunk(L, chunk);
     }
 };
 

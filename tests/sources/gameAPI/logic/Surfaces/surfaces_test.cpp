@@ -8,6 +8,7 @@
 #include "sources/gameAPI/logic/Surfaces/SurfacesScriptExport.h"
 #include "sources/gameplay/game/gameExport.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"
+#include "tests/support/lua/lua_script.h"
 
 namespace star_base_test {
 namespace {
@@ -32,13 +33,7 @@ protected:
     std::string run(StarBase* base, const char* chunk) {
         luaPushObject(L, &base->getSurfaces(), "luaL_Surfaces");
         lua_setglobal(L, "surfaces");
-        if (luaL_dostring(L, chunk) != 0) return std::string("error: ") + lua_tostring(L, -1);
-        lua_getglobal(L, "tostring");
-        lua_insert(L, -2);
-        lua_call(L, 1, 1);
-        const std::string result = lua_tostring(L, -1);
-        lua_settop(L, 0);
-        return result;
+        return support::evalLuaChunk(L, chunk);
     }
 
     // The global "Surfaces" is the class's metatable, whose __index is itself.

@@ -11,6 +11,7 @@
 #include "sources/gameplay/game/gameExport.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"
 #include "tests/support/export_reference.h"
+#include "tests/support/lua/lua_script.h"
 
 namespace star_base_test {
 namespace {
@@ -66,18 +67,7 @@ protected:
 
     // Runs the chunk; its one result as text.
     static std::string run(const char* chunk) {
-        lua_State* L = luaZev::getLuaState();
-        if (luaL_dostring(L, chunk) != 0) {
-            const std::string error = std::string("error: ") + lua_tostring(L, -1);
-            lua_settop(L, 0);
-            return error;
-        }
-        lua_getglobal(L, "tostring");
-        lua_insert(L, -2);
-        lua_call(L, 1, 1);
-        const std::string result = lua_tostring(L, -1);
-        lua_settop(L, 0);
-        return result;
+        return support::evalLuaChunk(luaZev::getLuaState(), chunk);
     }
 };
 
