@@ -38,7 +38,7 @@ void recordAlert(const char* title, const char* text, platform::AlertCallback on
 class RootTest : public support::EngineRig {
 protected:
     RootTest() : EngineRig({.through = "luaZev::init", .storage = true}) {
-        platform::setGetDeviceInfoCallback(&session_test::sessionDeviceInfo);
+        platform::setGetDeviceInfoCallback(&support::rigDeviceInfo);
         // The account's define request is refused at once instead of leaving the machine.
         settings::set(settings::siDefineServiceHost, "127.0.0.1:1");
         settings::set(settings::siOfflineTutorial, "0");

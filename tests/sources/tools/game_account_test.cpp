@@ -20,7 +20,7 @@ bool gameCenterPlayer(platform::DeviceText& id) {
 class GameAccountTest : public support::EngineRig {
 protected:
     GameAccountTest() : EngineRig({.through = "luaZev::init", .storage = true}) {
-        platform::setGetDeviceInfoCallback(&session_test::sessionDeviceInfo);
+        platform::setGetDeviceInfoCallback(&support::rigDeviceInfo);
         settings::set(settings::siDefineServiceHost, "127.0.0.1:1");
     }
     void SetUp() override {

@@ -51,7 +51,7 @@ TEST(GameToolsTest, SecretsShowOnlyTheirLastFourCharacters) {
 class AdminUrlTest : public support::EngineRig {
 protected:
     AdminUrlTest() : EngineRig({.through = "network_stream::init", .storage = true}) {
-        platform::setGetDeviceInfoCallback(&session_test::sessionDeviceInfo);
+        platform::setGetDeviceInfoCallback(&support::rigDeviceInfo);
     }
     void TearDown() override {
         EngineRig::TearDown();

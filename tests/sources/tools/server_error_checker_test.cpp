@@ -24,7 +24,7 @@ namespace {
 class ServerErrorCheckerTest : public support::EngineRig {
 protected:
     ServerErrorCheckerTest() : EngineRig({.through = "luaZev::init", .storage = true}) {
-        platform::setGetDeviceInfoCallback(&session_test::sessionDeviceInfo);
+        platform::setGetDeviceInfoCallback(&support::rigDeviceInfo);
         // The account's define request is refused at once instead of leaving the machine.
         settings::set(settings::siDefineServiceHost, "127.0.0.1:1");
     }

@@ -17,7 +17,7 @@ bool deviceInfo(platform::DeviceInfoKind kind, char* buffer, uint32_t size) {
         std::snprintf(buffer, size, "%s", "+3");
         return true;
     }
-    return rigDeviceInfo(kind, buffer, size);
+    return support::rigDeviceInfo(kind, buffer, size);
 }
 
 // The notification service with the configuration module (whose update check an emptied queue starts) and

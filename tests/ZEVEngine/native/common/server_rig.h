@@ -47,7 +47,7 @@ protected:
     void SetUp() override {
         EngineRig::SetUp();
         root = storage->root();
-        platform::setGetDeviceInfoCallback(&rigDeviceInfo);
+        platform::setGetDeviceInfoCallback(&support::rigDeviceInfo);
         ASSERT_TRUE(rigCertificates().ca);
         settings::set(settings::siCAFile, rigCertificates().ca->caFilePath().c_str());
         ASSERT_TRUE(gameServer.start());

@@ -182,7 +182,7 @@ TEST_F(EnvelopeTest, MissingDeviceInformationStopsInitialisation) {
         static platform::DeviceInfoKind gMissing;
         gMissing = missing.kind;
         platform::setGetDeviceInfoCallback([](platform::DeviceInfoKind kind, char* buffer, uint32_t size) {
-            return kind != gMissing && rigDeviceInfo(kind, buffer, size);
+            return kind != gMissing && support::rigDeviceInfo(kind, buffer, size);
         });
         logCapture.start();
         EXPECT_FALSE(GSProtocol::init());

@@ -20,6 +20,7 @@
 #include "ZEVEngine/native/network/GSProtocol.h"
 #include "tests/support/engine_rig.h"
 #include "tests/support/game_server/game_server.h"
+#include "tests/support/rig_device_info.h"
 #include "tests/support/tls/rig_certificates.h"
 
 // What a listener saw of one event 80 to 83, copied during the dispatch.
@@ -41,23 +42,6 @@ struct SeenEvent {
     TransferStats stats;
 };
 
-// The device the client information describes.
-inline bool rigDeviceInfo(platform::DeviceInfoKind kind, char* buffer, uint32_t size) {
-    const char* text = nullptr;
-    switch (kind) {
-    case platform::diModel: text = "iPhone9,3"; break;
-    case platform::diVendor: text = "Apple"; break;
-    case platform::diSystemName: text = "iOS"; break;
-    case platform::diSystemVersion: text = "12.4"; break;
-    case platform::diTimeZone: text = "Europe/Prague"; break;
-    case platform::diLocale: text = "en_US"; break;
-    case platform::diBundleId: text = "com.zevgames.korvastellanix"; break;
-    default: return false;
-    }
-    std::snprintf(buffer, size, "%s", text);
-    return true;
-}
-
 inline bool rigIsTablet() { return true; }
 
 // The engine modules the request layer stands on, the test game server on loopback (HTTP and HTTPS with
@@ -76,7 +60,7 @@ protected:
 
     void SetUp() override {
         EngineRig::SetUp();
-        platform::setGetDeviceInfoCallback(&rigDeviceInfo);
+        platform::setGetDeviceInfoCallback(&support::rigDeviceInfo);
         ASSERT_TRUE(rigCertificates().ca);
         settings::set(settings::siCAFile, rigCertificates().ca->caFilePath().c_str());
         ASSERT_TRUE(server.start());

@@ -23,6 +23,7 @@
 #include "tests/support/engine_rig.h"
 #include "tests/support/game_server/game_server.h"
 #include "tests/support/profile_builder/profile_builder.h"
+#include "tests/support/rig_device_info.h"
 #include "tests/support/tls/rig_certificates.h"
 
 namespace session_test {
@@ -33,23 +34,6 @@ using support::GameServer;
 constexpr const char* kOwnerEnter = "proto_gs_api/star_base/owner/enter";
 constexpr const char* kOwnerActions = "proto_gs_api/star_base/owner/apply_actions";
 
-// The device the request envelope describes.
-inline bool sessionDeviceInfo(platform::DeviceInfoKind kind, char* buffer, uint32_t size) {
-    const char* text = nullptr;
-    switch (kind) {
-        case platform::diModel: text = "iPhone9,3"; break;
-        case platform::diVendor: text = "Apple"; break;
-        case platform::diSystemName: text = "iOS"; break;
-        case platform::diSystemVersion: text = "12.4"; break;
-        case platform::diTimeZone: text = "Europe/Prague"; break;
-        case platform::diLocale: text = "en_US"; break;
-        case platform::diBundleId: text = "com.zevgames.korvastellanix"; break;
-        default: return false;
-    }
-    std::snprintf(buffer, size, "%s", text);
-    return true;
-}
-
 class SessionRig : public support::EngineRig {
 protected:
     SessionRig() : EngineRig({.through = "plist::init", .storage = true}) {}
@@ -59,7 +43,7 @@ protected:
         for (const char* folder : {"configs", "strings", "scripts"})
             std::filesystem::copy(std::filesystem::path(ZEV_TEST_SOURCE_DIR) / "data" / folder,
                                   storage->pathOf(file::stData, folder), std::filesystem::copy_options::recursive);
-        platform::setGetDeviceInfoCallback(&sessionDeviceInfo);
+        platform::setGetDeviceInfoCallback(&support::rigDeviceInfo);
         ASSERT_TRUE(rigCertificates().ca);
         settings::set(settings::siCAFile, rigCertificates().ca->caFilePath().c_str());
         ASSERT_TRUE(server.start());

@@ -25,7 +25,7 @@ class ChatRequestsTest : public ChatServerRig {
 protected:
     void SetUp() override {
         ChatServerRig::SetUp();
-        platform::setGetDeviceInfoCallback(&rigDeviceInfo);
+        platform::setGetDeviceInfoCallback(&support::rigDeviceInfo);
         ASSERT_TRUE(mServer.start());
         settings::set(settings::siGameServerUrl, mServer.url(false).c_str());
         settings::set(settings::siGameServerSecureUrl, mServer.url(false).c_str());
