@@ -1,7 +1,5 @@
 #include "sources/gameAPI/logic/technology/techs.h"
 
-#include <cstring>
-
 #include "ZEVEngine/native/common/config.h"
 #include "ZEVEngine/native/core/names.h"
 #include "ZEVEngine/native/core/prerequisites.h"
