@@ -13,6 +13,7 @@
 #include "sources/gameplay/game/gameExport.h"
 #include "tests/support/assertion_capture.h"
 #include "tests/support/gl/gl_rig.h"
+#include "tests/support/lua/lua_script.h"
 
 namespace {
 
@@ -40,15 +41,6 @@ TEST_F(TextureModeTest, TwoTimesContentScaleTurnsTheRetinaPreferenceOn) {
     }
 }
 
-std::string evalLua(const char* code) {
-    lua_State* L = luaZev::getLuaState();
-    const int top = lua_gettop(L);
-    std::string result = "<error>";
-    if (luaL_dostring(L, code) == 0) result = lua_tostring(L, -1);
-    lua_settop(L, top);
-    return result;
-}
-
 TEST_F(TextureModeTest, ScriptFunctionsAreRegisteredInOrderAndAnswerFromARealState) {
     game_export::registerAll();
     std::vector<std::string> functions;
@@ -62,10 +54,10 @@ TEST_F(TextureModeTest, ScriptFunctionsAreRegisteredInOrderAndAnswerFromARealSta
     luaZev::create([](const char* message) { ADD_FAILURE() << message; });
     render::getRender()->setContentScale(2.0005f);
     TextureMode::init();
-    EXPECT_EQ(evalLua("return tostring(TextureMode_need2xUI())"), "true");
-    EXPECT_EQ(evalLua("return tostring(TextureMode_canUse05x())"), "false");
+    EXPECT_EQ(support::evalLua(luaZev::getLuaState(), "TextureMode_need2xUI()"), "true");
+    EXPECT_EQ(support::evalLua(luaZev::getLuaState(), "TextureMode_canUse05x()"), "false");
     TextureLoader::setRetinaEnabled(false);
-    EXPECT_EQ(evalLua("return tostring(TextureMode_need2xUI())"), "false");
+    EXPECT_EQ(support::evalLua(luaZev::getLuaState(), "TextureMode_need2xUI()"), "false");
     luaZev::destroy();
 }
 

@@ -27,6 +27,7 @@
 #include "tests/sources/gameAPI/logic/attack/attack_session_rig.h"
 #include "tests/sources/gameAPI/logic/attack/tech_scripts.h"
 #include "tests/sources/gameAPI/logic/attack/timed_relay.h"
+#include "tests/support/lua/lua_script.h"
 
 namespace attack_test {
 namespace {
@@ -316,13 +317,7 @@ protected:
                                       outcome.firstRecord);
     }
 
-    std::string eval(const char* expression) {
-        lua_State* L = luaZev::getLuaState();
-        if (luaL_dostring(L, (std::string("return tostring(") + expression + ")").c_str()) != 0) return "";
-        std::string value = lua_tostring(L, -1);
-        lua_pop(L, 1);
-        return value;
-    }
+    std::string eval(const std::string& expression) { return support::evalLua(luaZev::getLuaState(), expression); }
 
     // A tap on the cell with what a touch spawns set to the type.
     static void tapSpawning(int32_t spawnType, const Vec2& cell) {
