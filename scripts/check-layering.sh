@@ -6,6 +6,7 @@
 #   - the engine includes nothing of the game, the shell or the stand-ins (the Metal back-end reaches the
 #     platform through frameworks/ only);
 #   - the core includes nothing of app/, common/, network/, lua/ or graphics/;
+#   - nothing of the engine below app/ includes app/ (they read the lifecycle through core/app_lifecycle.h);
 #   - a graphics back-end never includes the other one;
 #   - the Metal back-end reaches the platform only through frameworks/ (no system header beyond the
 #     C and C++ standard libraries).
@@ -73,6 +74,13 @@ while IFS=$'\t' read -r file line inc; do
       case "$inc" in
         $engine/app/*|$engine/common/*|$engine/network/*|$engine/lua/*|$engine/graphics/*)
           fail "$file" "$line" "the core includes a layer above it" "$inc" ;;
+      esac ;;
+  esac
+  case "$file" in
+    $engine/app/*) ;;
+    $engine/*)
+      case "$inc" in
+        $engine/app/*) fail "$file" "$line" "the engine below app/ includes app/" "$inc" ;;
       esac ;;
   esac
   case "$file" in
