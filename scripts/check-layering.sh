@@ -7,6 +7,7 @@
 #     platform through frameworks/ only);
 #   - the core includes nothing of app/, common/, network/, lua/ or graphics/;
 #   - nothing of the engine below app/ includes app/ (they read the lifecycle through core/app_lifecycle.h);
+#   - tools/ stands below graphics: it includes nothing of graphics/ or app/;
 #   - a graphics back-end never includes the other one;
 #   - the Metal back-end reaches the platform only through frameworks/ (no system header beyond the
 #     C and C++ standard libraries).
@@ -81,6 +82,12 @@ while IFS=$'\t' read -r file line inc; do
     $engine/*)
       case "$inc" in
         $engine/app/*) fail "$file" "$line" "the engine below app/ includes app/" "$inc" ;;
+      esac ;;
+  esac
+  case "$file" in
+    $engine/tools/*)
+      case "$inc" in
+        $engine/graphics/*|$engine/app/*) fail "$file" "$line" "tools/ includes a layer above it" "$inc" ;;
       esac ;;
   esac
   case "$file" in

@@ -1,4 +1,4 @@
-#include "ZEVEngine/native/tools/texture_cache.h"
+#include "ZEVEngine/native/graphics/texture_cache.h"
 
 #include "ZEVEngine/native/common/config.h"
 #include "ZEVEngine/native/core/app_lifecycle.h"
