@@ -8,6 +8,7 @@
 #   - the core includes nothing of app/, common/, network/, lua/ or graphics/;
 #   - nothing of the engine below app/ includes app/ (they read the lifecycle through core/app_lifecycle.h);
 #   - tools/ stands below graphics: it includes nothing of graphics/ or app/;
+#   - the stand-ins in frameworks/ include nothing of the engine (they log and read time through their own host);
 #   - a graphics back-end never includes the other one;
 #   - the Metal back-end reaches the platform only through frameworks/ (no system header beyond the
 #     C and C++ standard libraries).
@@ -88,6 +89,10 @@ while IFS=$'\t' read -r file line inc; do
     $engine/tools/*)
       case "$inc" in
         $engine/graphics/*|$engine/app/*) fail "$file" "$line" "tools/ includes a layer above it" "$inc" ;;
+      esac ;;
+    frameworks/*)
+      case "$inc" in
+        ZEVEngine/*) fail "$file" "$line" "the stand-ins include the engine" "$inc" ;;
       esac ;;
   esac
   case "$file" in
