@@ -26,7 +26,7 @@
 #include "ZEVEngine/native/graphics/TextureLoader.h"
 #include "ZEVEngine/native/graphics/text/details/GlyphInfo.h"
 #include "ZEVEngine/native/graphics/text/zev_freetype.h"
-#include "ZEVEngine/native/tools/texture_cache.h"
+#include "ZEVEngine/native/graphics/texture_cache.h"
 #include "tests/support/texture_files/texture_files.h"
 
 namespace {

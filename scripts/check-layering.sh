@@ -6,6 +6,9 @@
 #   - the engine includes nothing of the game, the shell or the stand-ins (the Metal back-end reaches the
 #     platform through frameworks/ only);
 #   - the core includes nothing of app/, common/, network/, lua/ or graphics/;
+#   - nothing of the engine below app/ includes app/ (they read the lifecycle through core/app_lifecycle.h);
+#   - tools/ stands below graphics: it includes nothing of graphics/ or app/;
+#   - the stand-ins in frameworks/ include nothing of the engine (they log and read time through their own host);
 #   - a graphics back-end never includes the other one;
 #   - the Metal back-end reaches the platform only through frameworks/ (no system header beyond the
 #     C and C++ standard libraries).
@@ -73,6 +76,23 @@ while IFS=$'\t' read -r file line inc; do
       case "$inc" in
         $engine/app/*|$engine/common/*|$engine/network/*|$engine/lua/*|$engine/graphics/*)
           fail "$file" "$line" "the core includes a layer above it" "$inc" ;;
+      esac ;;
+  esac
+  case "$file" in
+    $engine/app/*) ;;
+    $engine/*)
+      case "$inc" in
+        $engine/app/*) fail "$file" "$line" "the engine below app/ includes app/" "$inc" ;;
+      esac ;;
+  esac
+  case "$file" in
+    $engine/tools/*)
+      case "$inc" in
+        $engine/graphics/*|$engine/app/*) fail "$file" "$line" "tools/ includes a layer above it" "$inc" ;;
+      esac ;;
+    frameworks/*)
+      case "$inc" in
+        ZEVEngine/*) fail "$file" "$line" "the stand-ins include the engine" "$inc" ;;
       esac ;;
   esac
   case "$file" in

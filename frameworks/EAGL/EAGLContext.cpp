@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <mutex>
 
-#include "ZEVEngine/native/core/zev_log.h"
+#include "frameworks/Foundation/FrameworkHost.h"
 
 namespace {
 
@@ -27,14 +27,14 @@ const Display* getDisplay() {
         auto getPlatformDisplay =
             reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
         if (!getPlatformDisplay) {
-            ZEV_LOG_ERROR("EGL: no eglGetPlatformDisplayEXT\n");
+            FW_LOG_ERROR("EGL: no eglGetPlatformDisplayEXT\n");
             return;
         }
         EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
         EGLint major = 0;
         EGLint minor = 0;
         if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor)) {
-            ZEV_LOG_ERROR("EGL: the surfaceless display can't be initialised (0x%x)\n", eglGetError());
+            FW_LOG_ERROR("EGL: the surfaceless display can't be initialised (0x%x)\n", eglGetError());
             return;
         }
         const EGLint attributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
@@ -43,7 +43,7 @@ const Display* getDisplay() {
         EGLConfig config = nullptr;
         EGLint count = 0;
         if (!eglChooseConfig(display, attributes, &config, 1, &count) || count < 1 || !eglBindAPI(EGL_OPENGL_ES_API)) {
-            ZEV_LOG_ERROR("EGL: no RGBA8 OpenGL ES 2 configuration (0x%x)\n", eglGetError());
+            FW_LOG_ERROR("EGL: no RGBA8 OpenGL ES 2 configuration (0x%x)\n", eglGetError());
             eglTerminate(display);
             return;
         }
@@ -62,7 +62,7 @@ EAGLContext* EAGLContext::create(const EAGLContext* share) {
     EGLContext context = eglCreateContext(display->display, display->config,
                                           share ? share->mEglContext : EGL_NO_CONTEXT, attributes);
     if (context == EGL_NO_CONTEXT) {
-        ZEV_LOG_ERROR("EGL: context creation failed (0x%x)\n", eglGetError());
+        FW_LOG_ERROR("EGL: context creation failed (0x%x)\n", eglGetError());
         return nullptr;
     }
     return new EAGLContext(context);
@@ -78,7 +78,7 @@ bool EAGLContext::setCurrentContext(EAGLContext* context) {
     if (!display) return false;
     const EGLContext egl = context ? context->mEglContext : EGL_NO_CONTEXT;
     if (!eglMakeCurrent(display->display, EGL_NO_SURFACE, EGL_NO_SURFACE, egl)) {
-        ZEV_LOG_ERROR("EGL: make current failed (0x%x)\n", eglGetError());
+        FW_LOG_ERROR("EGL: make current failed (0x%x)\n", eglGetError());
         return false;
     }
     tCurrent = context;

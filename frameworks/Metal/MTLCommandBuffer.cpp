@@ -1,6 +1,6 @@
 #include "frameworks/Metal/MTLCommandBuffer.h"
 
-#include "ZEVEngine/native/core/zev_log.h"
+#include "frameworks/Foundation/FrameworkHost.h"
 #include "frameworks/Metal/MTLDevice.h"
 #include "frameworks/Metal/MTLRenderCommandEncoder.h"
 
@@ -23,12 +23,12 @@ void MTLCommandBuffer::addCompletedHandler(std::function<void(MTLCommandBuffer&)
 
 void MTLCommandBuffer::commit() {
     if (mStatus != MTLCommandBufferStatusNotEnqueued) {
-        ZEV_LOG_ERROR("Metal: a command buffer is committed once\n");
+        FW_LOG_ERROR("Metal: a command buffer is committed once\n");
         return;
     }
     mStatus = MTLCommandBufferStatusCommitted;
     for (const auto& encoder : mEncoders) {
-        if (!encoder->isEnded()) ZEV_LOG_ERROR("Metal: command buffer committed with an encoder still encoding\n");
+        if (!encoder->isEnded()) FW_LOG_ERROR("Metal: command buffer committed with an encoder still encoding\n");
         encoder->endEncoding();
     }
     for (const auto& pass : mPasses) mtl::rasterize(*pass, mDevice->workers());

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ZEVEngine/native/core/zev_log.h"
+#include "frameworks/Foundation/FrameworkHost.h"
 
 mtl::EncoderState& MTLRenderCommandEncoder::editState() {
     if (mStateShared) {
@@ -55,11 +55,11 @@ void MTLRenderCommandEncoder::setCullMode(MTLCullMode mode) { editState().cullMo
 
 bool MTLRenderCommandEncoder::canDraw() const {
     if (!mPass) {
-        ZEV_LOG_ERROR("Metal: draw after endEncoding is dropped\n");
+        FW_LOG_ERROR("Metal: draw after endEncoding is dropped\n");
         return false;
     }
     if (!mState->pipeline) {
-        ZEV_LOG_ERROR("Metal: draw without a render pipeline state is dropped\n");
+        FW_LOG_ERROR("Metal: draw without a render pipeline state is dropped\n");
         return false;
     }
     return true;

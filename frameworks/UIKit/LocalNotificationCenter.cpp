@@ -5,8 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "ZEVEngine/native/core/zev_log.h"
-#include "ZEVEngine/native/tools/zev_time.h"
+#include "frameworks/Foundation/FrameworkHost.h"
 
 namespace {
 
@@ -38,7 +37,7 @@ LocalNotificationCenter::LocalNotificationCenter(std::string file) : mFile(std::
         }
         std::getline(fields, n.action, '\t');
         if (!readNumber(fire, n.fireSeconds) || !readNumber(tag, n.tag)) {
-            ZEV_LOG_WARNING("Skipped an unreadable local notification in '%s'\n", mFile.c_str());
+            FW_LOG_WARNING("Skipped an unreadable local notification in '%s'\n", mFile.c_str());
             continue;
         }
         n.sound = sound == "1";
@@ -62,7 +61,7 @@ void LocalNotificationCenter::cancelAll() {
 }
 
 void LocalNotificationCenter::deliverDue(const std::function<void(const Notification&)>& deliver) {
-    const int64_t now = zev_time::getSecondsSince1970();
+    const int64_t now = framework_host::getSecondsSince1970();
     std::vector<Notification> due;
     for (const Notification& n : mScheduled) {
         if (n.fireSeconds <= now) due.push_back(n);
@@ -81,5 +80,5 @@ void LocalNotificationCenter::save() const {
         out << n.fireSeconds << '\t' << n.tag << '\t' << (n.sound ? 1 : 0) << '\t' << field(n.body) << '\t'
             << field(n.action) << '\n';
     }
-    if (!out) ZEV_LOG_ERROR("Fail to keep local notifications in '%s'!\n", mFile.c_str());
+    if (!out) FW_LOG_ERROR("Fail to keep local notifications in '%s'!\n", mFile.c_str());
 }

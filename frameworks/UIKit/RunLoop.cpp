@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ZEVEngine/native/tools/zev_time.h"
+#include "frameworks/Foundation/FrameworkHost.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ RunLoop& RunLoop::main() {
 RunLoop::TimerId RunLoop::scheduleTimer(double seconds, bool repeats, Action action) {
     const uint64_t interval = ticksOf(seconds);
     const TimerId id = mNextId++;
-    mTimers[id] = Timer{zev_time::getTicks() + interval, repeats ? std::max<uint64_t>(interval, 1) : 0,
+    mTimers[id] = Timer{framework_host::getTicks() + interval, repeats ? std::max<uint64_t>(interval, 1) : 0,
                         std::move(action)};
     return id;
 }
@@ -52,7 +52,7 @@ void RunLoop::runHandedOver() {
 
 double RunLoop::runDue() {
     runHandedOver();
-    const uint64_t now = zev_time::getTicks();
+    const uint64_t now = framework_host::getTicks();
     // Only timers due at the start of the turn fire; a timer that a callback schedules waits for the next turn.
     std::vector<std::pair<uint64_t, TimerId>> due;
     for (const auto& [id, timer] : mTimers) {
@@ -68,13 +68,13 @@ double RunLoop::runDue() {
         // A repeating timer's next turn is one interval after this one, or at once when the callback overran it.
         found = mTimers.find(id);
         if (found != mTimers.end() && found->second.intervalTicks != 0 && found->second.fireTicks == fireTicks) {
-            found->second.fireTicks = std::max(fireTicks + found->second.intervalTicks, zev_time::getTicks());
+            found->second.fireTicks = std::max(fireTicks + found->second.intervalTicks, framework_host::getTicks());
         }
     }
     if (mTimers.empty()) return -1.0;
     uint64_t next = UINT64_MAX;
     for (const auto& entry : mTimers) next = std::min(next, entry.second.fireTicks);
-    const uint64_t after = zev_time::getTicks();
+    const uint64_t after = framework_host::getTicks();
     return next <= after ? 0.0 : static_cast<double>(next - after) / kTicksPerMs;
 }
 
@@ -82,7 +82,7 @@ void RunLoop::runUntil(const std::function<bool()>& done, double maxWaitMs) {
     while (!done()) {
         const double untilNext = runDue();
         if (done()) break;
-        zev_time::sleepMs(untilNext < 0.0 ? maxWaitMs : std::min(untilNext, maxWaitMs));
+        framework_host::sleepMs(untilNext < 0.0 ? maxWaitMs : std::min(untilNext, maxWaitMs));
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ZEVEngine/native/core/zev_log.h"
+#include "frameworks/Foundation/FrameworkHost.h"
 #include "frameworks/UIKit/RunLoop.h"
 
 namespace UIAlertView {
@@ -23,7 +23,7 @@ std::string buttonList(const std::vector<std::string>& buttons) {
 
 AlertId show(Alert alert) {
     alert.id = gNextId++;
-    ZEV_LOG_INFO("Alert '%s': %s [%s]\n", alert.title.c_str(), alert.message.c_str(), buttonList(alert.buttons).c_str());
+    FW_LOG_INFO("Alert '%s': %s [%s]\n", alert.title.c_str(), alert.message.c_str(), buttonList(alert.buttons).c_str());
     gShown.push_back(alert);
     const int32_t answer = gPresenter ? gPresenter(gShown.back()) : -1;
     if (answer >= 0) {

@@ -7,7 +7,7 @@
 #include <cctype>
 #include <thread>
 
-#include "ZEVEngine/native/core/zev_log.h"
+#include "frameworks/Foundation/FrameworkHost.h"
 
 extern char** environ;
 
@@ -37,7 +37,7 @@ void spawnOpener(const std::string& url) {
     pid_t child = 0;
     const int error = posix_spawnp(&child, program, nullptr, nullptr, argv, environ);
     if (error != 0) {
-        ZEV_LOG_ERROR("Fail to open URL, 'xdg-open' could not start (%d)\n", error);
+        FW_LOG_ERROR("Fail to open URL, 'xdg-open' could not start (%d)\n", error);
         return;
     }
     // The opener hands the URL to the browser and ends; a thread of its own reaps it, so no zombie stays behind
@@ -60,7 +60,7 @@ bool isIdleTimerDisabled() { return gIdleTimerDisabled; }
 
 bool openURL(const std::string& url) {
     if (!isWebUrl(url)) {
-        ZEV_LOG_ERROR("Refused to open URL '%s': only http and https addresses are opened\n", url.c_str());
+        FW_LOG_ERROR("Refused to open URL '%s': only http and https addresses are opened\n", url.c_str());
         return false;
     }
     gOpener ? gOpener(url) : spawnOpener(url);

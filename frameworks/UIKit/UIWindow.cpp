@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ZEVEngine/native/core/zev_log.h"
+#include "frameworks/Foundation/FrameworkHost.h"
 
 namespace {
 
@@ -41,12 +41,12 @@ UIWindow::UIWindow(const std::string& title, int32_t width, int32_t height) : mW
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!hasDisplay() && !std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        ZEV_LOG_ERROR("Fail to start the window system: %s\n", SDL_GetError());
+        FW_LOG_ERROR("Fail to start the window system: %s\n", SDL_GetError());
         return;
     }
     mWindow = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_SHOWN);
     if (!mWindow) {
-        ZEV_LOG_ERROR("Fail to create the window: %s\n", SDL_GetError());
+        FW_LOG_ERROR("Fail to create the window: %s\n", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return;
     }

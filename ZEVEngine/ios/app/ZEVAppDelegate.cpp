@@ -2,6 +2,7 @@
 
 #include "ZEVEngine/ios/app/ZEVView.h"
 #include "ZEVEngine/ios/app/ZEVViewController.h"
+#include "ZEVEngine/ios/app/frameworks_link.h"
 #include "ZEVEngine/ios/app/local_notifications.h"
 #include "ZEVEngine/ios/app/shell_assert.h"
 #include "ZEVEngine/ios/services/FacebookManager.h"
@@ -32,6 +33,7 @@ std::unique_ptr<ZEVViewController> ZEVAppDelegate::createViewController() {
 }
 
 bool ZEVAppDelegate::didFinishLaunching(const LaunchOptions& options) {
+    host::connectFrameworks();
     mHasBGTask = false;
     if (options.windowed) mWindow = std::make_unique<UIWindow>("ZEV", options.screenWidth, options.screenHeight);
     mNotifications = std::make_unique<LocalNotificationCenter>(options.folders.documents + "/" + kNotificationsFile);

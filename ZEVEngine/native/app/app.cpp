@@ -1,7 +1,6 @@
 #include "ZEVEngine/native/app/app.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -30,7 +29,9 @@
 #include "ZEVEngine/native/game/GameSound/GameSound.h"
 #include "ZEVEngine/native/graphics/Camera.h"
 #include "ZEVEngine/native/graphics/Render.h"
+#include "ZEVEngine/native/graphics/debug_draw.h"
 #include "ZEVEngine/native/graphics/text/zev_freetype.h"
+#include "ZEVEngine/native/graphics/texture_cache.h"
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/media/music/music.h"
 #include "ZEVEngine/native/media/sound/SoundListener.h"
@@ -38,9 +39,7 @@
 #include "ZEVEngine/native/media/sound/SoundManager.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
 #include "ZEVEngine/native/network/stream/network_stream.h"
-#include "ZEVEngine/native/tools/debug_draw.h"
 #include "ZEVEngine/native/tools/profiler.h"
-#include "ZEVEngine/native/tools/texture_cache.h"
 #include "ZEVEngine/native/tools/zev_time.h"
 #include "ZEVEngine/native/ui/elems/UIElement.h"
 #include "ZEVEngine/native/ui/page_manager.h"
@@ -49,36 +48,15 @@ namespace {
 
 constexpr const char* kAppVersion = "2.5.0";
 
-CriticalSection* gAppLock = nullptr;
-bool gInitialLoadingComplete = false;
-bool gActive = true;
-bool gInBackground = false;
 int32_t gBGRunTime = 0;
 
 // The initial-loading chain: subscribed to the content download's progress and end; the one-shot caller queued.
 bool gWaitingForContent = false;
 bool gCompletionQueued = false;
 
-// Out-of-memory reports raised on worker threads, waiting for the main thread's next update.
-std::atomic<int32_t> gPendingOutOfMemory{0};
-
 #ifdef ZEV_TEST_HOOKS
 app::testing::StepTrace gStepTrace = nullptr;
 #endif
-
-void setFlag(bool& flag, bool value) {
-    CriticalSectionLock lock(gAppLock);
-    flag = value;
-}
-
-bool getFlag(const bool& flag) {
-    CriticalSectionLock lock(gAppLock);
-    return flag;
-}
-
-void deliverPendingOutOfMemory() {
-    for (int32_t n = gPendingOutOfMemory.exchange(0); n > 0; --n) event::fire(EVENT_OUT_OF_MEMORY, nullptr);
-}
 
 // Leaves queue 0 after its one update, which announces the end of the initial loading.
 class OnInitialLoadingCompleteCaller final : public Vary {
@@ -86,7 +64,7 @@ public:
     bool update(float) override {
         event::fire(EVENT_INITIAL_LOADING_COMPLETE, nullptr);
         platform::onInitialLoadingComplete();
-        setFlag(gInitialLoadingComplete, true);
+        app::lifecycle::setInitialLoadingComplete(true);
         return false;
     }
     void onRemovedFromQueue() override {
@@ -112,7 +90,7 @@ void onContentDownloadingComplete() {
     gWaitingForContent = false;
     purchase::updateProductInfo();
     // The game starts once: a later download run ends without a second EVENT_INITIAL_LOADING_COMPLETE.
-    if (gCompletionQueued || getFlag(gInitialLoadingComplete)) return;
+    if (gCompletionQueued || app::isInitialLoadingComplete()) return;
     auto* caller = new OnInitialLoadingCompleteCaller;
     if (!vary::addToQueue(caller, app::kAppQueue)) {
         ZEV_LOG_ERROR("Fail to add the initial loading complete caller to the update queue!\n");
@@ -142,13 +120,6 @@ void initRender() {
     ZEV_ASSERT(renderInit);
     if (Render* renderer = render::getRender()) renderer->setContentScale(app::getInitParams()->contentScale);
     sound_listener::setCameraSource(&rendererCameraPosition);
-}
-
-void createAppLock() { gAppLock = createCriticalSection(); }
-
-void destroyAppLock() {
-    destroyCriticalSection(gAppLock);
-    gAppLock = nullptr;
 }
 
 void subscribeToAuthentication() { event::subscribeHandler(EVENT_ACCOUNT_AUTHENTICATED, &app::onEvent); }
@@ -192,7 +163,7 @@ const app::StartStep kStartupSteps[] = {
     {"config::init", config::init},
     {"texture_cache::init", texture_cache::init},
     {"luaZev::init", luaZev::init},
-    {"createAppLock", createAppLock},
+    {"createAppLock", app::lifecycle::createLock},
     {"subscribe EVENT_ACCOUNT_AUTHENTICATED", subscribeToAuthentication},
     // Runs over later frames and ends in EVENT_ACCOUNT_AUTHENTICATED.
     {"account_new::authenticate", [] { account_new::authenticate(); }},
@@ -232,7 +203,7 @@ const app::StopStep kShutdownSteps[] = {
     {"platform::resetCallbacks", platform::resetCallbacks, "prerequisites::init"},
     {"zev_time::shutdown", zev_time::shutdown, "zev_time::init"},
     {"prerequisites::shutdown", prerequisites::shutdown, "prerequisites::init"},
-    {"destroyAppLock", destroyAppLock, "createAppLock"},
+    {"destroyAppLock", app::lifecycle::destroyLock, "createAppLock"},
     {"task::shutdown", task::shutdown, "task::init"},
 };
 
@@ -280,9 +251,7 @@ void init(const EngineInitParams& params) {
 
     storeInitParams(params);
     prerequisites::setOutOfMemoryHandler(onOutOfMemory);
-    gInitialLoadingComplete = false;
-    gActive = true;
-    gInBackground = false;
+    lifecycle::reset();
     gBGRunTime = 0;
     gWaitingForContent = false;
     gCompletionQueued = false;
@@ -294,12 +263,12 @@ void init(const EngineInitParams& params) {
 void shutdown() {
     ZEV_LOG_INFO("Shutdowning...\n");
     shutdownSteps(0);
-    gInitialLoadingComplete = false;
+    lifecycle::setInitialLoadingComplete(false);
     ZEV_LOG_INFO("Good bye...\n");
 }
 
 void update(float seconds) {
-    deliverPendingOutOfMemory();
+    lifecycle::deliverPendingOutOfMemory();
     vary::update(seconds);
 }
 
@@ -348,41 +317,26 @@ void onTouchEvent(const TouchEvent& touch) {
 }
 
 void onActivate() {
-    setFlag(gActive, true);
+    lifecycle::setActive(true);
     event::fire(EVENT_APP_ACTIVATE, nullptr);
 }
 
 void onDeactivate() {
-    setFlag(gActive, false);
+    lifecycle::setActive(false);
     event::fire(EVENT_APP_DEACTIVATE, nullptr);
 }
 
 void onEnterBackground() {
-    setFlag(gInBackground, true);
+    lifecycle::setInBackground(true);
     event::fire(EVENT_APP_ENTER_BACKGROUND, nullptr);
 }
 
 void onResumeForeground() {
-    setFlag(gInBackground, false);
+    lifecycle::setInBackground(false);
     event::fire(EVENT_APP_RESUME_FOREGROUND, nullptr);
 }
 
 void onMemoryWarning() { event::fire(EVENT_MEMORY_WARNING, nullptr); }
-
-void onOutOfMemory() {
-    // Its handlers touch the scripts and the user interface, which live on the main thread.
-    if (!task::isMainThread()) {
-        ++gPendingOutOfMemory;
-        return;
-    }
-    event::fire(EVENT_OUT_OF_MEMORY, nullptr);
-}
-
-bool isInitialLoadingComplete() { return getFlag(gInitialLoadingComplete); }
-
-bool isActive() { return getFlag(gActive); }
-
-bool isInBackground() { return getFlag(gInBackground); }
 
 void setBGRunTime(int32_t seconds) { gBGRunTime = seconds; }
 
@@ -415,11 +369,11 @@ void shutdownInitSteps(int32_t count) { shutdownSteps(static_cast<size_t>(std::m
 void setInitParams(const EngineInitParams& params) { storeInitParams(params); }
 
 void setActivity(bool active, bool inBackground) {
-    setFlag(gActive, active);
-    setFlag(gInBackground, inBackground);
+    lifecycle::setActive(active);
+    lifecycle::setInBackground(inBackground);
 }
 
-void setInitialLoadingComplete(bool complete) { setFlag(gInitialLoadingComplete, complete); }
+void setInitialLoadingComplete(bool complete) { lifecycle::setInitialLoadingComplete(complete); }
 
 }  // namespace app::testing
 #endif

@@ -2,44 +2,12 @@
 
 #include <cstdint>
 
-#include "ZEVEngine/native/core/Vary.h"
+#include "ZEVEngine/native/core/app_lifecycle.h"
 #include "ZEVEngine/native/core/init_params.h"
-
-// A touch change as the shell reports it; the data of EVENT_TOUCH once scaled.
-struct TouchEvent {
-    enum Kind : int32_t {
-        kBegan = 0,
-        kMoved = 1,
-        kEnded = 2,
-        kWheel = 3,
-        kKeyDown = 4,
-        kKeyUp = 5,
-    };
-    static constexpr int32_t kMaxPoints = 10;
-    struct Point {
-        float x;
-        float y;
-    };
-
-    int32_t kind;
-    Point changedPoints[kMaxPoints];
-    Point changedPrevPoints[kMaxPoints];
-    int32_t numChanged;
-    Point allPoints[kMaxPoints];
-    Point allPrevPoints[kMaxPoints];
-    int32_t numAll;
-    Point wheelPoint;    // kWheel: where the wheel turned
-    Point wheelDelta;    // kWheel
-    int32_t keyCode;     // kKeyDown, kKeyUp
-    uint32_t modifiers;  // bit flags; the touch shell leaves them 0
-};
+#include "ZEVEngine/native/core/touch_event.h"
 
 // The engine application: start-up, the frame entry, lifecycle and touches, shutdown. Main thread only.
 namespace app {
-
-// Update queue 0 as start-up creates it; rigs that start the core modules alone create the same.
-constexpr int32_t kAppQueue = 0;
-inline constexpr vary::VaryQueueDesc kAppQueueDesc{24, 0.01f, 0.05f, "ENGINE_VARY_APP_QUEUE"};
 
 // Starts every engine module in its fixed order; ends by asking the account to authenticate.
 void init(const EngineInitParams& params);
@@ -62,14 +30,6 @@ void onDeactivate();
 void onEnterBackground();
 void onResumeForeground();
 void onMemoryWarning();
-// Posts EVENT_OUT_OF_MEMORY; raised on a worker thread, it is delivered by the main thread's next app::update.
-void onOutOfMemory();
-
-bool isInitialLoadingComplete();
-// The application is active (in front and taking input); true until the platform says otherwise.
-bool isActive();
-// The application has entered the background and not come back yet.
-bool isInBackground();
 
 // How long the shell may keep the engine running in the background, in seconds.
 void setBGRunTime(int32_t seconds);

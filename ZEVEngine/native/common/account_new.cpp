@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "ZEVEngine/native/app/app.h"
 #include "ZEVEngine/native/common/account_file.h"
 #include "ZEVEngine/native/common/account_internal.h"
 #include "ZEVEngine/native/common/config.h"
@@ -14,6 +13,7 @@
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/core/file.h"
+#include "ZEVEngine/native/core/init_params.h"
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/core/plist.h"
 #include "ZEVEngine/native/core/prerequisites.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <optional>
 
-#include "ZEVEngine/native/app/app.h"
+#include "ZEVEngine/native/core/app_lifecycle.h"
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/core/file.h"

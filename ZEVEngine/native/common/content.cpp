@@ -13,8 +13,8 @@
 #include "ZEVEngine/native/core/file.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/graphics/texture_cache.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
-#include "ZEVEngine/native/tools/texture_cache.h"
 
 namespace content {
 

@@ -9,9 +9,9 @@
 #include "ZEVEngine/native/core/file.h"
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/graphics/texture_cache.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
 #include "ZEVEngine/native/network/stream/network_stream.h"
-#include "ZEVEngine/native/tools/texture_cache.h"
 #include "ZEVEngine/native/tools/zev_time.h"
 
 namespace content {

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <mutex>
 
-#include "ZEVEngine/native/app/app.h"
 #include "ZEVEngine/native/core/Vary.h"
+#include "ZEVEngine/native/core/app_lifecycle.h"
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/core/load_failure.h"

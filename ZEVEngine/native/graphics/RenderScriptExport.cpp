@@ -1,6 +1,6 @@
 #include "ZEVEngine/native/graphics/RenderScriptExport.h"
 
-#include "ZEVEngine/native/tools/debug_draw.h"
+#include "ZEVEngine/native/graphics/debug_draw.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "ZEVEngine/native/core/task.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/graphics/TextureLoaders.h"
+#include "ZEVEngine/native/graphics/texture_cache.h"
 #include "ZEVEngine/native/tools/simple_array.h"
-#include "ZEVEngine/native/tools/texture_cache.h"
 #include "ZEVEngine/native/tools/tools.h"
 
 namespace {

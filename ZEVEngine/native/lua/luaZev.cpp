@@ -8,8 +8,8 @@ extern "C" {
 #include <lua-bit32.h>
 }
 
-#include "ZEVEngine/native/app/app.h"
 #include "ZEVEngine/native/core/file.h"
+#include "ZEVEngine/native/core/init_params.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/lua/luaZevLimits.h"

@@ -1,10 +1,10 @@
 #include <cstring>
 #include <string>
 
-#include "ZEVEngine/native/app/app.h"
 #include "ZEVEngine/native/common/account_new.h"
 #include "ZEVEngine/native/common/localization.h"
 #include "ZEVEngine/native/common/settings.h"
+#include "ZEVEngine/native/core/init_params.h"
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"

@@ -9,7 +9,6 @@
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/core/plist.h"
 #include "ZEVEngine/native/core/zev_log.h"
-#include "ZEVEngine/native/graphics/TextureLoader.h"
 #include "ZEVEngine/native/math/vec2.h"
 #include "ZEVEngine/native/tools/tools.h"
 #include "ZEVEngine/native/tools/zev_time.h"
@@ -83,7 +82,7 @@ void testCpu() {
 
 namespace performance_tester {
 
-void init() {
+void init(const char* textureExtension) {
     plist::Elem test = plist::Elem(config::get(ctConfig)).getElem("performance_test");
     test = narrowTo(test, getPlatformName());
     plist::Elem cpu = test.getElem("cpu");
@@ -93,7 +92,7 @@ void init() {
     gLimits.freqMax = cpu.getElem("freqMax").getInt(0);
     gLimits.timeMsWeak = cpu.getElem("timeMsWeak").getFloat(0.0f);
     gLimits.timeMsStrong = cpu.getElem("timeMsStrong").getFloat(0.0f);
-    plist::Elem memory = narrowTo(test.getElem("memory"), TextureLoader::getPreferredExtension());
+    plist::Elem memory = narrowTo(test.getElem("memory"), textureExtension);
     gLimits.limitLow = memory.getElem("limitLow").getInt(0);
     gLimits.limitHigh = memory.getElem("limitHigh").getInt(0);
 }

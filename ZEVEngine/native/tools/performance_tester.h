@@ -4,8 +4,9 @@
 // configuration "config". Scores are not limited to 0..1. Main thread only.
 namespace performance_tester {
 
-// Reads the limits (the platform's own entry when there is one); a missing key gives 0.
-void init();
+// Reads the limits (the platform's own entry when there is one, and within the memory limits the entry of the
+// texture file extension in use when there is one); a missing key gives 0.
+void init(const char* textureExtension);
 // The memory test, then the CPU test (the CPU frequency when known, else a timed vector loop).
 void test();
 float getCpuScore();

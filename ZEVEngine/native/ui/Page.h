@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "ZEVEngine/native/app/app.h"
+#include "ZEVEngine/native/core/touch_event.h"
 #include "ZEVEngine/native/tools/uni_param.h"
 
 // The parameter block a page is created with; the game stores its page start record in it.

@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
-#include "ZEVEngine/native/app/app.h"
 #include "ZEVEngine/native/common/config.h"
 #include "ZEVEngine/native/common/notification.h"
 #include "ZEVEngine/native/core/Vary.h"
+#include "ZEVEngine/native/core/app_lifecycle.h"
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/core/touch_event.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/tools/simple_array.h"
 #include "ZEVEngine/native/tools/simple_string.h"

@@ -6,8 +6,8 @@
 
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/graphics/2d/Sprite.h"
+#include "ZEVEngine/native/graphics/2d/placed_sprites.h"
 #include "ZEVEngine/native/math/math_common.h"
-#include "ZEVEngine/native/tools/placed_sprites.h"
 #include "sources/gameplay/camera/camerahlx.h"
 #include "sources/gameplay/clouds/cloud_image.h"
 #include "sources/gameplay/map/map.h"

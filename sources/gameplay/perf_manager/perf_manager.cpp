@@ -194,7 +194,7 @@ void init() {
     gPercent = 0;
     gStopRequested = false;
     gRetries = 0;
-    performance_tester::init();
+    performance_tester::init(TextureLoader::getPreferredExtension());
     performance_tester::test();
     const float memory = performance_tester::getMemoryScore();
     const float cpu = performance_tester::getCpuScore();

@@ -1,8 +1,8 @@
 #include "sources/gameplay/towers_logic/AntiAirUpdateLogic.h"
 
 #include "ZEVEngine/native/graphics/2d/AnimSprite.h"
+#include "ZEVEngine/native/graphics/2d/placed_sprites.h"
 #include "ZEVEngine/native/lua/luaZevCalls.h"
-#include "ZEVEngine/native/tools/placed_sprites.h"
 #include "sources/gameAPI/logic/buildings/defensive/DefensiveBuildings.h"
 #include "sources/gameplay/towers_logic/name_format.h"
 #include "sources/gameplay/update_logic/unit_grid.h"

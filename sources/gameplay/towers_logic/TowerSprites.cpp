@@ -3,9 +3,9 @@
 
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/graphics/2d/AnimSprite.h"
+#include "ZEVEngine/native/graphics/2d/placed_sprites.h"
 #include "ZEVEngine/native/graphics/Material.h"
 #include "ZEVEngine/native/lua/luaZevCalls.h"
-#include "ZEVEngine/native/tools/placed_sprites.h"
 #include "sources/gameplay/map/GamePosition.h"
 #include "sources/gameplay/towers_logic/TowerLogicBase.h"
 #include "sources/gameplay/towers_logic/name_format.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "ZEVEngine/native/app/app.h"
+#include "ZEVEngine/native/core/app_lifecycle.h"
 #include "ZEVEngine/native/core/task.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/graphics/Render.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "ZEVEngine/native/app/app.h"
+#include "ZEVEngine/native/core/app_lifecycle.h"
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/task.h"
 #include "ZEVEngine/native/core/zev_log.h"

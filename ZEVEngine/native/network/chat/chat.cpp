@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "ZEVEngine/native/app/app.h"
 #include "ZEVEngine/native/core/Vary.h"
+#include "ZEVEngine/native/core/app_lifecycle.h"
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/core/prerequisites.h"

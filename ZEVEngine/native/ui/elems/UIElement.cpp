@@ -4,11 +4,12 @@
 #include <new>
 #include <vector>
 
-#include "ZEVEngine/native/app/app.h"
 #include "ZEVEngine/native/core/Vary.h"
+#include "ZEVEngine/native/core/app_lifecycle.h"
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/core/touch_event.h"
 #include "ZEVEngine/native/graphics/Render.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "ZEVEngine/native/app/app.h"
+#include "ZEVEngine/native/core/touch_event.h"
 #include "ZEVEngine/native/math/vec2.h"
 #include "ZEVEngine/native/tools/pool.h"
 #include "ZEVEngine/native/tools/simple_array.h"

@@ -6,6 +6,7 @@
 
 #include "ZEVEngine/ios/app/ZEVAppDelegate.h"
 #include "ZEVEngine/ios/app/ZEVView.h"
+#include "ZEVEngine/ios/app/frameworks_link.h"
 #include "ZEVEngine/native/app/app.h"
 #include "ZEVEngine/native/core/Vary.h"
 #include "ZEVEngine/native/tools/profiler.h"
@@ -53,6 +54,8 @@ public:
 class FramesTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The display link runs on the run loop, which reads the engine's driven clock.
+        host::connectFrameworks();
         vary::init();
         // No clipping: every frame time reaches the handler unchanged.
         vary::createQueue(0, vary::VaryQueueDesc{4, 0.0001f, 10.0f, "frames"});

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ZEVEngine/ios/app/ZEVViewController.h"
+#include "ZEVEngine/ios/app/frameworks_link.h"
 #include "ZEVEngine/ios/app/local_notifications.h"
 #include "ZEVEngine/ios/app/platform_hooks.h"
 #include "ZEVEngine/native/core/platform.h"
@@ -28,6 +29,7 @@ class HooksTest : public support::AssertionTest {
 protected:
     void SetUp() override {
         gCalls.clear();
+        host::connectFrameworks();
         host::installViewHooks();
         std::string folder = (std::filesystem::temp_directory_path() / "zev_hooks_XXXXXX").string();
         ASSERT_NE(mkdtemp(folder.data()), nullptr);

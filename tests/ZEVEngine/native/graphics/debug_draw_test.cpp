@@ -9,8 +9,8 @@
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/graphics/Render.h"
+#include "ZEVEngine/native/graphics/debug_draw.h"
 #include "ZEVEngine/native/graphics/render/Shader.h"
-#include "ZEVEngine/native/tools/debug_draw.h"
 #include "tests/support/engine_rig.h"
 #include "tests/support/gl/gl_rig.h"
 

@@ -1,5 +1,5 @@
 // Sprites made and placed in one call: over a material, a frame storage and a rendered text, drawn and read back.
-#include "ZEVEngine/native/tools/placed_sprites.h"
+#include "ZEVEngine/native/graphics/2d/placed_sprites.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

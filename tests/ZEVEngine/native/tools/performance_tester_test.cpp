@@ -7,7 +7,6 @@
 
 #include "ZEVEngine/native/common/config.h"
 #include "ZEVEngine/native/core/platform.h"
-#include "ZEVEngine/native/graphics/TextureLoader.h"
 #include "tests/support/engine_rig.h"
 
 namespace {
@@ -47,14 +46,13 @@ protected:
     void TearDown() override {
         config::shutdown();
         platform::resetCallbacks();
-        TextureLoader::setPreferredExtension(".png");
         performance_tester::testing::reset();
         EngineStorageTest::TearDown();
     }
-    void start(const std::string& configRoot) {
+    void start(const std::string& configRoot, const char* textureExtension = ".png") {
         writeFile(file::stData, "configs/config.plist", xmlPlist(configRoot));
         config::init();
-        performance_tester::init();
+        performance_tester::init(textureExtension);
     }
 };
 
@@ -91,8 +89,7 @@ TEST_F(PerformanceTesterTest, KnownFrequencyReplacesTheTimingTest) {
 }
 
 TEST_F(PerformanceTesterTest, TextureExtensionEntryNarrowsTheMemoryLimits) {
-    TextureLoader::setPreferredExtension(".pvrtc");
-    start(kLimits);
+    start(kLimits, ".pvrtc");
     gMemoryKb = 1048576;
     performance_tester::test();
     EXPECT_FLOAT_EQ(performance_tester::getMemoryScore(), 0.5f);

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "ZEVEngine/native/graphics/2d/placed_sprites.h"
 #include "ZEVEngine/native/graphics/Material.h"
 #include "ZEVEngine/native/graphics/2d/Sprite.h"
-#include "ZEVEngine/native/tools/placed_sprites.h"
 #include "sources/gameplay/clouds/CloudObject.h"
 #include "tests/support/gl/sprite_scene.h"
 

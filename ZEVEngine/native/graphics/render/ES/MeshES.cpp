@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "ZEVEngine/native/app/app.h"
+#include "ZEVEngine/native/core/app_lifecycle.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/graphics/render/ES/gl_tables.h"

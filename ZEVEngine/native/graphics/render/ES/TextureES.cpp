@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "ZEVEngine/native/app/app.h"
+#include "ZEVEngine/native/core/app_lifecycle.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/tools/pool.h"

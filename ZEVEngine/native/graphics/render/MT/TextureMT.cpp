@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "ZEVEngine/native/app/app.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
 

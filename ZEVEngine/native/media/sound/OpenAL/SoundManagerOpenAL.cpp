@@ -4,7 +4,7 @@
 
 #include <new>
 
-#include "ZEVEngine/native/app/app.h"
+#include "ZEVEngine/native/core/app_lifecycle.h"
 #include "ZEVEngine/native/core/task.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/media/sound/OpenAL/SoundPlatformOpenAL.h"

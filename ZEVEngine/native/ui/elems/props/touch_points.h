@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "ZEVEngine/native/app/app.h"
+#include "ZEVEngine/native/core/touch_event.h"
 
 // Helpers of the properties that follow one finger across touch records.
 namespace touch_points {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "ZEVEngine/native/core/plist.h"
+#include "ZEVEngine/native/graphics/2d/placed_sprites.h"
 #include "ZEVEngine/native/graphics/Material.h"
 #include "ZEVEngine/native/graphics/2d/Sprite.h"
-#include "ZEVEngine/native/tools/placed_sprites.h"
 #include "ZEVEngine/native/tools/tools.h"
 #include "sources/gameAPI/protocol/image_loader/image_loader.h"
 #include "tests/support/gl/sprite_scene.h"

@@ -15,12 +15,12 @@
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/core/plist.h"
 #include "ZEVEngine/native/graphics/TextureLoader.h"
-#include "ZEVEngine/native/tools/texture_cache.h"
+#include "ZEVEngine/native/graphics/texture_cache.h"
 #include "ZEVEngine/native/tools/tools.h"
 #include "ZEVEngine/native/tools/zev_time.h"
-#include "tests/support/texture_files/texture_files.h"
 #include "tests/support/driven_clock.h"
 #include "tests/support/engine_rig.h"
+#include "tests/support/texture_files/texture_files.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ZEVEngine/native/tools/debug_draw.h"
+#include "ZEVEngine/native/graphics/debug_draw.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "ZEVEngine/native/tools/texture_cache.h"
+#include "ZEVEngine/native/graphics/texture_cache.h"
 
-#include "ZEVEngine/native/app/app.h"
 #include "ZEVEngine/native/common/config.h"
+#include "ZEVEngine/native/core/app_lifecycle.h"
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/core/platform.h"

@@ -1,4 +1,4 @@
-#include "ZEVEngine/native/tools/placed_sprites.h"
+#include "ZEVEngine/native/graphics/2d/placed_sprites.h"
 
 #include <string>
 
