@@ -7,6 +7,7 @@
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/core/task.h"
 #include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/graphics/2d/profiler_sprites.h"
 #include "ZEVEngine/native/graphics/2d/AnimSprite.h"
 #include "ZEVEngine/native/graphics/2d/MeshSprite.h"
 #include "ZEVEngine/native/graphics/2d/SSI/SSIEntityDefault.h"
@@ -61,11 +62,11 @@ constexpr void (*kInitSteps[])() = {
     [] { SSISpriteDefault::init(); }, [] { SSISpriteColorMatrix::init(); }, [] { SSISpriteMesh::init(); },
     [] { SSISpriteBatching::init(); }, Sprite::init, AnimSprite::init, MeshSprite::init,
     Model::init,        Anim::init,      Entity::init,      SSIEntityDefault::init, Material::init,
-    TextureLoader::init,
+    TextureLoader::init, profiler_sprites::install,
 };
 
 constexpr void (*kShutdownSteps[])() = {
-    Sprite::shutdown,          AnimSprite::shutdown,        MeshSprite::shutdown,       SSISpriteDefault::shutdown,
+    profiler_sprites::uninstall, Sprite::shutdown,          AnimSprite::shutdown,        MeshSprite::shutdown,       SSISpriteDefault::shutdown,
     SSISpriteColorMatrix::shutdown, SSISpriteMesh::shutdown, SSISpriteBatching::shutdown, Entity::shutdown,
     Model::shutdown,           Anim::shutdown,              SSIEntityDefault::shutdown, TextureLoader::shutdown,
     Material::shutdown,        Mesh::shutdown,              Texture::shutdown,          Shader::shutdown,

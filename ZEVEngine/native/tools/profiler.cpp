@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ZEVEngine/native/core/app_lifecycle.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/tools/simple_array.h"
 #include "ZEVEngine/native/tools/simple_string.h"
@@ -75,6 +76,13 @@ struct ProfilerState {
 };
 
 ProfilerState gState;
+const profiler::TextSprites* gTextSprites = nullptr;
+
+// A sprite is made only for a non-empty text and while the application is active.
+void showText(profiler::TextSlot slot, const ProfilerText& text, float x, float y) {
+    if (!gTextSprites) return;
+    gTextSprites->replace(slot, app::isActive() ? text.text : "", x, y);
+}
 
 ProfilerNode* getNode(const char* name) {
     if (!name) return nullptr;
@@ -181,10 +189,13 @@ void endFrame() {
     if (gState.refreshTimer <= 0.0f) {
         buildTable();
         buildMainText();
+        showText(tsMain, gState.mainText, gState.textX, gState.textY);
         gState.refreshTimer = kRefreshSeconds;
     }
-    // The on-screen sprites of both texts are made by the renderer's text drawing.
+    if (gState.showDetails && gTextSprites)
+        showText(tsStats, gState.statsText, gState.textX, gState.textY + gTextSprites->height(tsMain));
     gState.statsText.clear();
+    if (gTextSprites) gTextSprites->setVisible(tsStats, gState.showDetails);
     gState.inFrame = false;
 }
 
@@ -231,7 +242,13 @@ void addStat(const char* label, float value) {
     if (gState.inFrame) gState.statsText.append("%s %.3f\n", label ? label : "", static_cast<double>(value));
 }
 
+void setTextSprites(const TextSprites* sprites) { gTextSprites = sprites; }
+
 void shutdown() {
+    if (gTextSprites) {
+        gTextSprites->replace(tsMain, "", 0.0f, 0.0f);
+        gTextSprites->replace(tsStats, "", 0.0f, 0.0f);
+    }
     // A later start measures afresh; the statistic groups stay with the units that registered them.
     auto groups = gState.statGroups;
     gState = ProfilerState{};

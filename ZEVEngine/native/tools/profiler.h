@@ -59,7 +59,19 @@ bool isStatShown(int16_t id);
 void addStat(const char* label, int32_t value);
 void addStat(const char* label, float value);
 
-// Empties both texts, clears the root and the pending root name and forgets the frame times;
+// The on-screen sprites of the texts. The renderer installs them while it runs, as this module stands below
+// graphics; without them the texts are only kept.
+enum TextSlot : int32_t { tsMain = 0, tsStats = 1 };
+struct TextSprites {
+    // Removes the slot's sprite, then shows the text there with its top-left corner at (x, y) when the text is
+    // not empty.
+    void (*replace)(TextSlot slot, const char* text, float x, float y);
+    float (*height)(TextSlot slot);  // 0 without a sprite
+    void (*setVisible)(TextSlot slot, bool visible);
+};
+void setTextSprites(const TextSprites* sprites);
+
+// Removes both text sprites, empties both texts, clears the root and the pending root name and forgets the frame times;
 // the registered statistic groups stay.
 void shutdown();
 
