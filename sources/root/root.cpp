@@ -32,6 +32,7 @@
 #include "ZEVEngine/native/tools/tools.h"
 #include "ZEVEngine/native/ui/page_manager.h"
 #include "sources/ads/video_ads.h"
+#include "sources/gameAPI/game_queues.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/profile/local_profile.h"
 #include "sources/gameAPI/profile/profile.h"
@@ -41,14 +42,14 @@
 #include "sources/gameAPI/protocol/protocol.h"
 #include "sources/gameAPI/services/account_migration.h"
 #include "sources/gameplay/game/game.h"
-#include "sources/gameplay/game/GameAPIEventHandler.h"
+#include "sources/gameAPI/GameAPIEventHandler.h"
 #include "sources/gameplay/game/TextureMode.h"
 #include "sources/gameplay/effects/affector_buffer.h"
 #include "sources/gameplay/game/gameExport.h"
 #include "sources/gameplay/perf_manager/perf_manager.h"
 #include "sources/network/GSProtocol/GSAsync.h"
 #include "sources/pages/BasePage.h"
-#include "sources/root/game_events.h"
+#include "sources/gameAPI/game_events.h"
 #include "sources/tools/GameRestartChecker.h"
 #include "sources/tools/game_account.h"
 #include "sources/tools/game_analytics.h"
@@ -91,10 +92,10 @@ struct QueueStep {
 };
 
 const QueueStep kRootQueues[] = {
-    {root::kRootQueue, &root::kRootQueueDesc},
-    {root::kEffectsQueue, &root::kEffectsQueueDesc},
-    {root::kParticlesQueue, &root::kParticlesQueueDesc},
-    {root::kAttackLogQueue, &root::kAttackLogQueueDesc},
+    {game_queues::kRootQueue, &game_queues::kRootQueueDesc},
+    {game_queues::kEffectsQueue, &game_queues::kEffectsQueueDesc},
+    {game_queues::kParticlesQueue, &game_queues::kParticlesQueueDesc},
+    {game_queues::kAttackLogQueue, &game_queues::kAttackLogQueueDesc},
 };
 
 const unsigned char kRootEvents[] = {EVENT_INITIAL_LOADING_COMPLETE,    EVENT_APP_ACTIVATE,
@@ -143,7 +144,7 @@ void onAccountServiceState(intptr_t service) {
 void onScriptInterfaceReady() {
     if (gForgottenPurchasesCollected) return;
     const gameAPI::StarBase* base = gameAPI::profile::getStarBase();
-    if (base && base->getMode() == gameAPI::StarBase::modeOwn && purchase::collectForgotten())
+    if (base && base->getMode() == gameAPI::modeOwn && purchase::collectForgotten())
         gForgottenPurchasesCollected = true;
 }
 
@@ -217,8 +218,8 @@ void unsubscribeEvents() {
 }
 
 void emptyEffectQueues() {
-    vary::clearQueue(root::kEffectsQueue);
-    vary::clearQueue(root::kParticlesQueue);
+    vary::clearQueue(game_queues::kEffectsQueue);
+    vary::clearQueue(game_queues::kParticlesQueue);
 }
 
 void destroyQueues() {
@@ -250,9 +251,9 @@ const Step kInitSteps[] = {
     {"profiler", startProfiler},
     {"GSAsync::init", [] { GSAsync::init(); }},
     {"musicManager::init", musicManager::init},
-    {"GameSprite::init", [] { GameSprite::init(root::kEffectsQueue); }},
+    {"GameSprite::init", [] { GameSprite::init(game_queues::kEffectsQueue); }},
     {"offline_mode::init", offline_mode::init},
-    {"GameRestartChecker::init", [] { GameRestartChecker::init(root::kRootQueue, gStarBaseLifetimeInBackground); }},
+    {"GameRestartChecker::init", [] { GameRestartChecker::init(game_queues::kRootQueue, gStarBaseLifetimeInBackground); }},
     {"game_account::init", game_account::init},
     {"perf_manager levels", readDeviceLevels},
     {"publish global values", publishGlobalValues},
@@ -452,7 +453,7 @@ void onEnterBackground() {
         gReconnectChatOnActivate = true;
         return;
     }
-    if (base && base->getMode() == gameAPI::StarBase::modeAttack &&
+    if (base && base->getMode() == gameAPI::modeAttack &&
         base->getAttackInfo().getStatus() > gameAPI::AttackInfo::sPreview)
         return;
     GameRestartChecker::setArmed(true);
