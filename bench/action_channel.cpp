@@ -70,7 +70,7 @@ struct Rig {
             actions.push_back(action);
         }
         // The same messages as protobuf-lite objects, for the baseline.
-        gameAPI::protocol::start(gameAPI::StarBase::modeOwn, 0);
+        gameAPI::protocol::start(gameAPI::modeOwn, 0);
         for (const QueuedAction& action : actions)
             gameAPI::protocol::addAction(action.name.c_str(), action.params.data(),
                                          static_cast<int32_t>(action.params.size()), 0, true, true, false);
@@ -112,7 +112,7 @@ void BM_QueueAndSerialiseBatch(benchmark::State& state) {
     double protobufSeconds = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
-        gameAPI::protocol::start(gameAPI::StarBase::modeOwn, 0);
+        gameAPI::protocol::start(gameAPI::modeOwn, 0);
         for (const QueuedAction& action : r.actions)
             gameAPI::protocol::addAction(action.name.c_str(), action.params.data(),
                                          static_cast<int32_t>(action.params.size()), 0, true, true, false);

@@ -20,6 +20,7 @@
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/lua/luaZevPrivate.h"
 #include "bench/support/star_base_modules.h"
+#include "sources/gameAPI/game_queues.h"
 #include "sources/gameplay/UnitPath.h"
 #include "sources/gameplay/game/gameExport.h"
 #include "sources/gameplay/map/GameLuaObject.h"
@@ -132,7 +133,7 @@ double luaNumber(lua_State* L, const char* global) {
 // The battle in queue 11, brought into the fight; false when its script failed.
 bool startBattle(lua_State* L) {
     // Room for the whole battle in queue 11.
-    vary::createQueue(map::kObjectsQueue, {2048, 0.01f, 0.25f, "GAME_LUA_OBJECTS_VARY_QUEUE"});
+    vary::createQueue(game_queues::kObjectsQueue, {2048, 0.01f, 0.25f, "GAME_LUA_OBJECTS_VARY_QUEUE"});
     pathFinder::init(map::kMapCells, map::kMapCells);
     char setup[128];
     std::snprintf(setup, sizeof setup, "setupBattle(%d, %d, %d)", kUnits, kHeroes, kTowers);
@@ -143,7 +144,7 @@ bool startBattle(lua_State* L) {
 }
 
 void endBattle() {
-    vary::destroyQueue(map::kObjectsQueue);
+    vary::destroyQueue(game_queues::kObjectsQueue);
     UnitPath::destroyAll();
     pathFinder::shutdown();
 }
@@ -159,7 +160,7 @@ void BM_BattleStep(benchmark::State& state) {
         return;
     }
     int32_t count = 0;
-    vary::getQueueObjects(map::kObjectsQueue, count);
+    vary::getQueueObjects(game_queues::kObjectsQueue, count);
     const double callsBefore = luaNumber(L, "calls");
     int64_t steps = 0;
     double seconds = 0.0;

@@ -21,7 +21,6 @@
 #include "ZEVEngine/native/core/init_params.h"
 #include "ZEVEngine/native/core/plist.h"
 #include "sources/gameAPI/logic/StarBase.h"
-#include "sources/root/root.h"
 #include "tests/support/profile_builder/profile_builder.h"
 
 namespace {
@@ -39,7 +38,7 @@ const int32_t gGroupTypes[] = {Building::btGattlingTower, Building::btWall, Buil
                                Building::btAcademy};
 
 ProfileData fullLayout() {
-    ProfileData answer = support::profile_builder::answerForMode(StarBase::modeEditor);
+    ProfileData answer = support::profile_builder::answerForMode(gameAPI::modeEditor);
     auto* base = answer.mutable_star_base();
     base->clear_builds();
     auto* preset = answer.mutable_star_base_presets(0);

@@ -31,7 +31,6 @@
 #include "ZEVEngine/native/network/GSProtocolInternal.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/Unlocks/Unlocks.h"
-#include "sources/root/root.h"
 #include "tests/support/profile_builder/profile_builder.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "ZEVEngine/native/core/Vary.h"
+#include "sources/gameAPI/game_queues.h"
 #include "sources/gameAPI/logic/attack/AttackLog.h"
-#include "sources/root/root.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ private:
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool queueReady = vary::createQueue(root::kAttackLogQueue, root::kAttackLogQueueDesc);
+    static const bool queueReady = vary::createQueue(game_queues::kAttackLogQueue, game_queues::kAttackLogQueueDesc);
     (void)queueReady;
     if (size > UINT32_MAX) return 0;
     AttackLog player;

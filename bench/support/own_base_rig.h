@@ -17,7 +17,7 @@ class OwnBaseRig {
 public:
     // `name` tells the cache folders of concurrent programs apart.
     OwnBaseRig(const char* name, std::string answerBytes) : mModules(name), mBytes(std::move(answerBytes)) {
-        mAnswer = support::profile_builder::answerForMode(gameAPI::StarBase::modeOwn);
+        mAnswer = support::profile_builder::answerForMode(gameAPI::modeOwn);
         mBase = std::make_unique<gameAPI::StarBase>(&mAnswer);
     }
     OwnBaseRig(const OwnBaseRig&) = delete;

@@ -17,7 +17,7 @@
 #include "ZEVEngine/native/core/file.h"
 #include "ZEVEngine/native/core/init_params.h"
 #include "ZEVEngine/native/core/plist.h"
-#include "sources/root/root.h"
+#include "sources/gameAPI/game_queues.h"
 
 namespace bench_support {
 
@@ -40,7 +40,7 @@ public:
         localization::init();
         config::init();
         vary::init();
-        vary::createQueue(root::kGameAPIQueue, root::kGameAPIQueueDesc);
+        vary::createQueue(game_queues::kGameAPIQueue, game_queues::kGameAPIQueueDesc);
     }
     ~StarBaseModules() {
         vary::shutdown();

@@ -16,8 +16,8 @@
 #include "sources/gameAPI/logic/config_reader.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/protocol.h"
-#include "sources/gameplay/game/GameAPIEventHandler.h"
-#include "sources/root/game_events.h"
+#include "sources/gameAPI/GameAPIEventHandler.h"
+#include "sources/gameAPI/game_events.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ bool gPlatformStarted = false;
 
 gameAPI::StarBase* ownBase() {
     gameAPI::StarBase* base = gameAPI::profile::getStarBase();
-    return base && base->getMode() == gameAPI::StarBase::modeOwn ? base : nullptr;
+    return base && base->getMode() == gameAPI::modeOwn ? base : nullptr;
 }
 
 GameAPIEventHandler* listener() {

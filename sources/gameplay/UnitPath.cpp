@@ -76,7 +76,7 @@ bool UnitPath::gotoTarget(GameLuaObject* target) {
 bool UnitPath::mayRecordMove() const {
     const gameAPI::StarBase* base = gameAPI::profile::getStarBase();
     const bool unitOrHero = mUnitID >= 0 || mUnitID < -1000;
-    return base && base->getMode() == gameAPI::StarBase::modeAttack && unitOrHero;
+    return base && base->getMode() == gameAPI::modeAttack && unitOrHero;
 }
 
 void UnitPath::recordMove(const Vec2* points, int32_t count) {

@@ -4,7 +4,7 @@
 #include "ZEVEngine/native/ui/elems/UIElement.h"
 #include "sources/gameplay/game/game.h"
 #include "sources/pages/BasePage.h"
-#include "sources/root/game_events.h"
+#include "sources/gameAPI/game_events.h"
 #include "sources/root/root.h"
 
 void GUIPage::onCreate(const PageParams& params) {

@@ -39,7 +39,7 @@ bool onDeveloperKey(const TouchEvent& key) {
     if (!base || !base->isStarted()) return false;
     switch (key.keyCode) {
         case kKeyKeepBaseAndRestart:
-            if (key.modifiers != 0 || base->getMode() != gameAPI::StarBase::modeOwn) return false;
+            if (key.modifiers != 0 || base->getMode() != gameAPI::modeOwn) return false;
             gameAPI::profile::keepStarBaseForReuse();
             restartToHUD();
             return true;

@@ -9,7 +9,7 @@
 #include "ZEVEngine/native/ui/page_manager.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/profile/profile.h"
-#include "sources/gameplay/game/GameAPIEventHandler.h"
+#include "sources/gameAPI/GameAPIEventHandler.h"
 #include "sources/root/root.h"
 
 namespace {

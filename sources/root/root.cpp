@@ -35,6 +35,7 @@
 #include "ZEVEngine/native/tools/tools.h"
 #include "ZEVEngine/native/ui/page_manager.h"
 #include "sources/ads/video_ads.h"
+#include "sources/gameAPI/game_queues.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/profile/local_profile.h"
 #include "sources/gameAPI/profile/profile.h"
@@ -44,14 +45,14 @@
 #include "sources/gameAPI/protocol/protocol.h"
 #include "sources/gameAPI/services/account_migration.h"
 #include "sources/gameplay/game/game.h"
-#include "sources/gameplay/game/GameAPIEventHandler.h"
+#include "sources/gameAPI/GameAPIEventHandler.h"
 #include "sources/gameplay/game/TextureMode.h"
 #include "sources/gameplay/effects/affector_buffer.h"
 #include "sources/gameplay/game/gameExport.h"
 #include "sources/gameplay/perf_manager/perf_manager.h"
 #include "sources/network/GSProtocol/GSAsync.h"
 #include "sources/pages/BasePage.h"
-#include "sources/root/game_events.h"
+#include "sources/gameAPI/game_events.h"
 #include "sources/tools/GameRestartChecker.h"
 #include "sources/tools/game_account.h"
 #include "sources/tools/game_analytics.h"
@@ -94,10 +95,10 @@ struct QueueStep {
 };
 
 const QueueStep kRootQueues[] = {
-    {root::kRootQueue, &root::kRootQueueDesc},
-    {root::kEffectsQueue, &root::kEffectsQueueDesc},
-    {root::kParticlesQueue, &root::kParticlesQueueDesc},
-    {root::kAttackLogQueue, &root::kAttackLogQueueDesc},
+    {game_queues::kRootQueue, &game_queues::kRootQueueDesc},
+    {game_queues::kEffectsQueue, &game_queues::kEffectsQueueDesc},
+    {game_queues::kParticlesQueue, &game_queues::kParticlesQueueDesc},
+    {game_queues::kAttackLogQueue, &game_queues::kAttackLogQueueDesc},
 };
 
 const unsigned char kRootEvents[] = {EVENT_INITIAL_LOADING_COMPLETE,    EVENT_APP_ACTIVATE,
@@ -146,7 +147,7 @@ void onAccountServiceState(intptr_t service) {
 void onScriptInterfaceReady() {
     if (gForgottenPurchasesCollected) return;
     const gameAPI::StarBase* base = gameAPI::profile::getStarBase();
-    if (base && base->getMode() == gameAPI::StarBase::modeOwn && purchase::collectForgotten())
+    if (base && base->getMode() == gameAPI::modeOwn && purchase::collectForgotten())
         gForgottenPurchasesCollected = true;
 }
 
@@ -223,8 +224,8 @@ void unsubscribeStartedEvents() {
 }
 
 void emptyEffectQueues() {
-    vary::clearQueue(root::kEffectsQueue);
-    vary::clearQueue(root::kParticlesQueue);
+    vary::clearQueue(game_queues::kEffectsQueue);
+    vary::clearQueue(game_queues::kParticlesQueue);
 }
 
 void destroyQueues() {
@@ -265,9 +266,9 @@ const app::StartStep kStartSteps[] = {
     {"profiler", startProfiler},
     {"GSAsync::init", [] { GSAsync::init(); }},
     {"musicManager::init", musicManager::init},
-    {"GameSprite::init", [] { GameSprite::init(root::kEffectsQueue); }},
+    {"GameSprite::init", [] { GameSprite::init(game_queues::kEffectsQueue); }},
     {"offline_mode::init", offline_mode::init},
-    {"GameRestartChecker::init", [] { GameRestartChecker::init(root::kRootQueue, gStarBaseLifetimeInBackground); }},
+    {"GameRestartChecker::init", [] { GameRestartChecker::init(game_queues::kRootQueue, gStarBaseLifetimeInBackground); }},
     {"game_account::init", game_account::init},
     {"perf_manager levels", readDeviceLevels},
     {"publish global values", publishGlobalValues},
@@ -459,7 +460,7 @@ void onEnterBackground() {
         gReconnectChatOnActivate = true;
         return;
     }
-    if (base && base->getMode() == gameAPI::StarBase::modeAttack &&
+    if (base && base->getMode() == gameAPI::modeAttack &&
         base->getAttackInfo().getStatus() > gameAPI::AttackInfo::sPreview)
         return;
     GameRestartChecker::setArmed(true);

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "ZEVEngine/native/core/Vary.h"
 
 namespace GSProtocol {
 struct Response;
@@ -14,17 +13,6 @@ struct TouchEvent;
 // at termination; event 5 starts the game. It owns the order of the game's modules, the request-error dialogs,
 // the restart at the first screen and a few global script functions. Main thread only.
 namespace root {
-
-constexpr int32_t kRootQueue = 9;
-constexpr int32_t kGameAPIQueue = 10;
-constexpr int32_t kEffectsQueue = 12;
-constexpr int32_t kAttackLogQueue = 14;
-constexpr int32_t kParticlesQueue = 15;
-inline constexpr vary::VaryQueueDesc kRootQueueDesc{16, 0.01f, 0.25f, "VARY_ROOT_QUEUE"};
-inline constexpr vary::VaryQueueDesc kGameAPIQueueDesc{4, 1.0f, 1.0f, "VARY_GAME_API_QUEUE"};
-inline constexpr vary::VaryQueueDesc kEffectsQueueDesc{6144, 0.01f, 0.25f, "VARY_GAME_EFFECTS_QUEUE"};
-inline constexpr vary::VaryQueueDesc kParticlesQueueDesc{256, 0.01f, 0.25f, "VARY_PARTICLES_QUEUE"};
-inline constexpr vary::VaryQueueDesc kAttackLogQueueDesc{1, 0.01f, 0.25f, "GAME_ATTACK_LOG_QUEUE"};
 
 // The first screen.
 constexpr const char* kHUDPage = "GUIPage";

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "ZEVEngine/native/core/Vary.h"
-#include "sources/root/root.h"
+#include "sources/gameAPI/game_queues.h"
 
 class Sprite;
 
@@ -12,7 +12,7 @@ class Sprite;
 class PageFader final : public Vary {
 public:
     enum Status : int32_t { sNone, sFadeIn, sFadeOut };
-    static constexpr int32_t kQueue = root::kRootQueue;
+    static constexpr int32_t kQueue = game_queues::kRootQueue;
     static constexpr int32_t kOverlayLayer = 0x7FFFFFF5;
     static constexpr const char* kMaterialName = "_fade_mat_";
 

@@ -16,8 +16,8 @@
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/services/account_migration.h"
-#include "sources/gameplay/game/GameAPIEventHandler.h"
-#include "sources/root/game_events.h"
+#include "sources/gameAPI/GameAPIEventHandler.h"
+#include "sources/gameAPI/game_events.h"
 
 namespace {
 
@@ -111,7 +111,7 @@ void autoSignInGameCenter() {
         return;
     }
     const gameAPI::StarBase* base = gameAPI::profile::getStarBase();
-    if (!base || base->getMode() != gameAPI::StarBase::modeOwn) return;
+    if (!base || base->getMode() != gameAPI::modeOwn) return;
     const int32_t firstLoginRank =
         plist::Elem(config::get(ctConfig)).getElemByPath("game.first_login_rank").getInt(5);
     if (base->getRank() < firstLoginRank && account_new::getServiceState(kGameCenter) != kConnected &&

@@ -15,6 +15,7 @@
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
 #include "ZEVEngine/native/tools/zev_time.h"
+#include "sources/gameAPI/game_queues.h"
 #include "sources/root/root.h"
 #include "sources/tools/game_analytics.h"
 
@@ -124,7 +125,7 @@ plist::Element* loadPlistChecked(const void* bytes, uint32_t size, plist::Alloca
 
 void restartGame() {
     auto* caller = new GameRestartCaller;
-    if (!vary::addToQueue(caller, root::kRootQueue)) delete caller;
+    if (!vary::addToQueue(caller, game_queues::kRootQueue)) delete caller;
 }
 
 }  // namespace game_tools

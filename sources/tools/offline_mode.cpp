@@ -19,13 +19,13 @@
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/lua/luaZevCalls.h"
 #include "ZEVEngine/native/tools/encryption/encryption.h"
+#include "sources/gameAPI/game_queues.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/protocol.h"
 #include "sources/gameplay/map/map.h"
-#include "sources/gameplay/map/map_coords.h"
-#include "sources/root/game_events.h"
-#include "sources/root/root.h"
+#include "sources/gameAPI/logic/map_coords.h"
+#include "sources/gameAPI/game_events.h"
 
 namespace {
 
@@ -149,7 +149,7 @@ void syncTutorialProgress() {
     gAnswerCounters[0] = gAnswerCounters[1] = 1;
     plist::Elem completed = child(state(), "completed_tutorial");
     const StarBase* base = currentBase();
-    if (base && (base->getMode() == StarBase::modeOwn || base->getMode() == StarBase::modeAttack)) {
+    if (base && (base->getMode() == gameAPI::modeOwn || base->getMode() == gameAPI::modeAttack)) {
         const gameAPI::Tutorial& tutorial = const_cast<StarBase*>(base)->getTutorial();
         for (int32_t i = 0; i < tutorial.getNumThemes(); ++i)
             if (tutorial.isThemeComplete(i) && !completed.getElem(tutorial.getThemeName(i)).isValid())
@@ -311,7 +311,7 @@ void init() {
     subscribe(false);
     subscribe(true);
     if (gOfflineCompleted) return;
-    vary::addHandler(&update, root::kRootQueue);
+    vary::addHandler(&update, game_queues::kRootQueue);
     gameAPI::protocol::setRequestProxy(&proxyCallback);
 }
 
@@ -391,7 +391,7 @@ void onEvent(unsigned char event, void*) {
     StarBase* base = currentBase();
     const int32_t mode = base ? base->getMode() : -1;
     if (gOfflineActive && !gOfflineCompleted) {
-        if (event == EVENT_ATTACK_FINISHED && mode == StarBase::modeAttack) {
+        if (event == EVENT_ATTACK_FINISHED && mode == gameAPI::modeAttack) {
             // The attacker's crystals and the amounts the attack left them with; an amount the attack cannot tell
             // (-1) keeps the stored one.
             plist::Elem resources = child(child(state(), "starbase"), "resources");
@@ -406,12 +406,12 @@ void onEvent(unsigned char event, void*) {
                 resources.addInt(keys[i], amount);
             }
             saveState();
-        } else if (event == EVENT_STAR_BASE_RELEASED && (mode == StarBase::modeAttack || mode == StarBase::modeOwn)) {
-            if (mode == StarBase::modeOwn) saveOfflineBase(*base);
+        } else if (event == EVENT_STAR_BASE_RELEASED && (mode == gameAPI::modeAttack || mode == gameAPI::modeOwn)) {
+            if (mode == gameAPI::modeOwn) saveOfflineBase(*base);
             syncTutorialProgress();
             if (gOfflineActive) saveState();
         }
-    } else if (gOfflineActive && gOfflineCompleted && mode == StarBase::modeOwn) {
+    } else if (gOfflineActive && gOfflineCompleted && mode == gameAPI::modeOwn) {
         if (event == EVENT_STAR_BASE_READY) markThemesComplete(*base);
         if (event == EVENT_STAR_BASE_SCENE_LOADED && !applyOfflineBase(*base)) {
             ZEV_LOG_INFO("Offline mode completed, remove self...\n");
@@ -421,7 +421,7 @@ void onEvent(unsigned char event, void*) {
     if (!gSkipRequested) return;
     if (event == EVENT_STAR_BASE_RELEASED) {
         stop();
-    } else if (event == EVENT_STAR_BASE_SCENE_LOADED && mode == StarBase::modeOwn) {
+    } else if (event == EVENT_STAR_BASE_SCENE_LOADED && mode == gameAPI::modeOwn) {
         gSkipRequested = false;
         callLuaProc("TutorialManager", "_skipTutorial");
     }

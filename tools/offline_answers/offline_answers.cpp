@@ -42,7 +42,7 @@ std::vector<AnswerFile> buildAll() {
         files.push_back({"star_base.owner.enter." + std::to_string(stage) + ".bin", builder::serialise(answer)});
     }
     for (int stage = 1; stage <= kPreviewStages; ++stage) {
-        builder::ProfileData answer = builder::answerForMode(gameAPI::StarBase::modeAttack);
+        builder::ProfileData answer = builder::answerForMode(gameAPI::modeAttack);
         addThemes(*answer.mutable_attack_mode_data()->mutable_tutorial(), stage - 1);
         files.push_back({"tutorial.attack.preview." + std::to_string(stage) + ".bin", builder::serialise(answer)});
     }

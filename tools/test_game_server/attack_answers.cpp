@@ -41,7 +41,7 @@ gs_protocol::Response acceptAndName(const support::RecordedRequest& request, con
 }  // namespace
 
 gs_protocol::Response attackBaseAnswer(const support::RecordedRequest&) {
-    builder::ProfileData answer = builder::answerForMode(gameAPI::StarBase::modeAttack);
+    builder::ProfileData answer = builder::answerForMode(gameAPI::modeAttack);
     answer.mutable_star_base()->clear_builds();
     for (const auto& [type, uid, level, x, y] : kFixture) {
         game_logic::builds::Build* build = builder::addBuild(answer, type, uid, level, x, y);

@@ -8,13 +8,14 @@
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/tools/zev_time.h"
+#include "sources/gameAPI/game_queues.h"
 #include "sources/gameAPI/logic/Recruiting/Recruiting.h"
 #include "sources/gameAPI/logic/buildings/civil/CivilBuildings.h"
 #include "sources/gameAPI/logic/config_reader.h"
 #include "sources/gameAPI/logic/Unlocks/Unlocks.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/proto/profile_data.pb.h"
-#include "sources/gameplay/game/GameAPIEventHandler.h"
+#include "sources/gameAPI/GameAPIEventHandler.h"
 #include "sources/gameplay/game/game.h"
 #include "sources/gameplay/placement_rects/WallsHelper.h"
 #include "sources/root/root.h"
@@ -24,7 +25,7 @@ namespace {
 using gameAPI::StarBase;
 using game_logic::builds::Build;
 
-const char* const gModeNames[StarBase::numModes] = {"mode_own",    "mode_guest",     "mode_attack",
+const char* const gModeNames[gameAPI::numStarBaseModes] = {"mode_own",    "mode_guest",     "mode_attack",
                                                       "mode_replay", "mode_developer", "mode_editor"};
 
 // Drone pods first, then the headquarters, the command centre, star ports and amplifying towers.
@@ -152,11 +153,11 @@ SpecialOffers* StarBase::getSpecialOffers(int32_t kind) const {
 
 void StarBase::loadMode(game_logic::profile_data::ProfileData& info) {
     const int32_t mode = static_cast<int32_t>(info.mode()) - 1;
-    if (mode < modeOwn || mode >= numModes) {
+    if (mode < modeOwn || mode >= numStarBaseModes) {
         ZEV_ASSERT(!"Unknown star base mode!");
         return;
     }
-    mMode = static_cast<Mode>(mode);
+    mMode = static_cast<StarBaseMode>(mode);
     switch (mMode) {
         case modeGuest:
             ZEV_ASSERT(info.has_guest_mode_data());
@@ -255,8 +256,8 @@ StarBase::~StarBase() {
 }
 
 const char* StarBase::getModeName(int32_t mode) {
-    if (mode < 0 || mode >= numModes) {
-        ZEV_ASSERT(mode < numModes);
+    if (mode < 0 || mode >= numStarBaseModes) {
+        ZEV_ASSERT(mode < numStarBaseModes);
         return "";
     }
     return gModeNames[mode];
@@ -287,7 +288,7 @@ void StarBase::setListener(GameAPIEventHandler* listener) {
 
 bool StarBase::start() {
     ZEV_ASSERT(!inQueue());
-    mStarted = vary::addToQueue(this, root::kGameAPIQueue);
+    mStarted = vary::addToQueue(this, game_queues::kGameAPIQueue);
     ZEV_ASSERT(mStarted);
     if (mStarted) mSettings.onBaseStarted();
     return mStarted;

@@ -8,6 +8,7 @@
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/tools/simple_array.h"
 #include "ZEVEngine/native/tools/simple_string.h"
+#include "sources/gameAPI/star_base_mode.h"
 #include "sources/gameAPI/logic/Achievements/Achievements.h"
 #include "sources/gameAPI/logic/CorporateWars/CorporateWars.h"
 #include "sources/gameAPI/logic/CorporationInfo/CorporationInfo.h"
@@ -54,15 +55,6 @@ class Garbage;
 // and the per-base records, and steps its timed processes once a second on update queue 10.
 class StarBase : public Vary, public event::Listener, public LuaLiveObject {
 public:
-    enum Mode : int32_t {
-        modeOwn = 0,
-        modeGuest,
-        modeAttack,
-        modeReplay,
-        modeDeveloper,
-        modeEditor,
-        numModes,
-    };
     static constexpr int32_t numAccessRoles = 3;
     static constexpr uint32_t kMaxProcesses = 128;
     static constexpr uint32_t kMaxIgnoredChatPlayers = 16;
@@ -88,7 +80,7 @@ public:
     void setListener(GameAPIEventHandler* listener);
     GameAPIEventHandler* getListener() const { return mListener; }
 
-    Mode getMode() const { return mMode; }
+    StarBaseMode getMode() const { return mMode; }
     bool canChange() const { return mMode == modeOwn; }
     bool isDeveloper() const { return mMode == modeDeveloper; }
     bool canAddCrystals() const { return mMode == modeOwn; }
@@ -352,7 +344,7 @@ private:
     bool inQueue() const { return _getQueue() >= 0; }
 
     SimpleString<64> mPlayerId;
-    Mode mMode = modeOwn;
+    StarBaseMode mMode = modeOwn;
     bool mIsRevenge = false;
     int32_t mMissionsForMultiplayer = 0;
     BuildingList mBuildings[Building::numBuildingTypes];

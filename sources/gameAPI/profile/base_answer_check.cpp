@@ -5,9 +5,9 @@
 #include <unordered_set>
 
 #include "ZEVEngine/native/common/config.h"
-#include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/game_queues.h"
 #include "sources/gameAPI/logic/buildings/Building.h"
-#include "sources/gameplay/map/map.h"
+#include "sources/gameAPI/star_base_mode.h"
 
 namespace {
 
@@ -45,9 +45,9 @@ std::string checkBaseAnswerShape(const ProfileData& answer) {
     for (const auto& build : base.builds())
         if (!uids.insert(build.uid()).second) return format("two builds share the UID %u", build.uid());
     const int64_t objects = int64_t(base.builds_size()) + base.garbages_size() + base.decorations_size();
-    if (objects > map::kObjectsQueueDesc.capacity)
+    if (objects > game_queues::kObjectsQueueDesc.capacity)
         return format("%lld objects, the scene has room for %u", static_cast<long long>(objects),
-                      map::kObjectsQueueDesc.capacity);
+                      game_queues::kObjectsQueueDesc.capacity);
     return {};
 }
 
@@ -55,7 +55,7 @@ std::string checkBaseAnswerRules(const ProfileData& answer) {
     if (!config::get(ctBuildings))
         return format("the building rules ('%s') did not load", config::getName(ctBuildings)->name);
     // Limits bind the player's own base; an epic base is built beyond them on purpose.
-    const bool ownBase = static_cast<int32_t>(answer.mode()) - 1 == StarBase::modeOwn;
+    const bool ownBase = static_cast<int32_t>(answer.mode()) - 1 == gameAPI::modeOwn;
     const bool epicBase = answer.player_id().rfind("EpicBase", 0) == 0;
     const int32_t hqLevel = headquartersLevel(answer);
     if (!ownBase || epicBase || hqLevel < 0) return {};

@@ -48,7 +48,7 @@ SentCopy gSent;
 
 bool hasProfileMode() {
     const StarBase* base = gameAPI::profile::getStarBase();
-    return base && (base->getMode() == StarBase::modeOwn || base->getMode() == StarBase::modeAttack);
+    return base && (base->getMode() == gameAPI::modeOwn || base->getMode() == gameAPI::modeAttack);
 }
 
 void releaseTree(plist::Element*& tree) {

@@ -16,6 +16,7 @@
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/tools/tools.h"
+#include "sources/gameAPI/game_queues.h"
 #include "sources/gameAPI/logic/CorporateWars/CorporateWars.h"
 #include "sources/gameAPI/logic/Ratings/Ratings.h"
 #include "sources/gameAPI/logic/Recruiting/Recruiting.h"
@@ -29,7 +30,7 @@
 #include "sources/gameAPI/services/account_migration.h"
 #include "sources/gameAPI/services/coupons.h"
 #include "sources/gameplay/game/game.h"
-#include "sources/root/game_events.h"
+#include "sources/gameAPI/game_events.h"
 #include "sources/root/root.h"
 #include "sources/tools/game_tools.h"
 
@@ -117,8 +118,8 @@ std::string buildFromAnswer(const GSProtocol::Response& response) {
     if (!refusal.empty()) return refusal;
     gAttackTimerEnabled = !gAnswer.has_attack_mode_data() || gAnswer.attack_mode_data().timer_enabled();
     gameAPI::profile::createStarBase(gAnswer);
-    if (gStarBase->getMode() == StarBase::modeOwn) takeServerProfile(gAnswer);
-    const bool attack = gStarBase->getMode() == StarBase::modeAttack;
+    if (gStarBase->getMode() == gameAPI::modeOwn) takeServerProfile(gAnswer);
+    const bool attack = gStarBase->getMode() == gameAPI::modeAttack;
     startChannel(gStarBase, gAnswer.value_17(), attack ? 0 : gAnswer.star_base().next_action_index(),
                  !gAttackTimerEnabled);
     gSourceAccountId.clear();
@@ -224,7 +225,7 @@ void init() {
     account_new::setRequestQueue(gGameAPIQueue);
     gSourceAccountId.clear();
     gStarBase = nullptr;
-    vary::createQueue(root::kGameAPIQueue, root::kGameAPIQueueDesc);
+    vary::createQueue(game_queues::kGameAPIQueue, game_queues::kGameAPIQueueDesc);
     event::subscribeHandler(EVENT_GS_REQUEST_FINISHED, &onEvent);
     event::subscribeHandler(EVENT_PURCHASE_FINISHED, &onEvent);
     event::subscribeHandler(EVENT_GS_CONNECTION_STATE, &onEvent);
@@ -247,7 +248,7 @@ void shutdown() {
     if (gGameAPIQueue) GSProtocol::removeQueue(gGameAPIQueue);
     account_new::setRequestQueue(nullptr);
     gGameAPIQueue = nullptr;
-    vary::destroyQueue(root::kGameAPIQueue);
+    vary::destroyQueue(game_queues::kGameAPIQueue);
     event::unsubscribeHandler(EVENT_PURCHASE_FINISHED, &onEvent);
     event::unsubscribeHandler(EVENT_GS_REQUEST_FINISHED, &onEvent);
     event::unsubscribeHandler(EVENT_GS_CONNECTION_STATE, &onEvent);

@@ -3,17 +3,17 @@
 #include <algorithm>
 
 #include "ZEVEngine/native/core/prerequisites.h"
-#include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/protocol/action_message.h"
 #include "sources/gameAPI/protocol/channel_state.h"
 #include "sources/gameAPI/protocol/proto/user_actions.pb.h"
+#include "sources/gameAPI/star_base_mode.h"
 
 namespace gameAPI::protocol {
 
 void resetProduction() { gChannel.production = PendingProduction{}; }
 
 bool addStarPortProduction(int32_t starPortUID, int32_t unitType, int32_t count) {
-    if (count == 0 || gChannel.mode != StarBase::modeOwn) return true;
+    if (count == 0 || gChannel.mode != gameAPI::modeOwn) return true;
     if (unitType < 0 || unitType >= kNoUnitType || starPortUID <= 0) {
         ZEV_ASSERT(unitType < kNoUnitType && starPortUID > 0);
         return false;
@@ -34,7 +34,7 @@ void flushStarPortProduction() {
     const PendingProduction pending = gChannel.production;
     resetProduction();
     if (pending.unitType >= kNoUnitType || pending.starPortUID == 0 || pending.count == 0) return;
-    if (gChannel.mode != StarBase::modeOwn) return;
+    if (gChannel.mode != gameAPI::modeOwn) return;
     const ActionParam params[] = {
         ActionParam::makeInt("objUID", pending.starPortUID),
         ActionParam::makeInt("type", pending.unitType + 1),
@@ -44,7 +44,7 @@ void flushStarPortProduction() {
 }
 
 bool addBuildingHit(int32_t buildingUID, double damage) {
-    if (gChannel.mode != StarBase::modeAttack) return true;
+    if (gChannel.mode != gameAPI::modeAttack) return true;
     auto hit = std::find_if(gChannel.hits.begin(), gChannel.hits.end(),
                             [&](const BuildingHit& entry) { return entry.uid == buildingUID; });
     if (hit == gChannel.hits.end())
@@ -55,7 +55,7 @@ bool addBuildingHit(int32_t buildingUID, double damage) {
 }
 
 bool addBuildingGrab(int32_t buildingUID, double titan, double energy) {
-    if (gChannel.mode != StarBase::modeAttack) return true;
+    if (gChannel.mode != gameAPI::modeAttack) return true;
     auto hit = std::find_if(gChannel.hits.begin(), gChannel.hits.end(),
                             [&](const BuildingHit& entry) { return entry.uid == buildingUID; });
     if (hit == gChannel.hits.end()) {
@@ -83,7 +83,7 @@ void flushBuildingHits() {
 
 bool addAttackLog(const void* bytes, uint32_t size) {
     // Queued also after the session expired, never while disabled; the answer tells whether it was queued.
-    if (gChannel.mode != StarBase::modeAttack || gChannel.disabled || (!bytes && size > 0)) return false;
+    if (gChannel.mode != gameAPI::modeAttack || gChannel.disabled || (!bytes && size > 0)) return false;
     game_logic::user_actions::StarBaseUserAction message;
     message.set_name("attack_log");
     message.set_time(static_cast<uint32_t>(actionTime(0)));

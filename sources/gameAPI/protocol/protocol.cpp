@@ -10,12 +10,13 @@
 #include "ZEVEngine/native/core/plist.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/tools/zev_time.h"
+#include "sources/gameAPI/game_queues.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/action_message.h"
 #include "sources/gameAPI/protocol/channel_state.h"
 #include "sources/gameAPI/protocol/proto/user_actions.pb.h"
-#include "sources/root/game_events.h"
+#include "sources/gameAPI/game_events.h"
 #include "sources/root/root.h"
 
 namespace gameAPI::protocol {
@@ -36,7 +37,7 @@ int32_t gameSetting(const char* path, int32_t fallback) {
     return plist::Elem(config::get(ctConfig)).getElemByPath(path).getInt(fallback);
 }
 
-bool isRunning() { return gChannel.mode >= 0 && gChannel.mode < StarBase::numModes; }
+bool isRunning() { return gChannel.mode >= 0 && gChannel.mode < gameAPI::numStarBaseModes; }
 
 bool isWatched(GSRequest* handle) {
     for (GSRequest* inFlight : gChannel.inFlight)
@@ -56,7 +57,7 @@ void heartbeatHandler(float step) {
         gameAPI::protocol::addAction("is_online", nullptr, 0, 0, true, false, true);
         gChannel.nextHeartbeatTime = now + gameSetting("game.send_online_status_time", kDefaultOnlineStatusSeconds);
     }
-    if (!base->isStarted() || (base->getMode() != StarBase::modeOwn && base->getMode() != StarBase::modeEditor))
+    if (!base->isStarted() || (base->getMode() != gameAPI::modeOwn && base->getMode() != gameAPI::modeEditor))
         return;
     gChannel.noActionTimeLeft -= step;
     if (gChannel.noActionTimeLeft > 0) return;
@@ -75,8 +76,8 @@ void sendHandler(float step) {
 }
 
 bool hasHeartbeat(int32_t mode, bool attackHeartbeat) {
-    return mode == StarBase::modeOwn || mode == StarBase::modeEditor ||
-           (mode == StarBase::modeAttack && attackHeartbeat);
+    return mode == gameAPI::modeOwn || mode == gameAPI::modeEditor ||
+           (mode == gameAPI::modeAttack && attackHeartbeat);
 }
 
 void resetChannel(int32_t mode) {
@@ -117,8 +118,8 @@ void shutdown() {
 
 void start(int32_t mode, bool attackHeartbeat, const char* actionsUrl, uint32_t sendIntervalMs,
            uint32_t nextActionIndex) {
-    ZEV_ASSERT(mode >= 0 && mode < StarBase::numModes && actionsUrl);
-    if (mode < 0 || mode >= StarBase::numModes || !actionsUrl) return;
+    ZEV_ASSERT(mode >= 0 && mode < gameAPI::numStarBaseModes && actionsUrl);
+    if (mode < 0 || mode >= gameAPI::numStarBaseModes || !actionsUrl) return;
     if (isRunning()) stop();
     resetChannel(mode);
     gChannel.attackHeartbeat = attackHeartbeat;
@@ -126,13 +127,13 @@ void start(int32_t mode, bool attackHeartbeat, const char* actionsUrl, uint32_t 
     gChannel.sendInterval = static_cast<float>(sendIntervalMs) * 0.001f;
     gChannel.nextActionIndex = nextActionIndex;
     gChannel.timers = true;
-    if (hasHeartbeat(mode, attackHeartbeat)) vary::addHandler(&heartbeatHandler, root::kRootQueue);
-    if (mode != StarBase::modeDeveloper) vary::addHandler(&sendHandler, root::kGameAPIQueue);
+    if (hasHeartbeat(mode, attackHeartbeat)) vary::addHandler(&heartbeatHandler, game_queues::kRootQueue);
+    if (mode != gameAPI::modeDeveloper) vary::addHandler(&sendHandler, game_queues::kGameAPIQueue);
 }
 
 void start(int32_t mode, uint32_t nextActionIndex) {
-    ZEV_ASSERT(mode >= 0 && mode < StarBase::numModes);
-    if (mode < 0 || mode >= StarBase::numModes) return;
+    ZEV_ASSERT(mode >= 0 && mode < gameAPI::numStarBaseModes);
+    if (mode < 0 || mode >= gameAPI::numStarBaseModes) return;
     if (isRunning()) stop();
     resetChannel(mode);
     gChannel.nextActionIndex = nextActionIndex;
@@ -141,7 +142,7 @@ void start(int32_t mode, uint32_t nextActionIndex) {
 void stop() {
     if (!isRunning()) return;
     if (gChannel.timers) {
-        if (gChannel.mode != StarBase::modeDeveloper) {
+        if (gChannel.mode != gameAPI::modeDeveloper) {
             sendActions(true);
             vary::removeHandler(&sendHandler);
         }
@@ -172,7 +173,7 @@ bool queueAction(const char* name, const ActionParam* params, int32_t count, int
         return false;
     }
     if (!gChannel.disabled || force) {
-        if (gChannel.mode == StarBase::modeOwn && flushProduction) flushStarPortProduction();
+        if (gChannel.mode == gameAPI::modeOwn && flushProduction) flushStarPortProduction();
         appendAction(gChannel.batch, name, params, count, timeOfAction, gChannel.nextActionIndex++);
     }
     if (activity) resetNoActionTime();
@@ -195,7 +196,7 @@ bool addStarBaseAction(int32_t action, const ActionParam* params, int32_t count)
         ZEV_ASSERT(action < numStarBaseActions);
         return false;
     }
-    if (gChannel.mode != StarBase::modeOwn) return true;
+    if (gChannel.mode != gameAPI::modeOwn) return true;
     return addAction(getStarBaseActionName(action), params, count, 0, true, true, false);
 }
 
@@ -204,8 +205,8 @@ bool addDeveloperAction(int32_t action, const ActionParam* params, int32_t count
         ZEV_ASSERT(action < numStarBaseDeveloperActions);
         return false;
     }
-    if (gChannel.mode != StarBase::modeDeveloper) {
-        ZEV_ASSERT(gChannel.mode == StarBase::modeDeveloper);
+    if (gChannel.mode != gameAPI::modeDeveloper) {
+        ZEV_ASSERT(gChannel.mode == gameAPI::modeDeveloper);
         return true;
     }
     return addAction(getDeveloperActionName(action), params, count, 0, true, true, false);
@@ -216,8 +217,8 @@ bool addEditorAction(int32_t action, const ActionParam* params, int32_t count) {
         ZEV_ASSERT(action < numStarBaseEditorActions);
         return false;
     }
-    if (gChannel.mode != StarBase::modeEditor) {
-        ZEV_ASSERT(gChannel.mode == StarBase::modeEditor);
+    if (gChannel.mode != gameAPI::modeEditor) {
+        ZEV_ASSERT(gChannel.mode == gameAPI::modeEditor);
         return true;
     }
     return addAction(getEditorActionName(action), params, count, 0, true, true, false);
@@ -228,7 +229,7 @@ bool addAttackAction(int32_t action, const ActionParam* params, int32_t count) {
         ZEV_ASSERT(action < numAttackActions && action != aaBuildingHit);
         return false;
     }
-    if (gChannel.mode != StarBase::modeAttack) return true;
+    if (gChannel.mode != gameAPI::modeAttack) return true;
     return addAction(getAttackActionName(action), params, count, 0, true, true, false);
 }
 
@@ -237,7 +238,7 @@ bool addTutorialAttackAction(int32_t action, const ActionParam* params, int32_t 
         ZEV_ASSERT(action < numTutorialAttackActions);
         return false;
     }
-    if (gChannel.mode != StarBase::modeAttack) return true;
+    if (gChannel.mode != gameAPI::modeAttack) return true;
     return queueAction("set_tutorial_info", params, count, 0, true, true, false);
 }
 
@@ -246,7 +247,7 @@ bool addStarBaseActionParams(int32_t action, const ActionParam* params, int32_t 
         ZEV_ASSERT(action < numStarBaseActions);
         return false;
     }
-    if (gChannel.mode != StarBase::modeOwn) return true;
+    if (gChannel.mode != gameAPI::modeOwn) return true;
     return queueAction(getStarBaseActionName(action), params, count, 0, true, true, false);
 }
 
@@ -255,15 +256,15 @@ bool addMiscellaneousAction(int32_t action, const ActionParam* params, int32_t c
         ZEV_ASSERT(action < numMiscellaneousActions);
         return false;
     }
-    if (gChannel.mode != StarBase::modeOwn) return false;
+    if (gChannel.mode != gameAPI::modeOwn) return false;
     return addAction(getMiscellaneousActionName(action), params, count, 0, true, true, false);
 }
 
 void sendActions(bool forced) {
     if (!isRunning()) return;
     if (!gChannel.inFlight.empty() && !forced) return;
-    if (gChannel.mode == StarBase::modeOwn) flushStarPortProduction();
-    if (gChannel.mode == StarBase::modeAttack) flushBuildingHits();
+    if (gChannel.mode == gameAPI::modeOwn) flushStarPortProduction();
+    if (gChannel.mode == gameAPI::modeAttack) flushBuildingHits();
     if (isKeyValuesEmpty(gChannel.batch)) return;
     GSQueue* queue = profile::getGameAPIQueue();
     ZEV_ASSERT(GSProtocol::hasQueue(queue));

@@ -11,7 +11,7 @@
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/protocol.h"
-#include "sources/gameplay/game/GameAPIEventHandler.h"
+#include "sources/gameAPI/GameAPIEventHandler.h"
 #include "sources/tools/game_analytics.h"
 
 namespace {
@@ -43,7 +43,7 @@ const char* resultName(int32_t result) {
 
 StarBase* ownBase() {
     StarBase* base = profile::getStarBase();
-    return base && base->getMode() == StarBase::modeOwn ? base : nullptr;
+    return base && base->getMode() == gameAPI::modeOwn ? base : nullptr;
 }
 
 // The store price only goes to the purchase report, which this platform does not send.
@@ -120,7 +120,7 @@ bool startPurchase(int32_t item) {
     }
     StarBase* base = ownBase();
     if (!base) {
-        ZEV_ASSERT(!"gStarBase && gStarBase->getMode() == StarBase::modeOwn");
+        ZEV_ASSERT(!"gStarBase && gStarBase->getMode() == gameAPI::modeOwn");
         return false;
     }
     const char* name = kItemNames[item];

@@ -13,10 +13,11 @@
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
 #include "ZEVEngine/native/network/chat/chat.h"
+#include "sources/gameAPI/game_queues.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/protocol.h"
-#include "sources/gameplay/game/GameAPIEventHandler.h"
+#include "sources/gameAPI/GameAPIEventHandler.h"
 #include "sources/root/root.h"
 #include "sources/tools/game_tools.h"
 #include "sources/tools/offline_mode.h"
@@ -60,7 +61,7 @@ private:
 
 GameAPIEventHandler* ownListener() {
     StarBase* base = gameAPI::profile::getStarBase();
-    return base && base->getMode() == StarBase::modeOwn ? base->getListener() : nullptr;
+    return base && base->getMode() == gameAPI::modeOwn ? base->getListener() : nullptr;
 }
 
 }  // namespace
@@ -96,7 +97,7 @@ void checkKeyOnServer(const char* token) {
 void perform_migration(const char* accountId) {
     ZEV_LOG_INFO("Account migration confirmed '%s'\n", game_tools::maskSecret(accountId).c_str());
     auto* caller = new DeferredSetAccountIdCaller(accountId);
-    if (!vary::addToQueue(caller, root::kRootQueue)) delete caller;
+    if (!vary::addToQueue(caller, game_queues::kRootQueue)) delete caller;
 }
 
 bool takePendingAccountId(char (&out)[64]) {

@@ -8,7 +8,7 @@
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/protocol.h"
-#include "sources/gameplay/game/GameAPIEventHandler.h"
+#include "sources/gameAPI/GameAPIEventHandler.h"
 #include "sources/tools/game_tools.h"
 
 namespace {
@@ -41,7 +41,7 @@ void subscribe(bool on) {
 
 StarBase* ownBase() {
     StarBase* base = gameAPI::profile::getStarBase();
-    return base && base->getMode() == StarBase::modeOwn ? base : nullptr;
+    return base && base->getMode() == gameAPI::modeOwn ? base : nullptr;
 }
 
 const char* reasonOf(int32_t code) {

@@ -69,7 +69,7 @@ bool startForScene(plist::Elem idles) {
     stopForScene();
     const gameAPI::StarBase* base = gameAPI::profile::getStarBase();
     if (perf_manager::getLevel() <= perf_manager::lLow) return false;
-    if (base && base->getMode() == gameAPI::StarBase::modeAttack) return false;
+    if (base && base->getMode() == gameAPI::modeAttack) return false;
     init(kSceneConfig);
     gStartedForScene = true;
     for (int32_t i = 0; i < idles.getNumElems(); ++i) createIdle(idles.getElemByIndex(i));

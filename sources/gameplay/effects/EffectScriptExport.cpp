@@ -6,6 +6,7 @@
 #include "ZEVEngine/native/core/Vary.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/graphics/2d/SpriteScriptExport.h"
+#include "sources/gameAPI/game_queues.h"
 #include "sources/gameplay/effects/chain_affectors.h"
 #include "sources/gameplay/effects/emitter_affectors.h"
 #include "sources/gameplay/effects/motion_affectors.h"
@@ -15,7 +16,6 @@
 #include "sources/gameplay/effects/trajectory_affectors.h"
 #include "sources/gameplay/effects/value_affectors.h"
 #include "sources/gameplay/map/GameLuaObjectScriptExport.h"
-#include "sources/root/root.h"
 
 namespace {
 
@@ -50,14 +50,14 @@ GameSprite* createFromExternallyManagedUpdatableAnimSprite(AnimSprite* sprite, b
     return GameSprite::create(sprite, wait ? gsAnimSprite | gsWaitAnimFinish : gsAnimSprite, nullptr, -1);
 }
 uint64_t getGameSpriteAddress(GameSprite* gameSprite) { return reinterpret_cast<uintptr_t>(gameSprite); }
-int32_t getVaryGameEffectsQueue() { return root::kEffectsQueue; }
+int32_t getVaryGameEffectsQueue() { return game_queues::kEffectsQueue; }
 GameSpriteTemplate* createGameSpriteTemplate(const char* name, int16_t layer) {
     return GameSpriteTemplate::create(name, layer, gsOwnsSprite, -1);
 }
 GameSpriteTemplate* createGameSpriteTemplateForParticle(const char* name, int16_t layer) {
-    return GameSpriteTemplate::create(name, layer, gsOwnsSprite, root::kParticlesQueue);
+    return GameSpriteTemplate::create(name, layer, gsOwnsSprite, game_queues::kParticlesQueue);
 }
-void removeAllParticles() { vary::clearQueue(root::kParticlesQueue); }
+void removeAllParticles() { vary::clearQueue(game_queues::kParticlesQueue); }
 
 ScriptAffectorWrapper cloneWrapper(ScriptAffectorWrapper* wrapper) {
     return wrap(wrapper && wrapper->get() ? wrapper->get()->clone() : nullptr);

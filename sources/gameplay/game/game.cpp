@@ -20,6 +20,7 @@
 #include "ZEVEngine/native/network/chat/chat.h"
 #include "ZEVEngine/native/tools/zev_time.h"
 #include "ZEVEngine/native/ui/page_manager.h"
+#include "sources/gameAPI/game_queues.h"
 #include "sources/gameAPI/logic/OfferForAdvisor/OfferForAdvisor.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/attack/AttackInfo.h"
@@ -31,17 +32,17 @@
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameplay/border/starbase_border.h"
 #include "sources/gameplay/camera/camerahlx.h"
-#include "sources/gameplay/game/GameAPIEventHandler.h"
+#include "sources/gameAPI/GameAPIEventHandler.h"
 #include "sources/gameplay/game/game_session.h"
 #include "sources/gameplay/input/input_manager.h"
 #include "sources/gameplay/map/GameLuaObject.h"
 #include "sources/gameplay/map/map.h"
-#include "sources/gameplay/map/map_coords.h"
+#include "sources/gameAPI/logic/map_coords.h"
 #include "sources/gameplay/perf_manager/perf_manager.h"
 #include "sources/gameplay/pathfinder/pathFinder.h"
 #include "sources/gameplay/update_logic/model_binding.h"
 #include "sources/pages/BasePage.h"
-#include "sources/root/game_events.h"
+#include "sources/gameAPI/game_events.h"
 #include "sources/root/root.h"
 #include "sources/tools/GameRestartChecker.h"
 
@@ -143,7 +144,7 @@ void onContentDownloaded(const uint8_t* starter) {
     switch (perf_manager::getState()) {
         case perf_manager::dsDownloaded: {
             auto* caller = new DeferredDownloadingFinishCaller(starter && *starter);
-            if (!vary::addToQueue(caller, root::kRootQueue)) delete caller;
+            if (!vary::addToQueue(caller, game_queues::kRootQueue)) delete caller;
             break;
         }
         case perf_manager::dsFailed:
@@ -238,7 +239,7 @@ constexpr int32_t kDefaultMaxLoadingSeconds = 60;
 
 // A timed attack whose resources took longer than the configured limit since the base arrived.
 bool attackLoadingOverran(StarBase& base) {
-    if (base.getMode() != StarBase::modeAttack || !base.getAttackInfo().getTimerEnabled()) return false;
+    if (base.getMode() != gameAPI::modeAttack || !base.getAttackInfo().getTimerEnabled()) return false;
     const int64_t limit =
         plist::Elem(config::get(ctConfig)).getElemByPath("game.max_loading_time").getInt(kDefaultMaxLoadingSeconds);
     return zev_time::getSecondsSince1970() - gStarBaseReadyTime > limit;
@@ -255,7 +256,7 @@ void onEvent(unsigned char event, void* data) {
             ZEV_ASSERT(gameAPI::profile::getStarBase());
             gStarBaseReadyTime = zev_time::getSecondsSince1970();
             auto* caller = new DeferredGameStartCaller;
-            if (!vary::addToQueue(caller, root::kRootQueue)) delete caller;
+            if (!vary::addToQueue(caller, game_queues::kRootQueue)) delete caller;
             break;
         }
         case EVENT_RESOURCES_LOADING_PROGRESS:
@@ -338,7 +339,7 @@ void init(int32_t mode) {
     callLuaProc(nullptr, "GameLogicInit");
     gameAPI::getOfferForAdvisor().loadConfig();
     const StarBase* base = gameAPI::profile::getStarBase();
-    if (mode == StarBase::modeOwn && base) connectChat(*base);
+    if (mode == gameAPI::modeOwn && base) connectChat(*base);
     map::init();
     map::loadFromPlist("configs/map.plist");
     camerahlx::init();
@@ -408,7 +409,7 @@ void createSceneObjects() {
     base->setListener(listener);
     createBuildingObjects(*base);
     createGarbageAndDecorationObjects(*base);
-    if (base->getMode() == StarBase::modeOwn && base->getAttackInfo().areArmiesEmpty()) base->checkStarPorts();
+    if (base->getMode() == gameAPI::modeOwn && base->getAttackInfo().areArmiesEmpty()) base->checkStarPorts();
     GameRestartChecker::touch();
 }
 
@@ -471,9 +472,9 @@ void shutdown() {
     starbase_border::shutdown();
     callLuaProc(nullptr, "onBeforeShutdownGame");
     saveProfileNow();
-    vary::clearQueue(map::kObjectsQueue);
+    vary::clearQueue(game_queues::kObjectsQueue);
     input_manager::shutdown();
-    vary::clearQueue(root::kEffectsQueue);
+    vary::clearQueue(game_queues::kEffectsQueue);
     GameSpriteTemplate::removeAll();
     event::unsubscribeHandler(EVENT_TOUCH_MAP, &onEvent);
     subscribeAll(false);

@@ -12,7 +12,7 @@
 #include "ZEVEngine/native/graphics/TextureLoader.h"
 #include "sources/gameplay/game/game_session.h"
 #include "sources/gameplay/game/game.h"
-#include "sources/root/game_events.h"
+#include "sources/gameAPI/game_events.h"
 #include "sources/root/root.h"
 
 namespace {

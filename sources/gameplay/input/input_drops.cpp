@@ -27,7 +27,7 @@ constexpr int32_t kNearOffsets[kNumNearOffsets][2] = {{1, 0},  {-1, 0}, {0, 1}, 
 
 AttackInfo* attackInfo() {
     gameAPI::StarBase* base = gameAPI::profile::getStarBase();
-    return base && base->getMode() == gameAPI::StarBase::modeAttack ? &base->getAttackInfo() : nullptr;
+    return base && base->getMode() == gameAPI::modeAttack ? &base->getAttackInfo() : nullptr;
 }
 
 // The first teleport zone whose radius holds the cell, whatever its capacity.

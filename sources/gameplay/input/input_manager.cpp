@@ -78,7 +78,7 @@ Vec2 toCell(const Vec2& world) { return map::posToCell(world); }
 
 StarBase* attackBase() {
     StarBase* base = gameAPI::profile::getStarBase();
-    return base && base->getMode() == StarBase::modeAttack ? base : nullptr;
+    return base && base->getMode() == gameAPI::modeAttack ? base : nullptr;
 }
 
 void setHeldCells(const TouchEvent& touch) {
@@ -365,7 +365,7 @@ void selectObject(GameLuaObject* object) {
         StarBase* base = gameAPI::profile::getStarBase();
         const int32_t mode = base ? base->getMode() : -1;
         const bool establish =
-            mode == StarBase::modeOwn || mode == StarBase::modeDeveloper || mode == StarBase::modeEditor;
+            mode == gameAPI::modeOwn || mode == gameAPI::modeDeveloper || mode == gameAPI::modeEditor;
         if (establish && (old = oldRef.get())) old->callScript("establishHere");
         if ((old = oldRef.get())) old->setSelected(false);
     }

@@ -8,6 +8,7 @@
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/lua/luaZevPrivate.h"
 #include "ZEVEngine/native/game/GameSprite/GameSpriteScriptExport.h"
+#include "sources/gameAPI/game_queues.h"
 #include "sources/gameplay/UnitPath.h"
 #include "sources/gameplay/input/input_manager.h"
 #include "sources/gameplay/map/GameLuaObjectScriptExport.h"
@@ -77,7 +78,7 @@ GameLuaObject* GameLuaObject::create(const char* data) {
         lua_settop(L, top);
     }
     if (object->mLogic) object->mLogic->setOwnerRef(object->mLuaRef);
-    const bool res = vary::addToQueue(object, map::kObjectsQueue);
+    const bool res = vary::addToQueue(object, game_queues::kObjectsQueue);
     if (!res) {
         ZEV_ASSERT(res);
         delete object;

@@ -7,6 +7,7 @@
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/graphics/Camera.h"
 #include "ZEVEngine/native/graphics/Render.h"
+#include "sources/gameAPI/game_queues.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameplay/UnitPath.h"
@@ -30,12 +31,12 @@ namespace map {
 
 void init() {
     ZEV_ASSERT(!gLoadedInfo);
-    vary::createQueue(kObjectsQueue, kObjectsQueueDesc);
+    vary::createQueue(game_queues::kObjectsQueue, game_queues::kObjectsQueueDesc);
 }
 
 void shutdown() {
     idle::stopForScene();
-    vary::destroyQueue(kObjectsQueue);
+    vary::destroyQueue(game_queues::kObjectsQueue);
     clearTeleportZones();
     // Followers the scripts made and never destroyed.
     UnitPath::destroyAll();
@@ -73,7 +74,7 @@ bool loadScene() {
 }
 
 bool isLoaded() { return gLoadedInfo != nullptr; }
-bool isInited() { return vary::hasQueue(kObjectsQueue); }
+bool isInited() { return vary::hasQueue(game_queues::kObjectsQueue); }
 
 GameLuaObject* createGameObject(const char* data) {
     if (!isInited()) {
@@ -89,7 +90,7 @@ void removeGameObject(GameLuaObject* object) {
 
 GameLuaObject* const* getSceneObjects(int32_t& count) {
     count = 0;
-    Vary** objects = vary::getQueueObjects(kObjectsQueue, count);
+    Vary** objects = vary::getQueueObjects(game_queues::kObjectsQueue, count);
     // Queue 11 holds scene objects only.
     static_assert(sizeof(Vary*) == sizeof(GameLuaObject*));
     static std::vector<GameLuaObject*> list;  // main thread only

@@ -13,8 +13,6 @@ class GameLuaObject;
 // cells that objects take on the path finder's grid and the teleport zones of a battle.
 namespace map {
 
-constexpr int32_t kObjectsQueue = 11;
-inline constexpr vary::VaryQueueDesc kObjectsQueueDesc{1024, 0.01f, 0.25f, "GAME_LUA_OBJECTS_VARY_QUEUE"};
 // The map in points.
 constexpr float kMapWidth = 6144.0f;
 constexpr float kMapHeight = 3601.0f;

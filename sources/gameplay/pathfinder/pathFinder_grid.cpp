@@ -6,7 +6,7 @@
 
 #include "ZEVEngine/native/common/settings.h"
 #include "ZEVEngine/native/core/Vary.h"
-#include "sources/root/root.h"
+#include "sources/gameAPI/game_queues.h"
 
 namespace pathFinder::detail {
 namespace {
@@ -48,7 +48,7 @@ void init(int32_t columns, int32_t rows) {
     grid->open.assign(cells, detail::OpenEntry{0.0f, -1});
     gGrid = std::move(grid);
     resetBudget();
-    vary::addHandler(&detail::onBudgetStep, root::kRootQueue);
+    vary::addHandler(&detail::onBudgetStep, game_queues::kRootQueue);
 }
 
 void shutdown() {

@@ -18,7 +18,7 @@
 #include "ZEVEngine/native/tools/performance_tester.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/profile/profile.h"
-#include "sources/root/game_events.h"
+#include "sources/gameAPI/game_events.h"
 
 namespace {
 

@@ -19,7 +19,7 @@ int32_t gNextUID = 0;
 
 gameAPI::StarBase* currentBase() { return gameAPI::profile::getStarBase(); }
 
-bool currentBaseIs(gameAPI::StarBase::Mode mode) {
+bool currentBaseIs(gameAPI::StarBaseMode mode) {
     const gameAPI::StarBase* base = currentBase();
     return base && base->getMode() == mode;
 }
@@ -29,7 +29,7 @@ bool currentBaseIs(gameAPI::StarBase::Mode mode) {
 TechUpdateLogic::TechUpdateLogic(GamePosition* position)
     : UpdateLogic(position),
       mUID(gNextUID++),
-      mIsReplay(currentBaseIs(gameAPI::StarBase::modeReplay)),
+      mIsReplay(currentBaseIs(gameAPI::modeReplay)),
       mListed(gTechs.add(this)) {}
 
 TechUpdateLogic::~TechUpdateLogic() {
@@ -53,7 +53,7 @@ void TechUpdateLogic::end() {
 
 void TechUpdateLogic::forceEnd() {
     if (mEnded) return;
-    if (currentBaseIs(gameAPI::StarBase::modeAttack)) currentBase()->getAttackInfo().techFinish(mUID);
+    if (currentBaseIs(gameAPI::modeAttack)) currentBase()->getAttackInfo().techFinish(mUID);
     end();
 }
 

@@ -123,7 +123,7 @@ bool HeroUpdateLogic::addAbility(uint32_t type, int32_t level) {
     *mAbilities.add() = std::move(ability);
     added->setup(level);
     gameAPI::StarBase* base = gameAPI::profile::getStarBase();
-    if (base && base->getMode() == gameAPI::StarBase::modeAttack) {
+    if (base && base->getMode() == gameAPI::modeAttack) {
         base->getAttackInfo().heroAbility(mUID, static_cast<int32_t>(type), added->getFirstStartCountdown(),
                                           added->getDuration(), added->getReloadCountdown());
     }

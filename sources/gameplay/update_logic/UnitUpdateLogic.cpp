@@ -24,7 +24,7 @@ constexpr int32_t kDefaultRoboMineDeadZone = 25;
 
 bool currentBaseIsReplay() {
     const gameAPI::StarBase* base = gameAPI::profile::getStarBase();
-    return base && base->getMode() == gameAPI::StarBase::modeReplay;
+    return base && base->getMode() == gameAPI::modeReplay;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "ZEVEngine/native/common/config.h"
 #include "ZEVEngine/native/common/localization.h"
 #include "ZEVEngine/native/common/settings.h"
+#include "sources/gameAPI/game_queues.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/units/units.h"
 #include "sources/gameAPI/profile/profile.h"
@@ -230,15 +231,15 @@ protected:
                                   storage->pathOf(file::stData, folder), std::filesystem::copy_options::recursive);
         localization::init();
         config::init();
-        vary::createQueue(root::kGameAPIQueue, root::kGameAPIQueueDesc);
-        vary::createQueue(root::kAttackLogQueue, root::kAttackLogQueueDesc);
+        vary::createQueue(game_queues::kGameAPIQueue, game_queues::kGameAPIQueueDesc);
+        vary::createQueue(game_queues::kAttackLogQueue, game_queues::kAttackLogQueueDesc);
         gameAPI::protocol::init();
     }
     void TearDown() override {
         gameAPI::profile::releaseStarBase();
         gameAPI::protocol::shutdown();
-        vary::destroyQueue(root::kAttackLogQueue);
-        vary::destroyQueue(root::kGameAPIQueue);
+        vary::destroyQueue(game_queues::kAttackLogQueue);
+        vary::destroyQueue(game_queues::kGameAPIQueue);
         config::shutdown();
         localization::shutdown();
         UnitPathTest::TearDown();

@@ -16,14 +16,14 @@
 #include "ZEVEngine/native/core/Vary.h"
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/ui/page_manager.h"
+#include "sources/gameAPI/game_queues.h"
 #include "sources/gameplay/camera/camerahlx.h"
 #include "sources/gameplay/game/game.h"
 #include "sources/gameplay/input/input_manager.h"
 #include "sources/gameplay/game/gameExport.h"
 #include "sources/pages/BasePage.h"
 #include "sources/pages/PageScriptExport.h"
-#include "sources/root/game_events.h"
-#include "sources/root/root.h"
+#include "sources/gameAPI/game_events.h"
 #include "tests/ZEVEngine/native/ui/ui_rig.h"
 
 namespace {
@@ -60,7 +60,7 @@ protected:
         UiRig::SetUp();
         for (const char* file : {"scripts/init.lua", "scripts/GameLogic.lua", "scripts/ui/Test.lua"})
             storage->writeFile(file::stData, file, sourceFile(file));
-        ASSERT_TRUE(vary::createQueue(root::kRootQueue, root::kRootQueueDesc));
+        ASSERT_TRUE(vary::createQueue(game_queues::kRootQueue, game_queues::kRootQueueDesc));
         static bool registered = false;
         if (!registered) {
             registered = true;
@@ -78,7 +78,7 @@ protected:
         config::shutdown();
         page_manager::shutdown();
         luaZev::destroy();
-        vary::destroyQueue(root::kRootQueue);
+        vary::destroyQueue(game_queues::kRootQueue);
         UIElement::flushDeletedProps(0.0f);
         UiRig::TearDown();
     }

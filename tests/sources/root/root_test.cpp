@@ -12,9 +12,10 @@
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
 #include "ZEVEngine/native/ui/page_manager.h"
+#include "sources/gameAPI/game_queues.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/pages/BasePage.h"
-#include "sources/root/game_events.h"
+#include "sources/gameAPI/game_events.h"
 #include "sources/root/root.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
 #include "tests/support/engine_rig.h"
@@ -75,11 +76,11 @@ protected:
 };
 
 TEST_F(RootTest, InitMakesTheRootQueuesAndTheSessionItsOwn) {
-    for (int32_t queue : {root::kRootQueue, root::kEffectsQueue, root::kParticlesQueue, root::kAttackLogQueue})
+    for (int32_t queue : {game_queues::kRootQueue, game_queues::kEffectsQueue, game_queues::kParticlesQueue, game_queues::kAttackLogQueue})
         EXPECT_TRUE(vary::hasQueue(queue)) << queue;
-    EXPECT_TRUE(vary::hasQueue(root::kGameAPIQueue)) << "the session makes queue 10";
+    EXPECT_TRUE(vary::hasQueue(game_queues::kGameAPIQueue)) << "the session makes queue 10";
     gameAPI::profile::shutdown();
-    EXPECT_FALSE(vary::hasQueue(root::kGameAPIQueue));
+    EXPECT_FALSE(vary::hasQueue(game_queues::kGameAPIQueue));
 }
 
 TEST_F(RootTest, TheFirstLaunchFlagIsNeverRaised) {

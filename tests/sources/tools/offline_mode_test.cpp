@@ -102,7 +102,7 @@ TEST_F(OfflineModeTest, AFirstStartPlaysTheTutorialBaseWithoutTheServer) {
     ASSERT_TRUE(offline_mode::isActive());
     EXPECT_TRUE(storage->fileExists(file::stDocuments, "om"));
     EXPECT_EQ(themesOfNextBase(false), 0) << "file 1";
-    EXPECT_EQ(gameAPI::profile::getStarBase()->getMode(), StarBase::modeOwn);
+    EXPECT_EQ(gameAPI::profile::getStarBase()->getMode(), gameAPI::modeOwn);
     EXPECT_EQ(themesOfNextBase(true), 0) << "preview file 1";
     EXPECT_EQ(server.requestCount(), 0u) << "nothing left the machine";
 

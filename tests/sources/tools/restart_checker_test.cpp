@@ -9,6 +9,7 @@
 #include "ZEVEngine/native/common/resource_loader.h"
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/tools/zev_time.h"
+#include "sources/gameAPI/game_queues.h"
 #include "sources/gameAPI/protocol/protocol.h"
 #include "sources/tools/GameRestartChecker.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
@@ -42,7 +43,7 @@ TEST_F(RestartCheckerTest, RestartsOnlyALoadedBaseLeftTooLong) {
         if (c.withBase) gameAPI::profile::createStarBase(answer);
         const int64_t start = 1800000000;
         zev_time::testing::setSecondsSince1970(start);
-        GameRestartChecker::init(root::kRootQueue, kLifetime);
+        GameRestartChecker::init(game_queues::kRootQueue, kLifetime);
         GameRestartChecker::setArmed(true);
         app::testing::setActivity(false, true);
         zev_time::testing::setSecondsSince1970(start + c.awaySeconds);
@@ -71,7 +72,7 @@ TEST_F(RestartCheckerTest, ARestartCancelsTheLoadingPassAndWaitsForItsEnd) {
     gameAPI::profile::createStarBase(answer);
     const int64_t start = 1800000000;
     zev_time::testing::setSecondsSince1970(start);
-    GameRestartChecker::init(root::kRootQueue, kLifetime);
+    GameRestartChecker::init(game_queues::kRootQueue, kLifetime);
     GameRestartChecker::setArmed(true);
     resource_loader::wantLoaded(resource_loader::rtSound, "click.wav", "sounds", file::stData);
     resource_loader::testing::setGated(true);

@@ -14,7 +14,7 @@
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
 #include "ZEVEngine/native/tools/encoding/base64.h"
-#include "sources/root/game_events.h"
+#include "sources/gameAPI/game_events.h"
 #include "sources/tools/server_error_checker.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
 #include "tests/support/engine_rig.h"

@@ -40,26 +40,26 @@ game_logic::builds::Build* findBuild(ProfileData& answer, uint32_t uid) {
 
 ProfileData answerForMode(int32_t mode) {
     ProfileData answer;
-    answer.set_player_id(mode == gameAPI::StarBase::modeOwn ? "player-0001" : "player-0002");
+    answer.set_player_id(mode == gameAPI::modeOwn ? "player-0001" : "player-0002");
     answer.set_mode(static_cast<game_logic::profile_data::ModeType>(mode + 1));
     fillPlayer(answer.mutable_player_info(), "Nomad");
     answer.mutable_star_base()->set_last_object_uid(100);
     addBuild(answer, Building::btHeadquarters, 1, 1, 38, 38);
     switch (mode) {
-        case gameAPI::StarBase::modeGuest:
+        case gameAPI::modeGuest:
             fillPlayer(answer.mutable_guest_mode_data()->mutable_visitor_info(), "Host");
             break;
-        case gameAPI::StarBase::modeReplay:
+        case gameAPI::modeReplay:
             answer.mutable_replay_mode_data()->set_attack_log(std::string("\x01\x02\x03", 3));
             answer.mutable_replay_mode_data()->set_match_type(game_logic::pvp_match::MatchType(1));
             [[fallthrough]];
-        case gameAPI::StarBase::modeAttack: {
+        case gameAPI::modeAttack: {
             auto* attack = answer.mutable_attack_mode_data();
             fillPlayer(attack->mutable_attacker_info(), "Raider");
             attack->set_hq_level(1);
             break;
         }
-        case gameAPI::StarBase::modeEditor:
+        case gameAPI::modeEditor:
             answer.add_star_base_presets();
             break;
         default:
@@ -102,7 +102,7 @@ void addAllUnlocks(game_logic::player_info::PlayerInfo* info) {
 }
 
 ProfileData sampleOwnBase() {
-    ProfileData answer = answerForMode(gameAPI::StarBase::modeOwn);
+    ProfileData answer = answerForMode(gameAPI::modeOwn);
     auto* base = answer.mutable_star_base();
     base->clear_builds();
     base->set_last_object_uid(500);
@@ -220,7 +220,7 @@ ProfileData busyOwnBase(uint32_t serverStart) {
 }
 
 ProfileData largestBase() {
-    ProfileData answer = answerForMode(gameAPI::StarBase::modeOwn);
+    ProfileData answer = answerForMode(gameAPI::modeOwn);
     auto* base = answer.mutable_star_base();
     base->clear_builds();
     plist::Elem limits(config::get(ctBuildingLimits));

@@ -109,7 +109,7 @@ int32_t Achievements::getCompletePercent(int32_t index) const {
 
 bool Achievements::canClaimReward(int32_t index) const {
     const Info* info = infoAt(index);
-    return info && mStarBase->getMode() == StarBase::modeOwn && info->stars < kMaxStars &&
+    return info && mStarBase->getMode() == gameAPI::modeOwn && info->stars < kMaxStars &&
            getCompletePercent(index) >= 100;
 }
 
@@ -150,7 +150,7 @@ void Achievements::onEvent(unsigned char event, void*) {
 }
 
 void Achievements::syncGameCenter() const {
-    if (!game_center::areAchievementsLoaded() || mStarBase->getMode() != StarBase::modeOwn) return;
+    if (!game_center::areAchievementsLoaded() || mStarBase->getMode() != gameAPI::modeOwn) return;
     for (const Info& info : mInfos) {
         const char* identifier = info.stars > 0 ? gameCenterIdentifier(info.name.c_str()) : nullptr;
         if (identifier && game_center::getAchievementProgress(identifier) < kReportBelowPercent)

@@ -11,7 +11,7 @@
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/proto/corporation_war.pb.h"
 #include "sources/gameAPI/protocol/proto/profile_data.pb.h"
-#include "sources/gameplay/game/GameAPIEventHandler.h"
+#include "sources/gameAPI/GameAPIEventHandler.h"
 #include "sources/gameplay/game/game.h"
 
 namespace gameAPI {

@@ -11,7 +11,7 @@
 #include "sources/gameAPI/logic/config_reader.h"
 #include "sources/gameAPI/protocol/proto/profile_data.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"
-#include "sources/gameplay/game/GameAPIEventHandler.h"
+#include "sources/gameAPI/GameAPIEventHandler.h"
 #include "sources/tools/game_tools.h"
 
 namespace gameAPI {
@@ -79,7 +79,7 @@ void CorporationInfo::setId(const char* corporationId) {
         return;
     }
     mCorporationId = SimpleString<128>(corporationId, static_cast<uint32_t>(strnlen(corporationId, 127)));
-    if (mStarbase && mStarbase->getMode() == StarBase::modeOwn) {
+    if (mStarbase && mStarbase->getMode() == gameAPI::modeOwn) {
         mStarbase->getCorporateWars().setPlayerCorporationId(mCorporationId.c_str());
         chat::setCustomInfoValue("corpId", mCorporationId.c_str());
         if (!mCorporationId.empty()) mStarbase->getQuestList().onJoinCorporation();

@@ -12,7 +12,7 @@
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/proto/pvp_match.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"
-#include "sources/root/game_events.h"
+#include "sources/gameAPI/game_events.h"
 
 namespace gameAPI {
 namespace {

@@ -8,7 +8,7 @@
 #include "sources/gameAPI/logic/config_reader.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/protocol.h"
-#include "sources/gameplay/game/GameAPIEventHandler.h"
+#include "sources/gameAPI/GameAPIEventHandler.h"
 
 namespace gameAPI {
 namespace {
@@ -16,7 +16,7 @@ namespace {
 // The star base whose attack just finished, or null.
 StarBase* finishedAttackBase() {
     StarBase* base = profile::getStarBase();
-    if (!base || base->getMode() != StarBase::modeAttack) return nullptr;
+    if (!base || base->getMode() != gameAPI::modeAttack) return nullptr;
     return base->getAttackInfo().getStatus() == AttackInfo::sFinished ? base : nullptr;
 }
 

@@ -5,7 +5,7 @@
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/protocol/proto/profile_data.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"
-#include "sources/gameplay/game/GameAPIEventHandler.h"
+#include "sources/gameAPI/GameAPIEventHandler.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ namespace gameAPI {
 
 bool MiniBoosts::load(int32_t mode, const game_logic::profile_data::ProfileData& info,
                       const game_logic::profile_data::AttackModeData* attack) {
-    const bool battle = mode == StarBase::modeAttack || mode == StarBase::modeReplay;
+    const bool battle = mode == gameAPI::modeAttack || mode == gameAPI::modeReplay;
     MiniBoost boost;
     for (const auto& message : info.mini_boosts()) {
         if (battle && MiniBoost::isAttackBoost(message)) continue;

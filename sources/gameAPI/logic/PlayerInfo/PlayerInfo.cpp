@@ -15,7 +15,7 @@
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/proto/player_info.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"
-#include "sources/root/game_events.h"
+#include "sources/gameAPI/game_events.h"
 #include "sources/root/root.h"
 
 namespace gameAPI {
@@ -45,7 +45,7 @@ bool storeCountryCode(SimpleString<3>& member, const char* code) {
 
 PlayerInfo::~PlayerInfo() { event::unsubscribe(EVENT_PLAYER_NAME_RESULT, this); }
 
-bool PlayerInfo::canChangeOnServer() const { return mStarBase && mStarBase->getMode() == StarBase::modeOwn; }
+bool PlayerInfo::canChangeOnServer() const { return mStarBase && mStarBase->getMode() == gameAPI::modeOwn; }
 
 bool PlayerInfo::load(const game_logic::player_info::PlayerInfo& info) {
     const std::string& name = info.player_name();
@@ -152,7 +152,7 @@ int32_t PlayerInfo::getCapacity(resources::ResourceType type) const {
 void PlayerInfo::setForceUnitCounter(int32_t v) {
     ZEV_ASSERT(v >= 0);
     if (!canChangeOnServer())
-        __zev_assert(__FILE__, __LINE__, "mStarBase && mStarBase->getMode() == StarBase::modeOwn");
+        __zev_assert(__FILE__, __LINE__, "mStarBase && mStarBase->getMode() == gameAPI::modeOwn");
     mForceUnitCounter = v;
 }
 
@@ -176,7 +176,7 @@ void PlayerInfo::onEvent(unsigned char event, void* data) {
     const auto* result = static_cast<const profile::PlayerNameResult*>(data);
     if (result->result == 0) {
         const char* name = result->name ? result->name : "";
-        ZEV_ASSERT(mStarBase && mStarBase->getMode() == StarBase::modeOwn);
+        ZEV_ASSERT(mStarBase && mStarBase->getMode() == gameAPI::modeOwn);
         mName = SimpleString<kMaxNameBytes + 1>(
             name, utf8PrefixLength(name, static_cast<uint32_t>(std::strlen(name)), kMaxNameBytes));
         if (mNameSelectionsLeft > 0) mNameSelectionsLeft = mSetNameToZero ? 0 : mNameSelectionsLeft - 1;

@@ -15,7 +15,7 @@
 #include "sources/gameAPI/logic/units/units.h"
 #include "sources/gameAPI/protocol/proto/quests.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"
-#include "sources/gameplay/game/GameAPIEventHandler.h"
+#include "sources/gameAPI/GameAPIEventHandler.h"
 
 namespace gameAPI {
 namespace {
@@ -222,7 +222,7 @@ void Quest::notifyCompleted() {
 
 bool Quest::canClaimReward() const {
     return mActionCompleted && !mActionFailed && !mRewardClaimed && mStarBase &&
-           mStarBase->getMode() == StarBase::modeOwn;
+           mStarBase->getMode() == gameAPI::modeOwn;
 }
 
 bool Quest::claimReward() {

@@ -6,7 +6,7 @@
 #include "ZEVEngine/native/graphics/TextureLoader.h"
 #include "sources/gameAPI/logic/Quests/Quest.h"
 #include "sources/gameAPI/logic/StarBase.h"
-#include "sources/gameplay/game/GameAPIEventHandler.h"
+#include "sources/gameAPI/GameAPIEventHandler.h"
 
 namespace gameAPI {
 

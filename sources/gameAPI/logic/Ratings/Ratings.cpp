@@ -12,8 +12,8 @@
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/proto/ratings.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"
-#include "sources/gameplay/game/GameAPIEventHandler.h"
-#include "sources/root/game_events.h"
+#include "sources/gameAPI/GameAPIEventHandler.h"
+#include "sources/gameAPI/game_events.h"
 
 namespace ratings {
 namespace {

@@ -17,8 +17,8 @@
 #include "sources/gameAPI/protocol/proto/special_offers.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"
 #include "sources/gameAPI/purchases/purchase_items.h"
-#include "sources/gameplay/game/GameAPIEventHandler.h"
-#include "sources/root/game_events.h"
+#include "sources/gameAPI/GameAPIEventHandler.h"
+#include "sources/gameAPI/game_events.h"
 #include "sources/tools/game_tools.h"
 
 namespace gameAPI {

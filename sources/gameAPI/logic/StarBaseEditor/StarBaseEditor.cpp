@@ -4,7 +4,7 @@
 #include "sources/gameAPI/logic/buildings/Building.h"
 #include "sources/gameAPI/logic/decoration/Decoration.h"
 #include "sources/gameAPI/protocol/proto/profile_data.pb.h"
-#include "sources/gameplay/map/map_coords.h"
+#include "sources/gameAPI/logic/map_coords.h"
 
 namespace gameAPI {
 

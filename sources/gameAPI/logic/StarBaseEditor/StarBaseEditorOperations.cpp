@@ -5,11 +5,11 @@
 #include "sources/gameAPI/logic/decoration/Decoration.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/protocol.h"
-#include "sources/gameplay/game/GameAPIEventHandler.h"
+#include "sources/gameAPI/GameAPIEventHandler.h"
 #include "sources/gameplay/game/game.h"
 #include "sources/gameplay/input/input_manager.h"
 #include "sources/gameplay/map/map.h"
-#include "sources/gameplay/map/map_coords.h"
+#include "sources/gameAPI/logic/map_coords.h"
 
 namespace {
 

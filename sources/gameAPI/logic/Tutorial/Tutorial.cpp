@@ -9,7 +9,7 @@
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/config_reader.h"
 #include "sources/gameAPI/protocol/proto/profile_data.pb.h"
-#include "sources/root/game_events.h"
+#include "sources/gameAPI/game_events.h"
 #include "sources/tools/game_tools.h"
 #include "sources/tools/offline_mode.h"
 
@@ -65,7 +65,7 @@ bool Tutorial::load(const game_logic::profile_data::ProfileData& info) {
         __zev_assert(__FILE__, __LINE__, "info && mStarBase");
         return false;
     }
-    const bool attack = mStarBase->getMode() == StarBase::modeAttack;
+    const bool attack = mStarBase->getMode() == gameAPI::modeAttack;
     const bool present = attack ? info.attack_mode_data().has_tutorial() : info.has_tutorial();
     mThemes.clear();
     mIsActive = false;
@@ -246,7 +246,7 @@ void Tutorial::sendTheme(int32_t index) const {
         protocol::ActionParam::makeInt("complete_steps", theme.completeSteps)};
     args.insert(args.end(), theme.params.begin(), theme.params.end());
     const auto count = static_cast<int32_t>(args.size());
-    if (mStarBase && mStarBase->getMode() == StarBase::modeAttack)
+    if (mStarBase && mStarBase->getMode() == gameAPI::modeAttack)
         protocol::addTutorialAttackAction(0, args.data(), count);
     else
         protocol::addStarBaseActionParams(kSetTutorialInfoAction, args.data(), count);
@@ -302,7 +302,7 @@ const char* Tutorial::getInfo_getReferenceMissionName(int32_t index) {
 }
 
 void Tutorial::onEvent(unsigned char event, void*) {
-    if (event != EVENT_ATTACK_STATUS_CHANGED || !mStarBase || mStarBase->getMode() != StarBase::modeAttack) return;
+    if (event != EVENT_ATTACK_STATUS_CHANGED || !mStarBase || mStarBase->getMode() != gameAPI::modeAttack) return;
     if (mStarBase->getAttackInfo().getStatus() != AttackInfo::sFinishing) return;
     for (const char* name : kAttackThemes) {
         const int32_t index = getThemeIndex(name);

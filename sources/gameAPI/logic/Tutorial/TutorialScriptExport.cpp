@@ -71,7 +71,7 @@ bool needTutor2() { return tutorial() && tutorial()->needModuleTutorStage2(); }
 
 bool isCanSkip() {
     gameAPI::StarBase* base = gameAPI::profile::getStarBase();
-    return base && base->getMode() == gameAPI::StarBase::modeOwn;
+    return base && base->getMode() == gameAPI::modeOwn;
 }
 
 }  // namespace

@@ -114,9 +114,9 @@ Unlocks& getCurrentUnlocks() {
         return gTemporary;
     }
     switch (base->getMode()) {
-        case gameAPI::StarBase::modeAttack:
-        case gameAPI::StarBase::modeReplay: gCurrent = &base->getOpponentInfo().getUnlocks(); break;
-        case gameAPI::StarBase::modeGuest: gCurrent = &base->getGuestInfo().getPlayerInfo().getUnlocks(); break;
+        case gameAPI::modeAttack:
+        case gameAPI::modeReplay: gCurrent = &base->getOpponentInfo().getUnlocks(); break;
+        case gameAPI::modeGuest: gCurrent = &base->getGuestInfo().getPlayerInfo().getUnlocks(); break;
         default: gCurrent = &base->getPlayerInfo().getUnlocks(); break;
     }
     return *gCurrent;

@@ -183,7 +183,7 @@ bool PremiumAdvisor::canExchangeResource(int32_t source, int32_t count, int32_t 
     if (!isExchangePair(source, destination,
                         "resourceTypeSrc < gameAPI::resources::numResourceTypes && "
                         "resourceTypeDest < gameAPI::resources::numResourceTypes && count >= 0") ||
-        !isActive() || !mStarBase || count == 0 || mStarBase->getMode() != StarBase::modeOwn)
+        !isActive() || !mStarBase || count == 0 || mStarBase->getMode() != gameAPI::modeOwn)
         return false;
     const auto from = static_cast<resources::ResourceType>(source);
     const auto to = static_cast<resources::ResourceType>(destination);

@@ -19,11 +19,11 @@
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/proto/profile_data.pb.h"
 #include "sources/gameAPI/protocol/proto/pvp_match.pb.h"
-#include "sources/gameplay/game/GameAPIEventHandler.h"
+#include "sources/gameAPI/GameAPIEventHandler.h"
 #include "sources/gameplay/update_logic/life_guard.h"
 #include "sources/gameplay/game/game.h"
 #include "sources/gameplay/techs_logic/TechUpdateLogic.h"
-#include "sources/root/game_events.h"
+#include "sources/gameAPI/game_events.h"
 
 namespace gameAPI {
 namespace {
@@ -50,9 +50,9 @@ AttackInfo::~AttackInfo() {
     }
 }
 
-bool AttackInfo::isReplay() const { return mStarBase && mStarBase->getMode() == StarBase::modeReplay; }
+bool AttackInfo::isReplay() const { return mStarBase && mStarBase->getMode() == gameAPI::modeReplay; }
 
-bool AttackInfo::isLiveAttack() const { return mStarBase && mStarBase->getMode() == StarBase::modeAttack; }
+bool AttackInfo::isLiveAttack() const { return mStarBase && mStarBase->getMode() == gameAPI::modeAttack; }
 
 void AttackInfo::setStatus(Status status) {
     if (status == mStatus) return;
@@ -133,7 +133,7 @@ bool AttackInfo::loadRecord(const game_logic::profile_data::AttackModeData& data
 
 bool AttackInfo::load(const game_logic::profile_data::AttackModeData& data) {
     if (!isLiveAttack()) {
-        ZEV_ASSERT(mStarBase && mStarBase->getMode() == StarBase::modeAttack);
+        ZEV_ASSERT(mStarBase && mStarBase->getMode() == gameAPI::modeAttack);
         return false;
     }
     // Known before the star port is chosen, so that the choice may take an empty one.
@@ -150,7 +150,7 @@ bool AttackInfo::load(const game_logic::profile_data::AttackModeData& data) {
 bool AttackInfo::loadReplay(const game_logic::profile_data::AttackModeData& data, const void* battleLog,
                             uint32_t length) {
     if (!isReplay()) {
-        ZEV_ASSERT(mStarBase && mStarBase->getMode() == StarBase::modeReplay);
+        ZEV_ASSERT(mStarBase && mStarBase->getMode() == gameAPI::modeReplay);
         return false;
     }
     mAllowEmptyStarports = true;

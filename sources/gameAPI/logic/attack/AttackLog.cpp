@@ -1,8 +1,8 @@
 #include "sources/gameAPI/logic/attack/AttackLog.h"
 
 #include "ZEVEngine/native/core/prerequisites.h"
+#include "sources/gameAPI/game_queues.h"
 #include "sources/gameplay/game/game.h"
-#include "sources/root/root.h"
 
 namespace gameAPI {
 
@@ -49,7 +49,7 @@ bool AttackLog::startRecording(int32_t battleSeconds) {
     mTimeOfLastAction = 0;
     mStatus = sRecording;
     mBattleTime = static_cast<float>(battleSeconds);
-    vary::addToQueue(this, root::kAttackLogQueue);
+    vary::addToQueue(this, game_queues::kAttackLogQueue);
     return true;
 }
 

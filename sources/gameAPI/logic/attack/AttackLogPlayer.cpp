@@ -5,8 +5,8 @@
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/tools/tools.h"
+#include "sources/gameAPI/game_queues.h"
 #include "sources/gameAPI/logic/attack/AttackLog.h"
-#include "sources/root/root.h"
 
 namespace gameAPI {
 
@@ -38,7 +38,7 @@ bool AttackLog::startPlaying(int32_t battleSeconds) {
         mLogCarriesBattleTime = true;  // no old-format count-down before the end
         refuseStream();
     }
-    vary::addToQueue(this, root::kAttackLogQueue);
+    vary::addToQueue(this, game_queues::kAttackLogQueue);
     return true;
 }
 

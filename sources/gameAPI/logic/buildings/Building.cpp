@@ -10,8 +10,8 @@
 #include "sources/gameAPI/logic/processes/UpgradeProcess.h"
 #include "sources/gameAPI/protocol/proto/builds.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"
-#include "sources/gameplay/game/GameAPIEventHandler.h"
-#include "sources/gameplay/map/map_coords.h"
+#include "sources/gameAPI/GameAPIEventHandler.h"
+#include "sources/gameAPI/logic/map_coords.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ void queuePositionAction(const gameAPI::Building& building, bool developer) {
     constexpr int32_t kEditorSetPosition = 0;
     if (developer) {
         gameAPI::protocol::addDeveloperAction(kDeveloperSetPosition, params, 3);
-    } else if (building.getStarBase()->getMode() == gameAPI::StarBase::modeEditor) {
+    } else if (building.getStarBase()->getMode() == gameAPI::modeEditor) {
         gameAPI::protocol::addEditorAction(kEditorSetPosition, params, 3);
     } else {
         gameAPI::protocol::addStarBaseAction(kStarBaseSetPosition, params, 3);
@@ -91,8 +91,8 @@ bool Building::load(const game_logic::builds::Build* info) {
     mPosition = protoPosToMap(info->position().x(), info->position().y());
     setLevel(static_cast<int32_t>(info->level()));
     const StarBase* base = mStarBase;
-    const bool keepsDamage = base->getMode() == StarBase::modeOwn || base->isRevenge() || base->isEpicBase() ||
-                             (base->getMode() == StarBase::modeReplay && base->getReplayType() == StarBase::kReplayRevenge);
+    const bool keepsDamage = base->getMode() == gameAPI::modeOwn || base->isRevenge() || base->isEpicBase() ||
+                             (base->getMode() == gameAPI::modeReplay && base->getReplayType() == StarBase::kReplayRevenge);
     if (keepsDamage) setHealthPercent(static_cast<float>(static_cast<int32_t>(info->health_percent())));
     if (info->has_upgrade_process()) {
         auto* process = static_cast<UpgradeProcess*>(Process::create(Process::tUpgrade, mStarBase, this));
@@ -153,7 +153,7 @@ bool Building::setHealthPercent(float percent) {
 bool Building::applyDamage(double damage) {
     StarBase* base = mStarBase;
     const bool isValidGameMode =
-        base && (base->getMode() == StarBase::modeAttack || base->getMode() == StarBase::modeReplay ||
+        base && (base->getMode() == gameAPI::modeAttack || base->getMode() == gameAPI::modeReplay ||
                  gIgnoreDamageRestrictions);
     if (!isValidGameMode) {
         ZEV_ASSERT(isValidGameMode);

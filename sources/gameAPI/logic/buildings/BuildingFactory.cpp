@@ -8,8 +8,8 @@
 #include "sources/gameAPI/logic/processes/LimitedTimeProcess.h"
 #include "sources/gameAPI/protocol/proto/builds.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"
-#include "sources/gameplay/game/GameAPIEventHandler.h"
-#include "sources/gameplay/map/map_coords.h"
+#include "sources/gameAPI/GameAPIEventHandler.h"
+#include "sources/gameAPI/logic/map_coords.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "sources/gameAPI/logic/resources/resources.h"
 #include "sources/gameAPI/protocol/proto/decorations.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"
-#include "sources/gameplay/game/GameAPIEventHandler.h"
-#include "sources/gameplay/map/map_coords.h"
+#include "sources/gameAPI/GameAPIEventHandler.h"
+#include "sources/gameAPI/logic/map_coords.h"
 
 namespace {
 
@@ -204,7 +204,7 @@ bool Decoration::setPosition(const Vec2& position) {
     const ActionParam params[] = {ActionParam::makeInt("objUID", mUID),
                                   ActionParam::makeInt("x", mapCoordToProto(position.x)),
                                   ActionParam::makeInt("y", mapCoordToProto(position.y))};
-    if (mStarBase->getMode() == StarBase::modeEditor)
+    if (mStarBase->getMode() == gameAPI::modeEditor)
         protocol::addEditorAction(kEditorSetPosition, params, 3);
     else
         protocol::addStarBaseAction(kSetPosition, params, 3);

@@ -3,7 +3,7 @@
 #include "sources/gameAPI/logic/decoration/Decoration.h"
 #include "sources/gameAPI/logic/garbage/Garbage.h"
 #include "sources/gameAPI/protocol/protocol.h"
-#include "sources/gameplay/map/map_coords.h"
+#include "sources/gameAPI/logic/map_coords.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "sources/gameAPI/protocol/proto/garbage.pb.h"
 #include "sources/gameAPI/protocol/proto/phantom_objects.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"
-#include "sources/gameplay/game/GameAPIEventHandler.h"
-#include "sources/gameplay/map/map_coords.h"
+#include "sources/gameAPI/GameAPIEventHandler.h"
+#include "sources/gameAPI/logic/map_coords.h"
 
 namespace {
 
@@ -119,7 +119,7 @@ Garbage* Garbage::createFromProto(const game_logic::garbage::Garbage* info, Star
         delete garbage;
         return nullptr;
     }
-    const bool own = starBase->getMode() == StarBase::modeOwn;
+    const bool own = starBase->getMode() == gameAPI::modeOwn;
     garbage->mCrystals = static_cast<int32_t>(info->crystals_count());
     garbage->mFallen = info->fallen() || !own;
     garbage->mSprite = wrapVariant(static_cast<int32_t>(info->sprite()), gKinds[garbage->mType].spriteVariants);

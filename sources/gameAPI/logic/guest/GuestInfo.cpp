@@ -7,8 +7,8 @@
 namespace gameAPI {
 
 bool GuestInfo::load(const game_logic::profile_data::GuestModeData* info) {
-    if (!(mStarBase && mStarBase->getMode() == StarBase::modeGuest)) {
-        __zev_assert(__FILE__, __LINE__, "mStarBase && mStarBase->getMode() == StarBase::modeGuest");
+    if (!(mStarBase && mStarBase->getMode() == gameAPI::modeGuest)) {
+        __zev_assert(__FILE__, __LINE__, "mStarBase && mStarBase->getMode() == gameAPI::modeGuest");
         return false;
     }
     if (!info) {

@@ -205,7 +205,7 @@ Module* Inventory::getModuleFromHero(int32_t heroType, int32_t slot) const {
     return isValidHeroSlot(heroType, slot) ? mHeroModules[heroType][slot] : nullptr;
 }
 
-bool Inventory::isOwnMode() const { return mStarBase && mStarBase->getMode() == StarBase::modeOwn; }
+bool Inventory::isOwnMode() const { return mStarBase && mStarBase->getMode() == gameAPI::modeOwn; }
 
 bool Inventory::ownsModule(const Module* module) const {
     return module && std::any_of(mModules.begin(), mModules.end(), [&](const auto& own) { return own.get() == module; });

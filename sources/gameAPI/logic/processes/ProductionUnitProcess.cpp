@@ -9,7 +9,7 @@
 #include "sources/gameAPI/logic/buildings/military/StarPort.h"
 #include "sources/gameAPI/logic/units/units.h"
 #include "sources/gameAPI/protocol/proto/builds.pb.h"
-#include "sources/gameplay/game/GameAPIEventHandler.h"
+#include "sources/gameAPI/GameAPIEventHandler.h"
 
 namespace {
 

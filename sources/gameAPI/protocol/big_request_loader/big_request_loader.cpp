@@ -15,7 +15,7 @@
 #include "ZEVEngine/native/network/stream/network_stream.h"
 #include "ZEVEngine/native/tools/tools.h"
 #include "ZEVEngine/native/tools/zev_time.h"
-#include "sources/root/game_events.h"
+#include "sources/gameAPI/game_events.h"
 #include "sources/tools/game_tools.h"
 
 namespace {

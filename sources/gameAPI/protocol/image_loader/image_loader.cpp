@@ -15,7 +15,7 @@
 #include "ZEVEngine/native/tools/tools.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/profile/profile.h"
-#include "sources/root/game_events.h"
+#include "sources/gameAPI/game_events.h"
 
 namespace {
 
@@ -141,7 +141,7 @@ void loadIndex() {
 
 void purgeUnused() {
     const gameAPI::StarBase* base = gameAPI::profile::getStarBase();
-    if (!base || base->getMode() != gameAPI::StarBase::modeOwn || gImages.empty()) return;
+    if (!base || base->getMode() != gameAPI::modeOwn || gImages.empty()) return;
     bool removed = false;
     for (size_t i = 0; i < gImages.size();) {
         if (gImages[i].used) {

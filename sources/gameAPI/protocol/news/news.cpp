@@ -24,7 +24,7 @@
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/protocol/image_loader/image_loader.h"
 #include "sources/gameAPI/protocol/proto/news.pb.h"
-#include "sources/root/game_events.h"
+#include "sources/gameAPI/game_events.h"
 #include "sources/root/root.h"
 
 namespace {
@@ -267,7 +267,7 @@ void onStateAnswer(const GSProtocol::Response& response) {
 }
 
 void onStarBaseReady(gameAPI::StarBase* base) {
-    if (!base || base->getMode() != gameAPI::StarBase::modeOwn) return;
+    if (!base || base->getMode() != gameAPI::modeOwn) return;
     event::unsubscribeHandler(EVENT_STAR_BASE_READY, &news::onEvent);
     gDebug = base->canManageOwnStarBase() ? 1 : 0;
     gPlayerName = cut(base->getPlayerInfo().getName(), kMaxPlayerName);

@@ -24,9 +24,9 @@ const gameAPI::Inventory* attackerInventory(StarBase* b) { return b->getAttackIn
 
 }  // namespace
 
-StarBase::Mode getMode() {
+gameAPI::StarBaseMode getMode() {
     const StarBase* base = gameAPI::profile::getStarBase();
-    return base ? base->getMode() : StarBase::numModes;
+    return base ? base->getMode() : gameAPI::numStarBaseModes;
 }
 
 int32_t getReplayType() {
@@ -84,7 +84,7 @@ int32_t getModuleValueForUnit(StarBase* b, UnitType unit, Attribute attribute) {
 
 int32_t getModuleValueForHero(StarBase* b, HeroType heroType, Attribute attribute) {
     const gameAPI::Inventory* inventory =
-        b->getMode() == StarBase::modeOwn ? &b->getInventory() : attackerInventory(b);
+        b->getMode() == gameAPI::modeOwn ? &b->getInventory() : attackerInventory(b);
     if (!inventory) return 0;
     int32_t sum = 0;
     for (int32_t slot = 0; slot < 3; ++slot) {

@@ -6,7 +6,7 @@ using gameAPI::Shield;
 
 // In an attack the crystals shown are the attacking player's.
 int32_t getCrystals(StarBase* b) {
-    if (b->getMode() == StarBase::modeAttack) return b->getAttackInfo().getPlayerInfo().getCrystals();
+    if (b->getMode() == gameAPI::modeAttack) return b->getAttackInfo().getPlayerInfo().getCrystals();
     return b->getCrystals();
 }
 

@@ -25,7 +25,7 @@ inline constexpr char kMatchLog[] = "luaL_MatchLog";
 inline constexpr char kBuildInfo[] = "luaL_StarBaseEditor_BuildInfo";
 
 // Base, player and features.
-StarBase::Mode getMode();
+gameAPI::StarBaseMode getMode();
 int32_t getReplayType();
 bool isHomeBuild();
 Hero* getHeroByID(StarBase* b, int32_t id);

@@ -30,12 +30,12 @@ TEST_F(ActionsTest, EachTableOnlyInItsMode) {
         std::vector<std::string> kept;
     };
     const Case cases[] = {
-        {StarBase::modeOwn, {"building_set_position"}},
-        {StarBase::modeGuest, {}},
-        {StarBase::modeAttack, {}},
-        {StarBase::modeReplay, {}},
-        {StarBase::modeDeveloper, {"remove_building"}},
-        {StarBase::modeEditor, {"building_remove_position"}},
+        {gameAPI::modeOwn, {"building_set_position"}},
+        {gameAPI::modeGuest, {}},
+        {gameAPI::modeAttack, {}},
+        {gameAPI::modeReplay, {}},
+        {gameAPI::modeDeveloper, {"remove_building"}},
+        {gameAPI::modeEditor, {"building_remove_position"}},
     };
     for (const Case& c : cases) {
         protocol::start(c.mode, 0);
@@ -45,7 +45,7 @@ TEST_F(ActionsTest, EachTableOnlyInItsMode) {
         EXPECT_EQ(actionNames(takeActions()), c.kept) << StarBase::getModeName(c.mode);
     }
     asserts.take();
-    protocol::start(StarBase::modeOwn, 0);
+    protocol::start(gameAPI::modeOwn, 0);
     EXPECT_FALSE(protocol::addStarBaseAction(98, nullptr, 0));
     EXPECT_FALSE(protocol::addDeveloperAction(37, nullptr, 0));
     EXPECT_FALSE(protocol::addEditorAction(6, nullptr, 0));
@@ -54,7 +54,7 @@ TEST_F(ActionsTest, EachTableOnlyInItsMode) {
 }
 
 TEST_F(ActionsTest, ArgumentsCarryTheirTypesInOrder) {
-    protocol::start(StarBase::modeOwn, 41);
+    protocol::start(gameAPI::modeOwn, 41);
     const ActionParam params[] = {
         ActionParam::makeInt("objUID", -2),
         ActionParam::makeFloat("value", 1.5f),

@@ -24,7 +24,7 @@ protected:
     // Own mode, headquarters 5, two titan and two energy storages holding kStored each, `pods` drone pods,
     // a level-4 star port, a level-3 academy and a level-3 tech centre.
     static ProfileData armyBase(uint32_t pods = 2) {
-        ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+        ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
         auto* base = answer.mutable_star_base();
         base->clear_builds();
         base->set_last_object_uid(500);

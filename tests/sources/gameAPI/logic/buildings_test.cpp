@@ -4,7 +4,7 @@
 #include "sources/gameAPI/logic/buildings/civil/CivilBuildings.h"
 #include "sources/gameAPI/logic/processes/Process.h"
 #include "sources/gameAPI/logic/units/units.h"
-#include "sources/gameplay/game/GameAPIEventHandler.h"
+#include "sources/gameAPI/GameAPIEventHandler.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"
 
 namespace star_base_test {
@@ -15,7 +15,7 @@ using gameAPI::Process;
 class BuildingsTest : public StarBaseTest {
 protected:
     // An own base at headquarters level 3 with two drone pods and filled storages.
-    StarBase* loadOwnBase(StarBase::Mode mode = StarBase::modeOwn) {
+    StarBase* loadOwnBase(gameAPI::StarBaseMode mode = gameAPI::modeOwn) {
         ProfileData answer = builder::answerForMode(mode);
         answer.mutable_star_base()->mutable_builds(0)->set_level(3);
         builder::addBuild(answer, Building::btDronPod, 10, 1, 60, 60);
@@ -153,7 +153,7 @@ TEST_F(BuildingsTest, NewBuildingRefusals) {
 }
 
 TEST_F(BuildingsTest, TwoNewPodsGiveTwoDistinctDrones) {
-    ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+    ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
     answer.mutable_star_base()->mutable_builds(0)->set_level(5);
     StarBase* base = load(answer);
     Building* first = Building::createNew(Building::btDronPod, base, Vec2(40, 60));
@@ -178,7 +178,7 @@ TEST_F(BuildingsTest, ABuildingTheMapCannotPlaceIsNotAnswered) {
 }
 
 TEST_F(BuildingsTest, EpicBaseIgnoresTheCountAndPaysResourcesEvenForCrystalTypes) {
-    ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+    ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
     answer.set_player_id("EpicBase0042");
     answer.mutable_player_info()->set_crystals(0);
     auto* titan = builder::addBuild(answer, Building::btTitanStorage, 20, 1, 10, 10)->add_resources();
@@ -195,7 +195,7 @@ TEST_F(BuildingsTest, EpicBaseIgnoresTheCountAndPaysResourcesEvenForCrystalTypes
 }
 
 TEST_F(BuildingsTest, EpicBaseNamesOnlyAtTheStart) {
-    ProfileData answer = builder::answerForMode(StarBase::modeGuest);
+    ProfileData answer = builder::answerForMode(gameAPI::modeGuest);
     answer.set_player_id("MyEpicBase7");
     EXPECT_FALSE(load(answer)->isEpicBase());
 }
@@ -209,7 +209,7 @@ struct DamageCase {
 };
 
 TEST_F(BuildingsTest, BattleDamage) {
-    ProfileData answer = builder::answerForMode(StarBase::modeAttack);
+    ProfileData answer = builder::answerForMode(gameAPI::modeAttack);
     builder::addBuild(answer, Building::btWall, 70, 1, 10, 10);
     StarBase* base = load(answer);
     Building* wall = base->getBuildingByUID(70);
@@ -262,7 +262,7 @@ TEST_F(BuildingsTest, MovingWithinTheSameCellChangesNothing) {
 }
 
 TEST_F(BuildingsTest, RemovingALimitedTimeBuildingTakesItsLifetimeWithIt) {
-    ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+    ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
     answer.mutable_star_base()->mutable_builds(0)->set_level(5);
     builder::addBuild(answer, Building::btDronPod, 10, 1, 60, 60);
     auto* titan = builder::addBuild(answer, Building::btTitanStorage, 20, 5, 10, 10)->add_resources();
@@ -281,7 +281,7 @@ TEST_F(BuildingsTest, RemovingALimitedTimeBuildingTakesItsLifetimeWithIt) {
 }
 
 TEST_F(BuildingsTest, DeveloperOperations) {
-    StarBase* base = loadOwnBase(StarBase::modeDeveloper);
+    StarBase* base = loadOwnBase(gameAPI::modeDeveloper);
     Building* tower = Building::createNew(Building::btGattlingTower, base, Vec2(30, 30));
     ASSERT_NE(tower, nullptr);
     EXPECT_EQ(tower->getLevel(), 1) << "developers place finished buildings";

@@ -32,7 +32,7 @@ protected:
 
     // An own base of a corporation of level 1 with a gattling tower and the modules.
     StarBase* loadTowerBase(const game_logic::modules::PlayerModules& modules) {
-        ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+        ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
         builder::addBuild(answer, Building::btGattlingTower, kTowerUID, 1, 20, 20);
         *answer.mutable_star_base()->mutable_modules() = modules;
         auto* corporation = answer.mutable_corporation_info();
@@ -111,7 +111,7 @@ TEST_F(DefenceTest, TowerAndTotemAttributesComeFromTheirDocuments) {
 TEST_F(DefenceTest, ReinforcementsFitTheCapacityAndEqualEntriesJoin) {
     setDocument(ctCorporateHQ, "<key>corporate_hq</key><array><dict><key>reinf_capacity</key><integer>0</integer>"
                                "</dict><dict><key>reinf_capacity</key><integer>20</integer></dict></array>");
-    ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+    ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
     builder::addBuild(answer, Building::btCorporateHQ, 40, 1, 30, 30);
     StarBase* base = load(answer);
     auto* hq = static_cast<CorporateHQ*>(base->getCorporateHQ());
@@ -141,7 +141,7 @@ TEST_F(DefenceTest, ReinforcementsFitTheCapacityAndEqualEntriesJoin) {
 TEST_F(DefenceTest, TheAnswersReinforcementsJoinTheCorporateHeadquartersAtLoad) {
     setDocument(ctCorporateHQ, "<key>corporate_hq</key><array><dict><key>reinf_capacity</key><integer>0</integer>"
                                "</dict><dict><key>reinf_capacity</key><integer>20</integer></dict></array>");
-    ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+    ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
     builder::addBuild(answer, Building::btCorporateHQ, 40, 1, 30, 30);
     const struct {
         game_logic::units::UnitType type;
@@ -167,7 +167,7 @@ TEST_F(DefenceTest, TheAnswersReinforcementsJoinTheCorporateHeadquartersAtLoad) 
 }
 
 TEST_F(DefenceTest, RemovingTheLastHelicopterPlatformEndsEveryPortsCooldown) {
-    ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+    ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
     answer.mutable_star_base()->mutable_builds(0)->set_level(5);
     builder::addBuild(answer, Building::btDronPod, 10, 1, 60, 60);
     builder::addBuild(answer, Building::btDronPod, 11, 1, 63, 60);
@@ -200,7 +200,7 @@ TEST_F(DefenceTest, RemovingTheLastHelicopterPlatformEndsEveryPortsCooldown) {
 TEST_F(DefenceTest, AFinishedMercenaryBuildingEndsThePortsCooldown) {
     for (Building::BuildingType type : {Building::btAtomicCavalry, Building::btTechForceZeta}) {
         SCOPED_TRACE(Building::getTypeName(type));
-        ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+        ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
         builder::addBuild(answer, Building::btStarPort, 50, 1, 30, 30)
             ->set_mercenaries_end_time(static_cast<uint32_t>(kServerStart + 600));
         builder::addUpgrade(builder::addBuild(answer, type, 60, 0, 50, 50), 10, 100, 0);

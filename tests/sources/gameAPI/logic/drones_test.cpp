@@ -12,7 +12,7 @@ using Strings = std::vector<std::string>;
 class DronesTest : public StarBaseTest {
 protected:
     ProfileData withRented(std::initializer_list<int64_t> endTimes, int32_t pods, int32_t busyPods) {
-        ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+        ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
         answer.mutable_star_base()->mutable_builds(0)->set_level(5);
         for (int32_t i = 0; i < pods; ++i) {
             auto* pod = builder::addBuild(answer, Building::btDronPod, 10 + i, 1, 40 + 3 * i, 60);
@@ -46,7 +46,7 @@ TEST_F(DronesTest, WhichDroneANewProcessTakes) {
         {"none free", {}, 1, 1, -1},
     };
     for (const ChoiceCase& c : cases) {
-        ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+        ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
         ProfileData built = withRented({}, c.pods, c.busyPods);
         for (const int64_t end : c.rentedEnds) {
             auto* drone = built.add_additional_drones();

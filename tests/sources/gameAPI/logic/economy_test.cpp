@@ -18,7 +18,7 @@ protected:
     // An own base whose level-1 headquarters is full of titan (4000) and holds no energy, with storages of the given
     // amounts (level-1 storages hold up to 5000).
     StarBase* loadWithStorages(Building::BuildingType type, std::vector<uint32_t> amounts,
-                               StarBase::Mode mode = StarBase::modeOwn) {
+                               gameAPI::StarBaseMode mode = gameAPI::modeOwn) {
         ProfileData answer = builder::answerForMode(mode);
         builder::addStored(answer.mutable_star_base()->mutable_builds(0), game_logic::resources::TITAN, 4000);
         const auto wire =
@@ -165,7 +165,7 @@ TEST_F(EconomyTest, StorageWalks) {
 }
 
 TEST_F(EconomyTest, CapacityFreeSpaceAndTotalsLeaveOutMinesAndUnbuiltStorages) {
-    ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+    ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
     builder::addStored(answer.mutable_star_base()->mutable_builds(0), game_logic::resources::TITAN, 500);
     builder::addStored(builder::addBuild(answer, Building::btTitanStorage, 20, 2, 10, 10), game_logic::resources::TITAN,
                        1000);
@@ -184,7 +184,7 @@ TEST_F(EconomyTest, CapacityFreeSpaceAndTotalsLeaveOutMinesAndUnbuiltStorages) {
 
 TEST_F(EconomyTest, AntimatterAndCrystals) {
     ScriptHandler scripts;
-    StarBase* base = load(builder::answerForMode(StarBase::modeOwn));
+    StarBase* base = load(builder::answerForMode(gameAPI::modeOwn));
     base->setListener(scripts.makeListener());
     EXPECT_TRUE(base->addCrystals(-200, "buy titan"));
     EXPECT_TRUE(base->addAntimatter(-60));
@@ -210,9 +210,9 @@ TEST_F(EconomyTest, AntimatterAndCrystals) {
 }
 
 TEST_F(EconomyTest, OnlyTheOwnBaseChangesAndTheDeveloperBaseAlwaysAgrees) {
-    for (const StarBase::Mode mode : {StarBase::modeGuest, StarBase::modeDeveloper}) {
+    for (const gameAPI::StarBaseMode mode : {gameAPI::modeGuest, gameAPI::modeDeveloper}) {
         StarBase* base = loadWithStorages(Building::btTitanStorage, {100}, mode);
-        const bool developer = mode == StarBase::modeDeveloper;
+        const bool developer = mode == gameAPI::modeDeveloper;
         EXPECT_EQ(base->hasCrystals(1000000), developer);
         EXPECT_EQ(base->hasResource(res::rtTitan, 1000000), developer);
         EXPECT_EQ(base->addResource(res::rtTitan, -50), developer);
@@ -242,7 +242,7 @@ TEST_F(EconomyTest, ExperienceCarriesOverRanks) {
     };
     for (const Case& c : cases) {
         ScriptHandler scripts;
-        ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+        ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
         answer.mutable_player_info()->set_rank(static_cast<uint32_t>(c.rank));
         answer.mutable_player_info()->set_exp(static_cast<uint32_t>(c.exp));
         StarBase* base = load(answer);
@@ -252,7 +252,7 @@ TEST_F(EconomyTest, ExperienceCarriesOverRanks) {
         EXPECT_EQ(base->getExp(), c.newExp) << c.added;
         EXPECT_EQ(scripts.take(), c.heard) << c.added;
     }
-    StarBase* base = load(builder::answerForMode(StarBase::modeOwn));
+    StarBase* base = load(builder::answerForMode(gameAPI::modeOwn));
     EXPECT_EQ(base->getExpForRankUp(), 1200);
     EXPECT_TRUE(base->addExpForTime(3600));
     EXPECT_EQ(base->getExp(), 100) << "60 points for an hour";
@@ -279,7 +279,7 @@ TEST_F(EconomyTest, BonusFactorsInSinglePrecision) {
                                       "<key>mining_ratio</key><real>1</real>"
                                       "<key>units_build_time_speedup_percent</key><real>0</real>"
                                       "<key>loot_increase_coeff</key><real>0</real></dict>");
-    ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+    ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
     answer.mutable_star_base()->mutable_builds(0)->set_level(9);
     for (int32_t i = 0; i < 7; ++i)
         builder::addBuild(answer, Building::btDronPod, 10 + static_cast<uint32_t>(i), 1, 40 + 3 * i, 60);
@@ -305,7 +305,7 @@ TEST_F(EconomyTest, BonusFactorsInSinglePrecision) {
 }
 
 TEST_F(EconomyTest, CommandCentreAndTechnologyFacilitySpeeds) {
-    ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+    ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
     builder::addBuild(answer, Building::btCommandCenter, 41, 2, 36, 26);
     builder::addBuild(answer, Building::btTechCenter, 42, 5, 46, 26);
     StarBase* base = load(answer);

@@ -25,7 +25,7 @@ protected:
     // Killer (twice), then tank on the headquarters' record; pads 70 (defended by the killer) and 71 (by the
     // healer the player does not have).
     StarBase* loadHeroBase() {
-        ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+        ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
         auto* hq = answer.mutable_star_base()->mutable_builds(0);
         addHero(hq, game_logic::heroes::KILLER, 3);
         addHero(hq, game_logic::heroes::KILLER, 7);

@@ -62,7 +62,7 @@ TEST_F(MiniBoostsTest, TypesAndKeys) {
 
 TEST_F(MiniBoostsTest, BuyingProlongingAndGranting) {
     ScriptHandler scripts;
-    ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+    ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
     StarBase* base = load(answer);
     base->setListener(scripts.makeListener());
     gameAPI::MiniBoosts& boosts = base->getMiniBoosts();
@@ -110,7 +110,7 @@ TEST_F(MiniBoostsTest, BuyingProlongingAndGranting) {
 
 TEST_F(MiniBoostsTest, ABoostLivesThroughItsEndTimeAndLeavesInTheNextStep) {
     ScriptHandler scripts;
-    ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+    ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
     addBoost(answer.mutable_mini_boosts(), game_logic::mini_boosts::GRAB_TITAN, 10, kServerStart - 5);
     addBoost(answer.mutable_mini_boosts(), game_logic::mini_boosts::GRAB_ENERGY, 10, kServerStart - 1);
     addBoost(answer.mutable_mini_boosts(), game_logic::mini_boosts::PROD_ENERGY, 10, kServerStart + 60);
@@ -131,7 +131,7 @@ TEST_F(MiniBoostsTest, ABoostLivesThroughItsEndTimeAndLeavesInTheNextStep) {
 }
 
 TEST_F(MiniBoostsTest, AttackBasesTakeAttackKindsFromTheAttackRecord) {
-    ProfileData answer = builder::answerForMode(StarBase::modeAttack);
+    ProfileData answer = builder::answerForMode(gameAPI::modeAttack);
     const int64_t end = kServerStart + 3600;
     addBoost(answer.mutable_mini_boosts(), game_logic::mini_boosts::PROD_TITAN, 10, end);
     addBoost(answer.mutable_mini_boosts(), game_logic::mini_boosts::DAMAGE_RAIDER, 10, end);
@@ -141,14 +141,14 @@ TEST_F(MiniBoostsTest, AttackBasesTakeAttackKindsFromTheAttackRecord) {
     StarBase* base = load(answer);
     EXPECT_EQ(keysOf(base->getMiniBoosts()), (Strings{"PROD_TITAN", "GRAB_TITAN"}));
 
-    answer.set_mode(game_logic::profile_data::ModeType(StarBase::modeOwn + 1));
+    answer.set_mode(game_logic::profile_data::ModeType(gameAPI::modeOwn + 1));
     base = load(answer);
     EXPECT_EQ(keysOf(base->getMiniBoosts()), (Strings{"PROD_TITAN", "DAMAGE_RAIDER"})) << "own bases keep their list";
     EXPECT_TRUE(asserts.take().empty());
 }
 
 TEST_F(MiniBoostsTest, UnitPlacesReachTheStarPorts) {
-    ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+    ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
     builder::addBuild(answer, Building::btStarPort, 40, 1, 26, 26);
     StarBase* base = load(answer);
     auto* port = static_cast<gameAPI::StarPort*>(base->getBuildingByUID(40));
@@ -159,7 +159,7 @@ TEST_F(MiniBoostsTest, UnitPlacesReachTheStarPorts) {
 }
 
 TEST_F(MiniBoostsTest, TheListHoldsThirtyTwo) {
-    ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+    ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
     for (int32_t i = 0; i < 33; ++i)
         addBoost(answer.mutable_mini_boosts(), WireType(1 + i % 23), 5, kServerStart + 60);
     StarBase* base = load(answer);

@@ -20,7 +20,7 @@ protected:
         StarBaseTest::TearDown();
     }
 
-    Inventory& loadInventory(const game_logic::modules::PlayerModules& modules, StarBase::Mode mode = StarBase::modeOwn) {
+    Inventory& loadInventory(const game_logic::modules::PlayerModules& modules, gameAPI::StarBaseMode mode = gameAPI::modeOwn) {
         ProfileData answer = builder::answerForMode(mode);
         *answer.mutable_star_base()->mutable_modules() = modules;
         mBase = load(answer);
@@ -185,7 +185,7 @@ TEST_F(ModuleInventoryTest, ABoxKeyOrPackWhoseRequestCannotBeSentCostsNothing) {
                 "<integer>500</integer></dict></dict>");
     game_logic::modules::PlayerModules modules = playerModules(4, {});
     addBox(modules, 20, Module::tRare);
-    ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+    ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
     *answer.mutable_star_base()->mutable_modules() = modules;
     auto* titan = builder::addBuild(answer, Building::btTitanStorage, 20, 1, 10, 10)->add_resources();
     titan->set_type(game_logic::resources::TITAN);
@@ -210,7 +210,7 @@ TEST_F(ModuleInventoryTest, ABoxKeyOrPackWhoseRequestCannotBeSentCostsNothing) {
 TEST_F(ModuleInventoryTest, OutsideTheOwnModeNothingChanges) {
     game_logic::modules::PlayerModules modules = playerModules(2, {{1, Module::tTowerGatling, 0, 0}});
     addBox(modules, 20, Module::tRare);
-    Inventory& inventory = loadInventory(modules, StarBase::modeGuest);
+    Inventory& inventory = loadInventory(modules, gameAPI::modeGuest);
     EXPECT_FALSE(inventory.canBuyNewSlot());
     EXPECT_FALSE(inventory.canOpenLockedBox(inventory.getLockedBoxByUID(20)));
     EXPECT_FALSE(inventory.canBuySupplyPack("starter", true));

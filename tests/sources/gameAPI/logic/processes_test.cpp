@@ -1,6 +1,7 @@
 // Processes: prices of finishing at once, loading, the kinds that cannot be cancelled, the full list, and the
 // star base's walk over its processes.
 
+#include "sources/gameAPI/game_queues.h"
 #include "sources/gameAPI/logic/processes/LimitedTimeProcess.h"
 #include "sources/gameAPI/logic/processes/MercenariesTimeProcess.h"
 #include "sources/gameAPI/logic/processes/UpgradeProcess.h"
@@ -32,7 +33,7 @@ TEST_F(ProcessesTest, PriceOfFinishingAtOnce) {
         {"nothing left", 3600, 3600, 0, -1},
     };
     for (const PriceCase& c : cases) {
-        ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+        ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
         builder::addUpgrade(builder::addBuild(answer, Building::btGattlingTower, 50, 2, 10, 10), c.passed, c.total, 0);
         StarBase* base = load(answer);
         Process* process = base->getBuildingByUID(50)->getUpgradeProcess();
@@ -44,7 +45,7 @@ TEST_F(ProcessesTest, PriceOfFinishingAtOnce) {
 }
 
 TEST_F(ProcessesTest, MercenariesCooldownCountsDownFromItsEndTime) {
-    ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+    ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
     builder::addBuild(answer, Building::btStarPort, 40, 1, 10, 10);
     StarBase* base = load(answer);
     auto* port = static_cast<gameAPI::StarPort*>(base->getBuildingByUID(40));
@@ -64,7 +65,7 @@ TEST_F(ProcessesTest, MercenariesCooldownCountsDownFromItsEndTime) {
 }
 
 TEST_F(ProcessesTest, LoadedUpgradeCompletesAtTheFirstStepAndFreesItsDrone) {
-    ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+    ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
     builder::addBuild(answer, Building::btDronPod, 10, 1, 40, 40);
     builder::addUpgrade(builder::addBuild(answer, Building::btGattlingTower, 50, 2, 10, 10), 100, 60, 10);
     builder::addUpgrade(builder::addBuild(answer, Building::btGattlingTower, 51, 2, 16, 10), 10, 600, 0);
@@ -85,7 +86,7 @@ TEST_F(ProcessesTest, LoadedUpgradeCompletesAtTheFirstStepAndFreesItsDrone) {
 }
 
 TEST_F(ProcessesTest, CancelledUpgradeStopsAndLeavesAtTheNextStep) {
-    ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+    ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
     builder::addBuild(answer, Building::btDronPod, 10, 1, 40, 40);
     builder::addUpgrade(builder::addBuild(answer, Building::btGattlingTower, 50, 2, 10, 10), 10, 600, 10);
     StarBase* base = load(answer);
@@ -101,7 +102,7 @@ TEST_F(ProcessesTest, CancelledUpgradeStopsAndLeavesAtTheNextStep) {
 }
 
 TEST_F(ProcessesTest, KindsThatCannotBeCancelled) {
-    ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+    ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
     builder::addBuild(answer, Building::btTitanMine, 30, 2, 10, 10);
     builder::addBuild(answer, Building::btAtomicCavalry, 60, 1, 20, 10)
         ->mutable_limited_time_process()->mutable_process_data()->set_total_time(3600);
@@ -123,7 +124,7 @@ TEST_F(ProcessesTest, KindsThatCannotBeCancelled) {
 }
 
 TEST_F(ProcessesTest, AFullListRefusesTheProcessWithoutLosingIt) {
-    ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+    ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
     builder::addBuild(answer, Building::btAtomicCavalry, 60, 1, 10, 10);
     StarBase* base = load(answer);
     Building* cavalry = base->getBuildingByUID(60);
@@ -137,7 +138,7 @@ TEST_F(ProcessesTest, AFullListRefusesTheProcessWithoutLosingIt) {
 }
 
 TEST_F(ProcessesTest, RefusedKindsAndOwners) {
-    StarBase* base = load(builder::answerForMode(StarBase::modeOwn));
+    StarBase* base = load(builder::answerForMode(gameAPI::modeOwn));
     Building* hq = base->getBuildingByUID(1);
     EXPECT_EQ(Process::create(Process::tUpgrade, nullptr, hq), nullptr);
     EXPECT_EQ(Process::create(Process::numProcessTypes, base, hq), nullptr);
@@ -154,7 +155,7 @@ TEST_F(ProcessesTest, RefusedKindsAndOwners) {
 TEST_F(ProcessesTest, StepWalkSkipsProcessesRemovedByAnEarlierOne) {
     // A limited-time building whose lifetime ends this step, with its construction appended after it: the
     // building goes and takes the construction with it before the walk reaches it.
-    ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+    ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
     builder::addBuild(answer, Building::btDronPod, 10, 1, 40, 40);
     auto* lifetime = builder::addBuild(answer, Building::btAtomicCavalry, 60, 0, 20, 10)
                          ->mutable_limited_time_process()->mutable_process_data();
@@ -183,7 +184,7 @@ TEST_F(ProcessesTest, StepWalkSkipsProcessesRemovedByAnEarlierOne) {
 }
 
 TEST_F(ProcessesTest, TimeAwayIsCaughtUpInOneStep) {
-    ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+    ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
     builder::addUpgrade(builder::addBuild(answer, Building::btGattlingTower, 50, 2, 10, 10), 0, 600, 0);
     StarBase* base = load(answer);
     ASSERT_TRUE(base->start());
@@ -192,7 +193,7 @@ TEST_F(ProcessesTest, TimeAwayIsCaughtUpInOneStep) {
     base->update(1.0f);
     EXPECT_NEAR(upgrade->getElapsed(), 300, 0.01);
     mClock.advanceMs(1000);
-    vary::setQueueSpeed(root::kGameAPIQueue, 2.0f);
+    vary::setQueueSpeed(game_queues::kGameAPIQueue, 2.0f);
     base->update(2.0f);
     EXPECT_NEAR(upgrade->getElapsed(), 302, 0.01) << "a faster queue runs the processes faster";
     mClock.advanceMs(299000);
@@ -204,7 +205,7 @@ TEST_F(ProcessesTest, TimeAwayIsCaughtUpInOneStep) {
 }
 
 TEST_F(ProcessesTest, OtherModesShowProcessesAsLoaded) {
-    for (StarBase::Mode mode : {StarBase::modeGuest, StarBase::modeAttack, StarBase::modeReplay}) {
+    for (gameAPI::StarBaseMode mode : {gameAPI::modeGuest, gameAPI::modeAttack, gameAPI::modeReplay}) {
         ProfileData answer = builder::answerForMode(mode);
         builder::addUpgrade(builder::addBuild(answer, Building::btGattlingTower, 50, 2, 10, 10), 100, 60, 0);
         StarBase* base = load(answer);

@@ -55,7 +55,7 @@ TEST_F(RecordsTest, UnlockLists) {
 }
 
 TEST_F(RecordsTest, UnlockTypeZeroAndComputedStates) {
-    ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+    ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
     answer.mutable_star_base()->mutable_builds(0)->set_level(5);
     builder::addUnlock(answer.mutable_player_info(), Unlocks::EDITOR, Unlocks::LOCKED);
     builder::addUnlock(answer.mutable_player_info(), Unlocks::HEROES, Unlocks::OPENED);
@@ -66,7 +66,7 @@ TEST_F(RecordsTest, UnlockTypeZeroAndComputedStates) {
     EXPECT_EQ(unlocks.getState(Unlocks::EDITOR), Unlocks::TUTORIAL) << "headquarters level 5";
     EXPECT_EQ(unlocks.getState(Unlocks::HEROES), Unlocks::OPENED);
 
-    ProfileData low = builder::answerForMode(StarBase::modeOwn);
+    ProfileData low = builder::answerForMode(gameAPI::modeOwn);
     low.mutable_star_base()->mutable_builds(0)->set_level(4);
     builder::addUnlock(low.mutable_player_info(), Unlocks::EDITOR, Unlocks::LOCKED);
     builder::addUnlock(low.mutable_player_info(), Unlocks::HEROES, Unlocks::LOCKED);
@@ -77,7 +77,7 @@ TEST_F(RecordsTest, UnlockTypeZeroAndComputedStates) {
 }
 
 TEST_F(RecordsTest, OpeningAFeatureQueuesItEachTime) {
-    ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+    ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
     builder::addAllUnlocks(answer.mutable_player_info());
     load(answer);
     takeActions();
@@ -120,7 +120,7 @@ TEST_F(RecordsTest, RankFromGrade) {
 }
 
 TEST_F(RecordsTest, RankTutorFlagsFollowTheRatingUnlock) {
-    ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+    ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
     builder::addAllUnlocks(answer.mutable_player_info());
     auto* rating = answer.mutable_player_info()->mutable_rating();
     rating->set_grade(game_logic::ratings::grCaptain);
@@ -134,7 +134,7 @@ TEST_F(RecordsTest, RankTutorFlagsFollowTheRatingUnlock) {
 }
 
 TEST_F(RecordsTest, EventsAreCutAndKeptInOrder) {
-    ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+    ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
     const std::string longType(40, 't');
     for (const char* action : {"first", "second"}) {
         auto* event = answer.add_events();
@@ -155,7 +155,7 @@ TEST_F(RecordsTest, EventsAreCutAndKeptInOrder) {
 }
 
 TEST_F(RecordsTest, StoredLanguageIsAppliedWithoutAnAction) {
-    ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+    ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
     answer.mutable_settings()->set_language(game_logic::settings::lRussian);
     StarBase* base = load(answer);
     EXPECT_EQ(localization::getLanguage(), localization::lRussian);
@@ -178,19 +178,19 @@ TEST_F(RecordsTest, StoredLanguageIsAppliedWithoutAnAction) {
 }
 
 TEST_F(RecordsTest, GuestRecordOnlyInGuestMode) {
-    StarBase* base = load(builder::answerForMode(StarBase::modeGuest));
+    StarBase* base = load(builder::answerForMode(gameAPI::modeGuest));
     EXPECT_STREQ(base->getGuestInfo().getPlayerInfo().getName(), "Host");
     EXPECT_FALSE(base->getGuestInfo().load(nullptr));
     EXPECT_EQ(asserts.take(), Texts{"info && mStarBase"});
 
-    StarBase* own = load(builder::answerForMode(StarBase::modeOwn));
+    StarBase* own = load(builder::answerForMode(gameAPI::modeOwn));
     game_logic::profile_data::GuestModeData data;
     EXPECT_FALSE(own->getGuestInfo().load(&data));
-    EXPECT_EQ(asserts.take(), Texts{"mStarBase && mStarBase->getMode() == StarBase::modeGuest"});
+    EXPECT_EQ(asserts.take(), Texts{"mStarBase && mStarBase->getMode() == gameAPI::modeGuest"});
 }
 
 TEST_F(RecordsTest, ChatIgnoreListKeepsSixteen) {
-    ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+    ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
     for (int32_t i = 0; i < 17; ++i) answer.add_ignored_players_in_chat("player-" + std::to_string(i));
     answer.add_access_roles(game_logic::profile_data::ROLE_MANAGE_OTHER_STAR_BASE);
     answer.add_access_roles(game_logic::profile_data::ROLE_MANAGE_MISSION);

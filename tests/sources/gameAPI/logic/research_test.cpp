@@ -221,7 +221,7 @@ TEST_F(ResearchTest, ALoadedResearchRunsOnWithItsRecordedDrone) {
 }
 
 TEST_F(ResearchTest, UnitLevelsWithoutAResearchBuilding) {
-    ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+    ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
     StarBase* base = load(answer);
     for (int32_t type = 0; type < units::numUnitTypes; ++type)
         EXPECT_EQ(gameAPI::BaseUnitResearch::getUnitCurrentLevel(type, base), type == units::utMarine ? 1 : 0) << type;

@@ -42,7 +42,7 @@ TEST_F(SampleDataTest, EveryTypeAtEveryLevelLoadsStrictly) {
         if (Building::isLimitedTimeType(type)) EXPECT_GT(Building::getInfo_getBuildingLimitedTime(type), 0);
         if (!hasClass(type)) continue;
         for (int32_t level = 0; level <= maxLevel; ++level) {
-            ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+            ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
             answer.mutable_star_base()->mutable_builds(0)->set_level(10);
             builder::addBuild(answer, type, 50, static_cast<uint32_t>(level), 10, 10);
             StarBase* base = load(answer);
@@ -65,7 +65,7 @@ TEST_F(SampleDataTest, TheOtherRulesReadStrictly) {
     EXPECT_EQ(gameAPI::AttackInfo::getInfo_MercenrariesCooldownTime(), 86400);
     for (int32_t n = 0; n <= 32; ++n) gameAPI::Drones::getDronesBuildCostDecreasePercent(n);
 
-    ProfileData answer = builder::answerForMode(StarBase::modeAttack);
+    ProfileData answer = builder::answerForMode(gameAPI::modeAttack);
     auto* corporation = answer.mutable_corporation_info();
     corporation->set_corporation_id("c1");
     corporation->set_name("Corp");

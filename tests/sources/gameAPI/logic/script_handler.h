@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ZEVEngine/native/lua/luaZevPrivate.h"
-#include "sources/gameplay/game/GameAPIEventHandler.h"
+#include "sources/gameAPI/GameAPIEventHandler.h"
 
 namespace star_base_test {
 

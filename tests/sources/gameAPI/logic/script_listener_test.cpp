@@ -14,7 +14,7 @@ class ScriptListenerTest : public StarBaseTest {};
 
 TEST_F(ScriptListenerTest, BuildingLifeAndDronesInOrder) {
     ScriptHandler scripts;
-    ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+    ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
     answer.mutable_star_base()->mutable_builds(0)->set_level(5);
     builder::addBuild(answer, Building::btDronPod, 10, 1, 60, 60);
     auto* titan = builder::addBuild(answer, Building::btTitanStorage, 20, 5, 10, 10)->add_resources();

@@ -27,7 +27,7 @@ protected:
 };
 
 TEST_F(ShieldTest, BuyingAddsToWhatIsLeft) {
-    ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+    ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
     addShield(answer, Shield::stTwoDays, true, 2 * kDay, 2 * kDay - 3600, 100);
     StarBase* base = load(answer);
     Shield& shield = base->getShield();
@@ -58,7 +58,7 @@ TEST_F(ShieldTest, BuyingAddsToWhatIsLeft) {
 }
 
 TEST_F(ShieldTest, TheCountdownCatchesUpAndTheEndStartsEveryReload) {
-    ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+    ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
     addShield(answer, Shield::stOneDay, true, kDay, kDay - 600, 1);
     addShield(answer, Shield::stWeek, false, 7 * kDay, 0, 50);
     StarBase* base = load(answer);
@@ -88,7 +88,7 @@ TEST_F(ShieldTest, TheCountdownCatchesUpAndTheEndStartsEveryReload) {
 }
 
 TEST_F(ShieldTest, CancelAndForeignBases) {
-    ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+    ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
     addShield(answer, Shield::stWeek, true, 7 * kDay, 0, 0);
     StarBase* base = load(answer);
     Shield& shield = base->getShield();
@@ -99,7 +99,7 @@ TEST_F(ShieldTest, CancelAndForeignBases) {
     EXPECT_TRUE(takeActions().empty());
     EXPECT_EQ(asserts.take(), Texts{"can"});
 
-    base = load(builder::answerForMode(StarBase::modeGuest));
+    base = load(builder::answerForMode(gameAPI::modeGuest));
     EXPECT_FALSE(base->getShield().canPurchase(Shield::stOneDay));
     EXPECT_EQ(asserts.take(), Texts{"mStarBase->canChange()"});
     EXPECT_STREQ(Shield::getTypeName(Shield::stTwoDays), "two_days");
@@ -107,7 +107,7 @@ TEST_F(ShieldTest, CancelAndForeignBases) {
 }
 
 TEST_F(ShieldTest, AfterBattleRecordsLoadAndAMissingAnswerIsRefused) {
-    ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+    ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
     addShield(answer, Shield::stWeek, true, 100, 0, 0);
     answer.mutable_shields(0)->set_type(game_logic::shield::ShieldType(4));
     StarBase* base = load(answer);

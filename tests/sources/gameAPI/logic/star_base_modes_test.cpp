@@ -14,7 +14,7 @@ void recordIdleTimer(bool enabled) { gIdleTimerEnabled = enabled; }
 using AttackInfoStatus = gameAPI::AttackInfo::Status;
 
 struct ModeCase {
-    StarBase::Mode mode;
+    gameAPI::StarBaseMode mode;
     bool idleTimer;
     int32_t backgroundSeconds;
     int32_t mainUnlockState;  // own player 3, visited player 2, opponent 1
@@ -24,7 +24,7 @@ struct ModeCase {
 
 class StarBaseModesTest : public StarBaseTest, public ::testing::WithParamInterface<ModeCase> {};
 
-ProfileData answerWithMarkers(StarBase::Mode mode) {
+ProfileData answerWithMarkers(gameAPI::StarBaseMode mode) {
     ProfileData answer = builder::answerForMode(mode);
     builder::addUnlock(answer.mutable_player_info(), 1, 3);
     if (answer.has_guest_mode_data()) builder::addUnlock(answer.mutable_guest_mode_data()->mutable_visitor_info(), 1, 2);
@@ -37,7 +37,7 @@ ProfileData answerWithMarkers(StarBase::Mode mode) {
     builder::addBuild(answer, Building::btDronPod, 7, 1, 50, 50);
     builder::addBuild(answer, Building::btDronPod, 3, 1, 54, 50);
     // The editor stands what its layout placed: here every build where it is.
-    if (mode == StarBase::modeEditor) {
+    if (mode == gameAPI::modeEditor) {
         for (const auto& build : base->builds()) {
             auto* placed = answer.mutable_star_base_presets(0)->add_builds();
             placed->set_uid(build.uid());
@@ -60,8 +60,8 @@ TEST_P(StarBaseModesTest, BuildsTheBaseOfItsMode) {
 
     EXPECT_EQ(base->getMode(), c.mode);
     EXPECT_STREQ(StarBase::getModeName(c.mode), StarBase::getModeName(base->getMode()));
-    EXPECT_EQ(base->canChange(), c.mode == StarBase::modeOwn);
-    EXPECT_EQ(base->isDeveloper(), c.mode == StarBase::modeDeveloper);
+    EXPECT_EQ(base->canChange(), c.mode == gameAPI::modeOwn);
+    EXPECT_EQ(base->isDeveloper(), c.mode == gameAPI::modeDeveloper);
     EXPECT_EQ(gIdleTimerEnabled, c.idleTimer);
     EXPECT_EQ(app::getBGRunTime(), c.backgroundSeconds);
     EXPECT_EQ(getCurrentUnlocks().getState(Unlocks::MAIN), c.mainUnlockState);
@@ -69,8 +69,8 @@ TEST_P(StarBaseModesTest, BuildsTheBaseOfItsMode) {
     EXPECT_STREQ(base->getEvents().getType(0), "base_attacked");
     EXPECT_TRUE(base->getSettings().isLoaded());
     EXPECT_EQ(base->getAttackInfo().getStatus(), c.attackStatus);
-    if (c.mode == StarBase::modeGuest) EXPECT_STREQ(base->getGuestInfo().getPlayerInfo().getName(), "Host");
-    if (c.mode == StarBase::modeReplay) EXPECT_EQ(base->getReplayType(), 1);
+    if (c.mode == gameAPI::modeGuest) EXPECT_STREQ(base->getGuestInfo().getPlayerInfo().getName(), "Host");
+    if (c.mode == gameAPI::modeReplay) EXPECT_EQ(base->getReplayType(), 1);
 
     // Drone pods first in UID order, then the headquarters, then the rest.
     std::vector<uint32_t> order;
@@ -86,12 +86,12 @@ TEST_P(StarBaseModesTest, BuildsTheBaseOfItsMode) {
 
 INSTANTIATE_TEST_SUITE_P(
     AllModes, StarBaseModesTest,
-    ::testing::Values(ModeCase{StarBase::modeOwn, true, 0, 3, 42, gameAPI::AttackInfo::sInvalid},
-                      ModeCase{StarBase::modeGuest, true, 0, 2, 100, gameAPI::AttackInfo::sInvalid},
-                      ModeCase{StarBase::modeAttack, false, 30 + 180 + 120, 1, 100, gameAPI::AttackInfo::sInited},
-                      ModeCase{StarBase::modeReplay, false, 0, 1, 100, gameAPI::AttackInfo::sInited},
-                      ModeCase{StarBase::modeDeveloper, true, 0, 3, 100, gameAPI::AttackInfo::sInvalid},
-                      ModeCase{StarBase::modeEditor, true, 0, 3, 100, gameAPI::AttackInfo::sInvalid}),
+    ::testing::Values(ModeCase{gameAPI::modeOwn, true, 0, 3, 42, gameAPI::AttackInfo::sInvalid},
+                      ModeCase{gameAPI::modeGuest, true, 0, 2, 100, gameAPI::AttackInfo::sInvalid},
+                      ModeCase{gameAPI::modeAttack, false, 30 + 180 + 120, 1, 100, gameAPI::AttackInfo::sInited},
+                      ModeCase{gameAPI::modeReplay, false, 0, 1, 100, gameAPI::AttackInfo::sInited},
+                      ModeCase{gameAPI::modeDeveloper, true, 0, 3, 100, gameAPI::AttackInfo::sInvalid},
+                      ModeCase{gameAPI::modeEditor, true, 0, 3, 100, gameAPI::AttackInfo::sInvalid}),
     [](const ::testing::TestParamInfo<ModeCase>& info) { return std::string(StarBase::getModeName(info.param.mode)); });
 
 }  // namespace

@@ -16,13 +16,13 @@
 #include "ZEVEngine/native/core/plist.h"
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/network/GSProtocolInternal.h"
+#include "sources/gameAPI/game_queues.h"
 #include "sources/gameAPI/logic/BaseObject.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/Unlocks/Unlocks.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/proto/user_actions.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"
-#include "sources/root/root.h"
 #include "tests/support/driven_clock.h"
 #include "tests/support/engine_rig.h"
 #include "tests/support/profile_builder/profile_builder.h"
@@ -115,7 +115,7 @@ protected:
                                   pathOf(file::stData, folder), std::filesystem::copy_options::recursive);
         localization::init();
         config::init();
-        vary::createQueue(root::kGameAPIQueue, root::kGameAPIQueueDesc);
+        vary::createQueue(game_queues::kGameAPIQueue, game_queues::kGameAPIQueueDesc);
         GSProtocol::_initServerClock();
         GSProtocol::_updateServerClock(kServerStart, 0);
         gameAPI::protocol::init();

@@ -32,10 +32,10 @@ TEST_F(StarPortTest, LoadingByModeKeepsShipsAndOwnRecordsOnlyInOwnMode) {
         int32_t mode;
         bool own;
     };
-    for (const ModeCase& c : {ModeCase{StarBase::modeOwn, true}, ModeCase{StarBase::modeGuest, false}}) {
+    for (const ModeCase& c : {ModeCase{gameAPI::modeOwn, true}, ModeCase{gameAPI::modeGuest, false}}) {
         ProfileData answer = armyBase();
         answer.set_mode(static_cast<game_logic::profile_data::ModeType>(c.mode + 1));
-        if (c.mode == StarBase::modeGuest)
+        if (c.mode == gameAPI::modeGuest)
             answer.mutable_guest_mode_data()->mutable_visitor_info()->CopyFrom(answer.player_info());
         auto* build = builder::findBuild(answer, kPortUID);
         addShips(build, {1, 2});

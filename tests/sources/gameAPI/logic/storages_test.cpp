@@ -20,7 +20,7 @@ class StoragesTest : public StarBaseTest {
 protected:
     // An own base whose level-1 headquarters holds hqTitan of its 4000, with a titan mine holding mined.
     StarBase* loadWithMine(uint32_t hqTitan, uint32_t mineLevel, uint32_t mined) {
-        ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+        ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
         builder::addStored(answer.mutable_star_base()->mutable_builds(0), game_logic::resources::TITAN, hqTitan);
         builder::addStored(builder::addBuild(answer, Building::btTitanMine, 30, mineLevel, 30, 10),
                            game_logic::resources::TITAN, mined);
@@ -68,7 +68,7 @@ TEST_F(StoragesTest, MiningRates) {
         {"a production boost of 50 %", false, false, 50, 15},
     };
     for (const Case& c : cases) {
-        ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+        ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
         builder::addBuild(answer, Building::btDronPod, 10, 1, 60, 60);
         auto* build = builder::addBuild(answer, Building::btTitanMine, 30, 1, 30, 10);
         if (c.boosted) {
@@ -171,7 +171,7 @@ TEST_F(StoragesTest, ThePaidMineBoost) {
 }
 
 TEST_F(StoragesTest, LootIsFixedAtPreparationAndLostWithHealth) {
-    ProfileData answer = builder::answerForMode(StarBase::modeAttack);
+    ProfileData answer = builder::answerForMode(gameAPI::modeAttack);
     builder::addStored(builder::addBuild(answer, Building::btTitanStorage, 20, 2, 10, 10), game_logic::resources::TITAN,
                        1000);
     answer.mutable_attack_mode_data()->mutable_grab_resource_percent()->set_storage_percent(20);
@@ -203,7 +203,7 @@ TEST_F(StoragesTest, TheHeadquartersMayGoDownWhileEveryBuildingStillFits) {
     };
     const Case cases[] = {{1, 1, false, false}, {3, 3, false, true}, {3, 4, false, false}, {3, 3, true, false}};
     for (const Case& c : cases) {
-        ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+        ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
         answer.mutable_star_base()->mutable_builds(0)->set_level(c.hqLevel);
         auto* build = builder::addBuild(answer, Building::btTitanStorage, 20, c.storageLevel, 10, 10);
         if (c.upgrading) builder::addUpgrade(build, 0, 600, 0);

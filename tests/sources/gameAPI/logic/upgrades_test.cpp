@@ -26,7 +26,7 @@ protected:
         return base;
     }
     static ProfileData baseAnswer(int32_t pods, uint32_t energy = 50000, uint32_t hqLevel = 3) {
-        ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+        ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
         answer.mutable_star_base()->mutable_builds(0)->set_level(hqLevel);
         builder::addStored(builder::addBuild(answer, Building::btTitanStorage, 20, 5, 10, 10),
                            game_logic::resources::TITAN, 100000);
@@ -85,7 +85,7 @@ TEST_F(UpgradesTest, CancelRefundsThePriceOfTheMomentAtTheRestorePercent) {
     // Two pods give 10 % off; the level-2 step costs 1000 energy.
     setLevelValue(ctAdvisorPremium, "drones", 2, "build_cost_decrease_percent", 10);
     setLevelValue(ctBuildings, "titan_storage", 2, "cost", 1000);
-    ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+    ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
     answer.mutable_star_base()->mutable_builds(0)->set_level(3);
     builder::addBuild(answer, Building::btDronPod, 10, 1, 60, 60);
     builder::addBuild(answer, Building::btDronPod, 11, 1, 63, 60);
@@ -166,7 +166,7 @@ TEST_F(UpgradesTest, InstantUpgradePaysTheShortfallAndTheTimeInCrystals) {
     // The headquarters step 1 -> 2 set to 1000 titan and 2 hours; the base holds 300 titan and has no pod.
     setLevelValue(ctBuildings, "headquarters", 1, "cost", 1000);
     setLevelText(ctBuildings, "headquarters", 1, "build_time", "2h");
-    ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+    ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
     builder::addStored(answer.mutable_star_base()->mutable_builds(0), game_logic::resources::TITAN, 300);
     StarBase* base = load(answer);
     Building* hq = base->getBuildingByUID(1);
@@ -299,7 +299,7 @@ TEST_F(UpgradesTest, UpgradeTests) {
 }
 
 TEST_F(UpgradesTest, TheHelicopterPlatformGetsItsBoostOnCompletion) {
-    ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+    ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
     answer.mutable_star_base()->mutable_builds(0)->set_level(5);
     builder::addUpgrade(builder::addBuild(answer, Building::btHelicopterPlatform, 40, 0, 30, 30), 0, 600, 0);
     StarBase* base = load(answer);

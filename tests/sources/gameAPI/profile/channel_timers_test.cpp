@@ -6,6 +6,7 @@
 #include "ZEVEngine/native/core/Vary.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/protocol/protocol.h"
+#include "sources/root/root.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
 #include "tests/support/driven_clock.h"
 
@@ -82,7 +83,7 @@ TEST_F(ChannelTimersTest, HeartbeatGoesOutWhileDisabledAndExpiryPostsOnce) {
 
 TEST_F(ChannelTimersTest, DeveloperModeHasNoTimers) {
     support::DrivenClock clock;
-    gameAPI::protocol::start(StarBase::modeDeveloper, false, "proto_gs_api/star_base/developer/apply_actions", 1000,
+    gameAPI::protocol::start(gameAPI::modeDeveloper, false, "proto_gs_api/star_base/developer/apply_actions", 1000,
                              1);
     const gameAPI::protocol::ActionParam uid = gameAPI::protocol::ActionParam::makeInt("objUID", 1);
     EXPECT_TRUE(gameAPI::protocol::addDeveloperAction(1, &uid, 1));

@@ -151,8 +151,8 @@ TEST_F(LocalProfileTest, TheOwnBaseBringsTheServerCopyAndOnlyAMatchingNewOneRepl
 }
 
 TEST_F(LocalProfileTest, BasesOfOtherModesNeitherWriteNorSend) {
-    for (const StarBase::Mode mode :
-         {StarBase::modeGuest, StarBase::modeReplay, StarBase::modeDeveloper, StarBase::modeEditor}) {
+    for (const gameAPI::StarBaseMode mode :
+         {gameAPI::modeGuest, gameAPI::modeReplay, gameAPI::modeDeveloper, gameAPI::modeEditor}) {
         SCOPED_TRACE(StarBase::getModeName(mode));
         builder::ProfileData answer = builder::answerForMode(mode);
         ASSERT_EQ(gameAPI::profile::createStarBase(answer)->getMode(), mode);

@@ -16,10 +16,10 @@
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
 #include "ZEVEngine/native/network/zev_curl.h"
+#include "sources/gameAPI/game_queues.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/proto/user_actions.pb.h"
-#include "sources/root/game_events.h"
-#include "sources/root/root.h"
+#include "sources/gameAPI/game_events.h"
 #include "tests/support/engine_rig.h"
 #include "tests/support/game_server/game_server.h"
 #include "tests/support/profile_builder/profile_builder.h"
@@ -53,7 +53,7 @@ protected:
         settings::set(settings::siOfflineTutorial, "0");
         ASSERT_TRUE(startThrough("luaZev::init"));
         account_new::_setAuthenticatedID("ACC-42");
-        vary::createQueue(root::kRootQueue, root::kRootQueueDesc);
+        vary::createQueue(game_queues::kRootQueue, game_queues::kRootQueueDesc);
         startupAsserts.clear();
     }
 
@@ -62,7 +62,7 @@ protected:
         // before the engine stops.
         pumpUntil([] { return zev_curl::getNumActiveHandles() == 0; });
         gameAPI::profile::shutdown();
-        vary::destroyQueue(root::kRootQueue);
+        vary::destroyQueue(game_queues::kRootQueue);
         server.stop();
         account_new::testing::clearId();
         settings::resetAll();

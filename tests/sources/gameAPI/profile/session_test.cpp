@@ -79,8 +79,8 @@ TEST_F(SessionTest, TheOwnBaseRequestCarriesTheGameDocumentsAndItsAnswerBuildsTh
 
     EXPECT_STREQ(config::getMD5(ctAttack), "0123456789abcdef0123456789abcdef") << "installed from the answer";
     EXPECT_EQ(config::getMD5(ctPurchases), purchasesMd5) << "purchases never come from a profile answer";
-    EXPECT_EQ(base->getMode(), StarBase::modeOwn);
-    EXPECT_EQ(gameAPI::protocol::getMode(), StarBase::modeOwn);
+    EXPECT_EQ(base->getMode(), gameAPI::modeOwn);
+    EXPECT_EQ(gameAPI::protocol::getMode(), gameAPI::modeOwn);
     EXPECT_EQ(gameAPI::protocol::getSendIntervalMs(), 2500u) << "field 17";
     EXPECT_EQ(gameAPI::protocol::getNextActionIndex(), 77u) << "the star base's field 8";
     EXPECT_EQ(events.count(EVENT_STAR_BASE_READY), 1u);
@@ -114,7 +114,7 @@ TEST_F(SessionTest, AnAnswerThatDoesNotParsePostsTheRequestError) {
 TEST_F(SessionTest, ASearchWithASessionAnswered404IsRepeatedPlainWithoutAnError) {
     const char* preview = "proto_gs_api/star_base/attack/preview";
     const char* search = "proto_gs_api/star_base/attack/search";
-    server.setAnswer(preview, GameServer::success(builder::serialise(builder::answerForMode(StarBase::modeAttack))));
+    server.setAnswer(preview, GameServer::success(builder::serialise(builder::answerForMode(gameAPI::modeAttack))));
     ASSERT_TRUE(gameAPI::profile::requestStarBaseForAttack("player-0002", false, false));
     ASSERT_TRUE(pumpUntilSeen(EVENT_STAR_BASE_READY));
     gameAPI::profile::getStarBase()->getAttackInfo().setStatus(gameAPI::AttackInfo::sPreview);
@@ -123,7 +123,7 @@ TEST_F(SessionTest, ASearchWithASessionAnswered404IsRepeatedPlainWithoutAnError)
     int searches = 0;
     server.setAnswerer(search, [&searches](const support::RecordedRequest&) {
         return ++searches == 1 ? GameServer::failure(404, "NotFound", "no opponent")
-                               : GameServer::success(builder::serialise(builder::answerForMode(StarBase::modeAttack)));
+                               : GameServer::success(builder::serialise(builder::answerForMode(gameAPI::modeAttack)));
     });
     ASSERT_TRUE(gameAPI::profile::requestStarBaseForAttack("", false, false));
     ASSERT_TRUE(pumpUntilSeen(EVENT_STAR_BASE_READY, 2));

@@ -29,7 +29,7 @@ std::vector<StarBaseUserAction> batchActions() {
 using ChannelTest = StarBaseTest;
 
 TEST_F(ChannelTest, EachArgumentTypeHasItsWireFields) {
-    gameAPI::protocol::start(gameAPI::StarBase::modeOwn, 40);
+    gameAPI::protocol::start(gameAPI::modeOwn, 40);
     const ActionParam params[] = {
         ActionParam::makeInt("i", -2),          ActionParam::makeFloat("f", 1.5f),
         ActionParam::makeDouble("d", 2.25),     ActionParam::makeBool("b", true),
@@ -63,7 +63,7 @@ TEST_F(ChannelTest, EachArgumentTypeHasItsWireFields) {
 }
 
 TEST_F(ChannelTest, IndicesRiseByOneAndProductionAddsBecomeOneAction) {
-    gameAPI::protocol::start(gameAPI::StarBase::modeOwn, 7);
+    gameAPI::protocol::start(gameAPI::modeOwn, 7);
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(gameAPI::protocol::addStarPortProduction(40, 2, 1));
     const ActionParam uid = ActionParam::makeInt("objUID", 50);
     EXPECT_TRUE(gameAPI::protocol::addStarBaseAction(1, &uid, 1));
@@ -78,9 +78,9 @@ TEST_F(ChannelTest, IndicesRiseByOneAndProductionAddsBecomeOneAction) {
 }
 
 TEST_F(ChannelTest, TheAttackLogAnswersWhetherItWasQueued) {
-    gameAPI::protocol::start(gameAPI::StarBase::modeOwn, 0);
+    gameAPI::protocol::start(gameAPI::modeOwn, 0);
     EXPECT_FALSE(gameAPI::protocol::addAttackLog("ab", 2)) << "not in attack mode: nothing queued";
-    gameAPI::protocol::start(gameAPI::StarBase::modeAttack, 0);
+    gameAPI::protocol::start(gameAPI::modeAttack, 0);
     EXPECT_TRUE(gameAPI::protocol::addAttackLog("ab", 2));
     gameAPI::protocol::setDisabled(true);
     EXPECT_FALSE(gameAPI::protocol::addAttackLog("cd", 2));
@@ -92,7 +92,7 @@ TEST_F(ChannelTest, TheAttackLogAnswersWhetherItWasQueued) {
 }
 
 TEST_F(ChannelTest, WrongModeActionsAreDroppedWithTrue) {
-    gameAPI::protocol::start(gameAPI::StarBase::modeGuest, 0);
+    gameAPI::protocol::start(gameAPI::modeGuest, 0);
     const ActionParam uid = ActionParam::makeInt("objUID", 50);
     EXPECT_TRUE(gameAPI::protocol::addStarBaseAction(1, &uid, 1));
     EXPECT_TRUE(gameAPI::protocol::addAttackAction(0, &uid, 1));
@@ -101,7 +101,7 @@ TEST_F(ChannelTest, WrongModeActionsAreDroppedWithTrue) {
 }
 
 TEST_F(ChannelTest, AScriptedActionGoesOutInAnyModeWithItsArguments) {
-    gameAPI::protocol::start(gameAPI::StarBase::modeReplay, 3);
+    gameAPI::protocol::start(gameAPI::modeReplay, 3);
     gameAPI::protocol::Action action("ui_action");
     action.addParamString("event", "onUpgradeComplete");
     action.addParamInt("uid", 50);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "sources/gameAPI/game_queues.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/services/account_migration.h"
 #include "sources/gameAPI/services/coupons.h"
@@ -90,7 +91,7 @@ TEST_F(AccountServicesTest, OneCouponAtATimeAndNoneForAForeignBase) {
                 HasSubstr("Get coupon request is in progress yet!"));
     ASSERT_TRUE(pumpUntil([this] { return requestsTo(kApplyCoupon).size() == 1; }));
 
-    builder::ProfileData guest = builder::answerForMode(StarBase::modeGuest);
+    builder::ProfileData guest = builder::answerForMode(gameAPI::modeGuest);
     StarBase* foreign = gameAPI::profile::createStarBase(guest);
     const int32_t before = foreign->getCrystals();
     server.releaseHangs();
@@ -133,7 +134,7 @@ TEST_F(AccountServicesTest, MigrationTokensAreObtainedAndChecked) {
 TEST_F(AccountServicesTest, AConfirmedMigrationLogsTheAccountMasked) {
     const std::string log = support::logOf([] { gameAPI::accMigration::perform_migration("ACC-000123456"); });
     EXPECT_THAT(log, HasSubstr("Account migration confirmed '*********3456'"));
-    vary::clearQueue(root::kRootQueue);
+    vary::clearQueue(game_queues::kRootQueue);
     char pending[64];
     EXPECT_FALSE(gameAPI::accMigration::takePendingAccountId(pending)) << "switched only when the caller runs";
 }

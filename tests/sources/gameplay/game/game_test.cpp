@@ -19,6 +19,7 @@
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/lua/luaZevPrivate.h"
 #include "ZEVEngine/native/network/chat/chat.h"
+#include "sources/gameAPI/game_queues.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/buildings/military/StarPort.h"
 #include "sources/gameAPI/profile/local_profile.h"
@@ -29,6 +30,7 @@
 #include "sources/gameplay/map/GameLuaObject.h"
 #include "sources/gameplay/map/map.h"
 #include "sources/gameplay/perf_manager/perf_manager.h"
+#include "sources/root/root.h"
 #include "tests/ZEVEngine/native/core/file_fixture.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
 #include "tests/support/content_server/content_server.h"
@@ -46,7 +48,7 @@ protected:
         SessionRig::SetUp();
         ASSERT_TRUE(root::testing::runStep("game_export::registerAll"));
         luaZev::create(nullptr);
-        vary::createQueue(root::kEffectsQueue, root::kEffectsQueueDesc);
+        vary::createQueue(game_queues::kEffectsQueue, game_queues::kEffectsQueueDesc);
         gameAPI::profile::init();
         events.listen({EVENT_STAR_BASE_READY, EVENT_STAR_BASE_SCENE_LOADED});
     }
@@ -56,7 +58,7 @@ protected:
         pumpUntil([] { return !chat::isConnecting(); });
         chat::shutdown();
         gameAPI::profile::shutdown();
-        vary::destroyQueue(root::kEffectsQueue);
+        vary::destroyQueue(game_queues::kEffectsQueue);
         luaZev::destroy();
         app::testing::setActivity(true, false);
         SessionRig::TearDown();
@@ -176,7 +178,7 @@ TEST_F(GameTest, AnOverranAttackLoadingGoesHomeAndTheNextSearchSaysSoOnce) {
     events.listen({EVENT_RESOURCES_LOADING_FINISHED});
     const char* preview = "proto_gs_api/star_base/attack/preview";
     const char* search = "proto_gs_api/star_base/attack/search";
-    server.setAnswer(preview, GameServer::success(builder::serialise(builder::answerForMode(StarBase::modeAttack))));
+    server.setAnswer(preview, GameServer::success(builder::serialise(builder::answerForMode(gameAPI::modeAttack))));
     server.setAnswer(search, GameServer::failure(404, "NotFound", "nobody"));
     lua_State* L = luaZev::getLuaState();
     ASSERT_EQ(luaL_dostring(L, "requestStarBaseForAttack('player-0002', false)"), 0) << lua_tostring(L, -1);
@@ -217,7 +219,7 @@ TEST_F(GameTest, AScriptSaveIsWrittenOnceAfterFramesOfOneSecond) {
 }
 
 TEST_F(GameTest, OnlyTheOwnBaseConnectsTheChat) {
-    builder::ProfileData guest = builder::answerForMode(StarBase::modeGuest);
+    builder::ProfileData guest = builder::answerForMode(gameAPI::modeGuest);
     ASSERT_TRUE(enterAndBuild(guest, "proto_gs_api/star_base/guest/enter"));
     pumpFor(std::chrono::milliseconds(200));
     EXPECT_TRUE(requestsTo("proto_gs_api/chat/get_credentials").empty());
@@ -228,7 +230,7 @@ TEST_F(GameTest, OnlyTheOwnBaseConnectsTheChat) {
 }
 
 TEST_F(GameTest, AnUnplaceableBuildingIsRemovedAndTheNextOneStillBuilt) {
-    builder::ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+    builder::ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
     // Headquarters level 5 allows the four towers.
     answer.mutable_star_base()->mutable_builds(0)->set_level(5);
     builder::addBuild(answer, Building::btGattlingTower, 50, 1, 81, 81);
@@ -251,7 +253,7 @@ TEST_F(GameTest, AnUnplaceableBuildingIsRemovedAndTheNextOneStillBuilt) {
 }
 
 TEST_F(GameTest, ChatMessagesAndRoomHistoriesReachTheScripts) {
-    ASSERT_TRUE(enterAndBuild(builder::answerForMode(StarBase::modeGuest), "proto_gs_api/star_base/guest/enter"));
+    ASSERT_TRUE(enterAndBuild(builder::answerForMode(gameAPI::modeGuest), "proto_gs_api/star_base/guest/enter"));
     lua_State* L = luaZev::getLuaState();
     ASSERT_EQ(luaL_dostring(L, R"(
         heard = ''
@@ -308,7 +310,7 @@ TEST_F(GameTest, TheOwnSceneDropsEmptiedProductionQueues) {
 // Atlas failures, search results and inventory updates reach the scripts while the game runs; a chat result
 // reaches them only then too, and after gameShutdown none of them does.
 TEST_F(GameTest, LoadFailuresSearchResultsAndInventoryReachTheScriptsWhileTheGameRuns) {
-    ASSERT_TRUE(enterAndBuild(builder::answerForMode(StarBase::modeGuest), "proto_gs_api/star_base/guest/enter"));
+    ASSERT_TRUE(enterAndBuild(builder::answerForMode(gameAPI::modeGuest), "proto_gs_api/star_base/guest/enter"));
     lua_State* L = luaZev::getLuaState();
     ASSERT_EQ(luaL_dostring(L, R"(
         heard = {}

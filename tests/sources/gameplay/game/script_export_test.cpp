@@ -43,7 +43,7 @@ protected:
 
 TEST_F(ScriptExportTest, AScriptMakesAndSendsAnAction) {
     gameAPI::protocol::init();
-    gameAPI::protocol::start(gameAPI::StarBase::modeOwn, 12);
+    gameAPI::protocol::start(gameAPI::modeOwn, 12);
     luaZev::create(nullptr);
     lua_State* L = luaZev::getLuaState();
     const char* code =

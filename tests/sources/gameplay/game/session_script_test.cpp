@@ -13,11 +13,11 @@
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/lua/luaZevPrivate.h"
+#include "sources/gameAPI/game_queues.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameplay/game/game.h"
 #include "sources/gameplay/game/gameExport.h"
-#include "sources/root/root.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
 
 namespace {
@@ -42,7 +42,7 @@ protected:
         luaZev::create([](const char* message) { ADD_FAILURE() << message; });
     }
     void TearDown() override {
-        vary::clearQueue(root::kRootQueue);
+        vary::clearQueue(game_queues::kRootQueue);
         luaZev::destroy();
         SessionRig::TearDown();
     }
@@ -96,7 +96,7 @@ TEST_F(SessionScriptTest, TheOwnBaseWhileOneIsInFlightIsRefused) {
 // The next attack after going home starts from the best star port, not the one chosen in the last attack.
 TEST_F(SessionScriptTest, GoingHomeForgetsTheLastStarPort) {
     const char* preview = "proto_gs_api/star_base/attack/preview";
-    builder::ProfileData attack = builder::answerForMode(gameAPI::StarBase::modeAttack);
+    builder::ProfileData attack = builder::answerForMode(gameAPI::modeAttack);
     for (const auto& [uid, capacity] : {std::pair{70u, 20u}, std::pair{71u, 10u}}) {
         auto* port = attack.mutable_attack_mode_data()->add_star_ports();
         port->set_uid(uid);

@@ -149,7 +149,7 @@ TEST_F(MapSceneTilesTest, TheSceneDrawsTheTilesOfTheLoadedBasesSurface) {
                        support::xmlPlist("<dict><key>width</key><integer>84</integer><key>height</key>"
                                          "<integer>84</integer></dict>"));
     ASSERT_TRUE(map::loadFromPlist("configs/map.plist"));
-    auto answer = support::profile_builder::answerForMode(gameAPI::StarBase::modeGuest);
+    auto answer = support::profile_builder::answerForMode(gameAPI::modeGuest);
     answer.mutable_star_base()->clear_builds();
     answer.mutable_star_base()->set_selected_surface(3);
     // Without a base the plain tiles; with one, its surface's.

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ZEVEngine/native/common/settings.h"
-#include "sources/root/root.h"
+#include "sources/gameAPI/game_queues.h"
 #include "tests/sources/gameplay/pathfinder/grid_maps.h"
 #include "tests/sources/gameplay/scene_rig.h"
 
@@ -209,14 +209,14 @@ TEST_F(PathFinderTest, ASpentBudgetPostponesAndLeavesThePathAlone) {
     ASSERT_EQ(path.size(), 1u);
     EXPECT_EQ(path[0], Vec2(7, 7));
     // The root queue's step starts a new period.
-    vary::createQueue(root::kRootQueue, {32, 0.0f, 1.0f, "root"});
+    vary::createQueue(game_queues::kRootQueue, {32, 0.0f, 1.0f, "root"});
     pathFinder::init(map::kMapCells, map::kMapCells);
     pathFinder::findPath(0, 0, 83, 83, path, {});
     vary::update(0.02f);
     EXPECT_EQ(pathFinder::getSecondsSpent(), 0.0);
     EXPECT_EQ(pathFinder::findPath(0, 0, 3, 3, path, {}).status, pathFinder::ssFound);
     pathFinder::shutdown();
-    vary::destroyQueue(root::kRootQueue);
+    vary::destroyQueue(game_queues::kRootQueue);
     // A budget of 0 is off.
     settings::set(settings::siPathFinderBudgetMicros, "0");
     pathFinder::init(map::kMapCells, map::kMapCells);

@@ -15,7 +15,7 @@
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "sources/gameplay/game/gameExport.h"
 #include "sources/gameplay/perf_manager/perf_manager.h"
-#include "sources/root/game_events.h"
+#include "sources/gameAPI/game_events.h"
 #include "tests/ZEVEngine/native/core/file_fixture.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
 #include "tests/support/content_server/content_server.h"

@@ -126,7 +126,7 @@ TEST_F(WallsHelperTest, TheStarBasesTeardownClearsTheWalls) {
     WallsHelper::getInstance()->addWall(&wall, wallSprite, Vec2(0, 0));
     EXPECT_EQ(Sprite::getNumObtained(), spritesBefore + 2) << "the wall and its ground rectangle";
     {
-        auto answer = support::profile_builder::answerForMode(gameAPI::StarBase::modeGuest);
+        auto answer = support::profile_builder::answerForMode(gameAPI::modeGuest);
         answer.mutable_star_base()->clear_builds();
         gameAPI::StarBase base(&answer);
     }

@@ -17,7 +17,7 @@ using namespace techs_logic;
 class ReplayTest : public TechRig {};
 
 TEST_F(ReplayTest, TechnologiesApplyNoEffectsInReplays) {
-    auto answer = star_base_test::builder::answerForMode(gameAPI::StarBase::modeReplay);
+    auto answer = star_base_test::builder::answerForMode(gameAPI::modeReplay);
     star_base_test::builder::addBuild(answer, Building::btTitanMine, 11, 1, 40, 40);
     star_base_test::builder::addBuild(answer, Building::btGattlingTower, 21, 1, 44, 40);
     ASSERT_NE(load(std::move(answer)), nullptr);

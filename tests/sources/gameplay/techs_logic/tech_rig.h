@@ -48,7 +48,7 @@ protected:
     // An attack base in battle with the buildings and, when given, the player's modules.
     gameAPI::StarBase* techBase(const Buildings& buildings,
                                 const game_logic::modules::PlayerModules* modules = nullptr) {
-        auto answer = star_base_test::builder::answerForMode(gameAPI::StarBase::modeAttack);
+        auto answer = star_base_test::builder::answerForMode(gameAPI::modeAttack);
         for (const auto& [type, uid, x, y] : buildings) star_base_test::builder::addBuild(answer, type, uid, 1, x, y);
         if (modules) *answer.mutable_star_base()->mutable_modules() = *modules;
         gameAPI::StarBase* base = load(std::move(answer));

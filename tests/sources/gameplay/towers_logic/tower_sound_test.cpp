@@ -17,6 +17,7 @@
 #include "ZEVEngine/native/media/sound/SoundListener.h"
 #include "ZEVEngine/native/media/sound/SoundLoader.h"
 #include "ZEVEngine/native/media/sound/SoundManager.h"
+#include "sources/gameAPI/game_queues.h"
 #include "tests/sources/gameplay/towers_logic/tower_rig.h"
 #include "tests/support/audio/loopback.h"
 #include "tests/support/audio/wav_fixtures.h"
@@ -57,7 +58,7 @@ protected:
     }
     void TearDown() override {
         // The towers stop their sounds while the sound system still runs.
-        vary::clearQueue(map::kObjectsQueue);
+        vary::clearQueue(game_queues::kObjectsQueue);
         GameSound::shutdown();
         sound_listener::setCameraSource(nullptr);
         GameSoundGroup::update(0.0f);

@@ -154,7 +154,7 @@ protected:
     // An attack base with the buildings (type, uid, cell corner) in battle.
     gameAPI::StarBase* attackBase(const std::vector<std::tuple<int32_t, uint32_t, int32_t, int32_t>>& buildings,
                                   bool inBattle = true) {
-        auto answer = star_base_test::builder::answerForMode(gameAPI::StarBase::modeAttack);
+        auto answer = star_base_test::builder::answerForMode(gameAPI::modeAttack);
         for (const auto& [type, uid, x, y] : buildings) star_base_test::builder::addBuild(answer, type, uid, 1, x, y);
         gameAPI::StarBase* base = load(std::move(answer));
         EXPECT_NE(base, nullptr);

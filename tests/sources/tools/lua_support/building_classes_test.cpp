@@ -31,7 +31,7 @@ protected:
     }
     // An own base whose level-1 headquarters holds hqTitan of its 4000, with a titan mine (UID 30) holding mined.
     StarBase* loadWithMine(uint32_t hqTitan, uint32_t mined) {
-        ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+        ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
         builder::addStored(answer.mutable_star_base()->mutable_builds(0), game_logic::resources::TITAN, hqTitan);
         builder::addStored(builder::addBuild(answer, Building::btTitanMine, 30, 1, 30, 10),
                            game_logic::resources::TITAN, mined);
@@ -131,7 +131,7 @@ TEST_F(BuildingClassesTest, AMineIsBoostedOnce) {
 }
 
 TEST_F(BuildingClassesTest, ADestroyedStorageOffersNoLoot) {
-    ProfileData answer = builder::answerForMode(StarBase::modeAttack);
+    ProfileData answer = builder::answerForMode(gameAPI::modeAttack);
     builder::addStored(builder::addBuild(answer, Building::btTitanStorage, 20, 2, 10, 10), game_logic::resources::TITAN,
                        1000);
     answer.mutable_attack_mode_data()->mutable_grab_resource_percent()->set_storage_percent(20);
@@ -151,7 +151,7 @@ TEST_F(BuildingClassesTest, TheCorporationHeadquartersGroupsByTypeAndLevel) {
     star_base_test::setDocument(ctCorporateHQ,
                                 "<key>corporate_hq</key><array><dict><key>reinf_capacity</key><integer>0</integer>"
                                 "</dict><dict><key>reinf_capacity</key><integer>20</integer></dict></array>");
-    ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+    ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
     builder::addBuild(answer, Building::btCorporateHQ, 40, 1, 30, 30);
     StarBase* base = load(answer);
     setGlobal<gameAPI::CorporateHQ>("corp", base->getBuildingByUID(40));
@@ -168,7 +168,7 @@ TEST_F(BuildingClassesTest, TheCorporationHeadquartersGroupsByTypeAndLevel) {
 }
 
 TEST_F(BuildingClassesTest, AHeroPadTakesAnotherHero) {
-    ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+    ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
     auto* hq = answer.mutable_star_base()->mutable_builds(0);
     for (auto type : {game_logic::heroes::KILLER, game_logic::heroes::TANK}) {
         auto* hero = hq->add_heroes();

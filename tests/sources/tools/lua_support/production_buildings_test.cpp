@@ -24,7 +24,7 @@ protected:
         lua_setglobal(L(), name);
     }
     // The army base in the given mode, its port as "port", its academy as "academy", its centre as "centre".
-    StarBase* loadArmy(int32_t mode = StarBase::modeOwn, ProfileData answer = armyBase()) {
+    StarBase* loadArmy(int32_t mode = gameAPI::modeOwn, ProfileData answer = armyBase()) {
         answer.set_mode(static_cast<game_logic::profile_data::ModeType>(mode + 1));
         StarBase* base = load(answer);
         takeActions();
@@ -56,7 +56,7 @@ TEST_F(ProductionBuildingsTest, OneStarPortProducesAtATime) {
         setLevelText(ctUnits, "space_marine", level, "prod_time", "4s");
     ProfileData answer = armyBase();
     builder::addBuild(answer, Building::btStarPort, kSecondPortUID, 4, 26, 34);
-    StarBase* base = loadArmy(StarBase::modeOwn, answer);
+    StarBase* base = loadArmy(gameAPI::modeOwn, answer);
     setGlobal<gameAPI::StarPort>("second", base->getBuildingByUID(kSecondPortUID));
     ASSERT_TRUE(run("port:addUnitToProduction(units.utMarine, 2) second:addUnitToProduction(units.utMarine, 2)"));
     for (int32_t second = 0; second < 40 && eval("port:hasProduction() or second:hasProduction()") == "true";
@@ -79,10 +79,10 @@ TEST_F(ProductionBuildingsTest, TheDevelopersUnitCountIsSentOnlyForWhatWasDone) 
     };
     const int32_t port = static_cast<int32_t>(kPortUID);
     const Row rows[] = {
-        {StarBase::modeDeveloper, "port:dev_setUnits(units.utMarine, 4)", "true", {port, 1, 4}, {}},
-        {StarBase::modeDeveloper, "port:dev_setUnits(units.utMarine, 100000)", "true", {}, {}},
-        {StarBase::modeDeveloper, "port:dev_setUnits(units.utMarine, 0)", "true", {port, 1, 0}, {}},
-        {StarBase::modeOwn, "port:dev_setUnits(units.utMarine, 4)", "false", {}, {
+        {gameAPI::modeDeveloper, "port:dev_setUnits(units.utMarine, 4)", "true", {port, 1, 4}, {}},
+        {gameAPI::modeDeveloper, "port:dev_setUnits(units.utMarine, 100000)", "true", {}, {}},
+        {gameAPI::modeDeveloper, "port:dev_setUnits(units.utMarine, 0)", "true", {port, 1, 0}, {}},
+        {gameAPI::modeOwn, "port:dev_setUnits(units.utMarine, 4)", "false", {}, {
              "getStarBase()->isDeveloper() && unitType < units::numUnitTypes && count >= 0"}},
     };
     for (const Row& row : rows) {
@@ -112,7 +112,7 @@ TEST_F(ProductionBuildingsTest, TheDevelopersUnitCountIsSentOnlyForWhatWasDone) 
 }
 
 TEST_F(ProductionBuildingsTest, AFullStoreRefusesTheDeveloperAndSendsNothing) {
-    StarBase* base = loadArmy(StarBase::modeDeveloper);
+    StarBase* base = loadArmy(gameAPI::modeDeveloper);
     auto* starPort = static_cast<gameAPI::StarPort*>(base->getBuildingByUID(kPortUID));
     ASSERT_TRUE(starPort->buildShip());
     ASSERT_EQ(eval("port:dev_setUnits(units.utMarine, 100000)"), "true");

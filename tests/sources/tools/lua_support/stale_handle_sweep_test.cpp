@@ -62,7 +62,7 @@ const std::map<std::string, std::string> kObtainedInEditor = {
 };
 
 star_base_test::ProfileData editorBase() {
-    star_base_test::ProfileData answer = builder::answerForMode(StarBase::modeEditor);
+    star_base_test::ProfileData answer = builder::answerForMode(gameAPI::modeEditor);
     builder::addBuild(answer, gameAPI::Building::btGattlingTower, 5, 2, 20, 20);
     return answer;
 }

@@ -10,7 +10,7 @@
 #include "sources/gameAPI/logic/processes/MiningProcess.h"
 #include "sources/gameAPI/protocol/proto/builds.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"
-#include "sources/gameplay/game/GameAPIEventHandler.h"
+#include "sources/gameAPI/GameAPIEventHandler.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ bool BaseMine::load(const game_logic::builds::Build* info) {
 void BaseMine::updateLevelParams() {
     BaseStorage::updateLevelParams();
     mRPH = getInfo_RPH(getBuildingType(), mLevel);
-    if (mStarBase->getMode() == StarBase::modeOwn && !mMiningProcess && !isUpgrading())
+    if (mStarBase->getMode() == gameAPI::modeOwn && !mMiningProcess && !isUpgrading())
         mMiningProcess = static_cast<MiningProcess*>(Process::create(Process::tMining, mStarBase, this));
 }
 

@@ -8,7 +8,7 @@
 #include "sources/gameAPI/logic/processes/UpgradeTechProcess.h"
 #include "sources/gameAPI/logic/technology/techs.h"
 #include "sources/gameAPI/protocol/protocol.h"
-#include "sources/gameplay/game/GameAPIEventHandler.h"
+#include "sources/gameAPI/GameAPIEventHandler.h"
 
 namespace {
 

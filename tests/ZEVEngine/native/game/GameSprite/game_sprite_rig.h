@@ -5,6 +5,7 @@
 
 #include "ZEVEngine/native/core/Vary.h"
 #include "ZEVEngine/native/game/GameSprite/GameSprite.h"
+#include "sources/gameAPI/game_queues.h"
 #include "sources/root/root.h"
 #include "tests/support/gl/sprite_scene.h"
 
@@ -36,8 +37,8 @@ public:
 // and game sprites on queue 12, each started and stopped by the root's own steps.
 class GameSpriteRig : public support::SpriteRig {
 protected:
-    static constexpr int32_t kEffectsQueue = root::kEffectsQueue;
-    static constexpr int32_t kParticlesQueue = root::kParticlesQueue;
+    static constexpr int32_t kEffectsQueue = game_queues::kEffectsQueue;
+    static constexpr int32_t kParticlesQueue = game_queues::kParticlesQueue;
 
     explicit GameSpriteRig(const char* through = "vary::init") : SpriteRig(64, 64, through) {}
     void SetUp() override {

@@ -54,7 +54,7 @@ protected:
 };
 
 TEST_F(AchievementsTest, EntriesThatTheRulesKnowAreMeasuredAgainstTheNextStar) {
-    Achievements& achievements = base(StarBase::modeOwn)->getAchievements();
+    Achievements& achievements = base(gameAPI::modeOwn)->getAchievements();
     ASSERT_EQ(achievements.getNum(), 3);
     EXPECT_STREQ(achievements.getName(1), "battles");
     struct Case {
@@ -75,7 +75,7 @@ TEST_F(AchievementsTest, EntriesThatTheRulesKnowAreMeasuredAgainstTheNextStar) {
 }
 
 TEST_F(AchievementsTest, AClaimPaysTheStarAndTellsTheServer) {
-    StarBase* own = base(StarBase::modeOwn);
+    StarBase* own = base(gameAPI::modeOwn);
     Achievements& achievements = own->getAchievements();
     takeActions();
     const int32_t crystals = own->getCrystals();
@@ -97,7 +97,7 @@ TEST_F(AchievementsTest, AClaimPaysTheStarAndTellsTheServer) {
 }
 
 TEST_F(AchievementsTest, APercentOfLargeNumbersIsExactAndAGuestCannotClaim) {
-    ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+    ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
     add(answer, "walls", 2, 1500000000);
     add(answer, "walls", 2, 4000000000u);
     Achievements& achievements = load(answer)->getAchievements();
@@ -106,7 +106,7 @@ TEST_F(AchievementsTest, APercentOfLargeNumbersIsExactAndAGuestCannotClaim) {
     EXPECT_EQ(achievements.getProgress(1), 4000000000);
     gameAPI::profile::releaseStarBase();
 
-    Achievements& guest = base(StarBase::modeGuest)->getAchievements();
+    Achievements& guest = base(gameAPI::modeGuest)->getAchievements();
     EXPECT_EQ(guest.getNum(), 3);
     EXPECT_EQ(guest.getCompletePercent(0), 100);
     EXPECT_FALSE(guest.canClaimReward(0));
@@ -141,7 +141,7 @@ TEST_F(AchievementsTest, TheRulesAreReadByKeyAndStar) {
 TEST_F(AchievementsTest, ScriptsReadAndClaimThroughTheHelper) {
     game_export::registerAll();
     ScriptHandler handler;
-    base(StarBase::modeOwn);
+    base(gameAPI::modeOwn);
     lua_State* L = luaZev::getLuaState();
     const char* code =
         "assert(AchievementsHelper:getNum() == 3)\n"

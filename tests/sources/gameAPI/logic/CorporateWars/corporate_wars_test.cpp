@@ -260,7 +260,7 @@ TEST_F(CorporateWarsTest, WarVersionAndUnlockDecideDisabledAndTutorial) {
 }
 
 TEST_F(CorporateWarsTest, AnAttackOnAWarBaseLoadsTheAttackedBases) {
-    auto answer = session_test::builder::answerForMode(StarBase::modeAttack);
+    auto answer = session_test::builder::answerForMode(gameAPI::modeAttack);
     for (uint32_t i = 0; i < 9; ++i) {
         auto* base = answer.mutable_attack_mode_data()->add_war_star_bases();
         base->set_destroy_percent(10 * (i + 1));

@@ -43,7 +43,7 @@ protected:
                     "</dict></dict>");
     }
 
-    StarBase* loadMember(uint32_t level, int32_t mode = StarBase::modeOwn) {
+    StarBase* loadMember(uint32_t level, int32_t mode = gameAPI::modeOwn) {
         ProfileData answer = builder::answerForMode(mode);
         auto* corporation = answer.mutable_corporation_info();
         corporation->set_corporation_id("C-7");
@@ -96,7 +96,7 @@ TEST_F(CorporationInfoTest, BonusRowsOfTheLoadedAndTheCurrentLevel) {
     base->getCorporationInfo().setLevel(0);
     EXPECT_EQ(base->getCorporationInfo().getLevel(), 1u);
 
-    StarBase* alone = load(builder::answerForMode(StarBase::modeOwn));
+    StarBase* alone = load(builder::answerForMode(gameAPI::modeOwn));
     EXPECT_EQ(alone->getCorporationInfo().getTitanMiningCoef(), 1.0f);
     EXPECT_EQ(alone->getCorporationInfo().getPlayerCapacityBonus(), 0);
     EXPECT_TRUE(asserts.take().empty());
@@ -149,7 +149,7 @@ TEST_F(CorporationInfoTest, ScriptsChangeTheRecordAndTheScriptsAreTold) {
                         "return corp:getTimeToNextRequestTroopsAvailable()"),
               "0");
 
-    StarBase* guest = loadMember(1, StarBase::modeGuest);
+    StarBase* guest = loadMember(1, gameAPI::modeGuest);
     run(guest, "corp:setCorporationCrystals(5) corp:addCorporationCrystals(5)");
     EXPECT_EQ(guest->getCorporationInfo().getCorporationCrystals(), 0) << "only the own base changes";
     EXPECT_EQ(asserts.take(), (Strings{"mStarbase->canChange()", "mStarbase->canChange()"}));
@@ -180,7 +180,7 @@ TEST_F(CorporationInfoTest, WarRewardTables) {
 
 TEST_F(CorporationInfoTest, ScriptsBuyACrystalPackOnce) {
     luaZev::create(nullptr);
-    ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+    ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
     answer.mutable_player_info()->set_crystals(350);
     StarBase* base = load(answer);
     takeActions();

@@ -22,7 +22,7 @@ using game_logic::daily_rewards::DailyReward;
 using Strings = std::vector<std::string>;
 
 ProfileData ownAnswer() {
-    ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+    ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
     builder::addAllUnlocks(answer.mutable_player_info());
     answer.set_reset_rewards_time(static_cast<uint32_t>(kServerStart + 100));
     return answer;
@@ -136,7 +136,7 @@ protected:
         return sent;
     }
     builder::ProfileData ownAnswer() const {
-        builder::ProfileData answer = builder::answerForMode(gameAPI::StarBase::modeOwn);
+        builder::ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
         builder::addAllUnlocks(answer.mutable_player_info());
         answer.set_reset_rewards_time(kEndOfDay);
         return answer;

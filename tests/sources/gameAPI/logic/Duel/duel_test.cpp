@@ -46,7 +46,7 @@ protected:
     // The own base with duel counters (3 total wins, 2 current), a duel-participation mission and the script
     // handler listening.
     StarBase* ownBase() {
-        builder::ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+        builder::ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
         builder::addAllUnlocks(answer.mutable_player_info());
         auto* entry = answer.add_missions();
         entry->set_level(game_logic::missions::MissionLevelType(1));

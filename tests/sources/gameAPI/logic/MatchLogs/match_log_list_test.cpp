@@ -12,7 +12,7 @@
 #include "sources/gameAPI/logic/Revenge/RevengeHelperScriptExport.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/protocol/proto/pvp_match.pb.h"
-#include "sources/gameplay/game/GameAPIEventHandler.h"
+#include "sources/gameAPI/GameAPIEventHandler.h"
 #include "sources/gameplay/game/gameExport.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
 #include "tests/support/export_reference.h"
@@ -32,7 +32,7 @@ constexpr const char* kMatchLog = "proto_gs_api/star_base/owner/match_log";
 constexpr const char* kSelf = "player-0001";
 
 PVPMatch entry(const std::string& id, const std::string& attacker, const std::string& defender, uint32_t time) {
-    const auto answer = builder::answerForMode(StarBase::modeAttack);
+    const auto answer = builder::answerForMode(gameAPI::modeAttack);
     PVPMatch match;
     match.set_match_id(id);
     match.set_time(time);
@@ -84,7 +84,7 @@ protected:
         lua_pop(L, 1);
         return value;
     }
-    StarBase* ownBase() { return enterOwnBase(builder::answerForMode(StarBase::modeOwn)); }
+    StarBase* ownBase() { return enterOwnBase(builder::answerForMode(gameAPI::modeOwn)); }
 };
 
 TEST_F(MatchLogListTest, TheAnswerCallsTheNamedFunctionOnceAlsoWhenItFailed) {
@@ -209,7 +209,7 @@ TEST_F(MatchLogListTest, TheClassesListTheirMethodsInOrder) {
 // The battle's own match log after the attack finished: the recreation checks and requests, from scripts.
 TEST_F(MatchLogListTest, LostUnitsAreRecreatedOnceAfterTheAttack) {
     constexpr const char* kAttack = "proto_gs_api/star_base/attack";
-    auto answer = builder::answerForMode(StarBase::modeAttack);
+    auto answer = builder::answerForMode(gameAPI::modeAttack);
     auto* titan = answer.mutable_attack_mode_data()->mutable_attacker_info()->add_resources();
     titan->set_type(static_cast<game_logic::resources::ResourcesType>(
         gameAPI::resources::toProto(gameAPI::resources::rtTitan)));

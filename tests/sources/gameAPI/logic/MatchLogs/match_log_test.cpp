@@ -12,7 +12,7 @@ namespace {
 using game_logic::pvp_match::PVPMatch;
 
 PVPMatch sampleMatch() {
-    const ProfileData answer = builder::answerForMode(StarBase::modeAttack);
+    const ProfileData answer = builder::answerForMode(gameAPI::modeAttack);
     PVPMatch match;
     match.set_match_id(std::string(80, 'm'));
     match.set_time(1700000100);

@@ -35,7 +35,7 @@ MissionLevel* addWaiting(google::protobuf::RepeatedPtrField<MissionLevel>* list,
 }
 
 ProfileData ownAnswer() {
-    ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+    ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
     builder::addAllUnlocks(answer.mutable_player_info());
     return answer;
 }
@@ -249,7 +249,7 @@ protected:
 
     // The own base with one entry whose countdown ends at once.
     Missions& waitingBase() {
-        builder::ProfileData answer = builder::answerForMode(gameAPI::StarBase::modeOwn);
+        builder::ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
         builder::addAllUnlocks(answer.mutable_player_info());
         auto* entry = answer.add_missions();
         entry->set_level(game_logic::missions::mlSimple);

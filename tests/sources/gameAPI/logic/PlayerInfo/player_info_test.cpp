@@ -42,7 +42,7 @@ protected:
 
     // The own base with the record.
     StarBase* loadOwn(const game_logic::player_info::PlayerInfo& info) {
-        ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+        ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
         *answer.mutable_player_info() = info;
         return load(answer);
     }

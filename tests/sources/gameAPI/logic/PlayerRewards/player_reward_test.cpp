@@ -21,7 +21,7 @@ protected:
     // An own base whose headquarters hold 12,345 titan and energy and nothing yet.
     StarBase* ownBase() {
         for (int32_t level = 0; level < 2; ++level) setLevelValue(ctMining, "headquarters", level, "capacity", kCapacity);
-        ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+        ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
         answer.mutable_player_info()->set_league_id(2);
         StarBase* base = load(answer);
         EXPECT_EQ(base->getResourceCapacity(gameAPI::resources::rtTitan), kCapacity);
@@ -177,7 +177,7 @@ TEST_F(PlayerRewardTest, AGoldNicknameAndAMiniBoostTakeEffect) {
     ASSERT_TRUE(gameAPI::MiniBoost::getParamInfo(game_logic::mini_boosts::GRAB_TITAN, &key));
     EXPECT_NE(base->getMiniBoosts().findBoost(key), nullptr);
     EXPECT_TRUE(base->getPlayerInfo().getPlayerRank().isCurrentRankGold());
-    EXPECT_EQ(base->getCrystals(), static_cast<int32_t>(builder::answerForMode(StarBase::modeOwn).player_info().crystals()))
+    EXPECT_EQ(base->getCrystals(), static_cast<int32_t>(builder::answerForMode(gameAPI::modeOwn).player_info().crystals()))
         << "granted, not bought";
 }
 
@@ -204,7 +204,7 @@ TEST_F(PlayerRewardTest, AClaimSendsItsActionOnceAndGivesItsItemsOnce) {
 
     // A guest's base refuses the claim cleanly: nothing given, nothing queued, and the reward stays to be claimed.
     gameAPI::profile::releaseStarBase();
-    StarBase* guest = load(builder::answerForMode(StarBase::modeGuest));
+    StarBase* guest = load(builder::answerForMode(gameAPI::modeGuest));
     takeActions();
     PlayerReward other;
     *message.add_items() = item(rewards::CRYSTALS, 9);

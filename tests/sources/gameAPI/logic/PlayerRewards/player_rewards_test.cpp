@@ -11,7 +11,7 @@
 #include "sources/gameAPI/logic/Events/EventsScriptExport.h"
 #include "sources/gameAPI/logic/PlayerRewards/PlayerRewardsScriptExport.h"
 #include "sources/gameAPI/logic/StarBase.h"
-#include "sources/gameplay/game/GameAPIEventHandler.h"
+#include "sources/gameAPI/GameAPIEventHandler.h"
 #include "sources/gameplay/game/gameExport.h"
 #include "tests/sources/gameAPI/logic/PlayerRewards/reward_messages.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
@@ -95,7 +95,7 @@ protected:
         base->setListener(listener);
         return base;
     }
-    StarBase* ownBase() { return ownBase(builder::answerForMode(StarBase::modeOwn)); }
+    StarBase* ownBase() { return ownBase(builder::answerForMode(gameAPI::modeOwn)); }
 };
 
 TEST_F(PlayerRewardsTest, TheEventListMergesAnswersByIdAndTellsTheScripts) {
@@ -153,7 +153,7 @@ TEST_F(PlayerRewardsTest, AFailedOrUnreadableAnswerChangesNothingAndSaysSo) {
 }
 
 TEST_F(PlayerRewardsTest, ClaimsPayOnceAndQueueTheirActions) {
-    builder::ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+    builder::ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
     *answer.add_player_rewards() = reward(7, rewards::COMPENSATION);
     *answer.mutable_player_rewards(0)->add_items() = item(rewards::ANTIMATTER, 40);
     *answer.mutable_player_rewards(0)->add_items() = moduleItem(2);
@@ -202,7 +202,7 @@ TEST_F(PlayerRewardsTest, ClaimsPayOnceAndQueueTheirActions) {
 }
 
 TEST_F(PlayerRewardsTest, TheProfileListIsOrderedByKind) {
-    builder::ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+    builder::ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
     for (const auto type : {rewards::VALUABLE_CARGO, rewards::COMPENSATION, rewards::WAR_TUTORIAL,
                             rewards::LEAGUE_TUTORIAL})
         *answer.add_player_rewards() = reward(static_cast<uint32_t>(10 + type), type);
@@ -215,7 +215,7 @@ TEST_F(PlayerRewardsTest, TheProfileListIsOrderedByKind) {
 }
 
 TEST_F(PlayerRewardsTest, AnUnseenLeagueRewardOfTheProfileHoldsForTheWholeBase) {
-    builder::ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+    builder::ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
     answer.add_not_applied_rewards(rewards::LEAGUE_REWARD);
     ASSERT_NE(ownBase(answer), nullptr);
     run("assert(not PlayerRewardsHelper:isPlayerSee())");

@@ -49,7 +49,7 @@ protected:
 
     // The own base with the one downloadable quest; its scripts' handler records what it hears.
     Quest& enterWithQuest() {
-        game_logic::profile_data::ProfileData answer = builder::answerForMode(gameAPI::StarBase::modeOwn);
+        game_logic::profile_data::ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
         builder::addAllUnlocks(answer.mutable_player_info());
         auto* quest = answer.add_quests();
         quest->set_name("film");

@@ -23,7 +23,7 @@ protected:
 
     // An own base whose answer offers a revenge ending `left` seconds from now.
     static ProfileData withRevenge(int32_t unlockState, int64_t left, std::vector<uint32_t> trophies) {
-        ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+        ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
         builder::addUnlock(answer.mutable_player_info(), Unlocks::REVENGE, unlockState);
         auto* revenge = answer.mutable_revenge();
         revenge->set_active(true);
@@ -36,7 +36,7 @@ protected:
         revenge->mutable_attack_player_rating_info()->set_medals(400);
         auto* attacked = revenge->mutable_has_been_attacked_match();
         attacked->set_match_id("M-9");
-        *attacked->mutable_attacker() = builder::answerForMode(StarBase::modeAttack).attack_mode_data().attacker_info();
+        *attacked->mutable_attacker() = builder::answerForMode(gameAPI::modeAttack).attack_mode_data().attacker_info();
         *attacked->mutable_defender() = answer.player_info();
         revenge->set_num_new_logs(4);
         return answer;
@@ -70,11 +70,11 @@ TEST_F(RevengeTest, AnOwnBaseKeepsItsRevengeForLaterBases) {
     EXPECT_EQ(revenge.getNumNewLogs(), 4u);
 
     // Guest and attack bases load none and leave the kept values.
-    for (const int32_t mode : {StarBase::modeGuest, StarBase::modeAttack}) {
+    for (const int32_t mode : {gameAPI::modeGuest, gameAPI::modeAttack}) {
         ProfileData other = withRevenge(Unlocks::OPENED, 5, {1, 1, 1});
         other.set_mode(static_cast<game_logic::profile_data::ModeType>(mode + 1));
-        *other.mutable_attack_mode_data() = builder::answerForMode(StarBase::modeAttack).attack_mode_data();
-        *other.mutable_guest_mode_data() = builder::answerForMode(StarBase::modeGuest).guest_mode_data();
+        *other.mutable_attack_mode_data() = builder::answerForMode(gameAPI::modeAttack).attack_mode_data();
+        *other.mutable_guest_mode_data() = builder::answerForMode(gameAPI::modeGuest).guest_mode_data();
         StarBase* later = load(other);
         ASSERT_NE(later, nullptr);
         EXPECT_FALSE(later->getRevenge().isLoaded()) << mode;
@@ -88,7 +88,7 @@ TEST_F(RevengeTest, ALockedOrMissingRevengeLoadsNothing) {
     ProfileData locked = withRevenge(Unlocks::LOCKED, 600, {9, 9, 9});
     const std::string lines = support::logOf([&] { ASSERT_NE(load(locked), nullptr); });
     EXPECT_NE(lines.find("Revenge loked, skip revenge loading."), std::string::npos);
-    ProfileData none = builder::answerForMode(StarBase::modeOwn);
+    ProfileData none = builder::answerForMode(gameAPI::modeOwn);
     StarBase* base = load(none);
     ASSERT_NE(base, nullptr);
     EXPECT_FALSE(base->getRevenge().isLoaded());

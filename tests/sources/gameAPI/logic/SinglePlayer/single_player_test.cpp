@@ -14,7 +14,7 @@ using Strings = std::vector<std::string>;
 class SinglePlayerTest : public StarBaseTest {};
 
 TEST_F(SinglePlayerTest, MissionsLoadUpToTheLimit) {
-    ProfileData answer = builder::answerForMode(StarBase::modeGuest);
+    ProfileData answer = builder::answerForMode(gameAPI::modeGuest);
     for (int i = 0; i < 70; ++i) {
         auto* mission = answer.add_company_missions();
         mission->set_name("mission" + std::to_string(i) + std::string(40, 'x'));

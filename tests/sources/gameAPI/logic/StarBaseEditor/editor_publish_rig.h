@@ -44,7 +44,7 @@ protected:
 private:
     static builder::ProfileData editorAnswer() {
         using gameAPI::Building;
-        builder::ProfileData answer = builder::answerForMode(gameAPI::StarBase::modeEditor);
+        builder::ProfileData answer = builder::answerForMode(gameAPI::modeEditor);
         builder::addBuild(answer, Building::btWall, kWallUid, 1, 30, 30);
         for (const uint32_t uid : {1u, kWallUid}) {
             auto* build = answer.mutable_star_base_presets(0)->add_builds();

@@ -49,7 +49,7 @@ TEST_F(EditorScriptTest, BuildGroupsOfBuildingTypes) {
 }
 
 TEST_F(EditorScriptTest, APresetObjectReadThroughItsHandle) {
-    ProfileData answer = builder::answerForMode(StarBase::modeEditor);
+    ProfileData answer = builder::answerForMode(gameAPI::modeEditor);
     builder::addBuild(answer, Building::btGattlingTower, 5, 2, 20, 20);
     StarBase* base = load(answer);
     ASSERT_NE(base, nullptr);

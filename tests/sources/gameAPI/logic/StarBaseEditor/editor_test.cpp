@@ -27,7 +27,7 @@ protected:
 
     // Headquarters, a tower, a wall, a titan mine and a flag; the preset places the headquarters and the tower.
     static ProfileData editorBase() {
-        ProfileData answer = builder::answerForMode(StarBase::modeEditor);
+        ProfileData answer = builder::answerForMode(gameAPI::modeEditor);
         builder::addBuild(answer, Building::btGattlingTower, kTowerUid, 2, 20, 20);
         builder::addBuild(answer, Building::btWall, kWallUid, 1, 30, 30);
         builder::addBuild(answer, Building::btTitanMine_am, kMineUid, 1, 40, 20);
@@ -189,7 +189,7 @@ TEST_F(EditorTest, ResetRemakesOnlyWhatIsGoneAndRemovalsForgetPositions) {
 }
 
 TEST_F(EditorTest, OutsideEditorModeNothingHappens) {
-    StarBase* base = load(builder::answerForMode(StarBase::modeOwn));
+    StarBase* base = load(builder::answerForMode(gameAPI::modeOwn));
     EXPECT_EQ(base->editorGetGroupSize(StarBaseEditor::Towers), 0);
     base->editorBuild(false, 1);
     base->editorRemoveAll();

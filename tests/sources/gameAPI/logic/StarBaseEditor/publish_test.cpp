@@ -15,7 +15,7 @@ using PublishTest = EditorPublishRig;
 TEST_F(PublishTest, OnlyACompleteLayoutIsPublishedAfterItsActions) {
     StarBase* base = enterEditor();
     ASSERT_NE(base, nullptr);
-    ASSERT_EQ(base->getMode(), StarBase::modeEditor);
+    ASSERT_EQ(base->getMode(), gameAPI::modeEditor);
     ASSERT_TRUE(base->editorIsAllBuildingsInstalled());
 
     base->editorRemove(false, kWallUid);

@@ -56,7 +56,7 @@ TEST_F(SurfacesTest, TheClassAndItsConstants) {
     EXPECT_EQ(methods, (Strings{"canPurchase", "isPurchased", "purchase", "canSetSurface", "getCurrentSurfaceType",
                                 "setCurrentSurfaceType", "getTypeName", "getTypeByName", "getInfo_costCrystalsCount",
                                 "__gc"}));
-    StarBase* base = load(builder::answerForMode(StarBase::modeOwn));
+    StarBase* base = load(builder::answerForMode(gameAPI::modeOwn));
     EXPECT_EQ(run(base, "return Surfaces.surfaceWinter .. ',' .. Surfaces.numSurfaces"), "2,4");
     EXPECT_EQ(run(base, "return Surfaces:getTypeByName('landscape_winters')"), "2");
     EXPECT_EQ(run(base, "return surfaces:getTypeName(3)"), "landscape_mars");
@@ -67,7 +67,7 @@ TEST_F(SurfacesTest, TheClassAndItsConstants) {
 }
 
 TEST_F(SurfacesTest, AScriptBuysThenSelects) {
-    ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+    ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
     answer.mutable_player_info()->set_crystals(600);
     StarBase* base = load(answer);
     takeActions();
@@ -104,7 +104,7 @@ TEST_F(SurfacesTest, LoadingKeepsTheDefaultForValuesOutOfRange) {
         {3, {3, 1, 9}, 3, {true, true, false, true}, 1},
     };
     for (const Case& c : cases) {
-        ProfileData answer = builder::answerForMode(StarBase::modeGuest);
+        ProfileData answer = builder::answerForMode(gameAPI::modeGuest);
         answer.mutable_star_base()->set_selected_surface(c.selected);
         for (const uint32_t type : c.purchased) answer.mutable_star_base()->add_purchased_surfaces(type);
         StarBase* base = load(answer);

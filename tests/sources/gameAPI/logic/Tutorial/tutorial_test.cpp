@@ -56,7 +56,7 @@ protected:
 
     // The own base with a running tutorial and headquarters holding the titan.
     StarBase* loadRunning(uint32_t titan = 1000) {
-        ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+        ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
         answer.mutable_tutorial()->set_value_1(0);
         answer.mutable_tutorial()->set_tutorial_complete(false);
         builder::addStored(answer.mutable_star_base()->mutable_builds(0), game_logic::resources::TITAN, titan);
@@ -80,7 +80,7 @@ TEST_F(TutorialTest, ClassesRegisterTheReferenceNames) {
 TEST_F(TutorialTest, LoadingThemesValuesAndPvpAllowances) {
     setDocument(ctAttack, "<key>tutorial_pvp_count</key><integer>3</integer>"
                           "<key>tutorial_pvp_max_war_points</key><integer>10</integer>");
-    ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+    ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
     answer.set_pvp_count(1);
     auto* tutorial = answer.mutable_tutorial();
     tutorial->set_value_1(0);
@@ -108,7 +108,7 @@ TEST_F(TutorialTest, LoadingThemesValuesAndPvpAllowances) {
     EXPECT_EQ(t.getPvpCountLeft(), 2);
     EXPECT_EQ(t.getPvpMaxWarPointsLeft(), 9);
 
-    ProfileData none = builder::answerForMode(StarBase::modeOwn);
+    ProfileData none = builder::answerForMode(gameAPI::modeOwn);
     none.set_pvp_count(5);
     logCapture.start();
     StarBase* plain = load(none);
@@ -216,7 +216,7 @@ TEST_F(TutorialTest, OperationsOfTheTutorial) {
     EXPECT_EQ(run("return TutorialHelper:addNecessaryResources(1, 0, 0)"), "false");
     EXPECT_EQ(asserts.take(), Strings{"tutorialIsActive"});
 
-    ProfileData guest = builder::answerForMode(StarBase::modeGuest);
+    ProfileData guest = builder::answerForMode(gameAPI::modeGuest);
     guest.mutable_tutorial()->set_value_1(0);
     guest.mutable_tutorial()->set_tutorial_complete(false);
     load(guest);
@@ -263,7 +263,7 @@ TEST_F(TutorialTest, TheModuleTutorialFollowsItsStagesAndAddsItsThemeOnce) {
 }
 
 TEST_F(TutorialTest, AFinishingTutorialAttackCompletesItsExistingAttackThemes) {
-    ProfileData answer = builder::answerForMode(StarBase::modeAttack);
+    ProfileData answer = builder::answerForMode(gameAPI::modeAttack);
     auto* tutorial = answer.mutable_attack_mode_data()->mutable_tutorial();
     tutorial->set_value_1(0);
     tutorial->set_tutorial_complete(false);

@@ -8,6 +8,7 @@
 #include "ZEVEngine/native/app/app.h"
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/network/chat/chat.h"
+#include "sources/gameAPI/game_queues.h"
 #include "sources/gameAPI/logic/Missions/Missions.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/WarGames/WarGamesScriptExport.h"
@@ -48,7 +49,7 @@ protected:
     void SetUp() override {
         DuelRig::SetUp();
         luaZev::create(nullptr);
-        vary::createQueue(root::kEffectsQueue, root::kEffectsQueueDesc);
+        vary::createQueue(game_queues::kEffectsQueue, game_queues::kEffectsQueueDesc);
         WarGames::resetForTests();
         events.listen({EVENT_STAR_BASE_SCENE_LOADED});
     }
@@ -57,7 +58,7 @@ protected:
         pumpUntil([] { return !chat::isConnecting(); });
         chat::shutdown();
         gameAPI::profile::shutdown();
-        vary::destroyQueue(root::kEffectsQueue);
+        vary::destroyQueue(game_queues::kEffectsQueue);
         luaZev::destroy();
         DuelRig::TearDown();
     }
@@ -151,7 +152,7 @@ TEST_F(WarGamesTest, TheScoreboardFollowsTheStatus) {
 // A finished tournament reports the player's place to the missions: the last row with the own id, or the
 // largest int when the player is not on the scoreboard.
 TEST_F(WarGamesTest, AFinishedTournamentReportsThePlaceToTheMissions) {
-    builder::ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+    builder::ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
     builder::addAllUnlocks(answer.mutable_player_info());
     for (int32_t level : {1, 2}) {
         auto* entry = answer.add_missions();

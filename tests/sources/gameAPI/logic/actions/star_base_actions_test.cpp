@@ -188,7 +188,7 @@ TEST_F(StarBaseActionsTest, TheFreebieComesOnceWithTheConfiguredVideoCount) {
 }
 
 TEST_F(StarBaseActionsTest, AGuestBaseSendsNoneOfThem) {
-    ProfileData answer = builder::answerForMode(StarBase::modeGuest);
+    ProfileData answer = builder::answerForMode(gameAPI::modeGuest);
     answer.set_timestamp_banned_in_chat(static_cast<uint32_t>(kServerStart + 60));
     StarBase* base = load(answer);
     EXPECT_TRUE(base->ignorePlayerInChat("someone"));

@@ -25,7 +25,7 @@ protected:
     // An own base whose level-1 headquarters holds the titan and energy, with an advisor of the level (1 to 3)
     // running for the seconds; level 0: no advisor.
     StarBase* loadWithAdvisor(uint32_t level, int64_t seconds, uint32_t titan = 1000, uint32_t energy = 3900) {
-        ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+        ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
         builder::addStored(answer.mutable_star_base()->mutable_builds(0), game_logic::resources::TITAN, titan);
         builder::addStored(answer.mutable_star_base()->mutable_builds(0), game_logic::resources::ENERGY, energy);
         if (level > 0) *answer.mutable_advisers()->mutable_premium_adviser() = record(true, level, seconds);
@@ -175,7 +175,7 @@ TEST_F(PremiumAdvisorTest, ScriptsExchangeBothAmountsOrNothing) {
 
 TEST_F(PremiumAdvisorTest, ScriptsReadTheLevelsAndTheBuyingWindow) {
     luaZev::create(nullptr);
-    ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+    ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
     *answer.mutable_advisers()->mutable_premium_adviser() = record(false, 0, 0);
     answer.mutable_advisers()->mutable_premium_adviser()->set_can_buy(true);
     StarBase* base = load(answer);

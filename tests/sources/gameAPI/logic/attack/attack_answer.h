@@ -9,7 +9,7 @@
 namespace attack_test {
 
 inline support::profile_builder::ProfileData attackAnswer() {
-    auto answer = support::profile_builder::answerForMode(gameAPI::StarBase::modeAttack);
+    auto answer = support::profile_builder::answerForMode(gameAPI::modeAttack);
     auto* data = answer.mutable_attack_mode_data();
     auto* port = data->add_star_ports();
     port->set_uid(70);

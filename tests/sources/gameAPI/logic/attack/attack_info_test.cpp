@@ -35,7 +35,7 @@ protected:
     };
     static star_base_test::ProfileData attackAnswer(std::vector<std::pair<uint32_t, uint32_t>> starports,
                                                     std::vector<Units> army, std::vector<Units> mercs = {}) {
-        auto answer = builder::answerForMode(StarBase::modeAttack);
+        auto answer = builder::answerForMode(gameAPI::modeAttack);
         auto* data = answer.mutable_attack_mode_data();
         for (const auto& [uid, capacity] : starports) {
             auto* port = data->add_star_ports();
@@ -248,7 +248,7 @@ TEST_F(AttackInfoTest, TheBattleTimesOutUnlessTheRevengeIsInItsTutorial) {
     for (const bool tutorial : {true, false}) {
         Revenge::resetKept();
         if (tutorial) {
-            star_base_test::ProfileData own = builder::answerForMode(StarBase::modeOwn);
+            star_base_test::ProfileData own = builder::answerForMode(gameAPI::modeOwn);
             builder::addUnlock(own.mutable_player_info(), Unlocks::REVENGE, Unlocks::TUTORIAL);
             own.mutable_revenge()->set_active(true);
             load(own);

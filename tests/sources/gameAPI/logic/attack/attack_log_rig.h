@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "sources/gameAPI/game_queues.h"
 #include "sources/gameAPI/logic/attack/AttackLog.h"
-#include "sources/root/root.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"
 
 namespace attack_test {
@@ -99,11 +99,11 @@ class AttackLogTest : public star_base_test::StarBaseTest {
 protected:
     void SetUp() override {
         StarBaseTest::SetUp();
-        vary::createQueue(root::kAttackLogQueue, root::kAttackLogQueueDesc);
-        gameAPI::protocol::start(gameAPI::StarBase::modeAttack, 1);
+        vary::createQueue(game_queues::kAttackLogQueue, game_queues::kAttackLogQueueDesc);
+        gameAPI::protocol::start(gameAPI::modeAttack, 1);
     }
     void TearDown() override {
-        vary::destroyQueue(root::kAttackLogQueue);
+        vary::destroyQueue(game_queues::kAttackLogQueue);
         StarBaseTest::TearDown();
     }
 

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "sources/gameAPI/game_queues.h"
 #include "tests/sources/gameAPI/logic/attack/attack_log_rig.h"
 
 namespace attack_test {
@@ -291,7 +292,7 @@ TEST_F(AttackLogTest, StatesRefuseWhatTheyDoNotAllow) {
     EXPECT_EQ(asserts.take(), std::vector<std::string>{"(path && pathLen > 0) || (!path && pathLen == 0)"});
     ASSERT_TRUE(log.startRecording(90));
     int32_t count = 0;
-    Vary** objects = vary::getQueueObjects(root::kAttackLogQueue, count);
+    Vary** objects = vary::getQueueObjects(game_queues::kAttackLogQueue, count);
     ASSERT_EQ(count, 1);
     EXPECT_EQ(objects[0], &log);
     EXPECT_TRUE(log.logBattleTime(75.0f));
@@ -316,9 +317,9 @@ TEST_F(AttackLogTest, StatesRefuseWhatTheyDoNotAllow) {
         player.setSpeed(2);
         player.setSpeed(2);
         EXPECT_EQ(player.getSpeed(), 2);
-        EXPECT_EQ(vary::getQueueSpeed(root::kAttackLogQueue), 2.0f);
+        EXPECT_EQ(vary::getQueueSpeed(game_queues::kAttackLogQueue), 2.0f);
     }
-    EXPECT_EQ(vary::getQueueSpeed(root::kAttackLogQueue), 1.0f) << "the game speed is restored with the log";
+    EXPECT_EQ(vary::getQueueSpeed(game_queues::kAttackLogQueue), 1.0f) << "the game speed is restored with the log";
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "ZEVEngine/native/app/app.h"
 #include "ZEVEngine/native/math/math_common.h"
+#include "sources/gameAPI/game_queues.h"
 #include "sources/gameAPI/logic/attack/AttackListener.h"
 #include "sources/gameAPI/logic/buildings/Building.h"
 #include "sources/gameAPI/logic/technology/techs.h"
@@ -284,7 +285,7 @@ protected:
         attack.getAttackLog().update(kFrame);
         run(("tick(" + std::to_string(kFrame) + ")").c_str());
         int32_t count = 0;
-        Vary** objects = vary::getQueueObjects(map::kObjectsQueue, count);
+        Vary** objects = vary::getQueueObjects(game_queues::kObjectsQueue, count);
         const std::vector<Vary*> stepped(objects, objects + count);
         for (Vary* object : stepped) object->update(kFrame);
         attack.update(kFrame);
@@ -380,7 +381,7 @@ protected:
     // what the scripts heard.
     std::vector<Heard> replayRun(const Bytes& log, int32_t speed, Outcome& outcome) {
         builder::ProfileData answer = fixtureAnswer();
-        answer.set_mode(static_cast<game_logic::profile_data::ModeType>(StarBase::modeReplay + 1));
+        answer.set_mode(static_cast<game_logic::profile_data::ModeType>(gameAPI::modeReplay + 1));
         answer.mutable_replay_mode_data()->set_attack_log(log);
         events.clear();
         StarBase* base = enter("replay", answer, true);
@@ -392,7 +393,7 @@ protected:
         run(("setupReplayListener()\nStarBaseHelper:setReplaySpeed(" + std::to_string(speed) + ")").c_str());
         EXPECT_EQ(attack.getAttackLog().getStatus(), AttackLog::sPlaying);
         // The battle queues run as many passes a frame as the speed says.
-        EXPECT_EQ(vary::getQueueSpeed(map::kObjectsQueue), static_cast<float>(speed));
+        EXPECT_EQ(vary::getQueueSpeed(game_queues::kObjectsQueue), static_cast<float>(speed));
         for (int32_t i = 0; i < kMaxFrames && attack.getAttackLog().getStatus() == AttackLog::sPlaying; ++i)
             for (int32_t p = 0; p < speed && attack.getAttackLog().getStatus() == AttackLog::sPlaying; ++p)
                 pass(base, outcome);

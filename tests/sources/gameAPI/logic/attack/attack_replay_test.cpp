@@ -14,6 +14,7 @@
 
 #include "ZEVEngine/native/app/app.h"
 #include "ZEVEngine/native/math/math_common.h"
+#include "sources/gameAPI/game_queues.h"
 #include "sources/gameAPI/logic/attack/AttackListener.h"
 #include "sources/gameAPI/logic/buildings/Building.h"
 #include "sources/gameplay/input/input_manager.h"
@@ -376,7 +377,7 @@ protected:
         const uint32_t writtenBefore = log.getWrittenSize();
         const double before = log.getLogTime();
         if (touchFrame >= 0) touches(touchFrame);
-        const float dt = kFrame * vary::getQueueSpeed(root::kAttackLogQueue);
+        const float dt = kFrame * vary::getQueueSpeed(game_queues::kAttackLogQueue);
         // The map objects' queue steps before the log's: what they write carries the log time before the step.
         vary::update(kFrame);
         noteFirstRecord(log, outcome);
@@ -473,7 +474,7 @@ protected:
     // the events through a relay that notes their times.
     void replayRun(const Bytes& log, int32_t speed, Outcome& outcome) {
         builder::ProfileData answer = fixtureAnswer();
-        answer.set_mode(static_cast<game_logic::profile_data::ModeType>(StarBase::modeReplay + 1));
+        answer.set_mode(static_cast<game_logic::profile_data::ModeType>(gameAPI::modeReplay + 1));
         answer.mutable_replay_mode_data()->set_attack_log(log);
         events.clear();
         StarBase* base = enter("replay", answer, true);
@@ -489,7 +490,7 @@ protected:
         ASSERT_NE(replay_listener::get(), nullptr);
         TimedRelay relay(played, replay_listener::get());
         played.setReplayListener(&relay);
-        EXPECT_EQ(vary::getQueueSpeed(root::kAttackLogQueue), static_cast<float>(speed));
+        EXPECT_EQ(vary::getQueueSpeed(game_queues::kAttackLogQueue), static_cast<float>(speed));
         for (int32_t i = 0; i < kMaxFrames && played.getStatus() == AttackLog::sPlaying; ++i) frame(base, outcome);
         EXPECT_EQ(played.getStatus(), AttackLog::sStopped);
         settle(base, outcome);

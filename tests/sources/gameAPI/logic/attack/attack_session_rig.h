@@ -12,6 +12,7 @@
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/lua/luaZevConvert.h"
 #include "ZEVEngine/native/lua/luaZevExport.h"
+#include "sources/gameAPI/game_queues.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/attack/AttackInfoScriptExport.h"
 #include "sources/gameAPI/logic/buildings/Building.h"
@@ -42,7 +43,7 @@ class AttackSessionTest : public session_test::SessionRig {
 protected:
     void SetUp() override {
         SessionRig::SetUp();
-        vary::createQueue(root::kAttackLogQueue, root::kAttackLogQueueDesc);
+        vary::createQueue(game_queues::kAttackLogQueue, game_queues::kAttackLogQueueDesc);
         gameAPI::profile::init();
         game_export::registerAll();
         luaZev::create(nullptr);
@@ -52,7 +53,7 @@ protected:
     void TearDown() override {
         luaZev::destroy();
         SessionRig::TearDown();
-        vary::destroyQueue(root::kAttackLogQueue);
+        vary::destroyQueue(game_queues::kAttackLogQueue);
     }
 
     StarBase* enter(const char* action, const builder::ProfileData& answer, bool replay) {

@@ -7,6 +7,7 @@
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/lua/luaZevExport.h"
+#include "sources/gameAPI/game_queues.h"
 #include "sources/gameAPI/protocol/proto/pvp_match.pb.h"
 #include "tests/sources/gameAPI/logic/attack/attack_session_rig.h"
 
@@ -99,7 +100,7 @@ TEST_F(AttackSessionTest, AnAttackRunsFromPreviewToItsMatchLog) {
 
 TEST_F(AttackSessionTest, AReplayFinishesAtOnceAtSpeedOne) {
     auto answer = attackAnswer();
-    answer.set_mode(static_cast<game_logic::profile_data::ModeType>(StarBase::modeReplay + 1));
+    answer.set_mode(static_cast<game_logic::profile_data::ModeType>(gameAPI::modeReplay + 1));
     const Bytes recorded = "\x07" + le<float>(180.0f) + Bytes(1, '\x0b') + le<int16_t>(1);
     answer.mutable_replay_mode_data()->set_attack_log(recorded);
     StarBase* base = enter("replay", answer, true);
@@ -109,10 +110,10 @@ TEST_F(AttackSessionTest, AReplayFinishesAtOnceAtSpeedOne) {
         "assert(attack:selectStartPort(0))\n");
     EXPECT_EQ(attack.getAttackLog().getStatus(), AttackLog::sPlaying);
     attack.getAttackLog().setSpeed(3);
-    EXPECT_EQ(vary::getQueueSpeed(root::kAttackLogQueue), 3.0f);
+    EXPECT_EQ(vary::getQueueSpeed(game_queues::kAttackLogQueue), 3.0f);
     ASSERT_TRUE(attack.finishBattle(""));
     EXPECT_EQ(attack.getStatus(), AttackInfo::sFinished);
-    EXPECT_EQ(vary::getQueueSpeed(root::kAttackLogQueue), 1.0f);
+    EXPECT_EQ(vary::getQueueSpeed(game_queues::kAttackLogQueue), 1.0f);
     EXPECT_TRUE(requestsTo(std::string(kAttackBase) + "/finish").empty());
     asserts.take();
 }

@@ -9,7 +9,7 @@
 #include "ZEVEngine/native/core/event.h"
 #include "sources/gameAPI/logic/attack/AttackListener.h"
 #include "sources/gameAPI/profile/profile.h"
-#include "sources/root/game_events.h"
+#include "sources/gameAPI/game_events.h"
 #include "sources/gameAPI/logic/technology/techs.h"
 #include "tests/sources/gameplay/techs_logic/tech_rig.h"
 
@@ -56,7 +56,7 @@ protected:
 
     // A replay base whose log holds the records, with its armies, in battle and with the listener set up.
     AttackInfo& replay(const Bytes& records) {
-        auto answer = star_base_test::builder::answerForMode(gameAPI::StarBase::modeReplay);
+        auto answer = star_base_test::builder::answerForMode(gameAPI::modeReplay);
         star_base_test::builder::addBuild(answer, gameAPI::Building::btGattlingTower, kTowerUID, 1, 20, 20);
         mLog = "\x07" + le<float>(180.0f) + records + record(AttackLog::laEnd, "");
         answer.mutable_replay_mode_data()->set_attack_log(mLog);

@@ -34,7 +34,7 @@ protected:
     }
 
     StarBase* ownBase(uint32_t hqLevel, uint32_t crystals = 1000) {
-        ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+        ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
         answer.mutable_star_base()->mutable_builds(0)->set_level(hqLevel);
         answer.mutable_player_info()->set_crystals(crystals);
         StarBase* base = load(answer);
@@ -133,15 +133,15 @@ TEST_F(DecorationTest, MovingChangesTheModelAndEachModeSendsItsOwnAction) {
         Strings sent;
     };
     const Case cases[] = {
-        {StarBase::modeOwn, {"decoration_set_position"}},
-        {StarBase::modeGuest, {}},
-        {StarBase::modeEditor, {"decoration_set_position"}},
+        {gameAPI::modeOwn, {"decoration_set_position"}},
+        {gameAPI::modeGuest, {}},
+        {gameAPI::modeEditor, {"decoration_set_position"}},
     };
     for (const Case& c : cases) {
         ProfileData answer = builder::answerForMode(c.mode);
         addDecoration(answer, 500, Decoration::dtBones, 10, 10);
         // The editor stands what its layout placed: the bones where they lie.
-        if (c.mode == StarBase::modeEditor)
+        if (c.mode == gameAPI::modeEditor)
             *answer.mutable_star_base_presets(0)->add_decorations() = answer.star_base().decorations(
                 answer.star_base().decorations_size() - 1);
         StarBase* base = load(answer);

@@ -14,7 +14,7 @@ using Strings = std::vector<std::string>;
 class DeveloperTest : public StarBaseTest {
 protected:
     StarBase* developerBase() {
-        ProfileData answer = builder::answerForMode(StarBase::modeDeveloper);
+        ProfileData answer = builder::answerForMode(gameAPI::modeDeveloper);
         builder::addStored(answer.mutable_star_base()->mutable_builds(0), game_logic::resources::TITAN, 400);
         builder::addBuild(answer, Building::btDronPod, 10, 1, 50, 60);
         return load(answer);
@@ -43,7 +43,7 @@ TEST_F(DeveloperTest, SettingTheResourceIsSentEvenWhenNothingChanges) {
 }
 
 TEST_F(DeveloperTest, OnlyInDeveloperMode) {
-    StarBase* base = load(builder::answerForMode(StarBase::modeOwn));
+    StarBase* base = load(builder::answerForMode(gameAPI::modeOwn));
     EXPECT_FALSE(base->dev_setResource(rtTitan, 10));
     EXPECT_FALSE(base->dev_setCrystals(10));
     EXPECT_EQ(base->getDevAttackGroups().addGroup(), -1);
@@ -93,7 +93,7 @@ TEST_F(DeveloperTest, NewAttackGroupsTakeTheNextIdAndAreLimitedToEight) {
     };
     const Case cases[] = {{{3, 7}, 8}, {{}, 1}, {{0}, 1}};
     for (const Case& c : cases) {
-        ProfileData answer = builder::answerForMode(StarBase::modeDeveloper);
+        ProfileData answer = builder::answerForMode(gameAPI::modeDeveloper);
         for (const uint32_t id : c.loaded) answer.add_debug_units_attack_groups()->set_group_id(id);
         DevAttackGroups& groups = load(answer)->getDevAttackGroups();
         const int32_t index = groups.addGroup();
@@ -101,7 +101,7 @@ TEST_F(DeveloperTest, NewAttackGroupsTakeTheNextIdAndAreLimitedToEight) {
         EXPECT_EQ(groups.getGroupId(index), c.newId);
         gameAPI::profile::releaseStarBase();
     }
-    DevAttackGroups& groups = load(builder::answerForMode(StarBase::modeDeveloper))->getDevAttackGroups();
+    DevAttackGroups& groups = load(builder::answerForMode(gameAPI::modeDeveloper))->getDevAttackGroups();
     for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(groups.addGroup(), i);
     EXPECT_EQ(groups.addGroup(), -1);
     EXPECT_TRUE(groups.removeGroup(2));
@@ -114,7 +114,7 @@ TEST_F(DeveloperTest, NewAttackGroupsTakeTheNextIdAndAreLimitedToEight) {
 }
 
 TEST_F(DeveloperTest, GroupsLoadTheirUnitsAndTechnologiesAndAreSetUpWithinTheLevels) {
-    ProfileData answer = builder::answerForMode(StarBase::modeDeveloper);
+    ProfileData answer = builder::answerForMode(gameAPI::modeDeveloper);
     auto* units = answer.add_debug_units_attack_groups();
     units->set_group_id(5);
     auto* grenadiers = units->add_units();

@@ -33,7 +33,7 @@ class GarbageTest : public StarBaseTest {
 protected:
     // An own base with one drone pod and the titan given in the headquarters.
     ProfileData ownBase(uint32_t titan) {
-        ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+        ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
         builder::addStored(answer.mutable_star_base()->mutable_builds(0), game_logic::resources::TITAN, titan);
         builder::addBuild(answer, Building::btDronPod, kPodUid, 1, 50, 60);
         return answer;
@@ -91,7 +91,7 @@ TEST_F(GarbageTest, LoadedPicturesComeIntoRange) {
 }
 
 TEST_F(GarbageTest, PhantomsAndFallenRecordsByMode) {
-    for (int32_t mode = StarBase::modeOwn; mode < StarBase::numModes; ++mode) {
+    for (int32_t mode = gameAPI::modeOwn; mode < gameAPI::numStarBaseModes; ++mode) {
         ProfileData answer = builder::answerForMode(mode);
         auto* record = addGarbage(answer, 300, Garbage::gtShip1, 10, 10);
         auto* process = record->mutable_remove_process()->mutable_process_data();
@@ -106,8 +106,8 @@ TEST_F(GarbageTest, PhantomsAndFallenRecordsByMode) {
             phantom->set_type(static_cast<game_logic::phantom_objects::PhantomObjectType>(type));
         }
         StarBase* base = load(answer);
-        const bool own = mode == StarBase::modeOwn;
-        const bool phantoms = own || mode == StarBase::modeDeveloper || mode == StarBase::modeEditor;
+        const bool own = mode == gameAPI::modeOwn;
+        const bool phantoms = own || mode == gameAPI::modeDeveloper || mode == gameAPI::modeEditor;
         const Garbage* ship = base->getGarbageByUID(300);
         ASSERT_NE(ship, nullptr);
         EXPECT_EQ(ship->hasFallen(), !own) << StarBase::getModeName(mode);
@@ -269,13 +269,13 @@ TEST_F(GarbageTest, TheProfileKeepsTheFirst64) {
 }
 
 TEST_F(GarbageTest, OnlyADeveloperMovesGarbage) {
-    for (const int32_t mode : {StarBase::modeOwn, StarBase::modeDeveloper}) {
+    for (const int32_t mode : {gameAPI::modeOwn, gameAPI::modeDeveloper}) {
         ProfileData answer = builder::answerForMode(mode);
         addGarbage(answer, 300, Garbage::gtShip1, 10, 10);
         StarBase* base = load(answer);
         Garbage* garbage = base->getGarbageByUID(300);
         EXPECT_FALSE(garbage->dev_setPosition(Vec2(12.6f, 12.2f))) << "the same cell";
-        const bool developer = mode == StarBase::modeDeveloper;
+        const bool developer = mode == gameAPI::modeDeveloper;
         EXPECT_EQ(garbage->dev_setPosition(Vec2(20.5f, 30.0f)), developer);
         const auto actions = takeActions();
         if (developer) {

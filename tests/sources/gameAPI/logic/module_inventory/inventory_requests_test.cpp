@@ -9,7 +9,7 @@
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/buildings/military/MilitaryBuildings.h"
 #include "sources/gameAPI/protocol/proto/modules.pb.h"
-#include "sources/gameplay/game/GameAPIEventHandler.h"
+#include "sources/gameAPI/GameAPIEventHandler.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
 
 namespace session_test {

@@ -70,7 +70,7 @@ TEST_F(ModuleScriptTest, TheVocabularyOnTheClassTable) {
 
 TEST_F(ModuleScriptTest, MaximumLevelsAreCappedWhenAnInventoryLoads) {
     setDocument(ctModules, modulesDocumentBody(12));
-    ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+    ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
     *answer.mutable_star_base()->mutable_modules() =
         playerModules(4, {ModuleFixture{11, Module::tUnitMarine, Module::tRare, 3, {Module::aDamage + 1}}});
     ASSERT_NE(load(answer), nullptr);
@@ -86,7 +86,7 @@ TEST_F(ModuleScriptTest, MaximumLevelsAreCappedWhenAnInventoryLoads) {
 
 TEST_F(ModuleScriptTest, AnAttackHandsOutTheAttackersInventory) {
     setDocument(ctModules, modulesDocumentBody());
-    ProfileData answer = builder::answerForMode(StarBase::modeAttack);
+    ProfileData answer = builder::answerForMode(gameAPI::modeAttack);
     *answer.mutable_attack_mode_data()->mutable_modules() =
         playerModules(3, {ModuleFixture{21, Module::tTowerPlasma, Module::tLegendary, 5}});
     ASSERT_NE(load(answer), nullptr);

@@ -105,7 +105,7 @@ TEST_F(ArmyHelpersTest, ReadersAndTheirFallbacks) {
 }
 
 TEST_F(ArmyHelpersTest, TheLoadedBaseCountsItsDronePodsAndItsFreeFirstUnit) {
-    ProfileData answer = builder::answerForMode(StarBase::modeOwn);
+    ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
     builder::addBuild(answer, Building::btDronPod, 901, 1, 10, 10);
     builder::addBuild(answer, Building::btDronPod, 902, 1, 14, 10);
     builder::addBuild(answer, Building::btDronPod, 903, 1, 18, 10);

@@ -11,7 +11,7 @@
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "sources/gameAPI/protocol/big_request_loader/big_request_loader.h"
 #include "sources/gameplay/game/gameExport.h"
-#include "sources/root/game_events.h"
+#include "sources/gameAPI/game_events.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
 #include "tests/support/content_server/content_server.h"
 

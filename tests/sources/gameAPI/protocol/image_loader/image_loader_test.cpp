@@ -11,7 +11,7 @@
 #include "ZEVEngine/native/core/plist.h"
 #include "ZEVEngine/native/tools/tools.h"
 #include "sources/gameAPI/protocol/image_loader/image_loader.h"
-#include "sources/root/game_events.h"
+#include "sources/gameAPI/game_events.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
 #include "tests/support/content_server/content_server.h"
 

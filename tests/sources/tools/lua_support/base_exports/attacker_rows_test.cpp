@@ -22,7 +22,7 @@ protected:
     // An attack whose attacker brings an active marine module with a damage attribute, a corporation and a gold
     // nick, each only when asked for.
     StarBase* loadAttack(bool withExtras) {
-        ProfileData answer = builder::answerForMode(StarBase::modeAttack);
+        ProfileData answer = builder::answerForMode(gameAPI::modeAttack);
         auto* data = answer.mutable_attack_mode_data();
         if (withExtras) {
             auto* modules = data->mutable_modules();
@@ -148,7 +148,7 @@ TEST_F(AttackerRowsTest, AttackInfoRowsAsTheScriptsCallThem) {
 }
 
 TEST_F(AttackerRowsTest, ABadDecorationTypeCountsMinusOne) {
-    load(builder::answerForMode(StarBase::modeOwn));
+    load(builder::answerForMode(gameAPI::modeOwn));
     takeActions();
     EXPECT_EQ(run("return StarBaseHelper:getDecorationsCount(28), StarBaseHelper:getDecorationsCount(-1), "
                   "StarBaseHelper:getDecorationsCount(0)"),
@@ -158,7 +158,7 @@ TEST_F(AttackerRowsTest, ABadDecorationTypeCountsMinusOne) {
 }
 
 TEST_F(AttackerRowsTest, ArgumentsComplainAsTheBindingSays) {
-    load(builder::answerForMode(StarBase::modeOwn));
+    load(builder::answerForMode(gameAPI::modeOwn));
     takeActions();
     struct Case {
         const char* call;

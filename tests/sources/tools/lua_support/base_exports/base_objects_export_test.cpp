@@ -32,7 +32,7 @@ game_logic::garbage::Garbage* addGarbage(ProfileData& answer, uint32_t id, int32
 class BaseObjectsExportTest : public BaseScriptTest {
 protected:
     // A base of the mode with one drone pod, the titan given and one asteroid (UID 300).
-    StarBase* loadBase(StarBase::Mode mode, uint32_t titan) {
+    StarBase* loadBase(gameAPI::StarBaseMode mode, uint32_t titan) {
         ProfileData answer = builder::answerForMode(mode);
         builder::addStored(answer.mutable_star_base()->mutable_builds(0), game_logic::resources::TITAN, titan);
         builder::addBuild(answer, Building::btDronPod, kPodUid, 1, 50, 60);
@@ -65,7 +65,7 @@ TEST_F(BaseObjectsExportTest, MethodTablesFollowTheirReferenceLists) {
 
 TEST_F(BaseObjectsExportTest, ACancelledRemovalGivesBackTheRestorePercent) {
     setRemoval(25, "1h");
-    StarBase* base = loadBase(StarBase::modeOwn, 25);
+    StarBase* base = loadBase(gameAPI::modeOwn, 25);
     EXPECT_EQ(run("return g:canRemove(), g:startRemove(), g:isRemoving(), g:droneUID()"), "true,true,true,10");
     EXPECT_EQ(base->getResource(rtTitan), 0);
     EXPECT_EQ(run("return g:getRemoveTime(), g:cancelRemove(), g:isRemoving(), g:hasDrone()"), "3600,true,false,false");
@@ -81,7 +81,7 @@ TEST_F(BaseObjectsExportTest, AFinishedRemovalRewardsTheSquareRootOfItsTime) {
     };
     for (const Case c : {Case{"6m40s", 400, 20}, Case{"10s", 10, 3}}) {
         setRemoval(5, c.time);
-        StarBase* base = loadBase(StarBase::modeOwn, 100);
+        StarBase* base = loadBase(gameAPI::modeOwn, 100);
         ASSERT_TRUE(base->start());
         const int32_t exp = base->getExp();
         EXPECT_EQ(run("return g:startRemove(), g:getRemoveRemainedTime()"), "true," + std::to_string(c.seconds));
@@ -98,15 +98,15 @@ TEST_F(BaseObjectsExportTest, AFinishedRemovalRewardsTheSquareRootOfItsTime) {
 
 TEST_F(BaseObjectsExportTest, RemovingAtOnceSendsTheKindsActionInOwnModeOnly) {
     struct Case {
-        StarBase::Mode mode;
+        gameAPI::StarBaseMode mode;
         bool phantom;
         Strings actions;
         int32_t left;
     };
     const Case cases[] = {
-        {StarBase::modeOwn, false, {"garbage_remove_force"}, 0},
-        {StarBase::modeOwn, true, {"remove_phantom_object"}, 0},
-        {StarBase::modeGuest, false, {}, 1},
+        {gameAPI::modeOwn, false, {"garbage_remove_force"}, 0},
+        {gameAPI::modeOwn, true, {"remove_phantom_object"}, 0},
+        {gameAPI::modeGuest, false, {}, 1},
     };
     for (const Case& c : cases) {
         ProfileData answer = builder::answerForMode(c.mode);
@@ -131,7 +131,7 @@ TEST_F(BaseObjectsExportTest, RemovingAtOnceSendsTheKindsActionInOwnModeOnly) {
 }
 
 TEST_F(BaseObjectsExportTest, FallingIsSentOnce) {
-    loadBase(StarBase::modeOwn, 0);
+    loadBase(gameAPI::modeOwn, 0);
     EXPECT_EQ(run("return g:hasFallen(), g:setFallen(), g:setFallen(), g:hasFallen()"), "false,true,false,true");
     EXPECT_EQ(actionNames(takeActions()), Strings{"garbage_mark_falled"});
 }
@@ -140,7 +140,7 @@ TEST_F(BaseObjectsExportTest, SellingChangesTheBaseOnlyInOwnMode) {
     plist::Elem kind = plist::Elem(config::get(ctDecorations)).getElem("flag_usa");
     kind.removeElem("cost_crystals");
     kind.addInt("cost_crystals", 25);
-    StarBase* base = loadBase(StarBase::modeOwn, 0);
+    StarBase* base = loadBase(gameAPI::modeOwn, 0);
     Decoration* flag = base->createDecoration(Decoration::dtFlagUSA, Vec2(20.0f, 20.0f));
     ASSERT_NE(flag, nullptr);
     takeActions();
@@ -152,7 +152,7 @@ TEST_F(BaseObjectsExportTest, SellingChangesTheBaseOnlyInOwnMode) {
     EXPECT_EQ(run("return flag:getUID(), flag:sell()"), "nil,nil") << "the handle outlives the decoration safely";
 
     for (const bool tutorial : {false, true}) {
-        ProfileData answer = builder::answerForMode(StarBase::modeGuest);
+        ProfileData answer = builder::answerForMode(gameAPI::modeGuest);
         auto* record = answer.mutable_star_base()->add_decorations();
         record->set_id(400);
         record->mutable_position()->set_x(20);

@@ -13,7 +13,7 @@ namespace {
 class BuildingExportTest : public BaseScriptTest {
 protected:
     // An own base (or another mode) at headquarters level 3 with two drone pods and filled storages.
-    StarBase* loadBase(StarBase::Mode mode = StarBase::modeOwn) {
+    StarBase* loadBase(gameAPI::StarBaseMode mode = gameAPI::modeOwn) {
         ProfileData answer = builder::answerForMode(mode);
         answer.mutable_star_base()->mutable_builds(0)->set_level(3);
         builder::addBuild(answer, Building::btDronPod, 10, 1, 60, 60);
@@ -152,7 +152,7 @@ TEST_F(BuildingExportTest, TheUpgradeRoadFromAPageScript) {
 }
 
 TEST_F(BuildingExportTest, GuestModeRefusesAndQueuesNothing) {
-    StarBase* base = loadBase(StarBase::modeGuest);
+    StarBase* base = loadBase(gameAPI::modeGuest);
     setGlobal("mine", base->getBuildingByUID(30), "Building");
     EXPECT_EQ(run("return mine:startUpgrade(), mine:isUpgrading()"), "false,false");
     EXPECT_TRUE(takeActions().empty());

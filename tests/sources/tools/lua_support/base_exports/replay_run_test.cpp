@@ -3,6 +3,7 @@
 // the recorded end finishes the battle at speed 1.
 #include <gtest/gtest.h>
 
+#include "sources/gameAPI/game_queues.h"
 #include "sources/gameAPI/logic/attack/AttackListener.h"
 #include "tests/sources/gameplay/update_logic/battle_rig.h"
 
@@ -31,7 +32,7 @@ TEST_F(ReplayRunTest, StarBaseHelperRunsAReplayToItsFinishAtSpeedOne) {
                       after(200, AttackLog::laSpawnUnit, Bytes(1, 0) + le<uint16_t>(12) + le<uint16_t>(14)) +
                       after(300, AttackLog::laHitUnit, le<int16_t>(0) + le<int8_t>(30)) +
                       after(500, AttackLog::laEnd, "");
-    auto replayAnswer = star_base_test::builder::answerForMode(gameAPI::StarBase::modeReplay);
+    auto replayAnswer = star_base_test::builder::answerForMode(gameAPI::modeReplay);
     replayAnswer.mutable_replay_mode_data()->set_attack_log(log);
     gameAPI::StarBase* base = load(std::move(replayAnswer));
     ASSERT_NE(base, nullptr);
@@ -68,7 +69,7 @@ end
     EXPECT_EQ(attack.getStatus(), AttackInfo::sFinished);
     EXPECT_EQ(attack.getAttackLog().getStatus(), AttackLog::sStopped);
     EXPECT_EQ(attack.getAttackLog().getSpeed(), 1);
-    EXPECT_EQ(vary::getQueueSpeed(root::kAttackLogQueue), 1.0f);
+    EXPECT_EQ(vary::getQueueSpeed(game_queues::kAttackLogQueue), 1.0f);
     EXPECT_EQ(replay_listener::get(), nullptr);
     EXPECT_EQ(eval("StarBaseHelper:finishBattle('')"), "false");
 }

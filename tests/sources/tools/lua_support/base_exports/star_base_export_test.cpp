@@ -20,7 +20,7 @@ using gameAPI::heroes::Hero;
 class StarBaseExportTest : public BaseScriptTest {
 protected:
     // A base of the mode at headquarters level 3 with two pods, filled storages, two heroes and the crystals.
-    ProfileData answerFor(StarBase::Mode mode, uint32_t crystals = 1000) {
+    ProfileData answerFor(gameAPI::StarBaseMode mode, uint32_t crystals = 1000) {
         ProfileData answer = builder::answerForMode(mode);
         auto* hq = answer.mutable_star_base()->mutable_builds(0);
         hq->set_level(3);
@@ -38,7 +38,7 @@ protected:
         answer.mutable_player_info()->set_crystals(crystals);
         return answer;
     }
-    StarBase* loadBase(StarBase::Mode mode, uint32_t crystals = 1000) {
+    StarBase* loadBase(gameAPI::StarBaseMode mode, uint32_t crystals = 1000) {
         StarBase* base = load(answerFor(mode, crystals));
         takeActions();
         setGlobal("base", base, "StarBase");
@@ -56,7 +56,7 @@ TEST_F(StarBaseExportTest, MethodTablesFollowTheirReferenceLists) {
 
 TEST_F(StarBaseExportTest, CreatingABuildingAndItsRefusals) {
     struct Case {
-        StarBase::Mode mode;
+        gameAPI::StarBaseMode mode;
         bool epic;
         int32_t type;
         int32_t count;  // buildings asked for, one after the other
@@ -64,12 +64,12 @@ TEST_F(StarBaseExportTest, CreatingABuildingAndItsRefusals) {
         Strings asserted;
     };
     const Case cases[] = {
-        {StarBase::modeOwn, false, Building::btGattlingTower, 1, "Building", {}},
-        {StarBase::modeGuest, false, Building::btGattlingTower, 1, "nil", {"canChange()"}},
-        {StarBase::modeOwn, false, Building::btHeadquarters, 1, "nil", {"Nobody can create or remove headquaters!"}},
-        {StarBase::modeOwn, false, Building::btTitanStorage, 2, "Building nil",
+        {gameAPI::modeOwn, false, Building::btGattlingTower, 1, "Building", {}},
+        {gameAPI::modeGuest, false, Building::btGattlingTower, 1, "nil", {"canChange()"}},
+        {gameAPI::modeOwn, false, Building::btHeadquarters, 1, "nil", {"Nobody can create or remove headquaters!"}},
+        {gameAPI::modeOwn, false, Building::btTitanStorage, 2, "Building nil",
          {"Can't build! Too many buildings of this type!"}},
-        {StarBase::modeOwn, true, Building::btTitanStorage, 2, "Building Building", {}},
+        {gameAPI::modeOwn, true, Building::btTitanStorage, 2, "Building Building", {}},
     };
     for (const Case& c : cases) {
         ProfileData answer = answerFor(c.mode);
@@ -89,20 +89,20 @@ TEST_F(StarBaseExportTest, CreatingABuildingAndItsRefusals) {
 
 TEST_F(StarBaseExportTest, CrystalsAndResources) {
     struct Case {
-        StarBase::Mode mode;
+        gameAPI::StarBaseMode mode;
         const char* call;
         const char* answer;
         int32_t crystals;
         Strings asserted;
     };
     const Case cases[] = {
-        {StarBase::modeOwn, "base:addCrystals(-5, 'test')", "false", 3, {"newCrystals >= 0"}},
-        {StarBase::modeDeveloper, "base:addCrystals(-5, 'test')", "true", 3, {}},
-        {StarBase::modeOwn, "base:addCrystals(4, '')", "true", 7, {"reason && strlen(reason) > 0"}},
-        {StarBase::modeGuest, "base:addCrystals(4, 'test')", "false", 3, {"canAddCrystals()"}},
-        {StarBase::modeOwn, "base:addResource(0, 0)", "false", 3, {}},
-        {StarBase::modeGuest, "base:addResource(0, 10)", "false", 3, {"canChange()"}},
-        {StarBase::modeOwn, "StarBaseHelper:addCrystals(-5, 'test')", "false", 3, {"newCrystals >= 0"}},
+        {gameAPI::modeOwn, "base:addCrystals(-5, 'test')", "false", 3, {"newCrystals >= 0"}},
+        {gameAPI::modeDeveloper, "base:addCrystals(-5, 'test')", "true", 3, {}},
+        {gameAPI::modeOwn, "base:addCrystals(4, '')", "true", 7, {"reason && strlen(reason) > 0"}},
+        {gameAPI::modeGuest, "base:addCrystals(4, 'test')", "false", 3, {"canAddCrystals()"}},
+        {gameAPI::modeOwn, "base:addResource(0, 0)", "false", 3, {}},
+        {gameAPI::modeGuest, "base:addResource(0, 10)", "false", 3, {"canChange()"}},
+        {gameAPI::modeOwn, "StarBaseHelper:addCrystals(-5, 'test')", "false", 3, {"newCrystals >= 0"}},
     };
     for (const Case& c : cases) {
         StarBase* base = loadBase(c.mode, 3);
@@ -114,7 +114,7 @@ TEST_F(StarBaseExportTest, CrystalsAndResources) {
 }
 
 TEST_F(StarBaseExportTest, AnAntimatterChangeIsHeardOnce) {
-    StarBase* base = loadBase(StarBase::modeOwn);
+    StarBase* base = loadBase(gameAPI::modeOwn);
     listen(base);
     heard();
     const int32_t held = base->getAntimatter();
@@ -130,11 +130,11 @@ TEST_F(StarBaseExportTest, AnAntimatterChangeIsHeardOnce) {
 
 TEST_F(StarBaseExportTest, HeroesForAttackAndDefence) {
     struct Case {
-        StarBase::Mode mode;
+        gameAPI::StarBaseMode mode;
         Strings actions;
     };
-    for (const Case& c : {Case{StarBase::modeOwn, {"hero_enable_to_attack", "hero_enable_to_defense"}},
-                          Case{StarBase::modeGuest, {}}}) {
+    for (const Case& c : {Case{gameAPI::modeOwn, {"hero_enable_to_attack", "hero_enable_to_defense"}},
+                          Case{gameAPI::modeGuest, {}}}) {
         loadBase(c.mode);
         EXPECT_EQ(run("local h = StarBaseHelper:getHeroByType(1) return h:isValid(), h:getType(), h:getLevel(), "
                       "StarBaseHelper:getHeroesCount(), StarBaseHelper:getHeroByType(2)"),
@@ -169,7 +169,7 @@ TEST_F(StarBaseExportTest, TheHelperWithoutABase) {
 }
 
 TEST_F(StarBaseExportTest, FinishPricesAndResourcePrices) {
-    loadBase(StarBase::modeOwn);
+    loadBase(gameAPI::modeOwn);
     struct Case {
         int32_t seconds;
         const char* crystals;
@@ -186,7 +186,7 @@ TEST_F(StarBaseExportTest, FinishPricesAndResourcePrices) {
 }
 
 TEST_F(StarBaseExportTest, ShieldsFromTheHelper) {
-    StarBase* base = loadBase(StarBase::modeOwn, 100000);
+    StarBase* base = loadBase(gameAPI::modeOwn, 100000);
     const int32_t day = gameAPI::Shield::getInfo_shieldDurationDays(gameAPI::Shield::stOneDay);
     const int32_t week = gameAPI::Shield::getInfo_shieldDurationDays(gameAPI::Shield::stWeek);
     EXPECT_EQ(run("return StarBaseHelper:isShieldActive(), StarBaseHelper:purchase(2), StarBaseHelper:canPurchase(2), "
@@ -202,7 +202,7 @@ TEST_F(StarBaseExportTest, ShieldsFromTheHelper) {
 }
 
 TEST_F(StarBaseExportTest, DeveloperGroupsTakeTheHighestIdPlusOne) {
-    loadBase(StarBase::modeDeveloper);
+    loadBase(gameAPI::modeDeveloper);
     EXPECT_EQ(run("return StarBaseHelper:dev_confAttackAddGroup(), StarBaseHelper:dev_confAttackAddGroup(), "
                   "StarBaseHelper:dev_confAttackAddGroup(), StarBaseHelper:dev_confAttackRemoveGroup(0), "
                   "StarBaseHelper:dev_confAttackAddGroup(), StarBaseHelper:dev_confAttackGetNumGroups()"),
@@ -216,13 +216,13 @@ TEST_F(StarBaseExportTest, DeveloperGroupsTakeTheHighestIdPlusOne) {
     EXPECT_EQ(intArgs(actions[0]), std::vector<int32_t>{1});
     EXPECT_EQ(intArgs(actions[1]), (std::vector<int32_t>{4, 1, 1, 5})) << "the new group's id is 3 + 1";
     gameAPI::profile::releaseStarBase();
-    loadBase(StarBase::modeOwn);
+    loadBase(gameAPI::modeOwn);
     EXPECT_EQ(run("return StarBaseHelper:dev_confAttackAddGroup()"), "-1");
     EXPECT_EQ(asserts.take(), Strings{"isDeveloper()"});
 }
 
 TEST_F(StarBaseExportTest, EditorRowsDoNothingOutsideTheEditor) {
-    loadBase(StarBase::modeOwn);
+    loadBase(gameAPI::modeOwn);
     const char* rows[] = {"editorRemove(false, 1)", "editorRemoveAll()", "editorResetPositions()", "editorReset()",
                           "editorPublish()",        "editorBuild(false, 1)"};
     for (const char* row : rows) {
@@ -235,7 +235,7 @@ TEST_F(StarBaseExportTest, EditorRowsDoNothingOutsideTheEditor) {
 }
 
 TEST_F(StarBaseExportTest, RecordsOfOtherClassesCarryTheirClassTables) {
-    ProfileData answer = answerFor(StarBase::modeOwn);
+    ProfileData answer = answerFor(gameAPI::modeOwn);
     builder::addBuild(answer, Building::btStarPort, 41, 1, 40, 40);
     builder::addBuild(answer, Building::btStarPort, 40, 1, 50, 40);
     StarBase* base = load(answer);
