@@ -62,11 +62,17 @@ TEST_F(RestartCheckerTest, RestartsOnlyALoadedBaseLeftTooLong) {
 }
 
 // A restart that finds the old base's loading pass running cancels it and waits for its end, so the finished pass
-// (marked cancelled) never reaches the next base.
+// (marked cancelled) never reaches the next base. The pass ends on its worker thread whenever it sees the
+// cancellation, so the test notes what stood when its end was reported rather than counting frames.
 TEST_F(RestartCheckerTest, ARestartCancelsTheLoadingPassAndWaitsForItsEnd) {
     support::DrivenClock clock;
-    events.listen({EVENT_RESOURCES_LOADING_FINISHED},
-                  [](unsigned char, void* data) { return std::any(int(*static_cast<uint8_t*>(data))); });
+    struct PassEnd {
+        int cancelled;
+        bool baseLoaded;
+    };
+    events.listen({EVENT_RESOURCES_LOADING_FINISHED}, [](unsigned char, void* data) {
+        return std::any(PassEnd{*static_cast<uint8_t*>(data), gameAPI::profile::getStarBase() != nullptr});
+    });
     gameAPI::profile::init();
     builder::ProfileData answer = builder::sampleOwnBase();
     gameAPI::profile::createStarBase(answer);
@@ -78,14 +84,13 @@ TEST_F(RestartCheckerTest, ARestartCancelsTheLoadingPassAndWaitsForItsEnd) {
     resource_loader::testing::setGated(true);
     ASSERT_TRUE(resource_loader::processResourcesAsync());
     zev_time::testing::setSecondsSince1970(start + 60);
-    for (int frame = 0; frame < 4; ++frame) vary::update(0.25f);
-    EXPECT_TRUE(gameAPI::protocol::isExpired());
-    EXPECT_NE(gameAPI::profile::getStarBase(), nullptr) << "the restart waits for the pass";
-    resource_loader::testing::allow(1);
-    ASSERT_TRUE(pumpUntilSeen(EVENT_RESOURCES_LOADING_FINISHED));
-    EXPECT_EQ(events.dataOf<int>(EVENT_RESOURCES_LOADING_FINISHED), std::vector<int>{1}) << "cancelled";
     vary::update(0.25f);
-    EXPECT_EQ(gameAPI::profile::getStarBase(), nullptr);
+    EXPECT_TRUE(gameAPI::protocol::isExpired()) << "the restart has begun";
+    ASSERT_TRUE(pumpUntil([] { return gameAPI::profile::getStarBase() == nullptr; }));
+    const std::vector<PassEnd> ends = events.dataOf<PassEnd>(EVENT_RESOURCES_LOADING_FINISHED);
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0].cancelled, 1);
+    EXPECT_TRUE(ends[0].baseLoaded) << "the base stayed until the pass had ended";
     EXPECT_FALSE(GameRestartChecker::isArmed());
     resource_loader::testing::setGated(false);
     GameRestartChecker::shutdown();

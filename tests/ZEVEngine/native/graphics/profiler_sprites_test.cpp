@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "ZEVEngine/native/core/app_lifecycle.h"
@@ -64,7 +65,7 @@ protected:
     }
 
     void save(const Image& frame, const char* name) {
-        if (HasFailure()) support::savePng(frame, support::imageFolder() + "/" + name);
+        if (HasFailure() || std::getenv("ZEV_SAVE_TEST_IMAGES")) support::savePng(frame, support::imageFolder() + "/" + name);
     }
 
     support::DrivenClock clock;
