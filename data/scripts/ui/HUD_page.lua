@@ -22,11 +22,12 @@ return {
     children = {
         {
             name = "top", image = "bar", w = "fill", h = 56, wall = true,
+            -- The counters leave the top-left corner to the frame-rate line.
             children = {
-                counter("titan", "icon_titan", 12),
-                counter("energy", "icon_energy", 212),
-                counter("crystals", "icon_crystals", 412),
-                counter("exp", "icon_exp", 612),
+                counter("titan", "icon_titan", 170),
+                counter("energy", "icon_energy", 370),
+                counter("crystals", "icon_crystals", 570),
+                counter("exp", "icon_exp", 770),
             },
         },
         button("attack", "button_red", "Attack", { right = 16, bottom = 16, w = 170, h = 60 }),
