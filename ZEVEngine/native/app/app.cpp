@@ -28,6 +28,7 @@
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/game/GameSound/GameSound.h"
 #include "ZEVEngine/native/graphics/Camera.h"
+#include "ZEVEngine/native/graphics/Material.h"
 #include "ZEVEngine/native/graphics/Render.h"
 #include "ZEVEngine/native/graphics/debug_draw.h"
 #include "ZEVEngine/native/graphics/text/zev_freetype.h"
@@ -269,6 +270,7 @@ void shutdown() {
 
 void update(float seconds) {
     lifecycle::deliverPendingOutOfMemory();
+    Material::deliverPendingAtlasFailures();
     vary::update(seconds);
 }
 

@@ -68,6 +68,9 @@ public:
     // and to each frame material, and each unload takes one away.
     static bool loadAtlas(const char* name, const char* folder, file::StorageType storage);
     static bool unloadAtlas(const char* name);
+    // An atlas loaded on the resource loader's worker reports its failure here, on the main thread, since the
+    // handlers of EVENT_ATLAS_LOAD_FAILED run scripts. Called by app::update.
+    static void deliverPendingAtlasFailures();
     static void remove(Material* material);
 
     static uint32_t getCount();

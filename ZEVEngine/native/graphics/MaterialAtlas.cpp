@@ -2,10 +2,13 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/core/plist.h"
+#include "ZEVEngine/native/core/task.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/graphics/Material.h"
 #include "ZEVEngine/native/graphics/TextureLoader.h"
@@ -14,10 +17,19 @@
 
 namespace {
 
+// Failures met on another thread, posted by the main thread's next update.
+std::mutex gPendingLock;
+std::vector<AtlasLoadFailedEvent> gPendingFailures;
+
 void postFailure(int32_t kind, const char* text) {
     AtlasLoadFailedEvent failure{kind, {}};
     failure.text.format("%s", text ? text : "");
-    event::fire(EVENT_ATLAS_LOAD_FAILED, &failure);
+    if (task::isMainThread()) {
+        event::fire(EVENT_ATLAS_LOAD_FAILED, &failure);
+        return;
+    }
+    std::lock_guard lock(gPendingLock);
+    gPendingFailures.push_back(failure);
 }
 
 // The keys of the frames' sizes and the atlas size, decided by the first frame.
@@ -194,4 +206,13 @@ bool Material::unloadAtlas(const char* name) {
     if (destroyed) ZEV_ASSERT(texture->getRefCount() == 1 + otherHolders);
     texture->release();
     return true;
+}
+
+void Material::deliverPendingAtlasFailures() {
+    std::vector<AtlasLoadFailedEvent> failures;
+    {
+        std::lock_guard lock(gPendingLock);
+        failures.swap(gPendingFailures);
+    }
+    for (AtlasLoadFailedEvent& failure : failures) event::fire(EVENT_ATLAS_LOAD_FAILED, &failure);
 }

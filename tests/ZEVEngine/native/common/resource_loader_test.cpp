@@ -16,6 +16,7 @@
 #include "ZEVEngine/ios/app/platform_hooks.h"
 #include "ZEVEngine/native/common/resource_loader.h"
 #include "ZEVEngine/native/core/platform.h"
+#include "ZEVEngine/native/core/task.h"
 #include "ZEVEngine/native/game/GameSound/GameSoundTemplate.h"
 #include "ZEVEngine/native/graphics/Material.h"
 #include "ZEVEngine/native/graphics/render/Texture.h"
@@ -217,6 +218,22 @@ TEST_F(ResourceLoaderTest, FailureOnTheWorkerIsTriedOnceMoreOnTheMainThread) {
     EXPECT_THAT(finished(), ElementsAre(0));
     EXPECT_EQ(rl::getResourceState(rl::rtSound, "late.wav", "sounds", file::stData), rl::rsLoaded);
     EXPECT_THAT(logCapture.take(), HasSubstr("resource 'late.wav' on dir 'sounds' has processing error!"));
+}
+
+// The failure's handlers run scripts, which live on the main thread only.
+TEST_F(ResourceLoaderTest, AnAtlasFailureOnTheWorkerIsReportedOnTheMainThread) {
+    events.listen({EVENT_ATLAS_LOAD_FAILED}, [](unsigned char, void* data) {
+        const auto& failure = *static_cast<const AtlasLoadFailedEvent*>(data);
+        return std::any(std::string(failure.text.c_str()) + (task::isMainThread() ? " on the main thread" : " elsewhere"));
+    });
+    rl::wantLoaded(rl::rtAtlas, "missing", "ui", file::stData);
+    logCapture.start();
+    ASSERT_TRUE(rl::processResourcesAsync());
+    ASSERT_TRUE(pumpUntilFinished());
+    logCapture.take();
+    const std::vector<std::string> failures = events.dataOf<std::string>(EVENT_ATLAS_LOAD_FAILED);
+    EXPECT_FALSE(failures.empty());
+    EXPECT_THAT(failures, ::testing::Each(std::string("missing on the main thread")));
 }
 
 TEST_F(ResourceLoaderTest, AFileTheDecoderRefusesNamesItsReasonInTheProcessingErrorLine) {
