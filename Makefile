@@ -20,9 +20,10 @@ CLANG := -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 deps:
 	@$(ROOT)/scripts/install-deps.sh
 
+# The fuzz targets are built here too, over the same objects as the tests (with libFuzzer's coverage).
 build-test: deps
 	@cmake $(CMAKE_COMMON) $(CLANG) -B build/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
-	  -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" -DZEV_SANITIZE=ON >/dev/null
+	  -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" -DZEV_SANITIZE=ON -DZEV_BUILD_FUZZ=ON >/dev/null
 	@cmake --build build/test -j $(JOBS)
 
 # The include form and the layering rules of the tree.
@@ -66,9 +67,9 @@ fuzz: deps
 	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" -DZEV_BUILD_TESTS=OFF -DZEV_BUILD_FUZZ=ON >/dev/null
 	@cmake --build build/fuzz -j $(JOBS) --target fuzz_all
 
-# Runs each fuzz target for a short bounded time from its seed corpus.
-fuzz-check: fuzz
-	@for f in build/fuzz/fuzz/fuzz_*; do \
+# Runs each fuzz target of the test build for a short bounded time from its seed corpus.
+fuzz-check: build-test
+	@for f in build/test/fuzz/fuzz_*; do \
 	  [ -x "$$f" ] || continue; name=$${f##*/fuzz_}; corpus=$(ROOT)/fuzz/corpus/$$name; \
 	  work=$$(mktemp -d); [ -d "$$corpus" ] && cp -r "$$corpus"/. "$$work"/; \
 	  echo "fuzzing $$name for $(FUZZ_SECONDS) s"; \
