@@ -9,10 +9,10 @@ FUZZ_SECONDS ?= 20
 
 export CCACHE_BASEDIR := $(ROOT)
 export CCACHE_NOHASHDIR := true
-export CCACHE_SLOPPINESS := time_macros
+export CCACHE_SLOPPINESS := time_macros,pch_defines
 
 CMAKE_COMMON := -G Ninja -S $(ROOT)
-# libFuzzer needs clang; the test build uses it too, as it compiles the tree in about two thirds of gcc's time.
+# libFuzzer needs clang; the test and ThreadSanitizer builds use it too, and share its precompiled-header form.
 CLANG := -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 
 .PHONY: deps run test build-test layering tsan-check bench fuzz fuzz-check clean
@@ -45,7 +45,7 @@ test: layering build-test
 TSAN_PROGRAMS := test_ZEVEngine_native_core test_ZEVEngine_native_network test_ZEVEngine_native_network_chat \
   test_ZEVEngine_native_common test_ZEVEngine_ios_app test_frameworks_Metal
 tsan-check: deps
-	@cmake $(CMAKE_COMMON) -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
+	@cmake $(CMAKE_COMMON) $(CLANG) -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
 	  -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" -DZEV_TSAN=ON >/dev/null
 	@cmake --build build/tsan -j $(JOBS) --target $(TSAN_PROGRAMS)
 	@cd build/tsan && TSAN_OPTIONS=suppressions=$(ROOT)/tests/tsan.supp:second_deadlock_stack=1:halt_on_error=1 \

@@ -30,7 +30,7 @@ void setTexCoordY1(Material* m, float v) { m->setUV(m->getUMin(), v, m->getUMax(
 void setTexCoordY2(Material* m, float v) { m->setUV(m->getUMin(), m->getVMin(), m->getUMax(), v); }
 void setTexOffsetX(Material* m, int16_t x) { m->setOffset(x, m->getOffsetY()); }
 void setTexOffsetY(Material* m, int16_t y) { m->setOffset(m->getOffsetX(), y); }
-Material* clone(Material* m, const char* name) { return Material::clone(m, name); }
+Material* cloneMaterial(Material* m, const char* name) { return Material::clone(m, name); }
 bool loadAtlas(const char* name, const char* folder) { return Material::loadAtlas(name, folder, file::stData); }
 
 // The script's reference to an existing material; false when there is none.
@@ -122,7 +122,7 @@ void exportMaterials() {
         {"getTexOffsetY", luaMethod<&Material::getOffsetY>},
         {"setTexOffsetX", luaMethod<&setTexOffsetX>},
         {"setTexOffsetY", luaMethod<&setTexOffsetY>},
-        {"clone", luaMethod<&clone>},
+        {"clone", luaMethod<&cloneMaterial>},
         {"unloadAtlas", luaStaticMethod<Material, &Material::unloadAtlas>},
         {"loadAtlas", luaStaticMethod<Material, &loadAtlas>},
     });

@@ -31,7 +31,7 @@ bool affectorUpdate(GameSprite::AffectorWrapper* wrapper, GameSprite* gameSprite
 Sprite* getSprite(GameSprite* g) { return g->getSprite(); }
 float getElapsedTime(GameSprite* g) { return g->getElapsedTime(); }
 void setFlag(GameSprite* g, int32_t bits, bool on) { g->setFlag(uint8_t(bits), on); }
-void pause(GameSprite* g) { g->setFlag(gsPaused, true); }
+void pauseSprite(GameSprite* g) { g->setFlag(gsPaused, true); }
 bool isPaused(GameSprite* g) { return g->hasFlag(gsPaused); }
 void play(GameSprite* g) { g->setFlag(gsPaused, false); }
 Vec2 getPosition(GameSprite* g) { return g->getPosition(); }
@@ -95,7 +95,7 @@ void exportClasses() {
         {"getSprite", luaMethod<&getSprite>},
         {"getElapsedTime", luaMethod<&getElapsedTime>},
         {"setFlag", luaMethod<&setFlag>},
-        {"pause", luaMethod<&pause>},
+        {"pause", luaMethod<&pauseSprite>},
         {"isPaused", luaMethod<&isPaused>},
         {"play", luaMethod<&play>},
         {"getPosition", luaMethod<&getPosition>},

@@ -13,6 +13,14 @@
 namespace {
 
 #if defined(__SANITIZE_THREAD__)
+#define ZEV_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ZEV_THREAD_SANITIZER 1
+#endif
+#endif
+
+#if defined(ZEV_THREAD_SANITIZER)
 constexpr bool kThreadSanitizer = true;
 #else
 constexpr bool kThreadSanitizer = false;
