@@ -21,10 +21,12 @@ struct Cell {
 struct SearchNode {
     float g = 0.0f;
     int32_t parent = -1;     // cell index, -1 for none
-    int32_t heapIndex = -1;  // in the open list; -1 when not reached yet, kClosed once expanded
+    int32_t heapIndex = -1;  // in the open list (or kOpen); -1 when not reached yet, kClosed once expanded
     uint32_t generation = 0;
 };
 constexpr int32_t kClosed = -2;
+// Open, where in the open list not kept.
+constexpr int32_t kOpen = 0;
 
 // An open-list entry: the cell and its f = g + h, kept beside it so the heap compares without leaving its array.
 struct OpenEntry {

@@ -13,6 +13,7 @@ namespace {
 using detail::Cell;
 using detail::Grid;
 using detail::kClosed;
+using detail::kOpen;
 using detail::OpenEntry;
 using detail::SearchNode;
 
@@ -22,6 +23,9 @@ constexpr double kMinBudget = 0.00001;
 
 // The open list over the grid's heap array: push moves up while strictly below the parent; pop moves the hole
 // down through the smaller child (the right one on a tie), fills it with the last entry and moves that up.
+// With kKeepsPlaces each open cell knows its heap index; without, an open cell is only marked open, and the rare
+// decrease looks its entry up, which spares every move a store into the cell's state.
+template <bool kKeepsPlaces>
 class OpenList {
 public:
     explicit OpenList(Grid& grid)
@@ -35,6 +39,7 @@ public:
             return;
         }
         siftUp(mCount++, {f, cell});
+        if constexpr (!kKeepsPlaces) mNodes[cell].heapIndex = kOpen;
     }
 
     // The cell of least f, now closed.
@@ -56,7 +61,7 @@ public:
     }
 
     // The open cell's f went down: to its new place.
-    void decrease(int32_t cell, float f) { siftDown(siftUp(mNodes[cell].heapIndex, {f, cell})); }
+    void decrease(int32_t cell, float f) { siftDown(siftUp(indexOf(cell), {f, cell})); }
 
 private:
     // 1 when the right sibling of `left` has the smaller f or the same (the right one wins a tie).
@@ -64,7 +69,18 @@ private:
 
     void place(int32_t index, OpenEntry entry) {
         mHeap[index] = entry;
-        mNodes[entry.cell].heapIndex = index;
+        if constexpr (kKeepsPlaces) mNodes[entry.cell].heapIndex = index;
+    }
+
+    // The open cell's heap index.
+    int32_t indexOf(int32_t cell) const {
+        if constexpr (kKeepsPlaces) {
+            return mNodes[cell].heapIndex;
+        } else {
+            int32_t index = 0;
+            while (index + 1 < mCount && mHeap[index].cell != cell) ++index;
+            return index;
+        }
     }
 
     int32_t siftUp(int32_t index, OpenEntry entry) {
@@ -261,7 +277,9 @@ private:
     bool mTracksDepth;
     bool mAllCellsOpen;
     bool mAfterBattle;
-    OpenList mOpen;
+    // Walkers without diagonals seldom improve an open cell (a few times a search, where cells are weighted);
+    // walkers with diagonals do it about every other step and keep the places.
+    OpenList<kDiagonals> mOpen;
 };
 
 template <bool kDiagonals, Footing kFooting, bool kPaysExtra>
