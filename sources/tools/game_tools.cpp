@@ -69,8 +69,8 @@ int32_t parseTimeStr(const char* text) {
 }
 
 int64_t getServerTime() {
-    return GSProtocol::getLastServerTime() > 0 ? GSProtocol::getServerTimeCurrent()
-                                               : zev_time::getSecondsSince1970();
+    const int64_t now = GSProtocol::getServerTimeCurrentIfSet();
+    return now > 0 ? now : zev_time::getSecondsSince1970();
 }
 
 int32_t rotationToIntRange(int32_t range, float angleRadians) {

@@ -136,6 +136,8 @@ const char* getBaseUrl(bool secure);
 int64_t getServerTimeCurrent();
 // The last server time taken from an answer; 0 before the first.
 int64_t getLastServerTime();
+// getServerTimeCurrent once an answer has set the clock, else 0; one look at the clock for both.
+int64_t getServerTimeCurrentIfSet();
 bool isDebug();
 
 // Steps of the layer, exposed for the update queue and the event bus.

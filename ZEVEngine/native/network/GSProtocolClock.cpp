@@ -39,8 +39,10 @@ void _updateServerClock(int64_t serverTime, double startTransferSeconds) {
     gAccumulatedSeconds = 0;
 }
 
-int64_t getServerTimeCurrent() {
-    CriticalSectionLock lock(gClockLock);
+namespace {
+
+// The clock's lock is held.
+int64_t readServerTime() {
     uint64_t now = 0;
     const double elapsed = zev_time::getElapsedMs(gTickStamp, &now) * 0.001;
     gTickStamp = now;
@@ -57,6 +59,18 @@ int64_t getServerTimeCurrent() {
     }
     gHighestTime = estimate;
     return estimate;
+}
+
+}  // namespace
+
+int64_t getServerTimeCurrent() {
+    CriticalSectionLock lock(gClockLock);
+    return readServerTime();
+}
+
+int64_t getServerTimeCurrentIfSet() {
+    CriticalSectionLock lock(gClockLock);
+    return gLastServerTime > 0 ? readServerTime() : 0;
 }
 
 int64_t getLastServerTime() {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/tools/zev_time.h"
@@ -194,6 +195,13 @@ struct ArgumentWire {
 // StarBaseUserAction fields.
 enum ActionField : uint32_t { acName = 1, acTime = 2, acArgs = 3, acActionIndex = 4 };
 
+// The arguments of the action being written, each read once for both its size and its bytes; kept from action to
+// action (main thread only) so that queuing does not allocate.
+std::vector<ArgumentWire>& argumentsInWriting() {
+    static std::vector<ArgumentWire> arguments;
+    return arguments;
+}
+
 }  // namespace
 
 namespace gameAPI::protocol {
@@ -201,7 +209,7 @@ namespace gameAPI::protocol {
 int64_t actionTime(int64_t timeOfAction) {
     if (timeOfAction > 0) return timeOfAction;
     // Until an answer has set the server clock it counts from 0; the device clock stands in for it.
-    int64_t now = GSProtocol::getLastServerTime() > 0 ? GSProtocol::getServerTimeCurrent() : 0;
+    int64_t now = GSProtocol::getServerTimeCurrentIfSet();
     if (now <= 0) now = zev_time::getSecondsSince1970();
     ZEV_ASSERT(now > 0);
     return now;
@@ -212,12 +220,16 @@ void appendAction(KeyValues& batch, const char* name, const ActionParam* params,
     const size_t nameSize = std::strlen(name);
     const auto time = static_cast<uint32_t>(actionTime(timeOfAction));
     size_t size = bytesFieldSize(nameSize) + 1 + varintSize(time) + 1 + varintSize(actionIndex);
-    ArgumentWire argument;
+    std::vector<ArgumentWire>& arguments = argumentsInWriting();
+    arguments.clear();
     for (int32_t i = 0; i < count; ++i) {
-        if (argument.read(params[i]))
+        ArgumentWire argument;
+        if (argument.read(params[i])) {
             size += bytesFieldSize(argument.size);
-        else
+            arguments.push_back(argument);
+        } else {
             ZEV_ASSERT(!"Unknown param type!");
+        }
     }
     gs_protocol::KeyValue* item = batch.add_items();
     item->set_key("action");
@@ -227,8 +239,7 @@ void appendAction(KeyValues& batch, const char* name, const ActionParam* params,
     out.bytes(acName, name, nameSize);
     out.tag(acTime, wtVarint);
     out.varint(time);
-    for (int32_t i = 0; i < count; ++i) {
-        if (!argument.read(params[i])) continue;
+    for (const ArgumentWire& argument : arguments) {
         out.tag(acArgs, wtLengthDelimited);
         out.varint(argument.size);
         argument.write(out);

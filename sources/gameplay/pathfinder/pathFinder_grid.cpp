@@ -42,6 +42,7 @@ void init(int32_t columns, int32_t rows) {
     const size_t cells = static_cast<size_t>(columns) * rows;
     grid->cells.resize(cells);
     grid->search.resize(cells);
+    grid->depths.assign(cells, 0.0f);
     grid->weights.assign(cells, 0.0f);
     grid->crowd.assign(cells, 0);
     grid->wallAttackers.assign(cells, 0);

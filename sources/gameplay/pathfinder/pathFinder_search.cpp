@@ -12,6 +12,8 @@ namespace {
 
 using detail::Cell;
 using detail::Grid;
+using detail::kClosed;
+using detail::kOpen;
 using detail::OpenEntry;
 using detail::SearchNode;
 
@@ -21,6 +23,9 @@ constexpr double kMinBudget = 0.00001;
 
 // The open list over the grid's heap array: push moves up while strictly below the parent; pop moves the hole
 // down through the smaller child (the right one on a tie), fills it with the last entry and moves that up.
+// With kKeepsPlaces each open cell knows its heap index; without, an open cell is only marked open, and the rare
+// decrease looks its entry up, which spares every move a store into the cell's state.
+template <bool kKeepsPlaces>
 class OpenList {
 public:
     explicit OpenList(Grid& grid)
@@ -34,18 +39,20 @@ public:
             return;
         }
         siftUp(mCount++, {f, cell});
+        if constexpr (!kKeepsPlaces) mNodes[cell].heapIndex = kOpen;
     }
 
+    // The cell of least f, now closed.
     int32_t pop() {
         const int32_t root = mHeap[0].cell;
-        mNodes[root].heapIndex = -1;
+        mNodes[root].heapIndex = kClosed;
         const int32_t count = --mCount;
         if (count == 0) return root;
         const OpenEntry last = mHeap[count];
         int32_t hole = 0;
+        // The child is chosen without a branch: the entry at `count` is still in the array, so it may be read.
         for (int32_t left = 1; left < count; left = 2 * hole + 1) {
-            const int32_t right = left + 1;
-            const int32_t child = right < count && mHeap[right].f <= mHeap[left].f ? right : left;
+            const int32_t child = left + static_cast<int32_t>((left + 1 < count) & smallerIsRight(left));
             place(hole, mHeap[child]);
             hole = child;
         }
@@ -54,12 +61,26 @@ public:
     }
 
     // The open cell's f went down: to its new place.
-    void decrease(int32_t cell, float f) { siftDown(siftUp(mNodes[cell].heapIndex, {f, cell})); }
+    void decrease(int32_t cell, float f) { siftDown(siftUp(indexOf(cell), {f, cell})); }
 
 private:
+    // 1 when the right sibling of `left` has the smaller f or the same (the right one wins a tie).
+    int32_t smallerIsRight(int32_t left) const { return static_cast<int32_t>(mHeap[left + 1].f <= mHeap[left].f); }
+
     void place(int32_t index, OpenEntry entry) {
         mHeap[index] = entry;
-        mNodes[entry.cell].heapIndex = index;
+        if constexpr (kKeepsPlaces) mNodes[entry.cell].heapIndex = index;
+    }
+
+    // The open cell's heap index.
+    int32_t indexOf(int32_t cell) const {
+        if constexpr (kKeepsPlaces) {
+            return mNodes[cell].heapIndex;
+        } else {
+            int32_t index = 0;
+            while (index + 1 < mCount && mHeap[index].cell != cell) ++index;
+            return index;
+        }
     }
 
     int32_t siftUp(int32_t index, OpenEntry entry) {
@@ -102,6 +123,7 @@ public:
     Search(Grid& grid, int32_t endCol, int32_t endRow, const SearchParams& params)
         : mCells(grid.cells.data()),
           mNodes(grid.search.data()),
+          mDepths(grid.depths.data()),
           mWeights(grid.weights.data()),
           mWallAttackers(grid.wallAttackers.data()),
           mColumns(grid.columns),
@@ -118,19 +140,19 @@ public:
           mDps(params.dps),
           mAttackerFactor(params.attackerFactor),
           mWayCoef(params.wayCoef),
+          mTracksDepth(kPaysExtra && params.wayCoef != 0.0f),
           mAllCellsOpen(params.allCellsOpen),
           mAfterBattle(params.afterBattle),
           mOpen(grid) {}
 
     // The goal cell reached, or -1.
     int32_t run(int32_t start, int32_t end) {
-        SearchNode& first = touch(start);
-        first.g = 0.0f;
+        touch(start);
+        mDepths[start] = 0.0f;
         mOpen.push(start, 0.0f);
         while (!mOpen.empty()) {
             const int32_t cell = mOpen.pop();
-            SearchNode& node = mNodes[cell];
-            node.closed = true;
+            const SearchNode& node = mNodes[cell];
             const int32_t row = cell / mColumns;
             const int32_t col = cell - row * mColumns;
             if (isGoal(cell, node, col, row, end)) return cell;
@@ -142,7 +164,7 @@ public:
 private:
     SearchNode& touch(int32_t cell) {
         SearchNode& node = mNodes[cell];
-        if (node.generation != mGeneration) node = SearchNode{0.0f, 0.0f, 0.0f, -1, -1, mGeneration, false};
+        if (node.generation != mGeneration) node = SearchNode{0.0f, -1, -1, mGeneration};
         return node;
     }
 
@@ -175,11 +197,14 @@ private:
     };
 
     void expand(int32_t cell, const SearchNode& node, int32_t col, int32_t row) {
-        const From from{cell, node.g, node.depth + 1.0f};
+        From from{cell, node.g, 0.0f};
         float straight = mStraightStep;
         float diagonal = mDiagonalStep;
-        if constexpr (kPaysExtra) {
-            const float way = node.depth * mWayCoef + 1.0f;
+        // Without a way coefficient the factor is exactly 1.
+        if (mTracksDepth) {
+            const float depth = mDepths[cell];
+            from.nextDepth = depth + 1.0f;
+            const float way = depth * mWayCoef + 1.0f;
             straight *= way;
             diagonal *= way;
         }
@@ -204,9 +229,9 @@ private:
         }
     }
 
-    void visit(const From& from, int32_t cell, int32_t col, int32_t row, float step) {
+    [[gnu::always_inline]] void visit(const From& from, int32_t cell, int32_t col, int32_t row, float step) {
         SearchNode& next = touch(cell);
-        if (next.closed) return;
+        if (next.heapIndex == kClosed) return;
         float extra = 0.0f;
         if constexpr (kPaysExtra) {
             const float weight = mWeights[cell];
@@ -219,21 +244,20 @@ private:
         const bool isOpen = next.heapIndex >= 0;
         if (isOpen && !(g < next.g)) return;
         next.g = g;
-        next.depth = from.nextDepth;
-        if (!(next.h > 0.0f)) {
-            const float dx = static_cast<float>(col - mEndCol);
-            const float dy = static_cast<float>(row - mEndRow);
-            next.h = mInverseSpeed * std::sqrt(dx * dx + dy * dy);
-        }
         next.parent = from.cell;
+        if (mTracksDepth) mDepths[cell] = from.nextDepth;
+        const float dx = static_cast<float>(col - mEndCol);
+        const float dy = static_cast<float>(row - mEndRow);
+        const float h = mInverseSpeed * std::sqrt(dx * dx + dy * dy);
         if (isOpen)
-            mOpen.decrease(cell, g + next.h);
+            mOpen.decrease(cell, g + h);
         else
-            mOpen.push(cell, g + next.h);
+            mOpen.push(cell, g + h);
     }
 
     const Cell* mCells;
     SearchNode* mNodes;
+    float* mDepths;
     const float* mWeights;
     const int32_t* mWallAttackers;
     int32_t mColumns;
@@ -250,9 +274,12 @@ private:
     float mDps;
     float mAttackerFactor;
     float mWayCoef;
+    bool mTracksDepth;
     bool mAllCellsOpen;
     bool mAfterBattle;
-    OpenList mOpen;
+    // Walkers without diagonals seldom improve an open cell (a few times a search, where cells are weighted);
+    // walkers with diagonals do it about every other step and keep the places.
+    OpenList<kDiagonals> mOpen;
 };
 
 template <bool kDiagonals, Footing kFooting, bool kPaysExtra>

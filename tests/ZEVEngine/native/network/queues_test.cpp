@@ -238,6 +238,7 @@ TEST_F(ServerClockTest, FollowsTheAnswersAndNeverGoesBack) {
     ASSERT_TRUE(startLayer());
     EXPECT_EQ(GSProtocol::getLastServerTime(), 0);
     EXPECT_LE(GSProtocol::getServerTimeCurrent(), 1);  // seconds since init before any answer
+    EXPECT_EQ(GSProtocol::getServerTimeCurrentIfSet(), 0) << "not set before an answer";
 
     const int32_t t = static_cast<int32_t>(std::time(nullptr)) + 100000;
     server.setAnswer(kAction, plistAnswer(1, t));
@@ -250,6 +251,8 @@ TEST_F(ServerClockTest, FollowsTheAnswersAndNeverGoesBack) {
     const int64_t afterFirst = GSProtocol::getServerTimeCurrent();
     EXPECT_GE(afterFirst, answered);
     EXPECT_LE(afterFirst, t + 3);
+    EXPECT_GE(GSProtocol::getServerTimeCurrentIfSet(), afterFirst);
+    EXPECT_LE(GSProtocol::getServerTimeCurrentIfSet(), t + 3);
 
     // An earlier time, also in a failed answer, does not move the clock back.
     server.setAnswer(kAction, GameServer::failure(4100, "E", "m", t - 5000));

@@ -196,6 +196,56 @@ TEST_F(PathFinderTest, CostsMatchAnIndependentSearchOnRandomMaps) {
     }
 }
 
+// The paths themselves, not only their costs, stay as they are for every walker type: among paths of equal cost
+// the search's order picks one, so a faster search must keep that order. Each digest covers the statuses and
+// points of all searches of its walker type over random maps with walls, marks and weights.
+TEST_F(PathFinderTest, PathsStayTheSameOnRandomMapsForEveryWalkerType) {
+    const uint64_t expected[pathFinder::numWalkerTypes] = {1343149529658848259u, 1116528539539030649u,
+                                                           13428810666395352474u, 9808042797428580152u,
+                                                           13428810666395352474u, 10786772072498912799u};
+    for (int32_t walker = 0; walker < pathFinder::numWalkerTypes; ++walker) {
+        SCOPED_TRACE(walker);
+        // The raw generator output, the same with every standard library.
+        std::mt19937 random(1207);
+        const auto below = [&random](uint32_t n) { return static_cast<int32_t>(random() % n); };
+        uint64_t digest = 14695981039346656037ull;
+        const auto mix = [&digest](int32_t value) {
+            digest = (digest ^ static_cast<uint32_t>(value)) * 1099511628211ull;
+        };
+        for (int32_t round = 0; round < 4; ++round) {
+            pathFinder::init(map::kMapCells, map::kMapCells);
+            for (int32_t col = 0; col < map::kMapCells; ++col) {
+                for (int32_t row = 0; row < map::kMapCells; ++row) {
+                    const int32_t k = below(100);
+                    if (k < 25) pathFinder::setWalkable(col, row, false);
+                    if (k < 3) pathFinder::setTypeMark(col, row, '#');
+                    if (k >= 25 && k < 30) pathFinder::setWeight(col, row, static_cast<float>(5 + below(100)));
+                    if (k >= 25 && k < 27) pathFinder::setWallTargetsNum(col, row, true);
+                    if (k >= 30 && k < 36) pathFinder::setWeight(col, row, 1.0f);
+                }
+            }
+            SearchParams params;
+            params.walkerType = walker;
+            params.shootOverWall = false;
+            params.speed = 1.3f;
+            params.dps = 2.0f;
+            params.wayCoef = round % 2 ? 0.02f : 0.0f;
+            for (int32_t query = 0; query < 6; ++query) {
+                const int32_t sc = below(map::kMapCells), sr = below(map::kMapCells);
+                const int32_t ec = below(map::kMapCells), er = below(map::kMapCells);
+                pathFinder::setWalkable(sc, sr, true);
+                pathFinder::setWalkable(ec, er, true);
+                mix(pathFinder::findPath(sc, sr, ec, er, path, params).status);
+                for (const Vec2& p : path) {
+                    mix(static_cast<int32_t>(p.x));
+                    mix(static_cast<int32_t>(p.y));
+                }
+            }
+        }
+        EXPECT_EQ(digest, expected[walker]);
+    }
+}
+
 TEST_F(PathFinderTest, ASpentBudgetPostponesAndLeavesThePathAlone) {
     settings::set(settings::siPathFinderBudgetMicros, "11");
     pathFinder::resetBudget();
