@@ -30,7 +30,9 @@ build-test: deps
 layering:
 	@$(ROOT)/scripts/check-layering.sh
 
-SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
+# The sanitizer runtime's __tls_get_addr hook (up to LLVM 16) can take a dynamic TLS block of glibc >= 2.25 for an
+# old header by the block's address alone and crash the leak check's tracer at exit; the hook stays off.
+SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1 \
   LSAN_OPTIONS=suppressions=$(ROOT)/tests/lsan.supp:print_suppressions=0
 
 # A failing run ends with the failed tests' own failure lines, so the last lines of the log say why.
