@@ -9,14 +9,16 @@
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/core/plist.h"
 #include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/network/GSProtocol.h"
 #include "ZEVEngine/native/tools/zev_time.h"
+#include "sources/gameAPI/game_events.h"
 #include "sources/gameAPI/game_queues.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/action_message.h"
 #include "sources/gameAPI/protocol/channel_state.h"
 #include "sources/gameAPI/protocol/proto/user_actions.pb.h"
-#include "sources/gameAPI/game_events.h"
 #include "sources/root/root.h"
 
 namespace gameAPI::protocol {

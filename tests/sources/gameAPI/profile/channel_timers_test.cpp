@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ZEVEngine/native/core/Vary.h"
+#include "ZEVEngine/native/network/GSProtocol.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/protocol/protocol.h"
 #include "sources/root/root.h"

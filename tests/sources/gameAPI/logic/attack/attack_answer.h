@@ -4,6 +4,7 @@
 
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/units/units.h"
+#include "sources/gameAPI/protocol/proto/units.pb.h"
 #include "tests/support/profile_builder/profile_builder.h"
 
 namespace attack_test {
