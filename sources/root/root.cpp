@@ -36,6 +36,7 @@
 #include "ZEVEngine/native/ui/page_manager.h"
 #include "sources/ads/video_ads.h"
 #include "sources/gameAPI/GameAPIEventHandler.h"
+#include "sources/gameAPI/background_run_time.h"
 #include "sources/gameAPI/game_events.h"
 #include "sources/gameAPI/game_queues.h"
 #include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
@@ -284,7 +285,7 @@ const app::StartStep kStartSteps[] = {
     {"subscribe started events", subscribeStartedEvents},
     {"open update archive", openUpdateArchive},
     {"TextureMode::start", [] { TextureMode::start(); }},
-    {"updateBGRunTime", root::updateBGRunTime},
+    {"updateBGRunTime", background_run_time::update},
     {"game::loadProfile", game::loadProfile},
     {"perf_manager::init", perf_manager::init},
     {"preload click", [] { GameSoundTemplate::preloadByName(kClickSound, false); }},
@@ -483,13 +484,6 @@ void onAssertionFault(const char* file, int line, const char* expression, const 
     std::snprintf(text, sizeof(text), "file %s at line %d with expresion '%s'...\n Lua traceback: '%s'.\n",
                   file ? file : "", line, expression ? expression : "", traceback ? traceback : "");
     platform::showAlert("Assertion fault", text, nullptr);
-}
-
-void setBGRunTime(int32_t seconds) { app::setBGRunTime(seconds); }
-
-void updateBGRunTime() {
-    plist::Elem setting = plist::Elem(config::get(ctConfig)).getElemByPath("network.run_in_bg");
-    if (setting.isValid()) app::setBGRunTime(setting.getInt(0));
 }
 
 }  // namespace root

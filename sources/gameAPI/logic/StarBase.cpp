@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ZEVEngine/native/app/app.h"
 #include "ZEVEngine/native/common/account_new.h"
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/tools/zev_time.h"
 #include "sources/gameAPI/GameAPIEventHandler.h"
+#include "sources/gameAPI/background_run_time.h"
 #include "sources/gameAPI/game_queues.h"
+#include "sources/gameAPI/game_state.h"
 #include "sources/gameAPI/logic/Achievements/Achievements.h"
 #include "sources/gameAPI/logic/CorporateWars/CorporateWars.h"
 #include "sources/gameAPI/logic/CorporationInfo/CorporationInfo.h"
@@ -46,9 +49,6 @@
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/proto/builds.pb.h"
 #include "sources/gameAPI/protocol/proto/profile_data.pb.h"
-#include "sources/gameplay/game/game.h"
-#include "sources/gameplay/placement_rects/WallsHelper.h"
-#include "sources/root/root.h"
 
 namespace {
 
@@ -71,6 +71,8 @@ int32_t loadRank(int32_t wireType) {
 }
 
 constexpr int32_t kExtraBackgroundSeconds = 120;
+
+void (*gDestroyHook)() = nullptr;
 
 static_assert(StarBase::kSpecialOfferKinds == gameAPI::SpecialOffers::SOT_END);
 
@@ -114,7 +116,7 @@ StarBase::StarBase(game_logic::profile_data::ProfileData* profileData)
 }
 
 void StarBase::construct(game_logic::profile_data::ProfileData& info) {
-    game::setGameSpeed(1.0f);
+    game_state::setGameSpeed(1.0f);
     mIsRevenge = profile::isRevenge();
     Unlocks::setCurrentStarBase(this);
     loadMode(info);
@@ -276,18 +278,19 @@ void StarBase::loadChat(const game_logic::profile_data::ProfileData& info) {
 
 void StarBase::updateBackgroundRunTime() {
     if (mMode != modeAttack) {
-        root::updateBGRunTime();
+        background_run_time::update();
         return;
     }
     plist::Elem attack = config_reader::document(ctAttack);
     const int32_t seconds = config_reader::getDuration(attack, "preview_time") +
                             config_reader::getDuration(attack, "battle_time") + kExtraBackgroundSeconds;
-    root::setBGRunTime(seconds);
+    app::setBGRunTime(seconds);
 }
 
+void StarBase::setDestroyHook(void (*hook)()) { gDestroyHook = hook; }
+
 StarBase::~StarBase() {
-    // The walls being placed go with their base.
-    WallsHelper::getInstance()->clearAll();
+    if (gDestroyHook) gDestroyHook();
     destroyGarbageAndDecorations();
     // Each destructor takes its object out of its list; a building takes its own processes with it.
     for (BuildingList& list : mBuildings) {

@@ -84,6 +84,9 @@ public:
     void onRemovedFromQueue() override {}
     void onEvent(unsigned char, void*) override {}
 
+    // Called first whenever a base is destroyed, so the scene lets go of what it placed for it; null for none.
+    static void setDestroyHook(void (*hook)());
+
     // The base owns the listener; the previous one is deleted.
     void setListener(GameAPIEventHandler* listener);
     GameAPIEventHandler* getListener() const { return mListener; }

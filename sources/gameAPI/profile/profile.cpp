@@ -19,6 +19,7 @@
 #include "ZEVEngine/native/tools/tools.h"
 #include "sources/gameAPI/game_events.h"
 #include "sources/gameAPI/game_queues.h"
+#include "sources/gameAPI/game_state.h"
 #include "sources/gameAPI/logic/CorporateWars/CorporateWars.h"
 #include "sources/gameAPI/logic/Ratings/Ratings.h"
 #include "sources/gameAPI/logic/Recruiting/Recruiting.h"
@@ -269,7 +270,7 @@ void onEvent(unsigned char event, void* data) {
     if (event == EVENT_GS_CONNECTION_STATE) {
         const auto* state = static_cast<const GSProtocol::ConnectionState*>(data);
         if (state && state->url && !gRequestBaseUrl.empty() && std::strstr(state->url, gRequestBaseUrl.c_str()) &&
-            game::isInited())
+            game_state::isInited())
             game::onInternetConnectionStateChanged(state->state);
         return;
     }
@@ -291,6 +292,8 @@ void onEvent(unsigned char event, void* data) {
 }
 
 StarBase* getStarBase() { return gStarBase; }
+int32_t getStarBaseMode() { return gStarBase ? gStarBase->getMode() : -1; }
+bool isStarBaseStarted() { return gStarBase && gStarBase->isStarted(); }
 GSQueue* getGameAPIQueue() { return gGameAPIQueue; }
 const char* getBaseUrl() { return gRequestBaseUrl.c_str(); }
 bool isStarBaseRequesting() { return gRequestStarBaseHandle != nullptr || gSearchStarBaseHandle != nullptr; }

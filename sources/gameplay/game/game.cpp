@@ -24,6 +24,7 @@
 #include "sources/gameAPI/GameAPIEventHandler.h"
 #include "sources/gameAPI/game_events.h"
 #include "sources/gameAPI/game_queues.h"
+#include "sources/gameAPI/game_state.h"
 #include "sources/gameAPI/logic/OfferForAdvisor/OfferForAdvisor.h"
 #include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
 #include "sources/gameAPI/logic/StarBase.h"
@@ -53,10 +54,6 @@ namespace {
 using gameAPI::Building;
 using gameAPI::StarBase;
 
-constexpr int32_t kFirstGameQueue = 10;
-constexpr int32_t kLastGameQueue = 14;
-
-bool gInited = false;
 int64_t gStarBaseReadyTime = 0;
 bool gAttackAfterContentDownload = false;
 bool gResourcesLoadedTracked = false;
@@ -164,8 +161,8 @@ void onChatConnectionResult() {
     if (chat::isConnected()) {
         chat::setChatRoom(chat::getGlobalChatJID(), game::rGlobal, false);
         game::updateCorporationChatRoomAddress();
-        if (gInited) callLuaProc(nullptr, "onChatConnected");
-    } else if (gInited) {
+        if (game_state::isInited()) callLuaProc(nullptr, "onChatConnected");
+    } else if (game_state::isInited()) {
         callLuaProc(nullptr, "onChatNotConnected");
     }
 }
@@ -348,7 +345,7 @@ void init(int32_t mode) {
     camerahlx::setPos(camerahlx::aForce, map::kMapWidth * 0.5f, map::kMapHeight * 0.5f);
     pathFinder::init(map::kMapCells, map::kMapCells);
     starbase_border::init();
-    gInited = true;
+    game_state::lifecycle::setInited(true);
     if (perf_manager::needDownload())
         perf_manager::queryContent();
     else
@@ -370,7 +367,7 @@ void loadResources() {
 
 void onResourcesLoaded() {
     StarBase* base = gameAPI::profile::getStarBase();
-    if (!gInited || !base) return;
+    if (!game_state::isInited() || !base) return;
     if (!gResourcesLoadedTracked) {
         gResourcesLoadedTracked = true;
         platform::trackAnalyticsEvent("start_game", "hlx_start", "resources_loaded", "");
@@ -466,7 +463,7 @@ void update(float seconds) {
 }
 
 void shutdown() {
-    if (!gInited) {
+    if (!game_state::isInited()) {
         unsubscribeLoading();
         return;
     }
@@ -493,11 +490,10 @@ void shutdown() {
         for (int32_t room = 0; room < chat::kNumChatRooms; ++room) chat::setRoomAvailable(room, false);
     }
     pathFinder::shutdown();
-    gInited = false;
+    game_state::lifecycle::setInited(false);
     event::fire(EVENT_GAME_SHUTDOWN, nullptr);
 }
 
-bool isInited() { return gInited; }
 bool isEditorPrebuilderMode() { return input_manager::isPrebuilderMode(); }
 bool isEditorPrebuilderBuilding() { return input_manager::isBuilderMode(); }
 
@@ -506,11 +502,7 @@ void startListenInput() {
     event::subscribeHandler(EVENT_TOUCH_MAP, &onEvent);
 }
 
-void testing::setInited(bool inited) { gInited = inited; }
-
-void setGameSpeed(float speed) {
-    for (int32_t queue = kFirstGameQueue; queue <= kLastGameQueue; ++queue) vary::setQueueSpeed(queue, speed);
-}
+void testing::setInited(bool inited) { game_state::lifecycle::setInited(inited); }
 
 StarBase* getStarBase() { return gameAPI::profile::getStarBase(); }
 

@@ -11,6 +11,7 @@
 #include "ZEVEngine/native/network/GSProtocol.h"
 #include "sources/gameAPI/GameAPIEventHandler.h"
 #include "sources/gameAPI/game_events.h"
+#include "sources/gameAPI/game_state.h"
 #include "sources/gameAPI/logic/Revenge/Revenge.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/Unlocks/Unlocks.h"
@@ -24,7 +25,6 @@
 #include "sources/gameAPI/protocol/proto/profile_data.pb.h"
 #include "sources/gameAPI/protocol/proto/pvp_match.pb.h"
 #include "sources/gameAPI/protocol/proto/units.pb.h"
-#include "sources/gameplay/game/game.h"
 #include "sources/gameplay/techs_logic/TechUpdateLogic.h"
 #include "sources/gameplay/update_logic/life_guard.h"
 
@@ -304,7 +304,7 @@ bool AttackInfo::finishBattle(const char* reason) {
         }
     } else if (isReplay()) {
         setStatus(sFinished);
-        game::setGameSpeed(1.0f);
+        game_state::setGameSpeed(1.0f);
     }
     return true;
 }
