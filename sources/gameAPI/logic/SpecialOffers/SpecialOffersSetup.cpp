@@ -13,7 +13,6 @@
 #include "ZEVEngine/native/network/GSProtocol.h"
 #include "sources/gameAPI/GameAPIEventHandler.h"
 #include "sources/gameAPI/logic/SpecialOffers/SpecialOffers.h"
-#include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/modules/Module.h"
 #include "sources/gameAPI/logic/resources/resources.h"
 #include "sources/gameAPI/protocol/image_loader/image_loader.h"
