@@ -18,11 +18,12 @@
 #include "ZEVEngine/native/core/file.h"
 #include "ZEVEngine/native/core/init_params.h"
 #include "ZEVEngine/native/core/plist.h"
+#include "ZEVEngine/native/network/GSProtocol.h"
 #include "ZEVEngine/native/network/GSProtocolInternal.h"
-#include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/protocol/action_message.h"
 #include "sources/gameAPI/protocol/proto/user_actions.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"
+#include "sources/gameAPI/star_base_mode.h"
 
 namespace {
 

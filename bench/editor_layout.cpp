@@ -12,7 +12,6 @@
 #include <unistd.h>
 #include <vector>
 
-#include "bench/support/star_base_modules.h"
 #include "ZEVEngine/native/common/config.h"
 #include "ZEVEngine/native/common/localization.h"
 #include "ZEVEngine/native/core/Vary.h"
@@ -20,7 +19,12 @@
 #include "ZEVEngine/native/core/file.h"
 #include "ZEVEngine/native/core/init_params.h"
 #include "ZEVEngine/native/core/plist.h"
+#include "bench/support/star_base_modules.h"
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/StarBaseEditor/EditorBuildInfo.h"
+#include "sources/gameAPI/logic/StarBaseEditor/StarBaseEditor.h"
+#include "sources/gameAPI/protocol/proto/builds.pb.h"
+#include "sources/gameAPI/protocol/proto/decorations.pb.h"
 #include "tests/support/profile_builder/profile_builder.h"
 
 namespace {

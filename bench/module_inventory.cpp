@@ -8,8 +8,10 @@
 #include <string>
 
 #include "bench/support/own_base_rig.h"
-#include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/module_inventory/Inventory.h"
 #include "sources/gameAPI/protocol/proto/modules.pb.h"
+#include "sources/gameAPI/protocol/proto/technology.pb.h"
+#include "sources/gameAPI/star_base_mode.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "ZEVEngine/native/ui/elems/props/UIPButton.h"
 #include "ZEVEngine/native/ui/lua/UIScriptExport.h"
 #include "ZEVEngine/native/ui/page_manager.h"
+#include "sources/gameAPI/game_state.h"
 #include "sources/gameAPI/profile/profile.h"
-#include "sources/gameplay/game/game.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ void BasePage::onDestroy() {
     event::unsubscribe(EVENT_SCREEN_SIZE_CHANGED, this);
     UIElement* root = getRoot();
     if (root) callLuaProc("IconsManager", "unload", std::string(root->getCharName()));
-    if (game::isInited()) callLuaProc("", "onPageDestroy", getRoot());
+    if (game_state::isInited()) callLuaProc("", "onPageDestroy", getRoot());
     callLuaProc(mTableName, "onDestroy");
     // Elements outlive the page: none may keep it as a listener.
     if ((root = getRoot())) root->removeListener(this);

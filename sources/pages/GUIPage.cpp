@@ -2,9 +2,10 @@
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/lua/luaZevPrivate.h"
 #include "ZEVEngine/native/ui/elems/UIElement.h"
+#include "sources/gameAPI/game_events.h"
+#include "sources/gameAPI/game_state.h"
 #include "sources/gameplay/game/game.h"
 #include "sources/pages/BasePage.h"
-#include "sources/gameAPI/game_events.h"
 #include "sources/root/root.h"
 
 void GUIPage::onCreate(const PageParams& params) {
@@ -24,7 +25,7 @@ void GUIPage::onTouch(const TouchEvent& touch) {
     const bool handled = dispatchTouch(touch) || UIElement::getCapturedInputElem();
     if (handled && !game::isEditorPrebuilderMode()) return;
     if (touch.kind == ui_touch::kHighlightOn || touch.kind == ui_touch::kHighlightOff) return;
-    if (!game::isInited()) return;
+    if (!game_state::isInited()) return;
     if (game::isEditorPrebuilderBuilding() && touch.kind == TouchEvent::kEnded) callLuaProc(mTableName, "buildingBuilt");
     callLuaProc(mTableName, "onTouchMap");
     TouchEvent copy = touch;

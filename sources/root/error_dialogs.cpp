@@ -7,9 +7,10 @@
 #include "ZEVEngine/native/lua/luaZevPrivate.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
 #include "ZEVEngine/native/ui/page_manager.h"
+#include "sources/gameAPI/GameAPIEventHandler.h"
+#include "sources/gameAPI/game_errors.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/profile/profile.h"
-#include "sources/gameAPI/GameAPIEventHandler.h"
 #include "sources/root/root.h"
 
 namespace {
@@ -50,14 +51,14 @@ struct CodeDialog {
 };
 
 const CodeDialog kCodeDialogs[] = {
-    {root::kErrorOpponentNotFound, "STAR_BASE_REQUEST_ATTACK_ERROR_OPPONENT_NOT_FOUND",
+    {game_errors::kErrorOpponentNotFound, "STAR_BASE_REQUEST_ATTACK_ERROR_OPPONENT_NOT_FOUND",
      "IDS_ERROR_OPPONENT_NOT_FOUND_TITLE", "IDS_ERROR_OPPONENT_NOT_FOUND_TEXT", true, false},
     // Reported under the opponent-not-found tag as the server's tools expect; the texts are another device's.
-    {root::kErrorAnotherDevice, "STAR_BASE_REQUEST_ATTACK_ERROR_OPPONENT_NOT_FOUND",
+    {game_errors::kErrorAnotherDevice, "STAR_BASE_REQUEST_ATTACK_ERROR_OPPONENT_NOT_FOUND",
      "IDS_ERROR_ANOTHER_DEVICE_ONLINE_TITLE", "IDS_ERROR_ANOTHER_DEVICE_ONLINE_TEXT", true, false},
-    {root::kErrorSessionExpired, "STAR_BASE_REQUEST_LOCK_ERROR_SESSION_EXPIRED", "IDS_SESSION_EXPIRED_TITLE",
+    {game_errors::kErrorSessionExpired, "STAR_BASE_REQUEST_LOCK_ERROR_SESSION_EXPIRED", "IDS_SESSION_EXPIRED_TITLE",
      "IDS_SESSION_EXPIRED_TEXT", false, true},
-    {root::kErrorSessionLocked, "STAR_BASE_REQUEST_LOCK_ERROR_SESSION_EXPIRED", "IDS_SESSION_EXPIRED_TITLE",
+    {game_errors::kErrorSessionLocked, "STAR_BASE_REQUEST_LOCK_ERROR_SESSION_EXPIRED", "IDS_SESSION_EXPIRED_TITLE",
      "IDS_SESSION_EXPIRED_TEXT", false, false},
 };
 
@@ -122,19 +123,19 @@ void onRequestError(const GSProtocol::Response* response) {
         }
     }
     switch (code) {
-        case kErrorUpdateAvailable: {
+        case game_errors::kErrorUpdateAvailable: {
             const char* url = response ? orEmpty(response->errorMessage) : "";
             gUpdateUrl.assign(url, std::min(std::char_traits<char>::length(url), kMaxUpdateUrl));
             showErrorDialog(text("IDS_UPDATE_AVAILABLE_TITLE"), text("IDS_UPDATE_AVAILABLE_TEXT"),
                             &openUpdateUrlOrRestart, true);
             return;
         }
-        case kErrorCheater:
+        case game_errors::kErrorCheater:
             callLuaProc("GUICallbackCenter", "onStarBasePlayerIsCheater");
             return;
-        case kErrorMaintenance:
-        case kErrorUnderAttack:
-        case kErrorMaintenanceLong:
+        case game_errors::kErrorMaintenance:
+        case game_errors::kErrorUnderAttack:
+        case game_errors::kErrorMaintenanceLong:
             return;
         default:
             showNetworkDialog(response);

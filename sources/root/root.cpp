@@ -35,8 +35,13 @@
 #include "ZEVEngine/native/tools/tools.h"
 #include "ZEVEngine/native/ui/page_manager.h"
 #include "sources/ads/video_ads.h"
+#include "sources/gameAPI/GameAPIEventHandler.h"
+#include "sources/gameAPI/background_run_time.h"
+#include "sources/gameAPI/game_events.h"
 #include "sources/gameAPI/game_queues.h"
+#include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "sources/gameAPI/profile/local_profile.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/big_request_loader/big_request_loader.h"
@@ -44,15 +49,13 @@
 #include "sources/gameAPI/protocol/news/news.h"
 #include "sources/gameAPI/protocol/protocol.h"
 #include "sources/gameAPI/services/account_migration.h"
-#include "sources/gameplay/game/game.h"
-#include "sources/gameAPI/GameAPIEventHandler.h"
-#include "sources/gameplay/game/TextureMode.h"
 #include "sources/gameplay/effects/affector_buffer.h"
+#include "sources/gameplay/game/TextureMode.h"
+#include "sources/gameplay/game/game.h"
 #include "sources/gameplay/game/gameExport.h"
 #include "sources/gameplay/perf_manager/perf_manager.h"
 #include "sources/network/GSProtocol/GSAsync.h"
 #include "sources/pages/BasePage.h"
-#include "sources/gameAPI/game_events.h"
 #include "sources/tools/GameRestartChecker.h"
 #include "sources/tools/game_account.h"
 #include "sources/tools/game_analytics.h"
@@ -282,7 +285,7 @@ const app::StartStep kStartSteps[] = {
     {"subscribe started events", subscribeStartedEvents},
     {"open update archive", openUpdateArchive},
     {"TextureMode::start", [] { TextureMode::start(); }},
-    {"updateBGRunTime", root::updateBGRunTime},
+    {"updateBGRunTime", background_run_time::update},
     {"game::loadProfile", game::loadProfile},
     {"perf_manager::init", perf_manager::init},
     {"preload click", [] { GameSoundTemplate::preloadByName(kClickSound, false); }},
@@ -481,13 +484,6 @@ void onAssertionFault(const char* file, int line, const char* expression, const 
     std::snprintf(text, sizeof(text), "file %s at line %d with expresion '%s'...\n Lua traceback: '%s'.\n",
                   file ? file : "", line, expression ? expression : "", traceback ? traceback : "");
     platform::showAlert("Assertion fault", text, nullptr);
-}
-
-void setBGRunTime(int32_t seconds) { app::setBGRunTime(seconds); }
-
-void updateBGRunTime() {
-    plist::Elem setting = plist::Elem(config::get(ctConfig)).getElemByPath("network.run_in_bg");
-    if (setting.isValid()) app::setBGRunTime(setting.getInt(0));
 }
 
 }  // namespace root

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-
 namespace GSProtocol {
 struct Response;
 }
@@ -18,17 +17,6 @@ namespace root {
 constexpr const char* kHUDPage = "GUIPage";
 constexpr const char* kHUDScript = "scripts/ui/HUD.lua";
 constexpr int32_t kHUDLayer = 10000;
-
-// Error codes with a dialog of their own.
-constexpr int32_t kErrorOpponentNotFound = 404;
-constexpr int32_t kErrorUpdateAvailable = 505;
-constexpr int32_t kErrorMaintenance = 503;
-constexpr int32_t kErrorCheater = 666;
-constexpr int32_t kErrorSessionExpired = 667;
-constexpr int32_t kErrorUnderAttack = 4100;
-constexpr int32_t kErrorMaintenanceLong = 4110;
-constexpr int32_t kErrorAnotherDevice = 4200;
-constexpr int32_t kErrorSessionLocked = 4300;
 
 bool init();
 // The game start (event 5).
@@ -89,11 +77,6 @@ bool areHomeInfoDetailsShown();
 // Support kinds: 1 missing purchase, 2 lost account, 3 bug, 4 other.
 void sendSupportEmail(int32_t kind, const char* text);
 void sendCorporationReportEmail(const char* uid, const char* name, const char* description);
-
-// How long the application keeps running in the background.
-void setBGRunTime(int32_t seconds);
-// Back to the configured "network.run_in_bg" when the configuration has it.
-void updateBGRunTime();
 
 }  // namespace root
 

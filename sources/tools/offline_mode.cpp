@@ -18,14 +18,18 @@
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/lua/luaZevCalls.h"
+#include "ZEVEngine/native/network/GSProtocol.h"
 #include "ZEVEngine/native/tools/encryption/encryption.h"
+#include "sources/gameAPI/game_events.h"
 #include "sources/gameAPI/game_queues.h"
+#include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/Tutorial/Tutorial.h"
+#include "sources/gameAPI/logic/attack/AttackInfo.h"
+#include "sources/gameAPI/logic/map_coords.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/protocol.h"
 #include "sources/gameplay/map/map.h"
-#include "sources/gameAPI/logic/map_coords.h"
-#include "sources/gameAPI/game_events.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "ZEVEngine/native/lua/luaZevPrivate.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
 #include "ZEVEngine/native/tools/encoding/base64.h"
+#include "sources/gameAPI/game_errors.h"
 #include "sources/gameAPI/game_events.h"
-#include "sources/root/root.h"
 #include "sources/tools/lua_support/plist_to_lua.h"
 
 namespace {
@@ -106,9 +106,9 @@ void onEvent(unsigned char event, void* data) {
         case EVENT_GS_REQUEST_ERROR: {
             const auto* response = static_cast<const GSProtocol::Response*>(data);
             if (!response) break;
-            if (response->errorCode == root::kErrorMaintenance || response->errorCode == root::kErrorMaintenanceLong)
+            if (response->errorCode == game_errors::kErrorMaintenance || response->errorCode == game_errors::kErrorMaintenanceLong)
                 takeMaintenanceInfo(*response);
-            else if (response->errorCode == root::kErrorUnderAttack)
+            else if (response->errorCode == game_errors::kErrorUnderAttack)
                 gUnderAttack = true;
             break;
         }

@@ -1,6 +1,7 @@
 #include "tools/offline_answers/offline_answers.h"
 
-#include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/Tutorial/Tutorial.h"
+#include "sources/gameAPI/star_base_mode.h"
 #include "tests/support/profile_builder/profile_builder.h"
 
 namespace offline_answers {

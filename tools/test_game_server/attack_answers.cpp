@@ -4,9 +4,14 @@
 #include <tuple>
 #include <vector>
 
-#include "sources/gameAPI/logic/StarBase.h"
+#include "ZEVEngine/native/network/protocol/proto/protocol.pb.h"
 #include "sources/gameAPI/logic/units/units.h"
+#include "sources/gameAPI/protocol/proto/builds.pb.h"
+#include "sources/gameAPI/protocol/proto/heroes.pb.h"
+#include "sources/gameAPI/protocol/proto/resources.pb.h"
+#include "sources/gameAPI/protocol/proto/units.pb.h"
 #include "sources/gameAPI/protocol/proto/user_actions.pb.h"
+#include "sources/gameAPI/star_base_mode.h"
 #include "tests/support/profile_builder/profile_builder.h"
 #include "tools/test_game_server/star_base_answers.h"
 

@@ -3,22 +3,52 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ZEVEngine/native/app/app.h"
 #include "ZEVEngine/native/common/account_new.h"
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/tools/zev_time.h"
+#include "sources/gameAPI/GameAPIEventHandler.h"
+#include "sources/gameAPI/background_run_time.h"
 #include "sources/gameAPI/game_queues.h"
+#include "sources/gameAPI/game_state.h"
+#include "sources/gameAPI/logic/Achievements/Achievements.h"
+#include "sources/gameAPI/logic/CorporateWars/CorporateWars.h"
+#include "sources/gameAPI/logic/CorporationInfo/CorporationInfo.h"
+#include "sources/gameAPI/logic/DailyRewards/DailyRewards.h"
+#include "sources/gameAPI/logic/Drones/Drones.h"
+#include "sources/gameAPI/logic/Duel/DuelInfo.h"
+#include "sources/gameAPI/logic/Duel/DuelState.h"
+#include "sources/gameAPI/logic/Events/Events.h"
+#include "sources/gameAPI/logic/MatchLogs/MatchLogList.h"
+#include "sources/gameAPI/logic/MiniBoosts/MiniBoosts.h"
+#include "sources/gameAPI/logic/Missions/Missions.h"
+#include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
+#include "sources/gameAPI/logic/PlayerRewards/PlayerRewards.h"
+#include "sources/gameAPI/logic/Quests/QuestList.h"
 #include "sources/gameAPI/logic/Recruiting/Recruiting.h"
+#include "sources/gameAPI/logic/Revenge/Revenge.h"
+#include "sources/gameAPI/logic/Settings/Settings.h"
+#include "sources/gameAPI/logic/SinglePlayer/SinglePlayer.h"
+#include "sources/gameAPI/logic/SpecialOffers/SpecialOffers.h"
+#include "sources/gameAPI/logic/StarBaseEditor/StarBaseEditor.h"
+#include "sources/gameAPI/logic/Surfaces/Surfaces.h"
+#include "sources/gameAPI/logic/Tutorial/Tutorial.h"
+#include "sources/gameAPI/logic/Unlocks/Unlocks.h"
+#include "sources/gameAPI/logic/WarGames/WarGames.h"
+#include "sources/gameAPI/logic/advisors/PremiumAdvisor.h"
+#include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "sources/gameAPI/logic/buildings/civil/CivilBuildings.h"
 #include "sources/gameAPI/logic/config_reader.h"
-#include "sources/gameAPI/logic/Unlocks/Unlocks.h"
+#include "sources/gameAPI/logic/dev_modes/DevAttackGroups.h"
+#include "sources/gameAPI/logic/guest/GuestInfo.h"
+#include "sources/gameAPI/logic/heroes/Heroes.h"
+#include "sources/gameAPI/logic/module_inventory/Inventory.h"
+#include "sources/gameAPI/logic/shield/Shield.h"
 #include "sources/gameAPI/profile/profile.h"
+#include "sources/gameAPI/protocol/proto/builds.pb.h"
 #include "sources/gameAPI/protocol/proto/profile_data.pb.h"
-#include "sources/gameAPI/GameAPIEventHandler.h"
-#include "sources/gameplay/game/game.h"
-#include "sources/gameplay/placement_rects/WallsHelper.h"
-#include "sources/root/root.h"
 
 namespace {
 
@@ -42,27 +72,42 @@ int32_t loadRank(int32_t wireType) {
 
 constexpr int32_t kExtraBackgroundSeconds = 120;
 
+void (*gDestroyHook)() = nullptr;
+
+static_assert(StarBase::kSpecialOfferKinds == gameAPI::SpecialOffers::SOT_END);
+
 }  // namespace
 
 namespace gameAPI {
 
 StarBase::StarBase(game_logic::profile_data::ProfileData* profileData)
-    : mPlayerInfo(this, true),
-      mShield(this),
-      mAttackInfo(this),
-      mGuestInfo(this),
-      mPremiumAdvisor(this),
-      mCorporationInfo(this),
-      mWarGames(this),
-      mTutorial(this),
-      mSinglePlayer(this),
-      mEvents(this),
-      mSettings(this),
+    : mPlayerInfo(std::make_unique<PlayerInfo>(this, true)),
+      mShield(std::make_unique<Shield>(this)),
+      mAttackInfo(std::make_unique<AttackInfo>(this)),
+      mGuestInfo(std::make_unique<GuestInfo>(this)),
+      mPremiumAdvisor(std::make_unique<PremiumAdvisor>(this)),
+      mCorporationInfo(std::make_unique<CorporationInfo>(this)),
+      mWarGames(std::make_unique<WarGames>(this)),
+      mTutorial(std::make_unique<Tutorial>(this)),
+      mSinglePlayer(std::make_unique<SinglePlayer>(this)),
+      mEvents(std::make_unique<Events>(this)),
+      mSettings(std::make_unique<Settings>(this)),
       mLastStepTicks(zev_time::getTicks()),
-      mMiniBoosts(this),
-      mDrones(this),
-      mSurfaces(this),
-      mDevAttackGroups(this) {
+      mMiniBoosts(std::make_unique<MiniBoosts>(this)),
+      mDrones(std::make_unique<Drones>(this)),
+      mSurfaces(std::make_unique<Surfaces>(this)),
+      mEditor(std::make_unique<StarBaseEditor>()),
+      mDevAttackGroups(std::make_unique<DevAttackGroups>(this)),
+      mHeroesInventory(std::make_unique<heroes::HeroesInventory>()),
+      mInventory(std::make_unique<Inventory>(this)),
+      mMatchLogList(std::make_unique<MatchLogList>(this)),
+      mRevenge(std::make_unique<Revenge>(this)),
+      mPlayerRewards(std::make_unique<PlayerRewards>(this)),
+      mAchievements(std::make_unique<Achievements>(this)),
+      mMissions(std::make_unique<Missions>(this)),
+      mDailyRewards(std::make_unique<DailyRewards>(this)),
+      mQuestList(std::make_unique<QuestList>(this)),
+      mCorporateWars(std::make_unique<CorporateWars>(this)) {
     if (!profileData) {
         ZEV_ASSERT(profileData);
         return;
@@ -71,7 +116,7 @@ StarBase::StarBase(game_logic::profile_data::ProfileData* profileData)
 }
 
 void StarBase::construct(game_logic::profile_data::ProfileData& info) {
-    game::setGameSpeed(1.0f);
+    game_state::setGameSpeed(1.0f);
     mIsRevenge = profile::isRevenge();
     Unlocks::setCurrentStarBase(this);
     loadMode(info);
@@ -86,22 +131,22 @@ void StarBase::construct(game_logic::profile_data::ProfileData& info) {
     mPlayerId = info.player_id().c_str();
     mIsEpicBase = info.player_id().rfind("EpicBase", 0) == 0;
 
-    mPlayerInfo.load(info.player_info());
-    const char* country = mPlayerInfo.getDetectedCountryCode();
+    mPlayerInfo->load(info.player_info());
+    const char* country = mPlayerInfo->getDetectedCountryCode();
     if (std::strlen(country) != 2 || std::strcmp(country, "ZZ") == 0) {
         platform::DeviceText deviceCountry;
         if (platform::getDeviceInfo(platform::diCountryCode, deviceCountry) && deviceCountry.length() == 2)
-            mPlayerInfo.setDetectedCountryCode(deviceCountry.c_str());
+            mPlayerInfo->setDetectedCountryCode(deviceCountry.c_str());
     }
 
     BaseObjectUID::setLastUID(static_cast<int32_t>(info.star_base().last_object_uid()));
-    mMiniBoosts.load(mMode, info, info.has_attack_mode_data() ? &info.attack_mode_data() : nullptr);
+    mMiniBoosts->load(mMode, info, info.has_attack_mode_data() ? &info.attack_mode_data() : nullptr);
 
     if (info.has_advisers() && info.advisers().has_premium_adviser())
-        mPremiumAdvisor.load(info.advisers().premium_adviser());
+        mPremiumAdvisor->load(info.advisers().premium_adviser());
     mMissionsForMultiplayer = static_cast<int32_t>(info.num_missions_need_to_complete_for_multiplayer());
-    if (info.has_corporation_info()) mCorporationInfo.load(info.corporation_info());
-    mCorporateWars.load(info);
+    if (info.has_corporation_info()) mCorporationInfo->load(info.corporation_info());
+    mCorporateWars->load(info);
 
     if (mMode == modeEditor) loadEditor(info);
     loadHeroesAndModules(info);
@@ -109,16 +154,16 @@ void StarBase::construct(game_logic::profile_data::ProfileData& info) {
     loadGarbage(info);
     loadDecorations(info);
     loadReinforcements(info);
-    mSurfaces.load(&info);
-    mDevAttackGroups.load(info);
+    mSurfaces->load(&info);
+    mDevAttackGroups->load(info);
 
-    mShield.load(&info);
-    mTutorial.load(info);
-    mSinglePlayer.load(info);
-    mEvents.load(&info);
-    mSettings.load(&info);
-    mPlayerRewards.setPlayerSee(info);
-    mAchievements.load(info);
+    mShield->load(&info);
+    mTutorial->load(info);
+    mSinglePlayer->load(info);
+    mEvents->load(&info);
+    mSettings->load(&info);
+    mPlayerRewards->setPlayerSee(info);
+    mAchievements->load(info);
     if (info.has_total_epic_attack()) mTotalEpicAttacks = static_cast<int32_t>(info.total_epic_attack());
     loadChat(info);
     mLastRatingsUpdateTime = static_cast<int32_t>(info.last_ratings_update_time());
@@ -133,22 +178,28 @@ void StarBase::construct(game_logic::profile_data::ProfileData& info) {
     for (int32_t kind = 0; kind < SpecialOffers::SOT_END; ++kind)
         mSpecialOffers[kind] = std::make_unique<SpecialOffers>(this, kind);
     if (mMode == modeOwn) {
-        mDrones.load(info);
+        mDrones->load(info);
         attachDrones();
         for (const std::unique_ptr<SpecialOffers>& offers : mSpecialOffers) offers->load(&info);
-        mRevenge.load(info);
-        if (!mTutorial.isActive()) mPlayerRewards.loadFromProfile(info);
-        if (!getCurrentUnlocks().isStateLocked(Unlocks::QUESTS)) mQuestList.load(info);
-        if (!mTutorial.isActive() && !getCurrentUnlocks().isStateLocked(Unlocks::MISSIONS))
-            mMissions.loadFromProfile(info);
-        if (!mTutorial.isActive() && !getCurrentUnlocks().isStateLocked(Unlocks::DAILY_REWARDS))
-            mDailyRewards.loadFromProfile(info);
+        mRevenge->load(info);
+        if (!mTutorial->isActive()) mPlayerRewards->loadFromProfile(info);
+        if (!getCurrentUnlocks().isStateLocked(Unlocks::QUESTS)) mQuestList->load(info);
+        if (!mTutorial->isActive() && !getCurrentUnlocks().isStateLocked(Unlocks::MISSIONS))
+            mMissions->loadFromProfile(info);
+        if (!mTutorial->isActive() && !getCurrentUnlocks().isStateLocked(Unlocks::DAILY_REWARDS))
+            mDailyRewards->loadFromProfile(info);
         recruiting::load(*this, info);
     }
 }
 
 SpecialOffers* StarBase::getSpecialOffers(int32_t kind) const {
     return kind >= 0 && kind < SpecialOffers::SOT_END ? mSpecialOffers[kind].get() : nullptr;
+}
+
+PlayerInfo& StarBase::getOpponentInfo() { return mAttackInfo->getPlayerInfo(); }
+
+DuelInfo& StarBase::getCurrentDuelInfo() {
+    return (mMode == modeAttack ? mAttackInfo->getPlayerInfo() : *mPlayerInfo).getDuelInfo();
 }
 
 void StarBase::loadMode(game_logic::profile_data::ProfileData& info) {
@@ -161,17 +212,17 @@ void StarBase::loadMode(game_logic::profile_data::ProfileData& info) {
     switch (mMode) {
         case modeGuest:
             ZEV_ASSERT(info.has_guest_mode_data());
-            mGuestInfo.load(&info.guest_mode_data());
+            mGuestInfo->load(&info.guest_mode_data());
             break;
         case modeAttack:
             ZEV_ASSERT(info.has_attack_mode_data());
-            mAttackInfo.load(info.attack_mode_data());
+            mAttackInfo->load(info.attack_mode_data());
             break;
         case modeReplay: {
             ZEV_ASSERT(info.has_replay_mode_data());
             const auto& replay = info.replay_mode_data();
             if (replay.has_match_type()) mReplayType = static_cast<int32_t>(replay.match_type());
-            mAttackInfo.loadReplay(info.attack_mode_data(), replay.attack_log().data(),
+            mAttackInfo->loadReplay(info.attack_mode_data(), replay.attack_log().data(),
                                    static_cast<uint32_t>(replay.attack_log().size()));
             break;
         }
@@ -193,11 +244,11 @@ void StarBase::loadBuildings(game_logic::profile_data::ProfileData& info) {
     for (const Build& build : *builds) {
         // The editor stands only what its layout has placed, where it placed it.
         Vec2 saved;
-        if (editorLayout && !mEditor.getSavedPosition(false, static_cast<int32_t>(build.uid()), saved)) continue;
+        if (editorLayout && !mEditor->getSavedPosition(false, static_cast<int32_t>(build.uid()), saved)) continue;
         Building* building = Building::createFromProto(&build, this);
         if (building && editorLayout) building->placeAt(saved);
         if (!building || !countDestroyed || building->getHealth() >= 0.001) continue;
-        mAttackInfo.onBuildingDestroyedAtLoad(building);
+        mAttackInfo->onBuildingDestroyedAtLoad(building);
         building->setDestroyed(true);
     }
     loadResourceTotals();
@@ -214,7 +265,7 @@ void StarBase::loadEditor(const game_logic::profile_data::ProfileData& info) {
         ZEV_LOG_ERROR("Editor base without a layout preset: the editor stays empty\n");
         return;
     }
-    mEditor.load(record.builds(), record.decorations(), &info.star_base_presets(0));
+    mEditor->load(record.builds(), record.decorations(), &info.star_base_presets(0));
 }
 
 void StarBase::loadChat(const game_logic::profile_data::ProfileData& info) {
@@ -227,18 +278,19 @@ void StarBase::loadChat(const game_logic::profile_data::ProfileData& info) {
 
 void StarBase::updateBackgroundRunTime() {
     if (mMode != modeAttack) {
-        root::updateBGRunTime();
+        background_run_time::update();
         return;
     }
     plist::Elem attack = config_reader::document(ctAttack);
     const int32_t seconds = config_reader::getDuration(attack, "preview_time") +
                             config_reader::getDuration(attack, "battle_time") + kExtraBackgroundSeconds;
-    root::setBGRunTime(seconds);
+    app::setBGRunTime(seconds);
 }
 
+void StarBase::setDestroyHook(void (*hook)()) { gDestroyHook = hook; }
+
 StarBase::~StarBase() {
-    // The walls being placed go with their base.
-    WallsHelper::getInstance()->clearAll();
+    if (gDestroyHook) gDestroyHook();
     destroyGarbageAndDecorations();
     // Each destructor takes its object out of its list; a building takes its own processes with it.
     for (BuildingList& list : mBuildings) {
@@ -283,14 +335,14 @@ void StarBase::setListener(GameAPIEventHandler* listener) {
     if (listener == mListener) return;
     delete mListener;
     mListener = listener;
-    mDrones.announce();
+    mDrones->announce();
 }
 
 bool StarBase::start() {
     ZEV_ASSERT(!inQueue());
     mStarted = vary::addToQueue(this, game_queues::kGameAPIQueue);
     ZEV_ASSERT(mStarted);
-    if (mStarted) mSettings.onBaseStarted();
+    if (mStarted) mSettings->onBaseStarted();
     return mStarted;
 }
 
@@ -310,18 +362,18 @@ bool StarBase::update(float dt) {
 }
 
 void StarBase::step(float real, float dt) {
-    mShield.update(real);
+    mShield->update(real);
     if (mMode == modeOwn) {
         stepProcesses(real);
-        mPremiumAdvisor.update(real);
-        if (mMissions.isValid()) mMissions.update(dt);
-        if (mDailyRewards.isValid()) mDailyRewards.update(dt);
-        if (mDrones.update())
+        mPremiumAdvisor->update(real);
+        if (mMissions->isValid()) mMissions->update(dt);
+        if (mDailyRewards->isValid()) mDailyRewards->update(dt);
+        if (mDrones->update())
             for (Process* process : mProcesses) process->attachDrone();
     }
-    const AttackInfo::Status status = mAttackInfo.getStatus();
-    if (status >= AttackInfo::sInited && status <= AttackInfo::sFinished) mAttackInfo.update(dt);
-    mMiniBoosts.update();
+    const AttackInfo::Status status = mAttackInfo->getStatus();
+    if (status >= AttackInfo::sInited && status <= AttackInfo::sFinished) mAttackInfo->update(dt);
+    mMiniBoosts->update();
 }
 
 void StarBase::stepProcesses(float real) {
@@ -348,7 +400,7 @@ void StarBase::stepProcesses(float real) {
 void StarBase::attachDrones() {
     for (Process* process : mProcesses) {
         process->attachDrone();
-        mDrones.assignDrone(process);
+        mDrones->assignDrone(process);
     }
 }
 

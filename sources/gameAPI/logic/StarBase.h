@@ -6,50 +6,58 @@
 
 #include "ZEVEngine/native/core/Vary.h"
 #include "ZEVEngine/native/core/event.h"
+#include "ZEVEngine/native/lua/luaZevClasses.h"
+#include "ZEVEngine/native/math/vec2.h"
 #include "ZEVEngine/native/tools/simple_array.h"
 #include "ZEVEngine/native/tools/simple_string.h"
 #include "sources/gameAPI/star_base_mode.h"
-#include "sources/gameAPI/logic/Achievements/Achievements.h"
-#include "sources/gameAPI/logic/CorporateWars/CorporateWars.h"
-#include "sources/gameAPI/logic/CorporationInfo/CorporationInfo.h"
-#include "sources/gameAPI/logic/DailyRewards/DailyRewards.h"
-#include "sources/gameAPI/logic/Drones/Drones.h"
-#include "sources/gameAPI/logic/Events/Events.h"
-#include "sources/gameAPI/logic/MatchLogs/MatchLogList.h"
-#include "sources/gameAPI/logic/MiniBoosts/MiniBoosts.h"
-#include "sources/gameAPI/logic/Missions/Missions.h"
-#include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
-#include "sources/gameAPI/logic/PlayerRewards/PlayerRewards.h"
-#include "sources/gameAPI/logic/Quests/QuestList.h"
-#include "sources/gameAPI/logic/Revenge/Revenge.h"
-#include "sources/gameAPI/logic/SinglePlayer/SinglePlayer.h"
-#include "sources/gameAPI/logic/Settings/Settings.h"
-#include "sources/gameAPI/logic/SpecialOffers/SpecialOffers.h"
-#include "sources/gameAPI/logic/Tutorial/Tutorial.h"
-#include "sources/gameAPI/logic/WarGames/WarGames.h"
-#include "sources/gameAPI/logic/advisors/PremiumAdvisor.h"
-#include "sources/gameAPI/logic/attack/AttackInfo.h"
+#include "sources/gameAPI/logic/MiniBoosts/MiniBoost.h"
 #include "sources/gameAPI/logic/buildings/Building.h"
-#include "sources/gameAPI/logic/guest/GuestInfo.h"
-#include "sources/gameAPI/logic/heroes/Heroes.h"
-#include "sources/gameAPI/logic/module_inventory/Inventory.h"
 #include "sources/gameAPI/logic/processes/Process.h"
-#include "sources/gameAPI/logic/shield/Shield.h"
-#include "sources/gameAPI/logic/Surfaces/Surfaces.h"
-#include "sources/gameAPI/logic/StarBaseEditor/StarBaseEditor.h"
-#include "sources/gameAPI/logic/dev_modes/DevAttackGroups.h"
+#include "sources/gameAPI/logic/resources/resources.h"
 
 namespace game_logic::profile_data {
 class ProfileData;
 }
 
+class Events;
 class GameAPIEventHandler;
 
 namespace gameAPI {
 
+class Achievements;
+class AttackInfo;
 class BaseStorage;
+class CorporateWars;
+class CorporationInfo;
+class DailyRewards;
 class Decoration;
+class DevAttackGroups;
+class Drones;
+class DuelInfo;
+struct EditorBuildInfo;
 class Garbage;
+class GuestInfo;
+class Inventory;
+class MatchLogList;
+class MiniBoosts;
+class Missions;
+class PlayerInfo;
+class PlayerRewards;
+class PremiumAdvisor;
+class QuestList;
+class Revenge;
+class Settings;
+class Shield;
+class SinglePlayer;
+class SpecialOffers;
+class StarBaseEditor;
+class Surfaces;
+class Tutorial;
+class WarGames;
+namespace heroes {
+class HeroesInventory;
+}
 
 // The loaded star base: built from one profile answer in one of six modes, it owns every object on the base
 // and the per-base records, and steps its timed processes once a second on update queue 10.
@@ -75,6 +83,9 @@ public:
     void step(float real, float dt);
     void onRemovedFromQueue() override {}
     void onEvent(unsigned char, void*) override {}
+
+    // Called first whenever a base is destroyed, so the scene lets go of what it placed for it; null for none.
+    static void setDestroyHook(void (*hook)());
 
     // The base owns the listener; the previous one is deleted.
     void setListener(GameAPIEventHandler* listener);
@@ -153,7 +164,7 @@ public:
     // The built storages of a type (headquarters, titan and energy storages, in list order), at most 16.
     void collectStorages(resources::ResourceType type, StorageFilter filter, StorageSet& storages) const;
     int32_t getResource(resources::ResourceType type) const;
-    int32_t getAntimatter() const { return mPlayerInfo.getAntimatter(); }
+    int32_t getAntimatter() const;
     int32_t getResourceCapacity(resources::ResourceType type) const;
     int32_t getResourceFreeSpace(resources::ResourceType type) const;
     bool hasResource(resources::ResourceType type, int32_t count) const;
@@ -163,16 +174,16 @@ public:
     bool addAntimatter(int32_t count);
 
     // Crystals always change with a reason text.
-    int32_t getCrystals() const { return mPlayerInfo.getCrystals(); }
+    int32_t getCrystals() const;
     bool hasCrystals(int32_t count) const;
     bool addCrystals(int32_t count, const char* reason);
     // Crystals bought in the store, credited and reported with "buy_crystals"; false below 1 crystal.
     bool addPurchasedCrystals(int32_t crystals, const char* transactionId, const char* purchaseKey);
 
     // Experience counts within the current rank.
-    int32_t getExp() const { return mPlayerInfo.getExperience(); }
-    int32_t getRank() const { return mPlayerInfo.getRank(); }
-    int32_t getTrophies() const { return mPlayerInfo.getTrophies(); }
+    int32_t getExp() const;
+    int32_t getRank() const;
+    int32_t getTrophies() const;
     int32_t getExpForRankUp() const;
     bool addExp(int32_t exp);
     // The whole part of the square root of the seconds of work.
@@ -208,40 +219,40 @@ public:
     void onBuildingLevelCompleted(int32_t buildingType, int32_t level);
 
     // Records.
-    PlayerInfo& getPlayerInfo() { return mPlayerInfo; }
+    PlayerInfo& getPlayerInfo() { return *mPlayerInfo; }
     // The player on the other side of an attack or replay.
-    PlayerInfo& getOpponentInfo() { return mAttackInfo.getPlayerInfo(); }
-    GuestInfo& getGuestInfo() { return mGuestInfo; }
-    AttackInfo& getAttackInfo() { return mAttackInfo; }
-    CorporationInfo& getCorporationInfo() { return mCorporationInfo; }
-    const CorporationInfo& getCorporationInfo() const { return mCorporationInfo; }
-    WarGames& getWarGames() { return mWarGames; }
+    PlayerInfo& getOpponentInfo();
+    GuestInfo& getGuestInfo() { return *mGuestInfo; }
+    AttackInfo& getAttackInfo() { return *mAttackInfo; }
+    CorporationInfo& getCorporationInfo() { return *mCorporationInfo; }
+    const CorporationInfo& getCorporationInfo() const { return *mCorporationInfo; }
+    WarGames& getWarGames() { return *mWarGames; }
     // The duel record of the player who plays: the attacker's in attack mode, else the base owner's.
-    DuelInfo& getCurrentDuelInfo() {
-        return (mMode == modeAttack ? mAttackInfo.getPlayerInfo() : mPlayerInfo).getDuelInfo();
-    }
-    CorporateWars& getCorporateWars() { return mCorporateWars; }
-    PremiumAdvisor& getPremiumAdvisor() { return mPremiumAdvisor; }
-    const PremiumAdvisor& getPremiumAdvisor() const { return mPremiumAdvisor; }
-    Shield& getShield() { return mShield; }
-    MiniBoosts& getMiniBoosts() { return mMiniBoosts; }
-    Tutorial& getTutorial() { return mTutorial; }
+    DuelInfo& getCurrentDuelInfo();
+    CorporateWars& getCorporateWars() { return *mCorporateWars; }
+    PremiumAdvisor& getPremiumAdvisor() { return *mPremiumAdvisor; }
+    const PremiumAdvisor& getPremiumAdvisor() const { return *mPremiumAdvisor; }
+    Shield& getShield() { return *mShield; }
+    MiniBoosts& getMiniBoosts() { return *mMiniBoosts; }
+    Tutorial& getTutorial() { return *mTutorial; }
+    // The special offer kinds (SpecialOffers::SOT_END).
+    static constexpr int32_t kSpecialOfferKinds = 5;
     // The holder of the kind's special offer; null for a kind out of range.
     SpecialOffers* getSpecialOffers(int32_t kind) const;
-    const SinglePlayer& getSinglePlayer() const { return mSinglePlayer; }
-    Events& getEvents() { return mEvents; }
-    Settings& getSettings() { return mSettings; }
-    Drones& getDrones() { return mDrones; }
-    Surfaces& getSurfaces() { return mSurfaces; }
-    StarBaseEditor& getEditor() { return mEditor; }
-    DevAttackGroups& getDevAttackGroups() { return mDevAttackGroups; }
-    MatchLogList& getMatchLogList() { return mMatchLogList; }
-    Revenge& getRevenge() { return mRevenge; }
-    PlayerRewards& getPlayerRewards() { return mPlayerRewards; }
-    Achievements& getAchievements() { return mAchievements; }
-    Missions& getMissions() { return mMissions; }
-    DailyRewards& getDailyRewards() { return mDailyRewards; }
-    QuestList& getQuestList() { return mQuestList; }
+    const SinglePlayer& getSinglePlayer() const { return *mSinglePlayer; }
+    Events& getEvents() { return *mEvents; }
+    Settings& getSettings() { return *mSettings; }
+    Drones& getDrones() { return *mDrones; }
+    Surfaces& getSurfaces() { return *mSurfaces; }
+    StarBaseEditor& getEditor() { return *mEditor; }
+    DevAttackGroups& getDevAttackGroups() { return *mDevAttackGroups; }
+    MatchLogList& getMatchLogList() { return *mMatchLogList; }
+    Revenge& getRevenge() { return *mRevenge; }
+    PlayerRewards& getPlayerRewards() { return *mPlayerRewards; }
+    Achievements& getAchievements() { return *mAchievements; }
+    Missions& getMissions() { return *mMissions; }
+    DailyRewards& getDailyRewards() { return *mDailyRewards; }
+    QuestList& getQuestList() { return *mQuestList; }
 
     // Garbage and decorations: each registers itself while it is built and leaves in its destructor.
     static constexpr uint32_t kMaxGarbages = 64;
@@ -310,11 +321,11 @@ public:
     // Sends the layout when every object is placed; false when nothing was sent.
     bool editorPublish();
     int32_t editorGetGroupSize(int32_t group) const;
-    const StarBaseEditor::BuildInfo* editorGetGroupBuilding(int32_t group, int32_t index) const;
+    const EditorBuildInfo* editorGetGroupBuilding(int32_t group, int32_t index) const;
     bool editorBuildingRemove(Building* building);
     bool editorDecorationRemove(Decoration* decoration);
-    heroes::HeroesInventory& getHeroesInventory() { return mHeroesInventory; }
-    Inventory& getInventory() { return mInventory; }
+    heroes::HeroesInventory& getHeroesInventory() { return *mHeroesInventory; }
+    Inventory& getInventory() { return *mInventory; }
 
 private:
     void construct(game_logic::profile_data::ProfileData& info);
@@ -350,18 +361,18 @@ private:
     BuildingList mBuildings[Building::numBuildingTypes];
     SimpleArray<Process*, kMaxProcesses> mProcesses;
     int32_t mResources[resources::numResourceTypes] = {};
-    PlayerInfo mPlayerInfo;
-    Shield mShield;
-    AttackInfo mAttackInfo;
-    GuestInfo mGuestInfo;
-    PremiumAdvisor mPremiumAdvisor;
-    CorporationInfo mCorporationInfo;
-    WarGames mWarGames;
-    Tutorial mTutorial;
-    std::unique_ptr<SpecialOffers> mSpecialOffers[SpecialOffers::SOT_END];
-    SinglePlayer mSinglePlayer;
-    Events mEvents;
-    Settings mSettings;
+    std::unique_ptr<PlayerInfo> mPlayerInfo;
+    std::unique_ptr<Shield> mShield;
+    std::unique_ptr<AttackInfo> mAttackInfo;
+    std::unique_ptr<GuestInfo> mGuestInfo;
+    std::unique_ptr<PremiumAdvisor> mPremiumAdvisor;
+    std::unique_ptr<CorporationInfo> mCorporationInfo;
+    std::unique_ptr<WarGames> mWarGames;
+    std::unique_ptr<Tutorial> mTutorial;
+    std::unique_ptr<SpecialOffers> mSpecialOffers[kSpecialOfferKinds];
+    std::unique_ptr<SinglePlayer> mSinglePlayer;
+    std::unique_ptr<Events> mEvents;
+    std::unique_ptr<Settings> mSettings;
     GameAPIEventHandler* mListener = nullptr;
     bool mAccessRoles[numAccessRoles] = {};
     uint64_t mLastStepTicks = 0;
@@ -376,25 +387,25 @@ private:
     int32_t mReplayType = 0;
     bool mIsEpicBase = false;
     int32_t mTotalEpicAttacks = 0;
-    MiniBoosts mMiniBoosts;
-    Drones mDrones;
+    std::unique_ptr<MiniBoosts> mMiniBoosts;
+    std::unique_ptr<Drones> mDrones;
     SimpleArray<Garbage*, kMaxGarbages> mGarbages;
     SimpleArray<Decoration*, kMaxDecorations> mDecorations;
-    Surfaces mSurfaces;
-    StarBaseEditor mEditor;
-    DevAttackGroups mDevAttackGroups;
+    std::unique_ptr<Surfaces> mSurfaces;
+    std::unique_ptr<StarBaseEditor> mEditor;
+    std::unique_ptr<DevAttackGroups> mDevAttackGroups;
     int32_t mVideoWatchCount = 0;
     int32_t mVideoFreebieTime = 0;
-    heroes::HeroesInventory mHeroesInventory;
-    Inventory mInventory{this};
-    MatchLogList mMatchLogList{this};
-    Revenge mRevenge{this};
-    PlayerRewards mPlayerRewards{this};
-    Achievements mAchievements{this};
-    Missions mMissions{this};
-    DailyRewards mDailyRewards{this};
-    QuestList mQuestList{this};
-    CorporateWars mCorporateWars{this};
+    std::unique_ptr<heroes::HeroesInventory> mHeroesInventory;
+    std::unique_ptr<Inventory> mInventory;
+    std::unique_ptr<MatchLogList> mMatchLogList;
+    std::unique_ptr<Revenge> mRevenge;
+    std::unique_ptr<PlayerRewards> mPlayerRewards;
+    std::unique_ptr<Achievements> mAchievements;
+    std::unique_ptr<Missions> mMissions;
+    std::unique_ptr<DailyRewards> mDailyRewards;
+    std::unique_ptr<QuestList> mQuestList;
+    std::unique_ptr<CorporateWars> mCorporateWars;
 };
 
 }  // namespace gameAPI

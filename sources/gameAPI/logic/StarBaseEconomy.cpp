@@ -3,11 +3,15 @@
 #include <cmath>
 
 #include "ZEVEngine/native/core/prerequisites.h"
+#include "sources/gameAPI/GameAPIEventHandler.h"
+#include "sources/gameAPI/logic/Drones/Drones.h"
+#include "sources/gameAPI/logic/MiniBoosts/MiniBoosts.h"
+#include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/advisors/PremiumAdvisor.h"
 #include "sources/gameAPI/logic/buildings/civil/CivilBuildings.h"
 #include "sources/gameAPI/logic/buildings/military/MilitaryBuildings.h"
 #include "sources/gameAPI/protocol/protocol.h"
-#include "sources/gameAPI/GameAPIEventHandler.h"
 
 namespace {
 
@@ -120,6 +124,8 @@ bool StarBase::hasResource(resources::ResourceType type, int32_t count) const {
     return count >= 0 && getResource(type) >= count;
 }
 
+int32_t StarBase::getAntimatter() const { return mPlayerInfo->getAntimatter(); }
+
 bool StarBase::hasAntimatter(int32_t count) const {
     if (count < 0) {
         ZEV_ASSERT(count >= 0);
@@ -182,10 +188,12 @@ bool StarBase::addAntimatter(int32_t count) {
         ZEV_ASSERT(newAntimatter >= 0);
         return false;
     }
-    mPlayerInfo.setAntimatter(static_cast<int32_t>(newAntimatter));
+    mPlayerInfo->setAntimatter(static_cast<int32_t>(newAntimatter));
     if (mListener) mListener->onChangeResourcesCount();
     return true;
 }
+
+int32_t StarBase::getCrystals() const { return mPlayerInfo->getCrystals(); }
 
 bool StarBase::hasCrystals(int32_t count) const {
     if (count < 0) {
@@ -207,10 +215,16 @@ bool StarBase::addCrystals(int32_t count, const char* reason) {
         ZEV_ASSERT(newCrystals >= 0);
         return false;
     }
-    mPlayerInfo.setCrystals(static_cast<int32_t>(newCrystals));
+    mPlayerInfo->setCrystals(static_cast<int32_t>(newCrystals));
     if (mListener) mListener->onCrystalsChange(count, reason);
     return true;
 }
+
+int32_t StarBase::getExp() const { return mPlayerInfo->getExperience(); }
+
+int32_t StarBase::getRank() const { return mPlayerInfo->getRank(); }
+
+int32_t StarBase::getTrophies() const { return mPlayerInfo->getTrophies(); }
 
 int32_t StarBase::getExpForRankUp() const {
     const int32_t expPerRank = resources::getExpPerRank();
@@ -244,8 +258,8 @@ bool StarBase::addExp(int32_t exp) {
     // Gained experience counts as a change even when the rest within the new rank is the old number.
     const bool expChanged = exp > 0;
     const bool rankChanged = rank != getRank();
-    if (expChanged) mPlayerInfo.setExperience(static_cast<int32_t>(std::min<int64_t>(value, INT32_MAX)));
-    if (rankChanged) mPlayerInfo.setRank(rank);
+    if (expChanged) mPlayerInfo->setExperience(static_cast<int32_t>(std::min<int64_t>(value, INT32_MAX)));
+    if (rankChanged) mPlayerInfo->setRank(rank);
     if (mListener) {
         if (rankChanged) mListener->onRankChanged();
         if (expChanged) mListener->onExpChanged();
@@ -259,13 +273,13 @@ bool StarBase::addExpForTime(int32_t seconds) {
 }
 
 int32_t StarBase::getBuildingUpgradeCost(Building::BuildingType type, int32_t level) const {
-    const int32_t percent = Drones::getDronesBuildCostDecreasePercent(mDrones.getDronesCount());
+    const int32_t percent = Drones::getDronesBuildCostDecreasePercent(mDrones->getDronesCount());
     return withPercent(static_cast<float>(Building::getInfo_upgradeCost(type, level)), percent);
 }
 
 int32_t StarBase::getBuildingUpgradeTime(Building::BuildingType type, int32_t level) const {
-    const double advised = Building::getInfo_buildTime(type, level) * mPremiumAdvisor.getUpgradeTimeCoeff();
-    const int32_t percent = Drones::getDronesBuildTimeSpeedupPercent(mDrones.getDronesCount());
+    const double advised = Building::getInfo_buildTime(type, level) * mPremiumAdvisor->getUpgradeTimeCoeff();
+    const int32_t percent = Drones::getDronesBuildTimeSpeedupPercent(mDrones->getDronesCount());
     return withPercent(static_cast<float>(static_cast<int32_t>(advised)), percent);
 }
 
@@ -280,12 +294,12 @@ float StarBase::getTechFacilitySpeed() const {
 }
 
 int32_t StarBase::getUnitProductionTimeForCrystals(int32_t time) const {
-    if (mPlayerInfo.getForceUnitCounter() > 0) return 0;
+    if (mPlayerInfo->getForceUnitCounter() > 0) return 0;
     return static_cast<int32_t>(static_cast<float>(time) * getCommandCenterSpeed());
 }
 
 int32_t StarBase::getTechProductionTimeForCrystals(int32_t time) const {
-    if (mPlayerInfo.getForceUnitCounter() > 0) return 0;
+    if (mPlayerInfo->getForceUnitCounter() > 0) return 0;
     return static_cast<int32_t>(static_cast<float>(time) * getTechFacilitySpeed());
 }
 
@@ -294,11 +308,11 @@ int32_t StarBase::convertToUnitsProductionTimeWithCommandCenter(int32_t time) co
 }
 
 uint32_t StarBase::getMiniBoostValue(MiniBoost::Key key) const {
-    const MiniBoost* boost = mMiniBoosts.findBoost(key);
+    const MiniBoost* boost = mMiniBoosts->findBoost(key);
     return boost ? boost->getValue() : 0;
 }
 
-void StarBase::grantMiniBoost(MiniBoost::Key key) { mMiniBoosts.buy(key, false); }
+void StarBase::grantMiniBoost(MiniBoost::Key key) { mMiniBoosts->buy(key, false); }
 
 void StarBase::updateStarPortsCapacity() {
     for (Building* port : mBuildings[Building::btStarPort]) static_cast<StarPort*>(port)->recomputeCapacity();

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "ZEVEngine/native/core/prerequisites.h"
+#include "sources/gameAPI/logic/Drones/Drones.h"
 #include "sources/gameAPI/logic/StarBase.h"
 
 namespace {
@@ -138,7 +139,7 @@ void StarBase::removeProcess(Process* process) {
     const int32_t index = mProcesses.indexOf(process);
     ZEV_ASSERT(index >= 0);
     if (index < 0) return;
-    if (mMode == modeOwn) mDrones.releaseDrone(process, false);
+    if (mMode == modeOwn) mDrones->releaseDrone(process, false);
     mProcesses.removeAt(static_cast<uint32_t>(index));
 }
 
@@ -148,7 +149,7 @@ void StarBase::eraseProcess(Process* process) {
 }
 
 void StarBase::onProcessStopped(Process* process) {
-    if (mMode == modeOwn) mDrones.releaseDrone(process, true);
+    if (mMode == modeOwn) mDrones->releaseDrone(process, true);
 }
 
 bool StarBase::updateProcess(Process* process, float seconds) {
@@ -185,7 +186,7 @@ Process* StarBase::createProcess(Process::Type type, BaseObjectUID* owner) {
     Process* process = Process::create(type, this, owner);
     if (!process) return nullptr;
     process->attachDrone();
-    mDrones.assignDrone(process);
+    mDrones->assignDrone(process);
     return process;
 }
 

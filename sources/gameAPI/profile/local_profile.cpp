@@ -15,15 +15,14 @@
 #include "ZEVEngine/native/network/GSProtocol.h"
 #include "ZEVEngine/native/tools/tools.h"
 #include "sources/gameAPI/logic/OfferForAdvisor/OfferForAdvisor.h"
-#include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/protocol.h"
+#include "sources/gameAPI/star_base_mode.h"
 #include "sources/pages/popupQueue.h"
 #include "sources/tools/game_tools.h"
 
 namespace {
 
-using gameAPI::StarBase;
 
 constexpr const char* kProfileFile = "profile.plist";
 constexpr const char* kSetKeyValuePath = "/proto_gs_api/star_base/owner/set_key_value";
@@ -47,8 +46,8 @@ struct SentCopy {
 SentCopy gSent;
 
 bool hasProfileMode() {
-    const StarBase* base = gameAPI::profile::getStarBase();
-    return base && (base->getMode() == gameAPI::modeOwn || base->getMode() == gameAPI::modeAttack);
+    const int32_t mode = gameAPI::profile::getStarBaseMode();
+    return mode == gameAPI::modeOwn || mode == gameAPI::modeAttack;
 }
 
 void releaseTree(plist::Element*& tree) {

@@ -15,12 +15,17 @@
 #include "ZEVEngine/native/core/plist.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/network/GSProtocol.h"
 #include "ZEVEngine/native/tools/tools.h"
+#include "sources/gameAPI/game_events.h"
 #include "sources/gameAPI/game_queues.h"
+#include "sources/gameAPI/game_state.h"
 #include "sources/gameAPI/logic/CorporateWars/CorporateWars.h"
 #include "sources/gameAPI/logic/Ratings/Ratings.h"
 #include "sources/gameAPI/logic/Recruiting/Recruiting.h"
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/attack/AttackInfo.h"
+#include "sources/gameAPI/logic/dev_modes/DevAttackGroups.h"
 #include "sources/gameAPI/profile/base_answer_check.h"
 #include "sources/gameAPI/profile/local_profile.h"
 #include "sources/gameAPI/profile/request_args.h"
@@ -30,7 +35,6 @@
 #include "sources/gameAPI/services/account_migration.h"
 #include "sources/gameAPI/services/coupons.h"
 #include "sources/gameplay/game/game.h"
-#include "sources/gameAPI/game_events.h"
 #include "sources/root/root.h"
 #include "sources/tools/game_tools.h"
 
@@ -266,7 +270,7 @@ void onEvent(unsigned char event, void* data) {
     if (event == EVENT_GS_CONNECTION_STATE) {
         const auto* state = static_cast<const GSProtocol::ConnectionState*>(data);
         if (state && state->url && !gRequestBaseUrl.empty() && std::strstr(state->url, gRequestBaseUrl.c_str()) &&
-            game::isInited())
+            game_state::isInited())
             game::onInternetConnectionStateChanged(state->state);
         return;
     }
@@ -288,6 +292,8 @@ void onEvent(unsigned char event, void* data) {
 }
 
 StarBase* getStarBase() { return gStarBase; }
+int32_t getStarBaseMode() { return gStarBase ? gStarBase->getMode() : -1; }
+bool isStarBaseStarted() { return gStarBase && gStarBase->isStarted(); }
 GSQueue* getGameAPIQueue() { return gGameAPIQueue; }
 const char* getBaseUrl() { return gRequestBaseUrl.c_str(); }
 bool isStarBaseRequesting() { return gRequestStarBaseHandle != nullptr || gSearchStarBaseHandle != nullptr; }

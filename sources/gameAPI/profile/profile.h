@@ -45,6 +45,10 @@ void onEvent(unsigned char event, void* data);
 
 // The current star base; null while none is loaded.
 StarBase* getStarBase();
+// The current star base's mode and whether it has started, for the floors that know no star base; -1 and false
+// while none is loaded.
+int32_t getStarBaseMode();
+bool isStarBaseStarted();
 GSQueue* getGameAPIQueue();
 // The path of the last star-base request without its action.
 const char* getBaseUrl();

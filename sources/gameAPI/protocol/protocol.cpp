@@ -9,15 +9,17 @@
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/core/plist.h"
 #include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/network/GSProtocol.h"
 #include "ZEVEngine/native/tools/zev_time.h"
+#include "sources/gameAPI/game_errors.h"
+#include "sources/gameAPI/game_events.h"
 #include "sources/gameAPI/game_queues.h"
-#include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/action_message.h"
 #include "sources/gameAPI/protocol/channel_state.h"
 #include "sources/gameAPI/protocol/proto/user_actions.pb.h"
-#include "sources/gameAPI/game_events.h"
-#include "sources/root/root.h"
+#include "sources/gameAPI/star_base_mode.h"
 
 namespace gameAPI::protocol {
 
@@ -27,7 +29,6 @@ ChannelState gChannel;
 
 namespace {
 
-using gameAPI::StarBase;
 using gameAPI::protocol::gChannel;
 
 constexpr int32_t kDefaultOnlineStatusSeconds = 60;
@@ -50,20 +51,20 @@ void forgetInFlight(GSRequest* handle) {
 }
 
 void heartbeatHandler(float step) {
-    const StarBase* base = gameAPI::profile::getStarBase();
-    if (!base || gChannel.expired) return;
+    const int32_t mode = gameAPI::profile::getStarBaseMode();
+    if (mode < 0 || gChannel.expired) return;
     const int64_t now = zev_time::getSecondsSince1970();
     if (now >= gChannel.nextHeartbeatTime) {
         gameAPI::protocol::addAction("is_online", nullptr, 0, 0, true, false, true);
         gChannel.nextHeartbeatTime = now + gameSetting("game.send_online_status_time", kDefaultOnlineStatusSeconds);
     }
-    if (!base->isStarted() || (base->getMode() != gameAPI::modeOwn && base->getMode() != gameAPI::modeEditor))
+    if (!gameAPI::profile::isStarBaseStarted() || (mode != gameAPI::modeOwn && mode != gameAPI::modeEditor))
         return;
     gChannel.noActionTimeLeft -= step;
     if (gChannel.noActionTimeLeft > 0) return;
     gChannel.expired = true;
     GSProtocol::Response expiry(nullptr, nullptr, "", -1);
-    expiry.errorCode = root::kErrorSessionExpired;
+    expiry.errorCode = game_errors::kErrorSessionExpired;
     event::fire(EVENT_GS_REQUEST_ERROR, &expiry);
 }
 

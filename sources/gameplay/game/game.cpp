@@ -10,6 +10,7 @@
 #include "ZEVEngine/native/core/Vary.h"
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/event.h"
+#include "ZEVEngine/native/core/file.h"
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
@@ -20,29 +21,31 @@
 #include "ZEVEngine/native/network/chat/chat.h"
 #include "ZEVEngine/native/tools/zev_time.h"
 #include "ZEVEngine/native/ui/page_manager.h"
+#include "sources/gameAPI/GameAPIEventHandler.h"
+#include "sources/gameAPI/game_events.h"
 #include "sources/gameAPI/game_queues.h"
+#include "sources/gameAPI/game_state.h"
 #include "sources/gameAPI/logic/OfferForAdvisor/OfferForAdvisor.h"
+#include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "sources/gameAPI/logic/buildings/Building.h"
 #include "sources/gameAPI/logic/buildings/civil/CivilBuildings.h"
 #include "sources/gameAPI/logic/decoration/Decoration.h"
 #include "sources/gameAPI/logic/garbage/Garbage.h"
+#include "sources/gameAPI/logic/map_coords.h"
 #include "sources/gameAPI/profile/local_profile.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameplay/border/starbase_border.h"
 #include "sources/gameplay/camera/camerahlx.h"
-#include "sources/gameAPI/GameAPIEventHandler.h"
 #include "sources/gameplay/game/game_session.h"
 #include "sources/gameplay/input/input_manager.h"
 #include "sources/gameplay/map/GameLuaObject.h"
 #include "sources/gameplay/map/map.h"
-#include "sources/gameAPI/logic/map_coords.h"
-#include "sources/gameplay/perf_manager/perf_manager.h"
 #include "sources/gameplay/pathfinder/pathFinder.h"
+#include "sources/gameplay/perf_manager/perf_manager.h"
 #include "sources/gameplay/update_logic/model_binding.h"
 #include "sources/pages/BasePage.h"
-#include "sources/gameAPI/game_events.h"
 #include "sources/root/root.h"
 #include "sources/tools/GameRestartChecker.h"
 
@@ -51,10 +54,6 @@ namespace {
 using gameAPI::Building;
 using gameAPI::StarBase;
 
-constexpr int32_t kFirstGameQueue = 10;
-constexpr int32_t kLastGameQueue = 14;
-
-bool gInited = false;
 int64_t gStarBaseReadyTime = 0;
 bool gAttackAfterContentDownload = false;
 bool gResourcesLoadedTracked = false;
@@ -162,8 +161,8 @@ void onChatConnectionResult() {
     if (chat::isConnected()) {
         chat::setChatRoom(chat::getGlobalChatJID(), game::rGlobal, false);
         game::updateCorporationChatRoomAddress();
-        if (gInited) callLuaProc(nullptr, "onChatConnected");
-    } else if (gInited) {
+        if (game_state::isInited()) callLuaProc(nullptr, "onChatConnected");
+    } else if (game_state::isInited()) {
         callLuaProc(nullptr, "onChatNotConnected");
     }
 }
@@ -346,7 +345,7 @@ void init(int32_t mode) {
     camerahlx::setPos(camerahlx::aForce, map::kMapWidth * 0.5f, map::kMapHeight * 0.5f);
     pathFinder::init(map::kMapCells, map::kMapCells);
     starbase_border::init();
-    gInited = true;
+    game_state::lifecycle::setInited(true);
     if (perf_manager::needDownload())
         perf_manager::queryContent();
     else
@@ -368,7 +367,7 @@ void loadResources() {
 
 void onResourcesLoaded() {
     StarBase* base = gameAPI::profile::getStarBase();
-    if (!gInited || !base) return;
+    if (!game_state::isInited() || !base) return;
     if (!gResourcesLoadedTracked) {
         gResourcesLoadedTracked = true;
         platform::trackAnalyticsEvent("start_game", "hlx_start", "resources_loaded", "");
@@ -464,7 +463,7 @@ void update(float seconds) {
 }
 
 void shutdown() {
-    if (!gInited) {
+    if (!game_state::isInited()) {
         unsubscribeLoading();
         return;
     }
@@ -491,11 +490,10 @@ void shutdown() {
         for (int32_t room = 0; room < chat::kNumChatRooms; ++room) chat::setRoomAvailable(room, false);
     }
     pathFinder::shutdown();
-    gInited = false;
+    game_state::lifecycle::setInited(false);
     event::fire(EVENT_GAME_SHUTDOWN, nullptr);
 }
 
-bool isInited() { return gInited; }
 bool isEditorPrebuilderMode() { return input_manager::isPrebuilderMode(); }
 bool isEditorPrebuilderBuilding() { return input_manager::isBuilderMode(); }
 
@@ -504,11 +502,7 @@ void startListenInput() {
     event::subscribeHandler(EVENT_TOUCH_MAP, &onEvent);
 }
 
-void testing::setInited(bool inited) { gInited = inited; }
-
-void setGameSpeed(float speed) {
-    for (int32_t queue = kFirstGameQueue; queue <= kLastGameQueue; ++queue) vary::setQueueSpeed(queue, speed);
-}
+void testing::setInited(bool inited) { game_state::lifecycle::setInited(inited); }
 
 StarBase* getStarBase() { return gameAPI::profile::getStarBase(); }
 

@@ -31,13 +31,10 @@ bool setupLuaMapObject(GameLuaObject* object, const char* typeName, float cellX,
 void update(float seconds);
 // The game teardown (script gameShutdown).
 void shutdown();
-bool isInited();
 // The layout editor's placing mode, and whether a building is chosen for placing in it.
 bool isEditorPrebuilderMode();
 bool isEditorPrebuilderBuilding();
 
-// The time scale of update queues 10 to 14.
-void setGameSpeed(float speed);
 // The current star base (the session's).
 gameAPI::StarBase* getStarBase();
 // Tells the scripts that the game server's connection is in trouble.

@@ -7,12 +7,13 @@
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
 #include "ZEVEngine/native/network/chat/chat.h"
+#include "sources/gameAPI/GameAPIEventHandler.h"
+#include "sources/gameAPI/game_events.h"
+#include "sources/gameAPI/logic/CorporationInfo/CorporationInfo.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/profile/request_args.h"
-#include "sources/gameAPI/GameAPIEventHandler.h"
 #include "sources/gameplay/game/game.h"
-#include "sources/gameAPI/game_events.h"
 #include "sources/tools/game_tools.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include "ZEVEngine/native/tools/zev_time.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/attack/AttackInfo.h"
+#include "sources/gameAPI/logic/units/units.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameplay/border/starbase_border.h"
 #include "sources/gameplay/camera/camerahlx.h"

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "ZEVEngine/native/core/file.h"
 #include "ZEVEngine/native/core/plist.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
@@ -9,6 +10,7 @@
 #include "ZEVEngine/native/graphics/Render.h"
 #include "sources/gameAPI/game_queues.h"
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/Surfaces/Surfaces.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameplay/UnitPath.h"
 #include "sources/gameplay/clouds/idle.h"

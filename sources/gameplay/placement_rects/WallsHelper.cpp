@@ -4,6 +4,7 @@
 #include "ZEVEngine/native/graphics/2d/Sprite.h"
 #include "ZEVEngine/native/graphics/2d/SpriteScriptExport.h"
 #include "ZEVEngine/native/graphics/Material.h"
+#include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameplay/map/map.h"
 
 namespace {
@@ -22,9 +23,16 @@ WallsHelper* WallsHelper::getInstance() {
     return &instance;
 }
 
-WallsHelper::WallsHelper() { mEntries.reserve(kReservedEntries); }
+// The walls being placed go with their base.
+WallsHelper::WallsHelper() {
+    mEntries.reserve(kReservedEntries);
+    gameAPI::StarBase::setDestroyHook([] { WallsHelper::getInstance()->clearAll(); });
+}
 
-WallsHelper::~WallsHelper() { clearAll(); }
+WallsHelper::~WallsHelper() {
+    gameAPI::StarBase::setDestroyHook(nullptr);
+    clearAll();
+}
 
 void WallsHelper::addWall(GamePosition* wall, Sprite* wallSprite, const Vec2& offset) {
     if (!wall || !wallSprite) {

@@ -1,6 +1,7 @@
 #include "sources/gameplay/towers_logic/battle_state.h"
 
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameplay/towers_logic/TowerLogicBase.h"
 

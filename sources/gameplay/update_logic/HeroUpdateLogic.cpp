@@ -14,6 +14,7 @@
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "sources/gameAPI/logic/heroes/Heroes.h"
+#include "sources/gameAPI/logic/units/units.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameplay/UnitPath.h"
 #include "sources/gameplay/hero3d/hero3d.h"

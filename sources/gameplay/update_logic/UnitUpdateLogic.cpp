@@ -7,6 +7,7 @@
 #include "ZEVEngine/native/graphics/2d/AnimSprite.h"
 #include "ZEVEngine/native/lua/luaZevCalls.h"
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/units/units.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameplay/UnitPath.h"
 #include "sources/gameplay/map/GamePosition.h"

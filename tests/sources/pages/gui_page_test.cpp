@@ -16,14 +16,15 @@
 #include "ZEVEngine/native/core/Vary.h"
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/ui/page_manager.h"
+#include "sources/gameAPI/game_events.h"
 #include "sources/gameAPI/game_queues.h"
+#include "sources/gameAPI/game_state.h"
 #include "sources/gameplay/camera/camerahlx.h"
 #include "sources/gameplay/game/game.h"
-#include "sources/gameplay/input/input_manager.h"
 #include "sources/gameplay/game/gameExport.h"
+#include "sources/gameplay/input/input_manager.h"
 #include "sources/pages/BasePage.h"
 #include "sources/pages/PageScriptExport.h"
-#include "sources/gameAPI/game_events.h"
 #include "tests/ZEVEngine/native/ui/ui_rig.h"
 
 namespace {
@@ -74,7 +75,7 @@ protected:
         gRecords.clear();
     }
     void TearDown() override {
-        if (game::isInited()) game::shutdown();
+        if (game_state::isInited()) game::shutdown();
         config::shutdown();
         page_manager::shutdown();
         luaZev::destroy();
@@ -150,7 +151,7 @@ TEST_F(GUIPageTest, AnEmptySpotReachesTheMapOnceTheGameRuns) {
     tap(150, 80);
     EXPECT_EQ(take(), Records{}) << "nothing reaches the map before the game runs";
     game::init(0);
-    ASSERT_TRUE(game::isInited());
+    ASSERT_TRUE(game_state::isInited());
     tap(150, 80);
     EXPECT_EQ(take(), (Records{"map", "map"}));
     EXPECT_EQ(events.count(EVENT_TOUCH_MAP), 2u);

@@ -8,9 +8,12 @@
 
 #include "ZEVEngine/native/app/app.h"
 #include "ZEVEngine/native/core/engine_events.h"
+#include "ZEVEngine/native/core/file.h"
 #include "ZEVEngine/native/core/plist.h"
+#include "ZEVEngine/native/network/GSProtocol.h"
 #include "ZEVEngine/native/tools/encryption/encryption.h"
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/Tutorial/Tutorial.h"
 #include "sources/gameAPI/protocol/protocol.h"
 #include "sources/tools/offline_mode.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"

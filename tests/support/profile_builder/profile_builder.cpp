@@ -2,8 +2,12 @@
 
 #include "ZEVEngine/native/common/config.h"
 #include "ZEVEngine/native/core/plist.h"
-#include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
 #include "sources/gameAPI/logic/buildings/Building.h"
+#include "sources/gameAPI/protocol/proto/builds.pb.h"
+#include "sources/gameAPI/protocol/proto/decorations.pb.h"
+#include "sources/gameAPI/protocol/proto/resources.pb.h"
+#include "sources/gameAPI/star_base_mode.h"
 
 namespace support::profile_builder {
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ZEVEngine/native/lua/luaZevExport.h"
+#include "sources/gameAPI/logic/Achievements/Achievements.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/profile/profile.h"
 

@@ -4,15 +4,18 @@
 
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/network/GSProtocol.h"
+#include "sources/gameAPI/GameAPIEventHandler.h"
+#include "sources/gameAPI/game_state.h"
+#include "sources/gameAPI/logic/CorporationInfo/CorporationInfo.h"
 #include "sources/gameAPI/logic/Ratings/RatingRecords.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/Unlocks/Unlocks.h"
 #include "sources/gameAPI/logic/config_reader.h"
 #include "sources/gameAPI/profile/profile.h"
+#include "sources/gameAPI/protocol/proto/common.pb.h"
 #include "sources/gameAPI/protocol/proto/corporation_war.pb.h"
 #include "sources/gameAPI/protocol/proto/profile_data.pb.h"
-#include "sources/gameAPI/GameAPIEventHandler.h"
-#include "sources/gameplay/game/game.h"
 
 namespace gameAPI {
 namespace {
@@ -230,7 +233,7 @@ void CorporateWars::onStateAnswer(const GSProtocol::Response& response) {
         if (state.has_can_join_war()) mCanJoinWar = state.can_join_war();
         if (state.has_cant_join_time()) mCantJoinTime = state.cant_join_time();
     }
-    if (!game::isInited()) return;
+    if (!game_state::isInited()) return;
     if (GameAPIEventHandler* handler = scriptHandler()) handler->onCorpWarsLoaded();
 }
 

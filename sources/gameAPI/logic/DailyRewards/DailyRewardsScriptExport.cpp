@@ -2,8 +2,10 @@
 
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/lua/luaZevExport.h"
+#include "sources/gameAPI/logic/DailyRewards/DailyRewards.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/buildings/Building.h"
+#include "sources/gameAPI/logic/modules/Module.h"
 #include "sources/gameAPI/logic/modules/ModuleScriptExport.h"
 #include "sources/gameAPI/profile/profile.h"
 

@@ -6,11 +6,14 @@
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
+#include "sources/gameAPI/GameAPIEventHandler.h"
+#include "sources/gameAPI/logic/Duel/DuelState.h"
+#include "sources/gameAPI/logic/Missions/Missions.h"
+#include "sources/gameAPI/logic/PlayerRewards/PlayerReward.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/profile/profile.h"
-#include "sources/gameAPI/protocol/protocol.h"
 #include "sources/gameAPI/protocol/proto/pvp_duel.pb.h"
-#include "sources/gameAPI/GameAPIEventHandler.h"
+#include "sources/gameAPI/protocol/protocol.h"
 
 namespace gameAPI {
 namespace {

@@ -7,6 +7,7 @@
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/tools/record_field.h"
 #include "sources/gameAPI/logic/Duel/duel_text.h"
+#include "sources/gameAPI/logic/PlayerRewards/PlayerRewardItem.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/modules/Module.h"
 #include "sources/gameAPI/profile/profile.h"

@@ -1,6 +1,7 @@
 #include "sources/gameAPI/logic/Events/EventsScriptExport.h"
 
 #include "ZEVEngine/native/lua/luaZevExport.h"
+#include "sources/gameAPI/logic/Events/Events.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/profile/profile.h"
 

@@ -8,11 +8,12 @@
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/lua/luaZevCalls.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
+#include "sources/gameAPI/game_events.h"
+#include "sources/gameAPI/logic/MatchLogs/MatchLog.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/proto/pvp_match.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"
-#include "sources/gameAPI/game_events.h"
 
 namespace gameAPI {
 namespace {

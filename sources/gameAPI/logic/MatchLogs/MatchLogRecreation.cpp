@@ -3,12 +3,14 @@
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
+#include "sources/gameAPI/GameAPIEventHandler.h"
 #include "sources/gameAPI/logic/MatchLogs/MatchLog.h"
+#include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "sources/gameAPI/logic/config_reader.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/protocol.h"
-#include "sources/gameAPI/GameAPIEventHandler.h"
 
 namespace gameAPI {
 namespace {

@@ -1,6 +1,8 @@
 #include "sources/gameAPI/logic/MatchLogs/MatchLogsHelperScriptExport.h"
 
 #include "ZEVEngine/native/lua/luaZevExport.h"
+#include "sources/gameAPI/logic/MatchLogs/MatchLog.h"
+#include "sources/gameAPI/logic/MatchLogs/MatchLogList.h"
 #include "sources/gameAPI/logic/MatchLogs/MatchLogScriptExport.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/profile/profile.h"

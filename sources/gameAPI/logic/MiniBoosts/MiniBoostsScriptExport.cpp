@@ -1,6 +1,7 @@
 #include "sources/gameAPI/logic/MiniBoosts/MiniBoostsScriptExport.h"
 
 #include "ZEVEngine/native/lua/luaZevExport.h"
+#include "sources/gameAPI/logic/MiniBoosts/MiniBoosts.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/profile/profile.h"
 

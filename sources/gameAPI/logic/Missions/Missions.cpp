@@ -6,14 +6,16 @@
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/network/GSProtocol.h"
+#include "sources/gameAPI/GameAPIEventHandler.h"
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/Tutorial/Tutorial.h"
 #include "sources/gameAPI/logic/buildings/Building.h"
 #include "sources/gameAPI/logic/config_reader.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/proto/missions.pb.h"
 #include "sources/gameAPI/protocol/proto/profile_data.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"
-#include "sources/gameAPI/GameAPIEventHandler.h"
 #include "sources/tools/game_tools.h"
 
 namespace gameAPI {

@@ -2,11 +2,14 @@
 
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/tools/record_field.h"
+#include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
+#include "sources/gameAPI/logic/PlayerLeague/PlayerLeague.h"
+#include "sources/gameAPI/logic/PlayerRewards/PlayerRewardItem.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/modules/Module.h"
 #include "sources/gameAPI/profile/profile.h"
-#include "sources/gameAPI/protocol/protocol.h"
 #include "sources/gameAPI/protocol/proto/rewards.pb.h"
+#include "sources/gameAPI/protocol/protocol.h"
 
 namespace gameAPI {
 

@@ -3,7 +3,11 @@
 #include <utility>
 
 #include "ZEVEngine/native/lua/luaZevExport.h"
+#include "sources/gameAPI/logic/PlayerRewards/PlayerReward.h"
+#include "sources/gameAPI/logic/PlayerRewards/PlayerRewardItem.h"
+#include "sources/gameAPI/logic/PlayerRewards/PlayerRewards.h"
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/modules/Module.h"
 #include "sources/gameAPI/logic/modules/ModuleScriptExport.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/proto/rewards.pb.h"

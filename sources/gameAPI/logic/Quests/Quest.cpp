@@ -7,6 +7,8 @@
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/names.h"
 #include "ZEVEngine/native/core/prerequisites.h"
+#include "sources/gameAPI/GameAPIEventHandler.h"
+#include "sources/gameAPI/logic/CorporationInfo/CorporationInfo.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/buildings/military/BaseUnitResearch.h"
 #include "sources/gameAPI/logic/buildings/military/StarPort.h"
@@ -15,7 +17,6 @@
 #include "sources/gameAPI/logic/units/units.h"
 #include "sources/gameAPI/protocol/proto/quests.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"
-#include "sources/gameAPI/GameAPIEventHandler.h"
 
 namespace gameAPI {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "ZEVEngine/native/core/prerequisites.h"
-#include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/Quests/Quest.h"
 #include "sources/gameAPI/logic/buildings/military/BaseUnitResearch.h"
 #include "sources/gameAPI/protocol/proto/profile_data.pb.h"
 

@@ -5,8 +5,10 @@
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/lua/luaZevCalls.h"
+#include "sources/gameAPI/GameAPIEventHandler.h"
 #include "sources/gameAPI/logic/BaseObject.h"
 #include "sources/gameAPI/logic/Drones/Drones.h"
+#include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
 #include "sources/gameAPI/logic/SpecialOffers/SpecialOffers.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/advisors/PremiumAdvisor.h"
@@ -19,7 +21,6 @@
 #include "sources/gameAPI/logic/resources/resources.h"
 #include "sources/gameAPI/logic/units/units.h"
 #include "sources/gameAPI/protocol/proto/special_offers.pb.h"
-#include "sources/gameAPI/GameAPIEventHandler.h"
 #include "sources/tools/game_tools.h"
 
 namespace gameAPI {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ZEVEngine/native/common/localization.h"
+#include "ZEVEngine/native/core/file.h"
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
@@ -10,14 +11,13 @@
 #include "ZEVEngine/native/graphics/TextureLoader.h"
 #include "ZEVEngine/native/graphics/render/Texture.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
+#include "sources/gameAPI/GameAPIEventHandler.h"
 #include "sources/gameAPI/logic/SpecialOffers/SpecialOffers.h"
-#include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/modules/Module.h"
 #include "sources/gameAPI/logic/resources/resources.h"
 #include "sources/gameAPI/protocol/image_loader/image_loader.h"
 #include "sources/gameAPI/protocol/proto/profile_data.pb.h"
 #include "sources/gameAPI/protocol/proto/special_offers.pb.h"
-#include "sources/gameAPI/GameAPIEventHandler.h"
 #include "sources/gameplay/perf_manager/perf_manager.h"
 
 namespace gameAPI {

@@ -7,6 +7,7 @@
 #include "ZEVEngine/native/lua/luaZevClasses.h"
 #include "ZEVEngine/native/math/vec2.h"
 #include "ZEVEngine/native/tools/simple_array.h"
+#include "sources/gameAPI/logic/StarBaseEditor/EditorBuildInfo.h"
 #include "sources/gameAPI/protocol/proto/builds.pb.h"
 #include "sources/gameAPI/protocol/proto/decorations.pb.h"
 
@@ -23,19 +24,7 @@ public:
     enum BuildGroup : int32_t { Towers = 0, Walls, Resources, Buildings, Decorations, numBuildGroups };
     static constexpr int32_t kMaxEntries = 1024;
 
-    struct BuildInfo : LuaLiveObject {
-        bool isDecor = false;
-        int32_t uid = 0;
-        int32_t type = 0;
-        int32_t level = 1;
-        bool upgrade = false;
-
-        bool isDecoration() const { return isDecor; }
-        int32_t getUid() const { return uid; }
-        int32_t getType() const { return type; }
-        int32_t getLevel() const { return level; }
-        bool isUpgrade() const { return upgrade; }
-    };
+    using BuildInfo = EditorBuildInfo;
 
     using Builds = google::protobuf::RepeatedPtrField<game_logic::builds::Build>;
     using DecorationRecords = google::protobuf::RepeatedPtrField<game_logic::decorations::Decoration>;

@@ -1,15 +1,20 @@
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/graphics/Render.h"
-#include "sources/gameAPI/logic/StarBase.h"
-#include "sources/gameAPI/logic/decoration/Decoration.h"
-#include "sources/gameAPI/profile/profile.h"
-#include "sources/gameAPI/protocol/protocol.h"
+#include "ZEVEngine/native/network/GSProtocol.h"
 #include "sources/gameAPI/GameAPIEventHandler.h"
+#include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/StarBaseEditor/EditorBuildInfo.h"
+#include "sources/gameAPI/logic/StarBaseEditor/StarBaseEditor.h"
+#include "sources/gameAPI/logic/decoration/Decoration.h"
+#include "sources/gameAPI/logic/map_coords.h"
+#include "sources/gameAPI/profile/profile.h"
+#include "sources/gameAPI/protocol/proto/builds.pb.h"
+#include "sources/gameAPI/protocol/proto/decorations.pb.h"
+#include "sources/gameAPI/protocol/protocol.h"
 #include "sources/gameplay/game/game.h"
 #include "sources/gameplay/input/input_manager.h"
 #include "sources/gameplay/map/map.h"
-#include "sources/gameAPI/logic/map_coords.h"
 
 namespace {
 
@@ -74,8 +79,8 @@ bool StarBase::hasStandingObject(bool isDecoration, int32_t uid) const {
 bool StarBase::editorBuild(bool isDecoration, int32_t uid) {
     if (!isEditor("editorBuild")) return false;
     const Vec2 target = targetCell();
-    const auto* build = isDecoration ? nullptr : mEditor.findStoredBuild(uid);
-    const auto* decoration = isDecoration ? mEditor.findStoredDecoration(uid) : nullptr;
+    const auto* build = isDecoration ? nullptr : mEditor->findStoredBuild(uid);
+    const auto* decoration = isDecoration ? mEditor->findStoredDecoration(uid) : nullptr;
     if (!build && !decoration) {
         ZEV_ASSERT(false);
         return false;
@@ -102,14 +107,14 @@ bool StarBase::editorBuild(bool isDecoration, int32_t uid) {
         placed->setMapPosition(spot);
         if (!standDecoration(placed)) return false;
     }
-    mEditor.setSavedPosition(isDecoration, uid, spot);
+    mEditor->setSavedPosition(isDecoration, uid, spot);
     queueEditorAction(isDecoration ? kDecorationSetPosition : kBuildingSetPosition, uid, &spot);
     return true;
 }
 
 bool StarBase::editorRemove(bool isDecoration, int32_t uid) {
     if (!isEditor("editorRemove")) return false;
-    mEditor.removeSavedPosition(isDecoration, uid);
+    mEditor->removeSavedPosition(isDecoration, uid);
     queueEditorAction(isDecoration ? kDecorationRemovePosition : kBuildingRemovePosition, uid, nullptr);
     protocol::flushActions(true);
     return true;
@@ -117,11 +122,11 @@ bool StarBase::editorRemove(bool isDecoration, int32_t uid) {
 
 bool StarBase::editorRemoveAll() {
     if (!isEditor("editorRemoveAll")) return false;
-    mEditor.clearSavedPositions();
+    mEditor->clearSavedPositions();
     const BuildingList& headquarters = mBuildings[Building::btHeadquarters];
     ZEV_ASSERT(!headquarters.empty());
     if (!headquarters.empty())
-        mEditor.setSavedPosition(false, headquarters.front()->getUID(), headquarters.front()->getPosition());
+        mEditor->setSavedPosition(false, headquarters.front()->getUID(), headquarters.front()->getPosition());
     protocol::addEditorAction(kRemoveAllPositions, nullptr, 0);
     protocol::flushActions(true);
     return true;
@@ -129,29 +134,29 @@ bool StarBase::editorRemoveAll() {
 
 bool StarBase::editorResetPositions() {
     if (!isEditor("editorResetPositions")) return false;
-    mEditor.resetPositionsToStored();
+    mEditor->resetPositionsToStored();
     return true;
 }
 
 bool StarBase::editorReset() {
     if (!isEditor("editorReset")) return false;
-    for (int32_t i = 0; i < mEditor.getStoredCount(false); ++i) {
-        const game_logic::builds::Build* build = mEditor.getStoredBuild(i);
+    for (int32_t i = 0; i < mEditor->getStoredCount(false); ++i) {
+        const game_logic::builds::Build* build = mEditor->getStoredBuild(i);
         const auto uid = static_cast<int32_t>(build->uid());
         if (static_cast<int32_t>(build->type()) == kHeadquartersWireType) continue;
         // An object still standing keeps its place: a second one would share its UID.
         if (hasStandingObject(false, uid)) continue;
         Building* building = Building::createFromProto(build, this);
         if (!building || !game::createBuildingObject(building)) continue;
-        if (!mEditor.hasSavedPosition(false, uid)) mEditor.setSavedPosition(false, uid, building->getPosition());
+        if (!mEditor->hasSavedPosition(false, uid)) mEditor->setSavedPosition(false, uid, building->getPosition());
     }
-    for (int32_t i = 0; i < mEditor.getStoredCount(true); ++i) {
-        const game_logic::decorations::Decoration* record = mEditor.getStoredDecoration(i);
+    for (int32_t i = 0; i < mEditor->getStoredCount(true); ++i) {
+        const game_logic::decorations::Decoration* record = mEditor->getStoredDecoration(i);
         const auto uid = static_cast<int32_t>(record->id());
         if (hasStandingObject(true, uid)) continue;
         Decoration* decoration = Decoration::createFromProto(record, this);
         if (!decoration || !standDecoration(decoration)) continue;
-        if (!mEditor.hasSavedPosition(true, uid)) mEditor.setSavedPosition(true, uid, decoration->getPosition());
+        if (!mEditor->hasSavedPosition(true, uid)) mEditor->setSavedPosition(true, uid, decoration->getPosition());
     }
     protocol::addEditorAction(kResetPositions, nullptr, 0);
     protocol::flushActions(true);
@@ -161,16 +166,16 @@ bool StarBase::editorReset() {
 Vec2 StarBase::editorGetPosition(bool isDecoration, int32_t uid) const {
     Vec2 position(0.0f);
     if (!isEditor("editorGetPosition")) return position;
-    if (!mEditor.getSavedPosition(isDecoration, uid, position)) ZEV_ASSERT(false);
+    if (!mEditor->getSavedPosition(isDecoration, uid, position)) ZEV_ASSERT(false);
     return position;
 }
 
 bool StarBase::editorIsAllBuildingsInstalled() const {
-    return isEditor("editorIsAllBuildingsInstalled") && mEditor.isComplete();
+    return isEditor("editorIsAllBuildingsInstalled") && mEditor->isComplete();
 }
 
 bool StarBase::editorPublish() {
-    if (!isEditor("editorPublish") || !mEditor.isComplete()) return false;
+    if (!isEditor("editorPublish") || !mEditor->isComplete()) return false;
     protocol::flushActions(false);
     const GSRequest* handle = protocol::makeRequest(kPublishPath, KeyValues(), profile::getGameAPIQueue());
     if (handle) return true;
@@ -180,17 +185,17 @@ bool StarBase::editorPublish() {
 }
 
 int32_t StarBase::editorGetGroupSize(int32_t group) const {
-    return mMode == modeEditor ? mEditor.getGroupSize(group) : 0;
+    return mMode == modeEditor ? mEditor->getGroupSize(group) : 0;
 }
 
 const StarBaseEditor::BuildInfo* StarBase::editorGetGroupBuilding(int32_t group, int32_t index) const {
     if (mMode != modeEditor) return nullptr;
-    const StarBaseEditor::BuildInfo* entry = mEditor.getGroupEntry(group, index);
+    const StarBaseEditor::BuildInfo* entry = mEditor->getGroupEntry(group, index);
     if (!entry) {
         __zev_assert(__FILE__, __LINE__, "bi != __null");
         return nullptr;
     }
-    return mEditor.hasSavedPosition(entry->isDecor, entry->uid) ? nullptr : entry;
+    return mEditor->hasSavedPosition(entry->isDecor, entry->uid) ? nullptr : entry;
 }
 
 bool StarBase::editorBuildingRemove(Building* building) {

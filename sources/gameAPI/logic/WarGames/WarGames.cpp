@@ -9,14 +9,16 @@
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/lua/luaZevCalls.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
+#include "sources/gameAPI/game_state.h"
 #include "sources/gameAPI/logic/Duel/duel_text.h"
+#include "sources/gameAPI/logic/Missions/Missions.h"
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "sources/gameAPI/logic/config_reader.h"
 #include "sources/gameAPI/logic/modules/Module.h"
 #include "sources/gameAPI/logic/resources/resources.h"
 #include "sources/gameAPI/protocol/proto/pvp_duel_tournament.pb.h"
 #include "sources/gameAPI/protocol/proto/rewards.pb.h"
-#include "sources/gameplay/game/game.h"
 #include "sources/tools/game_tools.h"
 
 namespace gameAPI {
@@ -154,7 +156,7 @@ void WarGames::onStateAnswer(const GSProtocol::Response& response) {
         else
             ZEV_LOG_INFO("onEvent(EVENT_GS_REQUEST_FINISHED):error in ParseFromArray(), response is mStateHandle.\n");
     }
-    if (game::isInited()) callLuaProc(nullptr, "onWarGamesLoaded");
+    if (game_state::isInited()) callLuaProc(nullptr, "onWarGamesLoaded");
 }
 
 void WarGames::loadState(const tournament::TournamentPlayerStateInfo& info) {

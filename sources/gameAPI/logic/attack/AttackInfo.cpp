@@ -9,21 +9,24 @@
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/lua/luaZevCalls.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
+#include "sources/gameAPI/GameAPIEventHandler.h"
+#include "sources/gameAPI/game_events.h"
+#include "sources/gameAPI/game_state.h"
 #include "sources/gameAPI/logic/Revenge/Revenge.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/Unlocks/Unlocks.h"
+#include "sources/gameAPI/logic/attack/AttackLog.h"
 #include "sources/gameAPI/logic/buildings/Building.h"
 #include "sources/gameAPI/logic/config_reader.h"
+#include "sources/gameAPI/logic/module_inventory/Inventory.h"
 #include "sources/gameAPI/logic/technology/techs.h"
 #include "sources/gameAPI/logic/units/units.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/proto/profile_data.pb.h"
 #include "sources/gameAPI/protocol/proto/pvp_match.pb.h"
-#include "sources/gameAPI/GameAPIEventHandler.h"
-#include "sources/gameplay/update_logic/life_guard.h"
-#include "sources/gameplay/game/game.h"
+#include "sources/gameAPI/protocol/proto/units.pb.h"
 #include "sources/gameplay/techs_logic/TechUpdateLogic.h"
-#include "sources/gameAPI/game_events.h"
+#include "sources/gameplay/update_logic/life_guard.h"
 
 namespace gameAPI {
 namespace {
@@ -301,7 +304,7 @@ bool AttackInfo::finishBattle(const char* reason) {
         }
     } else if (isReplay()) {
         setStatus(sFinished);
-        game::setGameSpeed(1.0f);
+        game_state::setGameSpeed(1.0f);
     }
     return true;
 }

@@ -4,10 +4,13 @@
 #include <memory>
 
 #include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/lua/luaZevCalls.h"
 #include "ZEVEngine/native/lua/luaZevExport.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/attack/AttackInfo.h"
+#include "sources/gameAPI/logic/attack/AttackLog.h"
+#include "sources/gameAPI/logic/technology/techs.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameplay/techs_logic/TechUpdateLogic.h"
 #include "sources/gameplay/towers_logic/TowerLogicBase.h"

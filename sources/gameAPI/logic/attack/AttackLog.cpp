@@ -2,14 +2,14 @@
 
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "sources/gameAPI/game_queues.h"
-#include "sources/gameplay/game/game.h"
+#include "sources/gameAPI/game_state.h"
 
 namespace gameAPI {
 
 AttackLog::AttackLog() : mActionBuffer(MemoryBuffer::fSafeMode) {}
 
 AttackLog::~AttackLog() {
-    if (mSpeed != 1) game::setGameSpeed(1.0f);
+    if (mSpeed != 1) game_state::setGameSpeed(1.0f);
     vary::removeFromQueue(this);
 }
 
@@ -93,7 +93,7 @@ void AttackLog::setSpeed(int32_t speed) {
     }
     if (speed == mSpeed) return;
     mSpeed = speed;
-    game::setGameSpeed(static_cast<float>(speed));
+    game_state::setGameSpeed(static_cast<float>(speed));
 }
 
 }  // namespace gameAPI

@@ -2,12 +2,13 @@
 // speed-up, the instant upgrade and the completion.
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/tools/simple_string.h"
+#include "sources/gameAPI/GameAPIEventHandler.h"
+#include "sources/gameAPI/logic/Drones/Drones.h"
 #include "sources/gameAPI/logic/MiniBoosts/MiniBoosts.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/buildings/Building.h"
 #include "sources/gameAPI/logic/processes/UpgradeProcess.h"
 #include "sources/gameAPI/protocol/protocol.h"
-#include "sources/gameAPI/GameAPIEventHandler.h"
 
 namespace {
 

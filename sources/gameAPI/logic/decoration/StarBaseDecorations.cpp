@@ -1,5 +1,6 @@
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/StarBaseEditor/StarBaseEditor.h"
 #include "sources/gameAPI/logic/decoration/Decoration.h"
 #include "sources/gameAPI/protocol/proto/profile_data.pb.h"
 
@@ -69,7 +70,7 @@ void StarBase::loadDecorations(const game_logic::profile_data::ProfileData& info
     for (const auto& record : info.star_base().decorations()) {
         if (!mDecorations.canAdd()) break;
         Vec2 saved;
-        if (editorLayout && !mEditor.getSavedPosition(true, static_cast<int32_t>(record.id()), saved)) continue;
+        if (editorLayout && !mEditor->getSavedPosition(true, static_cast<int32_t>(record.id()), saved)) continue;
         Decoration* decoration = Decoration::createFromProto(&record, this);
         if (decoration && editorLayout) decoration->setMapPosition(saved);
     }

@@ -1,9 +1,10 @@
 #include "ZEVEngine/native/core/prerequisites.h"
+#include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/decoration/Decoration.h"
 #include "sources/gameAPI/logic/garbage/Garbage.h"
-#include "sources/gameAPI/protocol/protocol.h"
 #include "sources/gameAPI/logic/map_coords.h"
+#include "sources/gameAPI/protocol/protocol.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ bool StarBase::dev_setResource(resources::ResourceType type, int32_t count) {
     const int32_t difference = count - current;
     bool changed = false;
     if (difference != 0 && type == resources::rtAntimatter) {
-        mPlayerInfo.setAntimatter(count);
+        mPlayerInfo->setAntimatter(count);
         changed = true;
     } else if (difference != 0) {
         changed = difference > 0 ? storeResource(type, difference) : spendResource(type, -difference);
@@ -129,14 +130,14 @@ bool StarBase::dev_setResource(resources::ResourceType type, int32_t count) {
 
 bool StarBase::dev_setCrystals(int32_t count) {
     if (!developerOnly(isDeveloper(), true, "isDeveloper()") || count < 0) return false;
-    mPlayerInfo.setCrystals(count);
+    mPlayerInfo->setCrystals(count);
     queueCount(kSetCrystals, count);
     return true;
 }
 
 bool StarBase::dev_setAntimatter(int32_t count) {
     if (!developerOnly(isDeveloper(), true, "isDeveloper()") || count < 0) return false;
-    mPlayerInfo.setAntimatter(count);
+    mPlayerInfo->setAntimatter(count);
     queueCount(kSetAntimatter, count);
     return true;
 }

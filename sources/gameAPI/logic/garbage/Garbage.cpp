@@ -4,14 +4,15 @@
 
 #include "ZEVEngine/native/core/names.h"
 #include "ZEVEngine/native/core/prerequisites.h"
+#include "sources/gameAPI/GameAPIEventHandler.h"
+#include "sources/gameAPI/logic/Drones/Drones.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/config_reader.h"
 #include "sources/gameAPI/logic/garbage/RemoveGarbageProcess.h"
+#include "sources/gameAPI/logic/map_coords.h"
 #include "sources/gameAPI/protocol/proto/garbage.pb.h"
 #include "sources/gameAPI/protocol/proto/phantom_objects.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"
-#include "sources/gameAPI/GameAPIEventHandler.h"
-#include "sources/gameAPI/logic/map_coords.h"
 
 namespace {
 

@@ -8,6 +8,8 @@
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/config_reader.h"
 #include "sources/gameAPI/logic/heroes/Heroes.h"
+#include "sources/gameAPI/logic/locked_boxes/LockedBox.h"
+#include "sources/gameAPI/logic/modules/Module.h"
 #include "sources/gameAPI/protocol/proto/modules.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"
 

@@ -3,13 +3,14 @@
 
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/network/GSProtocol.h"
+#include "sources/gameAPI/GameAPIEventHandler.h"
+#include "sources/gameAPI/game_events.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/module_inventory/Inventory.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/proto/modules.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"
-#include "sources/gameAPI/GameAPIEventHandler.h"
-#include "sources/gameAPI/game_events.h"
 
 namespace gameAPI {
 

@@ -2,7 +2,11 @@
 
 #include "ZEVEngine/native/lua/luaZevExport.h"
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/attack/AttackInfo.h"
+#include "sources/gameAPI/logic/locked_boxes/LockedBox.h"
 #include "sources/gameAPI/logic/locked_boxes/LockedBoxScriptExport.h"
+#include "sources/gameAPI/logic/module_inventory/Inventory.h"
+#include "sources/gameAPI/logic/modules/Module.h"
 #include "sources/gameAPI/logic/modules/ModuleScriptExport.h"
 #include "sources/gameAPI/profile/profile.h"
 

@@ -4,8 +4,10 @@
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/config_reader.h"
+#include "sources/gameAPI/logic/locked_boxes/LockedBox.h"
 #include "sources/gameAPI/logic/locked_boxes/ModulesSupplyPacks.h"
 #include "sources/gameAPI/logic/module_inventory/Inventory.h"
+#include "sources/gameAPI/logic/modules/Module.h"
 #include "sources/gameAPI/protocol/protocol.h"
 
 namespace {

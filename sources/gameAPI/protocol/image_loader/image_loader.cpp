@@ -13,9 +13,9 @@
 #include "ZEVEngine/native/graphics/texture_cache.h"
 #include "ZEVEngine/native/network/stream/network_stream.h"
 #include "ZEVEngine/native/tools/tools.h"
-#include "sources/gameAPI/logic/StarBase.h"
-#include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/game_events.h"
+#include "sources/gameAPI/profile/profile.h"
+#include "sources/gameAPI/star_base_mode.h"
 
 namespace {
 
@@ -140,8 +140,7 @@ void loadIndex() {
 }
 
 void purgeUnused() {
-    const gameAPI::StarBase* base = gameAPI::profile::getStarBase();
-    if (!base || base->getMode() != gameAPI::modeOwn || gImages.empty()) return;
+    if (gameAPI::profile::getStarBaseMode() != gameAPI::modeOwn || gImages.empty()) return;
     bool removed = false;
     for (size_t i = 0; i < gImages.size();) {
         if (gImages[i].used) {

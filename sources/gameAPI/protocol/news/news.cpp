@@ -21,10 +21,11 @@
 #include "ZEVEngine/native/network/stream/network_stream.h"
 #include "ZEVEngine/native/tools/tools.h"
 #include "ZEVEngine/native/tools/zev_time.h"
+#include "sources/gameAPI/game_events.h"
+#include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/protocol/image_loader/image_loader.h"
 #include "sources/gameAPI/protocol/proto/news.pb.h"
-#include "sources/gameAPI/game_events.h"
 #include "sources/root/root.h"
 
 namespace {

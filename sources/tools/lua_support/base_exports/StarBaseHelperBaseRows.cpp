@@ -1,6 +1,14 @@
 #include <cstring>
 
 #include "ZEVEngine/native/core/prerequisites.h"
+#include "sources/gameAPI/logic/CorporationInfo/CorporationInfo.h"
+#include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
+#include "sources/gameAPI/logic/Ratings/PlayerRank.h"
+#include "sources/gameAPI/logic/Settings/Settings.h"
+#include "sources/gameAPI/logic/advisors/PremiumAdvisor.h"
+#include "sources/gameAPI/logic/attack/AttackInfo.h"
+#include "sources/gameAPI/logic/heroes/Heroes.h"
+#include "sources/gameAPI/logic/module_inventory/Inventory.h"
 #include "sources/gameAPI/logic/modules/Module.h"
 #include "sources/gameAPI/logic/resources/resources.h"
 #include "sources/gameAPI/profile/profile.h"

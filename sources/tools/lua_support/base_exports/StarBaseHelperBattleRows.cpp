@@ -1,5 +1,9 @@
 #include "ZEVEngine/native/core/prerequisites.h"
+#include "sources/gameAPI/logic/MatchLogs/MatchLog.h"
+#include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
 #include "sources/gameAPI/logic/Tutorial/Tutorial.h"
+#include "sources/gameAPI/logic/attack/AttackInfo.h"
+#include "sources/gameAPI/logic/guest/GuestInfo.h"
 #include "sources/gameAPI/logic/units/units.h"
 #include "sources/tools/lua_support/base_exports/StarBaseHelperRows.h"
 

@@ -1,3 +1,7 @@
+#include "sources/gameAPI/logic/Drones/Drones.h"
+#include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
+#include "sources/gameAPI/logic/attack/AttackInfo.h"
+#include "sources/gameAPI/logic/shield/Shield.h"
 #include "sources/tools/lua_support/base_exports/StarBaseHelperRows.h"
 
 namespace star_base_helper_rows {

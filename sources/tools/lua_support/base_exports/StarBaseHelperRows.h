@@ -3,8 +3,16 @@
 #include <cstdint>
 
 #include "ZEVEngine/native/common/localization.h"
+#include "sources/gameAPI/logic/MatchLogs/MatchLog.h"
+#include "sources/gameAPI/logic/Ratings/PlayerRank.h"
+#include "sources/gameAPI/logic/StarBaseEditor/EditorBuildInfo.h"
+#include "sources/gameAPI/logic/StarBaseEditor/StarBaseEditor.h"
+#include "sources/gameAPI/logic/advisors/PremiumAdvisor.h"
+#include "sources/gameAPI/logic/heroes/Heroes.h"
 #include "sources/gameAPI/logic/modules/Module.h"
+#include "sources/gameAPI/logic/shield/Shield.h"
 #include "sources/gameAPI/logic/technology/techs.h"
+#include "sources/gameAPI/logic/units/units.h"
 #include "sources/tools/lua_support/base_exports/StarBaseRows.h"
 #include "sources/tools/lua_support/base_exports/StarBaseScriptExport.h"
 

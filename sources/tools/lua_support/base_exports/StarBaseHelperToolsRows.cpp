@@ -1,3 +1,5 @@
+#include "sources/gameAPI/logic/StarBaseEditor/EditorBuildInfo.h"
+#include "sources/gameAPI/logic/StarBaseEditor/StarBaseEditor.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/tools/lua_support/base_exports/StarBaseHelperRows.h"
 

@@ -1,5 +1,10 @@
 #include "sources/tools/lua_support/base_exports/StarBaseRows.h"
 
+#include "sources/gameAPI/logic/CorporationInfo/CorporationInfo.h"
+#include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
+#include "sources/gameAPI/logic/Surfaces/Surfaces.h"
+#include "sources/gameAPI/logic/attack/AttackInfo.h"
+
 namespace star_base_rows {
 
 Garbage* createGarbage(StarBase* b, Garbage::GarbageType type, Vec2 cell) { return b->createGarbage(type, cell); }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "sources/gameAPI/logic/CorporationInfo/CorporationInfo.h"
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/Surfaces/Surfaces.h"
 #include "sources/gameAPI/logic/Surfaces/SurfacesScriptExport.h"
+#include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "sources/gameAPI/logic/attack/AttackInfoScriptExport.h"
 #include "sources/gameAPI/logic/units/units.h"
 #include "sources/tools/lua_support/base_exports/BuildingBasesScriptExport.h"

@@ -1,6 +1,8 @@
 #include "sources/tools/lua_support/base_exports/StarBaseScriptExport.h"
 
 #include "ZEVEngine/native/lua/luaZevExport.h"
+#include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
+#include "sources/gameAPI/logic/heroes/Heroes.h"
 #include "sources/tools/lua_support/base_exports/StarBaseRows.h"
 
 namespace {

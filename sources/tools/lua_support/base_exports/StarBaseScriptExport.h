@@ -2,6 +2,7 @@
 
 #include "ZEVEngine/native/lua/luaZevClasses.h"
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/heroes/Heroes.h"
 
 ZEV_LUA_CLASS(gameAPI::StarBase, "StarBase");
 ZEV_LUA_CLASS(gameAPI::heroes::Hero, "Hero");

@@ -1,7 +1,7 @@
 // Own rows of the hero pad, the unit research buildings, the mercenary buildings, the helicopter platform and
 // the corporation headquarters.
-#include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/units/units.h"
+#include "sources/gameAPI/star_base_mode.h"
 #include "sources/tools/lua_support/base_exports/BuildingBasesScriptExport.h"
 #include "sources/tools/lua_support/base_exports/StarBaseScriptExport.h"
 #include "sources/tools/lua_support/building_classes/BuildingClassesScriptExport.h"

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "sources/gameAPI/protocol/protocol.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"
 
 namespace star_base_test {

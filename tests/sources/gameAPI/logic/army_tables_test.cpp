@@ -1,6 +1,8 @@
 // The unit and technology tables: names, wire values, groups and every per-level accessor with its default,
 // read from the sample documents and from replaced ones.
 
+#include "sources/gameAPI/logic/technology/techs.h"
+#include "sources/gameAPI/logic/units/units.h"
 #include "tests/sources/gameAPI/logic/army_rig.h"
 
 namespace star_base_test {

@@ -1,10 +1,13 @@
 // Buildings: the type table, placing a new building, loading health, battle damage, moving, removal and the
 // developer operations, with the user actions each queues.
 
+#include "sources/gameAPI/GameAPIEventHandler.h"
+#include "sources/gameAPI/logic/Drones/Drones.h"
+#include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "sources/gameAPI/logic/buildings/civil/CivilBuildings.h"
 #include "sources/gameAPI/logic/processes/Process.h"
 #include "sources/gameAPI/logic/units/units.h"
-#include "sources/gameAPI/GameAPIEventHandler.h"
+#include "sources/gameAPI/protocol/proto/resources.pb.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"
 
 namespace star_base_test {

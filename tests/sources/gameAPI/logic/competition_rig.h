@@ -12,6 +12,8 @@
 
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/lua/luaZevPrivate.h"
+#include "ZEVEngine/native/network/GSProtocol.h"
+#include "ZEVEngine/native/network/protocol/proto/protocol.pb.h"
 #include "sources/gameAPI/logic/CorporateWars/CorporateWars.h"
 #include "sources/gameAPI/logic/Ratings/Ratings.h"
 #include "sources/gameAPI/logic/Recruiting/Recruiting.h"
@@ -20,8 +22,8 @@
 #include "sources/gameplay/game/gameExport.h"
 #include "tests/sources/gameAPI/logic/script_handler.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
-#include "tests/support/profile_builder/competition_answers.h"
 #include "tests/support/lua/lua_script.h"
+#include "tests/support/profile_builder/competition_answers.h"
 
 namespace competition_test {
 

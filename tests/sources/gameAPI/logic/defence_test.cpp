@@ -1,9 +1,14 @@
 // Towers, totems, the corporate headquarters' reinforcements and the helicopter platform: battle health with
 // health modules, the configured attributes, the reinforcement places and the end of the mercenaries cooldown.
 
+#include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "sources/gameAPI/logic/buildings/defensive/DefensiveBuildings.h"
 #include "sources/gameAPI/logic/buildings/military/MilitaryBuildings.h"
 #include "sources/gameAPI/logic/buildings/totems/Totems.h"
+#include "sources/gameAPI/logic/modules/Module.h"
+#include "sources/gameAPI/logic/units/units.h"
+#include "sources/gameAPI/protocol/proto/resources.pb.h"
+#include "sources/gameAPI/protocol/proto/units.pb.h"
 #include "tests/sources/gameAPI/logic/modules_rig.h"
 
 namespace star_base_test {

@@ -1,6 +1,8 @@
 // Drones: which drone a process takes, rented drones leaving, the bonuses and what the scripts hear.
 
+#include "ZEVEngine/native/network/GSProtocol.h"
 #include "sources/gameAPI/logic/Drones/Drones.h"
+#include "sources/gameAPI/protocol/proto/resources.pb.h"
 #include "tests/sources/gameAPI/logic/script_handler.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"
 

@@ -1,8 +1,10 @@
 // The star base's economy: crystal prices, resource names, the store and spend walks over the storages,
 // antimatter, crystals with their reasons, experience and rank, and the bonus factors of prices and times.
 
+#include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
 #include "sources/gameAPI/logic/buildings/civil/CivilBuildings.h"
 #include "sources/gameAPI/logic/resources/resources.h"
+#include "sources/gameAPI/protocol/proto/resources.pb.h"
 #include "tests/sources/gameAPI/logic/script_handler.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"
 

@@ -3,6 +3,7 @@
 
 #include "sources/gameAPI/logic/buildings/military/MilitaryBuildings.h"
 #include "sources/gameAPI/logic/heroes/Heroes.h"
+#include "sources/gameAPI/protocol/proto/builds.pb.h"
 #include "sources/gameAPI/protocol/proto/heroes.pb.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"
 

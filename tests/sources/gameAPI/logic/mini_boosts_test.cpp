@@ -1,8 +1,10 @@
 // Mini boosts: the type table and keys, buying, prolonging and granting, expiry in the step after the end time,
 // the attack-kind filter of attack bases, and the star ports' capacity.
 
+#include "ZEVEngine/native/network/GSProtocol.h"
 #include "ZEVEngine/native/network/GSProtocolInternal.h"
 #include "sources/gameAPI/logic/MiniBoosts/MiniBoosts.h"
+#include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
 #include "sources/gameAPI/logic/buildings/military/MilitaryBuildings.h"
 #include "tests/sources/gameAPI/logic/script_handler.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"

@@ -2,6 +2,8 @@
 // hero slots, the merge check, removal, seen marks, buying slots, and paid requests that cannot be sent.
 
 #include "sources/gameAPI/logic/module_inventory/Inventory.h"
+#include "sources/gameAPI/logic/modules/Module.h"
+#include "sources/gameAPI/protocol/proto/resources.pb.h"
 #include "tests/sources/gameAPI/logic/modules_rig.h"
 
 namespace star_base_test {

@@ -5,6 +5,12 @@
 
 #include "sources/gameAPI/logic/locked_boxes/LockedBox.h"
 #include "sources/gameAPI/logic/locked_boxes/ModulesSupplyPacks.h"
+#include "sources/gameAPI/logic/modules/Module.h"
+#include "sources/gameAPI/logic/technology/techs.h"
+#include "sources/gameAPI/logic/units/units.h"
+#include "sources/gameAPI/protocol/proto/builds.pb.h"
+#include "sources/gameAPI/protocol/proto/technology.pb.h"
+#include "sources/gameAPI/protocol/proto/units.pb.h"
 #include "tests/sources/gameAPI/logic/modules_rig.h"
 
 namespace star_base_test {

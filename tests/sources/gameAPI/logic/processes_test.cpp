@@ -2,10 +2,12 @@
 // star base's walk over its processes.
 
 #include "sources/gameAPI/game_queues.h"
+#include "sources/gameAPI/logic/Drones/Drones.h"
+#include "sources/gameAPI/logic/buildings/military/MilitaryBuildings.h"
 #include "sources/gameAPI/logic/processes/LimitedTimeProcess.h"
 #include "sources/gameAPI/logic/processes/MercenariesTimeProcess.h"
 #include "sources/gameAPI/logic/processes/UpgradeProcess.h"
-#include "sources/gameAPI/logic/buildings/military/MilitaryBuildings.h"
+#include "sources/gameAPI/protocol/proto/resources.pb.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"
 
 namespace star_base_test {

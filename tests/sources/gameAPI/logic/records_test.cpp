@@ -1,6 +1,12 @@
 // The per-base records: unlocks, the player rank, star-base events, the language setting and the visited player.
 
 #include "ZEVEngine/native/common/localization.h"
+#include "sources/gameAPI/logic/Events/Events.h"
+#include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
+#include "sources/gameAPI/logic/Ratings/PlayerRank.h"
+#include "sources/gameAPI/logic/Settings/Settings.h"
+#include "sources/gameAPI/logic/Unlocks/Unlocks.h"
+#include "sources/gameAPI/logic/guest/GuestInfo.h"
 #include "sources/gameAPI/protocol/proto/ratings.pb.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"
 

@@ -1,8 +1,15 @@
 // Research of unit and technology levels: start with the drone bonus, cancel refunds, finishing for crystals,
 // the instant research and its refusal at the highest level.
 
+#include "sources/gameAPI/logic/Drones/Drones.h"
+#include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
 #include "sources/gameAPI/logic/processes/UpgradeTechProcess.h"
 #include "sources/gameAPI/logic/processes/UpgradeUnitProcess.h"
+#include "sources/gameAPI/logic/technology/techs.h"
+#include "sources/gameAPI/logic/units/units.h"
+#include "sources/gameAPI/protocol/proto/processes.pb.h"
+#include "sources/gameAPI/protocol/proto/technology.pb.h"
+#include "sources/gameAPI/protocol/proto/units.pb.h"
 #include "tests/sources/gameAPI/logic/army_rig.h"
 
 namespace star_base_test {

@@ -1,7 +1,11 @@
 // The sample game-rule documents read strictly: every key the star base reads is present (a read that falls
 // back to its default raises an assertion, which fails the test), at every type and level.
 
+#include "ZEVEngine/native/network/GSProtocol.h"
+#include "sources/gameAPI/logic/CorporationInfo/CorporationInfo.h"
 #include "sources/gameAPI/logic/Drones/Drones.h"
+#include "sources/gameAPI/logic/MiniBoosts/MiniBoosts.h"
+#include "sources/gameAPI/logic/Unlocks/Unlocks.h"
 #include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "sources/gameAPI/logic/buildings/civil/CivilBuildings.h"
 #include "sources/gameAPI/logic/resources/resources.h"

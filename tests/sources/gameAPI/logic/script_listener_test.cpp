@@ -2,6 +2,7 @@
 
 #include "sources/gameAPI/logic/processes/LimitedTimeProcess.h"
 #include "sources/gameAPI/logic/processes/UpgradeProcess.h"
+#include "sources/gameAPI/protocol/proto/resources.pb.h"
 #include "tests/sources/gameAPI/logic/script_handler.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"
 

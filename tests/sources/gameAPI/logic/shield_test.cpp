@@ -1,5 +1,6 @@
 // The shield: loading, the countdown with its catch-up, purchases and their reloads, the end of protection.
 
+#include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
 #include "sources/gameAPI/logic/shield/Shield.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"
 

@@ -3,6 +3,12 @@
 
 #include "ZEVEngine/native/app/app.h"
 #include "sources/gameAPI/logic/Drones/Drones.h"
+#include "sources/gameAPI/logic/Events/Events.h"
+#include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
+#include "sources/gameAPI/logic/Settings/Settings.h"
+#include "sources/gameAPI/logic/Unlocks/Unlocks.h"
+#include "sources/gameAPI/logic/attack/AttackInfo.h"
+#include "sources/gameAPI/logic/guest/GuestInfo.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"
 
 namespace star_base_test {

@@ -2,6 +2,9 @@
 // mode.
 
 #include "sources/gameAPI/logic/processes/Process.h"
+#include "sources/gameAPI/logic/units/units.h"
+#include "sources/gameAPI/protocol/proto/builds.pb.h"
+#include "sources/gameAPI/protocol/proto/units.pb.h"
 #include "tests/sources/gameAPI/logic/army_rig.h"
 
 namespace star_base_test {

@@ -2,8 +2,10 @@
 // filling, the paid mine boost, loot in an attack and the headquarters' level decrease test.
 
 #include "sources/gameAPI/logic/MiniBoosts/MiniBoosts.h"
+#include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "sources/gameAPI/logic/buildings/civil/CivilBuildings.h"
 #include "sources/gameAPI/logic/processes/MiningProcess.h"
+#include "sources/gameAPI/protocol/proto/resources.pb.h"
 #include "tests/sources/gameAPI/logic/script_handler.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"
 

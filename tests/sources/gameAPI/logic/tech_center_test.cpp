@@ -1,7 +1,9 @@
 // The tech centre: level table, the store and its signed free space, technology production with merged groups
 // and carried-over time, finishing, speeding up and the group time the scripts read.
 
+#include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
 #include "sources/gameAPI/logic/processes/ProductionTechProcess.h"
+#include "sources/gameAPI/logic/technology/techs.h"
 #include "tests/sources/gameAPI/logic/army_rig.h"
 
 namespace star_base_test {

@@ -1,7 +1,12 @@
 // Unit production: the turn between star ports, the carried-over time, the coalesced add action, refunds at the
 // current level, finishing for crystals and speeding up.
 
+#include "ZEVEngine/native/network/GSProtocol.h"
+#include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
 #include "sources/gameAPI/logic/processes/ProductionUnitProcess.h"
+#include "sources/gameAPI/logic/units/units.h"
+#include "sources/gameAPI/protocol/proto/builds.pb.h"
+#include "sources/gameAPI/protocol/proto/units.pb.h"
 #include "tests/sources/gameAPI/logic/army_rig.h"
 
 namespace star_base_test {

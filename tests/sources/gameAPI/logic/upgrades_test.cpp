@@ -3,9 +3,12 @@
 
 #include <algorithm>
 
+#include "sources/gameAPI/logic/Drones/Drones.h"
 #include "sources/gameAPI/logic/MiniBoosts/MiniBoosts.h"
 #include "sources/gameAPI/logic/Missions/Missions.h"
+#include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
 #include "sources/gameAPI/logic/resources/resources.h"
+#include "sources/gameAPI/protocol/proto/resources.pb.h"
 #include "tests/sources/gameAPI/logic/script_handler.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"
 

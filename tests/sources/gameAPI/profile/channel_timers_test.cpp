@@ -4,9 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "ZEVEngine/native/core/Vary.h"
+#include "ZEVEngine/native/network/GSProtocol.h"
+#include "sources/gameAPI/game_errors.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/protocol/protocol.h"
-#include "sources/root/root.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
 #include "tests/support/driven_clock.h"
 
@@ -77,7 +78,7 @@ TEST_F(ChannelTimersTest, HeartbeatGoesOutWhileDisabledAndExpiryPostsOnce) {
     runFor(600 - 61 + 5);
     const auto errors = events.dataOf<int32_t>(EVENT_GS_REQUEST_ERROR);
     ASSERT_EQ(errors.size(), 1u) << "the heartbeat did not reset the no-action time; expiry posts once";
-    EXPECT_EQ(errors[0], root::kErrorSessionExpired);
+    EXPECT_EQ(errors[0], game_errors::kErrorSessionExpired);
     EXPECT_TRUE(gameAPI::protocol::isExpired());
 }
 

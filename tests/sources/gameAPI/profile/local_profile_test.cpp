@@ -6,8 +6,10 @@
 
 #include <lua.hpp>
 
+#include "ZEVEngine/native/core/file.h"
 #include "ZEVEngine/native/core/plist.h"
 #include "ZEVEngine/native/lua/luaZev.h"
+#include "ZEVEngine/native/network/GSProtocol.h"
 #include "ZEVEngine/native/tools/tools.h"
 #include "sources/gameAPI/logic/OfferForAdvisor/OfferForAdvisor.h"
 #include "sources/gameAPI/logic/StarBase.h"

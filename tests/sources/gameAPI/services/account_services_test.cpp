@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ZEVEngine/native/network/protocol/proto/protocol.pb.h"
 #include "sources/gameAPI/game_queues.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/services/account_migration.h"

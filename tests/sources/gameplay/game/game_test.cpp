@@ -14,16 +14,19 @@
 #include "ZEVEngine/native/common/content.h"
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/event.h"
+#include "ZEVEngine/native/core/file.h"
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/graphics/Material.h"
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/lua/luaZevPrivate.h"
 #include "ZEVEngine/native/network/chat/chat.h"
 #include "sources/gameAPI/game_queues.h"
+#include "sources/gameAPI/game_state.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/buildings/military/StarPort.h"
 #include "sources/gameAPI/profile/local_profile.h"
 #include "sources/gameAPI/profile/profile.h"
+#include "sources/gameAPI/protocol/proto/units.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"
 #include "sources/gameplay/game/game.h"
 #include "sources/gameplay/game/gameExport.h"
@@ -159,11 +162,11 @@ TEST_F(GameTest, ABaseReadyWhileInactiveWaitsForActivation) {
     ASSERT_TRUE(pumpUntilSeen(EVENT_STAR_BASE_READY));
     logCapture.start();
     pumpFor(std::chrono::milliseconds(100));
-    EXPECT_FALSE(game::isInited());
+    EXPECT_FALSE(game_state::isInited());
     EXPECT_NE(logCapture.take().find("wait\n"), std::string::npos);
     app::testing::setActivity(true, false);
     ASSERT_TRUE(pumpUntilSeen(EVENT_STAR_BASE_SCENE_LOADED));
-    EXPECT_TRUE(game::isInited());
+    EXPECT_TRUE(game_state::isInited());
     EXPECT_TRUE(gameAPI::profile::getStarBase()->isStarted());
 }
 

@@ -15,6 +15,7 @@
 #include "ZEVEngine/native/lua/luaZevPrivate.h"
 #include "sources/gameAPI/game_queues.h"
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameplay/game/game.h"
 #include "sources/gameplay/game/gameExport.h"

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "sources/gameAPI/logic/attack/AttackInfo.h"
+#include "sources/gameAPI/logic/technology/techs.h"
 #include "sources/gameAPI/logic/units/units.h"
 #include "tests/sources/gameplay/input/input_rig.h"
 

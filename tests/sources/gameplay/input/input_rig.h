@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ZEVEngine/native/app/app.h"
+#include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "sources/gameplay/border/starbase_border.h"
 #include "sources/gameplay/camera/camerahlx.h"
 #include "sources/gameplay/input/input_manager.h"

@@ -1,6 +1,7 @@
 // Taps, double taps, drags and the pre-builder on the map.
 #include <gtest/gtest.h>
 
+#include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "tests/sources/gameplay/input/input_rig.h"
 
 namespace input_test {

@@ -9,17 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "ZEVEngine/native/core/file.h"
 #include "ZEVEngine/native/graphics/2d/Sprite.h"
-#include "ZEVEngine/native/graphics/Material.h"
 #include "ZEVEngine/native/graphics/Camera.h"
+#include "ZEVEngine/native/graphics/Material.h"
 #include "ZEVEngine/native/graphics/Render.h"
 #include "ZEVEngine/native/graphics/render/Texture.h"
-#include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/profile/profile.h"
+#include "sources/gameAPI/star_base_mode.h"
 #include "sources/gameplay/map/map.h"
-#include "tests/support/profile_builder/profile_builder.h"
 #include "tests/support/gl/image.h"
 #include "tests/support/gl/sprite_scene.h"
+#include "tests/support/profile_builder/profile_builder.h"
 #include "tests/support/texture_files/texture_files.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "sources/gameAPI/logic/units/units.h"
 #include "tests/sources/gameplay/techs_logic/tech_rig.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sources/gameAPI/logic/buildings/Building.h"
+#include "sources/gameAPI/logic/technology/techs.h"
 #include "tests/sources/gameplay/techs_logic/tech_rig.h"
 
 namespace {

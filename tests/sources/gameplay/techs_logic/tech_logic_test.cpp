@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "sources/gameAPI/logic/attack/AttackInfo.h"
+#include "sources/gameAPI/logic/attack/AttackLog.h"
+#include "sources/gameAPI/logic/modules/Module.h"
+#include "sources/gameAPI/logic/technology/techs.h"
 #include "tests/sources/gameplay/techs_logic/tech_rig.h"
 
 namespace {

@@ -8,7 +8,9 @@
 #include <tuple>
 #include <vector>
 
+#include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "sources/gameAPI/logic/modules/Module.h"
+#include "sources/gameAPI/logic/technology/techs.h"
 #include "sources/gameplay/techs_logic/TechScriptExport.h"
 #include "tests/sources/gameAPI/logic/modules_rig.h"
 #include "tests/sources/gameplay/towers_logic/tower_rig.h"

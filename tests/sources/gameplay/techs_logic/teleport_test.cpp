@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "sources/gameAPI/logic/attack/AttackInfo.h"
+#include "sources/gameAPI/logic/attack/AttackLog.h"
+#include "sources/gameAPI/logic/units/units.h"
 #include "sources/gameplay/input/input_manager.h"
 #include "tests/sources/gameplay/techs_logic/tech_rig.h"
 

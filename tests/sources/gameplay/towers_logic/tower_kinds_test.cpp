@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "tests/sources/gameplay/towers_logic/tower_rig.h"
 
 namespace {

@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "sources/gameAPI/logic/attack/AttackInfo.h"
+#include "sources/gameAPI/logic/attack/AttackLog.h"
 #include "sources/gameAPI/logic/buildings/defensive/DefensiveBuildings.h"
+#include "sources/gameAPI/logic/units/units.h"
 #include "sources/gameplay/towers_logic/name_format.h"
 #include "tests/sources/gameplay/towers_logic/tower_rig.h"
 

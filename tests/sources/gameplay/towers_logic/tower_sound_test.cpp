@@ -12,6 +12,7 @@
 #include "ZEVEngine/native/core/Vary.h"
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/event.h"
+#include "ZEVEngine/native/core/file.h"
 #include "ZEVEngine/native/game/GameSound/GameSound.h"
 #include "ZEVEngine/native/game/GameSound/GameSoundGroup.h"
 #include "ZEVEngine/native/media/sound/SoundListener.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "sources/gameAPI/logic/units/units.h"
 #include "sources/gameplay/UnitPath.h"
 #include "tests/sources/gameplay/update_logic/battle_rig.h"
 

@@ -5,8 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "ZEVEngine/native/network/GSProtocol.h"
+#include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "sources/gameAPI/logic/heroes/Heroes.h"
 #include "sources/gameAPI/protocol/proto/heroes.pb.h"
+#include "sources/gameAPI/protocol/proto/resources.pb.h"
 #include "sources/tools/lua_support/building_classes/BuildingClassesScriptExport.h"
 #include "tests/sources/tools/lua_support/game_script_rig.h"
 #include "tests/support/export_reference.h"

@@ -7,6 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "sources/gameAPI/logic/CorporateWars/CorporateWars.h"
+#include "sources/gameAPI/logic/DailyRewards/DailyRewards.h"
+#include "sources/gameAPI/logic/Duel/DuelState.h"
+#include "sources/gameAPI/logic/MatchLogs/MatchLogList.h"
+#include "sources/gameAPI/logic/Missions/Missions.h"
+#include "sources/gameAPI/logic/Quests/Quest.h"
+#include "sources/gameAPI/logic/Ratings/PlayerRank.h"
+#include "sources/gameAPI/logic/SpecialOffers/SpecialOffers.h"
+#include "sources/gameAPI/logic/WarGames/WarGames.h"
+#include "sources/gameAPI/logic/advisors/BaseAdvisor.h"
+#include "sources/gameAPI/logic/attack/AttackInfo.h"
+#include "sources/gameAPI/logic/modules/Module.h"
+#include "sources/gameAPI/logic/shield/Shield.h"
 #include "tests/sources/tools/lua_support/game_script_rig.h"
 #include "tests/support/export_reference.h"
 

@@ -7,6 +7,7 @@
 
 #include "sources/gameAPI/logic/processes/ProductionTechProcess.h"
 #include "sources/gameAPI/logic/technology/techs.h"
+#include "sources/gameAPI/logic/units/units.h"
 #include "sources/tools/lua_support/building_classes/BuildingClassesScriptExport.h"
 #include "tests/sources/gameAPI/logic/army_rig.h"
 #include "tests/sources/tools/lua_support/game_script_rig.h"

@@ -1,16 +1,19 @@
 #include <algorithm>
 
 #include "ZEVEngine/native/core/prerequisites.h"
+#include "sources/gameAPI/GameAPIEventHandler.h"
+#include "sources/gameAPI/logic/CorporationInfo/CorporationInfo.h"
 #include "sources/gameAPI/logic/MiniBoosts/MiniBoosts.h"
+#include "sources/gameAPI/logic/Missions/Missions.h"
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/advisors/PremiumAdvisor.h"
 #include "sources/gameAPI/logic/boost/boost.h"
-#include "sources/gameAPI/logic/buildings/civil/CivilBuildings.h"
 #include "sources/gameAPI/logic/buildings/building_level_table.h"
+#include "sources/gameAPI/logic/buildings/civil/CivilBuildings.h"
 #include "sources/gameAPI/logic/config_reader.h"
 #include "sources/gameAPI/logic/processes/MiningProcess.h"
 #include "sources/gameAPI/protocol/proto/builds.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"
-#include "sources/gameAPI/GameAPIEventHandler.h"
 
 namespace {
 

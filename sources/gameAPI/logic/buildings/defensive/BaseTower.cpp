@@ -1,9 +1,12 @@
 #include <cstring>
 
+#include "sources/gameAPI/logic/CorporationInfo/CorporationInfo.h"
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "sources/gameAPI/logic/buildings/defensive/DefensiveBuildings.h"
 #include "sources/gameAPI/logic/config_reader.h"
 #include "sources/gameAPI/logic/module_inventory/Inventory.h"
+#include "sources/gameAPI/logic/modules/Module.h"
 #include "sources/gameAPI/logic/units/units.h"
 
 namespace {

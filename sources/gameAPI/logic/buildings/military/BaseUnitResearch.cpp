@@ -3,12 +3,15 @@
 #include <algorithm>
 
 #include "ZEVEngine/native/core/prerequisites.h"
+#include "sources/gameAPI/GameAPIEventHandler.h"
+#include "sources/gameAPI/logic/Drones/Drones.h"
+#include "sources/gameAPI/logic/Quests/Quest.h"
+#include "sources/gameAPI/logic/Quests/QuestList.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/processes/UpgradeUnitProcess.h"
 #include "sources/gameAPI/logic/units/units.h"
 #include "sources/gameAPI/protocol/proto/builds.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"
-#include "sources/gameAPI/GameAPIEventHandler.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "ZEVEngine/native/core/prerequisites.h"
+#include "sources/gameAPI/logic/MiniBoosts/MiniBoosts.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/buildings/military/MilitaryBuildings.h"
 #include "sources/gameAPI/logic/config_reader.h"

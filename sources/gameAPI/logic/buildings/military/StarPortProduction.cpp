@@ -4,13 +4,14 @@
 #include <cmath>
 
 #include "ZEVEngine/native/core/prerequisites.h"
+#include "sources/gameAPI/GameAPIEventHandler.h"
+#include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/buildings/military/BaseUnitResearch.h"
 #include "sources/gameAPI/logic/buildings/military/StarPort.h"
 #include "sources/gameAPI/logic/processes/ProductionUnitProcess.h"
 #include "sources/gameAPI/logic/units/units.h"
 #include "sources/gameAPI/protocol/protocol.h"
-#include "sources/gameAPI/GameAPIEventHandler.h"
 
 namespace {
 

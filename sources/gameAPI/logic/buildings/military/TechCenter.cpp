@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "ZEVEngine/native/core/prerequisites.h"
+#include "sources/gameAPI/GameAPIEventHandler.h"
+#include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/config_reader.h"
 #include "sources/gameAPI/logic/processes/ProductionTechProcess.h"
@@ -11,7 +13,6 @@
 #include "sources/gameAPI/logic/technology/techs.h"
 #include "sources/gameAPI/protocol/proto/builds.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"
-#include "sources/gameAPI/GameAPIEventHandler.h"
 
 namespace {
 

@@ -3,12 +3,13 @@
 #include <algorithm>
 
 #include "ZEVEngine/native/core/prerequisites.h"
+#include "sources/gameAPI/GameAPIEventHandler.h"
+#include "sources/gameAPI/logic/Drones/Drones.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/buildings/military/TechCenter.h"
 #include "sources/gameAPI/logic/processes/UpgradeTechProcess.h"
 #include "sources/gameAPI/logic/technology/techs.h"
 #include "sources/gameAPI/protocol/protocol.h"
-#include "sources/gameAPI/GameAPIEventHandler.h"
 
 namespace {
 

@@ -3,7 +3,10 @@
 
 #include <gmock/gmock.h>
 
+#include "ZEVEngine/native/network/GSProtocol.h"
+#include "sources/gameAPI/logic/CorporateWars/CorporateWars.h"
 #include "sources/gameAPI/logic/CorporateWars/CorporateWarsScriptExport.h"
+#include "sources/gameAPI/logic/CorporationInfo/CorporationInfo.h"
 #include "sources/gameAPI/logic/Unlocks/Unlocks.h"
 #include "sources/gameplay/game/game.h"
 #include "tests/sources/gameAPI/logic/competition_rig.h"

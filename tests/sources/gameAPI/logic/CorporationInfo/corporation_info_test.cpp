@@ -5,6 +5,7 @@
 #include <lua.hpp>
 
 #include "ZEVEngine/native/lua/luaZev.h"
+#include "sources/gameAPI/logic/CorporationInfo/CorporationInfo.h"
 #include "sources/gameAPI/logic/CorporationInfo/CorporationInfoScriptExport.h"
 #include "tests/sources/gameAPI/logic/script_handler.h"
 #include "tests/sources/gameAPI/logic/script_object_rig.h"

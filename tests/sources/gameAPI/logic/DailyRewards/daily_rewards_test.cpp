@@ -8,6 +8,10 @@
 
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "sources/gameAPI/logic/DailyRewards/DailyRewards.h"
+#include "sources/gameAPI/logic/MiniBoosts/MiniBoosts.h"
+#include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
+#include "sources/gameAPI/protocol/proto/builds.pb.h"
+#include "sources/gameAPI/protocol/proto/resources.pb.h"
 #include "sources/gameplay/game/gameExport.h"
 #include "tests/sources/gameAPI/logic/script_handler.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"

@@ -6,7 +6,9 @@
 
 #include <optional>
 
+#include "sources/gameAPI/logic/Duel/DuelInfo.h"
 #include "sources/gameAPI/logic/Duel/DuelScriptExport.h"
+#include "sources/gameAPI/logic/Duel/DuelState.h"
 #include "sources/gameAPI/logic/Missions/Missions.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/protocol/proto/missions.pb.h"

@@ -4,6 +4,8 @@
 #include "sources/gameAPI/logic/MatchLogs/MatchLog.h"
 #include "sources/gameAPI/logic/units/units.h"
 #include "sources/gameAPI/protocol/proto/pvp_match.pb.h"
+#include "sources/gameAPI/protocol/proto/resources.pb.h"
+#include "sources/gameAPI/protocol/proto/units.pb.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"
 
 namespace star_base_test {

@@ -2,6 +2,7 @@
 // the base's own hooks, and the refresh against the test game server with its retry delay and broken answers.
 
 #include "sources/gameAPI/logic/Missions/Missions.h"
+#include "sources/gameAPI/logic/Unlocks/Unlocks.h"
 #include "sources/gameAPI/logic/buildings/civil/CivilBuildings.h"
 #include "sources/gameAPI/protocol/proto/missions.pb.h"
 #include "tests/sources/gameAPI/logic/script_handler.h"

@@ -5,6 +5,7 @@
 
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/lua/luaZevConvert.h"
+#include "ZEVEngine/native/network/GSProtocol.h"
 #include "sources/gameAPI/logic/OfferForAdvisor/OfferForAdvisorScriptExport.h"
 #include "sources/gameplay/game/gameExport.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"

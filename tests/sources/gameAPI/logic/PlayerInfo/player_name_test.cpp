@@ -5,12 +5,13 @@
 
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/lua/luaZevConvert.h"
+#include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
 #include "sources/gameAPI/logic/PlayerInfo/PlayerInfoScriptExport.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameplay/game/gameExport.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
-#include "tests/support/profile_builder/meta_answers.h"
 #include "tests/support/lua/lua_script.h"
+#include "tests/support/profile_builder/meta_answers.h"
 
 namespace session_test {
 namespace {

@@ -1,6 +1,10 @@
 // One reward record: what it keeps of its message, and what its claim gives the own base and sends.
 
+#include "sources/gameAPI/logic/Drones/Drones.h"
+#include "sources/gameAPI/logic/MiniBoosts/MiniBoosts.h"
+#include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
 #include "sources/gameAPI/logic/PlayerRewards/PlayerReward.h"
+#include "sources/gameAPI/logic/PlayerRewards/PlayerRewardItem.h"
 #include "sources/gameAPI/logic/modules/Module.h"
 #include "tests/sources/gameAPI/logic/PlayerRewards/reward_messages.h"
 #include "tests/sources/gameAPI/logic/script_handler.h"

@@ -10,7 +10,9 @@
 
 #include "ZEVEngine/native/common/content.h"
 #include "ZEVEngine/native/core/engine_events.h"
+#include "ZEVEngine/native/core/file.h"
 #include "ZEVEngine/native/graphics/TextureLoader.h"
+#include "sources/gameAPI/logic/Quests/Quest.h"
 #include "sources/gameAPI/logic/Quests/QuestList.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "tests/ZEVEngine/native/core/file_fixture.h"

@@ -1,8 +1,12 @@
 // Quests: the groups built from the profile and the "quests" document, the choice of each group's active quest,
 // progress from the base, manual quests, claims and skips, and the script classes without a star base.
 
+#include "sources/gameAPI/logic/CorporationInfo/CorporationInfo.h"
+#include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
+#include "sources/gameAPI/logic/Quests/Quest.h"
 #include "sources/gameAPI/logic/Quests/QuestList.h"
 #include "sources/gameAPI/logic/Quests/QuestsScriptExport.h"
+#include "sources/gameAPI/logic/units/units.h"
 #include "sources/gameplay/game/gameExport.h"
 #include "tests/sources/gameAPI/logic/army_rig.h"
 #include "tests/sources/gameAPI/logic/script_handler.h"

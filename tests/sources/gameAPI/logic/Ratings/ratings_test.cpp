@@ -5,6 +5,10 @@
 #include <gmock/gmock.h>
 
 #include "ZEVEngine/native/lua/luaZev.h"
+#include "ZEVEngine/native/network/GSProtocol.h"
+#include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
+#include "sources/gameAPI/logic/Ratings/PlayerRank.h"
+#include "sources/gameAPI/logic/Unlocks/Unlocks.h"
 #include "tests/sources/gameAPI/logic/competition_rig.h"
 #include "tests/support/export_reference.h"
 

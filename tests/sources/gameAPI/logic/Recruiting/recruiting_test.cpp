@@ -3,6 +3,10 @@
 
 #include <gmock/gmock.h>
 
+#include "ZEVEngine/native/network/GSProtocol.h"
+#include "ZEVEngine/native/network/protocol/proto/protocol.pb.h"
+#include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
+#include "sources/gameAPI/logic/Unlocks/Unlocks.h"
 #include "sources/gameAPI/protocol/proto/profile_data.pb.h"
 #include "tests/sources/gameAPI/logic/competition_rig.h"
 

@@ -3,6 +3,7 @@
 
 #include "sources/gameAPI/logic/Revenge/Revenge.h"
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/Unlocks/Unlocks.h"
 #include "sources/gameAPI/protocol/proto/profile_data.pb.h"
 #include "sources/tools/game_tools.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"

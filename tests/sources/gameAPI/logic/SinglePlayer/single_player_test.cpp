@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "sources/gameAPI/logic/SinglePlayer/SinglePlayer.h"
+#include "sources/gameAPI/protocol/proto/resources.pb.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"
 
 namespace star_base_test {

@@ -15,14 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "ZEVEngine/native/common/localization.h"
 #include "ZEVEngine/native/common/purchase.h"
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/event.h"
-#include "ZEVEngine/native/common/localization.h"
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/lua/luaZevConvert.h"
 #include "ZEVEngine/native/lua/luaZevExport.h"
+#include "ZEVEngine/native/network/GSProtocol.h"
 #include "ZEVEngine/native/network/zev_curl.h"
 #include "sources/gameAPI/logic/SpecialOffers/SpecialOffers.h"
 #include "sources/gameAPI/logic/SpecialOffers/SpecialOffersScriptExport.h"
@@ -32,6 +33,7 @@
 #include "sources/gameAPI/logic/buildings/military/StarPort.h"
 #include "sources/gameAPI/protocol/image_loader/image_loader.h"
 #include "sources/gameAPI/protocol/proto/special_offers.pb.h"
+#include "sources/gameAPI/protocol/proto/units.pb.h"
 #include "sources/gameplay/game/gameExport.h"
 #include "sources/tools/game_tools.h"
 #include "tests/sources/gameAPI/logic/script_handler.h"

@@ -4,6 +4,7 @@
 // the headquarters and a wall, entered through the session.
 
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/protocol/proto/builds.pb.h"
 #include "sources/gameplay/input/input_manager.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
 

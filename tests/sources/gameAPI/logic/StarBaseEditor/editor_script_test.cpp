@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "ZEVEngine/native/lua/luaZevConvert.h"
+#include "sources/gameAPI/logic/StarBaseEditor/EditorBuildInfo.h"
+#include "sources/gameAPI/logic/StarBaseEditor/StarBaseEditor.h"
 #include "sources/gameAPI/logic/StarBaseEditor/StarBaseEditorScriptExport.h"
 #include "sources/gameplay/game/gameExport.h"
 #include "tests/sources/gameAPI/logic/script_run.h"

@@ -2,7 +2,11 @@
 
 #include <gmock/gmock.h>
 
+#include "sources/gameAPI/logic/StarBaseEditor/EditorBuildInfo.h"
+#include "sources/gameAPI/logic/StarBaseEditor/StarBaseEditor.h"
 #include "sources/gameAPI/logic/decoration/Decoration.h"
+#include "sources/gameAPI/protocol/proto/builds.pb.h"
+#include "sources/gameAPI/protocol/proto/decorations.pb.h"
 #include "sources/gameplay/input/input_manager.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"
 

@@ -5,6 +5,7 @@
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/lua/luaZevConvert.h"
 #include "ZEVEngine/native/lua/luaZevExport.h"
+#include "sources/gameAPI/logic/Surfaces/Surfaces.h"
 #include "sources/gameAPI/logic/Surfaces/SurfacesScriptExport.h"
 #include "sources/gameplay/game/gameExport.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"

@@ -8,10 +8,14 @@
 #include "ZEVEngine/native/app/app.h"
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/network/chat/chat.h"
+#include "ZEVEngine/native/network/protocol/proto/protocol.pb.h"
 #include "sources/gameAPI/game_queues.h"
+#include "sources/gameAPI/game_state.h"
 #include "sources/gameAPI/logic/Missions/Missions.h"
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/WarGames/WarGames.h"
 #include "sources/gameAPI/logic/WarGames/WarGamesScriptExport.h"
+#include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "sources/gameAPI/logic/resources/resources.h"
 #include "sources/gameplay/game/game.h"
 #include "sources/tools/game_tools.h"
@@ -69,7 +73,7 @@ protected:
         game::listenForStarBase();
         EXPECT_TRUE(gameAPI::profile::requestOwnStarBase(false));
         if (!pumpUntilSeen(EVENT_STAR_BASE_SCENE_LOADED)) return nullptr;
-        EXPECT_TRUE(game::isInited());
+        EXPECT_TRUE(game_state::isInited());
         run("loaded = 0\nfunction onWarGamesLoaded() loaded = loaded + 1 end\nwar = StarBaseHelper:getWarGames()");
         return gameAPI::profile::getStarBase();
     }

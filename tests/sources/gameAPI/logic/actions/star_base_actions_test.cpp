@@ -5,6 +5,7 @@
 #include <lua.hpp>
 
 #include "ZEVEngine/native/lua/luaZevPrivate.h"
+#include "ZEVEngine/native/network/GSProtocol.h"
 #include "sources/gameAPI/logic/buildings/military/StarPort.h"
 #include "sources/gameAPI/logic/buildings/military/TechCenter.h"
 #include "sources/gameAPI/logic/units/units.h"

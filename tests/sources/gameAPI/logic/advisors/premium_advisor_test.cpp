@@ -4,8 +4,11 @@
 #include <lua.hpp>
 
 #include "ZEVEngine/native/lua/luaZev.h"
+#include "sources/gameAPI/logic/Drones/Drones.h"
+#include "sources/gameAPI/logic/advisors/PremiumAdvisor.h"
 #include "sources/gameAPI/logic/advisors/PremiumAdvisorScriptExport.h"
 #include "sources/gameAPI/protocol/proto/advisers.pb.h"
+#include "sources/gameAPI/protocol/proto/resources.pb.h"
 #include "tests/sources/gameAPI/logic/script_handler.h"
 #include "tests/sources/gameAPI/logic/script_object_rig.h"
 #include "tests/support/export_reference.h"

@@ -2,8 +2,9 @@
 
 // The attack answer of the attack tests: a star port of 20 (uid 70) holding two marines, and a titan mine.
 
-#include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/units/units.h"
+#include "sources/gameAPI/protocol/proto/units.pb.h"
+#include "sources/gameAPI/star_base_mode.h"
 #include "tests/support/profile_builder/profile_builder.h"
 
 namespace attack_test {

@@ -2,9 +2,13 @@
 // destruction percent with its progress action, the countdowns and what each battle operation records.
 
 #include "sources/gameAPI/logic/Revenge/Revenge.h"
+#include "sources/gameAPI/logic/Unlocks/Unlocks.h"
 #include "sources/gameAPI/logic/attack/AttackInfo.h"
+#include "sources/gameAPI/logic/attack/AttackLog.h"
 #include "sources/gameAPI/logic/heroes/Heroes.h"
 #include "sources/gameAPI/logic/units/units.h"
+#include "sources/gameAPI/protocol/proto/heroes.pb.h"
+#include "sources/gameAPI/protocol/proto/units.pb.h"
 #include "tests/sources/gameAPI/logic/attack/attack_log_rig.h"
 
 namespace attack_test {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "sources/gameAPI/game_queues.h"
+#include "sources/gameAPI/logic/attack/AttackLog.h"
 #include "tests/sources/gameAPI/logic/attack/attack_log_rig.h"
 
 namespace attack_test {

@@ -8,6 +8,9 @@
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/lua/luaZevExport.h"
 #include "sources/gameAPI/game_queues.h"
+#include "sources/gameAPI/logic/MatchLogs/MatchLog.h"
+#include "sources/gameAPI/logic/attack/AttackInfo.h"
+#include "sources/gameAPI/logic/attack/AttackLog.h"
 #include "sources/gameAPI/protocol/proto/pvp_match.pb.h"
 #include "tests/sources/gameAPI/logic/attack/attack_session_rig.h"
 

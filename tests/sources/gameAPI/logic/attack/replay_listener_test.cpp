@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "ZEVEngine/native/core/event.h"
-#include "sources/gameAPI/logic/attack/AttackListener.h"
-#include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/game_events.h"
+#include "sources/gameAPI/logic/attack/AttackInfo.h"
+#include "sources/gameAPI/logic/attack/AttackListener.h"
+#include "sources/gameAPI/logic/attack/AttackLog.h"
 #include "sources/gameAPI/logic/technology/techs.h"
+#include "sources/gameAPI/profile/profile.h"
 #include "tests/sources/gameplay/techs_logic/tech_rig.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "sources/gameAPI/logic/attack/AttackLog.h"
 #include "tests/sources/gameAPI/logic/attack/attack_log_rig.h"
 
 namespace attack_test {

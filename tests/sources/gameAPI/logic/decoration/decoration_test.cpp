@@ -3,6 +3,7 @@
 
 #include "sources/gameAPI/logic/decoration/Decoration.h"
 
+#include "sources/gameAPI/protocol/proto/decorations.pb.h"
 #include "tests/sources/gameAPI/logic/script_handler.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"
 

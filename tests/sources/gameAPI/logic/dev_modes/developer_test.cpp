@@ -1,7 +1,11 @@
 // Developer mode: direct changes of any base sent as developer actions, and the debug attack groups.
 
 #include "sources/gameAPI/logic/decoration/Decoration.h"
+#include "sources/gameAPI/logic/dev_modes/DevAttackGroups.h"
 #include "sources/gameAPI/logic/garbage/Garbage.h"
+#include "sources/gameAPI/protocol/proto/resources.pb.h"
+#include "sources/gameAPI/protocol/proto/technology.pb.h"
+#include "sources/gameAPI/protocol/proto/units.pb.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"
 
 namespace star_base_test {

@@ -4,6 +4,7 @@
 #include "sources/gameAPI/logic/garbage/Garbage.h"
 
 #include "sources/gameAPI/logic/Drones/Drones.h"
+#include "sources/gameAPI/protocol/proto/resources.pb.h"
 #include "tests/sources/gameAPI/logic/script_handler.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"
 

@@ -6,10 +6,13 @@
 
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/lua/luaZevPrivate.h"
+#include "sources/gameAPI/GameAPIEventHandler.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/buildings/military/MilitaryBuildings.h"
+#include "sources/gameAPI/logic/heroes/Heroes.h"
+#include "sources/gameAPI/logic/module_inventory/Inventory.h"
+#include "sources/gameAPI/logic/modules/Module.h"
 #include "sources/gameAPI/protocol/proto/modules.pb.h"
-#include "sources/gameAPI/GameAPIEventHandler.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
 
 namespace session_test {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "sources/gameAPI/logic/locked_boxes/ModulesSupplyPacksShopScriptExport.h"
+#include "sources/gameAPI/logic/module_inventory/Inventory.h"
+#include "sources/gameAPI/logic/modules/Module.h"
 #include "sources/gameAPI/logic/modules/ModuleScriptExport.h"
 #include "sources/gameplay/game/gameExport.h"
 #include "tests/sources/gameAPI/logic/modules_rig.h"

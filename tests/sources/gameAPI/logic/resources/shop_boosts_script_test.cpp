@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "ZEVEngine/native/core/platform.h"
+#include "sources/gameAPI/logic/MiniBoosts/MiniBoosts.h"
 #include "sources/gameAPI/logic/MiniBoosts/MiniBoostsScriptExport.h"
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/Unlocks/Unlocks.h"
 #include "sources/gameAPI/logic/Unlocks/UnlocksHelperScriptExport.h"
 #include "sources/gameAPI/logic/resources/ResourcesShopScriptExport.h"
 #include "sources/gameplay/game/gameExport.h"

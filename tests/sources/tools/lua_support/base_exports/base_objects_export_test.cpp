@@ -1,10 +1,13 @@
 // Garbage, decorations and shields as the page scripts use them: removal with its refund and reward,
 // selling, the kinds' actions, and the shield kinds' figures.
 
+#include "sources/gameAPI/logic/shield/Shield.h"
+#include "sources/gameAPI/protocol/proto/decorations.pb.h"
+#include "sources/gameAPI/protocol/proto/phantom_objects.pb.h"
+#include "sources/gameAPI/protocol/proto/resources.pb.h"
 #include "sources/tools/lua_support/base_exports/DecorationScriptExport.h"
 #include "sources/tools/lua_support/base_exports/GarbageScriptExport.h"
 #include "sources/tools/lua_support/base_exports/ShieldScriptExport.h"
-#include "sources/gameAPI/protocol/proto/phantom_objects.pb.h"
 #include "tests/sources/tools/lua_support/base_exports/base_script_rig.h"
 #include "tests/support/export_reference.h"
 

@@ -2,6 +2,7 @@
 // and the upgrade road a page script walks.
 
 #include "sources/gameAPI/logic/boost/boost.h"
+#include "sources/gameAPI/protocol/proto/resources.pb.h"
 #include "sources/tools/lua_support/base_exports/BuildingBasesScriptExport.h"
 #include "sources/tools/lua_support/base_exports/ForeignClass.h"
 #include "tests/sources/tools/lua_support/base_exports/base_script_rig.h"

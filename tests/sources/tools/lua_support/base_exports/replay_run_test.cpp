@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "sources/gameAPI/game_queues.h"
+#include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "sources/gameAPI/logic/attack/AttackListener.h"
+#include "sources/gameAPI/logic/attack/AttackLog.h"
 #include "tests/sources/gameplay/update_logic/battle_rig.h"
 
 namespace {

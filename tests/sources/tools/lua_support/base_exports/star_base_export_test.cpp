@@ -3,9 +3,18 @@
 
 #include <algorithm>
 
+#include "sources/gameAPI/logic/CorporationInfo/CorporationInfo.h"
+#include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
+#include "sources/gameAPI/logic/PlayerLeague/PlayerLeague.h"
+#include "sources/gameAPI/logic/SinglePlayer/SinglePlayer.h"
+#include "sources/gameAPI/logic/attack/AttackInfo.h"
+#include "sources/gameAPI/logic/heroes/Heroes.h"
 #include "sources/gameAPI/logic/resources/resources.h"
+#include "sources/gameAPI/logic/shield/Shield.h"
 #include "sources/gameAPI/logic/units/units.h"
 #include "sources/gameAPI/protocol/proto/heroes.pb.h"
+#include "sources/gameAPI/protocol/proto/resources.pb.h"
+#include "sources/gameAPI/protocol/proto/units.pb.h"
 #include "sources/tools/lua_support/base_exports/StarBaseHelperScriptExport.h"
 #include "sources/tools/lua_support/base_exports/StarBaseScriptExport.h"
 #include "tests/sources/gameAPI/logic/attack/attack_answer.h"
