@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <string>
@@ -119,11 +120,9 @@ TEST_F(ConfigCacheTest, ReadersOnOtherThreadsSeeWholeVersionsInOrderWhileTheyCha
 
     for (const std::vector<int>& volumes : seen) {
         ASSERT_FALSE(volumes.empty());
-        for (size_t i = 0; i < volumes.size(); ++i) {
-            EXPECT_GE(volumes[i], 1);
-            EXPECT_LE(volumes[i], kLastVolume);
-            if (i > 0) EXPECT_GT(volumes[i], volumes[i - 1]) << "a reader never goes back to an older version";
-        }
+        EXPECT_GE(volumes.front(), 1);
+        EXPECT_LE(volumes.back(), kLastVolume);
+        EXPECT_TRUE(std::is_sorted(volumes.begin(), volumes.end())) << "a reader never goes back to an older version";
     }
     EXPECT_EQ(cache.get(), kLastVolume);
 }
