@@ -17,6 +17,8 @@ struct BenchSprite {
 }  // namespace
 
 ZEV_LUA_CLASS(BenchSprite, "BenchSprite");
+// The one sprite the scripts reach is a global that lives for the whole run.
+ZEV_LUA_LASTING_CLASS(BenchSprite);
 
 namespace {
 

@@ -1,7 +1,8 @@
 // Loading the largest star base the building limits allow from its serialised profile answer: parse,
 // construction and teardown, with the heap allocations of each counted by a counting allocator, next to
 // protobuf-lite parsing the same bytes alone in the same run. "vs_parse" is the construction and teardown
-// time divided by the parse time; "construct_ms" the construction and teardown time of one load.
+// time divided by the parse time; "construct_ms" the construction and teardown time of one load. The server
+// clock is set, as it always is once the client has logged in.
 //
 // Stepping a busy own base through a simulated day of one-second steps (128 processes, boosted mines, mini
 // boosts and rented drones ending through the day): "step_us" the median step, "vs_floor" that divided by the
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/server_clock.h"
 #include "bench/support/star_base_modules.h"
 #include "ZEVEngine/native/common/config.h"
 #include "ZEVEngine/native/common/localization.h"
@@ -51,6 +53,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using game_logic::profile_data::ProfileData;
+
+// The server time of the answers; a loaded base always has the server clock (the login answer set it).
+constexpr uint32_t kServerTime = 1700000000;
 
 // The engine modules the star base reads, over the sample data folder; made once for the program.
 struct Rig {
@@ -87,6 +92,7 @@ void BM_LoadLargestBase(benchmark::State& state) {
     uint64_t parseAllocations = 0;
     uint64_t constructAllocations = 0;
     int32_t buildings = 0;
+    const bench_support::ServerClock clock(kServerTime);
     for (auto _ : state) {
         const auto start = Clock::now();
         const uint64_t before = gAllocations.load();
@@ -119,16 +125,15 @@ double medianOf(std::vector<double>& values) {
 
 void BM_BusyDay(benchmark::State& state) {
     rig();
-    constexpr uint32_t kStart = 1700000000;
+    constexpr uint32_t kStart = kServerTime;
     constexpr int32_t kSteps = 86400;
-    GSProtocol::_initServerClock();
     std::vector<double> stepSeconds(kSteps);
     std::vector<double> floorSeconds(kSteps);
     uint64_t allocations = 0;
     int32_t processesAtStart = 0;
     int32_t processesAtEnd = 0;
     for (auto _ : state) {
-        GSProtocol::_updateServerClock(kStart, 0);
+        const bench_support::ServerClock clock(kStart);
         ProfileData answer = support::profile_builder::busyOwnBase(kStart);
         auto* base = new gameAPI::StarBase(&answer);
         processesAtStart = base->getProcessesCount();
@@ -147,7 +152,6 @@ void BM_BusyDay(benchmark::State& state) {
         processesAtEnd = base->getProcessesCount();
         delete base;
     }
-    GSProtocol::_shutdownServerClock();
     const double step = medianOf(stepSeconds);
     const double floor = medianOf(floorSeconds);
     state.counters["step_us"] = step * 1e6;

@@ -287,6 +287,16 @@ uint32_t getRevision(ConfigType index) {
                                                                    : 0;
 }
 
+uint32_t readCurrent(ConfigType index, const std::function<void(plist::Element* root)>& reader) {
+    if (index < 0 || index >= static_cast<int32_t>(gNumConfigs)) {
+        reader(nullptr);
+        return 0;
+    }
+    CriticalSectionLock lock(gLock);
+    reader(gInitialised ? gEntries[index].current : nullptr);
+    return gRevisions[index].load(std::memory_order_relaxed);
+}
+
 const ConfigDescriptor* getName(int32_t index) {
     CriticalSectionLock lock(gLock);
     return checkIndex(index) ? gEntries[index].descriptor : nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "ZEVEngine/native/core/plist.h"
 
@@ -86,6 +87,10 @@ plist::Element* get(ConfigType index);
 // A number that changes whenever the document's current root changes (taken, replaced, shut down), read without
 // the lock: values taken from the document once stay valid while it holds. 0 for an index out of range.
 uint32_t getRevision(ConfigType index);
+// Runs the reader over the document's current root (null when none, or for an index out of range) with the
+// module's lock held, so that no new version replaces the root meanwhile, and answers the revision the root
+// belongs to. The reader must not wait for another thread that uses this module.
+uint32_t readCurrent(ConfigType index, const std::function<void(plist::Element* root)>& reader);
 // The descriptor (its first field is the name); an index out of range is reported and gives null.
 const ConfigDescriptor* getName(int32_t index);
 // The descriptor, null for an index out of range.

@@ -31,36 +31,37 @@ int32_t getDuration(plist::Elem parent, const char* key) {
     return game_tools::parseTimeStr(entry(parent, key).getString(""));
 }
 
-const LevelTable::Rows* LevelTable::rows(int32_t type) {
-    if (type < 0 || type >= mTypeCount) return nullptr;
-    const uint32_t revision = config::getRevision(mDocument);
-    if (revision != mRevision || mTypes.empty()) {
-        mTypes.assign(static_cast<size_t>(mTypeCount), Rows{});
-        mRevision = revision;
-    }
-    Rows& rows = mTypes[static_cast<size_t>(type)];
-    if (rows.taken) return &rows;
-    rows.taken = true;
-    const plist::Elem levels = document(mDocument).getElem(mNameOf(type));
-    rows.values.resize(static_cast<size_t>(std::max(levels.getNumElems(), 0)));
-    for (size_t level = 0; level < rows.values.size(); ++level) {
-        const plist::Elem number = levels.getElemByIndex(static_cast<int32_t>(level)).getElem(mKey);
-        const plist::ElementType kind = number.getType();
-        if (kind == plist::tInt || kind == plist::tFloat) rows.values[level] = number.getInt(0);
-    }
-    return &rows;
+LevelTable::LevelTable(ConfigType document, const char* key, int32_t typeCount, NameOf nameOf)
+    : mRows(document, [key, typeCount, nameOf](plist::Elem root) {
+          Rows types(static_cast<size_t>(std::max(typeCount, 0)));
+          for (int32_t type = 0; type < typeCount; ++type) {
+              const plist::Elem levels = root.getElem(nameOf(type));
+              Levels& rows = types[static_cast<size_t>(type)];
+              rows.resize(static_cast<size_t>(std::max(levels.getNumElems(), 0)));
+              for (size_t level = 0; level < rows.size(); ++level) {
+                  const plist::Elem number = levels.getElemByIndex(static_cast<int32_t>(level)).getElem(key);
+                  const plist::ElementType kind = number.getType();
+                  if (kind == plist::tInt || kind == plist::tFloat) rows[level] = number.getInt(0);
+              }
+          }
+          return types;
+      }) {}
+
+const LevelTable::Levels* LevelTable::rows(int32_t type) {
+    const Rows& types = mRows.get();
+    return type >= 0 && static_cast<size_t>(type) < types.size() ? &types[static_cast<size_t>(type)] : nullptr;
 }
 
 std::optional<int32_t> LevelTable::levelCount(int32_t type) {
-    const Rows* levels = rows(type);
-    if (!levels || levels->values.empty()) return std::nullopt;
-    return static_cast<int32_t>(levels->values.size());
+    const Levels* levels = rows(type);
+    if (!levels || levels->empty()) return std::nullopt;
+    return static_cast<int32_t>(levels->size());
 }
 
 std::optional<int32_t> LevelTable::value(int32_t type, int32_t level) {
-    const Rows* levels = rows(type);
-    if (!levels || level < 0 || static_cast<size_t>(level) >= levels->values.size()) return std::nullopt;
-    return levels->values[static_cast<size_t>(level)];
+    const Levels* levels = rows(type);
+    if (!levels || level < 0 || static_cast<size_t>(level) >= levels->size()) return std::nullopt;
+    return (*levels)[static_cast<size_t>(level)];
 }
 
 }  // namespace gameAPI::config_reader

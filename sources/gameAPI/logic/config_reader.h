@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ZEVEngine/native/common/config.h"
+#include "ZEVEngine/native/common/config_cache.h"
 #include "ZEVEngine/native/core/plist.h"
 
 // Reads of the game-rule documents at the moment of use. A missing entry asserts "attr.isValid()" and the
@@ -24,15 +25,14 @@ const char* getString(plist::Elem parent, const char* key, const char* def);
 int32_t getDuration(plist::Elem parent, const char* key);
 
 // Each type's level count and one number of its level rows ("<type name>[level].<key>") in a per-type document,
-// taken once per revision of the document instead of through locked lookups on every read. Only what is present
-// is kept: a caller reads a missing entry the usual way, with its assertion.
+// taken once per version of the document instead of through locked lookups on every read; safe to read from any
+// thread. Only what is present is kept: a caller reads a missing entry the usual way, with its assertion.
 class LevelTable {
   public:
     using NameOf = const char* (*)(int32_t type);
 
     // Types 0 to typeCount - 1, each named by nameOf.
-    LevelTable(ConfigType document, const char* key, int32_t typeCount, NameOf nameOf)
-        : mDocument(document), mKey(key), mTypeCount(typeCount), mNameOf(nameOf) {}
+    LevelTable(ConfigType document, const char* key, int32_t typeCount, NameOf nameOf);
 
     // The number of level rows of the type; none when it has none or the type is out of range.
     std::optional<int32_t> levelCount(int32_t type);
@@ -40,20 +40,14 @@ class LevelTable {
     std::optional<int32_t> value(int32_t type, int32_t level);
 
   private:
-    struct Rows {
-        bool taken = false;
-        std::vector<std::optional<int32_t>> values;
-    };
+    // One type's numbers by level, and every type's.
+    using Levels = std::vector<std::optional<int32_t>>;
+    using Rows = std::vector<Levels>;
 
     // Null for a type out of range.
-    const Rows* rows(int32_t type);
+    const Levels* rows(int32_t type);
 
-    ConfigType mDocument;
-    const char* mKey;
-    int32_t mTypeCount;
-    NameOf mNameOf;
-    uint32_t mRevision = 0;
-    std::vector<Rows> mTypes;
+    config::DocumentCache<Rows> mRows;
 };
 
 }  // namespace gameAPI::config_reader

@@ -73,8 +73,7 @@ void DuelInfo::setCurrentDuelStatus(int32_t status) {
 }
 
 DuelState* DuelInfo::getDuelHistory(int32_t index) {
-    if (index >= 0 && static_cast<uint32_t>(index) < mDuelHistory.size())
-        return &mDuelHistory[static_cast<uint32_t>(index)];
+    if (index >= 0 && index < getDuelHistoryNum()) return &(*mDuelHistory)[static_cast<uint32_t>(index)];
     __zev_assert(__FILE__, __LINE__, "index >= 0 && index < mDuelHistory.size()");
     return nullptr;
 }
@@ -169,12 +168,13 @@ void DuelInfo::onHistoryAnswer(const GSProtocol::Response& response) {
         ZEV_LOG_INFO("onEvent(EVENT_GS_REQUEST_FINISHED):error in ParseFromArray(), response is mDuelHistoryHandle.\n");
         return;
     }
-    mDuelHistory.clear();
+    if (!mDuelHistory) mDuelHistory = std::make_unique<SimpleArray<DuelState, kMaxHistory>>();
+    mDuelHistory->clear();
     for (const auto& duel : history.duels()) {
-        if (!mDuelHistory.canAdd()) break;
+        if (!mDuelHistory->canAdd()) break;
         DuelState entry;
         entry.load(duel);
-        mDuelHistory.add(entry);
+        mDuelHistory->add(entry);
     }
     mHistoryLoaded = true;
     StarBase* base = profile::getStarBase();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/lua/luaZevClasses.h"
@@ -41,7 +42,7 @@ public:
     uint32_t getLoses() const { return mLoses; }
     DuelState* getCurrentDuelState() { return &mCurrentDuelState; }
     bool isHistoryLoaded() const { return mHistoryLoaded; }
-    int32_t getDuelHistoryNum() const { return static_cast<int32_t>(mDuelHistory.size()); }
+    int32_t getDuelHistoryNum() const { return mDuelHistory ? static_cast<int32_t>(mDuelHistory->size()) : 0; }
     // Null with an assertion outside the list.
     DuelState* getDuelHistory(int32_t index);
     int32_t getCurrentDuelStatus() const { return mCurrentDuelStatus; }
@@ -71,7 +72,9 @@ private:
     uint32_t mWinsStreak = 0;
     uint32_t mLoses = 0;
     DuelState mCurrentDuelState;
-    SimpleArray<DuelState, kMaxHistory> mDuelHistory;
+    // Made by the first history answer: most players' records never ask for one. Entries keep their places
+    // from answer to answer, and with them the script handles pushed for them.
+    std::unique_ptr<SimpleArray<DuelState, kMaxHistory>> mDuelHistory;
     bool mHistoryLoaded = false;
     int32_t mCurrentDuelStatus = DuelState::numDuelStatus;
     GSRequest* mHandles[numRequestKinds] = {};

@@ -41,7 +41,6 @@ bool isLeagueRoundTutorial() { return getCurrentUnlocks().getState(Unlocks::LEAG
 
 AttackInfo::AttackInfo(StarBase* starBase) : mStarBase(starBase), mPlayerInfo(starBase, false) {
     ZEV_ASSERT(starBase);
-    mSpawnedUnits.reserve(128);
 }
 
 AttackInfo::~AttackInfo() {
@@ -239,6 +238,8 @@ bool AttackInfo::startBattle() {
         return false;
     }
     setStatus(sBattle);
+    // Room for a battle's landings, taken when one begins rather than with every base.
+    mSpawnedUnits.reserve(128);
     TechUpdateLogic::restartUIDs();
     mBuildingsToDestroy = 0;
     for (int32_t type = 0; type < Building::numBuildingTypes; ++type)

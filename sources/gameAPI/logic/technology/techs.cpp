@@ -3,6 +3,7 @@
 #include "ZEVEngine/native/common/config.h"
 #include "ZEVEngine/native/core/names.h"
 #include "ZEVEngine/native/core/prerequisites.h"
+#include "sources/gameAPI/logic/config_reader.h"
 #include "sources/gameAPI/logic/units/level_params.h"
 #include "sources/gameAPI/logic/units/units.h"
 
@@ -55,6 +56,13 @@ int32_t buildingGroup(int32_t buildingType) {
 }
 
 plist::Elem params(int32_t techType, int32_t level) { return techs::getTechLevelParams(techType, level); }
+
+// Each technology's level count and researcher levels.
+gameAPI::config_reader::LevelTable& researcherLevels() {
+    static gameAPI::config_reader::LevelTable table(ctTechnologies, "researcher_level", techs::numTechTypes,
+                                                    &techs::getTechName);
+    return table;
+}
 
 }  // namespace
 
@@ -110,6 +118,7 @@ int32_t getBuildingObjectsGroup(int32_t buildingType) {
 }
 
 int32_t getTechMaxLevel(int32_t techType) {
+    if (const auto count = researcherLevels().levelCount(techType)) return *count - 1;
     return gameAPI::level_params::maxLevel(ctTechnologies, getTechName(techType));
 }
 
@@ -148,6 +157,7 @@ int32_t getTechTarget(int32_t techType, int32_t level) {
     return getTargetTypeByName(params(techType, level).getElem("favorite_target").getString(""));
 }
 int32_t getTechResearcherLevel(int32_t techType, int32_t level) {
+    if (const auto researcherLevel = researcherLevels().value(techType, level)) return *researcherLevel;
     return params(techType, level).getElem("researcher_level").getInt(0);
 }
 int32_t getTechResearchTime(int32_t techType, int32_t level) {

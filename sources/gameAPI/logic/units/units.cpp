@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "ZEVEngine/native/common/config.h"
+#include "ZEVEngine/native/common/config_cache.h"
 #include "ZEVEngine/native/core/names.h"
 #include "ZEVEngine/native/core/prerequisites.h"
+#include "sources/gameAPI/logic/config_reader.h"
 #include "sources/gameAPI/logic/units/attack_type_names.h"
 #include "sources/gameAPI/logic/units/level_params.h"
 
@@ -39,24 +41,30 @@ gameAPI::Building::BuildingType researcherOf(plist::Elem row) {
     return gameAPI::Building::numBuildingTypes;
 }
 
-// Each unit type's researchers by level, taken once per revision of the units document. Rows naming no known
+// Each unit type's researchers by level, taken once per version of the units document. Rows naming no known
 // building are not kept: they are read the usual way, with its report.
 gameAPI::Building::BuildingType cachedResearcher(int32_t unitType, int32_t level) {
-    static uint32_t revision = 0;
-    static std::vector<std::vector<gameAPI::Building::BuildingType>> byType;
-    if (unitType < 0 || unitType >= units::numUnitTypes || level < 0) return gameAPI::Building::numBuildingTypes;
-    if (const uint32_t current = config::getRevision(ctUnits); current != revision || byType.empty()) {
-        revision = current;
-        byType.assign(units::numUnitTypes, {});
+    using Researchers = std::vector<std::vector<gameAPI::Building::BuildingType>>;
+    static config::DocumentCache<Researchers> cache(ctUnits, [](plist::Elem root) {
+        Researchers byType(units::numUnitTypes);
         for (int32_t type = 0; type < units::numUnitTypes; ++type) {
-            const plist::Elem levels = plist::Elem(config::get(ctUnits)).getElem(units::getUnitName(type));
+            const plist::Elem levels = root.getElem(units::getUnitName(type));
             for (int32_t row = 0; row < levels.getNumElems(); ++row)
                 byType[type].push_back(researcherOf(levels.getElemByIndex(row)));
         }
-    }
-    const auto& levels = byType[unitType];
+        return byType;
+    });
+    if (unitType < 0 || unitType >= units::numUnitTypes || level < 0) return gameAPI::Building::numBuildingTypes;
+    const auto& levels = cache.get()[unitType];
     return static_cast<size_t>(level) < levels.size() ? levels[static_cast<size_t>(level)]
                                                       : gameAPI::Building::numBuildingTypes;
+}
+
+// Each unit type's level count and researcher levels.
+gameAPI::config_reader::LevelTable& researcherLevels() {
+    static gameAPI::config_reader::LevelTable table(ctUnits, "researcher_level", units::numUnitTypes,
+                                                    &units::getUnitName);
+    return table;
 }
 
 }  // namespace
@@ -100,6 +108,7 @@ int32_t getPriorityTargetTypeByName(const char* name) {
 }
 
 int32_t getInfo_unitMaxLevel(int32_t unitType) {
+    if (const auto count = researcherLevels().levelCount(unitType)) return *count - 1;
     return gameAPI::level_params::maxLevel(ctUnits, getUnitName(unitType));
 }
 
@@ -159,6 +168,7 @@ gameAPI::Building::BuildingType getUnitResearcher(int32_t unitType, int32_t leve
 }
 
 int32_t getUnitResearcherLevel(int32_t unitType, int32_t level) {
+    if (const auto researcherLevel = researcherLevels().value(unitType, level)) return *researcherLevel;
     return params(unitType, level).getElem("researcher_level").getInt(0);
 }
 int32_t getUnitResearchTime(int32_t unitType, int32_t level) {

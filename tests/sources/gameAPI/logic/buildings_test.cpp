@@ -5,7 +5,10 @@
 #include "sources/gameAPI/logic/Drones/Drones.h"
 #include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "sources/gameAPI/logic/buildings/civil/CivilBuildings.h"
+#include "sources/gameAPI/logic/buildings/military/StarPort.h"
+#include "sources/gameAPI/logic/buildings/military/TechCenter.h"
 #include "sources/gameAPI/logic/processes/Process.h"
+#include "sources/gameAPI/logic/technology/techs.h"
 #include "sources/gameAPI/logic/units/units.h"
 #include "sources/gameAPI/protocol/proto/resources.pb.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"
@@ -62,6 +65,12 @@ TEST_F(BuildingsTest, KeptLevelValuesFollowEveryNewVersionOfTheirDocuments) {
         EXPECT_GE(gameAPI::BaseStorage::getInfo_capacity(Building::btTitanStorage, 0), 0);
         EXPECT_GE(gameAPI::BaseMine::getInfo_RPH(Building::btTitanMine, 0), 0);
         EXPECT_NE(units::getUnitResearcher(units::utMarine, 0), Building::numBuildingTypes);
+        EXPECT_GE(units::getUnitResearcherLevel(units::utMarine, 0), 0);
+        EXPECT_GE(units::getInfo_unitMaxLevel(units::utMarine), 0);
+        EXPECT_GE(techs::getTechResearcherLevel(techs::ttAirStrike, 0), 0);
+        EXPECT_GE(techs::getTechMaxLevel(techs::ttAirStrike), 0);
+        EXPECT_GE(gameAPI::StarPort::getInfo_shipsMaxCount(0), 0);
+        EXPECT_GE(gameAPI::TechCenter::getInfo_capacity(0), 0);
 
         value += 100;
         const std::string number = std::to_string(value);
@@ -72,7 +81,14 @@ TEST_F(BuildingsTest, KeptLevelValuesFollowEveryNewVersionOfTheirDocuments) {
                               number + "2</integer></dict></array>");
         const char* researcher = value == 200 ? "machine_shop" : "tech_facility";
         install(ctUnits, std::string("<key>space_marine</key><array><dict><key>researcher</key><string>") + researcher +
-                             "</string></dict></array>");
+                             "</string><key>researcher_level</key><integer>" + number + "3</integer></dict></array>");
+        install(ctTechnologies, "<key>rocket_strike</key><array><dict><key>researcher_level</key><integer>" + number +
+                                    "4</integer></dict><dict/><dict/></array>");
+        const std::string ships = std::to_string(value / 100);
+        install(ctStarPort, "<key>star_port</key><array><dict><key>ships_max_count</key><integer>" + ships +
+                                "</integer></dict></array>");
+        install(ctTechFacility, "<key>tech_facility</key><array><dict><key>capacity</key><integer>" + number +
+                                    "5</integer></dict></array>");
 
         EXPECT_EQ(Building::getInfo_health(Building::btWall, 0), value);
         EXPECT_EQ(Building::getInfo_health(Building::btWall, 1), value) << "a real number reads as its whole part";
@@ -80,6 +96,12 @@ TEST_F(BuildingsTest, KeptLevelValuesFollowEveryNewVersionOfTheirDocuments) {
         EXPECT_EQ(gameAPI::BaseStorage::getInfo_capacity(Building::btTitanStorage, 0), value * 10 + 1);
         EXPECT_EQ(gameAPI::BaseMine::getInfo_RPH(Building::btTitanMine, 0), value * 10 + 2);
         EXPECT_EQ(units::getUnitResearcher(units::utMarine, 0), Building::getTypeByName(researcher));
+        EXPECT_EQ(units::getUnitResearcherLevel(units::utMarine, 0), value * 10 + 3);
+        EXPECT_EQ(units::getInfo_unitMaxLevel(units::utMarine), 0);
+        EXPECT_EQ(techs::getTechResearcherLevel(techs::ttAirStrike, 0), value * 10 + 4);
+        EXPECT_EQ(techs::getTechMaxLevel(techs::ttAirStrike), 2);
+        EXPECT_EQ(gameAPI::StarPort::getInfo_shipsMaxCount(0), value / 100);
+        EXPECT_EQ(gameAPI::TechCenter::getInfo_capacity(0), value * 10 + 5);
         EXPECT_TRUE(asserts.take().empty());
 
         // What the new version lacks is reported as before.

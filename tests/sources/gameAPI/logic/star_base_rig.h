@@ -16,6 +16,7 @@
 #include "ZEVEngine/native/core/file.h"
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/core/plist.h"
+#include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
 #include "ZEVEngine/native/network/GSProtocolInternal.h"
 #include "sources/gameAPI/game_queues.h"
@@ -81,7 +82,20 @@ inline void setDocumentInt(ConfigType type, const char* key, int32_t value) {
     root.addInt(key, value);
 }
 
-// Sets an integer or a text of the level entry of a per-type document, in place.
+// Installs the current document again as a new version, so that the values the model keeps from it follow the
+// edits made in place since.
+inline void reinstallDocument(ConfigType type) {
+    uint32_t length = 0;
+    uint8_t* bytes = plist::saveToMemory(config::get(type), true, &length);
+    ASSERT_NE(bytes, nullptr);
+    plist::Element* root = plist::loadFromMemory(bytes, length, nullptr);
+    zev_free(bytes);
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(config::replaceConfig(type, root, ""));
+}
+
+// Sets an integer or a text of the level entry of a per-type document, in place: a value the model keeps from
+// the document follows with reinstallDocument.
 inline void setLevelValue(ConfigType type, const char* name, int32_t level, const char* key, int32_t value) {
     plist::Elem entry = plist::Elem(config::get(type)).getElem(name).getElemByIndex(level);
     ASSERT_TRUE(entry.isValid()) << name << " " << level;

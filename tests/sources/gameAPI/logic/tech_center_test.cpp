@@ -82,6 +82,7 @@ TEST_F(TechCenterTest, TheStoreMayRunOverItsCapacity) {
     setLevelValue(ctTechnologies, "teleport", 1, "places_count", 3);
     setLevelValue(ctTechnologies, "earthquake", 1, "places_count", 3);
     setLevelValue(ctTechFacility, "tech_facility", 3, "capacity", 5);
+    reinstallDocument(ctTechFacility);
     centre->updateLevelParams();
     ASSERT_EQ(centre->getTotalCapacity(), 5);
     EXPECT_TRUE(centre->addTechToStore(techs::ttTeleport, 1));

@@ -75,6 +75,8 @@ int32_t StarPort::droneUID() const {
 
 int32_t StarPort::getInfo_shipsMaxCount(int32_t portLevel) {
     using namespace config_reader;
+    static LevelTable table(ctStarPort, "ships_max_count", 1, [](int32_t) { return "star_port"; });
+    if (const auto count = table.value(0, portLevel); count && *count <= static_cast<int32_t>(kMaxShips)) return *count;
     plist::Elem attr = entryAt(document(ctStarPort).getElem("star_port"), portLevel).getElem("ships_max_count");
     const int32_t count = attr.getInt(0);
     if (!attr.isValid() || count > static_cast<int32_t>(kMaxShips)) {

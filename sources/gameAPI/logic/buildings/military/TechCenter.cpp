@@ -68,7 +68,11 @@ int32_t TechCenter::droneUID() const {
     return isTechUpgrading() ? mUpgradeTechProcess->getDroneUID() : Building::droneUID();
 }
 
-int32_t TechCenter::getInfo_capacity(int32_t level) { return facilityValue(level, "capacity").getInt(1); }
+int32_t TechCenter::getInfo_capacity(int32_t level) {
+    static config_reader::LevelTable table(ctTechFacility, "capacity", 1, [](int32_t) { return "tech_facility"; });
+    if (const auto capacity = table.value(0, level)) return *capacity;
+    return facilityValue(level, "capacity").getInt(1);
+}
 float TechCenter::getInfo_productionSpeedCoef(int32_t level) { return facilityValue(level, "speed").getFloat(1.0f); }
 
 void TechCenter::updateLevelParams() {
