@@ -37,6 +37,7 @@
 #include "sources/ads/video_ads.h"
 #include "sources/gameAPI/GameAPIEventHandler.h"
 #include "sources/gameAPI/background_run_time.h"
+#include "sources/gameAPI/client_services.h"
 #include "sources/gameAPI/game_events.h"
 #include "sources/gameAPI/game_queues.h"
 #include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
@@ -56,6 +57,7 @@
 #include "sources/gameplay/perf_manager/perf_manager.h"
 #include "sources/network/GSProtocol/GSAsync.h"
 #include "sources/pages/BasePage.h"
+#include "sources/pages/popupQueue.h"
 #include "sources/tools/GameRestartChecker.h"
 #include "sources/tools/game_account.h"
 #include "sources/tools/game_analytics.h"
@@ -251,6 +253,17 @@ void openUpdateArchive() {
 
 void createScriptState() { luaZev::create(&root::onLuaError); }
 
+void installClientServices() {
+    client_services::Services services;
+    services.isFirstGameLaunch = root::isFirstGameLaunch;
+    services.restartToHUD = root::restartToHUD;
+    services.reconnectChat = root::reconnectChat;
+    services.sendSupportEmail = root::sendSupportEmail;
+    services.clearPopups = popupQueue::clear;
+    services.onServerConnectionState = game::onInternetConnectionStateChanged;
+    client_services::install(services);
+}
+
 // The first step of the game start on event 5; the steps before it are the start-up after the engine's.
 constexpr const char* kGameStartStep = "track start";
 
@@ -258,6 +271,7 @@ constexpr const char* kGameStartStep = "track start";
 const app::StartStep kStartSteps[] = {
     {"TextureMode::init", [] { TextureMode::init(); }},
     {"install assertion hook", [] { platform::setOnAssertionFaultCallback(&root::onAssertionFault); }},
+    {"install client services", installClientServices},
     {"load fonts", loadFonts},
     {"write install marker", writeInstallMarker},
     {"reset state", resetState},
@@ -324,6 +338,7 @@ const app::StopStep kStopSteps[] = {
     // The chat is connected by the session the first screen opens.
     {"chat::shutdown", chat::shutdown, "restartToHUD"},
     {"mark stopped", [] { gStarted = false; }, "mark started"},
+    {"remove client services", client_services::remove, "install client services"},
     {"remove assertion hook", [] { platform::setOnAssertionFaultCallback(nullptr); }, "install assertion hook"},
     {"server_error_checker::shutdown", server_error_checker::shutdown, "server_error_checker::init"},
     {"stopDeveloperKeys", root::stopDeveloperKeys, "startDeveloperKeys"},

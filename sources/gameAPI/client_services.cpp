@@ -1,0 +1,36 @@
+#include "sources/gameAPI/client_services.h"
+
+namespace {
+
+client_services::Services gServices;
+
+}  // namespace
+
+namespace client_services {
+
+void install(const Services& services) { gServices = services; }
+void remove() { gServices = Services{}; }
+
+bool isFirstGameLaunch() { return gServices.isFirstGameLaunch && gServices.isFirstGameLaunch(); }
+
+void restartToHUD() {
+    if (gServices.restartToHUD) gServices.restartToHUD();
+}
+
+void reconnectChat() {
+    if (gServices.reconnectChat) gServices.reconnectChat();
+}
+
+void sendSupportEmail(int32_t kind, const char* text) {
+    if (gServices.sendSupportEmail) gServices.sendSupportEmail(kind, text);
+}
+
+void clearPopups() {
+    if (gServices.clearPopups) gServices.clearPopups();
+}
+
+void onServerConnectionState(int32_t state) {
+    if (gServices.onServerConnectionState) gServices.onServerConnectionState(state);
+}
+
+}  // namespace client_services

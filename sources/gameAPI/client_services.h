@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+
+// What the model and the session ask of the running client above them. The client's root installs the services at
+// its start-up and removes them at its stop; without them (a program that starts no client) each asks nothing:
+// the calls do nothing and isFirstGameLaunch answers false.
+namespace client_services {
+
+struct Services {
+    // The game runs for the first time on this device (the account is made without asking the server).
+    bool (*isFirstGameLaunch)() = nullptr;
+    // Drops the session and opens the first screen again.
+    void (*restartToHUD)() = nullptr;
+    // Reconnects the chat once the current one has closed (a new country or name).
+    void (*reconnectChat)() = nullptr;
+    // Opens the support mail of the given kind with the player's text.
+    void (*sendSupportEmail)(int32_t kind, const char* text) = nullptr;
+    // Forgets every queued popup.
+    void (*clearPopups)() = nullptr;
+    // Tells the game's scripts that the game server's connection changed state.
+    void (*onServerConnectionState)(int32_t state) = nullptr;
+};
+
+void install(const Services& services);
+void remove();
+
+bool isFirstGameLaunch();
+void restartToHUD();
+void reconnectChat();
+void sendSupportEmail(int32_t kind, const char* text);
+void clearPopups();
+void onServerConnectionState(int32_t state);
+
+}  // namespace client_services
