@@ -33,4 +33,6 @@ void onServerConnectionState(int32_t state) {
     if (gServices.onServerConnectionState) gServices.onServerConnectionState(state);
 }
 
+bool highDefinitionMedia() { return !gServices.highDefinitionMedia || gServices.highDefinitionMedia(); }
+
 }  // namespace client_services

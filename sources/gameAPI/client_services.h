@@ -4,7 +4,8 @@
 
 // What the model and the session ask of the running client above them. The client's root installs the services at
 // its start-up and removes them at its stop; without them (a program that starts no client) each asks nothing:
-// the calls do nothing and isFirstGameLaunch answers false.
+// the calls do nothing, isFirstGameLaunch answers false and, as for a device not rated yet, highDefinitionMedia
+// answers true.
 namespace client_services {
 
 struct Services {
@@ -20,6 +21,8 @@ struct Services {
     void (*clearPopups)() = nullptr;
     // Tells the game's scripts that the game server's connection changed state.
     void (*onServerConnectionState)(int32_t state) = nullptr;
+    // The device is rated above the lowest level, so media come in their high-definition form.
+    bool (*highDefinitionMedia)() = nullptr;
 };
 
 void install(const Services& services);
@@ -31,5 +34,6 @@ void reconnectChat();
 void sendSupportEmail(int32_t kind, const char* text);
 void clearPopups();
 void onServerConnectionState(int32_t state);
+bool highDefinitionMedia();
 
 }  // namespace client_services

@@ -40,6 +40,7 @@
 #include "sources/gameAPI/client_services.h"
 #include "sources/gameAPI/game_events.h"
 #include "sources/gameAPI/game_queues.h"
+#include "sources/gameAPI/logic/OfferForAdvisor/OfferForAdvisor.h"
 #include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/attack/AttackInfo.h"
@@ -261,6 +262,7 @@ void installClientServices() {
     services.sendSupportEmail = root::sendSupportEmail;
     services.clearPopups = popupQueue::clear;
     services.onServerConnectionState = game::onInternetConnectionStateChanged;
+    services.highDefinitionMedia = [] { return perf_manager::getLevel() > perf_manager::lLow; };
     client_services::install(services);
 }
 
@@ -300,6 +302,7 @@ const app::StartStep kStartSteps[] = {
     {"open update archive", openUpdateArchive},
     {"TextureMode::start", [] { TextureMode::start(); }},
     {"updateBGRunTime", background_run_time::update},
+    {"keep advisor offer in profile", [] { game::setModelSection(&gameAPI::getOfferForAdvisorProfileSection()); }},
     {"game::loadProfile", game::loadProfile},
     {"perf_manager::init", perf_manager::init},
     {"preload click", [] { GameSoundTemplate::preloadByName(kClickSound, false); }},
@@ -325,6 +328,7 @@ const app::StopStep kStopSteps[] = {
     {"luaZev::destroy", luaZev::destroy, "create script state"},
     {"perf_manager::shutdown", perf_manager::shutdown, "perf_manager::init"},
     {"game::releaseProfile", game::releaseProfile, "game::loadProfile"},
+    {"forget advisor offer in profile", [] { game::setModelSection(nullptr); }, "keep advisor offer in profile"},
     {"video_ads::shutdown", video_ads::shutdown, "video_ads::init"},
     {"image_loader::shutdown", image_loader::shutdown, "image_loader::init"},
     {"unsubscribe events", unsubscribeEvents, "subscribe events"},

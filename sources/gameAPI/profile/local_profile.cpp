@@ -14,19 +14,16 @@
 #include "ZEVEngine/native/lua/luaZevEngineExports.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
 #include "ZEVEngine/native/tools/tools.h"
-#include "sources/gameAPI/logic/OfferForAdvisor/OfferForAdvisor.h"
+#include "sources/gameAPI/client_services.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/protocol.h"
 #include "sources/gameAPI/star_base_mode.h"
-#include "sources/pages/popupQueue.h"
 #include "sources/tools/game_tools.h"
 
 namespace {
 
-
 constexpr const char* kProfileFile = "profile.plist";
 constexpr const char* kSetKeyValuePath = "/proto_gs_api/star_base/owner/set_key_value";
-constexpr const char* kOfferForAdvisorKey = "offer_for_advisor";
 constexpr uint32_t kMaxServerProfileSize = 32 * 1024 * 1024;
 constexpr float kSaveDelaySeconds = 1.0f;
 
@@ -34,6 +31,7 @@ plist::Element* gLocalProfile = nullptr;
 plist::Element* gServerProfile = nullptr;
 std::string gLastServerProfileMD5;
 float gSaveCountdown = 0.0f;
+const game::ModelSection* gModelSection = nullptr;
 
 // The copy on its way: its MD5 becomes the server's once both requests were answered with success.
 struct SentCopy {
@@ -67,10 +65,10 @@ void callWithTree(const char* function, plist::Element* tree) {
 void fillTrees() {
     callWithTree("onSaveProfile", gLocalProfile);
     callWithTree("onSaveProfileServer", gServerProfile);
-    if (!gServerProfile) return;
+    if (!gServerProfile || !gModelSection) return;
     plist::Elem server(gServerProfile);
-    server.removeElem(kOfferForAdvisorKey);
-    gameAPI::getOfferForAdvisor().save(server.addDict(kOfferForAdvisorKey));
+    server.removeElem(gModelSection->key);
+    gModelSection->save(server.addDict(gModelSection->key));
 }
 
 void forgetSentCopy() { gSent = SentCopy{}; }
@@ -142,7 +140,7 @@ void loadProfile() {
 }
 
 void releaseProfile() {
-    popupQueue::clear();
+    client_services::clearPopups();
     releaseTree(gLocalProfile);
     releaseTree(gServerProfile);
     forgetSentCopy();
@@ -224,9 +222,12 @@ void loadProfileToScripts() {
     applyLanguageSetting();
     callWithTree("onLoadProfile", gLocalProfile);
     callWithTree("onLoadProfileServer", gServerProfile);
-    gameAPI::getOfferForAdvisor().load(plist::Elem(gLocalProfile).getElem(kOfferForAdvisorKey));
-    gameAPI::getOfferForAdvisor().load(plist::Elem(gServerProfile).getElem(kOfferForAdvisorKey));
+    if (!gModelSection) return;
+    gModelSection->load(plist::Elem(gLocalProfile).getElem(gModelSection->key));
+    gModelSection->load(plist::Elem(gServerProfile).getElem(gModelSection->key));
 }
+
+void setModelSection(const ModelSection* section) { gModelSection = section; }
 
 void applyLanguageSetting() {
     int language = localization::numLanguages;

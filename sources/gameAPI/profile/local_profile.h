@@ -24,10 +24,20 @@ void submitProfile();
 // Takes the server copy from the own base's answer; a copy whose MD5 is the last one, or differs from the
 // announced one, or that does not parse, changes nothing.
 void setProfile(const void* bytes, uint32_t size, const char* announcedMD5);
-// Hands both trees to the scripts and loads the advisor-offer timers (the server copy's win).
+// Hands both trees to the scripts and loads the model's section (the server copy's wins).
 void loadProfileToScripts();
 // The language named at "settings.language" of the local tree, else the platform's preferred one.
 void applyLanguageSetting();
+
+// State of the model kept in the server copy under its own key beside the scripts' keys: written afresh on every
+// fill, read from the local tree and then from the server copy when the scripts get theirs.
+struct ModelSection {
+    const char* key;
+    void (*save)(plist::Elem section);
+    void (*load)(plist::Elem section);
+};
+// The client sets its section with the profile at start-up; null forgets it.
+void setModelSection(const ModelSection* section);
 
 }  // namespace game
 

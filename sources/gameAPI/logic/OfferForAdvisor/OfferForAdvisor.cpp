@@ -5,6 +5,7 @@
 
 #include "ZEVEngine/native/common/config.h"
 #include "ZEVEngine/native/core/prerequisites.h"
+#include "sources/gameAPI/profile/local_profile.h"
 #include "sources/tools/game_tools.h"
 
 namespace gameAPI {
@@ -94,6 +95,15 @@ const char* OfferForAdvisor::getTypeName(int32_t type) { return isType(type) ? k
 OfferForAdvisor& getOfferForAdvisor() {
     static OfferForAdvisor offer;
     return offer;
+}
+
+const game::ModelSection& getOfferForAdvisorProfileSection() {
+    static constexpr game::ModelSection section{
+        "offer_for_advisor",
+        [](plist::Elem dict) { getOfferForAdvisor().save(dict); },
+        [](plist::Elem dict) { getOfferForAdvisor().load(dict); },
+    };
+    return section;
 }
 
 }  // namespace gameAPI

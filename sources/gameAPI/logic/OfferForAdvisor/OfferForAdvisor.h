@@ -6,6 +6,10 @@
 #include "ZEVEngine/native/lua/luaZevClasses.h"
 #include "ZEVEngine/native/tools/simple_array.h"
 
+namespace game {
+struct ModelSection;
+}
+
 namespace gameAPI {
 
 // The pacing of the premium-advisor prompts: per prompt kind the server time before which it is not shown again
@@ -71,5 +75,7 @@ private:
 
 // The one object of the run.
 OfferForAdvisor& getOfferForAdvisor();
+// Its timers as the model's section of the local profile, under "offer_for_advisor".
+const game::ModelSection& getOfferForAdvisorProfileSection();
 
 }  // namespace gameAPI

@@ -15,8 +15,8 @@
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/proto/player_info.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"
+#include "sources/gameAPI/client_services.h"
 #include "sources/gameAPI/game_events.h"
-#include "sources/root/root.h"
 
 namespace gameAPI {
 
@@ -120,7 +120,7 @@ bool PlayerInfo::selectCountry(const char* countryCode) {
     if (!setSelectedCountryCode(countryCode)) return false;
     const protocol::ActionParam param = protocol::ActionParam::makeString("country_code", countryCode);
     protocol::addMiscellaneousAction(kSetCountryCodeAction, &param, 1);
-    root::reconnectChat();
+    client_services::reconnectChat();
     return true;
 }
 

@@ -12,13 +12,13 @@
 #include "ZEVEngine/native/graphics/render/Texture.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
 #include "sources/gameAPI/GameAPIEventHandler.h"
+#include "sources/gameAPI/client_services.h"
 #include "sources/gameAPI/logic/SpecialOffers/SpecialOffers.h"
 #include "sources/gameAPI/logic/modules/Module.h"
 #include "sources/gameAPI/logic/resources/resources.h"
 #include "sources/gameAPI/protocol/image_loader/image_loader.h"
 #include "sources/gameAPI/protocol/proto/profile_data.pb.h"
 #include "sources/gameAPI/protocol/proto/special_offers.pb.h"
-#include "sources/gameplay/perf_manager/perf_manager.h"
 
 namespace gameAPI {
 
@@ -101,7 +101,7 @@ std::string pictureUrl(const proto::ResourceUrl& resource) {
 
 // A video's URL: the first hd entry on a device above the lowest level, else the first sd one.
 std::string videoUrl(const proto::ResourceUrl& resource) {
-    const auto& list = perf_manager::getLevel() > 0 ? resource.hd() : resource.sd();
+    const auto& list = client_services::highDefinitionMedia() ? resource.hd() : resource.sd();
     return list.empty() ? std::string() : list.Get(0).url().substr(0, kMaxUrl);
 }
 

@@ -15,6 +15,7 @@
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/profile/local_profile.h"
 #include "sources/gameplay/game/gameExport.h"
+#include "sources/root/root.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
 
 namespace session_test {
@@ -57,10 +58,12 @@ protected:
         server.setAnswer(kSetKeyValue, GameServer::success(""));
         gameAPI::profile::init();
         events.listen({EVENT_STAR_BASE_READY});
-        game::loadProfile();
+        for (const char* step : {"keep advisor offer in profile", "game::loadProfile"})
+            ASSERT_TRUE(root::testing::runStep(step)) << step;
     }
     void TearDown() override {
-        game::releaseProfile();
+        for (const char* step : {"game::releaseProfile", "forget advisor offer in profile"})
+            EXPECT_TRUE(root::testing::runStep(step)) << step;
         luaZev::destroy();
         SessionRig::TearDown();
     }
