@@ -345,6 +345,7 @@ void init(int32_t mode) {
     camerahlx::setPos(camerahlx::aForce, map::kMapWidth * 0.5f, map::kMapHeight * 0.5f);
     pathFinder::init(map::kMapCells, map::kMapCells);
     starbase_border::init();
+    installEditorScene();
     game_state::lifecycle::setInited(true);
     if (perf_manager::needDownload())
         perf_manager::queryContent();
@@ -490,6 +491,7 @@ void shutdown() {
         for (int32_t room = 0; room < chat::kNumChatRooms; ++room) chat::setRoomAvailable(room, false);
     }
     pathFinder::shutdown();
+    removeEditorScene();
     game_state::lifecycle::setInited(false);
     event::fire(EVENT_GAME_SHUTDOWN, nullptr);
 }

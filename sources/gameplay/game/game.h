@@ -31,6 +31,10 @@ bool setupLuaMapObject(GameLuaObject* object, const char* typeName, float cellX,
 void update(float seconds);
 // The game teardown (script gameShutdown).
 void shutdown();
+// The scene as the layout editor sees it: the pre-builder's cell or the even cell under the screen centre, the
+// map's placement check and the scene objects of what it places. init installs it and shutdown removes it.
+void installEditorScene();
+void removeEditorScene();
 // The layout editor's placing mode, and whether a building is chosen for placing in it.
 bool isEditorPrebuilderMode();
 bool isEditorPrebuilderBuilding();

@@ -1,8 +1,8 @@
 #include "sources/gameplay/techs_logic/AirStrikeUpdateLogic.h"
 
+#include "sources/gameAPI/life_guard.h"
 #include "sources/gameAPI/logic/buildings/Building.h"
 #include "sources/gameplay/update_logic/BuildingUpdateLogic.h"
-#include "sources/gameplay/update_logic/life_guard.h"
 
 namespace techs_logic {
 

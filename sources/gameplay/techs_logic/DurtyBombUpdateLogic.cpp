@@ -1,9 +1,9 @@
 #include "sources/gameplay/techs_logic/DurtyBombUpdateLogic.h"
 
+#include "sources/gameAPI/life_guard.h"
 #include "sources/gameAPI/logic/buildings/Building.h"
 #include "sources/gameAPI/logic/modules/Module.h"
 #include "sources/gameplay/update_logic/BuildingUpdateLogic.h"
-#include "sources/gameplay/update_logic/life_guard.h"
 
 namespace techs_logic {
 

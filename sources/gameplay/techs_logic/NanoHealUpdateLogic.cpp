@@ -3,8 +3,8 @@
 #include <limits>
 
 #include "ZEVEngine/native/game/GameSound/GameSound.h"
+#include "sources/gameAPI/life_guard.h"
 #include "sources/gameAPI/logic/modules/Module.h"
-#include "sources/gameplay/update_logic/life_guard.h"
 
 namespace techs_logic {
 

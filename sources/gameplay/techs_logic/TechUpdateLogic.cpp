@@ -18,6 +18,18 @@ namespace {
 
 LogicRegistry<TechUpdateLogic, TechUpdateLogic::kMaxTechs> gTechs;
 int32_t gNextUID = 0;
+// The battle whose technologies gNextUID numbers.
+uint32_t gNumberedBattle = 0;
+
+// Each battle numbers its technologies from 0, so that a replay's technologies take the recorded uids.
+int32_t takeUID() {
+    const uint32_t battle = gameAPI::AttackInfo::getBattlesBegun();
+    if (battle != gNumberedBattle) {
+        gNumberedBattle = battle;
+        gNextUID = 0;
+    }
+    return gNextUID++;
+}
 
 gameAPI::StarBase* currentBase() { return gameAPI::profile::getStarBase(); }
 
@@ -30,7 +42,7 @@ bool currentBaseIs(gameAPI::StarBaseMode mode) {
 
 TechUpdateLogic::TechUpdateLogic(GamePosition* position)
     : UpdateLogic(position),
-      mUID(gNextUID++),
+      mUID(takeUID()),
       mIsReplay(currentBaseIs(gameAPI::modeReplay)),
       mListed(gTechs.add(this)) {}
 
@@ -129,8 +141,6 @@ bool TechUpdateLogic::hasAliveTech(int32_t type) {
         if (tech->getTechType() == type && !tech->mEnded && tech->mLiveTime > 0.0f) return true;
     return false;
 }
-
-void TechUpdateLogic::restartUIDs() { gNextUID = 0; }
 
 TechUpdateLogic* TechUpdateLogic::findByUID(int32_t uid) {
     for (TechUpdateLogic* tech : gTechs)

@@ -53,8 +53,6 @@ public:
 
     // Some running technology of the type has live time left.
     static bool hasAliveTech(int32_t type);
-    // Each battle numbers its technologies from 0, so that a replay's technologies take the recorded uids.
-    static void restartUIDs();
     // The listed technology with the uid; null for none.
     static TechUpdateLogic* findByUID(int32_t uid);
     static const LogicRegistry<TechUpdateLogic, kMaxTechs>& techs();

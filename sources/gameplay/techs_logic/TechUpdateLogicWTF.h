@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
+#include "sources/gameAPI/life_guard.h"
 #include "sources/gameplay/techs_logic/TechUpdateLogic.h"
 #include "sources/gameplay/update_logic/UnitBuff.h"
 #include "sources/gameplay/update_logic/UnitUpdateLogic.h"
-#include "sources/gameplay/update_logic/life_guard.h"
 
 // An area technology that keeps the units and heroes it currently affects in a mask, so that their buffs can be
 // taken back when they leave the area or the technology ends.

@@ -1,11 +1,11 @@
 #include "sources/gameplay/techs_logic/TeleportUpdateLogic.h"
 
 #include "ZEVEngine/native/lua/luaZevCalls.h"
+#include "sources/gameAPI/life_guard.h"
 #include "sources/gameAPI/logic/heroes/Heroes.h"
 #include "sources/gameAPI/logic/modules/Module.h"
 #include "sources/gameAPI/logic/units/units.h"
 #include "sources/gameplay/input/input_manager.h"
-#include "sources/gameplay/update_logic/life_guard.h"
 
 namespace techs_logic {
 

@@ -6,6 +6,7 @@
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/graphics/2d/AnimSprite.h"
 #include "ZEVEngine/native/lua/luaZevCalls.h"
+#include "sources/gameAPI/life_guard.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/units/units.h"
 #include "sources/gameAPI/profile/profile.h"
@@ -13,7 +14,6 @@
 #include "sources/gameplay/map/GamePosition.h"
 #include "sources/gameplay/map/map_geometry.h"
 #include "sources/gameplay/towers_logic/battle_state.h"
-#include "sources/gameplay/update_logic/life_guard.h"
 #include "sources/gameplay/update_logic/unit_grid.h"
 
 namespace {

@@ -1,10 +1,10 @@
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
-#include "ZEVEngine/native/graphics/Render.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
 #include "sources/gameAPI/GameAPIEventHandler.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/StarBaseEditor/EditorBuildInfo.h"
+#include "sources/gameAPI/logic/StarBaseEditor/EditorScene.h"
 #include "sources/gameAPI/logic/StarBaseEditor/StarBaseEditor.h"
 #include "sources/gameAPI/logic/decoration/Decoration.h"
 #include "sources/gameAPI/logic/map_coords.h"
@@ -12,9 +12,6 @@
 #include "sources/gameAPI/protocol/proto/builds.pb.h"
 #include "sources/gameAPI/protocol/proto/decorations.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"
-#include "sources/gameplay/game/game.h"
-#include "sources/gameplay/input/input_manager.h"
-#include "sources/gameplay/map/map.h"
 
 namespace {
 
@@ -29,24 +26,6 @@ constexpr int32_t kDecorationRemovePosition = 5;
 constexpr int32_t kHeadquartersWireType = 1;
 const char* const kPublishPath = "/proto_gs_api/star_base/editor/publish";
 
-// The cell the editor builds around: the pre-builder's cell, else the even cell under the screen centre.
-Vec2 targetCell() {
-    if (input_manager::isPrebuilderMode()) {
-        const Vec2 cell = input_manager::getBuilderCell();
-        ZEV_ASSERT(cell.x != -1);
-        ZEV_ASSERT(cell.y != -1);
-        return cell;
-    }
-    Vec2 screen(0.0f);
-    if (Render* render = render::getRender()) render->getScreenSize(screen.x, screen.y);
-    const Vec2 cell = map::posToCell(screen * 0.5f, true);
-    return Vec2(static_cast<float>(static_cast<int32_t>(cell.x / 2) * 2), static_cast<float>(static_cast<int32_t>(cell.y / 2) * 2));
-}
-
-bool canStandAt(const Vec2& point, int32_t side) {
-    return map::isInited() ? map::checkEstablishHere(point, Vec2(static_cast<float>(side))) : checkEstablishHere(point, side);
-}
-
 void queueEditorAction(int32_t action, int32_t uid, const Vec2* position) {
     const ActionParam params[] = {ActionParam::makeInt("objUID", uid),
                                   ActionParam::makeInt("x", position ? mapCoordToProto(position->x) : 0),
@@ -56,7 +35,7 @@ void queueEditorAction(int32_t action, int32_t uid, const Vec2* position) {
 
 // Makes the decoration's map object; false (and the decoration deleted) when it cannot stand.
 bool standDecoration(gameAPI::Decoration* decoration) {
-    if (game::createMapObject(decoration->getMapObject())) return true;
+    if (editor_scene::standMapObject(decoration->getMapObject())) return true;
     gameAPI::Decoration::destroy(decoration);
     return false;
 }
@@ -78,7 +57,7 @@ bool StarBase::hasStandingObject(bool isDecoration, int32_t uid) const {
 
 bool StarBase::editorBuild(bool isDecoration, int32_t uid) {
     if (!isEditor("editorBuild")) return false;
-    const Vec2 target = targetCell();
+    const Vec2 target = editor_scene::targetCell();
     const auto* build = isDecoration ? nullptr : mEditor->findStoredBuild(uid);
     const auto* decoration = isDecoration ? mEditor->findStoredDecoration(uid) : nullptr;
     if (!build && !decoration) {
@@ -92,7 +71,8 @@ bool StarBase::editorBuild(bool isDecoration, int32_t uid) {
     const int32_t side = build ? Building::getFootprintSize(Building::fromProto(static_cast<int32_t>(build->type())))
                                : Decoration::getSize(Decoration::typeFromProto(static_cast<int32_t>(decoration->type())));
     Vec2 spot;
-    if (!StarBaseEditor::findFreeSpot(target, kMapSize, [side](const Vec2& p) { return canStandAt(p, side); }, spot)) {
+    const auto canStand = [side](const Vec2& p) { return editor_scene::canStand(p, side); };
+    if (!StarBaseEditor::findFreeSpot(target, kMapSize, canStand, spot)) {
         ZEV_ASSERT(false);
         return false;
     }
@@ -100,7 +80,7 @@ bool StarBase::editorBuild(bool isDecoration, int32_t uid) {
         Building* building = Building::createFromProto(build, this);
         if (!building) return false;
         building->placeAt(spot);
-        if (!game::createBuildingObject(building)) return false;
+        if (!editor_scene::standBuilding(building)) return false;
     } else {
         Decoration* placed = Decoration::createFromProto(decoration, this);
         if (!placed) return false;
@@ -147,7 +127,7 @@ bool StarBase::editorReset() {
         // An object still standing keeps its place: a second one would share its UID.
         if (hasStandingObject(false, uid)) continue;
         Building* building = Building::createFromProto(build, this);
-        if (!building || !game::createBuildingObject(building)) continue;
+        if (!building || !editor_scene::standBuilding(building)) continue;
         if (!mEditor->hasSavedPosition(false, uid)) mEditor->setSavedPosition(false, uid, building->getPosition());
     }
     for (int32_t i = 0; i < mEditor->getStoredCount(true); ++i) {

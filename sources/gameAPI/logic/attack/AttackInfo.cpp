@@ -12,6 +12,7 @@
 #include "sources/gameAPI/GameAPIEventHandler.h"
 #include "sources/gameAPI/game_events.h"
 #include "sources/gameAPI/game_state.h"
+#include "sources/gameAPI/life_guard.h"
 #include "sources/gameAPI/logic/Revenge/Revenge.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/Unlocks/Unlocks.h"
@@ -25,8 +26,6 @@
 #include "sources/gameAPI/protocol/proto/profile_data.pb.h"
 #include "sources/gameAPI/protocol/proto/pvp_match.pb.h"
 #include "sources/gameAPI/protocol/proto/units.pb.h"
-#include "sources/gameplay/techs_logic/TechUpdateLogic.h"
-#include "sources/gameplay/update_logic/life_guard.h"
 
 namespace gameAPI {
 namespace {
@@ -36,6 +35,8 @@ int32_t configSeconds(const char* key) {
 }
 
 bool isLeagueRoundTutorial() { return getCurrentUnlocks().getState(Unlocks::LEAGUE_ROUND) == Unlocks::TUTORIAL; }
+
+uint32_t gBattlesBegun = 0;
 
 }  // namespace
 
@@ -232,6 +233,8 @@ void AttackInfo::checkStartPair() {
     startBattle();
 }
 
+uint32_t AttackInfo::getBattlesBegun() { return gBattlesBegun; }
+
 bool AttackInfo::startBattle() {
     if (mStatus != sGoingToBattle) {
         ZEV_ASSERT(mStatus == sGoingToBattle);
@@ -240,7 +243,7 @@ bool AttackInfo::startBattle() {
     setStatus(sBattle);
     // Room for a battle's landings, taken when one begins rather than with every base.
     mSpawnedUnits.reserve(128);
-    TechUpdateLogic::restartUIDs();
+    ++gBattlesBegun;
     mBuildingsToDestroy = 0;
     for (int32_t type = 0; type < Building::numBuildingTypes; ++type)
         if (const StarBase::BuildingList* buildings = mStarBase->getBuildingsOfType(type))

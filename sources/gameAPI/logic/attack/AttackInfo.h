@@ -94,6 +94,8 @@ public:
     bool goToBattle();
     bool startBattle();
     bool finishBattle(const char* reason);
+    // The battles begun in this run, the current one included; each battle numbers its technologies from 0.
+    static uint32_t getBattlesBegun();
 
     Status getStatus() const { return mStatus; }
     void setStatus(Status status);

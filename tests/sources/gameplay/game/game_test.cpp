@@ -26,10 +26,12 @@
 #include "sources/gameAPI/logic/buildings/military/StarPort.h"
 #include "sources/gameAPI/profile/local_profile.h"
 #include "sources/gameAPI/profile/profile.h"
+#include "sources/gameAPI/protocol/proto/builds.pb.h"
 #include "sources/gameAPI/protocol/proto/units.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"
 #include "sources/gameplay/game/game.h"
 #include "sources/gameplay/game/gameExport.h"
+#include "sources/gameplay/input/input_manager.h"
 #include "sources/gameplay/map/GameLuaObject.h"
 #include "sources/gameplay/map/map.h"
 #include "sources/gameplay/perf_manager/perf_manager.h"
@@ -253,6 +255,34 @@ TEST_F(GameTest, AnUnplaceableBuildingIsRemovedAndTheNextOneStillBuilt) {
     int32_t count = 0;
     vary::getQueueObjects(11, count);
     EXPECT_EQ(count, 3) << "the headquarters and the two towers stand on the map";
+}
+
+// The running game is the layout editor's scene: it builds at the pre-builder's cell, and once the game stops it
+// aims at the map's centre.
+TEST_F(GameTest, TheLayoutEditorBuildsInTheRunningGamesScene) {
+    constexpr int32_t kWallUid = 6;
+    builder::ProfileData answer = builder::answerForMode(gameAPI::modeEditor);
+    builder::addBuild(answer, Building::btWall, kWallUid, 1, 30, 30);
+    auto* headquarters = answer.mutable_star_base_presets(0)->add_builds();
+    headquarters->set_uid(1);
+    headquarters->set_type(static_cast<game_logic::builds::BuildType>(1));
+    headquarters->mutable_position()->set_x(4);
+    headquarters->mutable_position()->set_y(6);
+    server.setAnswer("proto_gs_api/star_base/editor/enter", GameServer::success(builder::serialise(answer)));
+    game::listenForStarBase();
+    ASSERT_TRUE(gameAPI::profile::requestOwnStarBase(true));
+    ASSERT_TRUE(pumpUntilSeen(EVENT_STAR_BASE_SCENE_LOADED));
+    StarBase* base = gameAPI::profile::getStarBase();
+    ASSERT_EQ(base->getMode(), gameAPI::modeEditor);
+
+    input_manager::setEditorPrebuilder(true, Vec2(20, 20));
+    ASSERT_TRUE(base->editorBuild(false, kWallUid));
+    EXPECT_EQ(base->getBuildingByUID(kWallUid)->getPosition(), Vec2(20, 20));
+    game::shutdown();
+    ASSERT_TRUE(base->editorBuildingRemove(base->getBuildingByUID(kWallUid)));
+    ASSERT_TRUE(base->editorBuild(false, kWallUid));
+    EXPECT_EQ(base->getBuildingByUID(kWallUid)->getPosition(), Vec2(42, 42));
+    input_manager::setEditorPrebuilder(false, Vec2(0.0f));
 }
 
 TEST_F(GameTest, ChatMessagesAndRoomHistoriesReachTheScripts) {

@@ -117,6 +117,15 @@ TEST_F(TechLogicTest, UIDsCountEveryTechnologyMadeAndTheListHolds32) {
     EXPECT_EQ(TechUpdateLogic::techs().size(), 31) << "the unlisted one leaves nothing behind";
 }
 
+TEST_F(TechLogicTest, EachBattleNumbersItsTechnologiesFromZero) {
+    ASSERT_NE(techBase({}), nullptr);
+    EXPECT_EQ(tech<FuryUpdateLogic>("Fury", "a", {20, 20})->getUID(), 0);
+    EXPECT_EQ(tech<FuryUpdateLogic>("Fury", "b", {20, 20})->getUID(), 1);
+    gameAPI::profile::releaseStarBase();
+    ASSERT_NE(techBase({}), nullptr);
+    EXPECT_EQ(tech<FuryUpdateLogic>("Fury", "c", {20, 20})->getUID(), 0);
+}
+
 TEST_F(TechLogicTest, AForcedEndIsRecordedOnlyInBattleAndEndsOnce) {
     struct Case {
         const char* name;

@@ -5,6 +5,7 @@
 
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/protocol/proto/builds.pb.h"
+#include "sources/gameplay/game/game.h"
 #include "sources/gameplay/input/input_manager.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
 
@@ -19,9 +20,11 @@ protected:
     void SetUp() override {
         SessionRig::SetUp();
         gameAPI::profile::init();
+        game::installEditorScene();
         events.listen({EVENT_STAR_BASE_READY});
     }
     void TearDown() override {
+        game::removeEditorScene();
         input_manager::setEditorPrebuilder(false, Vec2(0.0f));
         SessionRig::TearDown();
     }

@@ -1,4 +1,5 @@
-// The layout editor: build groups, saved positions, the free-spot search, reset and removal, outside its mode.
+// The layout editor: build groups, saved positions, the free-spot search, reset and removal, outside its mode and
+// without a scene.
 
 #include <gmock/gmock.h>
 
@@ -7,6 +8,7 @@
 #include "sources/gameAPI/logic/decoration/Decoration.h"
 #include "sources/gameAPI/protocol/proto/builds.pb.h"
 #include "sources/gameAPI/protocol/proto/decorations.pb.h"
+#include "sources/gameplay/game/game.h"
 #include "sources/gameplay/input/input_manager.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"
 
@@ -24,7 +26,12 @@ constexpr uint32_t kFlagUid = 8;
 
 class EditorTest : public StarBaseTest {
 protected:
+    void SetUp() override {
+        StarBaseTest::SetUp();
+        game::installEditorScene();
+    }
     void TearDown() override {
+        game::removeEditorScene();
         input_manager::setEditorPrebuilder(false, Vec2(0.0f));
         StarBaseTest::TearDown();
     }
@@ -163,6 +170,16 @@ TEST_F(EditorTest, BuildingPlacesTheStoredObjectOnTheFirstFreeSpotAndSavesIt) {
     base->editorBuild(false, 4242);
     EXPECT_EQ(asserts.take(), Strings{"false"});
     EXPECT_TRUE(takeActions().empty());
+}
+
+TEST_F(EditorTest, WithoutASceneTheEditorBuildsAroundTheMapCentre) {
+    StarBase* base = load(editorBase());
+    game::removeEditorScene();
+    input_manager::setEditorPrebuilder(true, Vec2(10, 10));
+    ASSERT_TRUE(base->editorBuild(false, kWallUid));
+    EXPECT_EQ(base->getBuildingByUID(kWallUid)->getPosition(), Vec2(42, 42)) << "the pre-builder is the scene's";
+    EXPECT_EQ(base->editorGetPosition(false, kWallUid), Vec2(42, 42));
+    EXPECT_TRUE(asserts.take().empty());
 }
 
 TEST_F(EditorTest, ResetRemakesOnlyWhatIsGoneAndRemovalsForgetPositions) {

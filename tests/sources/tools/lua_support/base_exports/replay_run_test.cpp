@@ -5,8 +5,8 @@
 
 #include "sources/gameAPI/game_queues.h"
 #include "sources/gameAPI/logic/attack/AttackInfo.h"
-#include "sources/gameAPI/logic/attack/AttackListener.h"
 #include "sources/gameAPI/logic/attack/AttackLog.h"
+#include "sources/gameplay/attack/AttackListener.h"
 #include "tests/sources/gameplay/update_logic/battle_rig.h"
 
 namespace {

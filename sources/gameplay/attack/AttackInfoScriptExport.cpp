@@ -1,4 +1,4 @@
-#include "sources/gameAPI/logic/attack/AttackInfoScriptExport.h"
+#include "sources/gameplay/attack/AttackInfoScriptExport.h"
 
 #include <algorithm>
 

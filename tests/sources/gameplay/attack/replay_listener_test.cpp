@@ -9,10 +9,10 @@
 #include "ZEVEngine/native/core/event.h"
 #include "sources/gameAPI/game_events.h"
 #include "sources/gameAPI/logic/attack/AttackInfo.h"
-#include "sources/gameAPI/logic/attack/AttackListener.h"
 #include "sources/gameAPI/logic/attack/AttackLog.h"
 #include "sources/gameAPI/logic/technology/techs.h"
 #include "sources/gameAPI/profile/profile.h"
+#include "sources/gameplay/attack/AttackListener.h"
 #include "tests/sources/gameplay/techs_logic/tech_rig.h"
 
 namespace {
@@ -172,7 +172,7 @@ TEST_F(ReplayListenerTest, OperationsWithoutLogRecordsAndRefusals) {
     AttackInfo& attack = replay("");
     HeroUpdateLogic* hero = this->hero("h", Vec2(34.0f, 30.0f), false, -1001);
     towers_logic::GatlingUpdateLogic* tower = gatling("tower", Vec2(20.0f, 20.0f), kTowerUID);
-    gameAPI::AttackListener* listener = replay_listener::get();
+    AttackListener* listener = replay_listener::get();
     ASSERT_NE(listener, nullptr);
 
     listener->setBattleTime(97.5f);

@@ -2,8 +2,9 @@
 
 #include "ZEVEngine/native/lua/luaZevClasses.h"
 
-// Tells whether a logic outlived the script calls made while the guard stands: a script may end the logic's
-// map object from inside a call the logic makes for another logic (a tower's hit, a splash).
+// Tells whether an object outlived the script calls made while the guard stands: a script may end a battle logic's
+// map object from inside a call made for another logic (a tower's hit, a splash), or release the base from a
+// status handler.
 class LifeGuard {
 public:
     explicit LifeGuard(LuaLiveObject& object) : mCell(object.acquireLuaLiveCell()) {}

@@ -1,4 +1,4 @@
-#include "sources/gameAPI/logic/attack/AttackListener.h"
+#include "sources/gameplay/attack/AttackListener.h"
 
 #include <algorithm>
 #include <memory>
@@ -18,11 +18,14 @@
 #include "sources/gameplay/update_logic/HeroUpdateLogic.h"
 #include "sources/gameplay/update_logic/UnitUpdateLogic.h"
 
+using gameAPI::AttackInfo;
+using gameAPI::AttackLog;
+
 namespace {
 
-std::unique_ptr<gameAPI::AttackListener> gListener;
+std::unique_ptr<AttackListener> gListener;
 // A listener shut down inside one of its own operations waits here for the operation's end.
-std::unique_ptr<gameAPI::AttackListener> gRetired;
+std::unique_ptr<AttackListener> gRetired;
 int32_t gDepth = 0;
 
 // Marks a running operation; the outermost one frees a retired listener when it ends.
@@ -36,7 +39,7 @@ public:
     Operation& operator=(const Operation&) = delete;
 };
 
-gameAPI::AttackInfo* attackInfo() {
+AttackInfo* attackInfo() {
     gameAPI::StarBase* base = gameAPI::profile::getStarBase();
     return base ? &base->getAttackInfo() : nullptr;
 }
@@ -57,8 +60,8 @@ towers_logic::TowerLogicBase* towerOf(int32_t uid) {
 
 // A spawn of a group the attack does not have (a log of another attack, or a damaged one) is dropped.
 void spawnFromGroup(int32_t groupKind, int32_t group, int32_t x, int32_t y) {
-    gameAPI::AttackInfo* attack = attackInfo();
-    const gameAPI::AttackInfo::UnitGroup* unitGroup = attack ? attack->getUnitGroup(groupKind, group) : nullptr;
+    AttackInfo* attack = attackInfo();
+    const AttackInfo::UnitGroup* unitGroup = attack ? attack->getUnitGroup(groupKind, group) : nullptr;
     if (!unitGroup) {
         ZEV_LOG_ERROR("Replay: no unit group %d of army %d\n", group, groupKind);
         return;
@@ -78,8 +81,6 @@ int32_t shownTechType(int32_t byteValue) {
 }
 
 }  // namespace
-
-namespace gameAPI {
 
 void AttackListener::spawnUnit(int32_t group, int32_t x, int32_t y) {
     Operation operation;
@@ -218,8 +219,6 @@ void AttackListener::replayEnd() {
     replay_listener::shutdown();
 }
 
-}  // namespace gameAPI
-
 namespace replay_listener {
 
 void setup() {
@@ -229,7 +228,7 @@ void setup() {
         return;
     }
     shutdown();
-    gListener = std::make_unique<gameAPI::AttackListener>();
+    gListener = std::make_unique<AttackListener>();
     base->getAttackInfo().getAttackLog().setReplayListener(gListener.get());
     towers_logic::TowerLogicBase::setReplay(true);
 }
@@ -237,7 +236,7 @@ void setup() {
 void shutdown() {
     if (!gListener) return;
     gameAPI::StarBase* base = gameAPI::profile::getStarBase();
-    if (base && base->getAttackInfo().getAttackLog().getMode() == gameAPI::AttackLog::modePlayer)
+    if (base && base->getAttackInfo().getAttackLog().getMode() == AttackLog::modePlayer)
         base->getAttackInfo().getAttackLog().setReplayListener(nullptr);
     if (gDepth > 0)
         gRetired = std::move(gListener);
@@ -246,7 +245,7 @@ void shutdown() {
     towers_logic::TowerLogicBase::setReplay(false);
 }
 
-gameAPI::AttackListener* get() { return gListener.get(); }
+AttackListener* get() { return gListener.get(); }
 
 void exportScriptFunctions() {
     luaExportFunctions({

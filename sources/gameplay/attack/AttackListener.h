@@ -2,12 +2,10 @@
 
 #include "sources/gameAPI/logic/attack/AttackLog.h"
 
-namespace gameAPI {
-
 // Re-enacts a played battle log: spawns go to the scripts, which build units, heroes and technologies with the
 // recorded UIDs; hits, moves, targets, shots, shields and abilities go to the battle logics found by UID. An
 // event for a UID that names no object is reported and dropped.
-class AttackListener final : public AttackLog::ReplayListener {
+class AttackListener final : public gameAPI::AttackLog::ReplayListener {
 public:
     void spawnUnit(int32_t group, int32_t x, int32_t y) override;
     void spawnReinforcements(int32_t group, int32_t x, int32_t y) override;
@@ -15,7 +13,7 @@ public:
     void spawnDailyUnits(int32_t group, int32_t x, int32_t y) override;
     void hitUnit(int32_t uid, int32_t value) override;
     void unitAttack(int32_t uid) override;
-    void unitMove(int32_t uid, const Vec2& position, const AttackLog::PathPoint* points, int32_t count,
+    void unitMove(int32_t uid, const Vec2& position, const gameAPI::AttackLog::PathPoint* points, int32_t count,
                   float angle) override;
     void unitTarget(int32_t uid, int32_t targetKind, int32_t targetUID) override;
     void setUnitShield(int32_t uid, bool on) override;
@@ -35,8 +33,6 @@ public:
     void replayEnd() override;
 };
 
-}  // namespace gameAPI
-
 // The process's one replay listener, attached to the loaded star base's battle log.
 namespace replay_listener {
 
@@ -46,7 +42,7 @@ void setup();
 // Detaches and deletes the listener and ends the towers' replay mode; nothing without a listener. Called from
 // inside one of the listener's own operations, the deletion waits until that operation returns.
 void shutdown();
-gameAPI::AttackListener* get();
+AttackListener* get();
 
 // setupReplayListener, shutdownReplayListener.
 void exportScriptFunctions();
