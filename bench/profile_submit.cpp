@@ -14,6 +14,8 @@
 #include "ZEVEngine/native/core/plist.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/tools/tools.h"
+#include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/session/session.h"
 #include "sources/gameAPI/profile/local_profile.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "tests/support/profile_builder/profile_builder.h"
@@ -55,7 +57,7 @@ public:
         settings::set(settings::siDefineServiceHost, "127.0.0.1:1");
         app::testing::setInitParams(params);
         app::testing::initSteps(app::testing::initStepsThrough("luaZev::init"));
-        gameAPI::profile::init();
+        gameAPI::session::start();
         mAnswer = support::profile_builder::sampleOwnBase();
         gameAPI::profile::createStarBase(mAnswer);
         game::loadProfile();
@@ -70,7 +72,7 @@ public:
     }
     ~Session() {
         game::releaseProfile();
-        gameAPI::profile::shutdown();
+        gameAPI::session::stop();
         app::testing::shutdownInitSteps(0);
         fs::remove_all(mRoot);
     }

@@ -14,8 +14,6 @@
 #     C and C++ standard libraries);
 #   - the game's floors: protocol and profile include nothing of logic, gameplay, the root or the pages; logic
 #     includes nothing of gameplay, the root or the pages (the shared vocabulary lies in sources/gameAPI/ itself).
-#     An include listed in scripts/layering-pending.txt ("file include" a line) is a known one still to move:
-#     it is counted, not failed, and a listed include that is gone fails until its line is removed.
 # Usage: check-layering.sh [root]   (default: the repository this script lives in)
 set -uo pipefail
 root=${1:-"$(cd "$(dirname "$0")/.." && pwd)"}
@@ -28,28 +26,11 @@ mt_backend=$engine/graphics/render/MT
 game_protocol=sources/gameAPI/protocol
 game_profile=sources/gameAPI/profile
 game_logic=sources/gameAPI/logic
-pending_file=scripts/layering-pending.txt
 
 failures=0
 fail() {  # file line rule include
   printf '%s:%s: %s: %s\n' "$1" "$2" "$3" "$4"
   failures=$((failures + 1))
-}
-
-declare -A pending=() pending_seen=()
-if [ -f "$pending_file" ]; then
-  while read -r pfile pinc; do
-    [ -n "$pfile" ] && [ "${pfile:0:1}" != "#" ] && pending["$pfile $pinc"]=1
-  done < "$pending_file"
-fi
-pending_count=0
-game_floor_fail() {  # file line rule include
-  if [ -n "${pending["$1 $4"]:-}" ]; then
-    pending_seen["$1 $4"]=1
-    pending_count=$((pending_count + 1))
-  else
-    fail "$@"
-  fi
 }
 
 # Quoted includes as "file<TAB>line<TAB>path".
@@ -127,20 +108,15 @@ while IFS=$'\t' read -r file line inc; do
     $game_protocol/*|$game_profile/*)
       case "$inc" in
         $game_logic/*|sources/gameplay/*|sources/affectors/*|sources/root/*|sources/pages/*)
-          game_floor_fail "$file" "$line" "protocol and profile include logic, gameplay, the root or the pages" "$inc" ;;
+          fail "$file" "$line" "protocol and profile include logic, gameplay, the root or the pages" "$inc" ;;
       esac ;;
     $game_logic/*)
       case "$inc" in
         sources/gameplay/*|sources/affectors/*|sources/root/*|sources/pages/*)
-          game_floor_fail "$file" "$line" "logic includes gameplay, the root or the pages" "$inc" ;;
+          fail "$file" "$line" "logic includes gameplay, the root or the pages" "$inc" ;;
       esac ;;
   esac
 done < <(quoted_includes)
-
-for entry in "${!pending[@]}"; do
-  [ -n "${pending_seen[$entry]:-}" ] || fail "${entry%% *}" 0 "listed in $pending_file but no longer included" "${entry#* }"
-done
-[ "$pending_count" -eq 0 ] || printf 'Layering check: %d known include(s) across the game floors still to move.\n' "$pending_count"
 
 # The Metal back-end's angle includes: the standard libraries only; the platform comes via frameworks/.
 if [ -d "$mt_backend" ]; then

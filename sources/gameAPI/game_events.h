@@ -6,11 +6,11 @@ enum GameEvent : unsigned char {
     EVENT_TOUCH_MAP = 128,
     // A game-server request failed; data: the GSProtocol::Response or none.
     EVENT_GS_REQUEST_ERROR = 129,
-    // A star base was built (or a kept one taken back); data: the star base.
+    // A star base was built (or a kept one taken back); data: the star base as a gameAPI::profile::LoadedBase.
     EVENT_STAR_BASE_READY = 130,
     // The scene of the loaded base is built; data: the star base.
     EVENT_STAR_BASE_SCENE_LOADED = 131,
-    // The current star base is released; data: the star base or none.
+    // The current star base is released; data: the star base as a gameAPI::profile::LoadedBase, or none.
     EVENT_STAR_BASE_RELEASED = 132,
     EVENT_ATTACK_STARTED = 133,
     // data: the GSProtocol::Response.

@@ -14,6 +14,7 @@
 #include "ZEVEngine/native/ui/lua/UIScriptExport.h"
 #include "ZEVEngine/native/ui/page_manager.h"
 #include "sources/gameAPI/game_state.h"
+#include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/profile/profile.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "sources/gameAPI/GameAPIEventHandler.h"
 #include "sources/gameAPI/game_errors.h"
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/session/session.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/root/root.h"
 
@@ -153,7 +154,7 @@ void showErrorDialog(const char* title, const char* body, void (*onClosed)(), bo
             page_manager::shutdown();
             page_manager::init();
         }
-        gameAPI::profile::shutdown();
+        gameAPI::session::stop();
     }
     platform::showAlert(orEmpty(title), orEmpty(body), &onErrorDialogClosed);
 }

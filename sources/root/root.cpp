@@ -44,6 +44,7 @@
 #include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/attack/AttackInfo.h"
+#include "sources/gameAPI/logic/session/session.h"
 #include "sources/gameAPI/profile/local_profile.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/big_request_loader/big_request_loader.h"
@@ -217,7 +218,7 @@ void closeUpdateArchive() {
 void releaseSession() {
     game::shutdown();
     page_manager::shutdown();
-    gameAPI::profile::shutdown();
+    gameAPI::session::stop();
     gameAPI::profile::dropKeptBase();
 }
 
@@ -452,8 +453,8 @@ void restartToHUD() {
     clearErrorDialog();
     page_manager::shutdown();
     page_manager::init();
-    gameAPI::profile::shutdown();
-    gameAPI::profile::init();
+    gameAPI::session::stop();
+    gameAPI::session::start();
     char migratedAccountId[64];
     if (gameAPI::accMigration::takePendingAccountId(migratedAccountId)) {
         const char* currentId = account_new::getId();

@@ -7,6 +7,7 @@
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/tools/zev_time.h"
+#include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/protocol.h"
 #include "sources/gameplay/perf_manager/perf_manager.h"

@@ -352,6 +352,19 @@ void StarBase::stop() {
     mStarted = false;
 }
 
+const char* StarBase::getPlayerName() const { return mPlayerInfo->getName(); }
+
+StarBase::AttackStage StarBase::getAttackStage() const {
+    switch (mAttackInfo->getStatus()) {
+        case AttackInfo::sInvalid: return AttackStage::none;
+        case AttackInfo::sGoingToBattle: return AttackStage::goingToBattle;
+        case AttackInfo::sFinishing: return AttackStage::finishing;
+        default: return AttackStage::other;
+    }
+}
+
+int32_t StarBase::getDevAttackStarPort(int32_t group) const { return mDevAttackGroups->getGroupId(group); }
+
 bool StarBase::update(float dt) {
     uint64_t now = 0;
     const double elapsedMs = zev_time::getElapsedMs(mLastStepTicks, &now);
@@ -402,6 +415,15 @@ void StarBase::attachDrones() {
         process->attachDrone();
         mDrones->assignDrone(process);
     }
+}
+
+StarBase* profile::getStarBase() { return static_cast<StarBase*>(getLoadedBase()); }
+
+StarBase* profile::createStarBase(game_logic::profile_data::ProfileData& answer) {
+    releaseStarBase();
+    auto* base = new StarBase(&answer);
+    setStarBase(base, answer.star_base().next_action_index());
+    return base;
 }
 
 }  // namespace gameAPI

@@ -15,6 +15,7 @@
 #include "sources/gameAPI/logic/buildings/Building.h"
 #include "sources/gameAPI/logic/processes/Process.h"
 #include "sources/gameAPI/logic/resources/resources.h"
+#include "sources/gameAPI/profile/loaded_base.h"
 
 namespace game_logic::profile_data {
 class ProfileData;
@@ -60,8 +61,9 @@ class HeroesInventory;
 }
 
 // The loaded star base: built from one profile answer in one of six modes, it owns every object on the base
-// and the per-base records, and steps its timed processes once a second on update queue 10.
-class StarBase : public Vary, public event::Listener, public LuaLiveObject {
+// and the per-base records, and steps its timed processes once a second on update queue 10. The session holds it as
+// its loaded base.
+class StarBase final : public Vary, public event::Listener, public LuaLiveObject, public profile::LoadedBase {
 public:
     static constexpr int32_t numAccessRoles = 3;
     static constexpr uint32_t kMaxProcesses = 128;
@@ -75,8 +77,8 @@ public:
     explicit StarBase(game_logic::profile_data::ProfileData* profileData);
     ~StarBase() override;
 
-    bool start();
-    void stop();
+    bool start() override;
+    void stop() override;
     bool update(float dt) override;
     // The step itself: real seconds of the monotonic clock for the shield, processes and advisor, dt of the
     // queue for the rest.
@@ -91,16 +93,17 @@ public:
     void setListener(GameAPIEventHandler* listener);
     GameAPIEventHandler* getListener() const { return mListener; }
 
-    StarBaseMode getMode() const { return mMode; }
-    bool canChange() const { return mMode == modeOwn; }
+    StarBaseMode getMode() const override { return mMode; }
+    bool canChange() const override { return mMode == modeOwn; }
     bool isDeveloper() const { return mMode == modeDeveloper; }
     bool canAddCrystals() const { return mMode == modeOwn; }
     static const char* getModeName(int32_t mode);
     // Lets the screen sleep unless the mode is attack or replay; answers that value.
     bool updateIdleTimer();
     bool isItMyBase() const;
-    bool isStarted() const { return mStarted; }
-    const char* getPlayerId() const { return mPlayerId.c_str(); }
+    bool isStarted() const override { return mStarted; }
+    const char* getPlayerId() const override { return mPlayerId.c_str(); }
+    const char* getPlayerName() const override;
     bool isEpicBase() const { return mIsEpicBase; }
     bool isRevenge() const { return mIsRevenge; }
     int32_t getReplayType() const { return mReplayType; }
@@ -114,8 +117,8 @@ public:
     bool isWarGamesUnlocked() const { return mWarGamesUnlocked; }
     bool isVideoAdNeedBanner() const { return mVideoAdNeedBanner; }
     bool isShieldResetNeeded() const { return mShieldResetNeeded; }
-    bool canManageOwnStarBase() const { return mAccessRoles[0]; }
-    bool canManageOtherStarBase() const { return mAccessRoles[1]; }
+    bool canManageOwnStarBase() const override { return mAccessRoles[0]; }
+    bool canManageOtherStarBase() const override { return mAccessRoles[1]; }
     bool canManageMission() const { return mAccessRoles[2]; }
 
     // Lookups.
@@ -224,6 +227,7 @@ public:
     PlayerInfo& getOpponentInfo();
     GuestInfo& getGuestInfo() { return *mGuestInfo; }
     AttackInfo& getAttackInfo() { return *mAttackInfo; }
+    AttackStage getAttackStage() const override;
     CorporationInfo& getCorporationInfo() { return *mCorporationInfo; }
     const CorporationInfo& getCorporationInfo() const { return *mCorporationInfo; }
     WarGames& getWarGames() { return *mWarGames; }
@@ -246,6 +250,7 @@ public:
     Surfaces& getSurfaces() { return *mSurfaces; }
     StarBaseEditor& getEditor() { return *mEditor; }
     DevAttackGroups& getDevAttackGroups() { return *mDevAttackGroups; }
+    int32_t getDevAttackStarPort(int32_t group) const override;
     MatchLogList& getMatchLogList() { return *mMatchLogList; }
     Revenge& getRevenge() { return *mRevenge; }
     PlayerRewards& getPlayerRewards() { return *mPlayerRewards; }
@@ -407,5 +412,16 @@ private:
     std::unique_ptr<QuestList> mQuestList;
     std::unique_ptr<CorporateWars> mCorporateWars;
 };
+
+// The session's base as the model's star base: the model builds every base the session holds.
+namespace profile {
+
+// The current star base; null while none is loaded.
+StarBase* getStarBase();
+// Releases the current base and builds the answer's base as the current one (the channel starts to collect for its
+// mode; the session's answer handling starts it with its URL and timers).
+StarBase* createStarBase(game_logic::profile_data::ProfileData& answer);
+
+}  // namespace profile
 
 }  // namespace gameAPI

@@ -17,15 +17,10 @@
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
 #include "ZEVEngine/native/tools/tools.h"
+#include "sources/gameAPI/client_services.h"
 #include "sources/gameAPI/game_events.h"
 #include "sources/gameAPI/game_queues.h"
 #include "sources/gameAPI/game_state.h"
-#include "sources/gameAPI/logic/CorporateWars/CorporateWars.h"
-#include "sources/gameAPI/logic/Ratings/Ratings.h"
-#include "sources/gameAPI/logic/Recruiting/Recruiting.h"
-#include "sources/gameAPI/logic/StarBase.h"
-#include "sources/gameAPI/logic/attack/AttackInfo.h"
-#include "sources/gameAPI/logic/dev_modes/DevAttackGroups.h"
 #include "sources/gameAPI/profile/base_answer_check.h"
 #include "sources/gameAPI/profile/local_profile.h"
 #include "sources/gameAPI/profile/request_args.h"
@@ -34,13 +29,11 @@
 #include "sources/gameAPI/purchases/purchase_items.h"
 #include "sources/gameAPI/services/account_migration.h"
 #include "sources/gameAPI/services/coupons.h"
-#include "sources/gameplay/game/game.h"
-#include "sources/root/root.h"
 #include "sources/tools/game_tools.h"
 
 namespace {
 
-using gameAPI::StarBase;
+using gameAPI::profile::LoadedBase;
 using game_logic::profile_data::ProfileData;
 
 constexpr uint32_t kQueueCapacity = 32;
@@ -55,7 +48,7 @@ const char* const kSearchKeys[gameAPI::profile::numStarBaseSearchParams] = {"gam
                                                                              "player_name"};
 
 struct KeptBase {
-    StarBase* base = nullptr;
+    LoadedBase* base = nullptr;
     uint32_t sendIntervalMs = 0;
     uint32_t nextActionIndex = 0;
     bool heartbeat = true;
@@ -63,7 +56,8 @@ struct KeptBase {
 
 bool gInited = false;
 GSQueue* gGameAPIQueue = nullptr;
-StarBase* gStarBase = nullptr;
+gameAPI::profile::BaseBuilder gBuilder;
+LoadedBase* gStarBase = nullptr;
 KeptBase gKept;
 std::string gRequestBaseUrl;
 std::string gSourceAccountId;
@@ -72,6 +66,8 @@ GSRequest* gSearchStarBaseHandle = nullptr;
 GSRequest* gRequestAttackHandle = nullptr;
 GSRequest* gRequestSetPlayerNameHandle = nullptr;
 bool gIsRevenge = false;
+// The loaded base is a corporation-war base (its preview went out).
+bool gWarAttack = false;
 int32_t gWarStarBaseId = -1;
 bool gAddReinforcementSquad = false;
 // The star port of the last debug attack request; it replaces the one the attack starts with.
@@ -86,14 +82,14 @@ ProfileData gAnswer;
 
 bool hasText(const char* text) { return text && *text; }
 
-void startChannel(StarBase* base, uint32_t sendIntervalMs, uint32_t nextActionIndex, bool heartbeat) {
+void startChannel(LoadedBase* base, uint32_t sendIntervalMs, uint32_t nextActionIndex, bool heartbeat) {
     const std::string url = (gRequestBaseUrl + "/apply_actions").substr(0, kMaxBaseUrl);
     gameAPI::protocol::start(base->getMode(), heartbeat, url.c_str(), sendIntervalMs, nextActionIndex);
 }
 
 // The attack-session id sent with the next search; none while no attack base with a status is loaded.
 const char* attackSession() {
-    if (!gStarBase || gStarBase->getAttackInfo().getStatus() == gameAPI::AttackInfo::sInvalid) return nullptr;
+    if (!gStarBase || gStarBase->getAttackStage() == LoadedBase::AttackStage::none) return nullptr;
     return gAttackSessionId.empty() ? nullptr : gAttackSessionId.c_str();
 }
 
@@ -117,11 +113,12 @@ std::string buildFromAnswer(const GSProtocol::Response& response) {
         return "the answer is no star base (it does not parse)";
     std::string refusal = gameAPI::profile::checkBaseAnswerShape(gAnswer);
     if (!refusal.empty()) return refusal;
+    if (!gBuilder.checkRules || !gBuilder.build) return "no star base builder is installed";
     gameAPI::profile::installConfigs(gAnswer);
-    refusal = gameAPI::profile::checkBaseAnswerRules(gAnswer);
+    refusal = gBuilder.checkRules(gAnswer);
     if (!refusal.empty()) return refusal;
     gAttackTimerEnabled = !gAnswer.has_attack_mode_data() || gAnswer.attack_mode_data().timer_enabled();
-    gameAPI::profile::createStarBase(gAnswer);
+    gBuilder.build(gAnswer);
     if (gStarBase->getMode() == gameAPI::modeOwn) takeServerProfile(gAnswer);
     const bool attack = gStarBase->getMode() == gameAPI::modeAttack;
     startChannel(gStarBase, gAnswer.value_17(), attack ? 0 : gAnswer.star_base().next_action_index(),
@@ -168,12 +165,12 @@ void onStarBaseAnswer(GSProtocol::Response& response) {
 void onAttackAnswer(GSProtocol::Response& response) {
     gRequestAttackHandle = nullptr;
     if (response.status == GSProtocol::Response::sCompleted && response.errorCode == 0 && gStarBase) {
-        const gameAPI::AttackInfo::Status status = gStarBase->getAttackInfo().getStatus();
-        if (status == gameAPI::AttackInfo::sFinishing) {
+        const LoadedBase::AttackStage stage = gStarBase->getAttackStage();
+        if (stage == LoadedBase::AttackStage::finishing) {
             event::fire(EVENT_ATTACK_FINISHED, &response);
             return;
         }
-        if (status == gameAPI::AttackInfo::sGoingToBattle) {
+        if (stage == LoadedBase::AttackStage::goingToBattle) {
             event::fire(EVENT_ATTACK_STARTED, nullptr);
             return;
         }
@@ -236,15 +233,11 @@ void init() {
     protocol::init();
     accMigration::subscribe();
     coupons::init();
-    recruiting::init();
-    ratings::init();
     gInited = true;
 }
 
 void shutdown() {
     if (!gInited) return;
-    ratings::shutdown();
-    recruiting::shutdown();
     coupons::shutdown();
     accMigration::unsubscribe();
     protocol::shutdown();
@@ -271,7 +264,7 @@ void onEvent(unsigned char event, void* data) {
         const auto* state = static_cast<const GSProtocol::ConnectionState*>(data);
         if (state && state->url && !gRequestBaseUrl.empty() && std::strstr(state->url, gRequestBaseUrl.c_str()) &&
             game_state::isInited())
-            game::onInternetConnectionStateChanged(state->state);
+            client_services::onServerConnectionState(state->state);
         return;
     }
     if (event == EVENT_PURCHASE_FINISHED) {
@@ -291,14 +284,17 @@ void onEvent(unsigned char event, void* data) {
         onPlayerNameAnswer(*response);
 }
 
-StarBase* getStarBase() { return gStarBase; }
+void installBaseBuilder(const BaseBuilder& builder) { gBuilder = builder; }
+void removeBaseBuilder() { gBuilder = BaseBuilder{}; }
+
+LoadedBase* getLoadedBase() { return gStarBase; }
 int32_t getStarBaseMode() { return gStarBase ? gStarBase->getMode() : -1; }
 bool isStarBaseStarted() { return gStarBase && gStarBase->isStarted(); }
 GSQueue* getGameAPIQueue() { return gGameAPIQueue; }
 const char* getBaseUrl() { return gRequestBaseUrl.c_str(); }
 bool isStarBaseRequesting() { return gRequestStarBaseHandle != nullptr || gSearchStarBaseHandle != nullptr; }
 bool isRevenge() { return gIsRevenge; }
-bool isWarAttack() { return CorporateWars::isWarAttack(); }
+bool isWarAttack() { return gWarAttack; }
 void setRevenge(bool revenge) { gIsRevenge = revenge; }
 
 void setSourceAccountId(const char* sourceId) {
@@ -309,22 +305,21 @@ void setSourceAccountId(const char* sourceId) {
     gSourceAccountId.assign(sourceId, std::min(std::strlen(sourceId), kMaxSourceAccountId));
 }
 
-StarBase* createStarBase(ProfileData& answer) {
-    releaseStarBase();
-    gStarBase = new StarBase(&answer);
-    protocol::start(gStarBase->getMode(), answer.star_base().next_action_index());
-    return gStarBase;
+void setStarBase(LoadedBase* base, uint32_t nextActionIndex) {
+    ZEV_ASSERT(!gStarBase && base);
+    gStarBase = base;
+    protocol::start(base->getMode(), nextActionIndex);
 }
 
 void releaseStarBase() {
-    StarBase* base = gStarBase;
+    LoadedBase* base = gStarBase;
     event::fire(EVENT_STAR_BASE_RELEASED, base);
     gStarBase = nullptr;
     if (base != gKept.base) delete base;
     protocol::stop();
     gRequestAttackHandle = gRequestSetPlayerNameHandle = nullptr;
     gIsRevenge = false;
-    CorporateWars::setWarAttack(false);
+    gWarAttack = false;
     gWarStarBaseId = -1;
     gDebugStarPortId = -1;
 }
@@ -487,7 +482,7 @@ bool requestStarBaseForWarAttack(int32_t starBaseId, int32_t starPortBuildId) {
     const bool sent = requestStarBaseImpl("proto_gs_api/corporation_war_v2_attack", "preview", args);
     // Only a preview that went out makes this session a war attack.
     if (sent) {
-        CorporateWars::setWarAttack(true);
+        gWarAttack = true;
         gWarStarBaseId = starBaseId;
     }
     return sent;
@@ -516,7 +511,7 @@ bool requestDeveloperStarBase(const char* playerId) {
     }
     const bool other = hasText(playerId) && std::strcmp(playerId, gStarBase->getPlayerId()) != 0;
     if (!gStarBase->canManageOwnStarBase() || (other && !gStarBase->canManageOtherStarBase())) {
-        platform::showAlert("error", "You have not permission for this action!", [] { root::restartToHUD(); });
+        platform::showAlert("error", "You have not permission for this action!", [] { client_services::restartToHUD(); });
         return false;
     }
     KeyValues args;
@@ -555,7 +550,7 @@ bool isCompanyBase(const char* playerId) {
 
 bool requestDebugAttack(const char* playerId, int32_t group) {
     if (!gStarBase) return false;
-    const int32_t starPortId = gStarBase->getDevAttackGroups().getGroupId(group);
+    const int32_t starPortId = gStarBase->getDevAttackStarPort(group);
     if (starPortId < 0) return false;
     KeyValues args;
     const char* path = kDebugAttackPath;
@@ -600,8 +595,8 @@ bool requestAttackStart(int32_t starPortBuildId) {
 
 bool requestAttackFinish(bool flag, const char* stats, const char* savedUnits, const char* endReason,
                          int32_t battleTime) {
-    if (!gStarBase || gStarBase->getAttackInfo().getStatus() != AttackInfo::sFinishing || !canRequestFromBase()) {
-        ZEV_ASSERT(gStarBase && gStarBase->getAttackInfo().getStatus() == AttackInfo::sFinishing);
+    if (!gStarBase || gStarBase->getAttackStage() != LoadedBase::AttackStage::finishing || !canRequestFromBase()) {
+        ZEV_ASSERT(gStarBase && gStarBase->getAttackStage() == LoadedBase::AttackStage::finishing);
         return false;
     }
     ZEV_LOG_INFO("Request for attack finish with action '%s' (%d)\n", gRequestBaseUrl.c_str(), flag ? 1 : 0);

@@ -3,18 +3,11 @@
 #include <cstdint>
 
 #include "ZEVEngine/native/network/GSProtocol.h"
-
-namespace game_logic::profile_data {
-class ProfileData;
-}
-
-namespace gameAPI {
-class StarBase;
-}
+#include "sources/gameAPI/profile/loaded_base.h"
 
 // The session with the game server: the game's request queue, the one loaded star base and every way of
-// entering a base. A star base is built from the server's profile answer, the channel started for its mode and
-// event 130 posted. Main thread only.
+// entering a base. A star base is built from the server's profile answer by the builder the model installs, the
+// channel started for its mode and event 130 posted. Main thread only.
 namespace gameAPI::profile {
 
 // Search keys of searchStarBase.
@@ -43,8 +36,9 @@ void shutdown();
 bool isInited();
 void onEvent(unsigned char event, void* data);
 
-// The current star base; null while none is loaded.
-StarBase* getStarBase();
+// The current star base; null while none is loaded. The model reads it as its StarBase through getStarBase,
+// declared with the star base.
+LoadedBase* getLoadedBase();
 // The current star base's mode and whether it has started, for the floors that know no star base; -1 and false
 // while none is loaded.
 int32_t getStarBaseMode();
@@ -55,15 +49,15 @@ const char* getBaseUrl();
 bool isStarBaseRequesting();
 // The current attack was requested as a revenge.
 bool isRevenge();
-// The base loaded for attack is a corporation-war base.
+// The base loaded for attack is a corporation-war base: its preview does not start the battle by itself.
 bool isWarAttack();
 void setRevenge(bool revenge);
 // An account id sent once with the next own-base request.
 void setSourceAccountId(const char* sourceId);
 
-// Destroys the current base and builds the new one from the answer as the current one (the channel starts to
-// collect for its mode; the session's answer handling starts it with its URL and timers).
-StarBase* createStarBase(game_logic::profile_data::ProfileData& answer);
+// Makes a base built after releaseStarBase the current one (the channel starts to collect for its mode; the
+// session's answer handling starts it with its URL and timers).
+void setStarBase(LoadedBase* base, uint32_t nextActionIndex);
 // Posts event 132, destroys the current base (unless kept) and stops the channel.
 void releaseStarBase();
 // Takes the current base out of play; the next own-base request takes it back without a request.

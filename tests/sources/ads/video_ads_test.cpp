@@ -20,6 +20,7 @@
 #include "ZEVEngine/native/core/plist.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/Tutorial/Tutorial.h"
+#include "sources/gameAPI/logic/session/session.h"
 #include "sources/gameAPI/protocol/protocol.h"
 #include "tests/sources/gameAPI/logic/script_handler.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
@@ -47,14 +48,14 @@ protected:
     void TearDown() override {
         video_ads::shutdown();
         ads_manager::shutdown();
-        gameAPI::profile::shutdown();
+        gameAPI::session::stop();
         handler.reset();
         SessionRig::TearDown();
     }
 
     // The own base with its headquarters upgrading, listened to by the scripts.
     gameAPI::StarBase* enterBase() {
-        gameAPI::profile::init();
+        gameAPI::session::start();
         events.listen({EVENT_STAR_BASE_READY});
         builder::ProfileData answer = builder::sampleOwnBase();
         builder::addUpgrade(builder::findBuild(answer, kUpgradingUID), 0, 3600, 0);

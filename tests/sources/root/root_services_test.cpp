@@ -20,6 +20,7 @@
 #include "ZEVEngine/native/network/protocol/proto/protocol.pb.h"
 #include "ZEVEngine/native/ui/page_manager.h"
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/session/session.h"
 #include "sources/gameAPI/services/account_migration.h"
 #include "sources/root/root.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
@@ -53,7 +54,7 @@ protected:
         gAnalytics.clear();
         gOpenedUrls.clear();
         ASSERT_TRUE(root::init());
-        gameAPI::profile::init();
+        gameAPI::session::start();
         events.listen({EVENT_STAR_BASE_READY});
         platform::setSendMailCallback([](const char* to, const char* subject, const char* body) {
             if (gMailAvailable) gMails.push_back({to, subject, body});
@@ -90,7 +91,7 @@ protected:
         stopAfter("purchase::init");
         ASSERT_TRUE(startThrough("luaZev::init"));
         ASSERT_TRUE(root::init());
-        gameAPI::profile::init();
+        gameAPI::session::start();
     }
 
     gameAPI::StarBase* startOwnBase() {

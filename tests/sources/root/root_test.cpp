@@ -13,6 +13,7 @@
 #include "ZEVEngine/native/network/GSProtocol.h"
 #include "ZEVEngine/native/ui/page_manager.h"
 #include "sources/gameAPI/game_queues.h"
+#include "sources/gameAPI/logic/session/session.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/pages/BasePage.h"
 #include "sources/gameAPI/game_events.h"
@@ -54,7 +55,7 @@ protected:
         platform::setShowAlertCallback(&recordAlert);
         platform::setGetNetworkReachabilityCallback([] { return gReachability; });
         platform::setOpenURLCallback([](const char* url) { gOpenedUrls.push_back(url); });
-        gameAPI::profile::init();
+        gameAPI::session::start();
     }
     void TearDown() override {
         root::clearErrorDialog();
@@ -79,7 +80,7 @@ TEST_F(RootTest, InitMakesTheRootQueuesAndTheSessionItsOwn) {
     for (int32_t queue : {game_queues::kRootQueue, game_queues::kEffectsQueue, game_queues::kParticlesQueue, game_queues::kAttackLogQueue})
         EXPECT_TRUE(vary::hasQueue(queue)) << queue;
     EXPECT_TRUE(vary::hasQueue(game_queues::kGameAPIQueue)) << "the session makes queue 10";
-    gameAPI::profile::shutdown();
+    gameAPI::session::stop();
     EXPECT_FALSE(vary::hasQueue(game_queues::kGameAPIQueue));
 }
 
@@ -147,7 +148,7 @@ TEST_F(RootTest, EachCodeHasItsTextsReleaseAndCloseAction) {
         gAlerts.clear();
         gOpenedUrls.clear();
         gReachability = c.reachability;
-        if (!gameAPI::profile::isInited()) gameAPI::profile::init();
+        if (!gameAPI::profile::isInited()) gameAPI::session::start();
         postError(c.code, c.errorText, c.resultCode);
         ASSERT_EQ(gAlerts.size(), 1u);
         EXPECT_EQ(gAlerts[0].title, c.title);

@@ -9,6 +9,8 @@
 #include "ZEVEngine/native/app/app.h"
 #include "ZEVEngine/native/common/settings.h"
 #include "ZEVEngine/native/core/Vary.h"
+#include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/session/session.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/tools/game_tools.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
@@ -81,7 +83,7 @@ TEST_F(AdminUrlTest, TheAddressFollowsTheServerItNames) {
 using RestartCallerTest = session_test::SessionRig;
 
 TEST_F(RestartCallerTest, TheRestartWaitsForAnActiveApplication) {
-    gameAPI::profile::init();
+    gameAPI::session::start();
     session_test::builder::ProfileData answer = session_test::builder::sampleOwnBase();
     gameAPI::profile::createStarBase(answer);
     app::testing::setActivity(false, true);

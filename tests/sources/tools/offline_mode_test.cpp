@@ -14,6 +14,7 @@
 #include "ZEVEngine/native/tools/encryption/encryption.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/Tutorial/Tutorial.h"
+#include "sources/gameAPI/logic/session/session.h"
 #include "sources/gameAPI/protocol/protocol.h"
 #include "sources/tools/offline_mode.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
@@ -31,7 +32,7 @@ protected:
         settings::set(settings::siOfflineTutorial, "1");
         std::filesystem::copy(std::filesystem::path(ZEV_TEST_SOURCE_DIR) / "data" / "modes",
                               storage->pathOf(file::stData, "modes"), std::filesystem::copy_options::recursive);
-        gameAPI::profile::init();
+        gameAPI::session::start();
         events.listen(EVENT_STAR_BASE_READY);
         events.listen(EVENT_GS_REQUEST_FINISHED, [](unsigned char, void* data) {
             const auto* response = static_cast<const GSProtocol::Response*>(data);
@@ -48,14 +49,14 @@ protected:
     void startAsReturningPlayer() {
         server.setAnswer("proto_gs_api/application/start", GameServer::success("<plist version=\"1.0\"><dict/></plist>"));
         account_new::_setAuthenticatedID("ACC-42", true);
-        gameAPI::profile::shutdown();
+        gameAPI::session::stop();
         stopAfter("GSProtocol::init");
         ASSERT_TRUE(startThrough("luaZev::init"));
         ASSERT_FALSE(account_new::isFirstStart());
         ASSERT_TRUE(pumpUntil([] { return zev_curl::getNumActiveHandles() == 0; }));
         account_new::_setAuthenticatedID("ACC-42");
         startupAsserts.clear();
-        gameAPI::profile::init();
+        gameAPI::session::start();
     }
 
     // Writes "om" the way the mode does, with the themes listed as completed.

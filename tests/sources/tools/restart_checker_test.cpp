@@ -10,6 +10,8 @@
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/tools/zev_time.h"
 #include "sources/gameAPI/game_queues.h"
+#include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/session/session.h"
 #include "sources/gameAPI/protocol/protocol.h"
 #include "sources/tools/GameRestartChecker.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
@@ -38,7 +40,7 @@ TEST_F(RestartCheckerTest, RestartsOnlyALoadedBaseLeftTooLong) {
     support::DrivenClock clock;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        gameAPI::profile::init();
+        gameAPI::session::start();
         builder::ProfileData answer = builder::sampleOwnBase();
         if (c.withBase) gameAPI::profile::createStarBase(answer);
         const int64_t start = 1800000000;
@@ -57,7 +59,7 @@ TEST_F(RestartCheckerTest, RestartsOnlyALoadedBaseLeftTooLong) {
         EXPECT_EQ(baseGone, !c.withBase || c.restarts) << "a restart releases the base";
         EXPECT_EQ(GameRestartChecker::isArmed(), !c.restarts);
         GameRestartChecker::shutdown();
-        gameAPI::profile::shutdown();
+        gameAPI::session::stop();
     }
 }
 
@@ -73,7 +75,7 @@ TEST_F(RestartCheckerTest, ARestartCancelsTheLoadingPassAndWaitsForItsEnd) {
     events.listen({EVENT_RESOURCES_LOADING_FINISHED}, [](unsigned char, void* data) {
         return std::any(PassEnd{*static_cast<uint8_t*>(data), gameAPI::profile::getStarBase() != nullptr});
     });
-    gameAPI::profile::init();
+    gameAPI::session::start();
     builder::ProfileData answer = builder::sampleOwnBase();
     gameAPI::profile::createStarBase(answer);
     const int64_t start = 1800000000;
@@ -94,7 +96,7 @@ TEST_F(RestartCheckerTest, ARestartCancelsTheLoadingPassAndWaitsForItsEnd) {
     EXPECT_FALSE(GameRestartChecker::isArmed());
     resource_loader::testing::setGated(false);
     GameRestartChecker::shutdown();
-    gameAPI::profile::shutdown();
+    gameAPI::session::stop();
 }
 
 }  // namespace

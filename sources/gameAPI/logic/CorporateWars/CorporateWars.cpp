@@ -29,7 +29,6 @@ struct ProcessValues {
     CorporateWars::Corporation qualificationFailCorporation;
     bool showWarInHUD = false;
     bool warTutorialDone = true;
-    bool warAttack = false;
 };
 
 ProcessValues gProcess;
@@ -262,9 +261,6 @@ bool CorporateWars::needShowInHUD() {
 }
 
 void CorporateWars::showInHUD() { gProcess.showWarInHUD = true; }
-
-void CorporateWars::setWarAttack(bool warAttack) { gProcess.warAttack = warAttack; }
-bool CorporateWars::isWarAttack() { return gProcess.warAttack; }
 
 void CorporateWars::resetProcessValues() { gProcess = ProcessValues(); }
 

@@ -113,9 +113,6 @@ public:
     // Answers the flag and clears it.
     static bool needShowInHUD();
     static void showInHUD();
-    // Set while the loaded base is a corporation-war attack: its preview does not start the battle by itself.
-    static void setWarAttack(bool warAttack);
-    static bool isWarAttack();
 
     // Back to the values at program start.
     static void resetProcessValues();

@@ -21,12 +21,11 @@
 #include "ZEVEngine/native/network/stream/network_stream.h"
 #include "ZEVEngine/native/tools/tools.h"
 #include "ZEVEngine/native/tools/zev_time.h"
+#include "sources/gameAPI/client_services.h"
 #include "sources/gameAPI/game_events.h"
-#include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
-#include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/profile/loaded_base.h"
 #include "sources/gameAPI/protocol/image_loader/image_loader.h"
 #include "sources/gameAPI/protocol/proto/news.pb.h"
-#include "sources/root/root.h"
 
 namespace {
 
@@ -267,11 +266,11 @@ void onStateAnswer(const GSProtocol::Response& response) {
     gNewsHour = hourNow();
 }
 
-void onStarBaseReady(gameAPI::StarBase* base) {
+void onStarBaseReady(const gameAPI::profile::LoadedBase* base) {
     if (!base || base->getMode() != gameAPI::modeOwn) return;
     event::unsubscribeHandler(EVENT_STAR_BASE_READY, &news::onEvent);
     gDebug = base->canManageOwnStarBase() ? 1 : 0;
-    gPlayerName = cut(base->getPlayerInfo().getName(), kMaxPlayerName);
+    gPlayerName = cut(base->getPlayerName(), kMaxPlayerName);
     news::requestState(false);
 }
 
@@ -303,7 +302,7 @@ void init() {
     if (!file::isDirectory(file::stDocuments, kFolder)) file::createDirectory(file::stDocuments, kFolder);
     loadCache();
     updateActiveNews();
-    if (!root::isFirstGameLaunch()) requestState(false);
+    if (!client_services::isFirstGameLaunch()) requestState(false);
 }
 
 void shutdown() {
@@ -333,7 +332,7 @@ void onEvent(unsigned char event, void* data) {
             requestState(true);
             break;
         case EVENT_STAR_BASE_READY:
-            onStarBaseReady(static_cast<gameAPI::StarBase*>(data));
+            onStarBaseReady(static_cast<const gameAPI::profile::LoadedBase*>(data));
             break;
         case EVENT_APP_RESUME_FOREGROUND:
             requestState(false);
@@ -480,7 +479,7 @@ bool openPrivateMessageForumAndPop() {
 bool openPrivateMessageSupportAndPop() {
     if (gPrivateMessages.empty()) return false;
     sendRequest("/proto_gs_api/news/private_message_click_support", "message_id", gPrivateMessages.front()->messageId);
-    root::sendSupportEmail(0, nullptr);
+    client_services::sendSupportEmail(0, nullptr);
     return popMessage();
 }
 

@@ -5,6 +5,7 @@
 #include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
 #include "sources/gameAPI/logic/Ratings/PlayerRank.h"
 #include "sources/gameAPI/logic/Settings/Settings.h"
+#include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/advisors/PremiumAdvisor.h"
 #include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "sources/gameAPI/logic/heroes/Heroes.h"

@@ -12,6 +12,7 @@
 #include "sources/gameAPI/logic/PlayerLeague/PlayerLeagueScriptExport.h"
 #include "sources/gameAPI/logic/SinglePlayer/SinglePlayer.h"
 #include "sources/gameAPI/logic/SpecialOffers/SpecialOffersScriptExport.h"
+#include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/WarGames/WarGames.h"
 #include "sources/gameAPI/logic/WarGames/WarGamesScriptExport.h"
 #include "sources/gameAPI/logic/attack/AttackInfo.h"

@@ -1,3 +1,4 @@
+#include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/StarBaseEditor/EditorBuildInfo.h"
 #include "sources/gameAPI/logic/StarBaseEditor/StarBaseEditor.h"
 #include "sources/gameAPI/profile/profile.h"

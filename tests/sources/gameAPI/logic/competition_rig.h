@@ -19,6 +19,7 @@
 #include "sources/gameAPI/logic/Recruiting/Recruiting.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/Unlocks/Unlocks.h"
+#include "sources/gameAPI/logic/session/session.h"
 #include "sources/gameplay/game/gameExport.h"
 #include "tests/sources/gameAPI/logic/script_handler.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
@@ -37,7 +38,7 @@ protected:
     void SetUp() override {
         SessionRig::SetUp();
         game_export::registerAll();
-        gameAPI::profile::init();
+        gameAPI::session::start();
         scripts.emplace();
         answers::addAnswers(server);
         events.listen({EVENT_STAR_BASE_READY});
@@ -49,7 +50,7 @@ protected:
 
     void TearDown() override {
         gameAPI::profile::releaseStarBase();
-        gameAPI::profile::shutdown();
+        gameAPI::session::stop();
         ratings::testing::reset();
         recruiting::testing::reset();
         gameAPI::CorporateWars::resetProcessValues();

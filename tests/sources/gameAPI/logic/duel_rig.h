@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ZEVEngine/native/lua/luaZev.h"
+#include "sources/gameAPI/logic/session/session.h"
 #include "sources/gameplay/game/gameExport.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
 #include "tests/support/lua/lua_script.h"
@@ -23,7 +24,7 @@ protected:
     void SetUp() override {
         SessionRig::SetUp();
         game_export::registerAll();
-        gameAPI::profile::init();
+        gameAPI::session::start();
         events.listen({EVENT_STAR_BASE_READY});
     }
 

@@ -7,6 +7,7 @@
 #include "ZEVEngine/native/network/GSProtocol.h"
 #include "sources/gameAPI/game_errors.h"
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/session/session.h"
 #include "sources/gameAPI/protocol/protocol.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
 #include "tests/support/driven_clock.h"
@@ -20,7 +21,7 @@ class ChannelTimersTest : public SessionRig {
 protected:
     void SetUp() override {
         SessionRig::SetUp();
-        gameAPI::profile::init();
+        gameAPI::session::start();
         events.listen(EVENT_STAR_BASE_READY);
         events.listen(EVENT_GS_REQUEST_ERROR, [](unsigned char, void* data) {
             const auto* response = static_cast<const GSProtocol::Response*>(data);

@@ -13,6 +13,7 @@
 #include "ZEVEngine/native/tools/tools.h"
 #include "sources/gameAPI/logic/OfferForAdvisor/OfferForAdvisor.h"
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/session/session.h"
 #include "sources/gameAPI/profile/local_profile.h"
 #include "sources/gameplay/game/gameExport.h"
 #include "sources/root/root.h"
@@ -56,7 +57,7 @@ protected:
             "function onLoadProfileServer(tree) loadedGold = tree:getElem('gold'):getInt(-1) end\n";
         ASSERT_EQ(luaL_dostring(luaZev::getLuaState(), scripts), 0);
         server.setAnswer(kSetKeyValue, GameServer::success(""));
-        gameAPI::profile::init();
+        gameAPI::session::start();
         events.listen({EVENT_STAR_BASE_READY});
         for (const char* step : {"keep advisor offer in profile", "game::loadProfile"})
             ASSERT_TRUE(root::testing::runStep(step)) << step;

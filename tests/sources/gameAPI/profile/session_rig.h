@@ -17,6 +17,8 @@
 #include "ZEVEngine/native/network/GSProtocol.h"
 #include "ZEVEngine/native/network/zev_curl.h"
 #include "sources/gameAPI/game_queues.h"
+#include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/session/session.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/proto/user_actions.pb.h"
 #include "sources/gameAPI/game_events.h"
@@ -61,7 +63,7 @@ protected:
         // Transfers still in flight (chat credentials, the account's define request) end against the live server
         // before the engine stops.
         pumpUntil([] { return zev_curl::getNumActiveHandles() == 0; });
-        gameAPI::profile::shutdown();
+        gameAPI::session::stop();
         vary::destroyQueue(game_queues::kRootQueue);
         server.stop();
         account_new::testing::clearId();

@@ -12,6 +12,7 @@
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "sources/gameAPI/logic/buildings/Building.h"
+#include "sources/gameAPI/logic/session/session.h"
 #include "sources/gameAPI/protocol/protocol.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
 #include "tests/support/profile_builder/hostile_answers.h"
@@ -32,7 +33,7 @@ class SessionTest : public SessionRig {
 protected:
     void SetUp() override {
         SessionRig::SetUp();
-        gameAPI::profile::init();
+        gameAPI::session::start();
         events.listen({EVENT_GS_REQUEST_ERROR, EVENT_STAR_BASE_READY, EVENT_STAR_BASE_RELEASED});
         sPosted = &mError;
         event::subscribeHandler(EVENT_GS_REQUEST_ERROR, &copyError);
@@ -169,8 +170,8 @@ TEST_F(SessionTest, AKeptBaseComesBackWithoutARequestAfterARestart) {
     ASSERT_TRUE(base->start());
     gameAPI::protocol::Action("ui_action").go();
     gameAPI::profile::keepStarBaseForReuse();
-    gameAPI::profile::shutdown();
-    gameAPI::profile::init();
+    gameAPI::session::stop();
+    gameAPI::session::start();
     EXPECT_EQ(gameAPI::profile::getStarBase(), nullptr);
     ASSERT_TRUE(gameAPI::profile::requestOwnStarBase(false));
     EXPECT_EQ(gameAPI::profile::getStarBase(), base) << "taken back at once";
@@ -217,6 +218,17 @@ TEST_F(SessionTest, AHostileBaseAnswerIsRefusedWholeAndNothingOfItIsBuilt) {
     ASSERT_NE(base, nullptr);
     EXPECT_EQ(base->getBuildingsCount(gameAPI::Building::btWall), 50);
     EXPECT_EQ(base->getBuildingsCount(gameAPI::Building::btHeadquarters), 1);
+}
+
+// A session running without the model's builder builds nothing: the answer is refused with the reason.
+TEST_F(SessionTest, WithoutTheModelsBuilderAnAnswerIsRefusedAndNothingIsBuilt) {
+    gameAPI::profile::removeBaseBuilder();
+    answerOwnBase(builder::sampleOwnBase());
+    ASSERT_TRUE(gameAPI::profile::requestOwnStarBase(false));
+    ASSERT_TRUE(pumpUntilSeen(EVENT_GS_REQUEST_ERROR));
+    EXPECT_EQ(mError.message, "no star base builder is installed");
+    EXPECT_EQ(gameAPI::profile::getLoadedBase(), nullptr);
+    EXPECT_EQ(events.count(EVENT_STAR_BASE_READY), 0u);
 }
 
 }  // namespace

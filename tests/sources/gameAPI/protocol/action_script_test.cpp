@@ -7,6 +7,7 @@
 
 #include "ZEVEngine/native/core/Vary.h"
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/session/session.h"
 #include "sources/gameAPI/protocol/ActionScriptExport.h"
 #include "sources/gameAPI/protocol/protocol.h"
 #include "sources/gameplay/game/gameExport.h"
@@ -38,7 +39,7 @@ protected:
         SessionRig::SetUp();
         game_export::registerAll();
         luaZev::create(nullptr);
-        gameAPI::profile::init();
+        gameAPI::session::start();
         events.listen({EVENT_STAR_BASE_READY, EVENT_GS_REQUEST_ERROR});
     }
     void TearDown() override {

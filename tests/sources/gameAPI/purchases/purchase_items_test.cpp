@@ -14,6 +14,7 @@
 #include "ZEVEngine/native/core/platform.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/advisors/PremiumAdvisor.h"
+#include "sources/gameAPI/logic/session/session.h"
 #include "sources/gameAPI/purchases/purchase_items.h"
 #include "sources/tools/game_analytics.h"
 #include "tests/sources/gameAPI/logic/script_handler.h"
@@ -42,7 +43,7 @@ protected:
             });
         gReplacedProduct.clear();
         game_analytics::init();
-        profile::init();
+        gameAPI::session::start();
         events.listen({EVENT_STAR_BASE_READY});
         base = enterOwnBase(builder::sampleOwnBase());
         ASSERT_NE(base, nullptr);

@@ -9,6 +9,7 @@
 #include "ZEVEngine/native/network/protocol/proto/protocol.pb.h"
 #include "sources/gameAPI/game_queues.h"
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/session/session.h"
 #include "sources/gameAPI/services/account_migration.h"
 #include "sources/gameAPI/services/coupons.h"
 #include "tests/sources/gameAPI/logic/script_handler.h"
@@ -31,7 +32,7 @@ class AccountServicesTest : public SessionRig {
 protected:
     void SetUp() override {
         SessionRig::SetUp();
-        gameAPI::profile::init();
+        gameAPI::session::start();
         events.listen({EVENT_STAR_BASE_READY});
         base = enterOwnBase(builder::sampleOwnBase());
         ASSERT_NE(base, nullptr);

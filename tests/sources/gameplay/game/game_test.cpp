@@ -24,6 +24,7 @@
 #include "sources/gameAPI/game_state.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/buildings/military/StarPort.h"
+#include "sources/gameAPI/logic/session/session.h"
 #include "sources/gameAPI/profile/local_profile.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/proto/builds.pb.h"
@@ -54,7 +55,7 @@ protected:
         ASSERT_TRUE(root::testing::runStep("game_export::registerAll"));
         luaZev::create(nullptr);
         vary::createQueue(game_queues::kEffectsQueue, game_queues::kEffectsQueueDesc);
-        gameAPI::profile::init();
+        gameAPI::session::start();
         events.listen({EVENT_STAR_BASE_READY, EVENT_STAR_BASE_SCENE_LOADED});
     }
     void TearDown() override {
@@ -62,7 +63,7 @@ protected:
         // The chat keeps a credentials request across its shutdown; let it end first.
         pumpUntil([] { return !chat::isConnecting(); });
         chat::shutdown();
-        gameAPI::profile::shutdown();
+        gameAPI::session::stop();
         vary::destroyQueue(game_queues::kEffectsQueue);
         luaZev::destroy();
         app::testing::setActivity(true, false);

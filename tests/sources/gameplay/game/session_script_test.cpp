@@ -16,6 +16,7 @@
 #include "sources/gameAPI/game_queues.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/attack/AttackInfo.h"
+#include "sources/gameAPI/logic/session/session.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameplay/game/game.h"
 #include "sources/gameplay/game/gameExport.h"
@@ -37,7 +38,7 @@ class SessionScriptTest : public session_test::SessionRig {
 protected:
     void SetUp() override {
         SessionRig::SetUp();
-        gameAPI::profile::init();
+        gameAPI::session::start();
         events.listen({EVENT_STAR_BASE_READY});
         game_export::registerAll();
         luaZev::create([](const char* message) { ADD_FAILURE() << message; });

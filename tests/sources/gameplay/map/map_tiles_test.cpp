@@ -15,6 +15,7 @@
 #include "ZEVEngine/native/graphics/Material.h"
 #include "ZEVEngine/native/graphics/Render.h"
 #include "ZEVEngine/native/graphics/render/Texture.h"
+#include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/star_base_mode.h"
 #include "sources/gameplay/map/map.h"

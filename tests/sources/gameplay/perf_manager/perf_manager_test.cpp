@@ -13,6 +13,8 @@
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
 #include "ZEVEngine/native/lua/luaZev.h"
+#include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/session/session.h"
 #include "sources/gameplay/game/gameExport.h"
 #include "sources/gameplay/perf_manager/perf_manager.h"
 #include "sources/gameAPI/game_events.h"
@@ -187,7 +189,7 @@ TEST_F(PerfManagerTest, DownloadsEndByTheirOutcomeAndAreRetriedFiveTimes) {
     support::ContentServer contentServer;
     ASSERT_TRUE(contentServer.start());
     platform::setSetIdleTimerEnabledCallback([](bool enabled) { gIdleTimer.push_back(enabled); });
-    gameAPI::profile::init();
+    gameAPI::session::start();
     session_test::builder::ProfileData own = session_test::builder::sampleOwnBase();
     gameAPI::profile::createStarBase(own);
     const std::string bytes = zipBytes();
@@ -235,7 +237,7 @@ TEST_F(PerfManagerTest, DownloadsEndByTheirOutcomeAndAreRetriedFiveTimes) {
         content::close("starter");
         content::remove("starter");
     }
-    gameAPI::profile::shutdown();
+    gameAPI::session::stop();
 }
 
 TEST_F(PerfManagerTest, ProgressIsPostedOnlyWhenItsPercentChanges) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ZEVEngine/native/lua/luaZev.h"
+#include "sources/gameAPI/logic/session/session.h"
 #include "sources/gameplay/game/gameExport.h"
 #include "sources/network/GSProtocol/GSAsync.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
@@ -25,7 +26,7 @@ protected:
         SessionRig::SetUp();
         game_export::registerAll();
         luaZev::create(nullptr);
-        gameAPI::profile::init();
+        gameAPI::session::start();
         ASSERT_TRUE(GSAsync::init());
         server.setAnswer(kRatings, GameServer::success("rated"));
         run("heard = {}\n"

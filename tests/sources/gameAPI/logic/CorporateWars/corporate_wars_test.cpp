@@ -7,6 +7,7 @@
 #include "sources/gameAPI/logic/CorporateWars/CorporateWars.h"
 #include "sources/gameAPI/logic/CorporateWars/CorporateWarsScriptExport.h"
 #include "sources/gameAPI/logic/CorporationInfo/CorporationInfo.h"
+#include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/Unlocks/Unlocks.h"
 #include "sources/gameplay/game/game.h"
 #include "tests/sources/gameAPI/logic/competition_rig.h"

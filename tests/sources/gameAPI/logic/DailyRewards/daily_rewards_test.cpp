@@ -10,6 +10,8 @@
 #include "sources/gameAPI/logic/DailyRewards/DailyRewards.h"
 #include "sources/gameAPI/logic/MiniBoosts/MiniBoosts.h"
 #include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
+#include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/session/session.h"
 #include "sources/gameAPI/protocol/proto/builds.pb.h"
 #include "sources/gameAPI/protocol/proto/resources.pb.h"
 #include "sources/gameplay/game/gameExport.h"
@@ -107,7 +109,7 @@ class DailyRewardsServerTest : public session_test::SessionRig {
 protected:
     void SetUp() override {
         SessionRig::SetUp();
-        gameAPI::profile::init();
+        gameAPI::session::start();
         game_export::registerAll();
         scripts.emplace();
         events.listen({EVENT_STAR_BASE_READY});

@@ -16,6 +16,7 @@
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "sources/gameAPI/logic/modules/Module.h"
+#include "sources/gameAPI/logic/session/session.h"
 #include "sources/gameAPI/protocol/proto/pvp_match.pb.h"
 #include "sources/gameAPI/protocol/proto/resources.pb.h"
 #include "sources/gameplay/game/gameExport.h"
@@ -69,7 +70,7 @@ class MatchLogListTest : public session_test::SessionRig {
 protected:
     void SetUp() override {
         SessionRig::SetUp();
-        gameAPI::profile::init();
+        gameAPI::session::start();
         game_export::registerAll();
         luaZev::create(nullptr);
         events.listen({EVENT_STAR_BASE_READY});

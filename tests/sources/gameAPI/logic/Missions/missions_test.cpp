@@ -2,8 +2,10 @@
 // the base's own hooks, and the refresh against the test game server with its retry delay and broken answers.
 
 #include "sources/gameAPI/logic/Missions/Missions.h"
+#include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/Unlocks/Unlocks.h"
 #include "sources/gameAPI/logic/buildings/civil/CivilBuildings.h"
+#include "sources/gameAPI/logic/session/session.h"
 #include "sources/gameAPI/protocol/proto/missions.pb.h"
 #include "tests/sources/gameAPI/logic/script_handler.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"
@@ -244,7 +246,7 @@ class MissionsServerTest : public session_test::SessionRig {
 protected:
     void SetUp() override {
         SessionRig::SetUp();
-        gameAPI::profile::init();
+        gameAPI::session::start();
         events.listen({EVENT_STAR_BASE_READY});
     }
 

@@ -8,6 +8,7 @@
 #include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
 #include "sources/gameAPI/logic/PlayerInfo/PlayerInfoScriptExport.h"
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/session/session.h"
 #include "sources/gameplay/game/gameExport.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
 #include "tests/support/lua/lua_script.h"
@@ -23,7 +24,7 @@ protected:
     void SetUp() override {
         SessionRig::SetUp();
         game_export::registerAll();
-        gameAPI::profile::init();
+        gameAPI::session::start();
         events.listen({EVENT_PLAYER_NAME_RESULT, EVENT_STAR_BASE_READY});
         luaZev::create(nullptr);
         lua_State* L = luaZev::getLuaState();

@@ -17,6 +17,7 @@
 #include "sources/gameAPI/logic/PlayerRewards/PlayerRewards.h"
 #include "sources/gameAPI/logic/PlayerRewards/PlayerRewardsScriptExport.h"
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/session/session.h"
 #include "sources/gameplay/game/gameExport.h"
 #include "tests/sources/gameAPI/logic/PlayerRewards/reward_messages.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
@@ -45,7 +46,7 @@ class PlayerRewardsTest : public session_test::SessionRig {
 protected:
     void SetUp() override {
         SessionRig::SetUp();
-        gameAPI::profile::init();
+        gameAPI::session::start();
         game_export::registerAll();
         luaZev::create(nullptr);
         events.listen({EVENT_STAR_BASE_READY});

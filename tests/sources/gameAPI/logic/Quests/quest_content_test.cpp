@@ -15,6 +15,7 @@
 #include "sources/gameAPI/logic/Quests/Quest.h"
 #include "sources/gameAPI/logic/Quests/QuestList.h"
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/session/session.h"
 #include "tests/ZEVEngine/native/core/file_fixture.h"
 #include "tests/sources/gameAPI/logic/script_handler.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"
@@ -33,7 +34,7 @@ class QuestContentTest : public session_test::SessionRig {
 protected:
     void SetUp() override {
         SessionRig::SetUp();
-        gameAPI::profile::init();
+        gameAPI::session::start();
         ASSERT_TRUE(contentServer.start());
         star_base_test::setDocument(ctQuests,
                                     "<key>side</key><array><dict><key>name</key><string>film</string>"

@@ -6,6 +6,7 @@
 #include "sources/gameAPI/logic/Quests/Quest.h"
 #include "sources/gameAPI/logic/Quests/QuestList.h"
 #include "sources/gameAPI/logic/Quests/QuestsScriptExport.h"
+#include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/units/units.h"
 #include "sources/gameplay/game/gameExport.h"
 #include "tests/sources/gameAPI/logic/army_rig.h"

@@ -31,6 +31,7 @@
 #include "sources/gameAPI/logic/advisors/PremiumAdvisor.h"
 #include "sources/gameAPI/logic/buildings/military/BaseUnitResearch.h"
 #include "sources/gameAPI/logic/buildings/military/StarPort.h"
+#include "sources/gameAPI/logic/session/session.h"
 #include "sources/gameAPI/protocol/image_loader/image_loader.h"
 #include "sources/gameAPI/protocol/proto/special_offers.pb.h"
 #include "sources/gameAPI/protocol/proto/units.pb.h"
@@ -74,7 +75,7 @@ protected:
         });
         image_loader::init();
         game_export::registerAll();
-        gameAPI::profile::init();
+        gameAPI::session::start();
         events.listen({EVENT_STAR_BASE_READY});
         base = enterOwnBase(sampleBase());
         ASSERT_NE(base, nullptr);
@@ -89,7 +90,7 @@ protected:
     }
     void TearDown() override {
         pumpUntil([] { return zev_curl::getNumActiveHandles() == 0; });
-        gameAPI::profile::shutdown();
+        gameAPI::session::stop();
         handler.reset();
         image_loader::shutdown();
         content.stop();

@@ -4,6 +4,7 @@
 // the headquarters and a wall, entered through the session.
 
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/session/session.h"
 #include "sources/gameAPI/protocol/proto/builds.pb.h"
 #include "sources/gameplay/game/game.h"
 #include "sources/gameplay/input/input_manager.h"
@@ -19,7 +20,7 @@ protected:
 
     void SetUp() override {
         SessionRig::SetUp();
-        gameAPI::profile::init();
+        gameAPI::session::start();
         game::installEditorScene();
         events.listen({EVENT_STAR_BASE_READY});
     }

@@ -17,6 +17,7 @@
 #include "sources/gameAPI/logic/WarGames/WarGamesScriptExport.h"
 #include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "sources/gameAPI/logic/resources/resources.h"
+#include "sources/gameAPI/logic/session/session.h"
 #include "sources/gameplay/game/game.h"
 #include "sources/tools/game_tools.h"
 #include "tests/sources/gameAPI/logic/duel_rig.h"
@@ -61,7 +62,7 @@ protected:
         game::shutdown();
         pumpUntil([] { return !chat::isConnecting(); });
         chat::shutdown();
-        gameAPI::profile::shutdown();
+        gameAPI::session::stop();
         vary::destroyQueue(game_queues::kEffectsQueue);
         luaZev::destroy();
         DuelRig::TearDown();

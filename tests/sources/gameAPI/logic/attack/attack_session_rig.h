@@ -16,6 +16,7 @@
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "sources/gameAPI/logic/buildings/Building.h"
+#include "sources/gameAPI/logic/session/session.h"
 #include "sources/gameAPI/logic/technology/techs.h"
 #include "sources/gameAPI/logic/units/units.h"
 #include "sources/gameAPI/protocol/proto/pvp_match.pb.h"
@@ -46,7 +47,7 @@ protected:
     void SetUp() override {
         SessionRig::SetUp();
         vary::createQueue(game_queues::kAttackLogQueue, game_queues::kAttackLogQueueDesc);
-        gameAPI::profile::init();
+        gameAPI::session::start();
         game_export::registerAll();
         luaZev::create(nullptr);
         events.listen({EVENT_STAR_BASE_READY, EVENT_ATTACK_STATUS_CHANGED, EVENT_GS_REQUEST_ERROR});

@@ -12,6 +12,7 @@
 #include "sources/gameAPI/logic/heroes/Heroes.h"
 #include "sources/gameAPI/logic/module_inventory/Inventory.h"
 #include "sources/gameAPI/logic/modules/Module.h"
+#include "sources/gameAPI/logic/session/session.h"
 #include "sources/gameAPI/protocol/proto/modules.pb.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
 
@@ -44,7 +45,7 @@ protected:
     void SetUp() override {
         SessionRig::SetUp();
         luaZev::create(nullptr);
-        gameAPI::profile::init();
+        gameAPI::session::start();
         events.listen({EVENT_GS_REQUEST_ERROR, EVENT_STAR_BASE_READY});
         events.listen({EVENT_MODULE_INVENTORY_UPDATED},
                       [](unsigned char, void* data) { return std::any(reinterpret_cast<intptr_t>(data)); });

@@ -13,6 +13,7 @@
 #include "sources/gameAPI/logic/module_inventory/InventoryScriptExport.h"
 #include "sources/gameAPI/logic/modules/Module.h"
 #include "sources/gameAPI/logic/modules/ModuleScriptExport.h"
+#include "sources/gameAPI/logic/session/session.h"
 #include "sources/gameAPI/protocol/proto/modules.pb.h"
 #include "sources/gameplay/game/gameExport.h"
 #include "tests/sources/gameAPI/logic/modules_rig.h"
@@ -53,7 +54,7 @@ protected:
         SessionRig::SetUp();
         game_export::registerAll();
         luaZev::create(nullptr);
-        gameAPI::profile::init();
+        gameAPI::session::start();
         events.listen({EVENT_STAR_BASE_READY, EVENT_GS_REQUEST_ERROR, EVENT_MODULE_INVENTORY_UPDATED});
     }
     void TearDown() override {

@@ -12,6 +12,7 @@
 #include "sources/gameAPI/logic/Unlocks/Unlocks.h"
 #include "sources/gameAPI/logic/Unlocks/UnlocksHelperScriptExport.h"
 #include "sources/gameAPI/logic/resources/ResourcesShopScriptExport.h"
+#include "sources/gameAPI/logic/session/session.h"
 #include "sources/gameplay/game/gameExport.h"
 #include "tests/sources/gameAPI/logic/script_handler.h"
 #include "tests/sources/gameAPI/logic/script_run.h"
@@ -43,7 +44,7 @@ protected:
         gStoreStarts.clear();
         game_export::registerAll();
         scripts = std::make_unique<star_base_test::ScriptHandler>();
-        gameAPI::profile::init();
+        gameAPI::session::start();
         events.listen({EVENT_STAR_BASE_READY});
     }
     void TearDown() override {

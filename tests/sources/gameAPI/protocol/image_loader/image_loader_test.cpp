@@ -10,6 +10,7 @@
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/core/plist.h"
 #include "ZEVEngine/native/tools/tools.h"
+#include "sources/gameAPI/logic/session/session.h"
 #include "sources/gameAPI/protocol/image_loader/image_loader.h"
 #include "sources/gameAPI/game_events.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
@@ -117,7 +118,7 @@ TEST_F(ImageLoaderTest, TheScriptInterfaceOfTheOwnBasePurgesPicturesNotRequested
     ASSERT_TRUE(requestAndWait("Dropped", "v1/other.png"));
     restart();
     ASSERT_TRUE(request("Kept", "v1/icon.png"));
-    gameAPI::profile::init();
+    gameAPI::session::start();
     events.listen({EVENT_STAR_BASE_READY});
     ASSERT_NE(enterOwnBase(session_test::builder::sampleOwnBase()), nullptr);
 

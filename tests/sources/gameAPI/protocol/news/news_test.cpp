@@ -17,6 +17,7 @@
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/tools/tools.h"
 #include "ZEVEngine/native/tools/zev_time.h"
+#include "sources/gameAPI/logic/session/session.h"
 #include "sources/gameAPI/protocol/news/news.h"
 #include "sources/gameAPI/protocol/proto/news.pb.h"
 #include "sources/gameplay/game/gameExport.h"
@@ -165,7 +166,7 @@ TEST_F(NewsTest, AVoteCountsOnceAndViewsSendTheirRequests) {
 }
 
 TEST_F(NewsTest, PrivateMessagesGetThePlayerNameAndOpenOnlyWebLinks) {
-    gameAPI::profile::init();
+    gameAPI::session::start();
     ASSERT_NE(enterOwnBase(session_test::builder::sampleOwnBase()), nullptr);
     proto::NewsServiceResponse answer;
     const struct {
@@ -185,7 +186,7 @@ TEST_F(NewsTest, PrivateMessagesGetThePlayerNameAndOpenOnlyWebLinks) {
     }
     answerWith(answer);
     news::init();
-    event::fire(EVENT_STAR_BASE_READY, gameAPI::profile::getStarBase());
+    event::fire(EVENT_STAR_BASE_READY, gameAPI::profile::getLoadedBase());
     ASSERT_TRUE(pumpUntil([] { return news::hasPrivateMessage(); }));
 
     EXPECT_STREQ(news::getPrivateMessageDesc(2), "Hallo Nomad, Nomad!");

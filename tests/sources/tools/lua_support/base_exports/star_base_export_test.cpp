@@ -7,6 +7,7 @@
 #include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
 #include "sources/gameAPI/logic/PlayerLeague/PlayerLeague.h"
 #include "sources/gameAPI/logic/SinglePlayer/SinglePlayer.h"
+#include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "sources/gameAPI/logic/heroes/Heroes.h"
 #include "sources/gameAPI/logic/resources/resources.h"
