@@ -8,13 +8,11 @@
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <new>
 #include <random>
 #include <thread>
 #include <vector>
@@ -27,31 +25,13 @@
 #include "ZEVEngine/native/graphics/Material.h"
 #include "ZEVEngine/native/graphics/Render.h"
 #include "ZEVEngine/native/graphics/render/Texture.h"
+#include "bench/support/allocations.h"
 #include "tests/support/gl/gl_rig.h"
-
-namespace {
-
-thread_local bool tCounting = false;
-std::atomic<uint64_t> gAllocations{0};
-
-void countAllocation() {
-    if (tCounting) gAllocations.fetch_add(1, std::memory_order_relaxed);
-}
-
-}  // namespace
-
-void* operator new(size_t size) {
-    countAllocation();
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 // The engine's allocator, reached through the linker's wrap of zev_malloc.
 extern "C" void* __real__Z10zev_mallocj(uint32_t size);
 extern "C" void* __wrap__Z10zev_mallocj(uint32_t size) {
-    countAllocation();
+    bench_support::allocations::count();
     return __real__Z10zev_mallocj(size);
 }
 
@@ -140,7 +120,7 @@ Measure timeFrames(Frame&& frame) {
     const auto warmUpEnd = std::chrono::steady_clock::now() + std::chrono::duration<double>(kWarmUpSeconds);
     while (std::chrono::steady_clock::now() < warmUpEnd) frame(false);
     double cpu = 0.0;
-    gAllocations = 0;
+    bench_support::allocations::reset();
     int64_t frames = 0;
     const auto start = std::chrono::steady_clock::now();
     const auto end = start + std::chrono::duration<double>(kCountedSeconds);
@@ -149,7 +129,7 @@ Measure timeFrames(Frame&& frame) {
         ++frames;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return {seconds / double(frames) * 1e3, cpu / double(frames) * 1e3, double(gAllocations) / double(frames)};
+    return {seconds / double(frames) * 1e3, cpu / double(frames) * 1e3, double(bench_support::allocations::total()) / double(frames)};
 }
 
 // The movers' sprites through the engine's frame.
@@ -161,14 +141,14 @@ Measure runEngine(support::GlRig& rig, std::vector<Mover>& movers) {
             m.sprite->setPosition(m.body.x, m.body.y);
             m.sprite->setAngle(m.body.angle);
         }
-        tCounting = counted;
+        bench_support::allocations::countOnThisThread(counted);
         rig.view().startFrame();
         render->beginFrame();
         const double start = threadCpuSeconds();
         render->draw();
         const double cpu = threadCpuSeconds() - start;
         render->endFrame();
-        tCounting = false;
+        bench_support::allocations::countOnThisThread(false);
         glFinish();
         return cpu;
     });

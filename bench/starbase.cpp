@@ -11,15 +11,13 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "bench/support/allocations.h"
 #include "bench/support/server_clock.h"
 #include "bench/support/star_base_modules.h"
 #include "ZEVEngine/native/common/config.h"
@@ -37,20 +35,6 @@
 
 namespace {
 
-std::atomic<uint64_t> gAllocations{0};
-
-}  // namespace
-
-void* operator new(size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-
-namespace {
-
 using Clock = std::chrono::steady_clock;
 using game_logic::profile_data::ProfileData;
 
@@ -62,6 +46,7 @@ struct Rig {
     bench_support::StarBaseModules modules{"starbase"};
 
     Rig() {
+        bench_support::allocations::countEverywhere(true);
         bytes = support::profile_builder::serialise(support::profile_builder::largestBase());
     }
 
@@ -95,11 +80,11 @@ void BM_LoadLargestBase(benchmark::State& state) {
     const bench_support::ServerClock clock(kServerTime);
     for (auto _ : state) {
         const auto start = Clock::now();
-        const uint64_t before = gAllocations.load();
+        const uint64_t before = bench_support::allocations::total();
         answer.Clear();
         if (!answer.ParseFromString(bytes)) state.SkipWithError("the answer does not parse");
         const auto parsed = Clock::now();
-        const uint64_t afterParse = gAllocations.load();
+        const uint64_t afterParse = bench_support::allocations::total();
         auto* base = new gameAPI::StarBase(&answer);
         buildings = base->getBuildingsCount(gameAPI::Building::btWall);
         delete base;
@@ -107,7 +92,7 @@ void BM_LoadLargestBase(benchmark::State& state) {
         parseSeconds += std::chrono::duration<double>(parsed - start).count();
         constructSeconds += std::chrono::duration<double>(done - parsed).count();
         parseAllocations += afterParse - before;
-        constructAllocations += gAllocations.load() - afterParse;
+        constructAllocations += bench_support::allocations::total() - afterParse;
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["vs_parse"] = constructSeconds / parseSeconds;
@@ -137,7 +122,7 @@ void BM_BusyDay(benchmark::State& state) {
         ProfileData answer = support::profile_builder::busyOwnBase(kStart);
         auto* base = new gameAPI::StarBase(&answer);
         processesAtStart = base->getProcessesCount();
-        const uint64_t before = gAllocations.load();
+        const uint64_t before = bench_support::allocations::total();
         for (int32_t i = 0; i < kSteps; ++i) {
             GSProtocol::_updateServerClock(kStart + static_cast<uint32_t>(i) + 1, 0);
             const auto floorStart = Clock::now();
@@ -148,7 +133,7 @@ void BM_BusyDay(benchmark::State& state) {
             floorSeconds[static_cast<size_t>(i)] = std::chrono::duration<double>(stepStart - floorStart).count();
             stepSeconds[static_cast<size_t>(i)] = std::chrono::duration<double>(stepEnd - stepStart).count();
         }
-        allocations = gAllocations.load() - before;
+        allocations = bench_support::allocations::total() - before;
         processesAtEnd = base->getProcessesCount();
         delete base;
     }

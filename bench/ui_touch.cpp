@@ -4,32 +4,15 @@
 // counts operator new during the counted touches.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
+#include "bench/support/allocations.h"
 #include "ZEVEngine/native/app/app.h"
 #include "ZEVEngine/native/core/Vary.h"
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/ui/elems/UIElement.h"
 #include "ZEVEngine/native/ui/elems/props/UIPTouchWall.h"
-
-namespace {
-
-thread_local bool tCounting = false;
-std::atomic<uint64_t> gAllocations{0};
-
-}  // namespace
-
-void* operator new(size_t size) {
-    if (tCounting) gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -82,8 +65,8 @@ void BM_TouchThroughFullPool(benchmark::State& state) {
     const double plainSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - plainStart).count() / kPlainRounds;
 
-    gAllocations = 0;
-    tCounting = true;
+    bench_support::allocations::reset();
+    bench_support::allocations::countOnThisThread(true);
     int64_t touches = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
@@ -91,9 +74,9 @@ void BM_TouchThroughFullPool(benchmark::State& state) {
         ++touches;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / touches;
-    tCounting = false;
+    bench_support::allocations::countOnThisThread(false);
     state.counters["vs_plain_walk"] = seconds / plainSeconds;
-    state.counters["allocs_per_touch"] = double(gAllocations.load()) / double(touches);
+    state.counters["allocs_per_touch"] = double(bench_support::allocations::total()) / double(touches);
     state.counters["elements"] = double(UIElement::pool().numUsed());
 
     UIElement::shutdown();
