@@ -415,15 +415,11 @@ void createSceneObjects() {
 
 bool createBuildingObject(Building* building) {
     if (!building) return false;
+    // Without a map there is no scene to place it in; the placement check alone decides.
+    if (!map::isInited()) return Building::keepIfPlaceable(building);
     const char* typeName = Building::getTypeName(building->getBuildingType());
     const int32_t size = Building::getFootprintSize(building->getBuildingType());
     const Vec2& cell = building->getPosition();
-    // Without a map there is no scene to place it in; the placement check alone decides.
-    if (!map::isInited()) {
-        if (checkEstablishHere(cell, size)) return true;
-        Building::destroy(building);
-        return false;
-    }
     GameLuaObject* object = map::createGameObject(typeName);
     if (object) model_binding::setupBuildingAPI(object, building);
     if (!object || !setupLuaMapObject(object, typeName, cell.x, cell.y, size)) {

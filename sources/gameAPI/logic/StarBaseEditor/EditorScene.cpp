@@ -22,12 +22,7 @@ bool canStand(const Vec2& cell, int32_t side) {
 }
 
 bool standBuilding(gameAPI::Building* building) {
-    if (gScene.standBuilding) return gScene.standBuilding(building);
-    using gameAPI::Building;
-    const int32_t side = Building::getFootprintSize(building->getBuildingType());
-    if (checkEstablishHere(building->getPosition(), side)) return true;
-    Building::destroy(building);
-    return false;
+    return gScene.standBuilding ? gScene.standBuilding(building) : gameAPI::Building::keepIfPlaceable(building);
 }
 
 bool standMapObject(const BaseMapObject& object) {

@@ -72,6 +72,12 @@ void Building::destroy(Building* building) {
     delete building;
 }
 
+bool Building::keepIfPlaceable(Building* building) {
+    if (checkEstablishHere(building->getPosition(), getFootprintSize(building->getBuildingType()))) return true;
+    destroy(building);
+    return false;
+}
+
 void Building::setIgnoreDamageRestrictions(bool ignore) { gIgnoreDamageRestrictions = ignore; }
 bool Building::getIgnoreDamageRestrictions() { return gIgnoreDamageRestrictions; }
 

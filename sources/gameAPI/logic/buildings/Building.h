@@ -102,6 +102,8 @@ public:
     static Building* createNew(BuildingType type, StarBase* starBase, const Vec2& position);
     // Takes the building out of its star base and deletes it without telling the listener.
     static void destroy(Building* building);
+    // Where no scene places it: true when the placement check lets the building stand where it is, else destroys it.
+    static bool keepIfPlaceable(Building* building);
 
     // Lets applyDamage work in any mode and state; set when the program starts.
     static void setIgnoreDamageRestrictions(bool ignore);
