@@ -35,8 +35,9 @@ const char* const kDefaults[settings::numSettings] = {
     "https://www.facebook.com/zevgames.example", "https://vk.com/zevgames.example",
     // The daily missions' wait after a failed refresh.
     "60",
-    // The script limits: a few seconds of work per call, a heap well above the game's scripts' own.
-    "1000000000", "268435456",
+    // The script limits: a few seconds of work per call, a heap well above the game's scripts' own, and room for
+    // far more saved files than the game's scripts keep.
+    "1000000000", "268435456", "67108864",
 };
 
 struct Values {

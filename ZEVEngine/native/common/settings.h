@@ -39,6 +39,7 @@ enum SettingId : int32_t {
     siMissionsRetrySeconds,      // seconds the daily missions wait before asking again after a failed answer
     siScriptInstructionLimit,    // instructions one call from the program into the scripts may run before it is stopped
     siScriptMemoryLimit,         // bytes the script state may hold while a script runs; past it allocation fails
+    siScriptWriteLimit,          // bytes the scripts' files may take in each writable storage root
     numSettings,
 };
 

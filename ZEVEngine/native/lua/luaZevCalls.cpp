@@ -1,5 +1,7 @@
 #include "ZEVEngine/native/lua/luaZevCalls.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <string>
 
 #include "ZEVEngine/native/core/zev_log.h"
@@ -10,6 +12,7 @@ namespace {
 
 constexpr int kTracebackFirstLevels = 10;
 constexpr int kTracebackLastLevels = 11;
+constexpr size_t kWarningCapacity = 512;
 
 // Native lookups run inside the protected call, so a lookup on a value that is not a table is a
 // script error, not a panic. Stack: table name or nil, name, arguments.
@@ -28,6 +31,7 @@ int callByName(lua_State* L) {
         }
     }
     if (!found) lua_getfield(L, LUA_GLOBALSINDEX, name);
+    if (!luaLimits::admitCall(L, lua_gettop(L), lua_tostring(L, 1), name)) return 0;
     lua_replace(L, 1);
     lua_remove(L, 2);
     lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
@@ -39,6 +43,7 @@ int callByRef(lua_State* L) {
     const int numArgs = lua_gettop(L) - 2;
     lua_rawgeti(L, LUA_REGISTRYINDEX, static_cast<int>(lua_tointeger(L, 1)));
     lua_getfield(L, -1, lua_tostring(L, 2));
+    if (!luaLimits::admitCall(L, lua_gettop(L), nullptr, lua_tostring(L, 2))) return 0;
     lua_replace(L, 1);
     lua_replace(L, 2);
     lua_call(L, numArgs + 1, LUA_MULTRET);
@@ -178,10 +183,18 @@ void luaTraceback(lua_State* L, lua_State* L1) {
     }
 }
 
-void debugPrintLuaTraceback(lua_State* L) {
+void luaScriptWarning(lua_State* L, const char* function, const char* format, ...) {
+    char text[kWarningCapacity];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
     luaTraceback(L, L);
-    if (lua_isstring(L, -1))
-        zev_log(elWarning, __FILE__, "debugPrintLuaTraceback", __LINE__, "%s\n", lua_tostring(L, -1));
+    const char* traceback = lua_tostring(L, -1);
+    if (isNewLuaWarning(text, traceback)) {
+        zev_log(elWarning, __FILE__, function, __LINE__, "%s", text);
+        zev_log(elWarning, __FILE__, "debugPrintLuaTraceback", __LINE__, "%s\n", traceback);
+    }
     lua_pop(L, 1);
 }
 

@@ -23,7 +23,10 @@ int pcallMessageHandler(lua_State* L);
 void reportLuaError(lua_State* L);
 // Pushes the traceback text of L1's stack onto L.
 void luaTraceback(lua_State* L, lua_State* L1);
-void debugPrintLuaTraceback(lua_State* L);
+// Logs an export's warning (a printf format) and then the script's traceback, unless it repeats a recent warning
+// from the same place, which is counted instead (luaZevRepeats.h).
+void luaScriptWarning(lua_State* L, const char* function, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
 // The current script stack as text, "" when no script runs (the assertions' additional info).
 std::string luaCurrentScriptStack();
 

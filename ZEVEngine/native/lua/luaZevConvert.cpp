@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/lua/luaZevCalls.h"
@@ -29,16 +30,14 @@ const LuaClassInfo* userdataClass(lua_State* L, int index) {
 }
 
 void warnNoContainer(lua_State* L) {
-    zev_log(elWarning, __FILE__, "fromLua", __LINE__, "LuaPtrContainer is NULL\n");
-    debugPrintLuaTraceback(L);
+    luaScriptWarning(L, "fromLua", "LuaPtrContainer is NULL\n");
 }
 
 }  // namespace
 
 void luaWarnWrongType(lua_State* L, int index, const char* expected) {
-    zev_log(elWarning, __FILE__, "fromLua", __LINE__, "function must return a %s, actual return type is [%s]\n",
-            expected, luaL_typename(L, index));
-    debugPrintLuaTraceback(L);
+    luaScriptWarning(L, "fromLua", "function must return a %s, actual return type is [%s]\n", expected,
+                     luaL_typename(L, index));
 }
 
 void luaSetClassInfo(lua_State* L, int tableIndex, const LuaClassInfo& cls) {
@@ -48,28 +47,51 @@ void luaSetClassInfo(lua_State* L, int tableIndex, const LuaClassInfo& cls) {
     lua_rawset(L, tableIndex);
 }
 
+bool luaPushClassTable(lua_State* L, const char* metatable) {
+    if (!luaL_newmetatable(L, metatable)) {
+        lua_getfield(L, -1, "__index");
+        lua_remove(L, -2);
+        return false;
+    }
+    lua_newtable(L);
+    lua_pushvalue(L, -1);
+    lua_setfield(L, -2, "__index");
+    lua_pushvalue(L, -1);
+    lua_setfield(L, -3, "__index");
+    lua_pushvalue(L, -1);
+    lua_setfield(L, -3, "__metatable");
+    lua_remove(L, -2);
+    return true;
+}
+
+void luaSetClassMethod(lua_State* L, const char* metatable, const char* name, lua_CFunction function) {
+    lua_pushcfunction(L, function);
+    lua_setfield(L, -2, name);
+    if (std::strncmp(name, "__", 2) != 0) return;
+    luaL_getmetatable(L, metatable);
+    lua_pushcfunction(L, function);
+    lua_setfield(L, -2, name);
+    lua_pop(L, 1);
+}
+
 void* luaToObject(lua_State* L, int index, const LuaClassInfo& cls) {
     const int type = lua_type(L, index);
     if (type == LUA_TNIL || type == LUA_TNONE) return nullptr;
     if (type != LUA_TUSERDATA && type != LUA_TLIGHTUSERDATA) {
-        zev_log(elWarning, __FILE__, "fromLua", __LINE__, "function must return a userdata [%s], index: %d\n",
-                lua_typename(L, type), index);
-        debugPrintLuaTraceback(L);
+        luaScriptWarning(L, "fromLua", "function must return a userdata [%s], index: %d\n", lua_typename(L, type),
+                         index);
         warnNoContainer(L);
         return nullptr;
     }
     const LuaClassInfo* held = userdataClass(L, index);
     if (!held) {
-        zev_log(elWarning, __FILE__, "fromLua", __LINE__,
-                "userdata without a program object where [%s] is expected, index: %d\n", cls.metatable, index);
-        debugPrintLuaTraceback(L);
+        luaScriptWarning(L, "fromLua", "userdata without a program object where [%s] is expected, index: %d\n",
+                         cls.metatable, index);
         return nullptr;
     }
     void* object = static_cast<LuaPtrContainer*>(lua_touserdata(L, index))->getObject();
     if (!object) {
-        zev_log(elWarning, __FILE__, "fromLua", __LINE__, "object of [%s] is gone, index: %d\n", held->metatable,
-                index);
-        debugPrintLuaTraceback(L);
+        luaScriptWarning(L, "fromLua", "object of [%s] is gone, index: %d\n", held->metatable, index);
         return nullptr;
     }
     for (const LuaClassInfo* c = held; c; c = c->base) {
@@ -77,9 +99,8 @@ void* luaToObject(lua_State* L, int index, const LuaClassInfo& cls) {
         if (!c->toBase) break;
         object = c->toBase(object);
     }
-    zev_log(elWarning, __FILE__, "fromLua", __LINE__, "userdata of [%s] where [%s] is expected, index: %d\n",
-            held->metatable, cls.metatable, index);
-    debugPrintLuaTraceback(L);
+    luaScriptWarning(L, "fromLua", "userdata of [%s] where [%s] is expected, index: %d\n", held->metatable,
+                     cls.metatable, index);
     return nullptr;
 }
 
@@ -87,9 +108,8 @@ void* luaToAnyObject(lua_State* L, int index) {
     const int type = lua_type(L, index);
     if (type == LUA_TNIL || type == LUA_TNONE) return nullptr;
     if (!userdataClass(L, index)) {
-        zev_log(elWarning, __FILE__, "fromLua", __LINE__, "function must return a userdata [%s], index: %d\n",
-                lua_typename(L, type), index);
-        debugPrintLuaTraceback(L);
+        luaScriptWarning(L, "fromLua", "function must return a userdata [%s], index: %d\n", lua_typename(L, type),
+                         index);
         return nullptr;
     }
     return static_cast<LuaPtrContainer*>(lua_touserdata(L, index))->getObject();
@@ -97,17 +117,15 @@ void* luaToAnyObject(lua_State* L, int index) {
 
 void* luaToValue(lua_State* L, int index, const LuaClassInfo& cls) {
     if (lua_type(L, index) != LUA_TUSERDATA) {
-        zev_log(elWarning, __FILE__, "fromLua", __LINE__, "function must return a userdata [%s], index '%d'\n",
-                luaL_typename(L, index), index);
-        debugPrintLuaTraceback(L);
+        luaScriptWarning(L, "fromLua", "function must return a userdata [%s], index '%d'\n", luaL_typename(L, index),
+                         index);
         warnNoContainer(L);
         return nullptr;
     }
     const LuaClassInfo* held = userdataClass(L, index);
     if (held != &cls) {
-        zev_log(elWarning, __FILE__, "fromLua", __LINE__, "userdata of [%s] where [%s] is expected, index: %d\n",
+        luaScriptWarning(L, "fromLua", "userdata of [%s] where [%s] is expected, index: %d\n",
                 held ? held->metatable : "?", cls.metatable, index);
-        debugPrintLuaTraceback(L);
         return nullptr;
     }
     void* value = static_cast<LuaPtrContainer*>(lua_touserdata(L, index))->mObject;

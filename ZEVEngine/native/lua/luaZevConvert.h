@@ -20,8 +20,16 @@
 // ---------------------------------------------------------------------------------------------
 // Helpers behind the converters (luaZevConvert.cpp)
 
-// Marks a class table (at tableIndex) as the table of `cls`.
+// Marks a class's metatable (at tableIndex) as the metatable of `cls`.
 void luaSetClassInfo(lua_State* L, int tableIndex, const LuaClassInfo& cls);
+// Pushes the class table of the class whose userdata carry the registry metatable `metatable`; true when it was
+// made here. The class table holds the methods and constants and is its own __index; the metatable stays hidden
+// from scripts (getmetatable gives the class table), looks methods up in the class table and holds the
+// metamethods, so a script that changes a class table never changes a finalizer.
+bool luaPushClassTable(lua_State* L, const char* metatable);
+// Sets a method of the class whose class table is on the top: in the class table, and a metamethod ("__gc") in
+// the metatable `metatable` too.
+void luaSetClassMethod(lua_State* L, const char* metatable, const char* name, lua_CFunction function);
 // Logs "function must return a <expected>, actual return type is [<type>]\n" and the traceback.
 void luaWarnWrongType(lua_State* L, int index, const char* expected);
 // The object of an exported-class argument: null for nil, a foreign value, another class or a gone object.

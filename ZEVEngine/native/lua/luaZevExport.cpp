@@ -10,18 +10,17 @@ void registerFunction(lua_State* L, const LuaRegEntry& entry) {
     lua_setfield(L, LUA_GLOBALSINDEX, entry.name);
 }
 
-// The class table is the registry entry "luaL_<name>", the metatable of the class's userdata, its
-// own __index and the global <name>.
+// The class table is the global <name>, its own __index and what getmetatable gives for the class's userdata;
+// their metatable is the registry entry "luaL_<name>".
 void registerClass(lua_State* L, const LuaRegEntry& entry) {
     const auto* cls = static_cast<const LuaClassExport*>(entry.payload);
-    luaL_newmetatable(L, cls->info->metatable);
-    for (const luaL_Reg* reg = cls->methods.getRegs(); reg->name; ++reg) {
-        lua_pushcfunction(L, reg->func);
-        lua_setfield(L, -2, reg->name);
-    }
-    lua_pushvalue(L, -1);
-    lua_setfield(L, -2, "__index");
+    const char* metatable = cls->info->metatable;
+    luaPushClassTable(L, metatable);
+    for (const luaL_Reg* reg = cls->methods.getRegs(); reg->name; ++reg)
+        luaSetClassMethod(L, metatable, reg->name, reg->func);
+    luaL_getmetatable(L, metatable);
     luaSetClassInfo(L, -1, *cls->info);
+    lua_pop(L, 1);
     lua_setfield(L, LUA_GLOBALSINDEX, cls->info->scriptName);
 }
 
@@ -64,8 +63,7 @@ LuaPtrContainer* selfContainer(lua_State* L, const char* metatable) {
 }
 
 void warnGoneSelf(lua_State* L, const char* metatable) {
-    zev_log(elWarning, __FILE__, "luaMethod", __LINE__, "method called on a gone object of [%s]\n", metatable);
-    debugPrintLuaTraceback(L);
+    luaScriptWarning(L, "luaMethod", "method called on a gone object of [%s]\n", metatable);
 }
 
 void appendClass(LuaClassExport& cls) {

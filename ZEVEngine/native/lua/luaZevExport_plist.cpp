@@ -5,6 +5,7 @@
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/lua/luaZevEngineExports.h"
+#include "ZEVEngine/native/lua/luaZevWriteQuota.h"
 #include "ZEVEngine/native/tools/tools.h"
 
 namespace {
@@ -125,10 +126,19 @@ ScriptElem getElemByIndex(ScriptElem parent, int32_t index) {
 
 ScriptElem createNewDict() { return own(plist::createElement(plist::tDict, nullptr, nullptr)); }
 
+// The file replaces the old one, whose bytes go back to the scripts' quota of the storage root.
 bool saveToFile(const char* path, file::StorageType storage, ScriptElem elem, bool binary) {
     if (!engine_export::isScriptPath("plist_saveToFile", path, storage)) return false;
     const plist::Elem e = resolve(elem);
-    return e && savePlistToFile(path, storage, e.get(), binary);
+    if (!e) return false;
+    uint32_t length = 0;
+    uint8_t* data = plist::saveToMemory(e.get(), binary, &length);
+    if (!data) return false;
+    const uint64_t replaced = file::isWritable(storage) ? scriptWriteQuota::sizeOf(storage, path) : 0;
+    const bool written = scriptWriteQuota::charge(storage, path, length, replaced) &&
+                         file::writeData(storage, path, data, length, true, false);
+    zev_free(data);
+    return written;
 }
 
 ScriptElem loadFromFile(const char* path, file::StorageType storage) {

@@ -16,6 +16,13 @@ namespace {
 // Instructions between two calls of the count hook.
 constexpr int kHookInterval = 10000;
 constexpr size_t kMaxScriptNameLength = 200;
+// Outermost calls of one function stopped in a row after which the program calls it no more.
+constexpr int kStopsInARow = 3;
+
+// Registry keys: the table of functions whose last outermost calls were stopped (weak keys, the number of stops in
+// a row as values), and the function of the running outermost call.
+const char kStopCountsKey = 0;
+const char kOutermostKey = 0;
 
 struct Limits {
     size_t bytesInUse = 0;
@@ -25,6 +32,7 @@ struct Limits {
     int64_t instructions = 0;   // run by the current outermost call (counted in hook intervals)
     bool memoryRefused = false;  // memory has been refused once (logged once per state)
     std::string stopMessage;     // set once the current outermost call is past its instruction limit
+    std::string outermostName;   // the name the program called the running outermost function by
 };
 
 Limits* limitsOf(lua_State* L) {
@@ -63,19 +71,23 @@ std::string scriptName(const lua_Debug& ar) {
     return source;
 }
 
-// Names the running function by its call, by the global (or global table's field) that holds it, or by where
-// it is defined.
-std::string stopMessage(lua_State* L, lua_Debug* ar, int64_t limit) {
-    lua_getinfo(L, "Snf", ar);
-    const std::string script = scriptName(*ar);
+// Names the innermost script function (below native functions such as the string matcher) by its call, by the
+// global (or global table's field) that holds it, or by where it is defined.
+std::string stopMessage(lua_State* L, int64_t limit) {
+    lua_Debug ar;
+    int level = 0;
+    while (lua_getstack(L, level, &ar) && lua_getinfo(L, "S", &ar) && std::strcmp(ar.what, "C") == 0) ++level;
+    if (!lua_getstack(L, level, &ar)) lua_getstack(L, 0, &ar);
+    lua_getinfo(L, "Snf", &ar);
+    const std::string script = scriptName(ar);
     char text[512];
-    if (ar->name) {
-        std::snprintf(text, sizeof(text), "function '%s'", ar->name);
+    if (ar.name) {
+        std::snprintf(text, sizeof(text), "function '%s'", ar.name);
     } else if (luaZevDetail::pushGlobalFuncName(L, lua_gettop(L))) {
         std::snprintf(text, sizeof(text), "%s", lua_tostring(L, -1));
         lua_pop(L, 1);
     } else {
-        std::snprintf(text, sizeof(text), "function <%s:%d>", script.c_str(), ar->linedefined);
+        std::snprintf(text, sizeof(text), "function <%s:%d>", script.c_str(), ar.linedefined);
     }
     lua_pop(L, 1);
     std::string message = "script '" + script + "' stopped in " + text;
@@ -83,17 +95,78 @@ std::string stopMessage(lua_State* L, lua_Debug* ar, int64_t limit) {
     return message + text;
 }
 
-// The error goes to the caller's log like any script error. Past the limit the hook runs at every instruction and raises the same error each time, so a script that
-// catches the error cannot go on either.
-void countHook(lua_State* L, lua_Debug* ar) {
+void countHook(lua_State* L, lua_Debug* ar);
+
+// The error goes to the caller's log like any script error. Past the limit the hook runs at every instruction and
+// raises the same error each time, so a script that catches the error cannot go on either.
+int stop(lua_State* L, Limits* limits) {
+    if (limits->stopMessage.empty()) limits->stopMessage = stopMessage(L, limits->instructionLimit);
+    lua_sethook(L, countHook, LUA_MASKCOUNT, 1);
+    lua_pushstring(L, limits->stopMessage.c_str());
+    return lua_error(L);
+}
+
+void countHook(lua_State* L, lua_Debug*) {
     Limits* limits = limitsOf(L);
     if (limits->callDepth == 0) return;
     limits->instructions += lua_gethookcount(L);
-    if (limits->instructions <= limits->instructionLimit) return;
-    if (limits->stopMessage.empty()) limits->stopMessage = stopMessage(L, ar, limits->instructionLimit);
-    lua_sethook(L, countHook, LUA_MASKCOUNT, 1);
-    lua_pushstring(L, limits->stopMessage.c_str());
-    lua_error(L);
+    if (limits->instructions > limits->instructionLimit) stop(L, limits);
+}
+
+void pushRegistryValue(lua_State* L, const char* key) {
+    lua_pushlightuserdata(L, const_cast<char*>(key));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+}
+
+// Sets the registry value under key to the value on the top, which is popped.
+void setRegistryValue(lua_State* L, const char* key) {
+    lua_pushlightuserdata(L, const_cast<char*>(key));
+    lua_insert(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+int stopsInARow(lua_State* L, int fnIndex) {
+    pushRegistryValue(L, &kStopCountsKey);
+    lua_pushvalue(L, fnIndex);
+    lua_rawget(L, -2);
+    const int stops = static_cast<int>(lua_tointeger(L, -1));
+    lua_pop(L, 2);
+    return stops;
+}
+
+void makeStopCounts(lua_State* L) {
+    lua_newtable(L);
+    lua_createtable(L, 0, 1);
+    lua_pushliteral(L, "k");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    setRegistryValue(L, &kStopCountsKey);
+}
+
+// Counts a stop of the outermost call's function, or clears its count when the call was not stopped; the count
+// reaching kStopsInARow is logged.
+void judgeOutermostCall(lua_State* L, Limits* limits) {
+    pushRegistryValue(L, &kOutermostKey);
+    if (lua_isnil(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    const int fn = lua_gettop(L);
+    const int stops = limits->stopMessage.empty() ? 0 : stopsInARow(L, fn) + 1;
+    pushRegistryValue(L, &kStopCountsKey);
+    lua_pushvalue(L, fn);
+    if (stops > 0)
+        lua_pushinteger(L, stops);
+    else
+        lua_pushnil(L);
+    lua_rawset(L, -3);
+    lua_pop(L, 2);
+    lua_pushnil(L);
+    setRegistryValue(L, &kOutermostKey);
+    if (stops == kStopsInARow)
+        ZEV_LOG_ERROR("Script function '%s' was stopped %d times in a row at its instruction limit; "
+                      "it is no longer called\n",
+                      limits->outermostName.c_str(), kStopsInARow);
 }
 
 int panic(lua_State* L) {
@@ -115,6 +188,7 @@ lua_State* newState() {
         return nullptr;
     }
     lua_atpanic(L, panic);
+    makeStopCounts(L);
     lua_sethook(L, countHook, LUA_MASKCOUNT, kHookInterval);
     return L;
 }
@@ -125,6 +199,13 @@ void closeState(lua_State* L) {
     delete limits;
 }
 
+void chargeWork(lua_State* L, int64_t units) {
+    Limits* limits = limitsOf(L);
+    if (limits->callDepth == 0) return;
+    limits->instructions += units;
+    if (limits->instructions > limits->instructionLimit) stop(L, limits);
+}
+
 void enterScriptCall(lua_State* L) {
     Limits* limits = limitsOf(L);
     if (limits->callDepth++ > 0) return;
@@ -132,9 +213,23 @@ void enterScriptCall(lua_State* L) {
     limits->stopMessage.clear();
 }
 
+bool admitCall(lua_State* L, int fnIndex, const char* table, const char* name) {
+    if (!lua_isfunction(L, fnIndex)) return true;
+    if (stopsInARow(L, fnIndex) >= kStopsInARow) return false;
+    Limits* limits = limitsOf(L);
+    if (limits->callDepth != 1) return true;
+    lua_pushvalue(L, fnIndex);
+    setRegistryValue(L, &kOutermostKey);
+    limits->outermostName.clear();
+    if (table && *table) limits->outermostName.append(table).append(".");
+    limits->outermostName.append(name ? name : "");
+    return true;
+}
+
 void leaveScriptCall(lua_State* L) {
     Limits* limits = limitsOf(L);
     if (--limits->callDepth > 0) return;
+    judgeOutermostCall(L, limits);
     if (!limits->stopMessage.empty()) lua_sethook(L, countHook, LUA_MASKCOUNT, kHookInterval);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 struct lua_State;
 
 // What one script state may take. While a call from the program into the scripts runs, the state's
@@ -12,6 +14,16 @@ namespace luaLimits {
 lua_State* newState();
 // Closes a state made by newState and frees its limits.
 void closeState(lua_State* L);
+
+// Counts work done by native functions for the scripts (in units of about one instruction) toward the running
+// call's limit; past it, the call is stopped as the count hook stops it.
+void chargeWork(lua_State* L, int64_t units);
+
+// Asked by the program's call trampolines with the function they are about to call (at fnIndex) and the names
+// they found it by (table may be null): false when the function is no longer called because its outermost calls
+// were stopped at the instruction limit several times in a row (logged once, with its name). A call that is not
+// stopped clears the function's count.
+bool admitCall(lua_State* L, int fnIndex, const char* table, const char* name);
 
 // Brackets a call from the program into the scripts; a call made from inside another counts toward the
 // outermost one.

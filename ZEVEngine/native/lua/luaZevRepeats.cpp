@@ -1,5 +1,6 @@
 #include "ZEVEngine/native/lua/luaZevRepeats.h"
 
+#include <cctype>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -8,32 +9,12 @@
 
 namespace {
 
-// Failures kept for comparison: a page with a few failing functions is still recognised each frame.
-constexpr size_t kKeptFailures = 8;
-
-struct Failure {
+struct Entry {
     std::string key;
-    std::string message;  // the message's first line, for the count's log line
+    std::string message;  // the first line, for the count's log line
     int repeats = 0;
     int logged = 0;  // repeats already in the log
 };
-
-std::deque<Failure>& failures() {
-    static std::deque<Failure> kept;
-    return kept;
-}
-
-std::string messageOf(const char* text) {
-    const char* traceback = std::strstr(text, "\nstack traceback:");
-    return std::string(text, traceback ? static_cast<size_t>(traceback - text) : std::strlen(text));
-}
-
-void logRepeats(Failure& failure) {
-    if (failure.repeats == failure.logged) return;
-    ZEV_LOG_WARNING("The script error above was repeated %d more times: %s\n", failure.repeats,
-                    failure.message.c_str());
-    failure.logged = failure.repeats;
-}
 
 // 10, 100, 1000, ...
 bool isPowerOfTen(int n) {
@@ -42,27 +23,107 @@ bool isPowerOfTen(int n) {
     return n == 1;
 }
 
+std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+// The recent entries of one kind; enough are kept that a page with several failing functions, or a script with
+// several faulty calls, is still recognised each frame.
+class RecentEntries {
+public:
+    RecentEntries(size_t kept, const char* kind) : mKept(kept), mKind(kind) {}
+
+    bool isNew(const std::string& key, const std::string& message) {
+        for (Entry& entry : mEntries) {
+            if (entry.key != key) continue;
+            if (isPowerOfTen(++entry.repeats)) logRepeats(entry);
+            return false;
+        }
+        if (mEntries.size() == mKept) {
+            logRepeats(mEntries.front());
+            mEntries.pop_front();
+        }
+        mEntries.push_back({key, firstLine(message), 0, 0});
+        return true;
+    }
+
+    void flush() {
+        for (Entry& entry : mEntries) logRepeats(entry);
+        mEntries.clear();
+    }
+
+private:
+    void logRepeats(Entry& entry) {
+        if (entry.repeats == entry.logged) return;
+        ZEV_LOG_WARNING("The script %s above was repeated %d more times: %s\n", mKind, entry.repeats,
+                        entry.message.c_str());
+        entry.logged = entry.repeats;
+    }
+
+    size_t mKept;
+    const char* mKind;
+    std::deque<Entry> mEntries;
+};
+
+RecentEntries& failures() {
+    static RecentEntries entries(8, "error");
+    return entries;
+}
+
+RecentEntries& warnings() {
+    static RecentEntries entries(32, "warning");
+    return entries;
+}
+
+constexpr const char kTracebackStart[] = "\nstack traceback:";
+
+// The position the library puts before a message ("chunk:line:"), or "" when the first line has none.
+std::string positionOf(const std::string& message) {
+    const std::string line = firstLine(message);
+    for (size_t colon = line.find(':'); colon != std::string::npos; colon = line.find(':', colon + 1)) {
+        size_t end = colon + 1;
+        while (end < line.size() && std::isdigit(static_cast<unsigned char>(line[end]))) ++end;
+        if (end > colon + 1 && end < line.size() && line[end] == ':') return line.substr(0, end + 1);
+    }
+    return std::string();
+}
+
+// A traceback without the current lines of its levels (a loop stopped anywhere in its body stays one place).
+std::string withoutLines(const std::string& traceback) {
+    std::string result;
+    result.reserve(traceback.size());
+    for (size_t i = 0; i < traceback.size(); ++i) {
+        result += traceback[i];
+        if (traceback[i] != ':') continue;
+        size_t end = i + 1;
+        while (end < traceback.size() && std::isdigit(static_cast<unsigned char>(traceback[end]))) ++end;
+        if (end > i + 1 && end < traceback.size() && traceback[end] == ':') i = end;
+    }
+    return result;
+}
+
+// A message without its numbers (a count or an address that changes with every failure).
+std::string withoutDigits(const std::string& text) {
+    std::string result;
+    for (const char c : text) {
+        if (!std::isdigit(static_cast<unsigned char>(c))) result += c;
+    }
+    return result;
+}
+
 }  // namespace
 
 bool isNewLuaFailure(const char* caller, const char* function, const char* text) {
-    std::string message = messageOf(text);
-    const std::string key = std::string(caller) + '|' + (function ? function : "") + '|' + message;
-    for (Failure& failure : failures()) {
-        if (failure.key != key) continue;
-        if (isPowerOfTen(++failure.repeats)) logRepeats(failure);
-        return false;
-    }
-    if (failures().size() == kKeptFailures) {
-        logRepeats(failures().front());
-        failures().pop_front();
-    }
-    const size_t newline = message.find('\n');
-    if (newline != std::string::npos) message.resize(newline);
-    failures().push_back({key, std::move(message), 0, 0});
-    return true;
+    const char* traceback = std::strstr(text, kTracebackStart);
+    const std::string message(text, traceback ? static_cast<size_t>(traceback - text) : std::strlen(text));
+    std::string place = positionOf(message);
+    if (place.empty()) place = withoutDigits(firstLine(message)) + (traceback ? withoutLines(traceback) : std::string());
+    return failures().isNew(std::string(caller) + '|' + (function ? function : "") + '|' + place, message);
+}
+
+bool isNewLuaWarning(const char* text, const char* traceback) {
+    return warnings().isNew(std::string(text) + '|' + traceback, text);
 }
 
 void flushRepeatedLuaErrors() {
-    for (Failure& failure : failures()) logRepeats(failure);
-    failures().clear();
+    failures().flush();
+    warnings().flush();
 }

@@ -10,6 +10,8 @@
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/lua/luaZev.h"
+#include "ZEVEngine/native/lua/luaZevPatterns.h"
+#include "ZEVEngine/native/lua/luaZevWriteQuota.h"
 
 namespace {
 
@@ -22,10 +24,14 @@ struct RemovedField {
     const char* name;
 };
 
+// newproxy makes a userdata with a metatable of its own, whose finalizer would run with the hooks off.
 constexpr RemovedField kRemoved[] = {
-    {"os", "execute"},      {"os", "exit"},       {"os", "tmpname"}, {"os", "getenv"},
-    {"io", "popen"},        {"package", "loadlib"}, {"package", "cpath"},
+    {"os", "execute"},      {"os", "exit"},       {"os", "tmpname"}, {"os", "getenv"}, {"io", "popen"},
+    {"io", "stdin"},        {"package", "loadlib"}, {"package", "cpath"}, {"_G", "newproxy"},
 };
+
+// Registry key of the table (weak keys) of the files opened for writing, with their storage roots.
+const char kWritableFilesKey = 0;
 
 // The parts of the debug library a script keeps. The others reach what native code trusts: a C
 // function's environment (the io library's default files and closer), a C closure's upvalues or a C
@@ -70,13 +76,45 @@ int failWithMessage(lua_State* L) {
     return 2;
 }
 
-// The full path of a script path; false with the refusal message pushed.
-bool fullPathFor(lua_State* L, const char* path, bool writing, file::PathText& out) {
-    file::StorageType storage = file::stData;
-    const char* relative = nullptr;
+// The storage, relative and full path of a script path; false with the refusal message pushed.
+bool fullPathFor(lua_State* L, const char* path, bool writing, file::StorageType& storage, const char*& relative,
+                 file::PathText& out) {
     if (!resolvePath(path, storage, relative)) return refuse(L, path, "is outside the storage roots");
     if (writing && !file::isWritable(storage)) return refuse(L, path, "is in a read-only storage");
     if (!file::getFullPath(storage, relative, out)) return refuse(L, path, "has no full path");
+    return true;
+}
+
+// Notes the file on the top as opened for writing at `relative` in `storage`.
+void rememberWritableFile(lua_State* L, file::StorageType storage, const char* relative) {
+    lua_pushlightuserdata(L, const_cast<char*>(&kWritableFilesKey));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    lua_pushvalue(L, -2);
+    lua_createtable(L, 2, 0);
+    lua_pushinteger(L, storage);
+    lua_rawseti(L, -2, 1);
+    lua_pushstring(L, relative);
+    lua_rawseti(L, -2, 2);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+}
+
+// Pushes the path a file (at index) was opened for writing at, with its storage; false, nothing pushed, for any
+// other file.
+bool pushWritableFilePath(lua_State* L, int index, file::StorageType& storage) {
+    lua_pushlightuserdata(L, const_cast<char*>(&kWritableFilesKey));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    lua_pushvalue(L, index);
+    lua_rawget(L, -2);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 2);
+        return false;
+    }
+    lua_rawgeti(L, -1, 1);
+    storage = static_cast<file::StorageType>(lua_tointeger(L, -1));
+    lua_rawgeti(L, -2, 2);
+    lua_replace(L, -4);
+    lua_pop(L, 2);
     return true;
 }
 
@@ -92,14 +130,21 @@ bool isValidMode(const char* mode) {
 // library's, so the file closes like its own); pushes the file, or the error message and answers false.
 bool openFile(lua_State* L, const char* path, const char* mode) {
     const bool writing = *mode != 'r' || std::strchr(mode, '+');
+    file::StorageType storage = file::stData;
+    const char* relative = nullptr;
     file::PathText fullPath;
-    if (!fullPathFor(L, path, writing, fullPath)) return false;
+    if (!fullPathFor(L, path, writing, storage, relative, fullPath)) return false;
+    const uint64_t truncated = *mode == 'w' ? scriptWriteQuota::sizeOf(storage, relative) : 0;
     auto* handle = static_cast<FILE**>(lua_newuserdata(L, sizeof(FILE*)));
     *handle = nullptr;
     luaL_getmetatable(L, LUA_FILEHANDLE);
     lua_setmetatable(L, -2);
     *handle = std::fopen(fullPath.c_str(), mode);
-    if (*handle) return true;
+    if (*handle) {
+        if (writing) rememberWritableFile(L, storage, relative);
+        scriptWriteQuota::giveBack(storage, truncated);
+        return true;
+    }
     const int error = errno;
     lua_pop(L, 1);
     lua_pushfstring(L, "%s: %s", path, std::strerror(error));
@@ -230,7 +275,47 @@ int safeRemove(lua_State* L) {
     file::StorageType storage = file::stData;
     const char* relative = nullptr;
     if (!writablePath(L, path, storage, relative)) return 2;
-    return fileResult(L, file::remove(storage, relative), path, "remove");
+    const uint64_t size = scriptWriteQuota::sizeOf(storage, relative);
+    const bool removed = file::remove(storage, relative);
+    if (removed) scriptWriteQuota::giveBack(storage, size);
+    return fileResult(L, removed, path, "remove");
+}
+
+// file:write over the library's own (upvalue 1): what goes to a file the script opened for writing counts toward
+// its root's quota, and a write past the quota writes nothing and answers nil and a message.
+int quotaWrite(lua_State* L) {
+    luaL_checkudata(L, 1, LUA_FILEHANDLE);
+    file::StorageType storage = file::stData;
+    if (pushWritableFilePath(L, 1, storage)) {
+        const int path = lua_gettop(L);
+        uint64_t bytes = 0;
+        for (int i = 2; i < path; ++i) {
+            size_t length = 0;
+            if (lua_type(L, i) == LUA_TNUMBER || lua_type(L, i) == LUA_TSTRING) lua_tolstring(L, i, &length);
+            bytes += length;
+        }
+        if (!scriptWriteQuota::charge(storage, lua_tostring(L, path), bytes)) {
+            lua_pushnil(L);
+            lua_pushliteral(L, "write refused: the scripts' files have reached their quota");
+            return 2;
+        }
+        lua_pop(L, 1);
+    }
+    const int count = lua_gettop(L);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, count, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+// io.write: file:write of the default output.
+int quotaWriteDefault(lua_State* L) {
+    lua_rawgeti(L, LUA_ENVIRONINDEX, kDefaultOutput);
+    lua_insert(L, 1);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
 }
 
 int safeRename(lua_State* L) {
@@ -341,6 +426,40 @@ void restrictDebug(lua_State* L) {
     lua_pop(L, 1);
 }
 
+// The files' metatable gets a method table of its own as its __index, and getmetatable gives that table: the
+// metatable with the finalizer is out of a script's reach. Its write counts toward the quota. Pushes write.
+void restrictFileMethods(lua_State* L) {
+    luaL_getmetatable(L, LUA_FILEHANDLE);
+    const int metatable = lua_gettop(L);
+    lua_newtable(L);
+    lua_pushnil(L);
+    while (lua_next(L, metatable)) {
+        if (lua_type(L, -2) == LUA_TSTRING && std::strncmp(lua_tostring(L, -2), "__", 2) != 0) {
+            lua_pushvalue(L, -2);
+            lua_insert(L, -2);
+            lua_rawset(L, -4);
+        } else {
+            lua_pop(L, 1);
+        }
+    }
+    lua_getfield(L, -1, "write");
+    lua_pushcclosure(L, quotaWrite, 1);
+    lua_pushvalue(L, -1);
+    lua_setfield(L, -3, "write");
+    lua_insert(L, metatable);
+    lua_pushvalue(L, -1);
+    lua_setfield(L, metatable + 1, "__index");
+    lua_setfield(L, metatable + 1, "__metatable");
+    lua_pop(L, 1);
+}
+
+// A file that stands for the standard input: scripts read none (io.read answers "standard input file is closed").
+void pushClosedFile(lua_State* L) {
+    *static_cast<FILE**>(lua_newuserdata(L, sizeof(FILE*))) = nullptr;
+    luaL_getmetatable(L, LUA_FILEHANDLE);
+    lua_setmetatable(L, -2);
+}
+
 void restrictIo(lua_State* L) {
     lua_getglobal(L, "io");
     // The library's own environment: the default files and the closer of its files.
@@ -348,11 +467,18 @@ void restrictIo(lua_State* L) {
     lua_getfenv(L, -1);
     lua_remove(L, -2);
     const int env = lua_gettop(L);
+    pushClosedFile(L);
+    lua_rawseti(L, env, kDefaultInput);
     lua_pushvalue(L, env - 1);
     setFunction(L, "open", safeOpen, env);
     setFunction(L, "lines", safeLines, env);
     setFunction(L, "input", safeInput, env);
     setFunction(L, "output", safeOutput, env);
+    restrictFileMethods(L);
+    lua_pushcclosure(L, quotaWriteDefault, 1);
+    lua_pushvalue(L, env);
+    lua_setfenv(L, -2);
+    lua_setfield(L, -2, "write");
     lua_pop(L, 3);
 }
 
@@ -380,6 +506,14 @@ void restrictLoaders(lua_State* L) {
 
 void luaOpenSafeLibs(lua_State* L) {
     luaL_openlibs(L);
+    luaOpenBoundedStringFunctions(L);
+    lua_pushlightuserdata(L, const_cast<char*>(&kWritableFilesKey));
+    lua_newtable(L);
+    lua_createtable(L, 0, 1);
+    lua_pushliteral(L, "k");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
     for (const RemovedField& field : kRemoved) {
         lua_getglobal(L, field.table);
         lua_pushnil(L);

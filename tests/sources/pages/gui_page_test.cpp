@@ -364,8 +364,9 @@ TEST_F(GUIPageTest, APopupClosingItselfFromItsOwnCallbackIsReleasedAfterIt) {
     }
 }
 
-// A page script cannot hold the client: a frame that never ends is stopped, a heap that only grows fails, and the
-// failure of every frame is logged once; the page keeps its frames and its touches.
+// A page script cannot hold the client: a heap that only grows fails and the failure of every frame is logged once;
+// a frame that never ends is stopped, and after a few such frames in a row the page's update is called no more. The
+// page keeps its touches.
 TEST_F(GUIPageTest, HostileFramesAreStoppedLoggedOnceAndThePageGoesOn) {
     settings::set(settings::siScriptInstructionLimit, "5000000");
     settings::set(settings::siScriptMemoryLimit, "67108864");
@@ -375,7 +376,6 @@ TEST_F(GUIPageTest, HostileFramesAreStoppedLoggedOnceAndThePageGoesOn) {
         const char* flag;
         const char* logged;
     } cases[] = {
-        {"spin", "stopped in function 'Test.onUpdate': ran past its limit of 5000000 instructions"},
         {"hoard", "not enough memory"},
         {"broken", "attempt to call global 'notDefined'"},
     };
@@ -395,6 +395,18 @@ TEST_F(GUIPageTest, HostileFramesAreStoppedLoggedOnceAndThePageGoesOn) {
         EXPECT_EQ(log.find(c.logged, first + 1), log.rfind(c.logged)) << c.flag << " is logged once";
         EXPECT_GT(log.rfind(c.logged), count);
     }
+    logCapture.start();
+    run("spin = true");
+    frames(11);
+    const std::string log = logCapture.take();
+    const std::string stopped = "stopped in function 'Test.onUpdate': ran past its limit of 5000000 instructions";
+    ASSERT_NE(log.find(stopped), std::string::npos) << log;
+    EXPECT_EQ(log.find(stopped), log.rfind(stopped)) << "logged once:\n" << log;
+    const std::string ended = "Script function 'Test.onUpdate' was stopped 3 times in a row at its instruction limit; "
+                              "it is no longer called";
+    ASSERT_NE(log.find(ended), std::string::npos) << log;
+    EXPECT_EQ(log.find(ended), log.rfind(ended)) << log;
+    run("spin = false");
     tap(20, 20);
     EXPECT_EQ(take().back(), "clicked panel.buy");
     settings::set(settings::siScriptInstructionLimit, nullptr);

@@ -16,14 +16,11 @@ int releaseHandle(lua_State* L) {
 namespace foreign_class {
 
 void ensureClassTable(lua_State* L, const char* metatable) {
-    if (luaL_newmetatable(L, metatable) == 0) {
+    if (!luaPushClassTable(L, metatable)) {
         lua_pop(L, 1);
         return;
     }
-    lua_pushvalue(L, -1);
-    lua_setfield(L, -2, "__index");
-    lua_pushcfunction(L, releaseHandle);
-    lua_setfield(L, -2, "__gc");
+    luaSetClassMethod(L, metatable, "__gc", releaseHandle);
     const char* scriptName = std::strncmp(metatable, "luaL_", 5) == 0 ? metatable + 5 : metatable;
     lua_setfield(L, LUA_GLOBALSINDEX, scriptName);
 }

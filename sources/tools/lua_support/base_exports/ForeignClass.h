@@ -8,8 +8,8 @@
 // the class's metatable name, into a class table made empty when nobody has made it yet.
 namespace foreign_class {
 
-// Makes the class table of the metatable ("luaL_" + class name) unless one exists: the registry entry, its
-// own __index, a "__gc" that releases the handle, and the global of the class name. Leaves the stack as it was.
+// Makes the class table of the metatable ("luaL_" + class name) unless one exists, with a "__gc" that releases
+// the handle, and stores it as the global of the class name. Leaves the stack as it was.
 void ensureClassTable(lua_State* L, const char* metatable);
 
 template <class T>

@@ -11,18 +11,15 @@ namespace game_constants {
 
 namespace {
 
-// Pushes the class table of `name`: the global when the class is registered, else the class's
-// metatable ("luaL_" + name, reused when it exists) made its own index and stored as the global.
+// Pushes the class table of `name`: the global when the class is registered, else the class table of the
+// metatable "luaL_" + name (made when missing), stored as the global.
 void pushClassTable(lua_State* L, const char* name) {
     lua_getfield(L, LUA_GLOBALSINDEX, name);
     if (!lua_isnil(L, -1)) return;
     lua_pop(L, 1);
     char metatable[64];
     std::snprintf(metatable, sizeof(metatable), "luaL_%s", name);
-    if (luaL_newmetatable(L, metatable)) {
-        lua_pushvalue(L, -1);
-        lua_setfield(L, -2, "__index");
-    }
+    luaPushClassTable(L, metatable);
     lua_pushvalue(L, -1);
     lua_setfield(L, LUA_GLOBALSINDEX, name);
 }

@@ -4,6 +4,7 @@
 #include "tests/ZEVEngine/native/lua/test_exports.h"
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -196,8 +197,11 @@ TEST_F(LuaConvertTest, ObjectArgumentsOfTheRightAndWrongClass) {
             EXPECT_EQ(log, "") << c.expression;
         }
     }
+    // The second line repeats the one logged for "7" from the same place: it is counted, not logged again.
     TestSprite* sprite = nullptr;
-    EXPECT_THAT(convert("true", sprite), HasSubstr("LuaPtrContainer is NULL\n"));
+    const std::string log = convert("true", sprite);
+    EXPECT_THAT(log, HasSubstr("function must return a userdata [boolean], index: -1\n"));
+    EXPECT_THAT(log, Not(HasSubstr("LuaPtrContainer is NULL\n")));
 
     // A base-class object is not taken as the derived class.
     TestHero* hero = &testHero();

@@ -49,12 +49,18 @@ TEST_F(LuaExportTest, RegistrationKeepsTheOrderOfTheExplicitCalls) {
     EXPECT_EQ(methods.getNumRegs(), 12);
 }
 
+// The registry's metatable stays the program's: it looks methods up in the class table, gives it as the objects'
+// metatable, and keeps the finalizer however a script changes the class table.
 TEST_F(LuaExportTest, ClassTableIsMetatableGlobalAndIndex) {
     EXPECT_EQ(eval("getmetatable(test_getSprite()) == TestSprite"), "true");
     EXPECT_EQ(eval("TestSprite.__index == TestSprite"), "true");
     lua_getfield(L(), LUA_REGISTRYINDEX, "luaL_TestSprite");
     lua_getglobal(L(), "TestSprite");
+    EXPECT_FALSE(lua_rawequal(L(), -1, -2));
+    lua_getfield(L(), -2, "__index");
     EXPECT_TRUE(lua_rawequal(L(), -1, -2));
+    lua_getfield(L(), -3, "__gc");
+    EXPECT_TRUE(lua_iscfunction(L(), -1));
     lua_settop(L(), 0);
 
     // Constants of a class-named table land in the class table and are seen through its objects.

@@ -47,6 +47,127 @@ TEST_F(LuaLimitsTest, ARunawayCallIsStoppedAndTheStateGoesOn) {
                                           "300000");
 }
 
+// The string matcher runs inside one native call: its recursion is capped and its steps count toward the call's
+// limit, so neither a deep nor an exponential pattern takes the client.
+TEST_F(LuaLimitsTest, PatternWorkIsBoundedAndCounted) {
+    settings::set(settings::siScriptInstructionLimit, "2000000");
+    create();
+    ASSERT_TRUE(run("deep = string.rep('a', 120000) deepPattern = string.rep('a?', 120000) "
+                    "short = string.rep('a', 40) slow = string.rep('a*', 30) .. 'b'"));
+    struct Case {
+        const char* call;
+        const char* error;
+    } cases[] = {
+        {"string.find(deep, deepPattern)", "pattern too complex"},
+        {"deep:match(deepPattern)", "pattern too complex"},
+        {"deep:gmatch(deepPattern)()", "pattern too complex"},
+        {"deep:gsub(deepPattern, '')", "pattern too complex"},
+        {"string.find(short, slow)", "ran past its limit of 2000000 instructions"},
+        {"short:match(slow)", "ran past its limit of 2000000 instructions"},
+        {"short:gmatch(slow)()", "ran past its limit of 2000000 instructions"},
+        {"short:gsub(slow, '')", "ran past its limit of 2000000 instructions"},
+        {"pcall(string.find, short, slow) while true do end", "ran past its limit of 2000000 instructions"},
+    };
+    for (const Case& c : cases) {
+        errors().clear();
+        EXPECT_FALSE(run(c.call)) << c.call;
+        ASSERT_EQ(errors().size(), 1u) << c.call;
+        EXPECT_THAT(errors()[0], HasSubstr(c.error)) << c.call;
+    }
+    // Deep captures and long subjects below the bounds still match.
+    EXPECT_EQ(eval("#deep:match(string.rep('a?', 150))"), "150");
+    EXPECT_EQ(eval("select(2, string.rep('ab', 50000):gsub('(a)(b)', '%2%1'))"), "50000");
+    EXPECT_EQ(eval("#string.rep('', 2 ^ 31 - 1) .. #string.rep('ab', 0)"), "00");
+}
+
+// The pattern functions keep the library's pattern language.
+TEST_F(LuaLimitsTest, PatternFunctionsKeepTheirMeaning) {
+    create();
+    struct Case {
+        const char* expression;
+        const char* expected;
+    } cases[] = {
+        {"table.concat({string.find('hello world', 'o w')}, ',')", "5,7"},
+        {"table.concat({string.find('hello world', 'l+')}, ',')", "3,4"},
+        {"table.concat({string.find('a.b', '.', 1, true)}, ',')", "2,2"},
+        {"table.concat({string.find('abc', '', 10)}, ',')", "4,3"},
+        {"table.concat({string.find('abcabc', 'b', -2)}, ',')", "5,5"},
+        {"table.concat({string.find('key = value', '(%w+)%s*=%s*(%w+)')}, ',')", "1,11,key,value"},
+        {"tostring(string.find('abc', '^b'))", "nil"},
+        {"string.match('  trim  ', '^%s*(.-)%s*$')", "trim"},
+        {"string.match('2024-05-06', '(%d+)-(%d+)-(%d+)')", "2024"},
+        {"table.concat({string.match('x = 10', '()=()')}, ',')", "3,4"},
+        {"string.match('f(a(b)c)d', '%b()')", "(a(b)c)"},
+        {"string.match('THE (quick) fox', '%f[%a]%a+%f[%A]', 5)", "quick"},
+        {"string.match('a]-b', '[]%-]+')", "]-"},
+        {"string.match('b-z', '[a-c]+')", "b"},
+        {"string.match('abc123', '[^%a]+')", "123"},
+        {"string.match('x9y', '[a-z%d]+')", "x9y"},
+        {"string.match('hello hello', '(%a+) %1')", "hello"},
+        {"string.match('aaa', 'a-b')", "nil"},
+        {"string.match('aaab', 'a-b')", "aaab"},
+        {"string.byte(string.match('a\\0b', '%z'))", "0"},
+        {"string.match('end$', 'd$')", "nil"},
+        {"string.match('a$b', '$b')", "$b"},
+        {"table.concat({('one two  three'):gsub('%s+', '_')}, ',')", "one_two_three,2"},
+        {"(('abc'):gsub('', '-'))", "-a-b-c-"},
+        {"(('hello world'):gsub('o', {o = '0'}))", "hell0 w0rld"},
+        {"(('$name is $age'):gsub('%$(%w+)', {name = 'Ann', age = 7}))", "Ann is 7"},
+        {"(('abc'):gsub('%w', function(c) if c ~= 'b' then return c:upper() end end))", "AbC"},
+        {"(('abc'):gsub('b', '[%0%%]'))", "a[b%]c"},
+        {"table.concat({('aaa'):gsub('a', 'b', 2)}, ',')", "bba,2"},
+        {"(('^a^'):gsub('^%^', ''))", "a^"},
+        {"(function() local t = {} for k, v in ('a=1, b=2'):gmatch('(%w+)=(%w+)') do t[#t + 1] = k .. v end "
+         "return table.concat(t, ',') end)()",
+         "a1,b2"},
+        {"(function() local t = {} for w in ('a^b'):gmatch('^%a') do t[#t + 1] = w end return #t end)()", "1"},
+        {"(function() local n = 0 for _ in ('abc'):gmatch('') do n = n + 1 end return n end)()", "4"},
+        {"select(2, pcall(string.find, 'a', '%'))", "malformed pattern (ends with '%')"},
+        {"select(2, pcall(string.find, 'a', '[a'))", "malformed pattern (missing ']')"},
+        {"select(2, pcall(string.match, 'a', '(a'))", "unfinished capture"},
+        {"select(2, pcall(string.match, 'a', 'a)'))", "invalid pattern capture"},
+        {"select(2, pcall(string.match, 'a', '%1'))", "invalid capture index"},
+        {"select(2, pcall(string.match, 'a', '%b'))", "unbalanced pattern"},
+        {"select(2, pcall(string.match, 'a', '%fa'))", "missing '[' after '%f' in pattern"},
+        {"select(2, pcall(string.gsub, 'a', 'a', true))",
+         "bad argument #3 to '?' (string/function/table expected)"},
+        {"select(2, pcall(string.gsub, 'a', 'a', {a = {}}))", "invalid replacement value (a table)"},
+        {"select(2, pcall(string.match, 'a', string.rep('()', 33)))", "too many captures"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(eval(c.expression), c.expected) << c.expression;
+    EXPECT_TRUE(errors().empty());
+}
+
+// A function that the program calls every frame and that runs away each time is called no more after a few
+// stops in a row, with one logged error; a call that ends in time starts the count again.
+TEST_F(LuaLimitsTest, AFunctionStoppedSeveralTimesInARowIsNoLongerCalled) {
+    settings::set(settings::siScriptInstructionLimit, "2000000");
+    writeData("scripts/page.lua", "Page = {}\ncalls = 0\nfunction Page.onUpdate(dt)\n  calls = calls + 1\n"
+                                  "  if spin then while true do end end\nend\n");
+    create();
+    ASSERT_TRUE(luaZev::loadScript("scripts/page.lua", file::stData));
+    auto frames = [](int count) {
+        for (int i = 0; i < count; ++i) callLuaProc("Page", "onUpdate", 0.1f);
+    };
+    logCapture.start();
+    ASSERT_TRUE(run("spin = true"));
+    frames(2);
+    ASSERT_TRUE(run("spin = false"));
+    frames(1);
+    ASSERT_TRUE(run("spin = true"));
+    frames(6);
+    const std::string log = logCapture.take();
+    EXPECT_EQ(eval("calls"), "6") << "two stops, one frame in time, three stops, and no further call";
+    const std::string disabled =
+        "Script function 'Page.onUpdate' was stopped 3 times in a row at its instruction limit; it is no longer called";
+    EXPECT_EQ(occurrences(log, disabled), 1) << log;
+    EXPECT_EQ(errors().size(), 5u);
+    // Another function, or the same table's new function, is called as before.
+    ASSERT_TRUE(run("spin = false Page.onUpdate = function() calls = calls + 100 end"));
+    frames(1);
+    EXPECT_EQ(eval("calls"), "106");
+}
+
 TEST_F(LuaLimitsTest, AHeapPastItsLimitFailsAsAMemoryErrorAndTheStateGoesOn) {
     settings::set(settings::siScriptMemoryLimit, "16777216");
     create();
@@ -86,6 +207,41 @@ TEST_F(LuaLimitsTest, ARepeatedFailureIsLoggedOnceWithItsCount) {
     log = logCapture.take();
     EXPECT_THAT(log, HasSubstr("repeated 49 more times: [string \"scripts/page.lua\"]:2: attempt to call global 'missing'"));
     EXPECT_THAT(log, HasSubstr("repeated 49 more times: [string \"scripts/page.lua\"]:3: other"));
+}
+
+// The same failure is recognised by its place, not its text: an error whose text changes every frame, or a loop
+// stopped anywhere in its body, is logged once; the warnings of exports (with their tracebacks) are treated alike.
+TEST_F(LuaLimitsTest, RepeatsAreRecognisedByTheirPlace) {
+    settings::set(settings::siScriptInstructionLimit, "2000000");
+    writeData("scripts/page.lua", "Page = {}\nframe = 0\n"
+                                  "function Page.onUpdate()\n  frame = frame + 1\n  error('frame ' .. frame)\nend\n"
+                                  "function Page.plain()\n  error('plain ' .. frame, 0)\nend\n"
+                                  "function Page.spin()\n  local a, b = 0, 0\n  while true do\n    a = a + 1\n"
+                                  "    b = b + a\n  end\nend\n"
+                                  "function Page.warn()\n  for i = 1, 2000 do test_takeSprite(i) end\nend\n");
+    create();
+    ASSERT_TRUE(luaZev::loadScript("scripts/page.lua", file::stData));
+    logCapture.start();
+    for (int frame = 0; frame < 20; ++frame) {
+        callLuaProc("Page", "onUpdate");
+        callLuaProc("Page", "plain");
+    }
+    callLuaProc("Page", "spin");
+    callLuaProc("Page", "spin");
+    callLuaProc("Page", "warn");
+    luaZev::destroy();
+    const std::string log = logCapture.take();
+    EXPECT_EQ(occurrences(log, "]:5: frame "), 3) << "once, in the count at 10 and in the last count:\n" << log;
+    EXPECT_THAT(log, HasSubstr("The script error above was repeated 19 more times: "
+                               "[string \"scripts/page.lua\"]:5: frame 1"));
+    EXPECT_EQ(occurrences(log, "plain 1"), 3) << log;
+    EXPECT_EQ(occurrences(log, "stopped in function 'Page.spin'"), 2) << "once, and in its count:\n" << log;
+    EXPECT_EQ(occurrences(log, "function must return a userdata [number], index: 1"), 5)
+        << "once, at 10, 100 and 1000 repeats, and at the end:\n" << log;
+    EXPECT_THAT(log, HasSubstr("The script warning above was repeated 1999 more times: "
+                               "function must return a userdata [number], index: 1"));
+    EXPECT_EQ(occurrences(log, "LuaPtrContainer is NULL"), 5) << log;
+    EXPECT_LT(occurrences(log, "stack traceback:"), 10) << log;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "ZEVEngine/native/common/settings.h"
 #include "tests/ZEVEngine/native/lua/lua_fixture.h"
 #include "tests/support/engine_storage.h"
 
@@ -23,6 +24,7 @@ protected:
         create();
         setPath("DATA", mDataDir);
         setPath("DOCS", storage->root() / "docs");
+        setPath("CACHE", storage->root() / "cache");
         setPath("OUTSIDE", mOutside);
     }
 
@@ -66,9 +68,9 @@ TEST_F(LuaSafetyTest, NoRouteToNativePrivateStateOrTheProcessEnvironment) {
                              "package.loaded.debug.getfenv", "package.loaded.os.getenv"})
         EXPECT_EQ(eval(std::string("type(") + name + ")"), "nil") << name;
     const char* attacks[] = {
-        "local e = debug.getfenv(io.write) e[2] = newproxy(false) io.write('x')",
+        "local e = debug.getfenv(io.write) e[2] = test_getSprite() io.write('x')",
         "debug.getfenv(io.close).__close = function() end",
-        "local it = io.lines('scripts/module.lua') debug.setupvalue(it, 1, newproxy(false)) it()",
+        "local it = io.lines('scripts/module.lua') debug.setupvalue(it, 1, test_getSprite()) it()",
         "local w = coroutine.wrap(function() end) debug.setupvalue(w, 1, 1) w()",
         "table.sort({3, 2, 1}, function() debug.setlocal(2, 1, 1) return false end)",
         "debug.sethook()",
@@ -89,6 +91,97 @@ TEST_F(LuaSafetyTest, NoRouteToNativePrivateStateOrTheProcessEnvironment) {
     // The io library still writes through its own default output.
     ASSERT_TRUE(run("io.output(DOCS .. '/out.txt') io.write('kept') io.output():close() io.output(io.stdout)"));
     EXPECT_EQ(storage->readFile(file::stDocuments, "out.txt"), "kept");
+}
+
+// A finalizer would run with the hooks off, out of reach of the instruction limit: scripts can set none. The
+// class tables and the files' methods stay theirs to read and extend.
+TEST_F(LuaSafetyTest, ScriptsSetNoFinalizer) {
+    EXPECT_EQ(eval("type(newproxy)"), "nil");
+    ASSERT_TRUE(run(R"(
+        finalized = 0
+        local function finalize() finalized = finalized + 1 end
+        TestSprite.__gc = finalize
+        getmetatable(test_makeValue(1)).__gc = finalize
+        local file = assert(io.open(DOCS .. '/f.txt', 'w'))
+        getmetatable(file).__gc = finalize
+        file:close()
+        for i = 1, 10 do test_getSprite() test_makeValue(i) io.open(DOCS .. '/f.txt') end
+        collectgarbage()
+        collectgarbage()
+    )"));
+    EXPECT_EQ(eval("finalized"), "0");
+    EXPECT_EQ(eval("io.stdout.__index"), "nil");
+    EXPECT_EQ(eval("rawequal(getmetatable(test_getSprite()), TestSprite) and TestSprite.__index == TestSprite"),
+              "true");
+    EXPECT_EQ(eval("type(getmetatable(io.stdout).write)"), "function");
+    ASSERT_TRUE(run("function TestSprite:twice() return 2 * self:getValue() end"));
+    EXPECT_EQ(eval("test_getSprite():twice()"), "0");
+    luaZev::destroy();
+}
+
+// Scripts read no standard input: the client would wait on it.
+TEST_F(LuaSafetyTest, NoStandardInput) {
+    EXPECT_EQ(eval("type(io.stdin)"), "nil");
+    struct Case {
+        const char* call;
+        const char* error;
+    } cases[] = {
+        {"io.read()", "standard input file is closed"},
+        {"io.read('*a')", "standard input file is closed"},
+        {"io.lines()()", "attempt to use a closed file"},
+        {"io.input():read()", "attempt to use a closed file"},
+    };
+    for (const Case& c : cases) {
+        errors().clear();
+        EXPECT_FALSE(run(c.call)) << c.call;
+        ASSERT_EQ(errors().size(), 1u) << c.call;
+        EXPECT_THAT(errors()[0], HasSubstr(c.error)) << c.call;
+    }
+    storage->writeFile(file::stDocuments, "in.txt", "line");
+    EXPECT_EQ(eval("(function() io.input(DOCS .. '/in.txt') local l = io.read() io.input():close() return l end)()"),
+              "line");
+}
+
+// What the scripts' files take in a storage root is bounded; a file they rewrite or remove gives its bytes back.
+TEST_F(LuaSafetyTest, ScriptWritesHaveAQuotaPerStorageRoot) {
+    settings::set(settings::siScriptWriteLimit, "1048576");
+    logCapture.start();
+    ASSERT_TRUE(run(R"(
+        chunk = string.rep('x', 65536)
+        function fill(path)
+            local file = assert(io.open(DOCS .. '/' .. path, 'w'))
+            local written, ok, message = 0, true, nil
+            while ok and written < 4194304 do
+                ok, message = file:write(chunk)
+                if ok then written = written + #chunk end
+            end
+            file:close()
+            return written, message
+        end
+        first, refusal = fill('big.bin')
+    )"));
+    std::string log = logCapture.take();
+    EXPECT_EQ(eval("first"), "1048576");
+    EXPECT_EQ(eval("refusal"), "write refused: the scripts' files have reached their quota");
+    EXPECT_EQ(storage->readFile(file::stDocuments, "big.bin").size(), 1048576u);
+    EXPECT_THAT(log, HasSubstr("Script write refused: 65536 bytes to 'big.bin' would take the scripts' files in "
+                               "Documents past their quota of 1048576 bytes (1048576 taken)"));
+    EXPECT_EQ(log.find("Script write refused"), log.rfind("Script write refused")) << "logged once";
+
+    // Every way of writing counts: the default output, a second file.
+    EXPECT_EQ(eval("select(2, io.output(DOCS .. '/out.txt'):write('x'))"),
+              "write refused: the scripts' files have reached their quota");
+    ASSERT_TRUE(run("io.output():close() io.output(io.stdout)"));
+    EXPECT_EQ(eval("select(2, io.open(DOCS .. '/second.bin', 'a'):write('x'))"),
+              "write refused: the scripts' files have reached their quota");
+    // Other roots have their own quota.
+    EXPECT_EQ(eval("assert(io.open(CACHE .. '/small.txt', 'w')):write('x')"), "true");
+
+    // Rewriting the file gives its bytes back; so does removing it.
+    EXPECT_EQ(eval("fill('big.bin')"), "1048576");
+    ASSERT_TRUE(run("assert(os.remove(DOCS .. '/big.bin')) assert(io.open(DOCS .. '/small.txt', 'w')):write('x')"));
+    EXPECT_EQ(eval("fill('other.bin')"), std::to_string(1048576 - 65536));
+    settings::set(settings::siScriptWriteLimit, nullptr);
 }
 
 TEST_F(LuaSafetyTest, PathsOutsideTheStorageRootsAreRefused) {

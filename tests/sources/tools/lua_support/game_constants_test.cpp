@@ -113,16 +113,19 @@ TEST_F(GameConstantsTest, ClassTablesHoldTheirConstantsBesideTheirMethods) {
         << "a plain table holds nothing but its constants";
     EXPECT_EQ(numbersIn("SpecialOffers"), 34);
     EXPECT_EQ(eval("type(AttackInfo.getStatus) .. ' ' .. AttackInfo.sFinished"), "function 6");
-    // Every class table is the metatable of its objects: an object reads the constants through it.
+    // Every class table is what its objects' metatable looks methods up in and gives as theirs: an object reads the
+    // constants through it.
     const std::vector<std::string> classTables = {"StarBase", "Building", "BaseTotem", "Shield", "Garbage",
                                                   "Decoration", "AttackInfo", "Quest", "SpecialOffers",
                                                   "DuelState", "Module", "WarGames", "CorporateWars",
                                                   "DailyRewards", "Missions", "PlayerRank"};
     for (const std::string& table : classTables) {
         luaL_getmetatable(L(), ("luaL_" + table).c_str());
+        lua_getfield(L(), -1, "__index");
+        lua_getfield(L(), -2, "__metatable");
         lua_getglobal(L(), table.c_str());
-        EXPECT_TRUE(lua_istable(L(), -1) && lua_rawequal(L(), -1, -2)) << table;
-        lua_pop(L(), 2);
+        EXPECT_TRUE(lua_istable(L(), -1) && lua_rawequal(L(), -1, -2) && lua_rawequal(L(), -1, -3)) << table;
+        lua_pop(L(), 4);
     }
     new (lua_newuserdata(L(), sizeof(LuaPtrContainer))) LuaPtrContainer(nullptr);  // a handle without a base
     luaL_getmetatable(L(), "luaL_StarBase");
@@ -153,9 +156,10 @@ TEST_F(GameConstantsTest, RegisteringLeavesTheStackAsItWas) {
     lua_pop(L(), 1);
     EXPECT_EQ(eval("resources.numResourceTypes .. ' ' .. units.pttFavorite .. ' ' .. Shield.stWeek"), "3 1 2");
     luaL_getmetatable(L(), "luaL_Shield");
+    lua_getfield(L(), -1, "__index");
     lua_getglobal(L(), "Shield");
     EXPECT_TRUE(lua_rawequal(L(), -1, -2)) << "a class table is found again through its class's metatable";
-    lua_pop(L(), 2);
+    lua_pop(L(), 3);
     ASSERT_TRUE(run("resources = 5"));
     logCapture.start();
     for (int i = 0; i < enums.size(); ++i) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "ZEVEngine/native/common/settings.h"
 #include "tests/ZEVEngine/native/lua/engine/engine_script_rig.h"
 
 namespace {
@@ -120,6 +121,26 @@ TEST_F(EngineDataScriptTest, UnsafePathsFromScriptsAreRefused) {
     }
     EXPECT_FALSE(storage->fileExists(file::stDocuments, "../escape.plist"));
     EXPECT_EQ(eval("plist_loadFromFile('inside.plist', file.stData):isValid()"), "true");
+}
+
+// A saved property list counts toward the scripts' quota of its storage root; the file it replaces gives its bytes
+// back.
+TEST_F(EngineDataScriptTest, SavedPropertyListsCountTowardTheWriteQuota) {
+    settings::set(settings::siScriptWriteLimit, "4096");
+    ASSERT_TRUE(run("big = plist_createNewDict() big:addString('text', string.rep('x', 3000)) "
+                    "small = plist_createNewDict()"));
+    EXPECT_EQ(eval("plist_saveToFile('a.plist', file.stDocuments, big, false)"), "true");
+    EXPECT_EQ(eval("plist_saveToFile('a.plist', file.stDocuments, big, false)"), "true") << "the old file gives back";
+    EXPECT_THAT(support::logOf([] {
+                    EXPECT_EQ(eval("plist_saveToFile('b.plist', file.stDocuments, big, false)"), "false");
+                }),
+                HasSubstr("Script write refused"));
+    EXPECT_FALSE(storage->fileExists(file::stDocuments, "b.plist"));
+    EXPECT_EQ(eval("plist_saveToFile('b.plist', file.stCache, big, false)"), "true") << "another root";
+    EXPECT_EQ(eval("plist_saveToFile('a.plist', file.stDocuments, small, false)"), "true");
+    EXPECT_EQ(eval("plist_saveToFile('b.plist', file.stDocuments, small, false)"), "true");
+    ASSERT_TRUE(run("big:clear() small:clear()"));
+    settings::set(settings::siScriptWriteLimit, nullptr);
 }
 
 TEST_F(EngineDataScriptTest, CalendarRecordsOfUtcSeconds) {
