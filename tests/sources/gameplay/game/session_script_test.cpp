@@ -137,7 +137,8 @@ TEST_F(SessionScriptTest, AMissingArgumentIsComplainedAbout) {
     const Case cases[] = {
         {"requestOwnStarBase()", {missingBool}},
         {"requestStarBaseForAttack('player-0002')", {missingBool}},
-        {"MatchLogsHelper:makeMatchLogsRequest('attack')", {missingText, missingText}},
+        // Its second missing text repeats the first complaint from the same place: counted, not logged again.
+        {"MatchLogsHelper:makeMatchLogsRequest('attack')", {missingText}},
         {"RevengeHelper:saveCurrentMatchLogID()", {missingText}},
     };
     for (const Case& c : cases) {

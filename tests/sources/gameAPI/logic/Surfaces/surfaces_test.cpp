@@ -37,12 +37,16 @@ protected:
         return support::evalLuaChunk(L, chunk);
     }
 
-    // The global "Surfaces" is the class's metatable, whose __index is itself.
+    // The global "Surfaces" is its own __index, and the class's metatable looks methods up in it and gives it as the
+    // objects' metatable.
     bool classTableIsItsMetatable() {
         lua_getfield(L, LUA_REGISTRYINDEX, "luaL_Surfaces");
         lua_getglobal(L, "Surfaces");
         lua_getfield(L, -2, "__index");
-        const bool same = lua_istable(L, -3) && lua_rawequal(L, -3, -2) && lua_rawequal(L, -3, -1);
+        lua_getfield(L, -3, "__metatable");
+        lua_getfield(L, -3, "__index");
+        const bool same = lua_istable(L, -4) && lua_rawequal(L, -4, -3) && lua_rawequal(L, -4, -2) &&
+                          lua_rawequal(L, -4, -1);
         lua_settop(L, 0);
         return same;
     }
