@@ -51,7 +51,7 @@ bool inDeveloperMode(const gameAPI::Building& building) {
     return developer;
 }
 
-// The build's health percent within 0..100; a value that is no number counts as full health.
+// The build's health percent within 0..100; a value that is no finite number counts as full health.
 float healthPercentOf(const game_logic::builds::Build& info) {
     const float percent = info.health_percent();
     const float taken = std::isfinite(percent) ? std::clamp(percent, 0.0f, 100.0f) : 100.0f;

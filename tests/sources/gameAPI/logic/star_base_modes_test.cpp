@@ -92,12 +92,12 @@ TEST_P(StarBaseModesTest, BuildsTheBaseOfItsMode) {
     EXPECT_TRUE(asserts.take().empty());
 }
 
-// A health percent outside 0..100 or no number at all is taken within the range (full health for no number).
+// A health percent outside 0..100 is taken within the range; one that is no finite number counts as full health.
 TEST_F(StarBaseTest, BuildHealthBeyondItsRangeIsTakenWithinIt) {
     const struct {
         float sent;
         int32_t taken;
-    } cases[] = {{6.9e22f, 100}, {-5.0f, 0}, {250.0f, 100}, {std::nanf(""), 100}, {-INFINITY, 0}, {42.9f, 42}};
+    } cases[] = {{6.9e22f, 100}, {-5.0f, 0}, {250.0f, 100}, {std::nanf(""), 100}, {-INFINITY, 100}, {42.9f, 42}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sent);
         ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
