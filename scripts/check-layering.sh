@@ -55,7 +55,7 @@ is_standard_header() {
 
 while IFS=$'\t' read -r file line inc; do
   case "$inc" in
-    ZEVEngine/native/*|ZEVEngine/ios/*|sources/*|frameworks/*|tests/*|tools/*|bench/*) ;;
+    ZEVEngine/native/*|ZEVEngine/ios/*|sources/*|frameworks/*|tests/*|tools/*|bench/*|fuzz/*) ;;
     *) fail "$file" "$line" "include does not name its path from the top of the tree" "$inc"; continue ;;
   esac
   if [ ! -f "$inc" ]; then

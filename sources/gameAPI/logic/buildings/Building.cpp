@@ -1,8 +1,10 @@
 #include "sources/gameAPI/logic/buildings/Building.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/core/zev_log.h"
 #include "sources/gameAPI/logic/Drones/Drones.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/attack/AttackInfo.h"
@@ -47,6 +49,15 @@ bool inDeveloperMode(const gameAPI::Building& building) {
     const bool developer = building.getStarBase() && building.getStarBase()->isDeveloper();
     if (!developer) __zev_assert(__FILE__, __LINE__, "getStarBase() && getStarBase()->isDeveloper()");
     return developer;
+}
+
+// The build's health percent within 0..100; a value that is no finite number counts as full health.
+float healthPercentOf(const game_logic::builds::Build& info) {
+    const float percent = info.health_percent();
+    const float taken = std::isfinite(percent) ? std::clamp(percent, 0.0f, 100.0f) : 100.0f;
+    if (taken != percent)
+        ZEV_LOG_ERROR("Build %u has the health percent %g, taken as %g\n", info.uid(), double(percent), double(taken));
+    return taken;
 }
 
 }  // namespace
@@ -99,7 +110,7 @@ bool Building::load(const game_logic::builds::Build* info) {
     const StarBase* base = mStarBase;
     const bool keepsDamage = base->getMode() == gameAPI::modeOwn || base->isRevenge() || base->isEpicBase() ||
                              (base->getMode() == gameAPI::modeReplay && base->getReplayType() == StarBase::kReplayRevenge);
-    if (keepsDamage) setHealthPercent(static_cast<float>(static_cast<int32_t>(info->health_percent())));
+    if (keepsDamage) setHealthPercent(static_cast<float>(static_cast<int32_t>(healthPercentOf(*info))));
     if (info->has_upgrade_process()) {
         auto* process = static_cast<UpgradeProcess*>(Process::create(Process::tUpgrade, mStarBase, this));
         if (!process) return false;

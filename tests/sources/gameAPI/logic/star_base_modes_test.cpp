@@ -1,6 +1,8 @@
 // The six modes built from profile answers: what each loads, the idle timer, the background run time,
 // whose unlocks count, the order the buildings are made in, UIDs and health.
 
+#include <cmath>
+
 #include "ZEVEngine/native/app/app.h"
 #include "sources/gameAPI/logic/Drones/Drones.h"
 #include "sources/gameAPI/logic/Events/Events.h"
@@ -88,6 +90,25 @@ TEST_P(StarBaseModesTest, BuildsTheBaseOfItsMode) {
 
     EXPECT_EQ(gameAPI::BaseObjectUID::generateUID(), 101) << "UIDs continue from the answer's last one";
     EXPECT_TRUE(asserts.take().empty());
+}
+
+// A health percent outside 0..100 is taken within the range; one that is no finite number counts as full health.
+TEST_F(StarBaseTest, BuildHealthBeyondItsRangeIsTakenWithinIt) {
+    const struct {
+        float sent;
+        int32_t taken;
+    } cases[] = {{6.9e22f, 100}, {-5.0f, 0}, {250.0f, 100}, {std::nanf(""), 100}, {-INFINITY, 100}, {42.9f, 42}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sent);
+        ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
+        answer.mutable_star_base()->clear_builds();
+        builder::addBuild(answer, Building::btHeadquarters, 9, 3, 30, 30);
+        builder::addBuild(answer, Building::btGattlingTower, 5, 3, 10, 10)->set_health_percent(c.sent);
+        StarBase* base = load(answer);
+        ASSERT_NE(base, nullptr);
+        EXPECT_EQ(base->getBuildingByUID(5)->getHealthPercent(), c.taken);
+        EXPECT_TRUE(asserts.take().empty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

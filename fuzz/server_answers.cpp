@@ -1,0 +1,95 @@
+// Random bytes as the game server's answer to one of the game's requests: the first byte picks the request, the
+// second whether the bytes are the whole HTTP body (the envelope) or the data of a successful envelope. The answer
+// goes through the request layer to the request's own handler: star-base answers through the answer's check and
+// the building of the base, the online features' answers through their records of the own base.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ZEVEngine/native/core/file.h"
+#include "ZEVEngine/native/core/prerequisites.h"
+#include "fuzz/support/played_answers.h"
+#include "sources/gameAPI/logic/CorporateWars/CorporateWars.h"
+#include "sources/gameAPI/logic/Duel/DuelInfo.h"
+#include "sources/gameAPI/logic/MatchLogs/MatchLogList.h"
+#include "sources/gameAPI/logic/PlayerRewards/PlayerRewards.h"
+#include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/WarGames/WarGames.h"
+#include "sources/gameAPI/profile/profile.h"
+#include "sources/gameAPI/star_base_mode.h"
+
+namespace {
+
+using gameAPI::StarBase;
+namespace profile = gameAPI::profile;
+
+// An own base the records' requests are made from: the first recorded own-base answer of the offline tutorial.
+constexpr const char* kOwnBaseAnswer = "modes/offline/star_base.owner.enter.1.bin";
+
+struct Row {
+    const char* name;
+    bool needsOwnBase;
+    void (*send)(StarBase* base);
+};
+
+const Row kRows[] = {
+    {"star_base/owner/enter", false, [](StarBase*) { profile::requestOwnStarBase(false); }},
+    {"star_base/guest/enter", false, [](StarBase*) { profile::requestGuestStarBase("guest"); }},
+    {"star_base/attack/search", false, [](StarBase*) { profile::requestStarBaseForAttack("", false, false); }},
+    {"star_base/attack/replay", false, [](StarBase*) { profile::requestStarBaseForReplay("match"); }},
+    {"player_rewards/list", true, [](StarBase* base) { base->getPlayerRewards().loadEventsRewardsList(1); }},
+    {"match_logs", true, [](StarBase* base) { base->getMatchLogList().makeMatchLogsRequest("defence", "", ""); }},
+    {"pvp_duel/state", true, [](StarBase* base) { base->getCurrentDuelInfo().requestCurrentDuelState(); }},
+    {"pvp_duel/history", true, [](StarBase* base) { base->getCurrentDuelInfo().requestDuelHistory(); }},
+    {"pvp_duel_tournament/state", true, [](StarBase* base) { base->getWarGames().requestCurrentState(); }},
+    {"corporation_war_v2/war_state", true, [](StarBase* base) { base->getCorporateWars().requestWarStatus(); }},
+};
+
+// The request the send made: the last one that was not waiting before.
+GSRequest* newRequest(const std::vector<GSRequest*>& before) {
+    const std::vector<GSRequest*> after = fuzz_support::pendingRequests();
+    for (auto it = after.rbegin(); it != after.rend(); ++it)
+        if (std::find(before.begin(), before.end(), *it) == before.end()) return *it;
+    return nullptr;
+}
+
+// Sends and answers one request; the answer's handler runs within.
+void answer(const Row& row, StarBase* base, const std::string& body) {
+    fuzz_support::cancelPendingRequests();
+    const std::vector<GSRequest*> before = fuzz_support::pendingRequests();
+    row.send(base);
+    if (GSRequest* request = newRequest(before)) fuzz_support::playAnswer(request, body.data(), body.size());
+    fuzz_support::cancelPendingRequests();
+}
+
+// The own base, entered again from the recorded answer whenever another base took its place.
+StarBase* ownBase() {
+    StarBase* base = profile::getStarBase();
+    if (base && base->getMode() == gameAPI::modeOwn) return base;
+    static const std::string recorded = [] {
+        uint32_t size = 0;
+        char* bytes = file::readData(file::stData, kOwnBaseAnswer, &size);
+        std::string data(bytes ? bytes : "", bytes ? size : 0);
+        zev_free(bytes);
+        return fuzz_support::successEnvelope(data.data(), data.size());
+    }();
+    answer(kRows[0], nullptr, recorded);
+    base = profile::getStarBase();
+    return base && base->getMode() == gameAPI::modeOwn ? base : nullptr;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (!fuzz_support::startGameSession() || size < 2 || size > (1u << 20)) return 0;
+    const Row& row = kRows[data[0] % (sizeof(kRows) / sizeof(kRows[0]))];
+    StarBase* base = nullptr;
+    if (row.needsOwnBase && !(base = ownBase())) return 0;
+    const bool wholeBody = data[1] & 1;
+    const std::string body = wholeBody ? std::string(reinterpret_cast<const char*>(data + 2), size - 2)
+                                       : fuzz_support::successEnvelope(data + 2, size - 2);
+    answer(row, base, body);
+    return 0;
+}
