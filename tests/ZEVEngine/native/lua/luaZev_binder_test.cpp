@@ -54,7 +54,9 @@ TEST_F(LuaBinderTest, LeftOutArgumentsWarnAndConvertAsWrongOnes) {
             EXPECT_NE(log.find("stack traceback:", at), std::string::npos) << c.call;
             ++at;
         }
-        if (c.warnings.empty()) EXPECT_EQ(log, "") << c.call;
+        if (c.warnings.empty()) {
+            EXPECT_EQ(log, "") << c.call;
+        }
     }
     EXPECT_TRUE(errors().empty());
 }

@@ -169,7 +169,9 @@ TEST_F(ProductionBuildingsTest, QueuesWithoutGroupsAndBadIndicesAnswerTheirNeutr
         asserts.take();
         EXPECT_EQ(eval(c.call), c.answer) << c.call;
         const Texts asserted = asserts.take();
-        if (!c.asserted.empty()) EXPECT_EQ(asserted, c.asserted) << c.call;
+        if (!c.asserted.empty()) {
+            EXPECT_EQ(asserted, c.asserted) << c.call;
+        }
     }
 }
 
