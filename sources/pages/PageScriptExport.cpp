@@ -113,15 +113,15 @@ void exportPageClassAndPublisher() {
 
 void registerAll() {
     luaExportFunctions({
-        {"gotoPageFromLUA", luaFunction<&gotoPageFromLUA, LuaDefaults<0>>},
+        {"gotoPageFromLUA", luaFunction<&gotoPageFromLUA>},
         {"gotoPageFromLUAWithParam", luaFunction<&gotoPageFromLUAWithParam>},
         {"gotoPageFromLUAWithParamWithPhantomArmy", luaFunction<&gotoPageFromLUAWithParamWithPhantomArmy>},
-        {"showPopupFromLUA", luaFunction<&showPopupFromLUA, LuaDefaults<0, false>>},
-        {"closePopupFromLUA", luaFunction<&closePopupFromLUA, LuaDefaults<false>>},
+        {"showPopupFromLUA", luaFunction<&showPopupFromLUA>},
+        {"closePopupFromLUA", luaFunction<&closePopupFromLUA>},
         {"closeConcretePopup", luaFunction<&closeConcretePopup>},
         {"getTopPageName", luaFunction<&getTopPageName>},
-        {"pageFadeIn", luaFunction<&pageFadeIn, LuaDefaults<0>>},
-        {"pageFadeOut", luaFunction<&pageFadeOut, LuaDefaults<0>>},
+        {"pageFadeIn", luaFunction<&pageFadeIn>},
+        {"pageFadeOut", luaFunction<&pageFadeOut>},
         {"pageSetForceElement", luaFunction<&pageSetForceElement>},
         {"BasePage_getPopupByRoot", luaFunction<&popupByRoot>},
     });

@@ -71,22 +71,22 @@ protected:
 };
 
 // The last argument of addTextField: the keyboard type (0 default, 1 number pad, 2 e-mail, 3 password, 4 URL) in
-// bits 0-7, the alignment (0 left, 1 centred) in bits 8-15, then the flags constrained by the field's width (bit
-// 16), capitalise every character (17) and attach to the keyboard (18).
+// bits 0-31, then one byte each: the alignment (0 left, 1 centred) in bits 32-39, constrained by the field's width
+// in bits 40-47, capitalise every character in bits 48-55 and attach to the keyboard in bits 56-63.
 struct TextFieldOptions {
-    uint8_t keyboardType = 0;
+    uint32_t keyboardType = 0;
     uint8_t alignment = 0;
     bool constrainedByRect = false;
     bool capitalise = false;
     bool attachToKeyboard = false;
 
     uint64_t pack() const {
-        return uint64_t{keyboardType} | uint64_t{alignment} << 8 | uint64_t{constrainedByRect} << 16 |
-               uint64_t{capitalise} << 17 | uint64_t{attachToKeyboard} << 18;
+        return uint64_t{keyboardType} | uint64_t{alignment} << 32 | uint64_t{constrainedByRect} << 40 |
+               uint64_t{capitalise} << 48 | uint64_t{attachToKeyboard} << 56;
     }
     static TextFieldOptions unpack(uint64_t bits) {
-        return {static_cast<uint8_t>(bits & 0xff), static_cast<uint8_t>((bits >> 8) & 0xff), ((bits >> 16) & 1) != 0,
-                ((bits >> 17) & 1) != 0, ((bits >> 18) & 1) != 0};
+        const auto byte = [bits](int index) { return static_cast<uint8_t>((bits >> (8 * index)) & 0xff); };
+        return {static_cast<uint32_t>(bits & 0xffffffff), byte(4), byte(5) != 0, byte(6) != 0, byte(7) != 0};
     }
 };
 

@@ -22,12 +22,9 @@
 // class is a script error. A call through the class table (argument 1 a table) has no object: an
 // instance method then does not run and answers nil; so does a handle whose object is gone (back in
 // its pool, or a destroyed or revoked LuaLiveObject), after a logged warning. Every other argument
-// is converted with fromLua; trailing parameters may take defaults that a script gets by leaving
-// them out or passing nil:
+// is converted with fromLua: a left-out argument is no default, it warns and converts as a wrong one does.
 //
-//   {"fade", luaMethod<&Sprite::fade, LuaDefaults<1, true>>},  // whole numbers: clang 14 takes no float here
-//   {"play", luaFunction<&playSound, LuaDefaults<LuaText("click")>>},
-//   {"getLevel", luaMethod<&Building::getLevel, Barracks>},      // re-exported for a derived class
+//   {"getLevel", luaMethod<&Building::getLevel, Barracks>},  // re-exported for a derived class
 //
 // A result of std::tuple or std::pair type gives the script that many results.
 
@@ -55,20 +52,6 @@ struct LuaClassExport {
 struct LuaConstant {
     const char* name;
     double value;
-};
-
-// Values of the last parameters of an export, used when a script leaves them out or passes nil.
-template <auto... Values>
-struct LuaDefaults {};
-
-// A text usable as a default value: LuaDefaults<LuaText("click")> (for const char*, std::string and
-// std::string_view parameters).
-template <size_t N>
-struct LuaText {
-    char value[N];
-    consteval LuaText(const char (&text)[N]) {
-        for (size_t i = 0; i < N; ++i) value[i] = text[i];
-    }
 };
 
 // The argument types a script passes where they differ from the exported function's own: a model method that
@@ -113,18 +96,8 @@ struct MethodSignature<R (*)(C*, A...)> {
 template <class R, class C, class... A>
 struct MethodSignature<R (*)(C*, A...) noexcept> : MethodSignature<R (*)(C*, A...)> {};
 
-template <class T>
-struct IsDefaults : std::false_type {};
-template <auto... V>
-struct IsDefaults<LuaDefaults<V...>> : std::true_type {};
-
-template <class T>
-struct IsText : std::false_type {};
-template <size_t N>
-struct IsText<LuaText<N>> : std::true_type {};
-
-// The options of an export, in any order: the class it is exported for (luaMethod only), its defaults and the
-// argument types the script passes.
+// The options of an export, in any order: the class it is exported for (luaMethod only) and the argument types
+// the script passes.
 template <class T>
 struct IsArgs : std::false_type {};
 template <class... A>
@@ -142,15 +115,12 @@ struct ArgsOption<LuaArgs<A...>, Otherwise> {
 template <class SignatureSelf, class SignatureArgs, class... Options>
 struct ExportOptions {
     using Self = SignatureSelf;
-    using Defaults = LuaDefaults<>;
     using Args = SignatureArgs;
 };
 template <class SignatureSelf, class SignatureArgs, class Option, class... Rest>
 struct ExportOptions<SignatureSelf, SignatureArgs, Option, Rest...> {
     using Next = ExportOptions<SignatureSelf, SignatureArgs, Rest...>;
-    using Self =
-        std::conditional_t<IsDefaults<Option>::value || IsArgs<Option>::value, typename Next::Self, Option>;
-    using Defaults = std::conditional_t<IsDefaults<Option>::value, Option, typename Next::Defaults>;
+    using Self = std::conditional_t<IsArgs<Option>::value, typename Next::Self, Option>;
     using Args = typename ArgsOption<Option, typename Next::Args>::Type;
     static_assert(std::tuple_size_v<Args> == std::tuple_size_v<SignatureArgs>,
                   "LuaArgs names one type per parameter");
@@ -158,14 +128,6 @@ struct ExportOptions<SignatureSelf, SignatureArgs, Option, Rest...> {
 
 template <class A>
 using ArgValue = std::remove_cvref_t<A>;
-
-template <class V, auto Default>
-V defaultAs() {
-    if constexpr (IsText<std::remove_cv_t<decltype(Default)>>::value)
-        return V(Default.value);
-    else
-        return static_cast<V>(Default);
-}
 
 // One converted argument; the arguments of a call are an aggregate with one of these per position
 // (lighter to compile than a std::tuple).
@@ -183,26 +145,17 @@ V& argAt(ArgSlot<I, V>& slot) {
     return slot.value;
 }
 
-template <class Args, class Defaults>
+template <class Args>
 struct ArgReader;
-template <class... A, auto... D>
-struct ArgReader<std::tuple<A...>, LuaDefaults<D...>> {
-    static_assert(sizeof...(D) <= sizeof...(A), "more defaults than parameters");
-    static constexpr size_t kFirstDefault = sizeof...(A) - sizeof...(D);
+template <class... A>
+struct ArgReader<std::tuple<A...>> {
     using Indices = std::index_sequence_for<A...>;
     using Values = ArgValues<Indices, ArgValue<A>...>;
 
-    template <class V, size_t I>
-    static V readOne(lua_State* L, int position) {
-        if constexpr (I >= kFirstDefault) {
-            if (lua_isnoneornil(L, position)) return defaultAs<V, std::get<I - kFirstDefault>(std::tuple{D...})>();
-        }
-        return fromLua<V>(L, position);
-    }
     // Braced initialisation reads the arguments left to right, so warnings come in order.
     template <size_t... I>
     static Values read([[maybe_unused]] lua_State* L, [[maybe_unused]] int first, std::index_sequence<I...>) {
-        return Values{ArgSlot<I, ArgValue<A>>{readOne<ArgValue<A>, I>(L, first + static_cast<int>(I))}...};
+        return Values{ArgSlot<I, ArgValue<A>>{fromLua<ArgValue<A>>(L, first + static_cast<int>(I))}...};
     }
     static Values read(lua_State* L, int first) { return read(L, first, Indices{}); }
 };
@@ -293,9 +246,9 @@ template <auto Fn, class... Options>
 int callFunction(lua_State* L, int first) {
     using Sig = FunctionSignature<decltype(Fn)>;
     using Opt = ExportOptions<void, typename Sig::Args, Options...>;
-    static_assert(std::is_void_v<typename Opt::Self>, "a function takes defaults and argument types only");
+    static_assert(std::is_void_v<typename Opt::Self>, "a function takes argument types only");
     using R = typename Sig::Result;
-    using Reader = ArgReader<typename Opt::Args, typename Opt::Defaults>;
+    using Reader = ArgReader<typename Opt::Args>;
     using Values = typename Reader::Values;
     return runFunction<R, Reader>(L, first, &Thunks<typename Reader::Indices>::template free<Fn, R, Values>);
 }
@@ -312,14 +265,14 @@ int luaFunction(lua_State* L) {
 
 // An instance method: a member function, or a free function whose first parameter is the object.
 // Options: the class it is exported for (by default the member's class or the first parameter's; a
-// derived class re-exports its base class's methods so), then LuaDefaults.
+// derived class re-exports its base class's methods so), and LuaArgs.
 template <auto Fn, class... Options>
 int luaMethod(lua_State* L) {
     using Sig = luaZevDetail::MethodSignature<decltype(Fn)>;
     using Opt = luaZevDetail::ExportOptions<typename Sig::Self, typename Sig::Args, Options...>;
     using Self = typename Opt::Self;
     using R = typename Sig::Result;
-    using Reader = luaZevDetail::ArgReader<typename Opt::Args, typename Opt::Defaults>;
+    using Reader = luaZevDetail::ArgReader<typename Opt::Args>;
     using Values = typename Reader::Values;
     return luaZevDetail::runMethod<R, Reader>(
         L, LuaClassTraits<Self>::info.metatable,

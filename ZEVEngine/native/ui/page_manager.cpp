@@ -159,7 +159,7 @@ void gotoPage(const char* name, const PageParams& params) {
 Page* createPage(const char* name, const PageParams& params) {
     PageCreator* creator = PagePrerequisites::get(name);
     if (!creator) {
-        ZEV_LOG_ERROR("Error: Couldn't create page by name %s\n", name ? name : "");
+        ZEV_LOG_INFO("Error: Couldn't create page by name %s\n", name ? name : "");
         return nullptr;
     }
     Page* page = creator->create();
@@ -229,7 +229,7 @@ void update(float seconds) {
             switchPage();
         } else {
             // An unknown kind keeps the current page rather than leaving the screen empty.
-            ZEV_LOG_ERROR("Error: Couldn't create page by name %s\n", gPageNameToGo.c_str());
+            ZEV_LOG_INFO("Error: Couldn't create page by name %s\n", gPageNameToGo.c_str());
             gPageNameToGo = "";
             gPendingParams = PageParams{};
         }

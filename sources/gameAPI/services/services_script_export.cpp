@@ -36,7 +36,7 @@ void registerAll() {
         {"piAdvisorHigh", profile::piAdvisorHigh},
     });
     luaExportFunctions({
-        {"big_request_loader_query", luaFunction<&big_request_loader::query, LuaDefaults<false>>},
+        {"big_request_loader_query", luaFunction<&big_request_loader::query>},
         {"big_request_loader_refresh", luaFunction<&big_request_loader::refreshIfOlder>},
         {"big_request_loader_refresh_temporary", luaFunction<&big_request_loader::clearTemporaryOlderThan>},
         {"big_request_loader_setUrl", luaFunction<&big_request_loader::setUrl>},

@@ -267,11 +267,68 @@ TEST_F(GUIPageTest, ScriptsDriveEveryPropertyThroughItsAccessor) {
     run("edit = e:textEdit(); e:setVisible(false)");
     EXPECT_EQ(eval("edit:startEdit()"), "false");
     asserts.take();
-    run("e:clipRect():setup(3); e:scaledBg():setup('absent_%s'); e:touchWall():setDisabled(true)");
+    run("e:clipRect():setup(3); e:scaledBg():setup('absent_%s', false); e:touchWall():setDisabled(true)");
 
     run("UIElement:remove(e)");
     EXPECT_EQ(eval("t1:getFontSize()"), "nil") << "handles of a removed element's properties";
     EXPECT_EQ(eval("s:getScrollPercent()"), "nil");
+}
+
+TEST_F(GUIPageTest, LeftOutArgumentsWarnAndConvertAsWrongOnes) {
+    startPage();
+    run("p = UIElement_create('p', true); c = UIElement_create('c', true); p:addChild(c)");
+    run("q = UIElement_create('q', true); d = UIElement_create('d', true); q:addChild(d)");
+    run("s = q:scroller(); s:setup(1, 2); r = UIElement_create('r', true); s:add(r)");
+    struct Case {
+        const char* call;
+        std::vector<std::string> kinds;  // the warnings, in order
+        const char* check;               // what the converted argument did
+        const char* expected;
+    } cases[] = {
+        {"p:setPosition(Vec2(10, 0))", {"boolean"}, "c:getGlobalPositionLT().x", "0"},
+        {"p:setGlobalPosition(Vec2(30, 0))", {"boolean"}, "c:getGlobalPositionLT().x", "0"},
+        {"s:removeAll()", {"boolean"}, "r:getCharName()", "r"},
+        {"p:removeChildren()", {"boolean"}, "tostring(p:getFirstChild()) .. c:getCharName()", "nilc"},
+        {"x = UIElement_create('x')", {"boolean"}, "x:inScreenSpace()", "false"},
+        {"y = UIElement:create('y')", {"boolean"}, "y:inScreenSpace()", "false"},
+        {"p:setScaledSize(Vec2(20, 20))", {"boolean"}, "1", "1"},
+        {"p:setAlpha(0.5)", {"boolean"}, "p:getAlpha()", "0.5"},
+        {"p:setAlphaRate(1)", {"boolean"}, "1", "1"},
+        {"p:setDisabled(true)", {"boolean"}, "p:isDisabled()", "true"},
+        {"p:adjustColor(0, 1, 1)", {"boolean"}, "1", "1"},
+        {"p:setHue(0)", {"boolean"}, "1", "1"},
+        {"p:setSaturation(1)", {"boolean"}, "1", "1"},
+        {"p:setBrightness(1)", {"boolean"}, "1", "1"},
+        {"p:image():setMaterial('absent')", {"boolean"}, "p:image():getMaterial()", "nil"},
+        {"p:scaledBg():setup('absent_%s')", {"boolean"}, "1", "1"},
+        {"s:flushAndArrange(Vec2(0, 0))", {"boolean"}, "1", "1"},
+        {"p:slider():setup(0, 'k', 'kp', 'b', 'a', 1)", {"boolean"}, "1", "1"},
+        {"pageFadeOut()", {"float"}, "1", "1"},
+        {"pageFadeIn()", {"float"}, "1", "1"},
+        {"big_request_loader_query('absent', nil, nil)", {"boolean"}, "1", "1"},
+        {"showPopupFromLUA('scripts/ui/Test.lua')", {"int", "boolean"}, "roots[#roots]:getLayer()", "0"},
+        {"showPopupFromLUA('scripts/ui/Test.lua', 20000, false); closePopupFromLUA()", {"boolean"},
+         "#roots .. ' ' .. tostring(BasePage_getPopupByRoot(roots[#roots - 1]) ~= nil)", "3 true"},
+        {"gotoPageFromLUA('scripts/ui/Test.lua')", {"int"}, "1", "1"},
+    };
+    for (const Case& c : cases) {
+        logCapture.start();
+        run(c.call);
+        const std::string log = logCapture.take();
+        size_t at = 0;
+        for (const std::string& kind : c.kinds) {
+            at = log.find("function must return a " + kind + ", actual return type is [no value]\n", at);
+            ASSERT_NE(at, std::string::npos) << c.call << " lacks the " << kind << " warning in order:\n" << log;
+            EXPECT_NE(log.find("stack traceback:", at), std::string::npos) << c.call;
+            ++at;
+        }
+        EXPECT_EQ(eval(c.check), c.expected) << c.call;
+    }
+    asserts.take();
+    run("for _, e in ipairs({p, c, q, r, x, y}) do UIElement:remove(e) end");
+    frames(10);
+    ASSERT_NE(page(), nullptr);
+    EXPECT_EQ(page()->getRoot()->getLayer(), 0) << "the switch's left-out layer is 0";
 }
 
 TEST_F(GUIPageTest, PopupsStackTheirLayersTakeTheTouchesAndCloseByRoot) {
@@ -309,8 +366,8 @@ TEST_F(GUIPageTest, PopupsStackTheirLayersTakeTheTouchesAndCloseByRoot) {
 
 TEST_F(GUIPageTest, TheForcedElementTakesTouchesFirstAndForgetsPagesAndItsRemoval) {
     startPage();
-    run("forced = UIElement_create('forced', true); forced:setSize(Vec2(40, 20)); forced:setPosition(Vec2(10, 10)); "
-        "forced:button(); pageSetForceElement(forced)");
+    run("forced = UIElement_create('forced', true); forced:setSize(Vec2(40, 20)); "
+        "forced:setPosition(Vec2(10, 10), true); forced:button(); pageSetForceElement(forced)");
     take();
     tap(20, 20);
     EXPECT_EQ(take(), (Records{"prop forced 3 2 0", "prop forced 3 6 0", "prop forced 3 1 0", "clicked forced"}))

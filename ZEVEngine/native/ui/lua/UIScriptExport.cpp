@@ -28,15 +28,15 @@ PropType* prop(UIElement* elem) {
 }
 
 void exportElement() {
-    luaExportFunctions({{"UIElement_create", luaFunction<&elementCreate, LuaDefaults<false>>}});
+    luaExportFunctions({{"UIElement_create", luaFunction<&elementCreate>}});
     luaExportClass<UIElement>({
-        {"create", luaStaticMethod<UIElement, &elementCreate, LuaDefaults<false>>},
+        {"create", luaStaticMethod<UIElement, &elementCreate>},
         {"remove", luaStaticMethod<UIElement, &elementRemove>},
         {"getCharName", luaMethod<&UIElement::getCharName>},
         {"getParent", luaMethod<&UIElement::getParent>},
         {"addChild", luaMethod<&addChild>},
         {"removeChild", luaMethod<&removeChild>},
-        {"removeChildren", luaMethod<&UIElement::removeChildren, LuaDefaults<true>>},
+        {"removeChildren", luaMethod<&UIElement::removeChildren>},
         {"getFirstChild", luaMethod<&UIElement::getFirstChild>},
         {"getLastChild", luaMethod<&UIElement::getLastChild>},
         {"getNext", luaMethod<&UIElement::getNext>},
@@ -49,11 +49,11 @@ void exportElement() {
         {"getPositionByAnchor", luaMethod<&UIElement::getPositionByAnchor>},
         {"getPositionLT", luaMethod<&UIElement::getPositionLT>},
         {"getPositionCenter", luaMethod<&UIElement::getPositionCenter>},
-        {"setPosition", luaMethod<&UIElement::setPosition, LuaDefaults<true>>},
+        {"setPosition", luaMethod<&UIElement::setPosition>},
         {"getGlobalPositionByAnchor", luaMethod<&UIElement::getGlobalPositionByAnchor>},
         {"getGlobalPositionLT", luaMethod<&UIElement::getGlobalPositionLT>},
         {"getGlobalPositionCenter", luaMethod<&UIElement::getGlobalPositionCenter>},
-        {"setGlobalPosition", luaMethod<&UIElement::setGlobalPosition, LuaDefaults<true>>},
+        {"setGlobalPosition", luaMethod<&UIElement::setGlobalPosition>},
         {"getAlignH", luaMethod<&UIElement::getAlignH>},
         {"getAlignV", luaMethod<&UIElement::getAlignV>},
         {"setAlign", luaMethod<&UIElement::setAlign>},
@@ -62,20 +62,20 @@ void exportElement() {
         {"setAnchor", luaMethod<&UIElement::setAnchor>},
         {"getSize", luaMethod<&UIElement::getSize>},
         {"setSize", luaMethod<&UIElement::setSize>},
-        {"setScaledSize", luaMethod<&UIElement::setScaledSize, LuaDefaults<false>>},
+        {"setScaledSize", luaMethod<&UIElement::setScaledSize>},
         {"adjustSizeToFit", luaMethod<&UIElement::adjustSizeToFit>},
         {"isVisible", luaMethod<&UIElement::isVisible>},
         {"setVisible", luaMethod<&UIElement::setVisible>},
         {"isVisibleLock", luaStaticMethod<UIElement, &isVisibleLock>},
         {"setVisibleLock", luaStaticMethod<UIElement, &setVisibleLock>},
         {"getAlpha", luaMethod<&UIElement::getAlpha>},
-        {"setAlpha", luaMethod<&UIElement::setAlpha, LuaDefaults<false>>},
-        {"setAlphaRate", luaMethod<&UIElement::setAlphaRate, LuaDefaults<false>>},
+        {"setAlpha", luaMethod<&UIElement::setAlpha>},
+        {"setAlphaRate", luaMethod<&UIElement::setAlphaRate>},
         {"getLayer", luaMethod<&UIElement::getLayer>},
         {"getGlobalLayer", luaMethod<&UIElement::getGlobalLayer>},
         {"setLayer", luaMethod<&UIElement::setLayer>},
         {"isDisabled", luaMethod<&UIElement::isDisabled>},
-        {"setDisabled", luaMethod<&UIElement::setDisabled, LuaDefaults<false>>},
+        {"setDisabled", luaMethod<&UIElement::setDisabled>},
         {"inScreenSpace", luaMethod<&UIElement::inScreenSpace>},
         {"setTag", luaMethod<&UIElement::setTag>},
         {"getTag", luaMethod<&UIElement::getTag>},
@@ -86,13 +86,13 @@ void exportElement() {
         {"getCapturedInputElem", luaStaticMethod<UIElement, &getCapturedInputElem>},
         {"resetCapturedInputFromElem", luaStaticMethod<UIElement, &resetCapturedInputFromElem>},
         {"setIgnoreCaptureInputElement", luaMethod<&UIElement::setIgnoreCaptureInputElement>},
-        {"adjustColor", luaMethod<&UIElement::adjustColor, LuaDefaults<false>>},
+        {"adjustColor", luaMethod<&UIElement::adjustColor>},
         {"getHue", luaMethod<&UIElement::getHue>},
-        {"setHue", luaMethod<&UIElement::setHue, LuaDefaults<false>>},
+        {"setHue", luaMethod<&UIElement::setHue>},
         {"getSaturation", luaMethod<&UIElement::getSaturation>},
-        {"setSaturation", luaMethod<&UIElement::setSaturation, LuaDefaults<false>>},
+        {"setSaturation", luaMethod<&UIElement::setSaturation>},
         {"getBrightness", luaMethod<&UIElement::getBrightness>},
-        {"setBrightness", luaMethod<&UIElement::setBrightness, LuaDefaults<false>>},
+        {"setBrightness", luaMethod<&UIElement::setBrightness>},
         {"image", luaMethod<&prop<UIPImage>>},
         {"text", luaMethod<&prop<UIPText>>},
         {"button", luaMethod<&prop<UIPButton>>},
@@ -108,7 +108,7 @@ void exportElement() {
 
 void exportImage() {
     luaExportClass<UIPImage>({
-        {"setMaterial", luaMethod<&UIPImage::setMaterial, LuaDefaults<false>>},
+        {"setMaterial", luaMethod<&UIPImage::setMaterial>},
         {"getMaterial", luaMethod<&UIPImage::getMaterial>},
         {"setAddEffect", luaMethod<&UIPImage::setAddEffect>},
         {"setNearestFiltering", luaMethod<&UIPImage::setNearestFiltering>},
@@ -190,7 +190,7 @@ void exportBarAndBackground() {
         {"getRealSize", luaMethod<&UIPBar::getRealSize>},
         {"setAddEffect", luaMethod<&UIPBar::setAddEffect>},
     });
-    luaExportClass<UIPScaledBg>({{"setup", luaMethod<&UIPScaledBg::setup, LuaDefaults<false>>}});
+    luaExportClass<UIPScaledBg>({{"setup", luaMethod<&UIPScaledBg::setup>}});
 }
 
 void exportScroller() {
@@ -198,9 +198,9 @@ void exportScroller() {
         {"setup", luaMethod<&UIPScroller::setup>},
         {"add", luaMethod<&UIPScroller::add>},
         {"remove", luaMethod<&UIPScroller::remove>},
-        {"removeAll", luaMethod<&UIPScroller::removeAll, LuaDefaults<true>>},
+        {"removeAll", luaMethod<&UIPScroller::removeAll>},
         {"flush", luaMethod<&UIPScroller::flush>},
-        {"flushAndArrange", luaMethod<&UIPScroller::flushAndArrange, LuaDefaults<false>>},
+        {"flushAndArrange", luaMethod<&UIPScroller::flushAndArrange>},
         {"setScrollPosition", luaMethod<&UIPScroller::setScrollPosition>},
         {"getScrollPosition", luaMethod<&UIPScroller::getScrollPosition>},
         {"setScrollPercent", luaMethod<&UIPScroller::setScrollPercent>},
@@ -216,7 +216,7 @@ void exportScroller() {
 
 void exportSliderAndTextEdit() {
     luaExportClass<UIPSlider>({
-        {"setup", luaMethod<&sliderSetup, LuaDefaults<false>>},
+        {"setup", luaMethod<&sliderSetup>},
         {"setSliderPosition", luaMethod<&sliderSetPosition>},
         {"getSliderPosition", luaMethod<&UIPSlider::getSliderPosition>},
         {"setSliderPercent", luaMethod<&UIPSlider::setSliderPercent>},

@@ -26,7 +26,8 @@ bool isLoaded() {
     Revenge* revenge = currentRevenge();
     return revenge && revenge->isLoaded();
 }
-uint32_t getAvaibleTrophies(int32_t result) { return Revenge::getAvaibleTrophies(result); }
+// The scripts pass results unsigned; the model logs a wrong one as the signed value it prints.
+uint32_t getAvaibleTrophies(uint32_t result) { return Revenge::getAvaibleTrophies(static_cast<int32_t>(result)); }
 NamedScriptObject<PlayerRank> getAttackPlayerRating() {
     Revenge* revenge = currentRevenge();
     return {revenge ? &revenge->getAttackPlayerRating() : nullptr, "luaL_PlayerRating"};
@@ -51,7 +52,7 @@ int32_t getNumNewLogs() {
     Revenge* revenge = currentRevenge();
     return revenge ? static_cast<int32_t>(revenge->getNumNewLogs()) : 0;
 }
-void updateCurrentResult(int32_t result) { Revenge::updateCurrentResult(result); }
+void updateCurrentResult(uint32_t result) { Revenge::updateCurrentResult(static_cast<int32_t>(result)); }
 }  // namespace
 
 void exportClass() {

@@ -103,7 +103,8 @@ void Unlocks::openState(int32_t type) {
         gameAPI::protocol::ActionParam::makeInt("unlock_state", OPENED),
     };
     constexpr int32_t kSetUnlockState = 89;
-    gameAPI::protocol::addStarBaseAction(kSetUnlockState, params, 2);
+    if (!gameAPI::protocol::addStarBaseAction(kSetUnlockState, params, 2))
+        ZEV_LOG_ERROR("Failed send Action to open state_type( %d )!\n", type);
 }
 
 Unlocks& getCurrentUnlocks() {

@@ -9,9 +9,11 @@ using gameAPI::PremiumAdvisor;
 int32_t getAdvisorTimeLeft(PremiumAdvisor* a) { return a->getTimeLeft(); }
 bool isActive(PremiumAdvisor* a) { return a->isActive(); }
 int32_t getFullTime(PremiumAdvisor*) { return PremiumAdvisor::getFullTime(); }
-template <const char* Key>
-double levelInfo(int32_t level) {
-    return PremiumAdvisor::getLevelInfo(level, Key);
+// The scripts get the ratios as floats; the upgrade-time decrease alone keeps double precision.
+float getExchangeRatio(PremiumAdvisor* a) { return static_cast<float>(a->getExchangeRatio()); }
+template <const char* Key, class Number = float>
+Number levelInfo(int32_t level) {
+    return static_cast<Number>(PremiumAdvisor::getLevelInfo(level, Key));
 }
 constexpr char kMiningRatio[] = "mining_ratio";
 constexpr char kUnitsSpeedup[] = "units_build_time_speedup_percent";
@@ -46,7 +48,7 @@ void exportConstants() {
 void exportClass() {
     luaExportClass<PremiumAdvisor>({
         {"getAdvisorTimeLeft", luaMethod<&getAdvisorTimeLeft>},
-        {"getExchangeRatio", luaMethod<&PremiumAdvisor::getExchangeRatio>},
+        {"getExchangeRatio", luaMethod<&getExchangeRatio>},
         {"getMaxNumResourceForExchange", luaMethod<&PremiumAdvisor::getMaxNumResourceForExchange>},
         {"getNumDestResourceAfterExchange", luaMethod<&PremiumAdvisor::getNumDestResourceAfterExchange>},
         {"canExchangeResource", luaMethod<&PremiumAdvisor::canExchangeResource>},
@@ -59,7 +61,7 @@ void exportClass() {
         {"getInfo_MiningRation", luaStaticMethod<PremiumAdvisor, &levelInfo<kMiningRatio>>},
         {"getInfo_UnitsBuildTimeModifier", luaStaticMethod<PremiumAdvisor, &levelInfo<kUnitsSpeedup>>},
         {"getInfo_LootIncreaseCoeff", luaStaticMethod<PremiumAdvisor, &levelInfo<kLootIncrease>>},
-        {"getInfo_UpgradeTimeDecreaseCoeff", luaStaticMethod<PremiumAdvisor, &levelInfo<kUpgradeDecrease>>},
+        {"getInfo_UpgradeTimeDecreaseCoeff", luaStaticMethod<PremiumAdvisor, &levelInfo<kUpgradeDecrease, double>>},
         {"getDailyResourceCount", luaMethod<&getDailyResourceCount>},
         {"isCanBuy", luaMethod<&PremiumAdvisor::isCanBuy>},
         {"isHasFinishTime", luaMethod<&PremiumAdvisor::isHasFinishTime>},

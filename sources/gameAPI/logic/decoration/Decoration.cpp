@@ -138,11 +138,11 @@ int32_t Decoration::getInfo_maxCount(int32_t type, int32_t headquartersLevel) {
         return 0;
     }
     plist::Elem limits = config_reader::document(ctDecorationLimit).getElem(gKinds[type].name);
-    if (!limits.isValid() || headquartersLevel < 1 || headquartersLevel >= static_cast<int32_t>(limits.getNumElems())) {
+    if (!limits.isValid() || headquartersLevel < 1 || headquartersLevel >= static_cast<int32_t>(limits.getNumElems()))
         __zev_assert(__FILE__, __LINE__,
                      "limitElem.isValid() && headquartersLevel < limitElem.getNumElems() && headquartersLevel >= 1");
-        return 0;
-    }
+    // The element at the level is read all the same: level 0 answers the first limit; none there answers 0.
+    if (!limits.isValid() || headquartersLevel < 0) return 0;
     return limits.getElemByIndex(headquartersLevel).getInt(0);
 }
 

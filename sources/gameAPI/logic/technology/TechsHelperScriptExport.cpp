@@ -11,6 +11,12 @@ int32_t asInt(int32_t type, int32_t level) {
     return static_cast<int32_t>(Fn(type, level));
 }
 
+// A reader of (type, level) whose seconds the scripts get as a float, as the production time.
+template <auto Fn>
+float asFloat(int32_t type, int32_t level) {
+    return static_cast<float>(Fn(type, level));
+}
+
 template <auto Fn>
 constexpr auto row = luaStaticMethod<TechsHelper, Fn>;
 
@@ -39,7 +45,7 @@ void registerAll() {
         {"getTechTarget", row<&techs::getTechTarget>},
         {"getTechResearcher", row<&asInt<&techs::getTechResearcher>>},
         {"getTechResearcherLevel", row<&techs::getTechResearcherLevel>},
-        {"getTechResearchTime", row<&techs::getTechResearchTime>},
+        {"getTechResearchTime", row<&asFloat<&techs::getTechResearchTime>>},
         {"getTechResearchResouceType", row<&asInt<&techs::getTechResearchResourceType>>},
         {"getTechResearchResouceCount", row<&techs::getTechResearchCost>},
     });

@@ -124,7 +124,7 @@ ArmyType getArmyType(StarBase* b, int32_t uid);
 
 // Developer and editor tools.
 Vec2 editorGetPosition(bool isDecoration, int32_t uid);
-ForeignObject<gameAPI::StarBaseEditor::BuildInfo, kBuildInfo> editorGetGroupBuilding(StarBase* b, int32_t group,
-                                                                                      int32_t index);
+ForeignObject<gameAPI::StarBaseEditor::BuildInfo, kBuildInfo> editorGetGroupBuilding(
+    StarBase* b, gameAPI::StarBaseEditor::BuildGroup group, int32_t index);
 
 }  // namespace star_base_helper_rows

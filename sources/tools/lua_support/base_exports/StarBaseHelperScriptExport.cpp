@@ -45,6 +45,10 @@ constexpr auto kAttack = &StarBase::getAttackInfo;
 constexpr auto kDrones = &StarBase::getDrones;
 constexpr auto kShield = &StarBase::getShield;
 constexpr auto kDevGroups = &StarBase::getDevAttackGroups;
+using BuildGroup = gameAPI::StarBaseEditor::BuildGroup;
+using OfferType = gameAPI::SpecialOffers::OfferType;
+using UnitSetupArgs = LuaArgs<int32_t, UnitType, int32_t, int32_t>;
+using TechSetupArgs = LuaArgs<int32_t, TechType, int32_t, int32_t>;
 
 int32_t getLanguage() { return localization::getLanguage(); }
 gameAPI::DuelInfo* getCurrentDuelInfo(StarBase* b) { return &b->getCurrentDuelInfo(); }
@@ -199,12 +203,12 @@ void exportClass() {
         {"dev_confAttackGetNumGroups", helperRow<&DevAttackGroups::getNumGroups, kDevGroups>},
         {"dev_confAttackAddGroup", helperRow<&DevAttackGroups::addGroup, kDevGroups>},
         {"dev_confAttackRemoveGroup", helperRow<&DevAttackGroups::removeGroup, kDevGroups>},
-        {"dev_confUnitsGetCount", helperRow<&DevAttackGroups::getUnitCount, kDevGroups>},
-        {"dev_confUnitsGetLevel", helperRow<&DevAttackGroups::getUnitLevel, kDevGroups>},
-        {"dev_confUnitsSetup", helperRow<&DevAttackGroups::setupUnits, kDevGroups>},
-        {"dev_confTechsGetCount", helperRow<&DevAttackGroups::getTechCount, kDevGroups>},
-        {"dev_confTechsGetLevel", helperRow<&DevAttackGroups::getTechLevel, kDevGroups>},
-        {"dev_confTechsSetup", helperRow<&DevAttackGroups::setupTechs, kDevGroups>},
+        {"dev_confUnitsGetCount", helperRow<&DevAttackGroups::getUnitCount, kDevGroups, LuaArgs<int32_t, UnitType>>},
+        {"dev_confUnitsGetLevel", helperRow<&DevAttackGroups::getUnitLevel, kDevGroups, LuaArgs<int32_t, UnitType>>},
+        {"dev_confUnitsSetup", helperRow<&DevAttackGroups::setupUnits, kDevGroups, UnitSetupArgs>},
+        {"dev_confTechsGetCount", helperRow<&DevAttackGroups::getTechCount, kDevGroups, LuaArgs<int32_t, TechType>>},
+        {"dev_confTechsGetLevel", helperRow<&DevAttackGroups::getTechLevel, kDevGroups, LuaArgs<int32_t, TechType>>},
+        {"dev_confTechsSetup", helperRow<&DevAttackGroups::setupTechs, kDevGroups, TechSetupArgs>},
         {"canManageOwnStarBase", helperRow<&StarBase::canManageOwnStarBase>},
         {"canManageMission", helperRow<&StarBase::canManageMission>},
         {"canManageOtherStarBase", helperRow<&StarBase::canManageOtherStarBase>},
@@ -215,11 +219,11 @@ void exportClass() {
         {"getUnitProductionTimeForCrystalsCost", helperRow<&getUnitProductionTimeForCrystalsCost>},
         {"getUnitProductionTime", helperRow<&getUnitProductionTime>},
         {"getTechProductionTimeForCrystalsCost", helperRow<&getTechProductionTimeForCrystalsCost>},
-        {"getTechProductionTime", helperRow<&StarBase::getTechProductionTime>},
-        {"getUnitResearchCost", helperRow<&StarBase::getUnitResearchCost>},
-        {"getUnitResearchTime", helperRow<&StarBase::getUnitResearchTime>},
-        {"getTechResearchCost", helperRow<&StarBase::getTechResearchCost>},
-        {"getTechResearchTime", helperRow<&StarBase::getTechResearchTime>},
+        {"getTechProductionTime", helperRow<&StarBase::getTechProductionTime, nullptr, LuaArgs<TechType, int32_t>>},
+        {"getUnitResearchCost", helperRow<&StarBase::getUnitResearchCost, nullptr, LuaArgs<UnitType, int32_t>>},
+        {"getUnitResearchTime", helperRow<&StarBase::getUnitResearchTime, nullptr, LuaArgs<UnitType, int32_t>>},
+        {"getTechResearchCost", helperRow<&StarBase::getTechResearchCost, nullptr, LuaArgs<TechType, int32_t>>},
+        {"getTechResearchTime", helperRow<&StarBase::getTechResearchTime, nullptr, LuaArgs<TechType, int32_t>>},
         {"getStarPortShipUpgradeTime", helperRow<&StarBase::getStarPortShipUpgradeTime>},
         {"getCorporationInfo", helperRow<&getCorporationInfo>},
         {"getCorpBonus_buildingsDamageCoef", helperRow<&getCorpBonus_buildingsDamageCoef>},
@@ -237,7 +241,7 @@ void exportClass() {
         {"getAttackerLeague", helperRow<&getAttackerLeague>},
         {"getPlayerRankHelper", helperRow<&getPlayerRankHelper>},
         {"getBuilding", helperRow<&StarBase::getBuildingByUID>},
-        {"getSpecialOffersPtr", helperRow<&StarBase::getSpecialOffers>},
+        {"getSpecialOffersPtr", helperRow<&StarBase::getSpecialOffers, nullptr, LuaArgs<OfferType>>},
         {"canBuyResource", helperRow<&StarBase::canBuyResource>},
         {"getCrystalCost", plainRow<&gameAPI::resources::getCrystalCost>},
         {"buyResource", helperRow<&StarBase::buyResource>},
@@ -276,7 +280,7 @@ void exportClass() {
         {"editorGetPosition", plainRow<&editorGetPosition>},
         {"editorIsAllBuildingsInstalled", helperRow<&StarBase::editorIsAllBuildingsInstalled>},
         {"editorPublish", helperRow<&StarBase::editorPublish>},
-        {"editorGetGroupSize", helperRow<&StarBase::editorGetGroupSize>},
+        {"editorGetGroupSize", helperRow<&StarBase::editorGetGroupSize, nullptr, LuaArgs<BuildGroup>>},
         {"editorGetGroupBuilding", helperRow<&editorGetGroupBuilding>},
         {"editorBuild", helperRow<&StarBase::editorBuild>},
         {"hudAnalytics", helperRow<&StarBase::hudAnalytics>},

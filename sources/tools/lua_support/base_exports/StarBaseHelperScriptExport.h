@@ -46,8 +46,9 @@ struct OnBase<Fn, Part, Sig, std::tuple<A...>> {
 
 }  // namespace detail
 
-// The script row of such an operation.
-template <auto Fn, auto Part = nullptr>
-constexpr lua_CFunction helperRow = luaStaticMethod<StarBaseHelper, &detail::OnBase<Fn, Part>::call>;
+// The script row of such an operation; Options as luaStaticMethod takes them (LuaArgs where the script passes an
+// enumeration to a model call taking a plain number).
+template <auto Fn, auto Part = nullptr, class... Options>
+constexpr lua_CFunction helperRow = luaStaticMethod<StarBaseHelper, &detail::OnBase<Fn, Part>::call, Options...>;
 
 }  // namespace star_base_helper_export

@@ -11,8 +11,8 @@ Vec2 editorGetPosition(bool isDecoration, int32_t uid) {
     return base ? base->editorGetPosition(isDecoration, uid) : Vec2(0.0f, 0.0f);
 }
 
-ForeignObject<gameAPI::StarBaseEditor::BuildInfo, kBuildInfo> editorGetGroupBuilding(StarBase* b, int32_t group,
-                                                                                      int32_t index) {
+ForeignObject<gameAPI::StarBaseEditor::BuildInfo, kBuildInfo> editorGetGroupBuilding(
+    StarBase* b, gameAPI::StarBaseEditor::BuildGroup group, int32_t index) {
     return {const_cast<gameAPI::StarBaseEditor::BuildInfo*>(b->editorGetGroupBuilding(group, index))};
 }
 

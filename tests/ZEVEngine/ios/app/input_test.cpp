@@ -37,10 +37,11 @@ protected:
         platform::resetCallbacks();
         EngineRig::TearDown();
     }
-    bool openField(const std::string& text, int32_t maxLength, platform::TextFieldOptions options = {},
-                   int32_t width = 400) {
+    // The options word as the engine hands it over: the keyboard type in the low 32 bits, then a byte each for
+    // alignment, constrained, capitalise and attached.
+    bool openField(const std::string& text, int32_t maxLength, uint64_t options = 0, int32_t width = 400) {
         return platform::addTextField(10, 20, width, 40, text.c_str(), 24, maxLength, "name", "DejaVu Sans", 0x102030,
-                                      &listener, options.pack());
+                                      &listener, options);
     }
 
     ZEVView view{host::HostFolders{}, 1024, 768};
@@ -117,9 +118,7 @@ TEST_F(InputTest, TypingIsLimitedKeyByKey) {
     EXPECT_FALSE(openField("", 5) && view.getTextField()->insertText("toolong")) << "a paste past the limit is refused whole";
     EXPECT_EQ(view.getTextField()->getText(), "");
 
-    platform::TextFieldOptions constrained;
-    constrained.constrainedByRect = true;
-    ASSERT_TRUE(openField("", 0, constrained, 60));
+    ASSERT_TRUE(openField("", 0, 0x0000010000000000, 60));
     int typed = 0;
     while (typed < 100 && view.getTextField()->insertText("W")) ++typed;
     EXPECT_GT(typed, 0);
@@ -154,9 +153,7 @@ TEST_F(InputTest, EndingTheEditReportsOnce) {
 }
 
 TEST_F(InputTest, PasswordFieldHidesItsText) {
-    platform::TextFieldOptions password;
-    password.keyboardType = 3;
-    ASSERT_TRUE(openField("", 0, password));
+    ASSERT_TRUE(openField("", 0, 3));
     view.getTextField()->insertText("s\xc3\xa9" "cret");
     EXPECT_TRUE(view.getTextField()->isSecureEntry());
     EXPECT_FALSE(view.getTextField()->hasAutocorrection());
@@ -176,10 +173,7 @@ TEST_F(InputTest, ReportedTextIsCutToWholeCharactersWithin1023Bytes) {
 }
 
 TEST_F(InputTest, FieldAttachedToTheKeyboardTakesSixTenthsOfTheWidth) {
-    platform::TextFieldOptions attached;
-    attached.attachToKeyboard = true;
-    attached.capitalise = true;
-    ASSERT_TRUE(openField("", 0, attached));
+    ASSERT_TRUE(openField("", 0, 0x0101000000000000));
     EXPECT_FLOAT_EQ(view.getTextField()->getFrame().width, 0.6f * 1024.0f);
     view.getTextField()->insertText("abc\xc3\xa9");
     EXPECT_EQ(view.getTextField()->getText(), "ABC\xc3\x89");

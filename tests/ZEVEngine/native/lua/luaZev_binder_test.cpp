@@ -6,6 +6,7 @@
 #include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "tests/ZEVEngine/native/lua/lua_fixture.h"
 #include "tests/ZEVEngine/native/lua/test_exports.h"
@@ -31,38 +32,45 @@ protected:
     }
 };
 
-TEST_F(LuaBinderTest, LeftOutTrailingArgumentsTakeTheirDefaults) {
+TEST_F(LuaBinderTest, LeftOutArgumentsWarnAndConvertAsWrongOnes) {
     struct Case {
         const char* call;
         const char* expected;
+        std::vector<std::string> warnings;  // in order
     } cases[] = {
-        {"test_join(1)", "1|7|true|dv|ev"},
-        {"test_join(1, 2)", "1|2|true|dv|ev"},
-        {"test_join(1, 2, false, 'd', 'e')", "1|2|false|d|e"},
-        {"test_join(1, nil, false)", "1|7|false|dv|ev"},  // nil takes the default too
-        {"test_join(1, 2, nil, nil, 'e')", "1|2|true|dv|e"},
-        {"#test_join(1, 2, true, 'a\\0b')", "15"},  // "1|2|true|a\0b|ev"
+        {"test_join(1, 2, true, 'd', 'e')", "1|2|true|d|e", {}},
+        {"test_join(1, 2, false)", "1|2|false||<null>", {"string", "const char*"}},
+        {"test_join(1, nil, true, 'd', 'e')", "1|0|true|d|e", {"long"}},
+        {"test_join()", "0|0|false||<null>", {"int", "long", "boolean", "string", "const char*"}},
     };
-    for (const Case& c : cases) EXPECT_EQ(eval(c.call), c.expected) << c.call;
-
-    // A parameter without a default still warns when it is left out.
-    logCapture.start();
-    EXPECT_EQ(eval("test_join()"), "0|7|true|dv|ev");
-    EXPECT_THAT(logCapture.take(), HasSubstr("function must return a int, actual return type is [no value]\n"));
+    for (const Case& c : cases) {
+        logCapture.start();
+        EXPECT_EQ(eval(c.call), c.expected) << c.call;
+        const std::string log = logCapture.take();
+        size_t at = 0;
+        for (const std::string& kind : c.warnings) {
+            at = log.find("function must return a " + kind + ", actual return type is [", at);
+            ASSERT_NE(at, std::string::npos) << c.call << " lacks the " << kind << " warning in order:\n" << log;
+            EXPECT_NE(log.find("stack traceback:", at), std::string::npos) << c.call;
+            ++at;
+        }
+        if (c.warnings.empty()) {
+            EXPECT_EQ(log, "") << c.call;
+        }
+    }
     EXPECT_TRUE(errors().empty());
 }
 
-TEST_F(LuaBinderTest, MethodsTakeDefaultsAndGiveSeveralResults) {
+TEST_F(LuaBinderTest, MethodsOfDerivedClassesGiveSeveralResults) {
     TestBuilding building;
     TestBarracks barracks;
     setGlobal("building", &building);
     setGlobal("barracks", &barracks);
-    EXPECT_EQ(eval("select('#', building:upgrade())"), "2");
+    EXPECT_EQ(eval("select('#', building:upgrade(1, false))"), "2");
     EXPECT_EQ(building.level, 2);
     ASSERT_TRUE(run("gained, level = building:upgrade(2, true)"));
     EXPECT_EQ(eval("gained .. ',' .. level"), "4,6");
-    // A derived class's export with defaults for the last parameter only.
-    ASSERT_TRUE(run("gained, level = barracks:upgrade(3)"));
+    ASSERT_TRUE(run("gained, level = barracks:upgrade(3, false)"));
     EXPECT_EQ(eval("gained .. ',' .. level"), "3,4");
     EXPECT_EQ(eval("barracks:getTroops() + barracks:getLevel()"), "7");
 
@@ -135,7 +143,7 @@ TEST_F(LuaBinderTest, HandlesOfDestroyedObjectsOutsidePoolsAnswerNil) {
         {"asBarracks:getTroops()", "nil"},
         {"asBuilding:getLevel()", "nil"},
         {"copy:getLevel()", "nil"},
-        {"select('#', asBarracks:upgrade(1))", "1"},
+        {"select('#', asBarracks:upgrade(1, false))", "1"},
     };
     for (const Case& c : cases) {
         logCapture.start();

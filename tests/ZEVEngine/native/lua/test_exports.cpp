@@ -121,16 +121,16 @@ void registerTestExports() {
     });
     luaExportClass<TestBuilding>({
         {"getLevel", luaMethod<&TestBuilding::getLevel>},
-        {"upgrade", luaMethod<&TestBuilding::upgrade, LuaDefaults<1, false>>},
+        {"upgrade", luaMethod<&TestBuilding::upgrade>},
     });
     luaExportClass<TestBarracks>({
         {"getLevel", luaMethod<&TestBuilding::getLevel, TestBarracks>},
-        {"upgrade", luaMethod<&TestBuilding::upgrade, TestBarracks, LuaDefaults<false>>},
+        {"upgrade", luaMethod<&TestBuilding::upgrade, TestBarracks>},
         {"getTroops", luaMethod<&TestBarracks::getTroops>},
     });
     luaExportFunctions({
         {"test_takeBuilding", luaFunction<&takeBuilding>},
-        {"test_join", luaFunction<&joinArgs, LuaDefaults<int64_t{7}, true, LuaText("dv"), LuaText("ev")>>},
+        {"test_join", luaFunction<&joinArgs>},
         {"test_echoLong", luaFunction<&echoLong>},
         {"test_echoULong", luaFunction<&echoULong>},
         {"test_echoText", luaFunction<&echoText>},

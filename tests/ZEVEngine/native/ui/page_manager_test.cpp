@@ -117,8 +117,13 @@ TEST_F(PageManagerTest, AnUnknownKindKeepsTheCurrentPage) {
     logCapture.start();
     page_manager::gotoPage("NoSuchPage", labelled("X"));
     page_manager::update(0.0f);
-    EXPECT_THAT(logCapture.take(), ::testing::HasSubstr("Error: Couldn't create page by name NoSuchPage"));
+    const std::string log = logCapture.take();
+    EXPECT_THAT(log, ::testing::StartsWith(">## page_manager.cpp > update() ["));
+    EXPECT_THAT(log, ::testing::EndsWith("]:  Error: Couldn't create page by name NoSuchPage\n"));
     EXPECT_EQ(takeLog(), Log{"A update"});
+    logCapture.start();
+    EXPECT_EQ(page_manager::createPage("NoSuchPage", labelled("Y")), nullptr);
+    EXPECT_THAT(logCapture.take(), ::testing::StartsWith(">## page_manager.cpp > createPage() ["));
     EXPECT_FALSE(page_manager::isSwitching());
 }
 

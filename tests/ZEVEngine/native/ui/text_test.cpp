@@ -165,7 +165,7 @@ struct FieldCall {
     std::string text, placeholder, font;
     int32_t fontSize, maxLength, color;
     platform::TextFieldListener* listener;
-    platform::TextFieldOptions options;
+    uint64_t options;
 };
 std::vector<FieldCall> gFieldCalls;
 int gRemovals = 0;
@@ -182,8 +182,7 @@ protected:
                                              int32_t fontSize, int32_t maxLength, const char* placeholder,
                                              const char* font, int32_t color, platform::TextFieldListener* listener,
                                              uint64_t options) {
-            gFieldCalls.push_back({x, y, w, h, text, placeholder, font, fontSize, maxLength, color, listener,
-                                   platform::TextFieldOptions::unpack(options)});
+            gFieldCalls.push_back({x, y, w, h, text, placeholder, font, fontSize, maxLength, color, listener, options});
             return gAccept;
         });
         platform::setRemoveTextFieldCallback([]() -> void* {
@@ -222,10 +221,7 @@ TEST_F(TextEditTest, ATouchOpensTheFieldAndTheReportsComeBackAsEvents) {
     EXPECT_EQ(call.maxLength, 40);
     EXPECT_EQ(uint32_t(call.color), 0xFF102030u);
     EXPECT_EQ(call.listener, static_cast<platform::TextFieldListener*>(edit));
-    EXPECT_EQ(call.options.keyboardType, UIPTextEdit::ktEmail);
-    EXPECT_EQ(call.options.alignment, 1) << "centred text";
-    EXPECT_TRUE(call.options.capitalise);
-    EXPECT_TRUE(call.options.attachToKeyboard);
+    EXPECT_EQ(call.options, 0x0101000100000002u) << "e-mail keyboard, centred, capitalise, attached";
     EXPECT_FALSE(text->getTextSprite()->isVisible()) << "the native field shows the text meanwhile";
     EXPECT_FALSE(edit->startEdit());
     expectAssert("!mInEdit");

@@ -142,6 +142,39 @@ TEST_F(ProductionBuildingsTest, ATechnologyGroupsTimeCountsEveryQueuedCharge) {
     EXPECT_EQ(eval("centre:getProductionTechType(0) .. ' ' .. centre:getProductionTechCountMax(0)"), "3 3");
 }
 
+TEST_F(ProductionBuildingsTest, QueuesWithoutGroupsAndBadIndicesAnswerTheirNeutralValues) {
+    loadArmy();
+    struct Case {
+        const char* setup;
+        const char* call;
+        const char* answer;
+        Texts asserted;  // empty: not looked at (no queue yet)
+    };
+    const std::string badIndex = "index >= 0 && index < mProductionQueue.size()";
+    const Case cases[] = {
+        {"", "port:getProductionCurrentUnitPercent()", "0", {}},
+        {"", "centre:getProductionCurrentTechPercent()", "0", {}},
+        {"", "centre:getProductionTechGroupRemainedTime(0)", "0", {}},
+        {"port:addUnitToProduction(units.utMarine, 2)", "port:getProductionUnitType(1)", "10", {badIndex}},
+        {"", "port:getProductionUnitCount(-1)", "0", {badIndex}},
+        {"", "port:getProductionUnitType(0) .. ' ' .. port:getProductionUnitCount(0)", "0 2", {}},
+        {"port:removeUnitFromProduction(units.utMarine, 2)", "port:getProductionNumUnitGroups()", "0", {}},
+        {"", "port:getProductionCurrentUnitPercent()", "0", {"!mProductionQueue.empty()"}},
+        {"centre:addTechToProduction(techs.ttFury, 1)", "centre:removeTechFromProduction(techs.ttFury, 1)", "true",
+         {}},
+        {"", "centre:getProductionCurrentTechPercent()", "0", {"!mProductionQueue.empty()"}},
+    };
+    for (const Case& c : cases) {
+        if (*c.setup) eval(c.setup);
+        asserts.take();
+        EXPECT_EQ(eval(c.call), c.answer) << c.call;
+        const Texts asserted = asserts.take();
+        if (!c.asserted.empty()) {
+            EXPECT_EQ(asserted, c.asserted) << c.call;
+        }
+    }
+}
+
 TEST_F(ProductionBuildingsTest, InstantResearchAtTheHighestLevelIsRefusedBeforePaying) {
     const int32_t top = units::getInfo_unitMaxLevel(units::utMarine);
     StarBase* base = loadArmy();

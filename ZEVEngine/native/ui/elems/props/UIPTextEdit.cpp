@@ -80,7 +80,7 @@ bool UIPTextEdit::startEdit() {
     const Vec2 corner = mOwner->getGlobalPositionLT() + mCorrectOffset;
     const Vec2 size = mOwner->getSize();
     platform::TextFieldOptions options;
-    options.keyboardType = uint8_t(mKeyboardType);
+    options.keyboardType = uint32_t(mKeyboardType);
     options.alignment = prop->getContentMode() == UIPText::cmDockCenter ? 1 : 0;
     options.capitalise = mCapitalize;
     options.attachToKeyboard = mAttachToKeyboard;

@@ -122,6 +122,8 @@ public:
 
 private:
     bool validShip(int32_t index) const;
+    // A group of the production queue (which exists); a bad index is reported.
+    bool validProductionGroup(int32_t index) const;
     // The unit's production price at the player's current level.
     resources::ResourceType productionResource(int32_t unitType) const;
     int32_t productionCost(int32_t unitType, int32_t count) const;

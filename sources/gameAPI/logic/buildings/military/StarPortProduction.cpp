@@ -150,16 +150,14 @@ int32_t StarPort::getProductionCurrentUnitRemainedTime() const {
 int32_t StarPort::getProductionCurrentUnitPercent() const {
     if (!hasQueue(mProductionProcess)) return 0;
     int32_t total = -1;
-    if (mProductionProcess->getNumTasks() == 0) {
-        __zev_assert(__FILE__, __LINE__, "!mProductionQueue.empty()");
-        return -1;
-    }
     const int32_t index = mProductionProcess->getCurrentTaskIndex();
-    if (index < 0)
+    if (mProductionProcess->getNumTasks() == 0)
+        __zev_assert(__FILE__, __LINE__, "!mProductionQueue.empty()");
+    else if (index < 0)
         __zev_assert(__FILE__, __LINE__, "currentUnitIndex >= 0");
     else
         total = mProductionProcess->getTask(index).unitTime;
-    const int32_t remained = getProductionCurrentUnitRemainedTime();
+    const int32_t remained = index < 0 ? 0 : getProductionCurrentUnitRemainedTime();
     const int32_t divisor = total < 2 ? 1 : total;
     return std::clamp((total - remained) * 100 / divisor, 0, 100);
 }
@@ -172,14 +170,19 @@ int32_t StarPort::getProductionCurrentUnitType() const {
 
 int32_t StarPort::getProductionNumUnitGroups() const { return mProductionProcess ? mProductionProcess->getNumTasks() : 0; }
 
+bool StarPort::validProductionGroup(int32_t index) const {
+    if (index >= 0 && index < mProductionProcess->getNumTasks()) return true;
+    __zev_assert(__FILE__, __LINE__, "index >= 0 && index < mProductionQueue.size()");
+    return false;
+}
+
 int32_t StarPort::getProductionUnitType(int32_t index) const {
-    if (!hasQueue(mProductionProcess) || index < 0 || index >= mProductionProcess->getNumTasks())
-        return units::numUnitTypes;
+    if (!hasQueue(mProductionProcess) || !validProductionGroup(index)) return units::numUnitTypes;
     return mProductionProcess->getTask(index).unitType;
 }
 
 int32_t StarPort::getProductionUnitCount(int32_t index) const {
-    if (!hasQueue(mProductionProcess) || index < 0 || index >= mProductionProcess->getNumTasks()) return 0;
+    if (!hasQueue(mProductionProcess) || !validProductionGroup(index)) return 0;
     return mProductionProcess->getTask(index).count;
 }
 

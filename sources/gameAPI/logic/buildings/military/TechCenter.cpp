@@ -361,7 +361,7 @@ int32_t TechCenter::getProductionTechCountMax(int32_t index) const {
 }
 
 int32_t TechCenter::getProductionTechGroupRemainedTime(int32_t index) const {
-    if (!hasProcess(mProductionTechProcess)) return -1;
+    if (!hasProcess(mProductionTechProcess)) return 0;
     if (mProductionTechProcess->getNumGroups() == 0) {
         __zev_assert(__FILE__, __LINE__, "!mProductionQueue.empty()");
         return -1;

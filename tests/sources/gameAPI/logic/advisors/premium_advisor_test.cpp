@@ -196,6 +196,29 @@ TEST_F(PremiumAdvisorTest, ScriptsReadTheLevelsAndTheBuyingWindow) {
     luaZev::destroy();
 }
 
+TEST_F(PremiumAdvisorTest, RatiosReachTheScriptsAsFloatsAndTheUpgradeDecreaseAsADouble) {
+    luaZev::create(nullptr);
+    setDocument(ctAdvisorPremium, "<key>level_1</key><dict><key>decrease_upgrade_time_coeff</key><real>1.1</real>"
+                                  "<key>exchange_resources</key><true/><key>exchange_ratio</key><real>3</real>"
+                                  "<key>mining_ratio</key><real>1.1</real>"
+                                  "<key>units_build_time_speedup_percent</key><real>1.1</real>"
+                                  "<key>loot_increase_coeff</key><real>1.1</real></dict>");
+    StarBase* base = loadWithAdvisor(1, 3600);
+    struct Case {
+        const char* call;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"advisor:getExchangeRatio()", "0.33329999446869"},
+        {"advisor:getInfo_MiningRation(0)", "1.1000000238419"},
+        {"advisor:getInfo_UnitsBuildTimeModifier(0)", "1.1000000238419"},
+        {"advisor:getInfo_LootIncreaseCoeff(0)", "1.1000000238419"},
+        {"advisor:getInfo_UpgradeTimeDecreaseCoeff(0)", "1.1"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(run(base, (std::string("return ") + c.call).c_str()), c.expected) << c.call;
+    luaZev::destroy();
+}
+
 TEST_F(PremiumAdvisorTest, BuyingALevelHiresTwiceAndAddsADrone) {
     ScriptHandler handler;
     StarBase* base = loadWithAdvisor(0, 0);

@@ -13,6 +13,7 @@
 #include "sources/gameAPI/logic/Unlocks/UnlocksHelperScriptExport.h"
 #include "sources/gameAPI/logic/resources/ResourcesShopScriptExport.h"
 #include "sources/gameAPI/logic/session/session.h"
+#include "sources/gameAPI/protocol/protocol.h"
 #include "sources/gameplay/game/gameExport.h"
 #include "tests/sources/gameAPI/logic/script_handler.h"
 #include "tests/sources/gameAPI/logic/script_run.h"
@@ -167,6 +168,15 @@ TEST_F(ShopBoostsScriptTest, OpeningALockedFeature) {
     logCapture.start();
     EXPECT_EQ(run("return UnlocksHelper:getState(17), UnlocksHelper:isUnlockedState(17)"), "0,true");
     EXPECT_THAT(logCapture.take(), testing::HasSubstr("Unlock type( 17 ) incorrect! Valide range[ 1: 16 ]"));
+
+    gameAPI::protocol::disableActions();  // no action can be queued any more
+    logCapture.start();
+    EXPECT_EQ(run("UnlocksHelper:openState(" + std::to_string(introduced) + ") return UnlocksHelper:getState(" +
+                  std::to_string(introduced) + ")"),
+              "3");
+    EXPECT_THAT(logCapture.take(),
+                testing::HasSubstr("Failed send Action to open state_type( " + std::to_string(introduced) + " )!\n"));
+    EXPECT_TRUE(star_base_test::takeActions().empty());
 }
 
 }  // namespace

@@ -104,6 +104,17 @@ TEST_F(ArmyHelpersTest, ReadersAndTheirFallbacks) {
     }
 }
 
+TEST_F(ArmyHelpersTest, TechnologySecondsAndMeasuresReachTheScriptsAsFloats) {
+    // 16,777,217 seconds: the first whole number a float cannot hold.
+    setDocument(ctTechnologies, "<key>emp_strike</key><array><dict>"
+                                "<key>prod_time</key><string>194d4h20m17s</string>"
+                                "<key>research_time</key><string>194d4h20m17s</string>"
+                                "<key>damage</key><real>1.1</real></dict></array>");
+    EXPECT_EQ(run("return TechsHelper:getTechProductionTime(4, 0), TechsHelper:getTechResearchTime(4, 0), "
+                  "TechsHelper:getTechDamage(4, 0)"),
+              "16777216,16777216,1.1000000238419");
+}
+
 TEST_F(ArmyHelpersTest, TheLoadedBaseCountsItsDronePodsAndItsFreeFirstUnit) {
     ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
     builder::addBuild(answer, Building::btDronPod, 901, 1, 10, 10);

@@ -206,5 +206,73 @@ TEST_F(AttackerRowsTest, ArgumentsComplainAsTheBindingSays) {
     }
 }
 
+// Every row with arguments of the helper's base, economy and tools tables and of RevengeHelper, its arguments'
+// kinds in order: i int, u uint, e enumeration, s string, v Vec2, b bool. Each argument gets a value of a wrong
+// type, and the complaints name the kinds, in order, and nothing else.
+TEST_F(AttackerRowsTest, EveryRowComplainsWithItsArgumentsKinds) {
+    load(builder::answerForMode(gameAPI::modeOwn));
+    takeActions();
+    struct Row {
+        const char* method;
+        const char* kinds;
+    };
+    const Row rows[] = {
+        {"getHeroByID", "i"}, {"getHeroByType", "e"}, {"createBuilding", "ev"}, {"createGarbage", "ev"},
+        {"createDecoration", "ev"}, {"tutor_createDecoration", "ev"}, {"getBuildingsCount", "e"},
+        {"getDecorationsCount", "e"}, {"getGarbageByIndex", "i"}, {"getBuildingNum", "e"},
+        {"getBuildingAtIndex", "ei"}, {"getStarportAtIndex", "i"}, {"isMissionPlayed", "i"},
+        {"getMissionNumStars", "i"}, {"setLanguage", "e"}, {"getBuilding", "i"}, {"getSpecialOffersPtr", "e"},
+        {"getModuleCoefForUnit", "ee"}, {"getModuleValueForUnit", "ee"}, {"getModuleCoefForHero", "ee"},
+        {"getModuleValueForHero", "ee"}, {"getModuleCoefForBuilding", "ee"}, {"getModuleLevelForBuilding", "e"},
+        {"getModuleTierForBuilding", "e"}, {"ignorePlayerInChat", "s"}, {"blamePlayerInChat", "s"},
+        {"getIgnoredPlayerInChat", "i"}, {"hudAnalytics", "ss"}, {"getResourceCapacity", "e"},
+        {"getResource", "e"}, {"addResource", "ei"}, {"getNumCrystalsForFinishProcess", "i"},
+        {"convertToUnitsProductionTimeWithCommandCenter", "i"}, {"addCrystals", "is"}, {"addAntimatter", "i"},
+        {"getAdditionalDroneEndTimestamp", "i"}, {"getShieldReloadTime", "e"}, {"getShieldRemainedTimeByType", "e"},
+        {"canPurchase", "e"}, {"purchase", "e"}, {"getTypeName", "e"}, {"getBuildingUpgradeCost", "ei"},
+        {"getBuildingUpgradeTime", "ei"}, {"getUnitProductionTimeForCrystalsCost", "ei"},
+        {"getUnitProductionTime", "ei"}, {"getTechProductionTimeForCrystalsCost", "ei"},
+        {"getTechProductionTime", "ei"}, {"getUnitResearchCost", "ei"}, {"getUnitResearchTime", "ei"},
+        {"getTechResearchCost", "ei"}, {"getTechResearchTime", "ei"}, {"getStarPortShipUpgradeTime", "i"},
+        {"canBuyResource", "ei"}, {"getCrystalCost", "ei"}, {"buyResource", "ei"},
+        {"dev_confAttackRemoveGroup", "i"}, {"dev_confUnitsGetCount", "ie"}, {"dev_confUnitsGetLevel", "ie"},
+        {"dev_confUnitsSetup", "ieii"}, {"dev_confTechsGetCount", "ie"}, {"dev_confTechsGetLevel", "ie"},
+        {"dev_confTechsSetup", "ieii"}, {"editorRemove", "bi"}, {"editorGetPosition", "bi"},
+        {"editorGetGroupSize", "e"}, {"editorGetGroupBuilding", "ei"}, {"editorBuild", "bi"},
+        {"RevengeHelper:getAvaibleTrophies", "u"}, {"RevengeHelper:updateCurrentResult", "u"},
+        {"RevengeHelper:saveCurrentMatchLogID", "s"},
+    };
+    const auto complaints = [](const std::string& log) {
+        const std::string head = "function must return a ";
+        Strings found;
+        for (size_t at = log.find(head); at != std::string::npos; at = log.find(head, at + 1))
+            found.push_back(log.substr(at, log.find('\n', at) - at));
+        return found;
+    };
+    for (const Row& row : rows) {
+        std::string call = std::strchr(row.method, ':') ? row.method : std::string("StarBaseHelper:") + row.method;
+        call += "(";
+        Strings expected;
+        for (const char* kind = row.kinds; *kind; ++kind) {
+            if (kind != row.kinds) call += ", ";
+            const bool isBool = *kind == 'b';
+            call += isBool ? "0" : "true";
+            const char* name = *kind == 'i'   ? "int"
+                               : *kind == 'u' ? "uint"
+                               : *kind == 'e' ? "number"
+                               : *kind == 's' ? "const char*"
+                               : *kind == 'v' ? "vec2"
+                                              : "boolean";
+            expected.push_back(std::string("function must return a ") + name + ", actual return type is [" +
+                               (isBool ? "number" : "boolean") + "]");
+        }
+        call += ")";
+        logCapture.start();
+        EXPECT_EQ(run(call).rfind("error: ", 0), std::string::npos) << call;
+        EXPECT_EQ(complaints(logCapture.take()), expected) << call;
+        asserts.take();
+    }
+}
+
 }  // namespace
 }  // namespace base_script_test

@@ -172,6 +172,27 @@ TEST_F(BaseObjectsExportTest, SellingChangesTheBaseOnlyInOwnMode) {
     }
 }
 
+TEST_F(BaseObjectsExportTest, TheDecorationLimitAtAnyLevelIsReadAfterItsComplaint) {
+    plist::Elem limits(config::get(ctDecorationLimit));
+    limits.removeElem("flag_usa");
+    plist::Elem usa = limits.addArray("flag_usa");
+    for (const int32_t limit : {3, 4, 5}) usa.addInt(nullptr, limit);
+    const std::string complaint =
+        "limitElem.isValid() && headquartersLevel < limitElem.getNumElems() && headquartersLevel >= 1";
+    struct Case {
+        int32_t level;
+        const char* answer;
+        bool complains;
+    };
+    const Case cases[] = {{0, "3", true}, {1, "4", false}, {2, "5", false}, {3, "0", true}, {-1, "0", true}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(run("return Decoration:getInfo_maxCount(Decoration.dtFlagUSA, " + std::to_string(c.level) + ")"),
+                  c.answer)
+            << c.level;
+        EXPECT_EQ(asserts.take(), c.complains ? Strings{complaint} : Strings{}) << c.level;
+    }
+}
+
 TEST_F(BaseObjectsExportTest, ShieldKindsAnswerInSeconds) {
     struct Case {
         int32_t type;
