@@ -133,11 +133,17 @@ char* readNonEmpty(file::StorageType storage, const char* path, uint32_t* size) 
     return data;
 }
 
-// Parses the bytes into a new pending root (none when they do not parse) and takes their MD5 as the
-// pending version; the version in use keeps its own.
+// Every document is a dictionary but the corporation bonuses, a list.
+plist::ElementType rootTypeOf(const ConfigEntry& entry) {
+    return &entry - gEntries == ctCorporationBonuses ? plist::tArray : plist::tDict;
+}
+
+// Parses the bytes into a new pending root (none when they do not parse, or parse into another kind of root than
+// the document has: the caller reports either as a damaged copy) and takes their MD5 as the pending version; the version in use keeps its own.
 bool takePending(ConfigEntry& entry, const void* data, uint32_t size) {
     releaseRoot(entry.pending);
     entry.pending = plist::loadFromMemory(data, size, nullptr);
+    if (entry.pending && entry.pending->getType() != rootTypeOf(entry)) releaseRoot(entry.pending);
     if (entry.pending) getMD5String(data, static_cast<int32_t>(size), entry.pendingMd5);
     return entry.pending != nullptr;
 }

@@ -143,7 +143,7 @@ Element* loadFromMemory(const void* data, uint32_t size, Allocator* allocator) {
     Allocator* ownAllocator = allocator ? nullptr : new Allocator(memorySize ? memorySize : size);
     Element* root = _readElement(bytes, dataPos, size, isBinary, false, allocator ? allocator : ownAllocator, 0);
     if (root && !isBinary && !(size - dataPos >= 8 && std::memcmp(bytes + dataPos, "</plist>", 8) == 0))
-        __zev_assert(__FILE__, __LINE__, "isBinary || !strncmp((char*)data + dataPos, \"</plist>\", 8)");
+        _readFailed("missing closing plist tag", dataPos);
     if (ownAllocator) ownAllocator->release();
     return root;
 }

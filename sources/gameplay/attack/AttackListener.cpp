@@ -44,31 +44,6 @@ AttackInfo* attackInfo() {
     return base ? &base->getAttackInfo() : nullptr;
 }
 
-// The logic with the UID, or null with an error line naming its kind: a log of another battle, or a damaged one,
-// names objects this battle does not have.
-template <class Logic>
-Logic* found(Logic* logic, const char* kind, int32_t uid) {
-    if (!logic) ZEV_LOG_ERROR("Replay: no %s with UID %d; the record is dropped\n", kind, uid);
-    return logic;
-}
-
-UnitUpdateLogic* unitOf(int32_t uid) { return found(UnitUpdateLogic::findByUID(uid), "unit", uid); }
-HeroUpdateLogic* heroOf(int32_t uid) { return found(HeroUpdateLogic::findByUID(uid), "hero", uid); }
-towers_logic::TowerLogicBase* towerOf(int32_t uid) {
-    return found(towers_logic::TowerLogicBase::findByUID(uid), "tower", uid);
-}
-
-// A spawn of a group the attack does not have (a log of another attack, or a damaged one) is dropped.
-void spawnFromGroup(int32_t groupKind, int32_t group, int32_t x, int32_t y) {
-    AttackInfo* attack = attackInfo();
-    const AttackInfo::UnitGroup* unitGroup = attack ? attack->getUnitGroup(groupKind, group) : nullptr;
-    if (!unitGroup) {
-        ZEV_LOG_ERROR("Replay: no unit group %d of army %d\n", group, groupKind);
-        return;
-    }
-    callLuaProc(nullptr, "spawnUnit", unitGroup->type, Vec2(static_cast<float>(x), static_cast<float>(y)), true);
-}
-
 // The technology effects a unit shows: kinetic armor, fury, nano heal and energy shield.
 int32_t shownTechType(int32_t byteValue) {
     switch (byteValue) {
@@ -80,7 +55,35 @@ int32_t shownTechType(int32_t byteValue) {
     }
 }
 
+// What the error line calls each kind of missing object.
+const char* const kMissingNames[] = {"unit", "hero", "tower", "building", "unit group", "technology group"};
+
 }  // namespace
+
+// A log of another battle, or a damaged one, names objects this battle does not have.
+template <class Logic>
+Logic* AttackListener::found(Logic* logic, Missing kind, int32_t id) {
+    const auto index = static_cast<size_t>(kind);
+    if (!logic && !mReported[index]) {
+        mReported[index] = true;
+        ZEV_LOG_ERROR("Replay: no %s %d; records naming a missing %s are dropped\n", kMissingNames[index], id,
+                      kMissingNames[index]);
+    }
+    return logic;
+}
+
+UnitUpdateLogic* AttackListener::unitOf(int32_t uid) { return found(UnitUpdateLogic::findByUID(uid), Missing::unit, uid); }
+HeroUpdateLogic* AttackListener::heroOf(int32_t uid) { return found(HeroUpdateLogic::findByUID(uid), Missing::hero, uid); }
+towers_logic::TowerLogicBase* AttackListener::towerOf(int32_t uid) {
+    return found(towers_logic::TowerLogicBase::findByUID(uid), Missing::tower, uid);
+}
+
+void AttackListener::spawnFromGroup(int32_t groupKind, int32_t group, int32_t x, int32_t y) {
+    AttackInfo* attack = attackInfo();
+    const AttackInfo::UnitGroup* unitGroup = attack ? attack->getUnitGroup(groupKind, group) : nullptr;
+    if (!found(unitGroup, Missing::unitGroup, group)) return;
+    callLuaProc(nullptr, "spawnUnit", unitGroup->type, Vec2(static_cast<float>(x), static_cast<float>(y)), true);
+}
 
 void AttackListener::spawnUnit(int32_t group, int32_t x, int32_t y) {
     Operation operation;
@@ -164,10 +167,10 @@ void AttackListener::towerTarget(int32_t towerUID, int32_t targetUID, bool targe
     if (!tower) return;
     if (targetIsUnit) {
         UnitUpdateLogic* unit = UnitUpdateLogic::isValidUID(targetUID) ? UnitUpdateLogic::findByUID(targetUID) : nullptr;
-        tower->getTarget().setUnit(found(unit, "unit", targetUID));
+        tower->getTarget().setUnit(found(unit, Missing::unit, targetUID));
     } else {
         BuildingUpdateLogic* building = targetUID >= 0 ? BuildingUpdateLogic::findByBuildingUID(targetUID) : nullptr;
-        tower->getTarget().setBuilding(found(building, "building", targetUID));
+        tower->getTarget().setBuilding(found(building, Missing::building, targetUID));
     }
 }
 
@@ -187,10 +190,7 @@ void AttackListener::startTech(int32_t groupKind, int32_t group, const Vec2& pos
     Operation operation;
     AttackInfo* attack = attackInfo();
     const AttackInfo::TechGroup* techGroup = attack ? attack->getTechGroup(groupKind, group) : nullptr;
-    if (!techGroup) {
-        ZEV_LOG_ERROR("Replay: no technology group %d of army %d\n", group, groupKind);
-        return;
-    }
+    if (!found(techGroup, Missing::techGroup, group)) return;
     callLuaProc(nullptr, "startTech", techGroup->type, position);
 }
 

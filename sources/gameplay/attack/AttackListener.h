@@ -1,10 +1,19 @@
 #pragma once
 
+#include <bitset>
+
 #include "sources/gameAPI/logic/attack/AttackLog.h"
+
+class HeroUpdateLogic;
+class UnitUpdateLogic;
+namespace towers_logic {
+class TowerLogicBase;
+}
 
 // Re-enacts a played battle log: spawns go to the scripts, which build units, heroes and technologies with the
 // recorded UIDs; hits, moves, targets, shots, shields and abilities go to the battle logics found by UID. An
-// event for a UID that names no object is reported and dropped.
+// event for a UID that names no object is dropped, and reported once per kind of object: a log of another battle
+// names thousands.
 class AttackListener final : public gameAPI::AttackLog::ReplayListener {
 public:
     void spawnUnit(int32_t group, int32_t x, int32_t y) override;
@@ -31,6 +40,19 @@ public:
     void techFinish(int32_t uid) override;
     // Finishes the battle and removes the listener.
     void replayEnd() override;
+
+private:
+    enum class Missing : uint8_t { unit, hero, tower, building, unitGroup, techGroup, count };
+
+    // The object, or null after reporting the first missing one of its kind.
+    template <class Logic>
+    Logic* found(Logic* logic, Missing kind, int32_t id);
+    UnitUpdateLogic* unitOf(int32_t uid);
+    HeroUpdateLogic* heroOf(int32_t uid);
+    towers_logic::TowerLogicBase* towerOf(int32_t uid);
+    void spawnFromGroup(int32_t groupKind, int32_t group, int32_t x, int32_t y);
+
+    std::bitset<static_cast<size_t>(Missing::count)> mReported;
 };
 
 // The process's one replay listener, attached to the loaded star base's battle log.

@@ -18,6 +18,9 @@ void forCells(const Vec2& corner, int32_t n, Fn fn) {
 }  // namespace
 
 bool checkEstablishHere(const Vec2& corner, const Vec2& size) {
+    // Values far off the zone (or not numbers) are refused before they are cut to whole cells.
+    const auto inZone = [](float value) { return value > -1.0f && value < static_cast<float>(kZoneEnd); };
+    if (!inZone(corner.x) || !inZone(corner.y) || !inZone(size.x) || !inZone(size.y)) return false;
     const int32_t cx = static_cast<int32_t>(corner.x);
     const int32_t cy = static_cast<int32_t>(corner.y);
     const int32_t width = static_cast<int32_t>(size.x);

@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/graphics/Material.h"
 #include "ZEVEngine/native/graphics/2d/Sprite.h"
 #include "ZEVEngine/native/tools/simple_array.h"
@@ -37,8 +38,9 @@ bool createSprites(int32_t kind) {
         char name[64];
         std::snprintf(name, sizeof(name), "%smap_tile_%d", surfacePrefix(kind), i);
         Material* tileMat = Material::get(name);
+        // A tile whose picture is missing or damaged is left out; the map goes on without it.
         if (!tileMat) {
-            ZEV_ASSERT(tileMat);
+            ZEV_LOG_ERROR("Map tile '%s' did not load; the map is drawn without it\n", name);
             all = false;
             continue;
         }

@@ -196,30 +196,38 @@ TEST_F(RootServicesTest, DeveloperKeysActOnlyOnAStartedBase) {
     EXPECT_EQ(requestsTo(session_test::kOwnerEnter).size(), 1u);
 }
 
+gs_protocol::Response sampleAnswer() {
+    return session_test::GameServer::success(session_test::builder::serialise(session_test::builder::sampleOwnBase()));
+}
+
 // An own base that cannot be built stops its load with an alert naming why, and the client goes on: closing the
 // alert starts over at the first screen.
 TEST_F(RootServicesTest, AnOwnBaseThatCannotBeBuiltStopsWithAnAlertNamingWhy) {
     struct Case {
         const char* what;
         gs_protocol::Response answer;
-        bool damagedRules;
+        // A rule document replaced before the answer arrives, with its text.
+        const char* document;
+        const char* text;
         const char* alert;
     };
     const Case cases[] = {
-        {"an answer that does not parse", support::hostile_answers::notAStarBase(), false,
+        {"an answer that does not parse", support::hostile_answers::notAStarBase(), nullptr, nullptr,
          "returned error with code: StarBaseAnswerRefused (error: -100) - the answer is no star base (it does not "
          "parse)"},
-        {"damaged building rules", session_test::GameServer::success(
-                                        session_test::builder::serialise(session_test::builder::sampleOwnBase())),
-         true,
+        // A damaged document stays for the cases after it.
+        {"empty building limits", sampleAnswer(), "configs/logic/building_limits.plist", "<plist><dict/></plist>",
+         "returned error with code: StarBaseAnswerRefused (error: -100) - the building limits ('building_limits') "
+         "did not load"},
+        {"damaged building rules", sampleAnswer(), "configs/logic/buildings.plist", "<plist><dict><key>broken",
          "returned error with code: StarBaseAnswerRefused (error: -100) - the building rules ('buildings') did not "
          "load"},
     };
     platform::setGetNetworkReachabilityCallback([] { return 1; });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.damagedRules) {
-            storage->writeFile(file::stData, "configs/logic/buildings.plist", "<plist><dict><key>broken");
+        if (c.document) {
+            storage->writeFile(file::stData, c.document, c.text);
             restartFromTheDocuments();
         }
         server.setAnswer(session_test::kOwnerEnter, c.answer);

@@ -1,5 +1,7 @@
 #include "tests/support/profile_builder/hostile_answers.h"
 
+#include <limits>
+
 #include "sources/gameAPI/logic/buildings/Building.h"
 #include "tests/support/game_server/game_server.h"
 #include "tests/support/profile_builder/profile_builder.h"
@@ -34,6 +36,24 @@ gs_protocol::Response objectsBeyondTheQueue() {
     for (uint32_t i = 0; i < kWalls; ++i)
         addBuild(base, Building::btWall, 1000 + i, 1, static_cast<int32_t>(i % 80), static_cast<int32_t>(i / 80 % 80));
     base.mutable_star_base()->set_last_object_uid(1000 + kWalls);
+    return answer(base);
+}
+
+gs_protocol::Response levelBeyondItsTable() {
+    ProfileData base = sampleOwnBase();
+    addBuild(base, Building::btGattlingTower, 499, 0xFFFFFFFFu, 70, 70);
+    return answer(base);
+}
+
+gs_protocol::Response buildOffTheMap() {
+    ProfileData base = sampleOwnBase();
+    addBuild(base, Building::btWall, 499, 1, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+    return answer(base);
+}
+
+gs_protocol::Response garbageOffTheMap() {
+    ProfileData base = sampleOwnBase();
+    base.mutable_star_base()->mutable_garbages(0)->mutable_position()->set_x(std::numeric_limits<int32_t>::max());
     return answer(base);
 }
 

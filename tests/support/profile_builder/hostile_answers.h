@@ -13,6 +13,12 @@ gs_protocol::Response duplicateBuildUids();
 gs_protocol::Response buildsBeyondTheirLimit();
 // 150,000 walls (a 3 MB answer): more objects than the scene's object queue has room for.
 gs_protocol::Response objectsBeyondTheQueue();
+// A tower at level 0xFFFFFFFF, far beyond its type's table.
+gs_protocol::Response levelBeyondItsTable();
+// A wall at (INT32_MIN, INT32_MAX), far off the map.
+gs_protocol::Response buildOffTheMap();
+// The first pile of garbage moved to the column INT32_MAX, far off the map.
+gs_protocol::Response garbageOffTheMap();
 // Bytes that are no star base.
 gs_protocol::Response notAStarBase();
 

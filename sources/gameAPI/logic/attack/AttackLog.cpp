@@ -54,11 +54,14 @@ bool AttackLog::startRecording(int32_t battleSeconds) {
 }
 
 bool AttackLog::setupPlayer(const void* data, uint32_t dataSize) {
-    if (mMode != numModes || mStatus != numStatuses || !data || dataSize == 0) {
-        ZEV_ASSERT(mMode == numModes && mStatus == numStatuses && data && dataSize > 0);
+    if (mMode != numModes || mStatus != numStatuses) {
+        ZEV_ASSERT(mMode == numModes && mStatus == numStatuses);
         return false;
     }
-    if (!mActionBuffer.assign(data, dataSize, MemoryBuffer::fSafeMode | MemoryBuffer::fReadOnly)) return false;
+    // An empty log is played too: the player reports it and ends the replay.
+    if (data && dataSize > 0 &&
+        !mActionBuffer.assign(data, dataSize, MemoryBuffer::fSafeMode | MemoryBuffer::fReadOnly))
+        return false;
     mMode = modePlayer;
     mStatus = sInitial;
     mSentBytes = 0;

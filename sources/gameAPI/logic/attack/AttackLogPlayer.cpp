@@ -1,5 +1,6 @@
 // The player: reads the stream back record by record, checks its validation record and hands every event to
-// the replay listener. Every read is bounds-checked; a truncated record ends the stream.
+// the replay listener. Every read is bounds-checked; a damaged stream (empty, cut short, of an unknown version or
+// record code) ends the replay with one error line.
 #include <cstring>
 
 #include "ZEVEngine/native/core/prerequisites.h"
@@ -16,7 +17,7 @@ bool AttackLog::get(T& value) {
 }
 
 bool AttackLog::startPlaying(int32_t battleSeconds) {
-    if (mMode != modePlayer || mStatus != sInitial || !mActionBuffer.getData()) {
+    if (mMode != modePlayer || mStatus != sInitial) {
         __zev_assert(__FILE__, __LINE__, "mMode == modePlayer && mStatus == sInitial && mActionBuffer.isCreated()");
         return false;
     }
@@ -26,15 +27,20 @@ bool AttackLog::startPlaying(int32_t battleSeconds) {
     float stored = 0;
     mVersion = 0;
     mStreamRefused = false;
-    get(mVersion);
-    get(stored);
+    const bool wholeHeader = get(mVersion) && get(stored);
     mStartBattleTime = stored;
     mLogCarriesBattleTime = mVersion > 2;
     // Logs before version 7 store the seconds already elapsed.
     mBattleTime = mVersion > 6 ? stored : static_cast<float>(battleSeconds) - stored;
-    if (mActionBuffer.getSize() > 0 && (mVersion == 0 || mVersion > kVersion)) {
+    if (mActionBuffer.getSize() == 0) {
+        ZEV_LOG_ERROR("Replay log is empty; the replay ends\n");
+    } else if (!wholeHeader) {
+        ZEV_LOG_ERROR("Replay log header is cut short (%u bytes); the replay ends\n", mActionBuffer.getSize());
+    } else if (mVersion == 0 || mVersion > kVersion) {
         ZEV_LOG_ERROR("Replay log version %d is not one this player reads (1 to %d); the replay ends\n", mVersion,
                       kVersion);
+    }
+    if (!wholeHeader || mVersion == 0 || mVersion > kVersion) {
         mLogCarriesBattleTime = true;  // no old-format count-down before the end
         refuseStream();
     }
@@ -70,11 +76,15 @@ bool AttackLog::processReplay() {
             ended = true;
             continue;
         }
-        // A record cut short by the end of the buffer ends the stream.
-        if (!playAction(action)) mActionBuffer.setPosition(mActionBuffer.getSize());
+        if (!playAction(action)) {
+            ZEV_LOG_ERROR("Replay log record '%d' at byte %u is cut short; the replay ends\n", action, at);
+            refuseStream();
+            ended = true;
+            break;
+        }
     }
     if (!ended && mActionBuffer.isEnd() && mStatus == sPlaying) {
-        ZEV_ASSERT(!"Unexpected end of replay stream!");
+        ZEV_LOG_ERROR("Replay log ends at byte %u without its end record; the replay ends\n", mActionBuffer.getSize());
         ended = true;
     }
     // The end comes last: finishing the battle may release the star base that owns this log.

@@ -4,12 +4,63 @@
 
 #include "ZEVEngine/native/common/config.h"
 #include "sources/gameAPI/logic/buildings/Building.h"
+#include "sources/gameAPI/logic/decoration/Decoration.h"
+#include "sources/gameAPI/logic/garbage/Garbage.h"
+#include "sources/gameAPI/logic/map_coords.h"
 #include "sources/gameAPI/star_base_mode.h"
 
 namespace {
 
 using gameAPI::Building;
+using gameAPI::Decoration;
+using gameAPI::Garbage;
 using game_logic::profile_data::ProfileData;
+
+// A document the base cannot be built without; an empty one names no rule and counts as missing.
+std::string missingRules(ConfigType document, const char* what) {
+    plist::Element* root = config::get(document);
+    if (root && plist::Elem(root).getNumElems() > 0) return {};
+    return std::string(what) + " ('" + config::getName(document)->name + "') did not load";
+}
+
+// A build whose level has no row in its type's table.
+std::string levelBeyondTable(const ProfileData& answer) {
+    const plist::Elem rules(config::get(ctBuildings));
+    for (const auto& build : answer.star_base().builds()) {
+        const Building::BuildingType type = Building::fromProto(build.type());
+        const char* name = Building::getTypeName(type);
+        const uint32_t levels = static_cast<uint32_t>(rules.getElem(name).getNumElems());
+        if (build.level() >= levels)
+            return "build " + std::to_string(build.uid()) + " of type '" + name + "' has level " +
+                   std::to_string(build.level()) + ", its table has " + std::to_string(levels) + " levels";
+    }
+    return {};
+}
+
+// The reason an object's footprint does not lie inside the map, "" when it does.
+std::string offTheMap(const char* kind, uint32_t id, const game_logic::common::Position& at, int32_t side) {
+    if (protoPosOnMap(at.x(), at.y(), side)) return {};
+    return std::string(kind) + " " + std::to_string(id) + " at (" + std::to_string(at.x()) + ", " +
+           std::to_string(at.y()) + ") is off the map";
+}
+
+std::string objectOffTheMap(const ProfileData& answer) {
+    const auto& base = answer.star_base();
+    std::string reason;
+    for (const auto& build : base.builds())
+        if (reason.empty())
+            reason = offTheMap("build", build.uid(), build.position(),
+                               Building::getFootprintSize(Building::fromProto(build.type())));
+    for (const auto& garbage : base.garbages())
+        if (reason.empty()) reason = offTheMap("garbage", garbage.id(), garbage.position(), Garbage::kFootprint);
+    for (const auto& phantom : base.phantom_objects())
+        if (reason.empty()) reason = offTheMap("phantom object", phantom.id(), phantom.position(), Garbage::kFootprint);
+    for (const auto& decoration : base.decorations())
+        if (reason.empty())
+            reason = offTheMap("decoration", decoration.id(), decoration.position(),
+                               Decoration::getSize(Decoration::typeFromProto(decoration.type())));
+    return reason;
+}
 
 // The headquarters' level; -1 without one.
 int32_t headquartersLevel(const ProfileData& answer) {
@@ -30,8 +81,11 @@ int32_t limitOf(Building::BuildingType type, int32_t hqLevel) {
 namespace gameAPI::session {
 
 std::string checkBaseAnswerRules(const ProfileData& answer) {
-    if (!config::get(ctBuildings))
-        return std::string("the building rules ('") + config::getName(ctBuildings)->name + "') did not load";
+    std::string reason = missingRules(ctBuildings, "the building rules");
+    if (reason.empty()) reason = missingRules(ctBuildingLimits, "the building limits");
+    if (reason.empty()) reason = levelBeyondTable(answer);
+    if (reason.empty()) reason = objectOffTheMap(answer);
+    if (!reason.empty()) return reason;
     // Limits bind the player's own base; an epic base is built beyond them on purpose.
     const bool ownBase = static_cast<int32_t>(answer.mode()) - 1 == gameAPI::modeOwn;
     const bool epicBase = answer.player_id().rfind("EpicBase", 0) == 0;

@@ -85,6 +85,26 @@ TEST_F(ConfigTest, CachedCopyWinsOverTheDataFolderAndADamagedOneDoesNot) {
     asserts.take();
 }
 
+// A copy whose root is another kind than its document's is damaged: it is reported and not used, as one that does
+// not parse; the corporation bonuses are the one list.
+TEST_F(ConfigTest, ACopyWithTheWrongKindOfRootIsReportedAndNotUsed) {
+    const std::string list = xmlPlist("<array><integer>1</integer></array>");
+    writeFile(file::stData, "configs/logic/towers.plist", list);
+    writeFile(file::stData, "configs/logic/corporation_bonuces.plist", list);
+    writeFile(file::stData, "configs/logic/units.plist", volumeDoc(3));
+    writeFile(file::stCache, "units.plist", list);
+    logCapture.start();
+    config::init();
+    const std::string log = logCapture.take();
+    EXPECT_EQ(config::get(ctTowers), nullptr);
+    EXPECT_NE(log.find("Fail to parse config 'towers'"), std::string::npos) << log;
+    EXPECT_EQ(volumeOf(ctUnits), 3) << "the data folder copy stands in for a damaged cached one";
+    EXPECT_NE(log.find("Cached config 'units' is damaged, the data folder copy is used"), std::string::npos) << log;
+    ASSERT_NE(config::get(ctCorporationBonuses), nullptr);
+    EXPECT_EQ(config::get(ctCorporationBonuses)->getType(), plist::tArray);
+    EXPECT_TRUE(asserts.take().empty());
+}
+
 TEST_F(ConfigTest, TakenUpdateIsCachedAndItsBinaryCopyGivesTheMD5AfterARestart) {
     writeFile(file::stData, "configs/sounds.plist", volumeDoc(1));
     config::init();

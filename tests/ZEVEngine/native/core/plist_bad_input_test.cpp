@@ -1,3 +1,4 @@
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -36,31 +37,27 @@ TEST_F(PlistTest, EveryTruncatedBinaryDocumentFails) {
     asserts.take();
 }
 
+// Damaged input is logged, never asserted.
 TEST_F(PlistTest, MalformedBinaryDocumentsFailWithALoggedError) {
     struct Case {
         std::string root;
-        const char* assertion;
         const char* reason;
     } cases[] = {
-        {"\x07", "elemType < tNum", "unknown element type"},
-        {"\xff", "elemType < tNum", "unknown element type"},
-        {"\x05" + u32(1) + std::string("\x09\x00", 2), "elemType < tNum", "unknown element type"},
-        {"\x06" + u32(1) + "\x10" + "ab\x01", "bufPos + nameLen < bufSize", "name past the end"},
-        {"\x03" + u32(100) + "abc", "bufPos + dataSize <= bufSize", "data past the end"},
-        {"\x04" + u32(0xFFFFFFFF) + "abc", "bufPos + dataSize <= bufSize", "data past the end"},
-        {"\x01" "ab", "buf && bufPos+4 <= bufSize", "number past the end"},
-        {"\x05" + u32(0x7FFFFFFF) + "\x00\x01\x00\x01", nullptr, "element count beyond the data"},
+        {"\x07", "unknown element type"},
+        {"\xff", "unknown element type"},
+        {"\x05" + u32(1) + std::string("\x09\x00", 2), "unknown element type"},
+        {"\x06" + u32(1) + "\x10" + "ab\x01", "name past the end"},
+        {"\x03" + u32(100) + "abc", "data past the end"},
+        {"\x04" + u32(0xFFFFFFFF) + "abc", "data past the end"},
+        {"\x01" "ab", "number past the end"},
+        {"\x05" + u32(0x7FFFFFFF) + "\x00\x01\x00\x01", "element count beyond the data"},
     };
     for (const auto& c : cases) {
         logCapture.start();
         EXPECT_EQ(load(binaryDocument(c.root)), nullptr) << c.reason;
         std::string log = logCapture.take();
         EXPECT_NE(log.find(std::string("Fail to read plist element: ") + c.reason), std::string::npos) << log;
-        auto raised = asserts.take();
-        if (c.assertion) {
-            ASSERT_FALSE(raised.empty());
-            EXPECT_EQ(raised.front(), c.assertion);
-        }
+        EXPECT_TRUE(asserts.take().empty()) << c.reason;
     }
 }
 
@@ -109,16 +106,16 @@ TEST_F(PlistTest, MalformedTextDocumentsFail) {
         "<plist><dict><key>a",
         "<plist><true",
     };
-    for (const char* text : cases) {
+    std::vector<std::string> texts(std::begin(cases), std::end(cases));
+    texts.push_back("<plist><dict><key>" + std::string(256, 'k') + "</key><true/></dict></plist>");
+    // An atlas property list cut in the middle of a frame.
+    texts.push_back("<plist><dict><key>frames</key><dict><key>a.png</key><dict><key>frame</key><string>{{0,0},{8");
+    for (const std::string& text : texts) {
         logCapture.start();
         EXPECT_EQ(load(text), nullptr) << text;
-        logCapture.take();
+        EXPECT_NE(logCapture.take().find("Fail to read plist element: "), std::string::npos) << text;
+        EXPECT_TRUE(asserts.take().empty()) << text;
     }
-    std::string longKey = "<plist><dict><key>" + std::string(256, 'k') + "</key><true/></dict></plist>";
-    logCapture.start();
-    EXPECT_EQ(load(longKey), nullptr);
-    logCapture.take();
-    EXPECT_FALSE(asserts.take().empty());
 }
 
 }  // namespace

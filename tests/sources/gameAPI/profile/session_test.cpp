@@ -194,6 +194,12 @@ TEST_F(SessionTest, AHostileBaseAnswerIsRefusedWholeAndNothingOfItIsBuilt) {
          "2 builds of type 'headquarters', the limit at headquarters level 5 is 1"},
         {"beyond the queue", support::hostile_answers::objectsBeyondTheQueue(),
          "150087 objects, the scene has room for 1024"},
+        {"a level beyond its table", support::hostile_answers::levelBeyondItsTable(),
+         "build 499 of type 'gattling_tower' has level 4294967295, its table has 11 levels"},
+        {"a build off the map", support::hostile_answers::buildOffTheMap(),
+         "build 499 at (-2147483648, 2147483647) is off the map"},
+        {"garbage off the map", support::hostile_answers::garbageOffTheMap(),
+         "garbage 300 at (2147483647, 73) is off the map"},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);

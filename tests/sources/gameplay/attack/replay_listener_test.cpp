@@ -133,11 +133,11 @@ TEST_F(ReplayListenerTest, EachCodeReachesItsGlobalOrLogic) {
          {"techUpdateBuff 1 2 3"}},
         {"tech finish", record(AttackLog::laTechFinish, le<int16_t>(7)), {"techFinish 7"}},
         {"unknown unit", record(AttackLog::laHitUnit, le<int16_t>(40) + le<int8_t>(30)), {}, nullptr,
-         "Replay: no unit with UID 40; the record is dropped"},
+         "Replay: no unit 40; records naming a missing unit are dropped"},
         {"unknown hero", record(AttackLog::laHitHero, le<int16_t>(-1005) + le<int8_t>(30)), {}, nullptr,
-         "Replay: no hero with UID -1005; the record is dropped"},
+         "Replay: no hero -1005; records naming a missing hero are dropped"},
         {"unknown tower", record(AttackLog::laTowerShot, le<int16_t>(99)), {}, nullptr,
-         "Replay: no tower with UID 99; the record is dropped"},
+         "Replay: no tower 99; records naming a missing tower are dropped"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -182,7 +182,7 @@ TEST_F(ReplayListenerTest, OperationsWithoutLogRecordsAndRefusals) {
     logCapture.start();
     listener->heroEvent(-1009);
     EXPECT_TRUE(asserts.take().empty());
-    EXPECT_NE(logCapture.take().find("Replay: no hero with UID -1009; the record is dropped"), std::string::npos);
+    EXPECT_NE(logCapture.take().find("Replay: no hero -1009; records naming a missing hero are dropped"), std::string::npos);
     // An ability the hero already has is not added again, and nothing is activated.
     listener->heroAbility(-1001, 0, 1.0f, 2.0f, 3.0f);
     ASSERT_EQ(hero->getNumAbilities(), 1);
@@ -195,7 +195,7 @@ TEST_F(ReplayListenerTest, OperationsWithoutLogRecordsAndRefusals) {
     listener->towerTarget(kTowerUID, -5, false);
     EXPECT_EQ(tower->getTarget().getBuilding(), nullptr);
     EXPECT_TRUE(asserts.take().empty());
-    EXPECT_NE(logCapture.take().find("Replay: no building with UID -5"), std::string::npos);
+    EXPECT_NE(logCapture.take().find("Replay: no building -5; records naming a missing building are dropped"), std::string::npos);
     // A shot without a target fires nothing.
     listener->towerShot(kTowerUID);
     EXPECT_EQ(tower->getNumBullets(), 0);
@@ -213,6 +213,27 @@ TEST_F(ReplayListenerTest, OperationsWithoutLogRecordsAndRefusals) {
     ASSERT_TRUE(run("shutdownReplayListener()"));
     EXPECT_EQ(replay_listener::get(), nullptr);
     EXPECT_FALSE(towers_logic::TowerLogicBase::isReplay());
+}
+
+// A log of another battle names thousands of objects this one lacks: one error line per kind, none per record.
+TEST_F(ReplayListenerTest, ThousandsOfMissingObjectsLogOneLinePerKind) {
+    Bytes records;
+    for (int16_t uid = 100; uid < 2100; ++uid)
+        records += record(AttackLog::laHitUnit, le<int16_t>(uid) + le<int8_t>(5)) +
+                   record(AttackLog::laHitHero, le<int16_t>(-uid) + le<int8_t>(5)) +
+                   record(AttackLog::laTowerShot, le<int16_t>(uid));
+    AttackInfo& attack = replay(records);
+    logCapture.start();
+    playToEnd(attack);
+    const std::string log = logCapture.take();
+    size_t lines = 0;
+    for (size_t at = log.find("Replay: no "); at != std::string::npos; at = log.find("Replay: no ", at + 1)) ++lines;
+    EXPECT_EQ(lines, 3u) << log.substr(0, 2000);
+    for (const char* line : {"Replay: no unit 100; records naming a missing unit are dropped",
+                             "Replay: no hero -100; records naming a missing hero are dropped",
+                             "Replay: no tower 100; records naming a missing tower are dropped"})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+    EXPECT_TRUE(asserts.take().empty());
 }
 
 TEST_F(ReplayListenerTest, WithoutAStarBaseNothingIsAttached) {

@@ -237,9 +237,9 @@ TEST_F(GameTest, OnlyTheOwnBaseConnectsTheChat) {
 
 TEST_F(GameTest, AnUnplaceableBuildingIsRemovedAndTheNextOneStillBuilt) {
     builder::ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
-    // Headquarters level 5 allows the four towers.
+    // Headquarters level 5 allows the three towers.
     answer.mutable_star_base()->mutable_builds(0)->set_level(5);
-    builder::addBuild(answer, Building::btGattlingTower, 50, 1, 81, 81);
+    // (A build off the map never gets here: the answer check refuses it.)
     builder::addBuild(answer, Building::btGattlingTower, 51, 1, 30, 30);
     builder::addBuild(answer, Building::btGattlingTower, 52, 1, 34, 30);
     // Inside the map but outside the building zone.
@@ -251,8 +251,7 @@ TEST_F(GameTest, AnUnplaceableBuildingIsRemovedAndTheNextOneStillBuilt) {
     EXPECT_EQ(base->getBuildingOfType(Building::btGattlingTower, 0)->getUID(), 51);
     EXPECT_EQ(base->getBuildingOfType(Building::btGattlingTower, 1)->getUID(), 52);
     const std::string log = logCapture.take();
-    for (const char* refused : {"gattling_tower cannot establish (83:83, ", "gattling_tower cannot establish (4:4, "})
-        EXPECT_NE(log.find(refused), std::string::npos) << refused;
+    EXPECT_NE(log.find("gattling_tower cannot establish (4:4, "), std::string::npos) << log;
     int32_t count = 0;
     vary::getQueueObjects(11, count);
     EXPECT_EQ(count, 3) << "the headquarters and the two towers stand on the map";

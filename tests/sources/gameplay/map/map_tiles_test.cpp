@@ -44,16 +44,21 @@ class MapTilesTest : public support::SpriteRig {
 protected:
     explicit MapTilesTest(const char* through = "file::init") : SpriteRig(kView, kView, through) {}
     // Tile images in the data folder, all but the missing one, and their materials from the files.
+    // The missing tile's file is cut short in the middle of its picture.
     void loadTileFiles() {
         for (int32_t i = 0; i < 6; ++i) {
-            if (i == kMissingTile) continue;
             const Tile& t = kTiles[i];
             const std::vector<uint8_t> rgb = {uint8_t(t.rgba >> 24), uint8_t(t.rgba >> 16), uint8_t(t.rgba >> 8)};
             const std::string name = "map_tile_" + std::to_string(i);
-            storage->writeFile(file::stData, "textures/" + name + ".png",
-                               texture_files::png(t.width, t.height, PNG_COLOR_TYPE_RGB,
-                                                  texture_files::solid(t.width, t.height, rgb)));
+            std::string png = texture_files::png(t.width, t.height, PNG_COLOR_TYPE_RGB,
+                                                 texture_files::solid(t.width, t.height, rgb));
+            if (i == kMissingTile) png.resize(png.size() / 2);
+            storage->writeFile(file::stData, "textures/" + name + ".png", png);
             Material* material = Material::createFromFile(name.c_str(), "textures", file::stData);
+            if (i == kMissingTile) {
+                ASSERT_EQ(material, nullptr);
+                continue;
+            }
             ASSERT_NE(material, nullptr);
             materials.push_back(material);
         }
@@ -75,8 +80,11 @@ protected:
 
 TEST_F(MapTilesTest, EachTileLiesAtItsPlaceAtItsSizeAndAMissingOneIsLeftOut) {
     ASSERT_NO_FATAL_FAILURE(loadTileFiles());
+    logCapture.start();
     EXPECT_FALSE(map::createSprites(0));
-    EXPECT_EQ(asserts.take(), (std::vector<std::string>{"tileMat"}));
+    const std::string log = logCapture.take();
+    EXPECT_NE(log.find("Map tile 'map_tile_4' did not load; the map is drawn without it"), std::string::npos) << log;
+    EXPECT_TRUE(asserts.take().empty());
     EXPECT_EQ(map::getNumTileSprites(), 5);
 
     // Views centred on tile corners and on the map's lower right corner.
@@ -121,16 +129,20 @@ TEST_F(MapTilesTest, SurfaceKindsPickTheirPrefixAndOtherKindsThePlainTiles) {
         int32_t kind;
         bool all;
         int32_t sprites;
-        size_t asserts;
+        size_t errors;
     };
     const Case cases[] = {{2, true, 6, 0}, {1, false, 0, 6}, {7, false, 5, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
+        logCapture.start();
         EXPECT_EQ(map::createSprites(c.kind), c.all);
         EXPECT_EQ(map::getNumTileSprites(), c.sprites);
-        const std::vector<std::string> raised = asserts.take();
-        EXPECT_EQ(raised.size(), c.asserts);
-        EXPECT_TRUE(std::all_of(raised.begin(), raised.end(), [](const std::string& s) { return s == "tileMat"; }));
+        const std::string log = logCapture.take();
+        size_t errors = 0;
+        for (size_t at = log.find("did not load"); at != std::string::npos; at = log.find("did not load", at + 1))
+            ++errors;
+        EXPECT_EQ(errors, c.errors);
+        EXPECT_TRUE(asserts.take().empty());
         map::destroySprites();
     }
 }

@@ -197,9 +197,14 @@ TEST_F(AttackLogTest, CorruptStreamsPlayToTheirEnd) {
         const char* logLine;
     };
     const Case cases[] = {
-        {"truncated payload", kHeader7 + code(5) + le<int16_t>(3), {"replayEnd"},
-         {"!\"Unexpected end of replay stream!\""}, nullptr},
-        {"truncated header", Bytes("\x07\x00", 2), {"replayEnd"}, {"!\"Unexpected end of replay stream!\""}, nullptr},
+        // A damaged log ends the replay with one error line.
+        {"empty", Bytes(), {"replayEnd"}, {}, "Replay log is empty; the replay ends"},
+        {"truncated header", Bytes("\x07\x00", 2), {"replayEnd"}, {},
+         "Replay log header is cut short (2 bytes); the replay ends"},
+        {"truncated payload", kHeader7 + code(5) + Bytes(1, 3), {"replayEnd"}, {},
+         "Replay log record '5' at byte 5 is cut short; the replay ends"},
+        {"no end record", kHeader7 + code(11) + le<int16_t>(2), {"towerShot 2", "replayEnd"}, {},
+         "Replay log ends at byte 8 without its end record; the replay ends"},
         // An unknown code ends the replay: the bytes after it are never read as records.
         {"unknown code", kHeader7 + code(30) + code(11) + le<int16_t>(1) + code(12), {"replayEnd"}, {},
          "Unknown log action '30' at byte 5; the replay ends"},
@@ -215,8 +220,10 @@ TEST_F(AttackLogTest, CorruptStreamsPlayToTheirEnd) {
          {"replayEnd"}, {"!\"Incorrect replay buffer size!\""}, "Recorded size '99' not equal actual size '7'"},
         {"a move of 60,000 points with 3 bytes left",
          kHeader7 + code(7) + le<int16_t>(4) + le<float>(1) + le<float>(2) + le<int16_t>(0) + le<uint16_t>(60000) + "abc",
-         {"unitMove 4 1.00 2.00 0.000 1 97,98", "replayEnd"}, {"!\"Unexpected end of replay stream!\""}, nullptr},
-        {"validation cut short", kHeader7 + goodEnd + le<uint16_t>(7), {"replayEnd"}, {}, nullptr},
+         {"unitMove 4 1.00 2.00 0.000 1 97,98", "replayEnd"}, {},
+         "Replay log record '7' at byte 5 is cut short; the replay ends"},
+        {"validation cut short", kHeader7 + goodEnd + le<uint16_t>(7), {"replayEnd"}, {},
+         "Replay log record '14' at byte 6 is cut short; the replay ends"},
     };
     for (const Case& c : cases) {
         AttackLog player;
@@ -307,9 +314,9 @@ TEST_F(AttackLogTest, StatesRefuseWhatTheyDoNotAllow) {
 
     {
         AttackLog player;
-        EXPECT_FALSE(player.setupPlayer(nullptr, 0));
-        EXPECT_EQ(asserts.take().size(), 1u);
         ASSERT_TRUE(player.setupPlayer(kHeader7.data(), static_cast<uint32_t>(kHeader7.size())));
+        EXPECT_FALSE(player.setupPlayer(kHeader7.data(), static_cast<uint32_t>(kHeader7.size())));
+        EXPECT_EQ(asserts.take(), std::vector<std::string>{"mMode == numModes && mStatus == numStatuses"});
         EXPECT_FALSE(player.logTowerShot(1));
         EXPECT_FALSE(player.stopPlaying());
         EXPECT_EQ(asserts.take(), std::vector<std::string>{"mMode == modePlayer && mStatus == sPlaying"});

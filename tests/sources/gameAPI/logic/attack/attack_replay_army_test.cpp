@@ -560,9 +560,11 @@ TEST_F(AttackReplayArmyTest, SpawnsAndTechnologiesOfUnknownGroupsAreDropped) {
     ASSERT_EQ(heard.size(), 2u);
     EXPECT_EQ(heard[0].line, "spawnUnit " + std::to_string(kReinforcementType) + " 7 7");
     EXPECT_EQ(heard[1].line, "startTech " + std::to_string(techs::ttFury) + " 20 5");
-    for (const char* line : {"Replay: no unit group 5 of army 1", "Replay: no unit group 9 of army 0",
-                             "Replay: no technology group 7 of army 0"})
+    // One line per kind of missing group.
+    for (const char* line : {"Replay: no unit group 5; records naming a missing unit group are dropped",
+                             "Replay: no technology group 7; records naming a missing technology group are dropped"})
         EXPECT_NE(text.find(line), std::string::npos) << line;
+    EXPECT_EQ(text.find("no unit group 9"), std::string::npos);
 }
 
 }  // namespace
