@@ -45,17 +45,17 @@ void Output::putEscaped(const char* text, uint32_t count) {
 
 namespace {
 
-// Reading helpers; every read stays inside [0, size).
+// Reading helpers; every read stays inside [0, size). A failed check is reported by its assertion alone.
 
-bool fail(int line, const char* assertion, const char* reason, uint32_t pos) {
-    if (assertion) __zev_assert(__FILE__, line, assertion);
-    return _readFailed(reason, pos);
+bool fail(int line, const char* assertion) {
+    __zev_assert(__FILE__, line, assertion);
+    return false;
 }
 
-#define READ_FAIL(assertion, reason, pos) fail(__LINE__, assertion, reason, pos)
+#define READ_FAIL(assertion) fail(__LINE__, assertion)
 
 bool readU32(const uint8_t* buffer, uint32_t& pos, uint32_t size, uint32_t& value) {
-    if (!(buffer && uint64_t(pos) + 4 <= size)) return READ_FAIL("buf && bufPos+4 <= bufSize", "number past the end", pos);
+    if (!(buffer && uint64_t(pos) + 4 <= size)) return READ_FAIL("buf && bufPos+4 <= bufSize");
     value = loadU32(buffer + pos);
     pos += 4;
     return true;
@@ -75,9 +75,9 @@ uint32_t findText(const uint8_t* buffer, uint32_t pos, uint32_t size, const char
 
 // Moves pos to the next "<" at or after from; false when there is none.
 bool toNextElement(const uint8_t* buffer, uint32_t from, uint32_t size, uint32_t& pos) {
-    if (from >= size) return READ_FAIL("nextElem", "missing element or closing tag", from);
+    if (from >= size) return READ_FAIL("nextElem");
     const void* found = std::memchr(buffer + from, '<', size - from);
-    if (!found) return READ_FAIL("nextElem", "missing element or closing tag", from);
+    if (!found) return READ_FAIL("nextElem");
     pos = static_cast<uint32_t>(static_cast<const uint8_t*>(found) - buffer);
     return true;
 }
@@ -85,7 +85,7 @@ bool toNextElement(const uint8_t* buffer, uint32_t from, uint32_t size, uint32_t
 // Skips to the closing text at or after pos, then to the next "<" after it.
 bool skipPast(const uint8_t* buffer, uint32_t& pos, uint32_t size, const char* closing, uint32_t closingLength) {
     uint32_t at = findText(buffer, pos, size, closing, closingLength);
-    if (at == size) return READ_FAIL("nextElem", "missing closing tag", pos);
+    if (at == size) return READ_FAIL("nextElem");
     return toNextElement(buffer, at + closingLength, size, pos);
 }
 
@@ -189,7 +189,7 @@ uint32_t Bool::write(uint8_t* buffer, bool binary, int) const {
 
 bool Bool::read(const uint8_t* buffer, uint32_t& pos, uint32_t size, bool binary, int) {
     if (!binary) return skipPast(buffer, pos, size, "/>", 2);
-    if (!(buffer && pos < size)) return READ_FAIL("buf && bufPos < bufSize", "value past the end", pos);
+    if (!(buffer && pos < size)) return READ_FAIL("buf && bufPos < bufSize");
     mValue.b = buffer[pos++] != 0;
     return true;
 }
@@ -264,7 +264,7 @@ bool Data::read(const uint8_t* buffer, uint32_t& pos, uint32_t size, bool binary
     if (binary) {
         uint32_t length = 0;
         if (!readU32(buffer, pos, size, length)) return false;
-        if (uint64_t(pos) + length > size) return READ_FAIL("bufPos + dataSize <= bufSize", "data past the end", pos);
+        if (uint64_t(pos) + length > size) return READ_FAIL("bufPos + dataSize <= bufSize");
         if (isString)
             setString(textAt(buffer, pos), static_cast<int32_t>(length));
         else
@@ -273,7 +273,7 @@ bool Data::read(const uint8_t* buffer, uint32_t& pos, uint32_t size, bool binary
         return true;
     }
     uint32_t end = findText(buffer, pos, size, "</", 2);
-    if (end == size) return READ_FAIL("nextElem", "missing closing tag", pos);
+    if (end == size) return READ_FAIL("nextElem");
     uint32_t length = end - pos;
     if (isString) {
         if (!setSize(length + 1, false)) return false;
@@ -343,7 +343,7 @@ bool Array::read(const uint8_t* buffer, uint32_t& pos, uint32_t size, bool binar
         if (!readU32(buffer, pos, size, count)) return false;
         if (count == 0) return true;
         // Every child takes at least two bytes, so a larger count cannot be real.
-        if (count > (size - pos) / 2) return READ_FAIL(nullptr, "element count beyond the data", pos);
+        if (count > (size - pos) / 2) return _readFailed("element count beyond the data", pos);
         if (!reserve(count)) return false;
         for (uint32_t i = 0; i < count; ++i) {
             Element* child = _readElement(buffer, pos, size, true, inDict, mAllocator, depth + 1);
@@ -423,7 +423,7 @@ bool readTextHead(const uint8_t* buffer, uint32_t& pos, uint32_t size, bool inDi
         if (end != size) {
             nameLength = decodeEntities(textAt(buffer, start), end - start, name, kMaxNameLength);
             if (nameLength == UINT32_MAX)
-                return READ_FAIL("strLen < (sizeof(name)/sizeof(name[0]))", "key too long", start);
+                return READ_FAIL("strLen < (sizeof(name)/sizeof(name[0]))");
             if (!toNextElement(buffer, end + 6, size, pos)) return false;
         }
     }
@@ -444,7 +444,7 @@ bool readTextHead(const uint8_t* buffer, uint32_t& pos, uint32_t size, bool inDi
             return toNextElement(buffer, pos + length, size, pos);
         }
     }
-    return READ_FAIL("elemType < tNum", "unknown element tag", pos);
+    return READ_FAIL("elemType < tNum");
 }
 
 }  // namespace
@@ -464,12 +464,12 @@ Element* _readElement(const uint8_t* buffer, uint32_t& pos, uint32_t size, bool 
     if (binary) {
         if (inDict) {
             if (!(buffer && pos < size)) {
-                READ_FAIL("buf && bufPos < bufSize", "name past the end", pos);
+                READ_FAIL("buf && bufPos < bufSize");
                 return nullptr;
             }
             nameLength = buffer[pos++];
             if (uint64_t(pos) + nameLength >= size) {
-                READ_FAIL("bufPos + nameLen < bufSize", "name past the end", pos);
+                READ_FAIL("bufPos + nameLen < bufSize");
                 return nullptr;
             }
             // A name of length 0 is no name.
@@ -477,12 +477,12 @@ Element* _readElement(const uint8_t* buffer, uint32_t& pos, uint32_t size, bool 
             pos += nameLength;
         }
         if (!(buffer && pos < size)) {
-            READ_FAIL("buf && bufPos < bufSize", "type past the end", pos);
+            READ_FAIL("buf && bufPos < bufSize");
             return nullptr;
         }
         type = buffer[pos];
         if (type >= tNum) {
-            READ_FAIL("elemType < tNum", "unknown element type", pos);
+            READ_FAIL("elemType < tNum");
             return nullptr;
         }
         ++pos;
@@ -490,11 +490,9 @@ Element* _readElement(const uint8_t* buffer, uint32_t& pos, uint32_t size, bool 
         if (!readTextHead(buffer, pos, size, inDict, name, nameLength, type, isTrue, empty)) return nullptr;
         namePtr = name;
     }
+    // An empty pool reports itself.
     Element* elem = _createElement(type, namePtr, nameLength, allocator);
-    if (!elem) {
-        _readFailed("no element left in the pool", pos);
-        return nullptr;
-    }
+    if (!elem) return nullptr;
     if (type == tBool) static_cast<Bool*>(elem)->setValue(isTrue);
     if (!empty && !elem->read(buffer, pos, size, binary, depth)) {
         _releaseElement(elem);

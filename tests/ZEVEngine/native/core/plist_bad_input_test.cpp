@@ -1,3 +1,6 @@
+#include <gmock/gmock.h>
+
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,15 @@ std::string binaryDocument(const std::string& root) { return std::string("ZAR3_P
 
 std::string u32(uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
 
+// The lines of the log other than the assertion reports.
+std::string besidesAssertions(const std::string& log) {
+    std::istringstream lines(log);
+    std::string kept;
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("assertion fault") == std::string::npos) kept += line + "\n";
+    return kept;
+}
+
 TEST_F(PlistTest, EveryTruncatedBinaryDocumentFails) {
     Elem root = plist::createElement(plist::tDict, nullptr, nullptr);
     root.addString("name", "value");
@@ -20,11 +32,15 @@ TEST_F(PlistTest, EveryTruncatedBinaryDocumentFails) {
     static_cast<plist::Array*>(root.get())->add(data);
     std::string bytes = save(root.get(), true);
     root.clear();
-    logCapture.start();
-    for (size_t length = 0; length < bytes.size(); ++length)
+    // A cut inside the root is reported: by the failed check's assertion, or as a count beyond the data.
+    for (size_t length = 0; length < bytes.size(); ++length) {
+        logCapture.start();
         EXPECT_EQ(load(bytes.substr(0, length)), nullptr) << length;
-    std::string log = logCapture.take();
-    EXPECT_NE(log.find("Fail to read plist element"), std::string::npos);
+        const std::string logged = besidesAssertions(logCapture.take());
+        const bool asserted = !asserts.take().empty();
+        if (length > 12)
+            EXPECT_TRUE(asserted || logged.find("element count beyond the data") != std::string::npos) << length;
+    }
     // Every single flipped byte either fails or reads a tree; nothing leaks or crashes.
     for (size_t i = 12; i < bytes.size(); ++i) {
         std::string broken = bytes;
@@ -36,30 +52,37 @@ TEST_F(PlistTest, EveryTruncatedBinaryDocumentFails) {
     asserts.take();
 }
 
-TEST_F(PlistTest, MalformedBinaryDocumentsFailWithALoggedError) {
+// A failed check is reported by its assertion alone; a count that no check of the form covers is logged.
+TEST_F(PlistTest, MalformedBinaryDocumentsFailWithTheirReport) {
     struct Case {
         std::string root;
         const char* assertion;
-        const char* reason;
+        const char* logged;
     } cases[] = {
-        {"\x07", "elemType < tNum", "unknown element type"},
-        {"\xff", "elemType < tNum", "unknown element type"},
-        {"\x05" + u32(1) + std::string("\x09\x00", 2), "elemType < tNum", "unknown element type"},
-        {"\x06" + u32(1) + "\x10" + "ab\x01", "bufPos + nameLen < bufSize", "name past the end"},
-        {"\x03" + u32(100) + "abc", "bufPos + dataSize <= bufSize", "data past the end"},
-        {"\x04" + u32(0xFFFFFFFF) + "abc", "bufPos + dataSize <= bufSize", "data past the end"},
-        {"\x01" "ab", "buf && bufPos+4 <= bufSize", "number past the end"},
-        {"\x05" + u32(0x7FFFFFFF) + "\x00\x01\x00\x01", nullptr, "element count beyond the data"},
+        {"\x07", "elemType < tNum", nullptr},
+        {"\xff", "elemType < tNum", nullptr},
+        {"\x05" + u32(1) + std::string("\x09\x00", 2), "elemType < tNum", nullptr},
+        {"\x06" + u32(1) + "\x10" + "ab\x01", "bufPos + nameLen < bufSize", nullptr},
+        {"\x03" + u32(100) + "abc", "bufPos + dataSize <= bufSize", nullptr},
+        {"\x04" + u32(0xFFFFFFFF) + "abc", "bufPos + dataSize <= bufSize", nullptr},
+        {"\x01" "ab", "buf && bufPos+4 <= bufSize", nullptr},
+        {"\x05" + u32(0x7FFFFFFF) + "\x00\x01\x00\x01", nullptr,
+         "Fail to read plist element: element count beyond the data (offset 17)\n"},
     };
     for (const auto& c : cases) {
         logCapture.start();
-        EXPECT_EQ(load(binaryDocument(c.root)), nullptr) << c.reason;
-        std::string log = logCapture.take();
-        EXPECT_NE(log.find(std::string("Fail to read plist element: ") + c.reason), std::string::npos) << log;
+        EXPECT_EQ(load(binaryDocument(c.root)), nullptr) << c.root.size();
+        const std::string logged = besidesAssertions(logCapture.take());
+        if (c.logged)
+            EXPECT_THAT(logged, ::testing::EndsWith(c.logged));
+        else
+            EXPECT_EQ(logged, "") << "the assertion alone";
         auto raised = asserts.take();
         if (c.assertion) {
             ASSERT_FALSE(raised.empty());
             EXPECT_EQ(raised.front(), c.assertion);
+        } else {
+            EXPECT_TRUE(raised.empty());
         }
     }
 }
