@@ -59,8 +59,8 @@ void BasePage::onCreate(const PageParams& params) {
     mInit.secondText[sizeof(mInit.secondText) - 1] = 0;
     tableNameOf(mInit.scriptPath, mTableName, sizeof(mTableName));
     loadAtlases();
-    if (!luaZev::loadScript(mInit.scriptPath, file::stData))
-        ZEV_LOG_ERROR("Page script '%s' failed to load\n", mInit.scriptPath);
+    // A script that cannot be run is reported by the script host; the page goes on without its functions.
+    luaZev::loadScript(mInit.scriptPath, file::stData);
     UIElement* root = callLuaFunc<UIElement*>(mTableName, "onCreate", screenSize(), mInit.initType,
                                               std::string(mInit.firstText), mInit.number,
                                               std::string(mInit.secondText), mInit.phantomArmy);

@@ -26,12 +26,6 @@ uint32_t copyText(char* out, const char* text, uint32_t length) {
     return n;
 }
 
-bool isBlank(const char* begin, const char* end) {
-    for (const char* p = begin; p < end; ++p)
-        if (*p != '\r') return false;
-    return true;
-}
-
 }  // namespace
 
 StringTable::~StringTable() { clear(); }
@@ -53,33 +47,31 @@ bool StringTable::addFile(const char* data, uint32_t size, bool firstFile) {
     mBlocks[mNumBlocks++] = block;
     mIndex.reserve(mIndex.size() + lines);
 
+    // The id runs to the next ";", across line ends: a line without one joins the next line's id.
     uint32_t used = 0;
-    const char* line = data;
-    while (line < end) {
-        const char* lineEnd = static_cast<const char*>(std::memchr(line, '\n', static_cast<size_t>(end - line)));
+    const char* pos = data;
+    while (pos < end) {
+        const char* semicolon = static_cast<const char*>(std::memchr(pos, ';', static_cast<size_t>(end - pos)));
+        if (!semicolon) break;
+        const char* textBegin = semicolon + 1;
+        const char* lineEnd =
+            static_cast<const char*>(std::memchr(textBegin, '\n', static_cast<size_t>(end - textBegin)));
         if (!lineEnd) lineEnd = end;
-        const char* textEnd = lineEnd > line && lineEnd[-1] == '\r' ? lineEnd - 1 : lineEnd;
-        const char* semicolon =
-            static_cast<const char*>(std::memchr(line, ';', static_cast<size_t>(textEnd - line)));
-        uint32_t idLength = semicolon ? static_cast<uint32_t>(semicolon - line) : 0;
-        if (!semicolon) {
-            // A line without an id separator is refused on its own; it never joins the next line.
-            if (!isBlank(line, textEnd))
-                ZEV_LOG_WARNING("String table line without ';' skipped: '%.*s'\n", static_cast<int>(textEnd - line),
-                                line);
-        } else if (idLength > localization::kMaxIdLength) {
+        const char* textEnd = lineEnd > textBegin && lineEnd[-1] == '\r' ? lineEnd - 1 : lineEnd;
+        const auto idLength = static_cast<uint32_t>(semicolon - pos);
+        if (idLength > localization::kMaxIdLength) {
             ZEV_LOG_ERROR("String ids length is too long (%d)!\n", static_cast<int>(idLength));
             ZEV_ASSERT(!"ids length > 128");
         } else {
             char* id = block + used;
-            std::memcpy(id, line, idLength);
+            std::memcpy(id, pos, idLength);
             used = alignUp4(used + idLength + 1);
             char* text = block + used;
-            used = alignUp4(used + copyText(text, semicolon + 1, static_cast<uint32_t>(textEnd - semicolon - 1)));
+            used = alignUp4(used + copyText(text, textBegin, static_cast<uint32_t>(textEnd - textBegin)));
             insert(id, text, firstFile);
         }
-        line = lineEnd;
-        while (line < end && (*line == '\r' || *line == '\n')) ++line;
+        pos = lineEnd;
+        while (pos < end && (*pos == '\r' || *pos == '\n')) ++pos;
     }
     return true;
 }

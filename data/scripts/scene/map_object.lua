@@ -17,19 +17,36 @@ end
 
 function MapObject:setAPI(api) self.api = api end
 function MapObject:setupWithAPI() self:build() end
-function MapObject:establishHere() end
+
+-- The object takes its cells of the map grid where it is established, and frees them when it moves or goes, so
+-- that no other object is established on them.
+function MapObject:establishHere()
+    self:freeCells()
+    local corner, size = self.object:getPosition(), self:footprint()
+    fillCellsWithObject(corner, size, self.object)
+    self.cells = { corner = corner, size = size }
+end
+
+function MapObject:freeCells()
+    if not self.cells then return end
+    releaseCellsWithObject(self.cells.corner, self.cells.size)
+    self.cells = nil
+end
 
 function MapObject:setPosition(corner)
+    self:freeCells()
     self.object:getGamePosition():setPosition(corner)
     self:place()
 end
 
 function MapObject:setPosFromCenter(center)
+    self:freeCells()
     self.object:getGamePosition():setPosFromCenter(center)
     self:place()
 end
 
 function MapObject:setSize(size)
+    self:freeCells()
     self.object:getGamePosition():setSize(size)
     self:place()
 end
@@ -148,6 +165,7 @@ function MapObject:onEvent(event) end
 function MapObject:onGameSpriteFinish(sprite) end
 
 function MapObject:destroy()
+    self:freeCells()
     for slot in pairs(self.sprites) do self:removeSprite(slot) end
     if self.uid then Scene.forget(self) end
 end

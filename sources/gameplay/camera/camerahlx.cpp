@@ -198,8 +198,9 @@ float getScale() { return gScale; }
 Vec2 getPos() { return cameraPosition(); }
 bool isDragging() { return gCameraDragging; }
 
-// Each step reads the camera as the step before left it, so a key or fling move is not pulled back by the
-// approach within the same update.
+// Each step (keys, fling, approach) reads the camera again, as the step before left it. With one position taken
+// at the start the approach would pull a key move back within the same update, and the arrow keys would no
+// longer scroll at gKeyScrollSpeed units a second.
 void update(float seconds) {
     if (gKeyFlags != 0) {
         const Vec2 p = cameraPosition();

@@ -47,22 +47,16 @@ void shutdown() {
 
 bool loadFromPlist(const char* path, file::StorageType storage) {
     const char* name = path ? path : "";
+    releaseDescription();
     if (!file::isExists(storage, name)) {
         ZEV_LOG_INFO("file not found (%s)\n", name);
         return false;
     }
-    releaseDescription();
     uint32_t size = 0;
     char* data = file::readData(storage, name, &size);
-    plist::Element* info = data && size > 0 ? plist::loadFromMemory(data, size, nullptr) : nullptr;
+    gLoadedInfo = data && size > 0 ? plist::loadFromMemory(data, size, nullptr) : nullptr;
     if (data) zev_free(data);
-    if (!info || plist::Elem(info).getType() != plist::tDict) {
-        ZEV_LOG_ERROR("Fail to load map from '%s'\n", name);
-        if (info) plist::releaseElement(info);
-        return false;
-    }
-    gLoadedInfo = info;
-    return true;
+    return gLoadedInfo != nullptr;
 }
 
 bool loadScene() {

@@ -20,7 +20,8 @@ constexpr float kMapHeight = 3601.0f;
 void init();
 // Ends every scene object, the tiles' description and every path follower the scripts left behind.
 void shutdown();
-// Reads the map description; false (logged) when it is missing or unreadable.
+// Reads the map description in place of the loaded one; a missing (logged) or unreadable file leaves none and
+// answers false.
 bool loadFromPlist(const char* path, file::StorageType storage = file::stData);
 // Builds the tiles of the loaded base's surface; false without a description or with a tile left out.
 bool loadScene();

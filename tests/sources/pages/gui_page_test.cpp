@@ -392,6 +392,28 @@ TEST_F(GUIPageTest, AnUnknownPageKeepsTheCurrentOne) {
     EXPECT_EQ(page(), current);
 }
 
+// A page script that cannot be run is reported by the script host alone; the page stands without a root.
+TEST_F(GUIPageTest, AMissingScriptIsReportedByTheScriptHost) {
+    BasePage::PageInitParams init;
+    std::strcpy(init.scriptPath, "scripts/ui/Missing.lua");
+    PageParams params;
+    params.setRecord(0, init);
+    logCapture.start();
+    page_manager::gotoPage("GUIPage", params);
+    frames(1);
+    const std::string log = logCapture.take();
+    ASSERT_NE(page(), nullptr);
+    EXPECT_EQ(page()->getRoot(), nullptr);
+    // The one error is the script host's; the page's calls then fail with their own warnings.
+    std::istringstream lines(log);
+    std::vector<std::string> errors;
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("[!!!ERROR!!!]") != std::string::npos) errors.push_back(line);
+    ASSERT_EQ(errors.size(), 1u) << log;
+    EXPECT_THAT(errors[0], ::testing::EndsWith(":  file not found [scripts/ui/Missing.lua]"));
+    EXPECT_THAT(log, ::testing::HasSubstr("onCreate attempt to call a nil value"));
+}
+
 // A popup that closes itself from one of its own callbacks is off the stack at once and released only after the
 // callback has returned (a popup's update goes on with its own work after the script's).
 TEST_F(GUIPageTest, APopupClosingItselfFromItsOwnCallbackIsReleasedAfterIt) {

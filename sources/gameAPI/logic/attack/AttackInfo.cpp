@@ -139,13 +139,13 @@ bool AttackInfo::load(const game_logic::profile_data::AttackModeData& data) {
         ZEV_ASSERT(mStarBase && mStarBase->getMode() == gameAPI::modeAttack);
         return false;
     }
-    // Known before the star port is chosen, so that the choice may take an empty one.
-    mAllowEmptyStarports = data.has_select_empty_star_ports() && data.select_empty_star_ports();
     if (!loadRecord(data) || !mAttackLog.setupRecorder()) return false;
     if (data.has_attack_text()) mQuerySession = data.attack_text().substr(0, 511);
     if (data.has_can_search_other()) mCanSearchOther = data.can_search_other();
     for (const auto& hero : data.heroes())
         if (mHeroes.loadHero(hero)) mHeroAvailable[hero.hero_type() - 1] = true;
+    // Set after the star port is chosen, as in the replay of the same record, so both land the same port's army.
+    mAllowEmptyStarports = data.has_select_empty_star_ports() && data.select_empty_star_ports();
     setStatus(sInited);
     return true;
 }
@@ -156,10 +156,10 @@ bool AttackInfo::loadReplay(const game_logic::profile_data::AttackModeData& data
         ZEV_ASSERT(mStarBase && mStarBase->getMode() == gameAPI::modeReplay);
         return false;
     }
-    mAllowEmptyStarports = true;
     if (!loadRecord(data) || !mAttackLog.setupPlayer(battleLog, length)) return false;
     // Replayed heroes come back at their levels; none of them may be landed by the player.
     for (const auto& hero : data.heroes()) mHeroes.loadHero(hero);
+    mAllowEmptyStarports = true;
     setStatus(sInited);
     return true;
 }

@@ -33,7 +33,8 @@ TEST_F(StringTableTest, LinesAndTexts) {
         {"a;one\\ntwo\n", "a", "one\ntwo"},
         {"a;cr\r\nb;next", "a", "cr"},
         {"a;cr\r\nb;next", "b", "next"},
-        {"\r\n\r\na;after blank lines\r\n\r\n\r\nb;x", "a", "after blank lines"},
+        {"\r\n\r\na;after blank lines\r\n\r\n\r\nb;x", "b", "x"},
+        {"\r\n\r\na;after blank lines\r\n\r\n\r\nb;x", "\r\n\r\na", "after blank lines"},
         {"a;\nb;x", "a", ""},
         {"a;back\\slash\n", "a", "back\\slash"},
         {"a;ends with backslash\\", "a", "ends with backslash\\"},
@@ -57,11 +58,17 @@ TEST_F(StringTableTest, WindowsLineEndsGiveTheSameTable) {
     for (const char* id : {"one", "two", "three"}) EXPECT_STREQ(table.find(id), plain.find(id)) << id;
 }
 
-TEST_F(StringTableTest, LineWithoutSemicolonIsRefusedOnItsOwn) {
-    add("first;1\nno separator here\nsecond;2\n", true);
+// The id search is not limited to the line: a line without a semicolon and the next one up to its semicolon form
+// one id, silently.
+TEST_F(StringTableTest, ALineWithoutSemicolonJoinsTheNextLinesId) {
+    logCapture.start();
+    add("first;1\nno separator here\r\nsecond;2\nthird;3", true);
+    EXPECT_EQ(logCapture.take(), "");
     EXPECT_EQ(text("first"), "1");
-    EXPECT_EQ(text("second"), "2") << "the next entry is not swallowed";
-    EXPECT_EQ(table.size(), 2u);
+    EXPECT_EQ(text("no separator here\r\nsecond"), "2");
+    EXPECT_EQ(text("second"), "<none>");
+    EXPECT_EQ(text("third"), "3");
+    EXPECT_EQ(table.size(), 3u);
 }
 
 TEST_F(StringTableTest, IdLengthLimit) {

@@ -77,7 +77,18 @@ TEST_F(SampleDataTest, TheOtherRulesReadStrictly) {
     corporation->set_trophies(0);
     corporation->set_player_position("member");
     StarBase* base = load(answer);
-    EXPECT_FLOAT_EQ(static_cast<float>(base->getCorporationInfo().getBuildingsDefenseCoef()), 1.2f);
+    const gameAPI::CorporationInfo& bonuses = base->getCorporationInfo();
+    EXPECT_FLOAT_EQ(static_cast<float>(bonuses.getBuildingsDefenseCoef()), 1.2f);
+    EXPECT_FLOAT_EQ(static_cast<float>(bonuses.getBuildingsAttackCoef()), 1.1f);
+    EXPECT_FLOAT_EQ(bonuses.getTitanMiningCoef(), 1.3f);
+    EXPECT_FLOAT_EQ(bonuses.getEnergyMiningCoef(), 1.3f);
+    EXPECT_EQ(bonuses.getPlayerCapacityBonus(), 50);
+    // Every bonus row carries the five keys of a row.
+    const plist::Elem rows(config::get(ctCorporationBonuses));
+    ASSERT_EQ(rows.getNumElems(), 11);
+    for (int32_t level = 0; level < rows.getNumElems(); ++level)
+        for (const char* key : {"builds_defense", "builds_attack", "titan_mining", "energy_mininig", "add_capacity"})
+            EXPECT_EQ(rows.getElemByIndex(level).getElem(key).getType(), plist::tInt) << level << " " << key;
     EXPECT_TRUE(asserts.take().empty());
 }
 

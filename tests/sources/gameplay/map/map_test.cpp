@@ -152,14 +152,24 @@ TEST_F(MapTest, EachTeleportZoneKeepsItsOwnRadius) {
     EXPECT_EQ(eval("isBaseCell(Vec2(24, 20), 1)"), "true");
 }
 
+// Each load replaces the description: a missing file (logged) or an unreadable one leaves none.
 TEST_F(MapTest, TheDescriptionLoadsFromTheDataFolder) {
-    logCapture.start();
-    EXPECT_FALSE(map::loadFromPlist("configs/none.plist"));
-    EXPECT_THAT(logCapture.take(), ::testing::HasSubstr("file not found (configs/none.plist)"));
-    support::spit(storage->root() / "data/configs/map.plist",
-                  "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>idles</key><array/></dict></plist>");
+    const auto mapFile = storage->root() / "data/configs/map.plist";
+    support::spit(mapFile, "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>idles</key><array/></dict></plist>");
     EXPECT_TRUE(map::loadFromPlist("configs/map.plist"));
     EXPECT_TRUE(map::isLoaded());
+    logCapture.start();
+    EXPECT_FALSE(map::loadFromPlist("configs/none.plist"));
+    EXPECT_THAT(logCapture.take(), ::testing::HasSubstr("file not found (configs/none.plist)\n"));
+    EXPECT_FALSE(map::isLoaded()) << "a missing file leaves no description";
+
+    ASSERT_TRUE(map::loadFromPlist("configs/map.plist"));
+    support::spit(mapFile, "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>idles</key><bogus/>");
+    logCapture.start();
+    EXPECT_FALSE(map::loadFromPlist("configs/map.plist"));
+    EXPECT_THAT(logCapture.take(), ::testing::Not(::testing::HasSubstr("Fail to load map")));
+    EXPECT_FALSE(map::isLoaded()) << "an unreadable file leaves no description";
+    asserts.take();
 }
 
 }  // namespace

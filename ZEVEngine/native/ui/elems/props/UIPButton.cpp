@@ -122,7 +122,8 @@ void UIPButton::setStateInfo(int32_t state, const char* materialName, Vec2 offse
     info.scale = scale;
     info.color = color;
     if (current) {
-        // The element carries the new look, which the forced re-apply takes off and puts on again.
+        // The current state keeps the new look on: it is put on here, so that the forced re-apply, which takes the
+        // state's (now new) look off and puts it on again, leaves it on instead of leaving the element with none.
         putLookOn(info);
         setState(state, true);
     }

@@ -83,14 +83,15 @@ TEST_F(AttackInfoTest, TheStarPortIsChosenByCapacity) {
         int32_t selected;
         int32_t army0Groups;
     };
-    // The marines belong to port 71; without that port they go straight into army 0.
+    // The marines belong to port 71; without that port they go straight into army 0. The record's flag for empty
+    // star ports is taken after the choice: it lets the player select an empty one, the load never chooses one.
     const Case cases[] = {
         {"equal capacities: the first", {{70, 20}, {71, 20}}, false, -1, 0, 0},
-        {"empty ones allowed: the last of the best", {{70, 20}, {71, 20}}, true, -1, 1, 1},
+        {"equal capacities, empty ones allowed: still the first", {{70, 20}, {71, 20}}, true, -1, 0, 0},
         {"a remembered empty port is replaced", {{70, 0}, {71, 5}}, false, 0, 1, 1},
         {"a remembered port with room stays", {{70, 30}, {71, 5}}, false, 1, 1, 1},
         {"only empty ports: none", {{70, 0}}, false, -1, -1, 1},
-        {"only empty ports, allowed: that one (its list replaces army 0)", {{70, 0}}, true, -1, 0, 0},
+        {"only empty ports, allowed: none at load", {{70, 0}}, true, -1, -1, 1},
     };
     for (const Case& c : cases) {
         if (c.remembered >= 0) {
@@ -107,6 +108,10 @@ TEST_F(AttackInfoTest, TheStarPortIsChosenByCapacity) {
         AttackInfo& attack = base->getAttackInfo();
         EXPECT_EQ(attack.getSelectedStarport(), c.selected) << c.what;
         EXPECT_EQ(attack.getNumUnitGroups(0), c.army0Groups) << c.what;
+        if (c.ports[0].second == 0) {
+            EXPECT_EQ(attack.selectStarport(0), c.allowEmpty) << c.what << ": the empty port selected by the player";
+            EXPECT_EQ(attack.getSelectedStarport(), c.allowEmpty ? 0 : c.selected) << c.what;
+        }
     }
     EXPECT_TRUE(asserts.take().empty());
     takeActions();

@@ -1,0 +1,197 @@
+// The client started by the game root's own steps on the sample data and scripts: the first screen asks for the
+// own base and the scene is built from it; from there the scripts' own calls load the editor, an attack and its
+// replay.
+
+#include <gtest/gtest.h>
+#include <lua.hpp>
+
+#include <string>
+
+#include "ZEVEngine/native/lua/luaZev.h"
+#include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/attack/AttackInfo.h"
+#include "sources/gameAPI/logic/attack/AttackLog.h"
+#include "sources/gameAPI/logic/buildings/Building.h"
+#include "sources/gameAPI/logic/decoration/Decoration.h"
+#include "sources/gameAPI/logic/units/units.h"
+#include "sources/gameAPI/protocol/proto/decorations.pb.h"
+#include "sources/gameAPI/protocol/proto/pvp_match.pb.h"
+#include "sources/gameAPI/protocol/proto/units.pb.h"
+#include "sources/gameplay/input/input_manager.h"
+#include "sources/gameplay/map/GameLuaObject.h"
+#include "sources/gameplay/pathfinder/pathFinder.h"
+#include "sources/root/root.h"
+#include "tests/sources/gameAPI/profile/session_rig.h"
+
+namespace {
+
+using gameAPI::AttackInfo;
+using gameAPI::Building;
+using gameAPI::StarBase;
+using session_test::builder::ProfileData;
+using support::GameServer;
+namespace builder = session_test::builder;
+
+constexpr const char* kAttackBase = "proto_gs_api/star_base/attack";
+
+class ClientSceneTest : public session_test::SessionRig {
+protected:
+    void SetUp() override {
+        SessionRig::SetUp();
+        events.listen({EVENT_STAR_BASE_SCENE_LOADED});
+        server.setAnswer("proto_gs_api/news/state", GameServer::success(""));
+    }
+    void TearDown() override {
+        input_manager::setEditorPrebuilder(false, Vec2(0.0f));
+        root::shutdown();
+        SessionRig::TearDown();
+    }
+
+    // The client's start-up: the first screen requests the own base, whose scene is then built.
+    bool startClient(const ProfileData& ownBase) {
+        answerOwnBase(ownBase);
+        if (!root::init()) return false;
+        root::start();
+        return sceneLoaded();
+    }
+    // Runs a chunk of script in the client's script state, as its buttons do.
+    static void run(const char* code) {
+        lua_State* L = luaZev::getLuaState();
+        ASSERT_EQ(luaL_dostring(L, code), 0) << lua_tostring(L, -1);
+    }
+    static std::string eval(const std::string& code) {
+        lua_State* L = luaZev::getLuaState();
+        const int top = lua_gettop(L);
+        std::string result = "<error>";
+        if (luaL_dostring(L, ("return tostring(" + code + ")").c_str()) == 0) result = lua_tostring(L, -1);
+        lua_settop(L, top);
+        return result;
+    }
+    // Pumps until the next scene is built.
+    bool sceneLoaded() {
+        const size_t seen = events.count(EVENT_STAR_BASE_SCENE_LOADED);
+        return pumpUntil([&] { return events.count(EVENT_STAR_BASE_SCENE_LOADED) > seen; });
+    }
+    // Leaves the scene and asks for another base the way the scripts do.
+    bool loadThroughScripts(const std::string& request) {
+        const size_t seen = events.count(EVENT_STAR_BASE_SCENE_LOADED);
+        run(("gameShutdown()\n" + request).c_str());
+        return pumpUntil([&] { return events.count(EVENT_STAR_BASE_SCENE_LOADED) > seen; });
+    }
+    static ProfileData ownBaseWithTowers() {
+        ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
+        // Headquarters level 5 allows the towers.
+        answer.mutable_star_base()->mutable_builds(0)->set_level(5);
+        builder::addBuild(answer, Building::btGattlingTower, 51, 1, 30, 30);
+        builder::addBuild(answer, Building::btGattlingTower, 52, 1, 34, 30);
+        return answer;
+    }
+};
+
+// An object takes its cells when it is established, so the establish check refuses a second one over them: a tower
+// over another in the base, and in the layout editor a flag aimed at the wall's cell.
+TEST_F(ClientSceneTest, AnObjectOverAnotherIsRefused) {
+    ProfileData own = ownBaseWithTowers();
+    builder::addBuild(own, Building::btGattlingTower, 54, 1, 31, 31);
+    logCapture.start();
+    ASSERT_TRUE(startClient(own));
+    const std::string log = logCapture.take();
+    EXPECT_NE(log.find("gattling_tower cannot establish (33:33, 4)"), std::string::npos) << log;
+    StarBase* base = gameAPI::profile::getStarBase();
+    ASSERT_EQ(base->getBuildingsCount(Building::btGattlingTower), 2);
+    EXPECT_EQ(base->getBuildingOfType(Building::btGattlingTower, 0)->getUID(), 51);
+    EXPECT_EQ(base->getBuildingOfType(Building::btGattlingTower, 1)->getUID(), 52);
+    GameLuaObject* tower = pathFinder::getObjectAt(32, 32);
+    ASSERT_NE(tower, nullptr) << "the first tower took its cells";
+    EXPECT_EQ(pathFinder::getObjectAt(35, 35), tower);
+    EXPECT_FALSE(pathFinder::isFree(35, 35));
+    EXPECT_TRUE(pathFinder::isFree(36, 36));
+
+    constexpr int32_t kWallUid = 6;
+    constexpr int32_t kFlagUid = 8;
+    ProfileData editor = builder::answerForMode(gameAPI::modeEditor);
+    builder::addBuild(editor, Building::btWall, kWallUid, 1, 30, 30);
+    auto* flag = editor.mutable_star_base()->add_decorations();
+    flag->set_id(kFlagUid);
+    flag->mutable_position()->set_x(50);
+    flag->mutable_position()->set_y(50);
+    flag->set_type(game_logic::decorations::FLAG_SWE);
+    auto* headquarters = editor.mutable_star_base_presets(0)->add_builds();
+    headquarters->set_uid(1);
+    headquarters->set_type(static_cast<game_logic::builds::BuildType>(1));
+    headquarters->mutable_position()->set_x(4);
+    headquarters->mutable_position()->set_y(6);
+    server.setAnswer("proto_gs_api/star_base/editor/enter", GameServer::success(builder::serialise(editor)));
+    ASSERT_TRUE(loadThroughScripts("requestOwnStarBase(true)"));
+    base = gameAPI::profile::getStarBase();
+    ASSERT_EQ(base->getMode(), gameAPI::modeEditor);
+    input_manager::setEditorPrebuilder(true, Vec2(20, 20));
+    base->editorBuild(false, kWallUid);
+    base->editorBuild(true, kFlagUid);
+    EXPECT_EQ(base->getBuildingByUID(kWallUid)->getPosition(), Vec2(20, 20));
+    const gameAPI::Decoration* placed = base->getDecorationByUID(kFlagUid);
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->getPosition(), Vec2(20, 22)) << "the next spot two cells on";
+    EXPECT_TRUE(asserts.take().empty());
+}
+
+// A live attack and its replay of one record with two star ports of equal capacity choose the same star port, so
+// the replay lands the units the attack landed.
+TEST_F(ClientSceneTest, AnAttackAndItsReplayLandTheSameStarPortsUnits) {
+    ProfileData record = builder::answerForMode(gameAPI::modeAttack);
+    auto* data = record.mutable_attack_mode_data();
+    const std::pair<uint32_t, int32_t> ports[] = {{70, units::utMarine}, {71, units::utGrenadier}};
+    for (const auto& [uid, type] : ports) {
+        auto* port = data->add_star_ports();
+        port->set_uid(uid);
+        port->set_units_capacity(20);
+        auto* unit = data->add_units();
+        unit->set_type(static_cast<game_logic::units::UnitType>(units::toProto(type)));
+        unit->set_count(2);
+        unit->set_level(1);
+        unit->set_star_port_uid(uid);
+    }
+    ASSERT_TRUE(startClient(ownBaseWithTowers()));
+
+    server.setAnswer(std::string(kAttackBase) + "/search", GameServer::success(builder::serialise(record)));
+    server.setAnswer(std::string(kAttackBase) + "/enter", GameServer::success(""));
+    server.setAnswer(std::string(kAttackBase) + "/apply_actions", GameServer::success(""));
+    server.setAnswer(std::string(kAttackBase) + "/finish", GameServer::success(""));
+    ASSERT_TRUE(loadThroughScripts("Battle.requestAttack()"));
+    StarBase* base = gameAPI::profile::getStarBase();
+    ASSERT_EQ(base->getMode(), gameAPI::modeAttack);
+    AttackInfo* attack = &base->getAttackInfo();
+    EXPECT_EQ(attack->getSelectedStarport(), 0) << "the first of equal capacities";
+    run("assert(StarBaseHelper:goToBattle())");
+    ASSERT_TRUE(pumpUntil([&] { return attack->getStatus() == AttackInfo::sBattle; }));
+    EXPECT_EQ(eval("StarBaseHelper:spawnUnit(0, Vec2(26, 44))"), "0");
+    const AttackInfo::UnitGroup* landed = attack->getUnitGroup(0, attack->getSpawnedUnit(0)->group);
+    ASSERT_NE(landed, nullptr);
+    EXPECT_EQ(landed->type, units::utMarine);
+    run("assert(StarBaseHelper:finishBattle('surrender'))");
+    ASSERT_TRUE(pumpUntil([&] { return attack->getStatus() == AttackInfo::sFinished; }));
+    const std::string log(reinterpret_cast<const char*>(attack->getAttackLog().getData()),
+                          attack->getAttackLog().getWrittenSize());
+
+    // Home first, as the player goes, then the replay of the same record.
+    ASSERT_TRUE(loadThroughScripts("Battle.returnHome()"));
+    ProfileData replay = record;
+    replay.set_mode(static_cast<game_logic::profile_data::ModeType>(gameAPI::modeReplay + 1));
+    replay.mutable_replay_mode_data()->set_attack_log(log);
+    replay.mutable_replay_mode_data()->set_match_type(game_logic::pvp_match::MatchType(1));
+    server.setAnswer(std::string(kAttackBase) + "/replay", GameServer::success(builder::serialise(replay)));
+    ASSERT_TRUE(loadThroughScripts("requestStarBaseForReplay('M-1')"));
+    base = gameAPI::profile::getStarBase();
+    ASSERT_EQ(base->getMode(), gameAPI::modeReplay);
+    attack = &base->getAttackInfo();
+    EXPECT_EQ(attack->getSelectedStarport(), 0) << "the attack's star port";
+    run("heard = {}\n"
+        "function spawnUnit(unitType, cell, released) heard[#heard + 1] = unitType end\n"
+        "assert(StarBaseHelper:startPreview() and StarBaseHelper:goToBattle())\n"
+        "setupReplayListener()\n");
+    ASSERT_TRUE(pumpUntil([] { return eval("#heard") != "0"; }));
+    EXPECT_EQ(eval("heard[1]"), std::to_string(units::utMarine)) << "the replay lands the attack's marines";
+    asserts.take();
+}
+
+}  // namespace
