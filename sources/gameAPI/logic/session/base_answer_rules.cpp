@@ -4,6 +4,7 @@
 
 #include "ZEVEngine/native/common/config.h"
 #include "sources/gameAPI/logic/buildings/Building.h"
+#include "sources/gameAPI/profile/answer_documents.h"
 #include "sources/gameAPI/star_base_mode.h"
 
 namespace {
@@ -19,8 +20,8 @@ int32_t headquartersLevel(const ProfileData& answer) {
 }
 
 // The type's limit at the level; -1 when the rules name none.
-int32_t limitOf(Building::BuildingType type, int32_t hqLevel) {
-    const plist::Elem limits = plist::Elem(config::get(ctBuildingLimits)).getElem(Building::getTypeName(type));
+int32_t limitOf(const gameAPI::profile::AnswerDocuments& documents, Building::BuildingType type, int32_t hqLevel) {
+    const plist::Elem limits = plist::Elem(documents.get(ctBuildingLimits)).getElem(Building::getTypeName(type));
     const plist::Elem limit = limits.isValid() ? limits.getElemByIndex(hqLevel) : plist::Elem();
     return limit.isValid() ? limit.getInt(-1) : -1;
 }
@@ -29,8 +30,8 @@ int32_t limitOf(Building::BuildingType type, int32_t hqLevel) {
 
 namespace gameAPI::session {
 
-std::string checkBaseAnswerRules(const ProfileData& answer) {
-    if (!config::get(ctBuildings))
+std::string checkBaseAnswerRules(const ProfileData& answer, const profile::AnswerDocuments& documents) {
+    if (!documents.get(ctBuildings))
         return std::string("the building rules ('") + config::getName(ctBuildings)->name + "') did not load";
     // Limits bind the player's own base; an epic base is built beyond them on purpose.
     const bool ownBase = static_cast<int32_t>(answer.mode()) - 1 == gameAPI::modeOwn;
@@ -44,7 +45,7 @@ std::string checkBaseAnswerRules(const ProfileData& answer) {
     }
     for (int32_t type = 0; type < Building::numBuildingTypes; ++type) {
         const auto buildingType = static_cast<Building::BuildingType>(type);
-        const int32_t limit = limitOf(buildingType, hqLevel);
+        const int32_t limit = limitOf(documents, buildingType, hqLevel);
         if (limit >= 0 && counts[size_t(type)] > limit)
             return std::to_string(counts[size_t(type)]) + " builds of type '" + Building::getTypeName(buildingType) +
                    "', the limit at headquarters level " + std::to_string(hqLevel) + " is " + std::to_string(limit);
