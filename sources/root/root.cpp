@@ -216,7 +216,6 @@ void closeUpdateArchive() {
 }
 
 void releaseSession() {
-    game::shutdown();
     page_manager::shutdown();
     gameAPI::session::stop();
     gameAPI::profile::dropKeptBase();
