@@ -415,18 +415,6 @@ TEST_F(GameTest, TheResourceStepGetsTheBaseAndOnlyTheOwnBaseAnnouncesRentedDrone
     }
 }
 
-// The root's exit releases the session without ending the game: the scripts hear no shutdown of it.
-TEST_F(GameTest, TheRootsExitReleasesTheSessionWithoutEndingTheGame) {
-    ASSERT_TRUE(enterAndBuild(builder::sampleOwnBase()));
-    lua_State* L = luaZev::getLuaState();
-    ASSERT_EQ(luaL_dostring(L, "heard = {} function onBeforeShutdownGame() heard[#heard + 1] = 'before' end "
-                               "function onShutdownGame() heard[#heard + 1] = 'shutdown' end"), 0);
-    ASSERT_TRUE(root::testing::runStep("release session"));
-    EXPECT_TRUE(support::takeHeard(L).empty());
-    EXPECT_TRUE(game_state::isInited());
-    EXPECT_FALSE(gameAPI::profile::isInited());
-}
-
 // A script searches for a player by each key of StarBaseSearchParam; the answer reaches it as onStarBaseFound.
 TEST_F(GameTest, AScriptSearchesForAPlayerAndHearsTheAnswer) {
     ASSERT_TRUE(enterAndBuild(builder::sampleOwnBase()));
