@@ -20,7 +20,7 @@ function luaCheckNeedDownloadResources()
     return false
 end
 
-function luaUnloadUnneededAndLoad(mode)
+function luaUnloadUnneededAndLoad(starBase)
     -- The map's background tiles and the sample atlases (drawn by the build into textures/).
     for i = 0, 5 do
         resource_loader_wantLoaded(resource_loader.rtMaterial, "map_tile_" .. i, "textures", file.stData)

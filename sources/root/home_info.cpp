@@ -68,8 +68,9 @@ void makeLabel(bool visible) {
     float height = 0;
     if (Render* render = render::getRender()) render->getScreenSize(width, height);
     const placed_sprites::TextValues values{.maxWidth = static_cast<int32_t>(width)};
+    // In screen points, as the taps it answers are.
     gLabel = placed_sprites::createText(labelText(account_new::getControlParams()).c_str(), values, kLabelLayer, 0, 0,
-                                        0, kLabelFont, kLabelFontSize, kLabelWhite, kLabelPlacement);
+                                        sfScreenSpace, kLabelFont, kLabelFontSize, kLabelWhite, kLabelPlacement);
     if (!gLabel) return;
     gLabel->setPosition(gLabel->getX(), height - gLabel->getHeight());
     colourByServer(gLabel);

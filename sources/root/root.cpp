@@ -215,6 +215,7 @@ void closeUpdateArchive() {
     if (content::hasContentFile(kUpdateArchive)) content::close(kUpdateArchive);
 }
 
+// The game ends before the engine: its scene, map and profile trees would otherwise outlive the pools that hold them.
 void releaseSession() {
     game::shutdown();
     page_manager::shutdown();

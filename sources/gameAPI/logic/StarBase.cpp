@@ -335,7 +335,6 @@ void StarBase::setListener(GameAPIEventHandler* listener) {
     if (listener == mListener) return;
     delete mListener;
     mListener = listener;
-    mDrones->announce();
 }
 
 bool StarBase::start() {
@@ -364,6 +363,8 @@ StarBase::AttackStage StarBase::getAttackStage() const {
 }
 
 int32_t StarBase::getDevAttackStarPort(int32_t group) const { return mDevAttackGroups->getGroupId(group); }
+
+int32_t StarBase::getWarStarBaseId() const { return mCorporateWars->selectedBase(); }
 
 bool StarBase::update(float dt) {
     uint64_t now = 0;
@@ -420,7 +421,7 @@ void StarBase::attachDrones() {
 StarBase* profile::getStarBase() { return static_cast<StarBase*>(getLoadedBase()); }
 
 StarBase* profile::createStarBase(game_logic::profile_data::ProfileData& answer) {
-    releaseStarBase();
+    if (getLoadedBase()) releaseStarBase();
     auto* base = new StarBase(&answer);
     setStarBase(base, answer.star_base().next_action_index());
     return base;

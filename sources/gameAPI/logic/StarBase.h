@@ -251,6 +251,7 @@ public:
     StarBaseEditor& getEditor() { return *mEditor; }
     DevAttackGroups& getDevAttackGroups() { return *mDevAttackGroups; }
     int32_t getDevAttackStarPort(int32_t group) const override;
+    int32_t getWarStarBaseId() const override;
     MatchLogList& getMatchLogList() { return *mMatchLogList; }
     Revenge& getRevenge() { return *mRevenge; }
     PlayerRewards& getPlayerRewards() { return *mPlayerRewards; }

@@ -11,6 +11,8 @@ class ProfileData;
 
 namespace gameAPI::profile {
 
+class AnswerDocuments;
+
 // What the session needs of the star base it holds. The model's star base is one; the session owns the base it
 // holds and deletes it through this interface.
 class LoadedBase {
@@ -33,13 +35,17 @@ public:
     virtual AttackStage getAttackStage() const = 0;
     // The star port of the developer attack group; -1 for none.
     virtual int32_t getDevAttackStarPort(int32_t group) const = 0;
+    // The corporation-war base the attack goes to (the war record's selected base); -1 for none.
+    virtual int32_t getWarStarBaseId() const = 0;
 };
 
 // How the model builds the bases the session holds: installed while the session runs.
 struct BaseBuilder {
-    // The reason the answer breaks the game's rules, "" when it keeps them; the answer's documents are installed.
-    std::string (*checkRules)(const game_logic::profile_data::ProfileData& answer) = nullptr;
-    // Releases the current base and builds the answer's base as the current one (see setStarBase).
+    // The reason the answer breaks the game's rules, "" when it keeps them; the rules are read from the answer's
+    // documents over the installed ones.
+    std::string (*checkRules)(const game_logic::profile_data::ProfileData& answer,
+                              const AnswerDocuments& documents) = nullptr;
+    // Builds the answer's base as the current one once the session has released the loaded one (see setStarBase).
     LoadedBase* (*build)(game_logic::profile_data::ProfileData& answer) = nullptr;
 };
 

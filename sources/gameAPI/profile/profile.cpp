@@ -21,6 +21,7 @@
 #include "sources/gameAPI/game_events.h"
 #include "sources/gameAPI/game_queues.h"
 #include "sources/gameAPI/game_state.h"
+#include "sources/gameAPI/profile/answer_documents.h"
 #include "sources/gameAPI/profile/base_answer_check.h"
 #include "sources/gameAPI/profile/local_profile.h"
 #include "sources/gameAPI/profile/request_args.h"
@@ -47,8 +48,21 @@ constexpr int32_t kFirstGameConfig = 4;
 const char* const kSearchKeys[gameAPI::profile::numStarBaseSearchParams] = {"game_center_id", "email", "fb_id",
                                                                              "player_name"};
 
+// What a star-base request asked for. The request in flight keeps its own; once its answer is built it becomes
+// the loaded base's, and the attack start reads it from there.
+struct BaseRequest {
+    std::string baseUrl;
+    bool revenge = false;
+    // A corporation-war attack: its preview does not start the battle by itself.
+    bool warAttack = false;
+    bool reinforcement = false;
+    // The developer attack group's star port; it replaces the one the attack starts with.
+    int32_t debugStarPortId = -1;
+};
+
 struct KeptBase {
     LoadedBase* base = nullptr;
+    BaseRequest request;
     uint32_t sendIntervalMs = 0;
     uint32_t nextActionIndex = 0;
     bool heartbeat = true;
@@ -59,19 +73,16 @@ GSQueue* gGameAPIQueue = nullptr;
 gameAPI::profile::BaseBuilder gBuilder;
 LoadedBase* gStarBase = nullptr;
 KeptBase gKept;
-std::string gRequestBaseUrl;
+// The request the loaded base was built from, and the star-base request in flight.
+BaseRequest gLoaded;
+BaseRequest gSent;
+// The loaded base was stopped while the request in flight is answered; a refused answer starts it again.
+bool gPausedForRequest = false;
 std::string gSourceAccountId;
 GSRequest* gRequestStarBaseHandle = nullptr;
 GSRequest* gSearchStarBaseHandle = nullptr;
 GSRequest* gRequestAttackHandle = nullptr;
 GSRequest* gRequestSetPlayerNameHandle = nullptr;
-bool gIsRevenge = false;
-// The loaded base is a corporation-war base (its preview went out).
-bool gWarAttack = false;
-int32_t gWarStarBaseId = -1;
-bool gAddReinforcementSquad = false;
-// The star port of the last debug attack request; it replaces the one the attack starts with.
-int32_t gDebugStarPortId = -1;
 bool gSearchWithoutSession = true;
 // The attack timer of the current attack base: enabled means no attack heartbeat.
 bool gAttackTimerEnabled = true;
@@ -83,7 +94,7 @@ ProfileData gAnswer;
 bool hasText(const char* text) { return text && *text; }
 
 void startChannel(LoadedBase* base, uint32_t sendIntervalMs, uint32_t nextActionIndex, bool heartbeat) {
-    const std::string url = (gRequestBaseUrl + "/apply_actions").substr(0, kMaxBaseUrl);
+    const std::string url = (gLoaded.baseUrl + "/apply_actions").substr(0, kMaxBaseUrl);
     gameAPI::protocol::start(base->getMode(), heartbeat, url.c_str(), sendIntervalMs, nextActionIndex);
 }
 
@@ -104,8 +115,19 @@ void takeServerProfile(const ProfileData& answer) {
     if (bytes) game::setProfile(bytes->data(), static_cast<uint32_t>(bytes->size()), md5.c_str());
 }
 
-// The reason a star base answer cannot be built, "" once it is built. Nothing of a refused answer is built, and
-// the base the player had stays.
+// Posts event 132 with the loaded base and destroys it (unless kept); the request records stay as they are.
+void dropStarBase() {
+    LoadedBase* base = gStarBase;
+    event::fire(EVENT_STAR_BASE_RELEASED, base);
+    gStarBase = nullptr;
+    gPausedForRequest = false;
+    if (base != gKept.base) delete base;
+    gameAPI::protocol::stop();
+    gRequestAttackHandle = gRequestSetPlayerNameHandle = nullptr;
+}
+
+// The reason a star base answer cannot be built, "" once it is built. Nothing of a refused answer is built or
+// installed, and the base the player had stays.
 std::string buildFromAnswer(const GSProtocol::Response& response) {
     gAnswer.Clear();
     if (!response.data || response.dataSize == 0) return "the answer holds no star base";
@@ -114,9 +136,12 @@ std::string buildFromAnswer(const GSProtocol::Response& response) {
     std::string refusal = gameAPI::profile::checkBaseAnswerShape(gAnswer);
     if (!refusal.empty()) return refusal;
     if (!gBuilder.checkRules || !gBuilder.build) return "no star base builder is installed";
-    gameAPI::profile::installConfigs(gAnswer);
-    refusal = gBuilder.checkRules(gAnswer);
+    gameAPI::profile::AnswerDocuments documents(gAnswer);
+    refusal = gBuilder.checkRules(gAnswer, documents);
     if (!refusal.empty()) return refusal;
+    documents.install();
+    dropStarBase();
+    gLoaded = gSent;
     gAttackTimerEnabled = !gAnswer.has_attack_mode_data() || gAnswer.attack_mode_data().timer_enabled();
     gBuilder.build(gAnswer);
     if (gStarBase->getMode() == gameAPI::modeOwn) takeServerProfile(gAnswer);
@@ -125,6 +150,13 @@ std::string buildFromAnswer(const GSProtocol::Response& response) {
                  !gAttackTimerEnabled);
     gSourceAccountId.clear();
     return {};
+}
+
+// A request that built nothing leaves the loaded base as it was.
+void keepLoadedBase() {
+    gSent = gLoaded;
+    if (gPausedForRequest && gStarBase) gStarBase->start();
+    gPausedForRequest = false;
 }
 
 // A completed answer that was not built becomes the request's error, naming why.
@@ -148,14 +180,18 @@ void onStarBaseAnswer(GSProtocol::Response& response) {
     }
     gRequestStarBaseHandle = nullptr;
     gAnswer.Clear();
+    const bool built = refusal.empty() && response.status == GSProtocol::Response::sCompleted;
+    if (!built) keepLoadedBase();
     if (response.status == GSProtocol::Response::sCompleted) {
-        if (refusal.empty()) {
+        if (built) {
             event::fire(EVENT_STAR_BASE_READY, gStarBase);
             return;
         }
         refuseAnswer(response, refusal);
     }
     if (response.errorCode == 404 && !gSearchWithoutSession) {
+        // The server knows the session no more: the search goes again without it.
+        gAttackSessionId.clear();
         gameAPI::profile::requestStarBaseForAttack("", false, false);
         return;
     }
@@ -208,7 +244,11 @@ void onSearchAnswer(const GSProtocol::Response& response) {
     event::fire(EVENT_PLAYER_SEARCH_RESULT, &result);
 }
 
-bool canRequestFromBase() { return !gRequestBaseUrl.empty() && !gameAPI::profile::isStarBaseRequesting(); }
+bool isSessionUrl(const char* url, const std::string& baseUrl) {
+    return !baseUrl.empty() && std::strstr(url, baseUrl.c_str());
+}
+
+bool canRequestFromBase() { return !gLoaded.baseUrl.empty() && !gameAPI::profile::isStarBaseRequesting(); }
 
 GSRequest* send(const std::string& url, const KeyValues& args) {
     return gameAPI::protocol::makeRequest(url.c_str(), args, gGameAPIQueue);
@@ -262,8 +302,9 @@ void setAttackSessionId(const char* sessionId) { gAttackSessionId = sessionId ? 
 void onEvent(unsigned char event, void* data) {
     if (event == EVENT_GS_CONNECTION_STATE) {
         const auto* state = static_cast<const GSProtocol::ConnectionState*>(data);
-        if (state && state->url && !gRequestBaseUrl.empty() && std::strstr(state->url, gRequestBaseUrl.c_str()) &&
-            game_state::isInited())
+        const bool ours =
+            state && state->url && (isSessionUrl(state->url, gSent.baseUrl) || isSessionUrl(state->url, gLoaded.baseUrl));
+        if (ours && game_state::isInited())
             client_services::onServerConnectionState(state->state);
         return;
     }
@@ -291,11 +332,10 @@ LoadedBase* getLoadedBase() { return gStarBase; }
 int32_t getStarBaseMode() { return gStarBase ? gStarBase->getMode() : -1; }
 bool isStarBaseStarted() { return gStarBase && gStarBase->isStarted(); }
 GSQueue* getGameAPIQueue() { return gGameAPIQueue; }
-const char* getBaseUrl() { return gRequestBaseUrl.c_str(); }
+const char* getBaseUrl() { return gLoaded.baseUrl.c_str(); }
 bool isStarBaseRequesting() { return gRequestStarBaseHandle != nullptr || gSearchStarBaseHandle != nullptr; }
-bool isRevenge() { return gIsRevenge; }
-bool isWarAttack() { return gWarAttack; }
-void setRevenge(bool revenge) { gIsRevenge = revenge; }
+bool isRevenge() { return gLoaded.revenge; }
+bool isWarAttack() { return gLoaded.warAttack; }
 
 void setSourceAccountId(const char* sourceId) {
     if (!hasText(sourceId)) {
@@ -312,16 +352,8 @@ void setStarBase(LoadedBase* base, uint32_t nextActionIndex) {
 }
 
 void releaseStarBase() {
-    LoadedBase* base = gStarBase;
-    event::fire(EVENT_STAR_BASE_RELEASED, base);
-    gStarBase = nullptr;
-    if (base != gKept.base) delete base;
-    protocol::stop();
-    gRequestAttackHandle = gRequestSetPlayerNameHandle = nullptr;
-    gIsRevenge = false;
-    gWarAttack = false;
-    gWarStarBaseId = -1;
-    gDebugStarPortId = -1;
+    dropStarBase();
+    gLoaded = BaseRequest{gLoaded.baseUrl};
 }
 
 void keepStarBaseForReuse() {
@@ -329,7 +361,8 @@ void keepStarBaseForReuse() {
     ZEV_ASSERT(gStarBase->isStarted());
     if (gStarBase->isStarted()) gStarBase->stop();
     if (gKept.base && gKept.base != gStarBase) delete gKept.base;
-    gKept = KeptBase{gStarBase, protocol::getSendIntervalMs(), protocol::getNextActionIndex(), !gAttackTimerEnabled};
+    gKept = KeptBase{gStarBase, gLoaded, protocol::getSendIntervalMs(), protocol::getNextActionIndex(),
+                     !gAttackTimerEnabled};
 }
 
 void dropKeptBase() {
@@ -337,29 +370,12 @@ void dropKeptBase() {
     gKept = KeptBase{};
 }
 
-void installConfigs(const ProfileData& answer) {
-    for (const auto& document : answer.configs()) {
-        const int32_t index = config::getIndexByName(document.name().c_str());
-        if (index < 0 || index == ctPurchases) continue;
-        char description[160];
-        std::snprintf(description, sizeof(description), "dataSize='%d', cfgName='%s'",
-                      static_cast<int32_t>(document.data().size()), document.name().c_str());
-        plist::Element* root =
-            game_tools::loadPlistChecked(document.data().data(), static_cast<uint32_t>(document.data().size()),
-                                         nullptr, description, __FILE__, __LINE__);
-        if (!root) {
-            ZEV_LOG_ERROR("plist_load: %s\n", description);
-            continue;
-        }
-        const std::string md5 = document.md5().substr(0, 32);
-        if (!config::replaceConfig(index, root, md5.c_str())) {
-            ZEV_ASSERT(!"Something went wrong...");
-            plist::releaseElement(root);
-        }
-    }
-}
+void installConfigs(const ProfileData& answer) { AnswerDocuments(answer).install(); }
 
-bool requestStarBaseImpl(const char* baseUrl, const char* action, const KeyValues& args) {
+namespace {
+
+// Sends a star-base request with what it asks for. The loaded base stays, stopped, until the answer is built.
+bool sendBaseRequest(BaseRequest request, const char* baseUrl, const char* action, const KeyValues& args) {
     if (!hasText(baseUrl) || !hasText(action)) {
         ZEV_ASSERT(baseUrl && *baseUrl && action && *action);
         return false;
@@ -369,12 +385,23 @@ bool requestStarBaseImpl(const char* baseUrl, const char* action, const KeyValue
         ZEV_ASSERT(!isStarBaseRequesting());
         return false;
     }
-    releaseStarBase();
     config::processDownloaded(config::kAllConfigs);
-    gRequestBaseUrl.assign(baseUrl, std::min(std::strlen(baseUrl), kMaxBaseUrl));
-    gRequestStarBaseHandle = send(gRequestBaseUrl + "/" + action, args);
+    request.baseUrl.assign(baseUrl, std::min(std::strlen(baseUrl), kMaxBaseUrl));
+    gSent = request;
+    if (gStarBase && gStarBase->isStarted()) {
+        gStarBase->stop();
+        gPausedForRequest = true;
+    }
+    gRequestStarBaseHandle = send(gSent.baseUrl + "/" + action, args);
     ZEV_ASSERT(gRequestStarBaseHandle != nullptr);
+    if (!gRequestStarBaseHandle) keepLoadedBase();
     return gRequestStarBaseHandle != nullptr;
+}
+
+}  // namespace
+
+bool requestStarBaseImpl(const char* baseUrl, const char* action, const KeyValues& args) {
+    return sendBaseRequest(BaseRequest{}, baseUrl, action, args);
 }
 
 bool requestOwnStarBase(bool editor) {
@@ -383,10 +410,11 @@ bool requestOwnStarBase(bool editor) {
         platform::trackAnalyticsEvent("start_game", "hlx_start", "request_to_owner_enter", "");
     }
     if (gKept.base) {
-        releaseStarBase();
+        dropStarBase();
         gStarBase = gKept.base;
         const KeptBase kept = gKept;
         gKept = KeptBase{};
+        gLoaded = gSent = kept.request;
         gStarBase->start();
         startChannel(gStarBase, kept.sendIntervalMs, kept.nextActionIndex, kept.heartbeat);
         event::fire(EVENT_STAR_BASE_READY, gStarBase);
@@ -431,10 +459,10 @@ bool requestStarBaseForAttack(const char* playerId, bool afterDownload, bool rei
         addKeyValue(args, "query_session", session);
         gSearchWithoutSession = false;
     }
-    gAddReinforcementSquad = reinforcement;
     if (reinforcement) addByteFlag(args, "add_reinforcment_squad");
     if (afterDownload) addByteFlag(args, "after_download_content");
-    const bool sent = requestStarBaseImpl("proto_gs_api/star_base/attack", action, args);
+    const bool sent =
+        sendBaseRequest(BaseRequest{.reinforcement = reinforcement}, "proto_gs_api/star_base/attack", action, args);
     if (!sent) gSearchWithoutSession = true;
     return sent;
 }
@@ -454,9 +482,7 @@ bool requestStarBaseForRevenge(int32_t starPortUID) {
         ZEV_ASSERT(starPortUID > 0);
         return false;
     }
-    const bool sent = requestStarBaseImpl("proto_gs_api/star_base/revenge", "preview", KeyValues());
-    if (sent) gIsRevenge = true;
-    return sent;
+    return sendBaseRequest(BaseRequest{.revenge = true}, "proto_gs_api/star_base/revenge", "preview", KeyValues());
 }
 
 bool requestStarBaseForPVPAttack(bool tournament) {
@@ -479,13 +505,8 @@ bool requestStarBaseForWarAttack(int32_t starBaseId, int32_t starPortBuildId) {
     KeyValues args;
     addInt32(args, "star_port_build_id", starPortBuildId);
     if (starBaseId >= 0) addInt32(args, "star_base_id", starBaseId);
-    const bool sent = requestStarBaseImpl("proto_gs_api/corporation_war_v2_attack", "preview", args);
     // Only a preview that went out makes this session a war attack.
-    if (sent) {
-        gWarAttack = true;
-        gWarStarBaseId = starBaseId;
-    }
-    return sent;
+    return sendBaseRequest(BaseRequest{.warAttack = true}, "proto_gs_api/corporation_war_v2_attack", "preview", args);
 }
 
 bool requestStarBaseForTutorialAttack(const char* missionId) {
@@ -565,30 +586,29 @@ bool requestDebugAttack(const char* playerId, int32_t group) {
         gSearchWithoutSession = false;
     }
     addInt32(args, "star_port_build_id", starPortId);
-    if (!requestStarBaseImpl(path, action, args)) {
+    if (!sendBaseRequest(BaseRequest{.debugStarPortId = starPortId}, path, action, args)) {
         gSearchWithoutSession = true;
         return false;
     }
-    gDebugStarPortId = starPortId;
     return true;
 }
 
 bool requestAttackStart(int32_t starPortBuildId) {
     if (!gStarBase || !hasText(gStarBase->getPlayerId()) || !canRequestFromBase()) {
-        ZEV_ASSERT(gStarBase && *gStarBase->getPlayerId() && !gRequestBaseUrl.empty() && !isStarBaseRequesting());
+        ZEV_ASSERT(gStarBase && *gStarBase->getPlayerId() && !gLoaded.baseUrl.empty() && !isStarBaseRequesting());
         return false;
     }
     KeyValues args;
-    if (gRequestBaseUrl == "proto_gs_api/tutorial/attack")
+    if (gLoaded.baseUrl == "proto_gs_api/tutorial/attack")
         addKeyValue(args, "company_mission_id", gStarBase->getPlayerId());
-    else if (!gIsRevenge && !isWarAttack())
+    else if (!gLoaded.revenge && !gLoaded.warAttack)
         addKeyValue(args, "player_id", gStarBase->getPlayerId());
-    if (isWarAttack()) addInt32(args, "star_base_id", gWarStarBaseId);
-    if (gAddReinforcementSquad) addByteFlag(args, "add_reinforcment_squad");
-    if (gRequestBaseUrl == kDebugAttackPath && gDebugStarPortId > 0) starPortBuildId = gDebugStarPortId;
+    if (gLoaded.warAttack) addInt32(args, "star_base_id", gStarBase->getWarStarBaseId());
+    if (gLoaded.reinforcement) addByteFlag(args, "add_reinforcment_squad");
+    if (gLoaded.baseUrl == kDebugAttackPath && gLoaded.debugStarPortId > 0) starPortBuildId = gLoaded.debugStarPortId;
     addInt32(args, "star_port_build_id", starPortBuildId);
-    ZEV_LOG_INFO("Request for attack start with action '%s'\n", gRequestBaseUrl.c_str());
-    gRequestAttackHandle = send(gRequestBaseUrl + "/enter", args);
+    ZEV_LOG_INFO("Request for attack start with action '%s'\n", gLoaded.baseUrl.c_str());
+    gRequestAttackHandle = send(gLoaded.baseUrl + "/enter", args);
     ZEV_ASSERT(gRequestAttackHandle != nullptr);
     return gRequestAttackHandle != nullptr;
 }
@@ -599,14 +619,14 @@ bool requestAttackFinish(bool flag, const char* stats, const char* savedUnits, c
         ZEV_ASSERT(gStarBase && gStarBase->getAttackStage() == LoadedBase::AttackStage::finishing);
         return false;
     }
-    ZEV_LOG_INFO("Request for attack finish with action '%s' (%d)\n", gRequestBaseUrl.c_str(), flag ? 1 : 0);
+    ZEV_LOG_INFO("Request for attack finish with action '%s' (%d)\n", gLoaded.baseUrl.c_str(), flag ? 1 : 0);
     KeyValues args;
     if (flag) addByteFlag(args, "suka");
     if (hasText(stats)) addKeyValue(args, "stats", stats);
     if (battleTime != -1) addInt32(args, "battle_time", battleTime);
     if (hasText(savedUnits)) addKeyValue(args, "saved_units", savedUnits);
     if (hasText(endReason)) addKeyValue(args, "end_reason", endReason);
-    gRequestAttackHandle = send(gRequestBaseUrl + "/finish", args);
+    gRequestAttackHandle = send(gLoaded.baseUrl + "/finish", args);
     ZEV_ASSERT(gRequestAttackHandle != nullptr);
     return gRequestAttackHandle != nullptr;
 }
@@ -616,11 +636,11 @@ bool requestToSetupPlayerName(const char* name, bool setToZero) {
         ZEV_ASSERT(gStarBase && gStarBase->canChange() && name && *name);
         return false;
     }
-    ZEV_LOG_INFO("Request for set player name '%s' with action '%s'\n", name, gRequestBaseUrl.c_str());
+    ZEV_LOG_INFO("Request for set player name '%s' with action '%s'\n", name, gLoaded.baseUrl.c_str());
     KeyValues args;
     addKeyValue(args, "name", name);
     addKeyValue(args, "set_to_zero", setToZero ? "true" : "false");
-    gRequestSetPlayerNameHandle = send(gRequestBaseUrl + "/set_name", args);
+    gRequestSetPlayerNameHandle = send(gLoaded.baseUrl + "/set_name", args);
     return gRequestSetPlayerNameHandle != nullptr;
 }
 

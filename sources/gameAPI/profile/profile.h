@@ -51,7 +51,6 @@ bool isStarBaseRequesting();
 bool isRevenge();
 // The base loaded for attack is a corporation-war base: its preview does not start the battle by itself.
 bool isWarAttack();
-void setRevenge(bool revenge);
 // An account id sent once with the next own-base request.
 void setSourceAccountId(const char* sourceId);
 
@@ -70,7 +69,8 @@ void installConfigs(const game_logic::profile_data::ProfileData& answer);
 // The attack session of the loaded attack base, sent as "query_session" with the next search.
 void setAttackSessionId(const char* sessionId);
 
-// Star-base requests: each answers whether the request was sent.
+// Star-base requests: each answers whether the request was sent. The loaded base stays, paused, until the answer
+// is built; an answer that builds nothing leaves it running as it was.
 bool requestStarBaseImpl(const char* baseUrl, const char* action, const KeyValues& args);
 bool requestOwnStarBase(bool editor);
 bool requestGuestStarBase(const char* playerId);

@@ -78,6 +78,11 @@ bool grant(StarBase& base, int32_t item, const purchase::PurchaseFinished& resul
     return false;
 }
 
+bool isGrantedAsItself(int32_t item) {
+    return item <= profile::piCrystal14000 || item == profile::piAdvisorPremium ||
+           item == profile::piAdvisorPremiumExtend;
+}
+
 void reportNotGranted(StarBase& base, const char* name) {
     char message[128];
     std::snprintf(message, sizeof(message), "Purchase of '%s' granted nothing", name);
@@ -149,13 +154,15 @@ void onItemPurchased(const purchase::PurchaseFinished& result) {
     ZEV_LOG_INFO("Purchase result for item '%s' is '%s'.\n", name, resultName(result.result));
     if (result.result == purchase::prRestored || result.result == purchase::prAlreadyConsumed) return;
     GameAPIEventHandler* listener = base->getListener();
-    // An offer's product is granted by the offer's apply answer; the offer hears the result here.
+    // An offer's product is granted by the offer's apply answer; the offer hears the result here. Crystal packs and
+    // the premium advisor are granted as themselves, whichever offer sells them.
     SpecialOffers* offers = offerSelling(*base, name);
     if (result.result != purchase::prPurchased) {
         if (offers) offers->onSpecialOfferPurchaseFailed();
         if (listener) listener->onPurchaseFailed(name);
         return;
     }
+    if (isGrantedAsItself(item)) offers = nullptr;
     if (!offers && item >= numPurchaseItems) {
         reportNotGranted(*base, name);
         return;

@@ -27,6 +27,7 @@
 #include "sources/gameAPI/game_state.h"
 #include "sources/gameAPI/logic/OfferForAdvisor/OfferForAdvisor.h"
 #include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
+#include "sources/gameAPI/logic/Drones/Drones.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "sources/gameAPI/logic/buildings/Building.h"
@@ -48,6 +49,7 @@
 #include "sources/pages/BasePage.h"
 #include "sources/root/root.h"
 #include "sources/tools/GameRestartChecker.h"
+#include "sources/tools/lua_support/base_exports/StarBaseScriptExport.h"
 
 namespace {
 
@@ -129,8 +131,8 @@ void onContentInfo() {
             perf_manager::startDownload();
             break;
         case perf_manager::dsQueryFailed:
-            // Title and text in the same order as the download-error alert.
-            platform::showAlert("Error", "Error has occurred while requesting content info!",
+            // Title and text the other way round from the download-error alert.
+            platform::showAlert("Error has occurred while requesting content info!", "Error",
                                 &restartAfterContentAlert);
             break;
         default:
@@ -336,7 +338,6 @@ void init(int32_t mode) {
     if (!luaZev::loadScript("scripts/GameLogic.lua", file::stData))
         ZEV_LOG_ERROR("Fail to load 'scripts/GameLogic.lua'\n");
     callLuaProc(nullptr, "GameLogicInit");
-    gameAPI::getOfferForAdvisor().loadConfig();
     const StarBase* base = gameAPI::profile::getStarBase();
     if (mode == gameAPI::modeOwn && base) connectChat(*base);
     map::init();
@@ -346,24 +347,25 @@ void init(int32_t mode) {
     pathFinder::init(map::kMapCells, map::kMapCells);
     starbase_border::init();
     installEditorScene();
-    game_state::lifecycle::setInited(true);
     if (perf_manager::needDownload())
         perf_manager::queryContent();
     else
         loadResources();
+    gameAPI::getOfferForAdvisor().loadConfig();
+    game_state::lifecycle::setInited(true);
 }
 
 void loadResources() {
     resubscribeContentInfo();
     StarBase* base = gameAPI::profile::getStarBase();
-    if (callLuaFunc<bool>(nullptr, "luaCheckNeedDownloadResources")) {
+    if (callLuaFunc<bool>(nullptr, "luaCheckNeedDownloadResources", base)) {
         callLuaProc(nullptr, "luaShowDownloadResourcesConfirmationDialog");
         return;
     }
     callLuaProc("Loading", "finishDownloading");
     event::subscribeHandler(EVENT_RESOURCES_LOADING_FINISHED, &onEvent);
     event::subscribeHandler(EVENT_RESOURCES_LOADING_PROGRESS, &onEvent);
-    callLuaProc(nullptr, "luaUnloadUnneededAndLoad", base ? static_cast<int32_t>(base->getMode()) : -1);
+    callLuaProc(nullptr, "luaUnloadUnneededAndLoad", base);
 }
 
 void onResourcesLoaded() {
@@ -405,8 +407,8 @@ void createSceneObjects() {
         if (callLuaProtected(L, 0, 1) == 0 && lua_istable(L, -1)) listener->setLuaRef(obtainLuaRef(L, -1));
         lua_settop(L, top);
     }
-    // Setting the listener announces the rented drones.
     base->setListener(listener);
+    if (base->getMode() == gameAPI::modeOwn) base->getDrones().announce();
     createBuildingObjects(*base);
     createGarbageAndDecorationObjects(*base);
     if (base->getMode() == gameAPI::modeOwn && base->getAttackInfo().areArmiesEmpty()) base->checkStarPorts();

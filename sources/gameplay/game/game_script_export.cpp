@@ -137,7 +137,15 @@ void exportSessionScriptInterface() {
 }
 
 void exportSessionExtras() {
+    luaExportConstants("StarBaseSearchParam", {
+        {"sbspGameCenter", profile::sbspGameCenter},
+        {"sbspEmail", profile::sbspEmail},
+        {"sbspFBId", profile::sbspFBId},
+        {"sbspPlayerName", profile::sbspPlayerName},
+        {"numStarBaseSearchParams", profile::numStarBaseSearchParams},
+    });
     luaExportFunctions({
+        {"searchStarBase", luaFunction<&profile::searchStarBase>},
         {"profile_isStarBaseRequesting", luaFunction<&profile::isStarBaseRequesting>},
         {"protocol_resetNoActionTime", luaFunction<&protocol::resetNoActionTime>},
         {"protocol_disableActions", luaFunction<&disableActions>},

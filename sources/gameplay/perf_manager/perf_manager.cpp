@@ -335,8 +335,12 @@ void onEvent(unsigned char event, void* data) {
             if (gState == dsDownloading) onDownloadError(static_cast<const char*>(data));
             break;
         case EVENT_GS_REQUEST_ERROR:
-            // A failed game-server request during a download ends it as a failure the loading screen hears.
-            if (gState == dsDownloading) failDownload();
+            // A failed game-server request stops a download silently: the root's error dialog restarts the game,
+            // and the archives still wanted are asked for again then.
+            if (gState == dsDownloading) {
+                stopDownloads();
+                gState = dsIdle;
+            }
             break;
         default:
             break;

@@ -7,6 +7,7 @@
 #include "sources/gameAPI/logic/decoration/Decoration.h"
 #include "sources/gameAPI/logic/garbage/Garbage.h"
 #include "sources/gameAPI/logic/map_coords.h"
+#include "sources/gameAPI/profile/answer_documents.h"
 #include "sources/gameAPI/star_base_mode.h"
 
 namespace {
@@ -15,17 +16,18 @@ using gameAPI::Building;
 using gameAPI::Decoration;
 using gameAPI::Garbage;
 using game_logic::profile_data::ProfileData;
+using gameAPI::profile::AnswerDocuments;
 
 // A document the base cannot be built without; an empty one names no rule and counts as missing.
-std::string missingRules(ConfigType document, const char* what) {
-    plist::Element* root = config::get(document);
+std::string missingRules(const AnswerDocuments& documents, ConfigType document, const char* what) {
+    plist::Element* root = documents.get(document);
     if (root && plist::Elem(root).getNumElems() > 0) return {};
     return std::string(what) + " ('" + config::getName(document)->name + "') did not load";
 }
 
 // A build whose level has no row in its type's table.
-std::string levelBeyondTable(const ProfileData& answer) {
-    const plist::Elem rules(config::get(ctBuildings));
+std::string levelBeyondTable(const ProfileData& answer, const AnswerDocuments& documents) {
+    const plist::Elem rules(documents.get(ctBuildings));
     for (const auto& build : answer.star_base().builds()) {
         const Building::BuildingType type = Building::fromProto(build.type());
         const char* name = Building::getTypeName(type);
@@ -70,8 +72,8 @@ int32_t headquartersLevel(const ProfileData& answer) {
 }
 
 // The type's limit at the level; -1 when the rules name none.
-int32_t limitOf(Building::BuildingType type, int32_t hqLevel) {
-    const plist::Elem limits = plist::Elem(config::get(ctBuildingLimits)).getElem(Building::getTypeName(type));
+int32_t limitOf(const AnswerDocuments& documents, Building::BuildingType type, int32_t hqLevel) {
+    const plist::Elem limits = plist::Elem(documents.get(ctBuildingLimits)).getElem(Building::getTypeName(type));
     const plist::Elem limit = limits.isValid() ? limits.getElemByIndex(hqLevel) : plist::Elem();
     return limit.isValid() ? limit.getInt(-1) : -1;
 }
@@ -80,10 +82,10 @@ int32_t limitOf(Building::BuildingType type, int32_t hqLevel) {
 
 namespace gameAPI::session {
 
-std::string checkBaseAnswerRules(const ProfileData& answer) {
-    std::string reason = missingRules(ctBuildings, "the building rules");
-    if (reason.empty()) reason = missingRules(ctBuildingLimits, "the building limits");
-    if (reason.empty()) reason = levelBeyondTable(answer);
+std::string checkBaseAnswerRules(const ProfileData& answer, const profile::AnswerDocuments& documents) {
+    std::string reason = missingRules(documents, ctBuildings, "the building rules");
+    if (reason.empty()) reason = missingRules(documents, ctBuildingLimits, "the building limits");
+    if (reason.empty()) reason = levelBeyondTable(answer, documents);
     if (reason.empty()) reason = objectOffTheMap(answer);
     if (!reason.empty()) return reason;
     // Limits bind the player's own base; an epic base is built beyond them on purpose.
@@ -98,7 +100,7 @@ std::string checkBaseAnswerRules(const ProfileData& answer) {
     }
     for (int32_t type = 0; type < Building::numBuildingTypes; ++type) {
         const auto buildingType = static_cast<Building::BuildingType>(type);
-        const int32_t limit = limitOf(buildingType, hqLevel);
+        const int32_t limit = limitOf(documents, buildingType, hqLevel);
         if (limit >= 0 && counts[size_t(type)] > limit)
             return std::to_string(counts[size_t(type)]) + " builds of type '" + Building::getTypeName(buildingType) +
                    "', the limit at headquarters level " + std::to_string(hqLevel) + " is " + std::to_string(limit);

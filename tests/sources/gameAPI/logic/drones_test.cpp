@@ -69,6 +69,8 @@ TEST_F(DronesTest, ARentedDroneLeavesWhileItWorks) {
                        50000);
     StarBase* base = load(answer);
     base->setListener(scripts.makeListener());
+    EXPECT_TRUE(scripts.take().empty()) << "the own scene announces them once it is built";
+    base->getDrones().announce();
     EXPECT_EQ(scripts.take(), Strings{"onSpawnAdditionalDron 200"});
     Building* tower = base->getBuildingByUID(50);
     ASSERT_TRUE(tower->startUpgrade());

@@ -138,7 +138,6 @@ protected:
         gameAPI::BaseObjectUID::setLastUID(0);
         Unlocks::setCurrentStarBase(nullptr);
         Building::setIgnoreDamageRestrictions(true);
-        gameAPI::profile::setRevenge(false);
         EXPECT_TRUE(asserts.take().empty());
     }
     void TearDown() override {

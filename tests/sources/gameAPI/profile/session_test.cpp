@@ -7,6 +7,7 @@
 
 #include "ZEVEngine/native/common/config.h"
 #include "ZEVEngine/native/core/event.h"
+#include "ZEVEngine/native/core/file.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
 #include "ZEVEngine/native/network/protocol/proto/protocol.pb.h"
 #include "sources/gameAPI/logic/StarBase.h"
@@ -224,6 +225,44 @@ TEST_F(SessionTest, AHostileBaseAnswerIsRefusedWholeAndNothingOfItIsBuilt) {
     ASSERT_NE(base, nullptr);
     EXPECT_EQ(base->getBuildingsCount(gameAPI::Building::btWall), 50);
     EXPECT_EQ(base->getBuildingsCount(gameAPI::Building::btHeadquarters), 1);
+}
+
+// A refused reload changes nothing: its documents are neither installed nor cached, and the player's base stays
+// loaded and running as it was, with its channel. The next sound answer replaces it with one release.
+TEST_F(SessionTest, ARefusedReloadKeepsTheBaseAndInstallsNothingOfTheAnswer) {
+    StarBase* base = enterOwnBase(builder::sampleOwnBase());
+    ASSERT_NE(base, nullptr);
+    ASSERT_TRUE(base->start());
+    const int32_t crystals = base->getCrystals();
+    ASSERT_GT(crystals, 0);
+    const std::string unitsMd5 = config::getMD5(ctUnits);
+    const bool unitsCached = storage->fileExists(file::stCache, "units.plist");
+
+    builder::ProfileData refused;
+    ASSERT_TRUE(refused.ParseFromString(support::hostile_answers::buildsBeyondTheirLimit().data()));
+    auto* units = refused.add_configs();
+    units->set_name(config::getName(ctUnits)->name);
+    units->set_data("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict/></plist>");
+    units->set_md5("0123456789abcdef0123456789abcdef");
+    server.setAnswer(kOwnerEnter, GameServer::success(builder::serialise(refused)));
+    events.clear();
+    ASSERT_TRUE(gameAPI::profile::requestOwnStarBase(false));
+    EXPECT_FALSE(base->isStarted()) << "paused while the answer is awaited";
+    ASSERT_TRUE(pumpUntilSeen(EVENT_GS_REQUEST_ERROR));
+    EXPECT_EQ(mError.name, "StarBaseAnswerRefused");
+    EXPECT_EQ(gameAPI::profile::getStarBase(), base);
+    EXPECT_TRUE(base->isStarted());
+    EXPECT_EQ(base->getCrystals(), crystals);
+    EXPECT_EQ(gameAPI::protocol::getMode(), gameAPI::modeOwn) << "its channel runs on";
+    EXPECT_EQ(events.count(EVENT_STAR_BASE_RELEASED), 0u);
+    EXPECT_EQ(config::getMD5(ctUnits), unitsMd5);
+    EXPECT_EQ(storage->fileExists(file::stCache, "units.plist"), unitsCached);
+
+    answerOwnBase(builder::sampleOwnBase());
+    ASSERT_TRUE(gameAPI::profile::requestOwnStarBase(false));
+    ASSERT_TRUE(pumpUntilSeen(EVENT_STAR_BASE_READY));
+    EXPECT_EQ(events.count(EVENT_STAR_BASE_RELEASED), 1u);
+    EXPECT_TRUE(asserts.take().empty());
 }
 
 // A session running without the model's builder builds nothing: the answer is refused with the reason.

@@ -96,14 +96,15 @@ TEST_F(GameTest, WantedContentIsFetchedBeforeTheSceneAndItsErrorsRestart) {
         const char* archive;
         bool queryFails;
         bool downloadDrops;
-        const char* alertText;  // null: no alert
+        const char* alertTitle;  // null: no alert
+        const char* alertText;
         bool sceneBuilt;
     };
     const Case cases[] = {
-        {"units", true, false, "Error has occurred while requesting content info!", false},
-        {"units", false, true, "Error has occurred while downloading content info!", false},
-        {"starter", false, false, nullptr, false},
-        {"units", false, false, nullptr, true},
+        {"units", true, false, "Error has occurred while requesting content info!", "Error", false},
+        {"units", false, true, "Error", "Error has occurred while downloading content info!", false},
+        {"starter", false, false, nullptr, nullptr, false},
+        {"units", false, false, nullptr, nullptr, true},
     };
     platform::setShowAlertCallback([](const char* title, const char* text, platform::AlertCallback onClosed) {
         gAlerts.push_back({title, text, onClosed});
@@ -140,9 +141,9 @@ TEST_F(GameTest, WantedContentIsFetchedBeforeTheSceneAndItsErrorsRestart) {
                    (events.count(EVENT_STAR_BASE_READY) > 0 && !gameAPI::profile::getStarBase());
         }));
         EXPECT_EQ(events.count(EVENT_STAR_BASE_SCENE_LOADED) > 0, c.sceneBuilt);
-        if (c.alertText) {
+        if (c.alertTitle) {
             ASSERT_EQ(gAlerts.size(), 1u);
-            EXPECT_EQ(gAlerts[0].title, "Error");
+            EXPECT_EQ(gAlerts[0].title, c.alertTitle);
             EXPECT_EQ(gAlerts[0].text, c.alertText);
             EXPECT_NE(gameAPI::profile::getStarBase(), nullptr) << "the base stays until the alert is closed";
             gAlerts[0].onClosed();
@@ -366,6 +367,87 @@ TEST_F(GameTest, LoadFailuresSearchResultsAndInventoryReachTheScriptsWhileTheGam
     game::shutdown();
     postAll();
     EXPECT_TRUE(support::takeHeard(L).empty());
+}
+
+// The resource step asks the scripts with the star base itself, and rented drones are announced in the own base
+// only.
+TEST_F(GameTest, TheResourceStepGetsTheBaseAndOnlyTheOwnBaseAnnouncesRentedDrones) {
+    const std::string logic = storage->readFile(file::stData, "scripts/GameLogic.lua");
+    storage->writeFile(file::stData, "scripts/GameLogic.lua", logic + R"(
+        heard = {}
+        local sampleCheck, sampleLoad = luaCheckNeedDownloadResources, luaUnloadUnneededAndLoad
+        local sampleHandler = luaCreateGameAPIEventHandler
+        function luaCheckNeedDownloadResources(base)
+            heard[#heard + 1] = 'check ' .. base:getMode()
+            return sampleCheck(base)
+        end
+        function luaUnloadUnneededAndLoad(base)
+            heard[#heard + 1] = 'load ' .. base:getMode()
+            sampleLoad(base)
+        end
+        function luaCreateGameAPIEventHandler()
+            local handler = sampleHandler()
+            handler.onSpawnAdditionalDron = function(_, uid) heard[#heard + 1] = 'drone ' .. uid end
+            return handler
+        end
+    )");
+    const struct {
+        builder::ProfileData answer;
+        const char* path;
+        std::vector<std::string> heard;
+    } cases[] = {
+        {builder::sampleOwnBase(), kOwnerEnter, {"check 0", "load 0", "drone 900", "drone 901"}},
+        {builder::answerForMode(gameAPI::modeGuest), "proto_gs_api/star_base/guest/enter", {"check 1", "load 1"}},
+    };
+    for (auto c : cases) {
+        SCOPED_TRACE(c.path);
+        events.clear();
+        for (uint32_t uid : {900u, 901u}) {
+            auto* drone = c.answer.add_additional_drones();
+            drone->set_uid(uid);
+            drone->set_end_time(0xF0000000u);
+        }
+        ASSERT_TRUE(enterAndBuild(c.answer, c.path));
+        EXPECT_EQ(support::takeHeard(luaZev::getLuaState()), c.heard);
+        game::shutdown();
+        gameAPI::profile::releaseStarBase();
+    }
+}
+
+// A script searches for a player by each key of StarBaseSearchParam; the answer reaches it as onStarBaseFound.
+TEST_F(GameTest, AScriptSearchesForAPlayerAndHearsTheAnswer) {
+    ASSERT_TRUE(enterAndBuild(builder::sampleOwnBase()));
+    const char* path = "proto_gs_api/star_base/developer/search_player_id";
+    server.setAnswer(path, GameServer::success("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>player_id"
+                                               "</key><string>P-9</string><key>player_online</key><true/></dict>"
+                                               "</plist>"));
+    lua_State* L = luaZev::getLuaState();
+    ASSERT_EQ(luaL_dostring(L, "heard = {} function onStarBaseFound(id, online) heard[#heard + 1] = id .. ' ' .. "
+                               "tostring(online) end"), 0);
+    const struct {
+        const char* call;
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {"searchStarBase(StarBaseSearchParam.sbspGameCenter, 'G:1', '')", "game_center_id", "G:1"},
+        {"searchStarBase(StarBaseSearchParam.sbspEmail, 'a@b.c', '')", "email", "a@b.c"},
+        {"searchStarBase(StarBaseSearchParam.sbspFBId, 'F1', '')", "fb_id", "F1"},
+        {"searchStarBase(StarBaseSearchParam.sbspPlayerName, '', 'Bob')", "player_name", "Bob"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        server.clearRequests();
+        EXPECT_EQ(support::evalLua(L, c.call), "true");
+        ASSERT_TRUE(pumpUntil([] { return !gameAPI::profile::isStarBaseRequesting(); }));
+        const auto sent = requestsTo(path);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].arg(c.key), std::optional<std::string>(c.value));
+        EXPECT_EQ(support::takeHeard(L), std::vector<std::string>{"P-9 true"});
+    }
+    EXPECT_EQ(support::evalLua(L, "StarBaseSearchParam.numStarBaseSearchParams"), "4");
+    EXPECT_EQ(support::evalLua(L, "searchStarBase(StarBaseSearchParam.sbspPlayerName, 'x', '')"), "false")
+        << "a name search needs the name";
+    EXPECT_FALSE(asserts.take().empty());
 }
 
 // The model handles the scene objects' "setAPI" received (buildings as their own class, garbage) answer nil once

@@ -95,6 +95,68 @@ TEST_F(SessionScriptTest, TheOwnBaseWhileOneIsInFlightIsRefused) {
     EXPECT_EQ(requestsTo(kOwnerEnter).size(), 1u);
 }
 
+// Each preview keeps what its request asked for through the build of its answer, with one release of the base it
+// replaces: the attack start that follows carries the preview's arguments, and a war preview waits for the
+// scripts instead of starting the battle when its countdown ends.
+TEST_F(SessionScriptTest, EachPreviewStartsItsAttackWithItsOwnArguments) {
+    struct Case {
+        const char* what;
+        const char* request;
+        const char* path;
+        std::optional<std::string> playerId;
+        std::optional<std::string> starBaseId;
+        std::string starPort;
+        bool startsByItself;
+    };
+    const auto bytes = [](int32_t value) { return std::string(reinterpret_cast<const char*>(&value), 4); };
+    const Case cases[] = {
+        {"revenge", "requestStarBaseForRevenge(5)", "proto_gs_api/star_base/revenge", std::nullopt, std::nullopt,
+         bytes(7), true},
+        {"war", "requestStarBaseForWarAttack(3, 9)", "proto_gs_api/corporation_war_v2_attack", std::nullopt,
+         bytes(6), bytes(7), false},
+        {"debug", "dev_requestStarBaseForAttack('player-0002', 0)", "proto_gs_api/star_base/attack_debug",
+         "player-0002", std::nullopt, bytes(12), true},
+    };
+    builder::ProfileData own = builder::sampleOwnBase();
+    own.add_debug_units_attack_groups()->set_group_id(12);
+    builder::ProfileData attack = builder::answerForMode(gameAPI::modeAttack);
+    attack.set_player_id("player-0002");
+    attack.mutable_attack_mode_data()->set_timer_enabled(true);
+    for (int32_t index = 0; index < 10; ++index) {
+        auto* warBase = attack.mutable_attack_mode_data()->add_war_star_bases();
+        warBase->set_destroy_percent(0);
+        warBase->set_selected(index == 6);
+    }
+    events.listen({EVENT_STAR_BASE_RELEASED});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gameAPI::profile::releaseStarBase();
+        events.clear();
+        ASSERT_NE(enterOwnBase(own), nullptr);
+        server.setAnswer(std::string(c.path) + "/preview", GameServer::success(builder::serialise(attack)));
+        server.setAnswer(std::string(c.path) + "/enter", GameServer::success(""));
+        events.clear();
+        EXPECT_EQ(eval(c.request), "true");
+        event::unsubscribeHandler(EVENT_STAR_BASE_READY, &game::onEvent);  // the game object is not under test
+        ASSERT_TRUE(pumpUntilSeen(EVENT_STAR_BASE_READY));
+        EXPECT_EQ(events.count(EVENT_STAR_BASE_RELEASED), 1u) << "one release per change of base";
+        gameAPI::AttackInfo& info = gameAPI::profile::getStarBase()->getAttackInfo();
+        info.setStatus(gameAPI::AttackInfo::sPreview);
+        info.setTimer(1);
+        info.update(2);
+        EXPECT_EQ(info.getStatus() != gameAPI::AttackInfo::sPreview, c.startsByItself);
+        ASSERT_TRUE(gameAPI::profile::requestAttackStart(7));
+        const std::string enter = std::string(c.path) + "/enter";
+        ASSERT_TRUE(pumpUntil([&] { return requestsTo(enter).size() == 1; }));
+        const support::RecordedRequest start = requestsTo(enter)[0];
+        EXPECT_EQ(start.arg("player_id"), c.playerId);
+        EXPECT_EQ(start.arg("star_base_id"), c.starBaseId) << "the war record's selected base";
+        EXPECT_EQ(start.arg("star_port_build_id"), c.starPort);
+        pumpUntil([] { return zev_curl::getNumActiveHandles() == 0; });
+    }
+    EXPECT_TRUE(asserts.take().empty());
+}
+
 // The next attack after going home starts from the best star port, not the one chosen in the last attack.
 TEST_F(SessionScriptTest, GoingHomeForgetsTheLastStarPort) {
     const char* preview = "proto_gs_api/star_base/attack/preview";

@@ -57,6 +57,17 @@ protected:
         return bytes;
     }
     // Lists an archive and lets the server answer its query.
+    // The content service names the archive "starter" at the content server's address.
+    void answerStarterArchive(const std::string& contentUrl, size_t size) {
+        server.setAnswer(content::kDefaultUpdateCheckUrl,
+                         session_test::GameServer::success(
+                             "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
+                             "<key>a</key><dict><key>name</key><string>starter</string><key>type</key><string>full"
+                             "</string><key>url</key><string>" + contentUrl + "packs/starter.zip</string>"
+                             "<key>size</key><integer>" + std::to_string(size) + "</integer>"
+                             "<key>state</key><string>v1</string></dict></dict></plist>"));
+    }
+
     void reachReady() {
         server.setAnswer(content::kDefaultUpdateCheckUrl, session_test::GameServer::success(""));
         events.listen({EVENT_CONTENT_INFO_RECEIVED});
@@ -172,19 +183,17 @@ TEST_F(PerfManagerTest, AQueryEndsByTheServersAnswerAndACancelEndsItAborted) {
 }
 
 // Downloads of served archives: a drop is retried five times while the network is reachable, then the
-// download fails; a game-server error during a download fails it; a complete one opens the archives.
+// download fails; a complete one opens the archives.
 TEST_F(PerfManagerTest, DownloadsEndByTheirOutcomeAndAreRetriedFiveTimes) {
     struct Case {
         const char* name;
         bool drop;
-        bool requestError;
         perf_manager::PackState state;
         bool starterByte;
     };
     const Case cases[] = {
-        {"complete", false, false, perf_manager::dsDownloaded, true},
-        {"dropped every time", true, false, perf_manager::dsFailed, false},
-        {"game-server error meanwhile", true, true, perf_manager::dsFailed, false},
+        {"complete", false, perf_manager::dsDownloaded, true},
+        {"dropped every time", true, perf_manager::dsFailed, false},
     };
     support::ContentServer contentServer;
     ASSERT_TRUE(contentServer.start());
@@ -197,13 +206,7 @@ TEST_F(PerfManagerTest, DownloadsEndByTheirOutcomeAndAreRetriedFiveTimes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         contentServer.setDropAfter(c.drop ? std::optional<size_t>(10) : std::nullopt);
-        server.setAnswer(content::kDefaultUpdateCheckUrl,
-                         session_test::GameServer::success(
-                             "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
-                             "<key>a</key><dict><key>name</key><string>starter</string><key>type</key><string>full"
-                             "</string><key>url</key><string>" + contentServer.url(false) + "packs/starter.zip</string>"
-                             "<key>size</key><integer>" + std::to_string(bytes.size()) + "</integer>"
-                             "<key>state</key><string>v1</string></dict></dict></plist>"));
+        answerStarterArchive(contentServer.url(false), bytes.size());
         perf_manager::init();
         events.clear();
         events.listen({EVENT_CONTENT_INFO_RECEIVED});
@@ -219,11 +222,6 @@ TEST_F(PerfManagerTest, DownloadsEndByTheirOutcomeAndAreRetriedFiveTimes) {
         gIdleTimer.clear();
         ASSERT_TRUE(perf_manager::startDownload());
         EXPECT_FALSE(perf_manager::queryContent()) << "no query while downloading";
-        if (c.requestError) {
-            GSProtocol::Response response(nullptr, nullptr, "http://127.0.0.1/x", 0);
-            response.errorCode = 500;
-            event::fire(EVENT_GS_REQUEST_ERROR, &response);
-        }
         ASSERT_TRUE(pumpUntilSeen(EVENT_CONTENT_PACK_DOWNLOADED));
         EXPECT_EQ(perf_manager::getState(), c.state);
         EXPECT_EQ(events.dataOf<int>(EVENT_CONTENT_PACK_DOWNLOADED)[0], c.starterByte ? 1 : -1);
@@ -231,13 +229,38 @@ TEST_F(PerfManagerTest, DownloadsEndByTheirOutcomeAndAreRetriedFiveTimes) {
         ASSERT_FALSE(gIdleTimer.empty());
         EXPECT_FALSE(gIdleTimer.front()) << "the screen stays on while downloading";
         EXPECT_TRUE(gIdleTimer.back()) << "the own base lets it sleep again at the end";
-        if (c.drop && !c.requestError)
+        if (c.drop)
             EXPECT_EQ(contentServer.requests().size() - getsBefore, 1u + perf_manager::kMaxDownloadRetries);
         perf_manager::shutdown();
         content::close("starter");
         content::remove("starter");
     }
     gameAPI::session::stop();
+}
+
+// A game-server error during a download stops it without a word: the root's error dialog is the one the player
+// sees, and the archives are still wanted for the next start.
+TEST_F(PerfManagerTest, AGameServerErrorStopsADownloadSilently) {
+    support::ContentServer contentServer;
+    ASSERT_TRUE(contentServer.start());
+    const std::string bytes = zipBytes();
+    contentServer.setFile("packs/starter.zip", bytes);
+    answerStarterArchive(contentServer.url(false), bytes.size());
+    perf_manager::init();
+    events.listen({EVENT_CONTENT_INFO_RECEIVED, EVENT_CONTENT_PACK_DOWNLOADED});
+    ASSERT_TRUE(perf_manager::wantZip("starter"));
+    ASSERT_TRUE(perf_manager::queryContent());
+    ASSERT_TRUE(pumpUntilSeen(EVENT_CONTENT_INFO_RECEIVED));
+    ASSERT_TRUE(perf_manager::startDownload());
+    GSProtocol::Response response(nullptr, nullptr, "http://127.0.0.1/x", 0);
+    response.errorCode = 500;
+    event::fire(EVENT_GS_REQUEST_ERROR, &response);
+    EXPECT_EQ(perf_manager::getState(), perf_manager::dsIdle);
+    pumpFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(events.count(EVENT_CONTENT_PACK_DOWNLOADED), 0u);
+    EXPECT_EQ(perf_manager::getState(), perf_manager::dsIdle);
+    EXPECT_TRUE(perf_manager::needDownload());
+    perf_manager::shutdown();
 }
 
 TEST_F(PerfManagerTest, ProgressIsPostedOnlyWhenItsPercentChanges) {

@@ -329,19 +329,15 @@ void XMPPImpl_native::_onConnection(xmpp_conn_t*, xmpp_conn_event_t status, int 
         ZEV_LOG_ERROR("some error happened! error code: %d\n", error);
     else if (status == XMPP_CONN_FAIL)
         ZEV_LOG_ERROR("connection filed!\n");
-    // The server's shutdown goodbye ends the stream without a failure; any other stream error (another session
-    // took the address, a policy) is one.
-    const bool serverShutdown = streamError && streamError->type == XMPP_SE_SYSTEM_SHUTDOWN;
-    if (streamError && !serverShutdown) {
+    // The library ends the stream on a stream error without an error code of its own.
+    if (streamError)
         ZEV_LOG_ERROR("additional error info from stream_error: error type: %d, error text: %s\n",
                       static_cast<int>(streamError->type), streamError->text ? streamError->text : "(null)");
-    }
     // An attempt that never got connected (no TLS offered, a failed handshake or certificate check, refused
     // credentials) ends closed, whatever error the library names; the owner tells it from a drop by the
-    // connected state it never saw. An established connection ended by a stream error has failed; one that the
-    // server just closes has dropped: whether the library then reports an error code for the closed socket
-    // depends only on whether the server's goodbye arrived before the close.
-    const bool failed = status == XMPP_CONN_FAIL || (self->mEstablished && streamError && !serverShutdown);
+    // connected state it never saw. An established connection that ends with a library error (a stream error,
+    // the server's shutdown among them, or a socket error) has failed; one closed without an error has dropped.
+    const bool failed = status == XMPP_CONN_FAIL || (self->mEstablished && (error != 0 || streamError));
     self->mEstablished = false;
     self->_setRequested(failed ? xsError : xsDisconnected);
 }

@@ -133,6 +133,8 @@ TEST_F(ChatModuleTest, PrivateMessageReachesItsTargetAndTheSender) {
     EXPECT_EQ(peer().received()[0].bodyAttributes.at("targetJID"), kPeerJid);
 }
 
+// A restarting server ends the connection with its shutdown error: the failure is reported, and the connection
+// that follows joins the auto-join rooms again after their histories, and no other.
 TEST_F(ChatModuleTest, AfterAServerRestartItReconnectsAndRejoinsOnlyItsRooms) {
     const char* otherRoom = "room2@conference.localhost";
     ASSERT_TRUE(chat::setChatRoom(kRoom, 0, true));
@@ -143,12 +145,14 @@ TEST_F(ChatModuleTest, AfterAServerRestartItReconnectsAndRejoinsOnlyItsRooms) {
     EXPECT_FALSE(chat::isChatRoomAvailable(2));
     const size_t historyRequests = countRequests("proto_gs_api/chat/get_chat_history");
 
+    mPeer.reset();
     ASSERT_TRUE(mProsody->restart());
     ASSERT_TRUE(pumpUntil([] { return !chat::isConnected(); }));
-    ASSERT_TRUE(pumpUntil([] { return chat::isConnected(); }));
-    EXPECT_EQ(eventsOf(EVENT_CHAT_CONNECTION_RESULT).size(), 1u);
-    EXPECT_EQ(countRequests("proto_gs_api/chat/get_chat_history"), historyRequests);
+    ASSERT_TRUE(pumpUntil([] { return chat::isConnected(); }, std::chrono::seconds(15)));
+    EXPECT_EQ(eventsOf(EVENT_CHAT_CONNECTION_RESULT).size(), 3u) << "connected, failed, connected";
+    EXPECT_EQ(countRequests("proto_gs_api/chat/get_chat_history"), historyRequests + 1);
     EXPECT_EQ(countRequests("proto_gs_api/chat/get_credentials"), 1u);
+    answerHistory(kRoom, {});
 
     peer().joinRoom(kRoom, "7");
     peer().joinRoom(otherRoom, "7");

@@ -193,18 +193,23 @@ TEST_F(XmppConnectionTest, AttemptFailingAfterReleaseStillEndsTheThread) {
     EXPECT_TRUE(releaseAndWaitForTheThread([&] { server.closeClient(); }));
 }
 
-// A server that goes away says goodbye with a stream error or just closes the socket (as when it is killed, or
-// when its shutdown closes the socket before the goodbye is read); either is a drop, never an error.
-TEST_F(XmppConnectionTest, ServerRestartIsADropAndTheNextConnectComesBack) {
+// A server that goes away says goodbye with its shutdown stream error, or is killed and just closes the socket:
+// either ends the established connection with a library error, which is an error, never a drop.
+TEST_F(XmppConnectionTest, ServerRestartIsAnErrorAndTheNextConnectComesBack) {
     ASSERT_TRUE(mXmpp->connect(credentials()));
     ASSERT_TRUE(waitForState(chat::xsConnected));
     int logins = 1;
     for (int signal : {SIGTERM, SIGKILL}) {
         SCOPED_TRACE(signal);
         mStatesSeen.clear();
+        logCapture.start();
         ASSERT_TRUE(mProsody->restart(signal));
-        ASSERT_TRUE(waitForState(chat::xsDisconnected));
-        EXPECT_EQ(mStatesSeen.count(chat::xsError), 0u);
+        ASSERT_TRUE(waitForState(chat::xsError));
+        EXPECT_EQ(mStatesSeen.count(chat::xsDisconnected), 0u);
+        const std::string log = logCapture.take();
+        if (signal == SIGTERM)
+            EXPECT_NE(log.find("additional error info from stream_error: error type: 18,"), std::string::npos)
+                << "the server's system-shutdown goodbye: " << log;
         ASSERT_TRUE(mXmpp->connect(credentials()));
         ASSERT_TRUE(waitForState(chat::xsConnected));
         EXPECT_TRUE(mProsody->waitForLog("Authenticated as engine@localhost", std::chrono::seconds(1), ++logins));

@@ -412,6 +412,25 @@ TEST_F(SpecialOffersTest, EveryPurchaseRoadEndsInApplyWithItsArguments) {
     }
 }
 
+// A crystal pack is granted as itself even while a discount offer sells it; only a failure is the offer's to hear.
+TEST_F(SpecialOffersTest, ACrystalPackADiscountOfferSellsIsBoughtAsCrystals) {
+    SpecialOffers& offers = fetch(SpecialOffers::SOT_CRYSTALS_DISCOUNT, discount("D1"));
+    ASSERT_TRUE(offers.isValidPurchase("crys500"));
+    const int32_t before = base->getCrystals();
+    storeReports(purchase::prPurchased, "crys500");
+    EXPECT_EQ(base->getCrystals(), before + 500);
+    EXPECT_EQ(heard("onPurchase"), Strings{"onPurchaseSuccess crys500"});
+    EXPECT_TRUE(sent(SpecialOffers::SOT_CRYSTALS_DISCOUNT, "apply_offer").empty());
+    std::vector<std::string> actions;
+    for (const auto& request : requestsTo(session_test::kOwnerActions))
+        for (const auto& action : actionsOf(request)) actions.push_back(action.name());
+    EXPECT_EQ(actions, Strings{"buy_crystals"});
+
+    storeReports(purchase::prFailed, "crys500");
+    EXPECT_EQ(heard("onPurchase"), Strings{"onPurchaseFailed crys500"});
+    EXPECT_EQ(sent(SpecialOffers::SOT_CRYSTALS_DISCOUNT, "cancel_buy_offer").size(), 1u) << "the offer hears it";
+}
+
 TEST_F(SpecialOffersTest, AnApplyAnswerGrantsItsActionsEvenAfterANewOfferTookThePlace) {
     const struct {
         std::vector<proto::SyncActionType> types;
