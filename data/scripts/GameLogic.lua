@@ -21,9 +21,12 @@ function luaCheckNeedDownloadResources()
 end
 
 function luaUnloadUnneededAndLoad(mode)
-    -- The map's background tiles and the sample atlases (drawn by the build into textures/).
+    -- The map's background tiles, the clouds over it and the sample atlases (drawn by the build into textures/).
     for i = 0, 5 do
         resource_loader_wantLoaded(resource_loader.rtMaterial, "map_tile_" .. i, "textures", file.stData)
+    end
+    for i = 1, 3 do
+        resource_loader_wantLoaded(resource_loader.rtMaterial, "cloud_" .. i, "textures", file.stData)
     end
     Art.loadAll(false)
     resourceLoader_startAsync()
