@@ -208,6 +208,21 @@ function HUD.hideResult()
     if result then result:setVisible(false) end
 end
 
+-- The back key (Escape on a keyboard): closes the building panel, else the battle's result popup (going home).
+function UITools.exit()
+    if panelBuilding then
+        input_unselectObject()
+        HUD.hideBuildingPanel(nil)
+        Log.info("back: panel closed")
+        return
+    end
+    local result = child("result")
+    if result and result:isVisible() and Battle then
+        Log.info("back: result closed")
+        Battle.returnHome()
+    end
+end
+
 -- The page's other callbacks: nothing more to do for them.
 function HUD.onTouchMap() end
 function HUD.onFadeInDone() end
