@@ -37,6 +37,8 @@ const char* const kDefaults[settings::numSettings] = {
     "60",
     // The script limits: a few seconds of work per call, a heap well above the game's scripts' own.
     "1000000000", "268435456",
+    // The chat: its domain's own address, the system store.
+    "", "",
 };
 
 struct Values {

@@ -39,6 +39,8 @@ enum SettingId : int32_t {
     siMissionsRetrySeconds,      // seconds the daily missions wait before asking again after a failed answer
     siScriptInstructionLimit,    // instructions one call from the program into the scripts may run before it is stopped
     siScriptMemoryLimit,         // bytes the script state may hold while a script runs; past it allocation fails
+    siChatHost,                  // address the chat connects to instead of its domain's; "" = the domain's
+    siChatCAFile,                // PEM file of the authorities the chat server's certificate is checked against
     numSettings,
 };
 
