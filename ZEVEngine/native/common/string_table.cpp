@@ -59,8 +59,8 @@ bool StringTable::addFile(const char* data, uint32_t size, bool firstFile) {
         const char* lineEnd = static_cast<const char*>(std::memchr(line, '\n', static_cast<size_t>(end - line)));
         if (!lineEnd) lineEnd = end;
         const char* textEnd = lineEnd > line && lineEnd[-1] == '\r' ? lineEnd - 1 : lineEnd;
-        const char* semicolon =
-            static_cast<const char*>(std::memchr(line, ';', static_cast<size_t>(textEnd - line)));
+        const char* semicolon = std::find(line, textEnd, ';');
+        if (semicolon == textEnd) semicolon = nullptr;
         uint32_t idLength = semicolon ? static_cast<uint32_t>(semicolon - line) : 0;
         if (!semicolon) {
             // A line without an id separator is refused on its own; it never joins the next line.
