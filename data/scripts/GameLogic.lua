@@ -40,7 +40,10 @@ Loading = {}
 function Loading.finishDownloading()
 end
 
+-- The chat: once connected, the global room's history is asked for, and with its answer the room is joined.
 function onChatConnected()
+    Log.info("chat connected")
+    chat_getChatRoomHistory(GameChatRooms.rGlobal)
 end
 
 function onChatNotConnected()
@@ -54,6 +57,7 @@ function onChatMessageReceived(message)
 end
 
 function onChatRoomConnected(room)
+    Log.info("chat room joined: " .. tostring(chat_getChatRoom(room)))
 end
 
 function onResourcesLoaded()
