@@ -6,12 +6,14 @@ ROOT := $(CURDIR)
 JOBS ?= $(shell nproc)
 RUN_SECONDS ?= 5
 FUZZ_SECONDS ?= 20
+# ON turns compiler warnings into errors (CI sets it).
+WERROR ?= OFF
 
 export CCACHE_BASEDIR := $(ROOT)
 export CCACHE_NOHASHDIR := true
 export CCACHE_SLOPPINESS := time_macros,pch_defines
 
-CMAKE_COMMON := -G Ninja -S $(ROOT)
+CMAKE_COMMON := -G Ninja -S $(ROOT) -DZEV_WERROR=$(WERROR)
 # libFuzzer needs clang; the test and ThreadSanitizer builds use it too, and share its precompiled-header form.
 CLANG := -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 

@@ -1,5 +1,8 @@
 # Warnings, sanitizers and compiler cache.
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+if(ZEV_WERROR)
+  add_compile_options(-Werror)
+endif()
 
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)

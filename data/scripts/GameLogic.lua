@@ -21,9 +21,12 @@ function luaCheckNeedDownloadResources()
 end
 
 function luaUnloadUnneededAndLoad(starBase)
-    -- The map's background tiles and the sample atlases (drawn by the build into textures/).
+    -- The map's background tiles, the clouds over it and the sample atlases (drawn by the build into textures/).
     for i = 0, 5 do
         resource_loader_wantLoaded(resource_loader.rtMaterial, "map_tile_" .. i, "textures", file.stData)
+    end
+    for i = 1, 3 do
+        resource_loader_wantLoaded(resource_loader.rtMaterial, "cloud_" .. i, "textures", file.stData)
     end
     Art.loadAll(false)
     resourceLoader_startAsync()
@@ -37,7 +40,10 @@ Loading = {}
 function Loading.finishDownloading()
 end
 
+-- The chat: once connected, the global room's history is asked for, and with its answer the room is joined.
 function onChatConnected()
+    Log.info("chat connected")
+    chat_getChatRoomHistory(GameChatRooms.rGlobal)
 end
 
 function onChatNotConnected()
@@ -51,6 +57,7 @@ function onChatMessageReceived(message)
 end
 
 function onChatRoomConnected(room)
+    Log.info("chat room joined: " .. tostring(chat_getChatRoom(room)))
 end
 
 function onResourcesLoaded()

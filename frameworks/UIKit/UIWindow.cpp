@@ -155,8 +155,11 @@ std::vector<UIEvent> UIWindow::pollEvents() {
             }
             case SDL_MOUSEWHEEL: {
                 UIEvent wheel{UIEvent::ekWheel};
-                wheel.wheelX = static_cast<float>(e.wheel.x);
-                wheel.wheelY = static_cast<float>(e.wheel.y);
+                const float sign = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+                wheel.wheelX = sign * static_cast<float>(e.wheel.x);
+                wheel.wheelY = sign * static_cast<float>(e.wheel.y);
+                wheel.pointX = static_cast<float>(e.wheel.mouseX);
+                wheel.pointY = static_cast<float>(e.wheel.mouseY);
                 events.push_back(std::move(wheel));
                 break;
             }

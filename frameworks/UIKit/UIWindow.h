@@ -24,11 +24,14 @@ struct UIEvent {
         ekRestored,
         ekResized,       // width, height in points
         ekQuit,
-        ekWheel,         // wheelX, wheelY: the wheel's steps, positive up and right
+        ekWheel,         // wheelX, wheelY: the wheel's steps, positive up and right; pointX, pointY
         ekKeyDown,       // keyCode: 37 left, 38 up, 39 right, 40 down
         ekKeyUp,
         numEventKinds
     };
+    UIEvent() = default;
+    explicit UIEvent(Kind eventKind) : kind(eventKind) {}
+
     Kind kind = ekQuit;
     TouchSet changed;
     TouchSet all;
@@ -37,6 +40,8 @@ struct UIEvent {
     int32_t height = 0;
     float wheelX = 0.0f;
     float wheelY = 0.0f;
+    float pointX = 0.0f;  // ekWheel: the pointer's point in the window, in points
+    float pointY = 0.0f;
     int32_t keyCode = 0;
 };
 

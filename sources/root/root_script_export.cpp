@@ -9,10 +9,6 @@ namespace {
 
 const char* orEmpty(const char* text) { return text ? text : ""; }
 
-void sendSupportEmail(int32_t kind, const char* text) { root::sendSupportEmail(kind, text); }
-void sendCorporationReportEmail(const char* uid, const char* name, const char* description) {
-    root::sendCorporationReportEmail(uid, name, description);
-}
 // This platform has no quit hook: nothing happens.
 void exitGame() { platform::exitApplication(); }
 bool isSoundSystemValid() { return SoundManager::isValid(); }

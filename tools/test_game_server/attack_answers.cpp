@@ -56,6 +56,8 @@ gs_protocol::Response attackBaseAnswer(const support::RecordedRequest&) {
             builder::addStored(build, game_logic::resources::ENERGY, kStored);
     }
     for (uint32_t i = 0; i < 12; ++i) builder::addBuild(answer, Building::btWall, 20 + i, 2, 34 + 2 * (i % 6), i < 6 ? 27 : 46);
+    // The attacker's own unlocks travel with the base, as with the own base.
+    builder::addAllUnlocks(answer.mutable_player_info());
     auto* data = answer.mutable_attack_mode_data();
     data->set_timer_enabled(true);
     auto* port = data->add_star_ports();

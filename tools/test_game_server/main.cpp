@@ -1,10 +1,12 @@
 // The local game server: answers the define service, the application start (an account id for a client that
 // asks for one), the own base's "enter" paths with the sample base and its "apply_actions" batches, an attack on a
 // fixture base (search, start, actions, finish), plus any action whose answer data lies in the data folder as
-// "<action path>.plist" (the define service: "api/get.plist").
+// "<action path>.plist" (the define service: "api/get.plist"), and with --chat-port the chat credentials of the
+// chat server listening there on 127.0.0.1 (the account --chat-user with --chat-password).
 //
 //   test_game_server [--suffix <signature suffix>] [--port N] [--data <folder>]
 //                    [--tls-port N --cert <PEM> --key <PEM>]
+//                    [--chat-port N --chat-user <name> --chat-password <password>]
 // Without --suffix the server checks signatures with the client's own signature-suffix setting. Each request
 // is named on standard output as it arrives; SIGINT or SIGTERM stops the server.
 #include <pthread.h>
@@ -19,6 +21,7 @@
 #include <string>
 
 #include "tools/test_game_server/attack_answers.h"
+#include "tools/test_game_server/chat_answers.h"
 #include "tools/test_game_server/default_answers.h"
 #include "tools/test_game_server/duel_answers.h"
 #include "tools/test_game_server/offer_answers.h"
@@ -40,7 +43,8 @@ bool parseArguments(int argc, char** argv, std::map<std::string, std::string>& o
         }
         options[name.substr(2)] = argv[i + 1];
     }
-    return options.count("cert") == options.count("key");
+    return options.count("cert") == options.count("key") && options.count("chat-port") == options.count("chat-user") &&
+           options.count("chat-port") == options.count("chat-password");
 }
 
 int portOption(const std::map<std::string, std::string>& options, const std::string& name) {
@@ -84,7 +88,8 @@ int main(int argc, char** argv) {
     if (!parseArguments(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: %s [--suffix <signature suffix>] [--port N] [--data <folder>] "
-                     "[--tls-port N --cert <PEM> --key <PEM>]\n",
+                     "[--tls-port N --cert <PEM> --key <PEM>] "
+                     "[--chat-port N --chat-user <name> --chat-password <password>]\n",
                      argv[0]);
         return 2;
     }
@@ -130,6 +135,10 @@ int main(int argc, char** argv) {
     server.setAnswerer("proto_gs_api/star_base/owner/update_missions", &test_game_server::missionsAnswer);
     server.setAnswerer("proto_gs_api/star_base/owner/update_daily_rewards", &test_game_server::dailyRewardsAnswer);
     support::competition_answers::addAnswers(server);
+    if (options.count("chat-port")) {
+        test_game_server::addChatAnswers(
+            server, {portOption(options, "chat-port"), options["chat-user"], options["chat-password"]});
+    }
     if (options.count("data")) {
         loadAnswers(server, options["data"]);
     }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "sources/gameAPI/logic/buildings/Building.h"
 #include "sources/gameAPI/protocol/proto/modules.pb.h"
 #include "sources/gameAPI/protocol/proto/user_actions.pb.h"
 #include "tests/support/profile_builder/meta_answers.h"
@@ -13,6 +14,8 @@ namespace test_game_server {
 namespace {
 
 constexpr uint32_t kUpgradingTowerUid = 50;
+// The corporations' first tutorial stands on the corporate headquarters.
+constexpr uint32_t kCorporateHqUid = 44;
 constexpr uint32_t kSecondsLeft = 1;
 constexpr uint32_t kSendIntervalMs = 1000;
 
@@ -29,6 +32,7 @@ std::string describeArg(const game_logic::user_actions::StarBaseUserActionArg& a
 
 gs_protocol::Response ownBaseAnswer(const support::RecordedRequest&) {
     auto answer = support::profile_builder::sampleOwnBase();
+    support::profile_builder::addBuild(answer, gameAPI::Building::btCorporateHQ, kCorporateHqUid, 1, 62, 28);
     for (auto& build : *answer.mutable_star_base()->mutable_builds()) {
         if (build.uid() != kUpgradingTowerUid || !build.has_upgrade_process()) continue;
         auto* process = build.mutable_upgrade_process()->mutable_process_data();

@@ -6,8 +6,8 @@
 
 namespace test_game_server {
 
-// The sample own base for the "enter" paths: the profile builder's base with a tower upgrade a second from done
-// and a one-second user-action interval.
+// The sample own base for the "enter" paths: the profile builder's base with a corporate headquarters, a tower
+// upgrade a second from done and a one-second user-action interval. Every load answers the same base.
 gs_protocol::Response ownBaseAnswer(const support::RecordedRequest& request);
 // Accepts a user-action batch and names each of its actions on standard output.
 gs_protocol::Response applyActionsAnswer(const support::RecordedRequest& request);

@@ -150,7 +150,7 @@ bool ZEVAppDelegate::handleEvent(const UIEvent& event) {
             if (view) view->touchesCancelled(event.changed, event.all);
             break;
         case UIEvent::ekWheel:
-            if (view) view->scrollWheel(event.wheelX, event.wheelY);
+            if (view) view->scrollWheel(event.pointX, event.pointY, event.wheelX, event.wheelY);
             break;
         case UIEvent::ekKeyDown:
         case UIEvent::ekKeyUp:
@@ -166,7 +166,10 @@ bool ZEVAppDelegate::handleEvent(const UIEvent& event) {
             if (field) view->textFieldShouldReturn();
             break;
         case UIEvent::ekEscape:
-            if (field) view->textFieldCancelButton();
+            if (field)
+                view->textFieldCancelButton();
+            else if (view)
+                view->backKey();
             break;
         default: break;
     }

@@ -53,9 +53,13 @@ public:
     void touchesMoved(const TouchSet& changed, const TouchSet& all);
     void touchesEnded(const TouchSet& changed, const TouchSet& all);
     void touchesCancelled(const TouchSet& changed, const TouchSet& all);
-    // The mouse wheel's steps (positive up) and the arrow keys (37 ... 40) go to the game as they are.
-    void scrollWheel(float dx, float dy);
+    // The mouse wheel's steps (positive up and right) at the pointer's point, as the engine's wheel record: the
+    // point, and a delta in points the way the content scrolls (a turn up is negative, towards a list's top).
+    void scrollWheel(float x, float y, float dx, float dy);
+    // The arrow keys (37 ... 40) go to the game as they are.
     void keyChanged(bool down, int32_t keyCode);
+    // The back key (Escape here): the top page's back.
+    void backKey();
 
     // The text field on screen, or null.
     host::TextField* getTextField() { return mTextField.get(); }

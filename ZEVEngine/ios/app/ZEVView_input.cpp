@@ -6,6 +6,8 @@
 #include "ZEVEngine/ios/app/platform_hooks.h"
 #include "ZEVEngine/ios/app/touch_input.h"
 #include "ZEVEngine/native/app/app.h"
+#include "ZEVEngine/native/core/engine_events.h"
+#include "ZEVEngine/native/core/event.h"
 
 void ZEVView::postTouches(int32_t kind, const TouchSet& changed, const TouchSet& all) {
     TouchEvent event;
@@ -36,11 +38,19 @@ void ZEVView::touchesCancelled(const TouchSet& changed, const TouchSet& all) {
     postTouches(TouchEvent::kEnded, changed, all);
 }
 
-void ZEVView::scrollWheel(float dx, float dy) {
+void ZEVView::scrollWheel(float x, float y, float dx, float dy) {
+    // With a scroller's inertia one step moves a list about 60 points.
+    constexpr float kPointsPerStep = 4.0f;
     TouchEvent event{};
     event.kind = TouchEvent::kWheel;
-    event.wheelDelta = {dx, dy};
+    event.wheelPoint = {x, y};
+    event.wheelDelta = {dx * kPointsPerStep, -dy * kPointsPerStep};
     app::onTouchEvent(event);
+}
+
+void ZEVView::backKey() {
+    if (mTextField) return;
+    event::fire(EVENT_BACK_KEY, nullptr);
 }
 
 void ZEVView::keyChanged(bool down, int32_t keyCode) {

@@ -31,6 +31,8 @@ bool isHost(const std::string& text) {
 
 bool isFlag(const std::string& text) { return text == "0" || text == "1"; }
 
+bool isPath(const std::string& text) { return !text.empty() && text.find_first_of("\r\n") == std::string::npos; }
+
 struct SettingOption {
     const char* name;
     settings::SettingId id;
@@ -42,6 +44,8 @@ constexpr SettingOption kSettingOptions[] = {
     {"--game-server-secure", settings::siGameServerSecureUrl, isBaseUrl},
     {"--define-host", settings::siDefineServiceHost, isHost},
     {"--offline-tutorial", settings::siOfflineTutorial, isFlag},
+    {"--chat-host", settings::siChatHost, isHost},
+    {"--chat-ca-file", settings::siChatCAFile, isPath},
 };
 
 const SettingOption* findSettingOption(const std::string& name) {
@@ -108,7 +112,7 @@ const char* usage() {
     return "usage: zev_client [--data DIR] [--documents DIR] [--caches DIR] [--frames N] [--seconds S] [--fps N]\n"
            "                  [--window 0|1] [--screenshot FILE.png] [--metal 0|1] [--tablet 0|1]\n"
            "                  [--game-server URL] [--game-server-secure URL] [--define-host HOST[:PORT]]\n"
-           "                  [--offline-tutorial 0|1]\n"
+           "                  [--offline-tutorial 0|1] [--chat-host HOST] [--chat-ca-file FILE.pem]\n"
            "  runs until SIGINT or SIGTERM, the window is closed, or N frames or S seconds have run (0: no limit);\n"
            "  a window is shown when a display exists unless --window says otherwise\n";
 }

@@ -315,6 +315,7 @@ void onTouchEvent(const TouchEvent& touch) {
     scalePoints(scaled.changedPrevPoints, scaled.numChanged);
     scalePoints(scaled.allPoints, scaled.numAll);
     scalePoints(scaled.allPrevPoints, scaled.numAll);
+    if (scaled.kind == TouchEvent::kWheel) scalePoints(&scaled.wheelPoint, 1);
     event::fire(EVENT_TOUCH, &scaled);
 }
 

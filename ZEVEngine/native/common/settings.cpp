@@ -38,6 +38,8 @@ const char* const kDefaults[settings::numSettings] = {
     // The script limits: a few seconds of work per call, a heap well above the game's scripts' own, and room for
     // far more saved files than the game's scripts keep.
     "1000000000", "268435456", "67108864",
+    // The chat: its domain's own address, the system store.
+    "", "",
 };
 
 struct Values {

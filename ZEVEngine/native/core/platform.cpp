@@ -11,8 +11,8 @@ using AnyHook = void (*)();
 // Hooks may be called from worker threads (assertions, the loader's graphics context), hence atomic slots.
 std::atomic<AnyHook> gSlots[numHookSlots];
 
-#define ZEV_HOOK_SLOT(Name, number) constexpr int32_t slot##Name = number;
-ZEV_PLATFORM_HOOKS(ZEV_HOOK_SLOT)
+#define ZEV_HOOK_SLOT(Name, number) slot##Name = number,
+enum HookSlot : int32_t { ZEV_PLATFORM_HOOKS(ZEV_HOOK_SLOT) };
 #undef ZEV_HOOK_SLOT
 
 template <typename Fn>

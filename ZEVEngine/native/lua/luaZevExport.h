@@ -204,10 +204,14 @@ struct Thunks<std::index_sequence<I...>> {
     }
     template <auto Fn, class Self, class R, class Values>
     static R member(void* object, [[maybe_unused]] Values& args) {
-        if constexpr (std::is_member_function_pointer_v<decltype(Fn)>)
-            return (static_cast<Self*>(object)->*Fn)(std::move(argAt<I>(args))...);
-        else
+        if constexpr (std::is_member_function_pointer_v<decltype(Fn)>) {
+            // The method's own class: a script class's method may be its base class's.
+            using Owner = typename MethodSignature<decltype(Fn)>::Self;
+            Owner* self = static_cast<Self*>(object);
+            return (self->*Fn)(std::move(argAt<I>(args))...);
+        } else {
             return Fn(static_cast<Self*>(object), std::move(argAt<I>(args))...);
+        }
     }
 };
 

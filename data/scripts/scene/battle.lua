@@ -21,6 +21,8 @@ local attack = nil
 local finishing = false
 local secondsLeft = 0
 local making = nil
+-- The own base's scene stands: only then does Attack ask for a base.
+local homeReady = false
 
 local towerKinds = {
     gattling_tower = "createGatlingUpdateLogic",
@@ -247,6 +249,7 @@ function Battle.onSceneLoaded()
     units_, towers, shots, finishing = {}, {}, {}, false
     HUD.hideResult()
     HUD.setAttackMode(attacking())
+    homeReady = not attacking()
     if not attacking() then
         attack = nil
         return
@@ -334,20 +337,23 @@ function onAttackStatusChanged()
 end
 
 function Battle.requestAttack()
-    if attacking() then return end
-    HUD.hideBuildingPanel(nil)
+    if not homeReady or attacking() then return end
+    homeReady = false
+    HUD.setLoading()
     Log.info("attack requested")
     gameShutdown()
     requestStarBaseForAttack("", false)
 end
 
--- In a battle the button gives up first; after the result it goes home.
+-- In a battle the button gives up first; after the result it goes home, once.
 function Battle.returnHome()
-    if attack and attack:getStatus() == AttackInfo.sBattle then
+    if not attack then return end
+    if attack:getStatus() == AttackInfo.sBattle then
         Battle.finish("surrender")
         return
     end
     HUD.hideResult()
+    HUD.setLoading()
     Log.info("returning home")
     for _, shot in ipairs(shots) do tools_destroySprite(shot.sprite) end
     shots, units_, towers, attack = {}, {}, {}, nil

@@ -171,7 +171,8 @@ function HUD.onButtonClicked(path)
     return false
 end
 
--- Battle state on the HUD: Attack in the own base, Return home and the battle line in an attack.
+-- Battle state on the HUD: Attack in the own base, Return home and the battle line in an attack, neither while
+-- a base loads.
 function HUD.setAttackMode(attacking)
     if not root then return end
     child("attack"):setVisible(not attacking)
@@ -180,13 +181,24 @@ function HUD.setAttackMode(attacking)
     if attacking then HUD.hideBuildingPanel(nil) end
 end
 
+function HUD.setLoading()
+    if not root then return end
+    for _, name in ipairs({ "attack", "home", "battle" }) do child(name):setVisible(false) end
+    HUD.hideBuildingPanel(nil)
+end
+
 function HUD.setBattleStatus(text)
     setText("battle.status", text)
 end
 
+-- The result popup stands alone: the battle line and its Return home go.
 function HUD.showResult(title, details)
     setText("result.title", title)
     setText("result.details", details)
+    for _, name in ipairs({ "home", "battle" }) do
+        local element = child(name)
+        if element then element:setVisible(false) end
+    end
     local result = child("result")
     if result then result:setVisible(true) end
 end
@@ -194,6 +206,21 @@ end
 function HUD.hideResult()
     local result = child("result")
     if result then result:setVisible(false) end
+end
+
+-- The back key (Escape on a keyboard): closes the building panel, else the battle's result popup (going home).
+function UITools.exit()
+    if panelBuilding then
+        input_unselectObject()
+        HUD.hideBuildingPanel(nil)
+        Log.info("back: panel closed")
+        return
+    end
+    local result = child("result")
+    if result and result:isVisible() and Battle then
+        Log.info("back: result closed")
+        Battle.returnHome()
+    end
 end
 
 -- The page's other callbacks: nothing more to do for them.

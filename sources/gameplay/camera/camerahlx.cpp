@@ -276,6 +276,8 @@ void onTouch(const TouchEvent& touch) {
             gKeyFlags = 0;
             break;
         case TouchEvent::kWheel: {
+            // The zoom keeps the point under the pointer.
+            gZoomPivot = point(touch.wheelPoint);
             const float step = (gMaxScale - gMinScale) * 0.25f;
             gTargetScale = touch.wheelDelta.y >= 0.0f ? gScale - step : gScale + step;
             gTargetScale = std::max(std::min(gTargetScale, gMaxScale), gMinScale);

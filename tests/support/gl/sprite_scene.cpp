@@ -100,7 +100,8 @@ std::string solidTexture(uint32_t rgba) {
 std::vector<SpriteScene> spriteScenes() {
     std::vector<SpriteScene> scenes;
     {
-        SpriteScene s{"alpha"};
+        SpriteScene s;
+        s.name = "alpha";
         SceneSprite under{0, 0, 32, 32};
         under.texture = solidTexture(0x0000ffff);
         SceneSprite over{16, 16, 32, 32, 1};
@@ -111,7 +112,8 @@ std::vector<SpriteScene> spriteScenes() {
         scenes.push_back(s);
     }
     {
-        SpriteScene s{"additive"};
+        SpriteScene s;
+        s.name = "additive";
         SceneSprite under{0, 0, 32, 32};
         under.texture = solidTexture(0x0000ffff);
         SceneSprite over{16, 16, 32, 32, 1, sfAdditive};
@@ -122,7 +124,8 @@ std::vector<SpriteScene> spriteScenes() {
         scenes.push_back(s);
     }
     {
-        SpriteScene s{"flips"};
+        SpriteScene s;
+        s.name = "flips";
         s.sprites = {quadSprite(0, 0, 32), quadSprite(32, 0, 32, sfNearestFilter | sfFlipX),
                      quadSprite(0, 32, 32, sfNearestFilter | sfFlipY),
                      quadSprite(32, 32, 32, sfNearestFilter | sfFlipX | sfFlipY)};
@@ -136,7 +139,8 @@ std::vector<SpriteScene> spriteScenes() {
     std::vector<SceneQuad> turned;
     quadrants(turned, 16, 16, 32, kQuadrantBlue, kQuadrantRed, kQuadrantWhite, kQuadrantGreen);
     {
-        SpriteScene s{"rotation_90"};
+        SpriteScene s;
+        s.name = "rotation_90";
         SceneSprite sprite = quadSprite(16, 16, 32);
         sprite.angle = 90.0f;
         s.sprites = {sprite};
@@ -144,7 +148,8 @@ std::vector<SpriteScene> spriteScenes() {
         scenes.push_back(s);
     }
     {
-        SpriteScene s{"nearest_and_linear"};
+        SpriteScene s;
+        s.name = "nearest_and_linear";
         s.sprites = {quadSprite(0, 0, 32), quadSprite(32, 0, 32, 0)};
         s.pixels = {{15, 15, kQuadrantRed}, {16, 15, kQuadrantGreen}, {15, 16, kQuadrantBlue}, {16, 16, kQuadrantWhite},
                     {47, 15, linearQuadrants(15, 15, 32), 3},
@@ -152,13 +157,15 @@ std::vector<SpriteScene> spriteScenes() {
         scenes.push_back(s);
     }
     {
-        SpriteScene s{"nearest_unless_shaking"};
+        SpriteScene s;
+        s.name = "nearest_unless_shaking";
         s.sprites = {quadSprite(0, 0, 32, sfNearestUnlessShaking)};
         plainQuadrants(s.expected, 0, 0, 32);
         scenes.push_back(s);
     }
     {
-        SpriteScene s{"nearest_unless_shaking_while_shaking"};
+        SpriteScene s;
+        s.name = "nearest_unless_shaking_while_shaking";
         s.shaking = true;
         s.sprites = {quadSprite(0, 0, 32, sfNearestUnlessShaking)};
         s.pixels = {{15, 15, linearQuadrants(15, 15, 32), 3}, {20, 9, linearQuadrants(20, 9, 32), 3}};
@@ -166,7 +173,8 @@ std::vector<SpriteScene> spriteScenes() {
     }
     {
         // Saturation 0: every channel becomes the luminance 0.3086 r + 0.6094 g + 0.082 b.
-        SpriteScene s{"grey_from_adjust_color"};
+        SpriteScene s;
+        s.name = "grey_from_adjust_color";
         SceneSprite sprite{8, 8, 32, 32};
         sprite.texture = solidTexture(0xff8040ff);
         sprite.colorMatrix = true;
@@ -178,7 +186,8 @@ std::vector<SpriteScene> spriteScenes() {
     }
     {
         // The camera at (132, 132) shows the world from (100, 100); a screen-space sprite stays where it is.
-        SpriteScene s{"screen_space_under_moved_camera"};
+        SpriteScene s;
+        s.name = "screen_space_under_moved_camera";
         s.cameraX = s.cameraY = 132.0f;
         SceneSprite world{100, 100, 16, 16};
         world.texture = solidTexture(0xff0000ff);
@@ -192,7 +201,8 @@ std::vector<SpriteScene> spriteScenes() {
     }
     {
         // Layer 5 scaled by 2 about the world origin: the box (8, 8)-(16, 16) covers (16, 16)-(32, 32).
-        SpriteScene s{"layer_scale_2"};
+        SpriteScene s;
+        s.name = "layer_scale_2";
         s.layerScales = {{5, 5, 2.0f}};
         SceneSprite scaled{8, 8, 8, 8, 5};
         scaled.texture = solidTexture(0xff0000ff);
@@ -204,7 +214,8 @@ std::vector<SpriteScene> spriteScenes() {
     }
     {
         // A 16 × 16 mesh scaled (2, 1) along its own axes, then turned 90°: (x, y) lands at (32 - y, 16 + 2x).
-        SpriteScene s{"mesh_sprite_angle_90_scale_2_1"};
+        SpriteScene s;
+        s.name = "mesh_sprite_angle_90_scale_2_1";
         SceneSprite mesh{32, 16, 16, 16};
         mesh.mesh = true;
         mesh.flags = sfNearestFilter;
@@ -217,7 +228,8 @@ std::vector<SpriteScene> spriteScenes() {
     }
     {
         // Cut to x 8..24: texture u 0.25..0.75, a quarter of each texel column left.
-        SpriteScene s{"clipped_uvs"};
+        SpriteScene s;
+        s.name = "clipped_uvs";
         s.clips = {{0, 0, 8, 0, 16, 64, false}};
         s.sprites = {quadSprite(0, 0, 32)};
         s.expected = {solid(8, 0, 8, 16, kQuadrantRed), solid(16, 0, 8, 16, kQuadrantGreen),
@@ -225,13 +237,15 @@ std::vector<SpriteScene> spriteScenes() {
         scenes.push_back(s);
     }
     {
-        SpriteScene s{"clip_below_half_pixel_rejected"};
+        SpriteScene s;
+        s.name = "clip_below_half_pixel_rejected";
         s.clips = {{0, 0, 0, 0, 0.4f, 64, false}};
         s.sprites = {quadSprite(0, 0, 32)};
         scenes.push_back(s);
     }
     {
-        SpriteScene s{"rotated_inside_clip_drawn"};
+        SpriteScene s;
+        s.name = "rotated_inside_clip_drawn";
         s.clips = {{0, 0, 0, 0, 64, 64, true}};
         SceneSprite sprite = quadSprite(16, 16, 32);
         sprite.angle = 90.0f;
@@ -240,7 +254,8 @@ std::vector<SpriteScene> spriteScenes() {
         scenes.push_back(s);
     }
     {
-        SpriteScene s{"rotated_crossing_clip_rejected"};
+        SpriteScene s;
+        s.name = "rotated_crossing_clip_rejected";
         s.clips = {{0, 0, 0, 0, 40, 64, false}};
         SceneSprite sprite = quadSprite(16, 16, 32);
         sprite.angle = 90.0f;
@@ -252,7 +267,8 @@ std::vector<SpriteScene> spriteScenes() {
     }
     {
         // The batch colour tints the vertex colours; the batch sits at the sprite's position.
-        SpriteScene s{"static_batch_colors"};
+        SpriteScene s;
+        s.name = "static_batch_colors";
         SceneSprite batch{8, 16, 48, 32};
         batch.batch = true;
         batch.texture = solidTexture(0xffffffff);

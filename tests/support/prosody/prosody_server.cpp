@@ -132,7 +132,8 @@ bool ProsodyServer::writeConfig() const {
     out << "run_as_root = true\n"
         << "pidfile = \"" << t << "/prosody.pid\"\n"
         << "data_path = \"" << t << "/data\"\n"
-        << "log = { info = \"" << t << "/prosody.log\"; error = \"" << t << "/prosody.err\" }\n"
+        << "log = { " << (mOptions.debugLog ? "debug" : "info") << " = \"" << t << "/prosody.log\"; error = \"" << t
+        << "/prosody.err\" }\n"
         << "interfaces = { \"127.0.0.1\" }\n"
         << "c2s_ports = { " << mPort << " }\n"
         << "s2s_ports = {}\n"

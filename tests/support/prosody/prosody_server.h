@@ -22,6 +22,8 @@ struct ProsodyOptions {
     // false: the server offers no TLS at all and accepts plain authentication in the clear.
     bool offerTls = true;
     std::vector<ProsodyAccount> accounts;
+    // true: the log holds the debug level too (room joins are logged only there).
+    bool debugLog = false;
 };
 
 // Debian's Prosody run by the test as its own child process, from a temporary folder that goes away
@@ -49,7 +51,7 @@ public:
 
     int port() const { return mPort; }
     const std::string& folder() const { return mFolder; }
-    // Everything the server logged so far (information level and above).
+    // Everything the server logged so far (information level and above, or debug and above).
     std::string log() const;
     // Waits until the log holds the text at least `count` times; false when the limit passes first.
     bool waitForLog(const std::string& text, std::chrono::milliseconds limit, int count = 1) const;

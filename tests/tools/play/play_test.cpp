@@ -1,15 +1,20 @@
 // The sample game played as a person plays it: the windowed client (its own start-up) on an Xvfb screen of the
-// test's own, against the local game server, driven by real X input through xdotool. The sample scripts name
-// the screen points the test needs (the headquarters, a drop point) and what they show in their log.
+// test's own, against the local game server and a local chat server, driven by real X input through xdotool.
+// The sample scripts name the screen points the test needs (the headquarters, a drop point) and what they show in
+// their log.
 // ZEV_PLAY_FRAMES=<folder> keeps the read-back frame of each step there as PNG.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <thread>
 
+#include "tests/support/prosody/prosody_server.h"
+#include "tests/support/tls/test_certificate_authority.h"
 #include "tests/support/x_screen/child_process.h"
 #include "tests/support/x_screen/x_screen.h"
 #include "tools/map_tiles/image_file.h"
@@ -26,7 +31,8 @@ constexpr int32_t kWidth = 1024;
 constexpr int32_t kHeight = 768;
 // Under the sanitizers and the software renderer a step of the game can take its time.
 constexpr seconds kStep{90};
-// The HUD page's layout (ui/HUD_page.lua): the panel along the bottom middle, the buttons at the bottom right.
+// The HUD page's layout (ui/HUD_page.lua): the panel along the bottom middle, Attack at the bottom right, the
+// battle's Return home at the bottom left.
 constexpr int32_t kPanelLeft = (kWidth - 460) / 2;
 constexpr int32_t kPanelTop = kHeight - 16 - 190;
 constexpr uint32_t kPanelColor = 0x1c2838;
@@ -38,11 +44,20 @@ constexpr int32_t kResultX = (kWidth - 420) / 2 + 30;
 constexpr int32_t kResultY = 180 + 150;
 constexpr int32_t kUpgradeX = kPanelLeft + 18 + 95;
 constexpr int32_t kUpgradeY = kPanelTop + 190 - 14 - 28;
-constexpr int32_t kCornerButtonX = kWidth - 16 - 85;
-constexpr int32_t kCornerButtonY = kHeight - 16 - 30;
+constexpr int32_t kAttackX = kWidth - 16 - 85;
+constexpr int32_t kHomeX = 16 + 100;
+constexpr int32_t kButtonY = kHeight - 16 - 30;
+// Points inside the buttons' faces that no label reaches, and their colours.
+constexpr int32_t kAttackFaceX = kWidth - 16 - 10;
+constexpr int32_t kHomeFaceX = 16 + 10;
+constexpr int32_t kFaceY = kHeight - 16 - 10;
+constexpr uint32_t kRedButton = 0xc03a3a;
+constexpr uint32_t kBlueButton = 0x3a6ac0;
 constexpr int32_t kResultCloseX = kWidth / 2;
 constexpr int32_t kResultCloseY = 180 + 220 - 18 - 28;
 constexpr int32_t kDrops = 6;
+constexpr const char* kChatUser = "local_player";
+constexpr const char* kChatPassword = "play-pass";
 
 // The colours agree within the filtering of a stretched picture.
 bool near(uint32_t a, uint32_t b) {
@@ -69,8 +84,17 @@ protected:
         fs::create_directories(home);
         screen = std::make_unique<XScreen>(kWidth, kHeight);
         ASSERT_TRUE(screen->started()) << "Xvfb did not start";
-        server = std::make_unique<ChildProcess>(std::vector<std::string>{ZEV_GAME_SERVER_PATH, "--port", "0"},
-                                                std::map<std::string, std::string>{});
+        ca = support::TestCertificateAuthority::create();
+        ASSERT_TRUE(ca);
+        const support::TlsFiles files =
+            ca->issueServerCertificate("chat", {"localhost", "conference.localhost"}, {"127.0.0.1"});
+        chat = std::make_unique<support::ProsodyServer>(support::ProsodyOptions{
+            files.certificatePath, files.privateKeyPath, true, {{kChatUser, kChatPassword}}, true});
+        ASSERT_TRUE(chat->start()) << "the chat server did not start";
+        server = std::make_unique<ChildProcess>(
+            std::vector<std::string>{ZEV_GAME_SERVER_PATH, "--port", "0", "--chat-port", std::to_string(chat->port()),
+                                     "--chat-user", kChatUser, "--chat-password", kChatPassword},
+            std::map<std::string, std::string>{});
         const int32_t listening = server->waitForLine("test_game_server: listening on", seconds(30));
         ASSERT_GE(listening, 0) << "the game server did not start";
         std::smatch match;
@@ -83,7 +107,8 @@ protected:
             std::vector<std::string>{ZEV_CLIENT_PATH, "--data", data, "--documents", (home / "Documents").string(),
                                      "--caches", (home / "Caches").string(), "--seconds", "600", "--window", "1",
                                      "--game-server", url, "--game-server-secure", url, "--define-host", host,
-                                     "--offline-tutorial", "0"},
+                                     "--offline-tutorial", "0", "--chat-host", "127.0.0.1", "--chat-ca-file",
+                                     ca->caFilePath()},
             std::map<std::string, std::string>{{"DISPLAY", screen->display()}, {"ALSOFT_DRIVERS", "null"},
                                                {"SDL_VIDEODRIVER", "x11"}});
         ASSERT_TRUE(client->started());
@@ -91,15 +116,31 @@ protected:
 
     void TearDown() override {
         if (client) client->stop(seconds(20));
-        // No script error and no assertion in the whole run.
-        for (const std::string& line : client ? client->lines() : std::vector<std::string>{})
-            for (const char* fault : {"Lua error", "callLuaProc error", "callLuaObjProc error", "callLuaObjFunc error",
-                                      "attempt to", "assertion fault"})
+        // No error, script error or assertion in the whole run; two error lines come with a normal run and are not
+        // faults: the store stand-in cannot start a products request, and a chat room's subject message (sent on
+        // every join) has no body.
+        for (const std::string& line : client ? client->lines() : std::vector<std::string>{}) {
+            if (line.find("PurchaseCenter: Failed to connect with error: the store could not start the request") !=
+                    std::string::npos ||
+                line.find("Message received but has no 'body' attribute! Skipped...") != std::string::npos)
+                continue;
+            for (const char* fault : {"[!!!ERROR!!!]", "[!!!CRIT!!!!]", "Lua error", "callLuaProc error",
+                                      "callLuaObjProc error", "callLuaObjFunc error", "attempt to", "assertion fault"})
                 EXPECT_EQ(line.find(fault), std::string::npos) << line;
+        }
         client.reset();
         server.reset();
+        chat.reset();
+        ca.reset();
         screen.reset();
         fs::remove_all(home);
+    }
+
+    // How many of the client's lines hold the text.
+    size_t countClient(const std::string& text) {
+        size_t count = 0;
+        for (const std::string& line : client->lines()) count += line.find(text) != std::string::npos;
+        return count;
     }
 
     // The client's next line with the text after line `from`; fails the test when it does not come.
@@ -131,6 +172,8 @@ protected:
 
     fs::path home;
     std::unique_ptr<XScreen> screen;
+    std::unique_ptr<support::TestCertificateAuthority> ca;
+    std::unique_ptr<support::ProsodyServer> chat;
     std::unique_ptr<ChildProcess> server;
     std::unique_ptr<ChildProcess> client;
 };
@@ -142,7 +185,14 @@ TEST_F(PlayTest, TapUpgradeDragAttackAndHome) {
     int32_t hqX = 0, hqY = 0;
     ASSERT_TRUE(pointAfter(client->line(static_cast<size_t>(loaded)), "at", hqX, hqY));
     EXPECT_TRUE(waitForColor(kWidth - 8, 20, kTopBarColor)) << "no HUD drawn";
-    EXPECT_FALSE(near(frame("1_base").at(kPanelX, kPanelY), kPanelColor)) << "a panel before the tap";
+    EXPECT_TRUE(waitForColor(kAttackFaceX, kFaceY, kRedButton)) << "no Attack button";
+    const XScreen::Frame base = frame("1_base");
+    EXPECT_FALSE(near(base.at(kPanelX, kPanelY), kPanelColor)) << "a panel before the tap";
+    EXPECT_FALSE(near(base.at(kHomeFaceX, kFaceY), kBlueButton)) << "Return home at home";
+    // The chat: the credentials from the game server, the global room joined at the chat server.
+    EXPECT_GE(server->waitForLine("chat/get_credentials", kStep), 0);
+    EXPECT_TRUE(chat->waitForLog(std::string("global@conference.localhost/"), kStep)) << "no room join:\n"
+                                                                                     << chat->log();
 
     // A tap on the headquarters opens its panel: in the page tree and on the screen.
     ASSERT_TRUE(screen->click(hqX, hqY));
@@ -156,6 +206,9 @@ TEST_F(PlayTest, TapUpgradeDragAttackAndHome) {
     ASSERT_GE(expectClient("[lua] upgrade started headquarters"), 0);
     EXPECT_GE(server->waitForLine("building_upgrade_start (objUID=1)", kStep), 0) << "no upgrade at the server";
     frame("3_upgrading");
+    // The back key (Escape) closes the panel.
+    ASSERT_TRUE(screen->xdotool("key Escape"));
+    ASSERT_GE(expectClient("[lua] back: panel closed", static_cast<size_t>(panel)), 0);
 
     // A drag on the map moves the camera.
     const int32_t before = expectClient("[lua] camera at");
@@ -166,11 +219,18 @@ TEST_F(PlayTest, TapUpgradeDragAttackAndHome) {
               client->line(static_cast<size_t>(before)).substr(client->line(static_cast<size_t>(before)).find("at")));
     frame("4_dragged");
 
-    // Attack: the fixture base, then taps drop marines and the towers fire at them.
-    ASSERT_TRUE(screen->click(kCornerButtonX, kCornerButtonY));
+    // Attack: a double click asks once and stays in the attack; the fixture base, then taps drop marines and the
+    // towers fire at them.
+    ASSERT_TRUE(screen->click(kAttackX, kButtonY));
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    ASSERT_TRUE(screen->click(kAttackX, kButtonY));
     const int32_t attack = expectClient("[lua] drop point at");
     ASSERT_GE(attack, 0);
     EXPECT_GE(server->waitForLine("attack base sent", kStep), 0);
+    EXPECT_TRUE(waitForColor(kHomeFaceX, kFaceY, kBlueButton)) << "no Return home in the battle";
+    EXPECT_FALSE(near(screen->grab().at(kAttackFaceX, kFaceY), kRedButton)) << "Attack in the battle";
+    EXPECT_EQ(countClient("[lua] attack requested"), 1u);
+    EXPECT_EQ(countClient("[lua] returning home"), 0u);
     int32_t dropX = 0, dropY = 0;
     ASSERT_TRUE(pointAfter(client->line(static_cast<size_t>(attack)), "at", dropX, dropY));
     frame("5_attack");
@@ -182,14 +242,16 @@ TEST_F(PlayTest, TapUpgradeDragAttackAndHome) {
     ASSERT_GE(expectClient("[lua] tower fired", static_cast<size_t>(attack)), 0);
     frame("6_battle");
 
-    // Giving up ends the battle: the result popup, the battle log at the server, Return home.
-    ASSERT_TRUE(screen->click(kCornerButtonX, kCornerButtonY));
+    // Giving up ends the battle: the result popup alone, the battle log at the server, Return home.
+    ASSERT_TRUE(screen->click(kHomeX, kButtonY));
     const int32_t result = expectClient("[lua] battle result shown", static_cast<size_t>(attack));
     ASSERT_GE(result, 0);
     EXPECT_GE(server->waitForLine("attack finished", kStep), 0);
     EXPECT_GE(server->waitForLine("attack_log", kStep), 0) << "no battle log reached the server";
     EXPECT_TRUE(waitForColor(kResultX, kResultY, kPanelColor)) << "no result popup drawn";
-    frame("7_result");
+    const XScreen::Frame shown = frame("7_result");
+    EXPECT_FALSE(near(shown.at(kHomeFaceX, kFaceY), kBlueButton)) << "the battle's Return home beside the popup";
+    EXPECT_FALSE(near(shown.at(kAttackFaceX, kFaceY), kRedButton)) << "Attack beside the popup";
     ASSERT_TRUE(screen->click(kResultCloseX, kResultCloseY));
     ASSERT_GE(expectClient("[lua] headquarters on screen at", static_cast<size_t>(result)), 0);
     frame("8_home");

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -54,8 +55,9 @@ bool readJoint(const char* line, int32_t j, int32_t numJoints, Joint* joints, in
     Joint& joint = joints[j];
     joint = Joint{};
     joint.parent = parent;
-    std::strncpy(joint.name, name, sizeof(joint.name) - 1);
-    joint.nameLength = int32_t(std::strlen(joint.name));
+    const size_t nameLength = std::min(std::strlen(name), sizeof(joint.name) - 1);
+    std::memcpy(joint.name, name, nameLength);
+    joint.nameLength = int32_t(nameLength);
     const glm::quat orientation(pose::computeW(q.x, q.y, q.z), q.x, q.y, q.z);
     if (parent < 0) {
         joint.position = p;

@@ -115,8 +115,6 @@ private:
     SimpleArray<Block, kNumBlocks> mFilledBlocks;
     uint32_t mBlockCapacity = 0;
     bool mOwnsData = false;
-    // The whole-file buffer when PCM samples are used in place.
-    uint8_t* mFileData = nullptr;
     const uint8_t* mCurrentData = nullptr;
     uint32_t mCurrentSize = 0;
     bool mStreaming = false;

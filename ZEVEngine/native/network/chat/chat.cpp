@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ZEVEngine/native/common/settings.h"
 #include "ZEVEngine/native/core/Vary.h"
 #include "ZEVEngine/native/core/app_lifecycle.h"
 #include "ZEVEngine/native/core/engine_events.h"
@@ -79,8 +80,9 @@ void readSettings() {
         "network.chat_credentials_retry_ceiling", static_cast<int32_t>(gCredentialsRetryCeiling)));
     gPayloadKey = static_cast<uint32_t>(
         services::getSettingInt("network.chat_payload_key", static_cast<int32_t>(gPayloadKey)));
-    gCredentials.transport.host = services::getSettingString("network.chat_host", "");
-    gCredentials.transport.caFile = services::getSettingString("network.chat_ca_file", "");
+    gCredentials.transport.host = services::getSettingString("network.chat_host", settings::get(settings::siChatHost));
+    gCredentials.transport.caFile =
+        services::getSettingString("network.chat_ca_file", settings::get(settings::siChatCAFile));
 }
 
 void resetRooms() { gChatRooms.fill(ChatRoom{}); }

@@ -66,7 +66,7 @@ UIElement* UIElement::getScreen() { return gScreen; }
 
 bool UIElement::isAlive(const UIElement* elem) { return elem && gUIElemsStorage.handleOf(elem).generation != 0; }
 
-UIElement::UIElement(const char* name, bool inScreenSpace) : mName(name ? name : ""), mInScreenSpace(inScreenSpace) {}
+UIElement::UIElement(const char* name, bool inScreenSpace) : mInScreenSpace(inScreenSpace), mName(name ? name : "") {}
 
 UIElement::~UIElement() {
     if (gCapturedElem == this) gCapturedElem = nullptr;

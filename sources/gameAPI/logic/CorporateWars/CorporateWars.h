@@ -23,7 +23,7 @@ class StarBase;
 // The war of the player's corporation as the server last described it: status, timers, the corporations taking
 // part, the reward chests, the last war's results and, in an attack on a war base, the attacked side's bases.
 // Owned by the star base. The qualification failure and the flags of the war screens outlive the base.
-class CorporateWars : public event::Listener, public LuaLiveObject {
+class CorporateWars final : public event::Listener, public LuaLiveObject {
 public:
     enum Status : int32_t {
         FAIL_RESULTS = -1,

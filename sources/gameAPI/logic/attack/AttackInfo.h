@@ -37,7 +37,7 @@ class StarBase;
 // One attack of the local player on a foreign base (or its replay): the status machine with its preview and
 // battle countdowns, the attacker's armies, star ports and technologies, every landed unit, the loot and the
 // destruction count, and the battle log that records or replays it all.
-class AttackInfo : public event::Listener, public LuaLiveObject {
+class AttackInfo final : public event::Listener, public LuaLiveObject {
 public:
     enum Status : int32_t {
         sInvalid = 0,

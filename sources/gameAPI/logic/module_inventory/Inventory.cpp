@@ -129,7 +129,7 @@ int32_t Inventory::getNumFreeSlots() const {
 
 Module* Inventory::getModule(int32_t index) const {
     if (index < 0 || index >= getNumModules()) {
-        ZEV_ASSERT(index < mModules.size());
+        __zev_assert(__FILE__, __LINE__, "index < mModules.size()");
         return nullptr;
     }
     return mModules[static_cast<size_t>(index)].get();
@@ -179,7 +179,7 @@ int32_t Inventory::getNumNewLockedBoxs() const {
 
 LockedBox* Inventory::getLockedBox(int32_t index) const {
     if (index < 0 || index >= getNumLockedBoxes()) {
-        ZEV_ASSERT(index < mLockedBoxes.size());
+        __zev_assert(__FILE__, __LINE__, "index < mLockedBoxes.size()");
         return nullptr;
     }
     return mLockedBoxes[static_cast<size_t>(index)].get();

@@ -23,7 +23,7 @@ class StarBase;
 // The player's modules and locked boxes with the slots that bound them. Local changes become star-base
 // actions; merging, opening a box, buying a supply pack and reloading are asked of the game server, whose
 // answer replaces everything. One request waits at a time.
-class Inventory : public event::Listener, public LuaLiveObject {
+class Inventory final : public event::Listener, public LuaLiveObject {
 public:
     static constexpr int32_t kHeroSlots = 3;
 

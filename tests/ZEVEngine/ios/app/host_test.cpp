@@ -66,10 +66,11 @@ TEST_F(HostTest, OptionsFromTheCommandLine) {
     const char* argv[] = {"zev_client", "--data", "d", "--documents", "docs", "--caches", "c",
                           "--frames", "12", "--seconds", "2.5", "--fps", "30",
                           "--game-server", "http://127.0.0.1:8080/", "--game-server-secure", "https://127.0.0.1:8443/gs/",
-                          "--define-host", "127.0.0.1:8080", "--offline-tutorial", "0"};
+                          "--define-host", "127.0.0.1:8080", "--offline-tutorial", "0", "--chat-host", "127.0.0.1",
+                          "--chat-ca-file", "run/chat/ca.crt"};
     host::HostOptions options;
     std::string error;
-    ASSERT_TRUE(host::parseOptions(21, argv, options, error)) << error;
+    ASSERT_TRUE(host::parseOptions(25, argv, options, error)) << error;
     EXPECT_EQ(options.dataFolder, "d");
     EXPECT_EQ(options.documentsFolder, "docs");
     EXPECT_EQ(options.cachesFolder, "c");
@@ -80,7 +81,9 @@ TEST_F(HostTest, OptionsFromTheCommandLine) {
                                     {settings::siGameServerUrl, "http://127.0.0.1:8080/"},
                                     {settings::siGameServerSecureUrl, "https://127.0.0.1:8443/gs/"},
                                     {settings::siDefineServiceHost, "127.0.0.1:8080"},
-                                    {settings::siOfflineTutorial, "0"}}));
+                                    {settings::siOfflineTutorial, "0"},
+                                    {settings::siChatHost, "127.0.0.1"},
+                                    {settings::siChatCAFile, "run/chat/ca.crt"}}));
 
     struct Case {
         std::vector<const char*> argv;
@@ -98,6 +101,8 @@ TEST_F(HostTest, OptionsFromTheCommandLine) {
         {{"zev_client", "--game-server", "http://127.0.0.1"}, "bad value of --game-server: http://127.0.0.1"},
         {{"zev_client", "--game-server-secure", "https:///"}, "bad value of --game-server-secure: https:///"},
         {{"zev_client", "--define-host", "http://h"}, "bad value of --define-host: http://h"},
+        {{"zev_client", "--chat-host", "h/x"}, "bad value of --chat-host: h/x"},
+        {{"zev_client", "--chat-ca-file", ""}, "bad value of --chat-ca-file: "},
         {{"zev_client", "--define-host", ""}, "bad value of --define-host: "},
     };
     for (const Case& c : bad) {

@@ -8,6 +8,7 @@
 #include "ZEVEngine/ios/app/platform_hooks.h"
 #include "ZEVEngine/native/app/app.h"
 #include "ZEVEngine/native/core/engine_events.h"
+#include "ZEVEngine/native/core/init_params.h"
 #include "ZEVEngine/native/core/platform.h"
 #include "tests/support/engine_rig.h"
 
@@ -87,6 +88,31 @@ TEST_F(InputTest, TouchesBecomeTheTouchEvent) {
         for (int32_t i = 0; i < c.allCount; ++i) EXPECT_EQ(e.allPoints[i].x, c.all[i].x) << c.name;
         for (int32_t i = c.count; i < TouchEvent::kMaxPoints; ++i) EXPECT_EQ(e.changedPoints[i].x, 0.0f) << c.name;
     }
+}
+
+TEST_F(InputTest, TheWheelTurnsAtThePointerAndEscapeIsTheBackKey) {
+    events.listen(EVENT_BACK_KEY);
+    const float scale = app::getInitParams()->inputScale;
+    // One step up (towards a list's top) and one to the right.
+    view.scrollWheel(300, 200, 0, 1);
+    view.scrollWheel(40, 60, 1, 0);
+    const std::vector<TouchEvent> posted = events.dataOf<TouchEvent>(EVENT_TOUCH);
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_EQ(posted[0].kind, TouchEvent::kWheel);
+    EXPECT_EQ(posted[0].wheelPoint.x, 300 * scale);
+    EXPECT_EQ(posted[0].wheelPoint.y, 200 * scale);
+    EXPECT_EQ(posted[0].wheelDelta.x, 0.0f);
+    EXPECT_LT(posted[0].wheelDelta.y, 0.0f);
+    EXPECT_EQ(posted[1].wheelPoint.x, 40 * scale);
+    EXPECT_GT(posted[1].wheelDelta.x, 0.0f);
+    EXPECT_EQ(posted[1].wheelDelta.y, 0.0f);
+
+    view.backKey();
+    EXPECT_EQ(events.count(EVENT_BACK_KEY), 1u);
+    // While a field is edited the key belongs to it.
+    ASSERT_TRUE(openField("abc", 0));
+    view.backKey();
+    EXPECT_EQ(events.count(EVENT_BACK_KEY), 1u);
 }
 
 TEST_F(InputTest, StartingTextIsCutToTheMaximumLength) {

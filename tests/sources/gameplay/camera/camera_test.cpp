@@ -149,6 +149,20 @@ TEST_F(CameraTest, ScriptAndWheelZoomsApproachTheirScaleAndSnapWithinOneHundredt
     EXPECT_NEAR(camerahlx::getScale(), 0.9f - (1.0f - minScale()) * 0.25f, 1e-5f);
 }
 
+TEST_F(CameraTest, AWheelTurnUpZoomsInAroundThePointer) {
+    camerahlx::setTargetScale(0.6f, Vec2(160, 120), camerahlx::aForce);
+    camerahlx::setPos(camerahlx::aForce, 1000.0f, 800.0f);
+    const Vec2 pointer(60, 200);
+    const Vec2 under = camerahlx::convertScreenToWorld(pointer);
+    TouchEvent wheel = touch(TouchEvent::kWheel, {});
+    wheel.wheelPoint = {pointer.x, pointer.y};
+    wheel.wheelDelta = {0.0f, -4.0f};
+    camerahlx::onTouch(wheel);
+    for (int i = 0; i < 40; ++i) camerahlx::update(0.02f);
+    EXPECT_NEAR(camerahlx::getScale(), 0.6f + (1.0f - minScale()) * 0.25f, 1e-5f);
+    expectNear(camerahlx::convertScreenToWorld(pointer), under, 0.5f);
+}
+
 TEST_F(CameraTest, ArrowKeysScrollAThousandUnitsASecond) {
     struct Row {
         int32_t code;

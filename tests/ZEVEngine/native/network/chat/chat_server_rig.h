@@ -38,7 +38,7 @@ protected:
         ASSERT_FALSE(files.certificatePath.empty());
         mProsody = std::make_unique<support::ProsodyServer>(support::ProsodyOptions{
             files.certificatePath, files.privateKeyPath, offerTls,
-            {{"engine", "engine-pass"}, {"peer", "peer-pass"}, {"other", "other-pass"}}});
+            {{"engine", "engine-pass"}, {"peer", "peer-pass"}, {"other", "other-pass"}}, false});
         ASSERT_TRUE(mProsody->start());
     }
 
