@@ -158,6 +158,7 @@ local buttons = {
     ["result.close"] = function() if Battle then Battle.returnHome() end end,
     ["battle.units"] = function() if Battle then Battle.dropUnits() end end,
     ["battle.hero"] = function() if Battle then Battle.dropHero() end end,
+    ["tips"] = function() showPopupFromLUA("scripts/ui/Tips.lua", 20000, false) end,
 }
 
 function HUD.onButtonClicked(path)
@@ -175,6 +176,7 @@ end
 function HUD.setAttackMode(attacking)
     if not root then return end
     child("attack"):setVisible(not attacking)
+    child("tips"):setVisible(not attacking)
     child("home"):setVisible(attacking)
     child("battle"):setVisible(attacking)
     if attacking then HUD.hideBuildingPanel(nil) end

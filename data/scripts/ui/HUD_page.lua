@@ -1,4 +1,4 @@
--- The HUD page: the counters along the top, the Attack and Home buttons, the building panel (hidden until a
+-- The HUD page: the counters along the top, the Attack, Home and Tips buttons, the building panel (hidden until a
 -- building is tapped) and the battle's result popup (hidden until a battle ends).
 local function counter(name, icon, x)
     return {
@@ -31,6 +31,7 @@ return {
             },
         },
         button("attack", "button_red", "Attack", { right = 16, bottom = 16, w = 170, h = 60 }),
+        button("tips", "button_blue", "Tips", { x = 16, bottom = 16, w = 120, h = 60 }),
         button("home", "button_blue", "Return home", { right = 16, bottom = 16, w = 200, h = 60, hidden = true }),
         {
             name = "battle", x = 12, y = 64, w = 560, h = 60, hidden = true,

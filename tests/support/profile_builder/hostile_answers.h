@@ -13,6 +13,9 @@ gs_protocol::Response duplicateBuildUids();
 gs_protocol::Response buildsBeyondTheirLimit();
 // 150,000 walls (a 3 MB answer): more objects than the scene's object queue has room for.
 gs_protocol::Response objectsBeyondTheQueue();
+// A corporate headquarters with two reinforcement entries of 2,000,000,000 units of one type and level: more
+// than a count holds.
+gs_protocol::Response reinforcementsBeyondACount();
 // Bytes that are no star base.
 gs_protocol::Response notAStarBase();
 

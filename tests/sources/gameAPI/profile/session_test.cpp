@@ -194,6 +194,8 @@ TEST_F(SessionTest, AHostileBaseAnswerIsRefusedWholeAndNothingOfItIsBuilt) {
          "2 builds of type 'headquarters', the limit at headquarters level 5 is 1"},
         {"beyond the queue", support::hostile_answers::objectsBeyondTheQueue(),
          "150087 objects, the scene has room for 1024"},
+        {"reinforcements beyond a count", support::hostile_answers::reinforcementsBeyondACount(),
+         "4000000000 reinforcement units, more than a count holds"},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
