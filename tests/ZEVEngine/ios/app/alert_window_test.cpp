@@ -99,7 +99,9 @@ TEST_F(AlertWindowTest, AClickOnTheNetworkErrorButtonRunsTheRetryAndNoInputReach
     EXPECT_EQ(startRequests(), 0u);
     events.clear();
 
-    // The wheel and the keys reach nothing under the alert either.
+    // The wheel and the keys reach nothing under the alert either, also once the loading screen is gone (as under
+    // an alert of the running game).
+    delegate->getViewController()->hideLoadingScreen();
     const std::string wheelAndKeys = "search --sync --name '^ZEV$' windowfocus --sync %1 mousemove --window %1 " +
                                      std::to_string(kWidth / 8) + " " + std::to_string(kHeight / 8) +
                                      " click --repeat 5 5 key Up key Left";
