@@ -92,11 +92,14 @@ void BasePage::onDestroy() {
     mHasPending = false;
     unloadAtlases();
     revokeLuaHandles();
+    mClosed = true;
 }
 
 void BasePage::update(float seconds) {
     if (UIElement* root = getRoot()) UIElement::update(root, seconds);
+    if (mClosed) return;
     callLuaProc(mTableName, "onUpdate", seconds);
+    if (mClosed) return;
     if (gameAPI::profile::getStarBase()) {
         callLuaProc("Notification", "onUpdate", seconds);
         callLuaProc("NoInternetNotification", "onUpdate", seconds);
@@ -150,8 +153,10 @@ bool BasePage::dispatchTouch(const TouchEvent& touch) {
 UIElement* BasePage::getForcedElement() { return UIElement::pool().resolve(gForcedElement); }
 
 void BasePage::setForcedElement(UIElement* elem) {
+    BasePage* page = currentBasePage();
+    // The element given up keeps no page as a listener: the page may go before it.
+    if (UIElement* previous = getForcedElement(); previous && previous != elem && page) previous->removeListener(page);
     gForcedElement = elem ? UIElement::pool().handleOf(elem) : PoolHandle{};
-    BasePage* page = dynamic_cast<BasePage*>(page_manager::getCurrentPage());
     if (elem && page && !elem->hasListener(page)) elem->addListener(page);
 }
 

@@ -35,11 +35,12 @@ void PopupPage::onDestroy() {
 void PopupPage::update(float seconds) {
     BasePage::update(seconds);
     if (getRoot()) callLuaProc("AssistPanel", "updatePanel", rootName(*this), seconds);
-    if (mPendingRootResize && !callLuaFunc<bool>("PopupAnimManager", "isInProccesing")) {
+    if (mClosed) return;
+    if (mPendingRootResize && !callLuaFunc<bool>("PopupAnimManager", "isInProccesing") && !mClosed) {
         mPendingRootResize = false;
         resizeForPopup();
     }
-    callLuaProc("PopupAnimManager", "onUpdate", seconds);
+    if (!mClosed) callLuaProc("PopupAnimManager", "onUpdate", seconds);
 }
 
 void PopupPage::onTouch(const TouchEvent& touch) {
@@ -48,12 +49,15 @@ void PopupPage::onTouch(const TouchEvent& touch) {
 }
 
 void PopupPage::onBack() {
-    if (callLuaFunc<bool>("UITools", "canClosePopup")) onButtonClicked(nullptr, "CloseButton");
+    if (callLuaFunc<bool>("UITools", "canClosePopup") && !mClosed) onButtonClicked(nullptr, "CloseButton");
 }
 
 void PopupPage::onEvent(unsigned char event, void*) {
     if (event != EVENT_SCREEN_SIZE_CHANGED) return;
-    if (callLuaFunc<bool>("PopupAnimManager", "isInProccesing"))
+    const page_manager::CallbackScope scope(this);
+    const bool animating = callLuaFunc<bool>("PopupAnimManager", "isInProccesing");
+    if (mClosed) return;
+    if (animating)
         mPendingRootResize = true;
     else
         resizeForPopup();

@@ -15,6 +15,20 @@ ZEVAppDelegate* gDelegate = nullptr;
 
 constexpr const char* kNotificationsFile = "local_notifications";
 
+// What the player does: touches, the wheel, keys and typing; not the window's own changes.
+bool isPlayerInput(UIEvent::Kind kind) {
+    switch (kind) {
+        case UIEvent::ekFocusLost:
+        case UIEvent::ekFocusGained:
+        case UIEvent::ekMinimized:
+        case UIEvent::ekRestored:
+        case UIEvent::ekResized:
+        case UIEvent::ekQuit:
+        case UIEvent::numEventKinds: return false;
+        default: return true;
+    }
+}
+
 }  // namespace
 
 ZEVAppDelegate::ZEVAppDelegate() { gDelegate = this; }
@@ -113,11 +127,13 @@ bool ZEVAppDelegate::handleEvent(const UIEvent& event) {
     ZEVView* view = mViewController ? mViewController->getView() : nullptr;
     host::TextField* field = view ? view->getTextField() : nullptr;
     const bool touch = event.kind >= UIEvent::ekTouchesBegan && event.kind <= UIEvent::ekTouchesCancelled;
-    // A shown alert lies above everything and takes every touch.
-    if (touch && !event.changed.empty() && view &&
-        UIAlertView::takeTouch(event.kind == UIEvent::ekTouchesEnded, event.changed[0].x, event.changed[0].y,
-                               static_cast<float>(view->getWidth()), static_cast<float>(view->getHeight())))
+    // A shown alert lies above everything and takes all input until it closes; only a touch can close it.
+    if (!UIAlertView::shown().empty() && isPlayerInput(event.kind)) {
+        if (touch && !event.changed.empty() && view)
+            UIAlertView::takeTouch(event.kind == UIEvent::ekTouchesEnded, event.changed[0].x, event.changed[0].y,
+                                   static_cast<float>(view->getWidth()), static_cast<float>(view->getHeight()));
         return true;
+    }
     // The launch image takes the touches while it covers the view.
     const bool covered = mViewController && !mViewController->getLoadingImage().empty();
     const bool input = touch || (event.kind >= UIEvent::ekWheel && event.kind <= UIEvent::ekKeyUp);

@@ -34,11 +34,16 @@ PageParams gPendingParams;
 PageParams gCurrentParams;
 SimpleArray<PopupRecord, page_manager::kMaxPopups> gPopups;
 
-// Pages inside one of their own callbacks (update, touch, back key, notification; a button or a script runs
-// within them), innermost last. A page closed there is off the stack at once and released when its outermost
-// callback has returned.
+// Pages inside one of their own callbacks (update, touch, back key, notification, an engine event; a button or a
+// script runs within them), innermost last. A page closed there is off the stack at once and deleted when its
+// outermost callback has returned.
 SimpleArray<Page*, 16> gInCallback;
-SimpleArray<PopupRecord, 2 * page_manager::kMaxPopups> gClosedInCallback;
+
+struct PendingRelease {
+    Page* page = nullptr;
+    bool tornDown = false;  // onDestroy already ran
+};
+SimpleArray<PendingRelease, 2 * page_manager::kMaxPopups> gClosedInCallback;
 
 bool isInCallback(const Page* page) {
     for (uint32_t i = 0; i < gInCallback.size(); ++i)
@@ -46,43 +51,32 @@ bool isInCallback(const Page* page) {
     return false;
 }
 
-// Destroys the record's page and tells its listener.
-void release(PopupRecord& record) {
-    const SimpleString<kMaxPageName> name(record.page->getName());
-    Page* page = record.page;
-    record.page = nullptr;
-    page->onDestroy();
-    delete page;
-    if (record.listener) record.listener->onPopupClosed(name.c_str(), &record.params);
+void release(const PendingRelease& pending) {
+    if (!pending.tornDown) pending.page->onDestroy();
+    delete pending.page;
 }
 
 // Releases the page now, or after its callback when it is inside one.
-void releaseWhenIdle(PopupRecord record) {
-    if (!record.page) return;
-    if (!isInCallback(record.page)) {
-        release(record);
+void releaseWhenIdle(const PendingRelease& pending) {
+    if (!pending.page) return;
+    if (!isInCallback(pending.page)) {
+        release(pending);
         return;
     }
-    if (gClosedInCallback.add(record)) return;
-    ZEV_LOG_ERROR("Too many pages closed inside their callbacks; %s released at once\n", record.page->getName());
-    release(record);
+    if (gClosedInCallback.add(pending)) return;
+    ZEV_LOG_ERROR("Too many pages closed inside their callbacks; %s released at once\n", pending.page->getName());
+    release(pending);
 }
 
+// The current page goes whole when idle: its teardown closes the script state a callback may still run on.
 void destroyPage(Page*& page) {
-    PopupRecord record;
-    record.page = page;
+    Page* gone = page;
     page = nullptr;
-    releaseWhenIdle(record);
+    releaseWhenIdle({gone, false});
 }
 
-// Runs one callback of the page; a close it asked for meanwhile is carried out when it returns.
-template <class Callback>
-void callPage(Page* page, Callback&& callback) {
-    if (!gInCallback.add(page)) {
-        callback();
-        return;
-    }
-    callback();
+// Ends a callback of the page; a page closed meanwhile is deleted once its outermost callback has returned.
+void leaveCallback(Page* page) {
     gInCallback.resize(gInCallback.size() - 1);
     if (isInCallback(page)) return;
     for (uint32_t i = 0; i < gClosedInCallback.size();) {
@@ -90,18 +84,28 @@ void callPage(Page* page, Callback&& callback) {
             ++i;
             continue;
         }
-        PopupRecord record = gClosedInCallback[i];
+        const PendingRelease pending = gClosedInCallback[i];
         gClosedInCallback.removeAt(i);
-        release(record);
+        release(pending);
     }
 }
 
-// Takes the record at index off the stack, destroys its page and tells its listener.
+template <class Callback>
+void callPage(Page* page, Callback&& callback) {
+    const page_manager::CallbackScope scope(page);
+    callback();
+}
+
+// Takes the record at index off the stack; the page's teardown runs and its listener is told at once, so what a
+// script opens next finds the popup gone. Only the deletion waits for a callback of the page still running.
 void closePopupAt(uint32_t index) {
     PopupRecord record = gPopups[index];
     for (uint32_t i = index; i + 1 < gPopups.size(); ++i) gPopups[i] = gPopups[i + 1];
     gPopups.resize(gPopups.size() - 1);
-    releaseWhenIdle(record);
+    const SimpleString<kMaxPageName> name(record.page->getName());
+    record.page->onDestroy();
+    releaseWhenIdle({record.page, true});
+    if (record.listener) record.listener->onPopupClosed(name.c_str(), &record.params);
 }
 
 void onInputEvent(unsigned char event, void* data) {
@@ -128,6 +132,12 @@ void switchPage() {
 }  // namespace
 
 namespace page_manager {
+
+CallbackScope::CallbackScope(Page* page) : mPage(page), mEntered(gInCallback.add(page)) {}
+
+CallbackScope::~CallbackScope() {
+    if (mEntered) leaveCallback(mPage);
+}
 
 void init() {
     vary::addHandler(&update, app::kAppQueue);

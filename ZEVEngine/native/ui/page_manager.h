@@ -36,4 +36,18 @@ Page* getNextPopup(Page* page);
 
 void update(float seconds);
 
+// Held around a callback of the page that does not come through the manager (an engine event it subscribed to):
+// a page closed within it is deleted only when the scope ends.
+class CallbackScope {
+public:
+    explicit CallbackScope(Page* page);
+    ~CallbackScope();
+    CallbackScope(const CallbackScope&) = delete;
+    CallbackScope& operator=(const CallbackScope&) = delete;
+
+private:
+    Page* mPage;
+    bool mEntered = false;
+};
+
 }  // namespace page_manager

@@ -158,6 +158,7 @@ local buttons = {
     ["result.close"] = function() if Battle then Battle.returnHome() end end,
     ["battle.units"] = function() if Battle then Battle.dropUnits() end end,
     ["battle.hero"] = function() if Battle then Battle.dropHero() end end,
+    ["tips"] = function() showPopupFromLUA("scripts/ui/Tips.lua", 20000, false) end,
 }
 
 function HUD.onButtonClicked(path)
@@ -171,11 +172,12 @@ function HUD.onButtonClicked(path)
     return false
 end
 
--- Battle state on the HUD: Attack in the own base, Return home and the battle line in an attack, neither while
--- a base loads.
+-- Battle state on the HUD: Attack and Tips in the own base, Return home and the battle line in an attack, none
+-- of them while a base loads.
 function HUD.setAttackMode(attacking)
     if not root then return end
     child("attack"):setVisible(not attacking)
+    child("tips"):setVisible(not attacking)
     child("home"):setVisible(attacking)
     child("battle"):setVisible(attacking)
     if attacking then HUD.hideBuildingPanel(nil) end
@@ -183,7 +185,7 @@ end
 
 function HUD.setLoading()
     if not root then return end
-    for _, name in ipairs({ "attack", "home", "battle" }) do child(name):setVisible(false) end
+    for _, name in ipairs({ "attack", "tips", "home", "battle" }) do child(name):setVisible(false) end
     HUD.hideBuildingPanel(nil)
 end
 

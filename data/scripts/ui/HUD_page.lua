@@ -1,6 +1,6 @@
--- The HUD page: the counters along the top, the Attack button at the bottom right (shown once the own base
--- stands), the battle's Return home at the bottom left, the building panel (hidden until a building is tapped)
--- and the battle's result popup (hidden until a battle ends).
+-- The HUD page: the counters along the top, the Attack button at the bottom right with Tips above it (both shown
+-- once the own base stands), the battle's Return home at the bottom left, the building panel (hidden until a
+-- building is tapped) and the battle's result popup (hidden until a battle ends).
 local function counter(name, icon, x)
     return {
         name = name, x = x, y = 6, w = 190, h = 44,
@@ -32,6 +32,7 @@ return {
             },
         },
         button("attack", "button_red", "Attack", { right = 16, bottom = 16, w = 170, h = 60, hidden = true }),
+        button("tips", "button_blue", "Tips", { right = 16, bottom = 92, w = 170, h = 60, hidden = true }),
         button("home", "button_blue", "Return home", { x = 16, bottom = 16, w = 200, h = 60, hidden = true }),
         {
             name = "battle", x = 12, y = 64, w = 560, h = 60, hidden = true,

@@ -1,6 +1,7 @@
 #include "sources/gameAPI/profile/base_answer_check.h"
 
 #include <cstdio>
+#include <limits>
 #include <unordered_set>
 
 #include "sources/gameAPI/game_queues.h"
@@ -29,6 +30,10 @@ std::string checkBaseAnswerShape(const ProfileData& answer) {
     if (objects > game_queues::kObjectsQueueDesc.capacity)
         return format("%lld objects, the scene has room for %u", static_cast<long long>(objects),
                       game_queues::kObjectsQueueDesc.capacity);
+    int64_t reinforcements = 0;
+    for (const auto& unit : answer.reinforcements()) reinforcements += unit.count();
+    if (reinforcements > std::numeric_limits<int32_t>::max())
+        return format("%lld reinforcement units, more than a count holds", static_cast<long long>(reinforcements));
     return {};
 }
 

@@ -9,7 +9,8 @@
 // answers the reason ("" when the answer passes); the caller logs it and reports it as the request's error.
 namespace gameAPI::profile {
 
-// What the answer alone shows: builds sharing a UID, and more objects than the scene's object queue has room for.
+// What the answer alone shows: builds sharing a UID, more objects than the scene's object queue has room for, and
+// more reinforcement units than a count holds.
 std::string checkBaseAnswerShape(const game_logic::profile_data::ProfileData& answer);
 
 }  // namespace gameAPI::profile

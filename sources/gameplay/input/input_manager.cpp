@@ -1,6 +1,7 @@
 #include "sources/gameplay/input/input_manager.h"
 
 #include <cmath>
+#include <vector>
 
 #include "ZEVEngine/native/app/app.h"
 #include "ZEVEngine/native/core/prerequisites.h"
@@ -116,21 +117,32 @@ void cancelAim() {
     callLuaProc("TechnologyHelper", "untouch", Vec2(0.0f, 0.0f), Vec2(-1.0f, -1.0f));
 }
 
-// The map object under the world point whose centre is nearest to it; the first wins a tie.
+// The map object under the world point whose centre is nearest to it; the first wins a tie. Each getInside is a
+// script call that may remove objects, its own or one found before: the objects are held by tracked references
+// and looked up again after each call and at the end.
 GameLuaObject* objectAt(const Vec2& world) {
+    struct Candidate {
+        TrackedRef<GameLuaObject> ref;
+        float distance = -1.0f;  // -1: not under the point
+    };
     int32_t count = 0;
-    GameLuaObject* const* objects = map::getSceneObjects(count);
+    GameLuaObject* const* listed = map::getSceneObjects(count);
+    std::vector<Candidate> candidates;
+    candidates.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) candidates.push_back({TrackedRef<GameLuaObject>(listed[i])});
+    for (Candidate& candidate : candidates) {
+        GameLuaObject* object = candidate.ref.get();
+        if (!object || !object->getInside(world) || !(object = candidate.ref.get())) continue;
+        const Vec2 d = map::cellToPos(object->getCenterPosition()) - world;
+        candidate.distance = d.x * d.x + d.y * d.y;
+    }
     GameLuaObject* found = nullptr;
     float best = 0.0f;
-    for (int32_t i = 0; i < count; ++i) {
-        GameLuaObject* object = objects[i];
-        if (!object->getInside(world)) continue;
-        const Vec2 d = map::cellToPos(object->getCenterPosition()) - world;
-        const float distance = d.x * d.x + d.y * d.y;
-        if (!found || distance < best) {
-            found = object;
-            best = distance;
-        }
+    for (const Candidate& candidate : candidates) {
+        GameLuaObject* object = candidate.ref.get();
+        if (!object || candidate.distance < 0.0f || (found && candidate.distance >= best)) continue;
+        found = object;
+        best = candidate.distance;
     }
     return found;
 }

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -59,8 +60,12 @@ class GUIPageTest : public ui_test::UiRig {
 protected:
     void SetUp() override {
         UiRig::SetUp();
-        for (const char* file : {"scripts/init.lua", "scripts/GameLogic.lua", "scripts/ui/Test.lua"})
+        for (const char* file : {"scripts/init.lua", "scripts/GameLogic.lua", "scripts/ui/Test.lua", "scripts/ui/Popup.lua"})
             storage->writeFile(file::stData, file, sourceFile(file));
+        // The same popup under a second script name.
+        std::string other = sourceFile("scripts/ui/Popup.lua");
+        other.replace(other.find("local me = \"Popup\""), 18, "local me = \"Other\"");
+        storage->writeFile(file::stData, "scripts/ui/Other.lua", other);
         ASSERT_TRUE(vary::createQueue(game_queues::kRootQueue, game_queues::kRootQueueDesc));
         static bool registered = false;
         if (!registered) {
@@ -123,6 +128,12 @@ protected:
         frames(4);
     }
     BasePage* page() { return dynamic_cast<BasePage*>(page_manager::getCurrentPage()); }
+    static BasePage* popup(int32_t index) { return dynamic_cast<BasePage*>(page_manager::getPopup(index)); }
+    // Opens the popup script at layer 20000 and unblocks it.
+    void openPopup(const char* script = "scripts/ui/Popup.lua") {
+        run(std::string("showPopupFromLUA('") + script + "', 20000, false)");
+        popup(page_manager::getNumPopups() - 1)->setBlocked(false);
+    }
 };
 
 TEST_F(GUIPageTest, ATapOnTheButtonReachesTheScriptAfterTheFade) {
@@ -414,9 +425,9 @@ TEST_F(GUIPageTest, AMissingScriptIsReportedByTheScriptHost) {
     EXPECT_THAT(log, ::testing::HasSubstr("onCreate attempt to call a nil value"));
 }
 
-// A popup that closes itself from one of its own callbacks is off the stack at once and released only after the
-// callback has returned (a popup's update goes on with its own work after the script's).
-TEST_F(GUIPageTest, APopupClosingItselfFromItsOwnCallbackIsReleasedAfterIt) {
+// A popup that closes itself from one of its own callbacks is off the stack and torn down at once; the object is
+// deleted only after the callback has returned, and calls no script of its own meanwhile.
+TEST_F(GUIPageTest, APopupClosingItselfFromItsOwnCallbackIsTornDownAtOnce) {
     startPage();
     struct Case {
         const char* closeFrom;
@@ -438,9 +449,140 @@ TEST_F(GUIPageTest, APopupClosingItselfFromItsOwnCallbackIsReleasedAfterIt) {
         EXPECT_EQ(page_manager::getNumPopups(), 0);
         const Records heard = take();
         EXPECT_FALSE(heard.empty());
-        if (!heard.empty()) EXPECT_EQ(heard.back(), "destroy") << "the popup's release comes last";
+        if (!heard.empty()) EXPECT_EQ(heard.back(), "destroy") << "the popup's teardown comes last";
         EXPECT_EQ(eval("getTopPageName()"), "TestRoot");
     }
+}
+
+// Every callback from the engine into a page or popup script may close or remove its own page, another popup or
+// the page itself, or remove elements and create others in their slots: nothing is touched after it is gone, the
+// script side of a closed popup is done before the callback goes on, and the interface takes input afterwards.
+TEST_F(GUIPageTest, EveryScriptCallbackMayCloseOrRemoveItsOwnPageAndOthers) {
+    const auto screenSizeChanged = [] { event::fire(EVENT_SCREEN_SIZE_CHANGED, nullptr); };
+    const auto back = [] { event::fire(EVENT_BACK_KEY, nullptr); };
+    const auto tapButton = [] { tap(20, 20); };
+    const auto frame = [] { frames(1); };
+    const auto fadeIn = [] { run("pageFadeIn(0.1)"); frames(2); };
+    struct Case {
+        const char* name;
+        int32_t popups;     // popups open before the act (Popup.lua; with two, Other.lua lies below)
+        const char* act;    // act = {who = ..., on = ..., run = function(root) ... end}
+        std::function<void()> trigger;
+        int32_t popupsAfter;
+        const char* topRootAfter;  // the top page's root name afterwards
+    };
+    const char* closeOwn = "function(r) closeConcretePopup(r) end";
+    const Case cases[] = {
+        {"a popup's update closes it", 1, "{who = 'Popup', on = 'update', run = CLOSE}", frame, 0, "TestRoot"},
+        {"a popup's button closes it", 1, "{who = 'Popup', on = 'button', run = CLOSE}", tapButton, 0, "TestRoot"},
+        {"a popup's prop event closes it", 1, "{who = 'Popup', on = 'prop', run = CLOSE}", tapButton, 0, "TestRoot"},
+        {"a popup's root-size change closes it", 1, "{who = 'Popup', on = 'rootSize', run = CLOSE}",
+         screenSizeChanged, 0, "TestRoot"},
+        {"the animation check of a root-size change closes the popup", 1,
+         "{who = 'Popup', on = 'animating', run = function() closePopupFromLUA(false) end}", screenSizeChanged, 0,
+         "TestRoot"},
+        {"the back key's check closes the popup", 1, "{who = 'Popup', on = 'canClose', run = CLOSE}", back, 0,
+         "TestRoot"},
+        {"a popup's button reopens it with its own script", 1,
+         "{who = 'Popup', on = 'button', run = function(r) closeConcretePopup(r) "
+         "showPopupFromLUA('scripts/ui/Popup.lua', 20000, false) end}",
+         tapButton, 1, "PopupRoot"},
+        {"a popup's button replaces it with another script's", 1,
+         "{who = 'Popup', on = 'button', run = function(r) closeConcretePopup(r) "
+         "showPopupFromLUA('scripts/ui/Other.lua', 20000, false) end}",
+         tapButton, 1, "OtherRoot"},
+        {"a popup's button closes the popup below it and itself", 2,
+         "{who = 'Popup', on = 'button', run = function(r) closePopupFromLUA(true) end}", tapButton, 0, "TestRoot"},
+        {"a popup's destroy closes the popup below it", 2,
+         "{who = 'Popup', on = 'destroy', run = function() closePopupFromLUA(false) end}",
+         [] { run("closePopupFromLUA(false)"); }, 0, "TestRoot"},
+        {"a popup's button switches the page", 1,
+         "{who = 'Popup', on = 'button', run = function() gotoPageFromLUA('scripts/ui/Test.lua', 10000) end}",
+         [] { tap(20, 20); frames(6); }, 0, "TestRoot"},
+        {"the page's update removes its root", 0, "{who = 'Test', on = 'update', run = REMOVE}", frame, 0, ""},
+        {"the page's prop event removes its root", 0, "{who = 'Test', on = 'prop', run = REMOVE}", tapButton, 0, ""},
+        {"the page's root-size change removes its root", 0, "{who = 'Test', on = 'rootSize', run = REMOVE}",
+         screenSizeChanged, 0, ""},
+        {"the page's fade end removes its root", 0, "{who = 'Test', on = 'fadeIn', run = REMOVE}", fadeIn, 0, ""},
+        {"the page's destroy closes a popup", 1,
+         "{who = 'Test', on = 'destroy', run = function() closePopupFromLUA(true) end}",
+         [] { run("gotoPageFromLUA('scripts/ui/Test.lua', 10000)"); frames(6); }, 0, "TestRoot"},
+        // The freed slots go to the elements created next: the walks do not go on into them.
+        {"the page's button removes its tree and builds under the forced element", 0,
+         "{who = 'Test', on = 'button', run = function(r) UIElement:remove(r) "
+         "local n = UIElement_create('n', true) forced:addChild(n) end}",
+         tapButton, 0, ""},
+        {"the page's prop event removes its tree and builds a button taking every touch", 0,
+         "{who = 'Test', on = 'prop', run = function(r) UIElement:remove(r) "
+         "local n = UIElement_create('n', true) forced:addChild(n) n:setSize(Vec2(200, 100)) n:setForceHandleInput(true) "
+         "n:button() end}",
+         tapButton, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startPage();
+        run("forced = UIElement_create('forced', true); pageSetForceElement(forced)");
+        const PoolHandle forced = UIElement::pool().handleOf(BasePage::getForcedElement());
+        if (c.popups == 2) openPopup("scripts/ui/Other.lua");
+        if (c.popups >= 1) openPopup();
+        std::string act = c.act;
+        for (const auto& [name, code] : {std::pair<std::string, std::string>{"CLOSE", closeOwn},
+                                         {"REMOVE", "function(r) UIElement:remove(r) end"}})
+            if (const size_t at = act.find(name); at != std::string::npos) act.replace(at, name.size(), code);
+        take();
+        run("act = " + act);
+        c.trigger();
+        EXPECT_EQ(eval("act"), "nil") << "the act ran";
+        EXPECT_EQ(page_manager::getNumPopups(), c.popupsAfter);
+        EXPECT_EQ(BasePage::getNumOpenPopups(), c.popupsAfter);
+        for (const std::string& heard : take()) {
+            if (heard.find("clicked") != std::string::npos)
+                EXPECT_NE(heard.find("clicked panel.buy"), std::string::npos) << heard << ": a click went past its tree";
+            EXPECT_NE(heard.rfind("prop n", 0), 0u) << heard << ": a touch reached an element built in a freed slot";
+        }
+        EXPECT_EQ(eval("getTopPageName()"), *c.topRootAfter ? c.topRootAfter : "nil");
+        // The interface still takes input: a popup now on top (unblocked), else the page.
+        if (page_manager::getNumPopups() > 0) {
+            BasePage* top = popup(page_manager::getNumPopups() - 1);
+            ASSERT_NE(top->getRoot(), nullptr);
+            EXPECT_EQ(top->getRoot()->getParent(), UIElement::getScreen());
+            EXPECT_EQ(top->getRoot()->getLayer(), 20000) << "the closed popup no longer counts";
+            top->setBlocked(false);
+            tap(20, 20);
+            EXPECT_EQ(take().back(), std::string(top->getTableName()) + " clicked panel.buy");
+        } else if (page()->getRoot()) {
+            tap(20, 20);
+            EXPECT_EQ(take().back(), "clicked panel.buy");
+        }
+        run("closePopupFromLUA(true)");
+        BasePage::setForcedElement(nullptr);
+        UIElement::remove(UIElement::pool().resolve(forced));
+        EXPECT_EQ(page_manager::getNumPopups(), 0);
+        EXPECT_EQ(asserts.take(), Texts{});
+        // The next case starts on a new page.
+        run("gotoPageFromLUA('scripts/ui/Test.lua', 10000)");
+        frames(6);
+    }
+}
+
+// A page that forced an element earlier is no listener of it any more, so the element outlives the page safely.
+TEST_F(GUIPageTest, AnElementForcedEarlierKeepsNoPageAsListener) {
+    startPage();
+    run("e1 = UIElement_create('e1', true); e1:setSize(Vec2(40, 20)); e1:setPosition(Vec2(10, 10)); e1:button()");
+    run("pageSetForceElement(e1)");
+    UIElement* e1 = BasePage::getForcedElement();
+    ASSERT_NE(e1, nullptr);
+    run("pageSetForceElement(nil)");
+    run("gotoPageFromLUA('scripts/ui/Test.lua', 5)");
+    frames(6);
+    take();
+    // The element lives on after the page that made it; the next page forces it.
+    BasePage::setForcedElement(e1);
+    tap(20, 20);
+    EXPECT_EQ(take(), (Records{"prop e1 3 2 0", "prop e1 3 6 0", "prop e1 3 1 0", "clicked e1"}))
+        << "only the page now current hears the forced element";
+    BasePage::setForcedElement(nullptr);
+    UIElement::remove(e1);
 }
 
 // A page script cannot hold the client: a heap that only grows fails and the failure of every frame is logged once;

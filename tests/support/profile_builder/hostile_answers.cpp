@@ -57,6 +57,18 @@ gs_protocol::Response garbageOffTheMap() {
     return answer(base);
 }
 
+gs_protocol::Response reinforcementsBeyondACount() {
+    ProfileData base = sampleOwnBase();
+    addBuild(base, Building::btCorporateHQ, 95, 1, 66, 40);
+    for (int i = 0; i < 2; ++i) {
+        auto* unit = base.add_reinforcements();
+        unit->set_type(game_logic::units::SPACE_MARINE);
+        unit->set_level(99);
+        unit->set_count(2000000000u);
+    }
+    return answer(base);
+}
+
 gs_protocol::Response notAStarBase() { return GameServer::success("\x07 not a profile"); }
 
 }  // namespace support::hostile_answers

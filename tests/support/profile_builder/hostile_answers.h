@@ -19,6 +19,9 @@ gs_protocol::Response levelBeyondItsTable();
 gs_protocol::Response buildOffTheMap();
 // The first pile of garbage moved to the column INT32_MAX, far off the map.
 gs_protocol::Response garbageOffTheMap();
+// A corporate headquarters with two reinforcement entries of 2,000,000,000 units of one type and level: more
+// than a count holds.
+gs_protocol::Response reinforcementsBeyondACount();
 // Bytes that are no star base.
 gs_protocol::Response notAStarBase();
 

@@ -58,6 +58,17 @@ constexpr int32_t kResultCloseY = 180 + 220 - 18 - 28;
 constexpr int32_t kDrops = 6;
 constexpr const char* kChatUser = "local_player";
 constexpr const char* kChatPassword = "play-pass";
+// The Tips button above Attack, a point of its face, and the tips popup's box (ui/Tips.lua) with its Next and
+// Close buttons.
+constexpr int32_t kTipsX = kAttackX;
+constexpr int32_t kTipsY = kHeight - 92 - 30;
+constexpr int32_t kTipsFaceY = kHeight - 92 - 10;
+constexpr int32_t kTipBoxLeft = (kWidth - 560) / 2;
+constexpr int32_t kTipButtonY = 160 + 230 - 18 - 28;
+constexpr int32_t kTipNextX = kTipBoxLeft + 30 + 100;
+constexpr int32_t kTipCloseX = kTipBoxLeft + 560 - 30 - 100;
+constexpr int32_t kTipBoxX = kTipBoxLeft + 45;
+constexpr int32_t kTipBoxY = 160 + 45;
 
 // The colours agree within the filtering of a stretched picture.
 bool near(uint32_t a, uint32_t b) {
@@ -255,6 +266,32 @@ TEST_F(PlayTest, TapUpgradeDragAttackAndHome) {
     ASSERT_TRUE(screen->click(kResultCloseX, kResultCloseY));
     ASSERT_GE(expectClient("[lua] headquarters on screen at", static_cast<size_t>(result)), 0);
     frame("8_home");
+}
+
+// The tips popup's Next closes the popup and opens it again on the next tip, from the popup's own button: each new
+// popup stands alone on top and takes the next click; Close leaves the HUD, which still takes taps.
+TEST_F(PlayTest, TipsNextReopensThePopupAndCloseLeavesTheHUD) {
+    ASSERT_GE(expectClient("[lua] headquarters on screen at"), 0);
+    EXPECT_TRUE(waitForColor(kWidth - 8, 20, kTopBarColor)) << "no HUD drawn";
+    EXPECT_TRUE(waitForColor(kAttackFaceX, kTipsFaceY, kBlueButton)) << "no Tips button";
+    ASSERT_TRUE(screen->click(kTipsX, kTipsY));
+    int32_t ready = expectClient("[lua] tip ready 1");
+    ASSERT_GE(ready, 0);
+    EXPECT_TRUE(waitForColor(kTipBoxX, kTipBoxY, kPanelColor)) << "no tips popup drawn";
+    for (int32_t tip : {2, 3}) {
+        ASSERT_TRUE(screen->click(kTipNextX, kTipButtonY));
+        ready = expectClient("[lua] tip ready " + std::to_string(tip), static_cast<size_t>(ready) + 1);
+        ASSERT_GE(ready, 0);
+    }
+    EXPECT_TRUE(waitForColor(kTipBoxX, kTipBoxY, kPanelColor)) << "the reopened popup is drawn";
+    frame("tips_3");
+    ASSERT_TRUE(screen->click(kTipCloseX, kTipButtonY));
+    const auto deadline = std::chrono::steady_clock::now() + kStep;
+    while (near(screen->grab().at(kTipBoxX, kTipBoxY), kPanelColor) && std::chrono::steady_clock::now() < deadline) {
+    }
+    EXPECT_FALSE(near(frame("tips_closed").at(kTipBoxX, kTipBoxY), kPanelColor)) << "the popup stays after Close";
+    ASSERT_TRUE(screen->click(kTipsX, kTipsY));
+    EXPECT_GE(expectClient("[lua] tip ready 3", static_cast<size_t>(ready) + 1), 0) << "the HUD takes taps again";
 }
 
 }  // namespace

@@ -20,9 +20,6 @@ UIElement* gCapturedElem = nullptr;
 bool gInsideCaptured = false;
 bool gVisibleLock = false;
 std::vector<UIProp*> gDeletedProps;
-// Counts destroyed elements, so that the touch walk asks the pool whether an element still lives only after
-// some handler removed elements.
-uint64_t gDestroyedCount = 0;
 
 Vec2 screenSize() {
     Vec2 size{0.0f, 0.0f};
@@ -89,7 +86,6 @@ UIElement* UIElement::create(const char* name, bool inScreenSpace) {
 }
 
 void UIElement::destroy(UIElement* elem) {
-    ++gDestroyedCount;
     elem->~UIElement();
     gUIElemsStorage.remove(elem);
 }
@@ -473,14 +469,18 @@ bool UIElement::processTouch(UIElement* elem, const TouchEvent& touch) {
         skipOwn = !elem->mIgnoreCaptureInput;
     }
     bool handled = false;
-    const uint64_t destroyedBefore = gDestroyedCount;
-    // A handler may remove elements; the walk stops at the first taker, so the next pointer is read before it.
+    // A handler may remove elements, and a removed element's slot goes to the next one created: the element and
+    // the next child to visit are found again through their handles. The walk stops at the first taker.
+    const PoolHandle self = gUIElemsStorage.handleOf(elem);
+    bool alive = true;
     for (UIElement* child = elem->mLastChild; child && !handled;) {
-        UIElement* prev = child->mPrev;
+        const PoolHandle prev = gUIElemsStorage.handleOf(child->mPrev);
         handled = processTouch(child, touch);
-        child = prev;
+        alive = gUIElemsStorage.resolve(self) == elem;
+        if (!alive) break;
+        child = gUIElemsStorage.resolve(prev);
+        if (child && child->mParent != elem) break;
     }
-    const bool alive = gDestroyedCount == destroyedBefore || isAlive(elem);
     if (!skipOwn && alive && (elem->mForceHandleInput || (!elem->mDisabled && !handled))) {
         for (UIProp* prop = elem->mProps; prop; prop = prop->getNext()) {
             if (prop->onTouch(touch)) {
@@ -496,10 +496,13 @@ bool UIElement::processTouch(UIElement* elem, const TouchEvent& touch) {
 
 void UIElement::update(UIElement* elem, float seconds) {
     if (!elem || !elem->mVisible || elem->mDisabled) return;
+    const PoolHandle self = gUIElemsStorage.handleOf(elem);
     for (UIElement* child = elem->mFirstChild; child;) {
-        UIElement* next = child->mNext;
+        const PoolHandle next = gUIElemsStorage.handleOf(child->mNext);
         update(child, seconds);
-        child = next;
+        if (gUIElemsStorage.resolve(self) != elem) return;
+        child = gUIElemsStorage.resolve(next);
+        if (child && child->mParent != elem) break;
     }
     for (UIProp* prop = elem->mProps; prop; prop = prop->getNext()) {
         prop->update(seconds);
@@ -521,20 +524,28 @@ void UIElement::getPath(const UIElement* elem, SimpleString<kMaxPath>& path, con
 bool UIElement::notifyListeners(UIElement* elem, UIElement* source, uint32_t propType, uint32_t eventId,
                                 int64_t param) {
     constexpr uint32_t kClickEvent = 1;
+    // A listener may remove the tree and create elements in the freed slots: the source and the element walked
+    // are found again through their handles, and the walk ends with either of them.
+    const PoolHandle sourceHandle = gUIElemsStorage.handleOf(source);
     for (UIElement* current = elem; current; current = current->mParent) {
         if (current->mListeners.size() == 0) continue;
         SimpleString<kMaxPath> path;
         getPath(source, path, current == source ? nullptr : current);
-        // A listener may remove the tree; keep a copy of the list.
+        const PoolHandle currentHandle = gUIElemsStorage.handleOf(current);
+        const auto stillThere = [&] {
+            return gUIElemsStorage.resolve(currentHandle) == current && gUIElemsStorage.resolve(sourceHandle) == source;
+        };
         SimpleArray<Listener*, 2> listeners = current->mListeners;
         for (uint32_t i = 0; i < listeners.size(); ++i) {
             Listener* listener = listeners[i];
+            // One taken off by the listener before it (a page it closed) hears nothing more.
+            if (!current->hasListener(listener)) continue;
             bool taken = listener->onCustomPropEvent(source, path.c_str(), propType, eventId, param);
             if (propType == UIProp::tButton && eventId == kClickEvent)
                 taken = listener->onButtonClicked(source, path.c_str());
+            if (!stillThere()) return taken;
             if (taken) return true;
         }
-        if (!isAlive(current)) return false;
     }
     return false;
 }

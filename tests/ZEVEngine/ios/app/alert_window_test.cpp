@@ -68,7 +68,7 @@ protected:
     support::XScreen screen{kWidth, kHeight};
 };
 
-TEST_F(AlertWindowTest, AClickOnTheNetworkErrorButtonRunsTheRetryAndTouchesNothingBelow) {
+TEST_F(AlertWindowTest, AClickOnTheNetworkErrorButtonRunsTheRetryAndNoInputReachesBelow) {
     // A player who has played before: the first run on the device made the account (no start request then), so
     // this start asks the game server, which cannot be reached.
     launch(launchOptions(true));
@@ -99,6 +99,15 @@ TEST_F(AlertWindowTest, AClickOnTheNetworkErrorButtonRunsTheRetryAndTouchesNothi
     EXPECT_EQ(startRequests(), 0u);
     events.clear();
 
+    // The wheel and the keys reach nothing under the alert either, also once the loading screen is gone (as under
+    // an alert of the running game).
+    delegate->getViewController()->hideLoadingScreen();
+    const std::string wheelAndKeys = "search --sync --name '^ZEV$' windowfocus --sync %1 mousemove --window %1 " +
+                                     std::to_string(kWidth / 8) + " " + std::to_string(kHeight / 8) +
+                                     " click --repeat 5 5 key Up key Left";
+    ASSERT_TRUE(screen.xdotool(wheelAndKeys)) << wheelAndKeys;
+    support::stepUntil([] { return false; }, std::chrono::milliseconds(300), [this] { turn(); });
+
     const std::string click = "search --sync --name '^ZEV$' mousemove --window %1 " +
                               std::to_string(static_cast<int32_t>(button.x + button.width / 2)) + " " +
                               std::to_string(static_cast<int32_t>(button.y + button.height / 2)) + " click 1";
@@ -110,7 +119,7 @@ TEST_F(AlertWindowTest, AClickOnTheNetworkErrorButtonRunsTheRetryAndTouchesNothi
     })) << "the click closes the alert";
     EXPECT_TRUE(turnUntil([this] { return startRequests() > 0; })) << "its callback retried the start";
     EXPECT_TRUE(turnUntil([&] { return !screenShowsAlertAt(box.x + 4, box.y + 4); })) << "the alert left the screen";
-    EXPECT_EQ(events.count(3), 0u) << "no touch reached the engine under the alert";
+    EXPECT_EQ(events.count(3), 0u) << "no touch, wheel or key reached the engine under the alert";
     server.releaseHangs();
     logCapture.start();
     terminate();

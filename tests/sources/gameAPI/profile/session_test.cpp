@@ -201,6 +201,8 @@ TEST_F(SessionTest, AHostileBaseAnswerIsRefusedWholeAndNothingOfItIsBuilt) {
          "build 499 at (-2147483648, 2147483647) is off the map"},
         {"garbage off the map", support::hostile_answers::garbageOffTheMap(),
          "garbage 300 at (2147483647, 73) is off the map"},
+        {"reinforcements beyond a count", support::hostile_answers::reinforcementsBeyondACount(),
+         "4000000000 reinforcement units, more than a count holds"},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);

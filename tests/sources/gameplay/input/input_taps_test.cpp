@@ -207,5 +207,44 @@ TEST_F(InputTaps, AHandlerThatRemovesItsObjectLeavesNothingBehind) {
     }
 }
 
+// Every script call of the hit test and the taps may remove its own object or another one: nothing gone is called
+// or read afterwards, and the next tap still selects the object that stands there.
+TEST_F(InputTaps, EveryObjectCallbackMayRemoveItsObjectOrAnother) {
+    struct Case {
+        const char* method;
+        const char* caller;
+        const char* removed;
+    };
+    const Case cases[] = {
+        {"getInside", "near", "near"},       {"getInside", "near", "far"},       {"getInside", "far", "near"},
+        {"singleTapped", "near", "near"},    {"singleTapped", "near", "far"},    {"doubleTapped", "near", "near"},
+        {"doubleTapped", "near", "far"},     {"setSelected", "near", "near"},    {"setSelected", "near", "far"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.caller) + " " + c.method + " removes " + c.removed);
+        input_manager::init();
+        map::shutdown();
+        map::init();
+        twoObjects();
+        ASSERT_TRUE(run("removed = false"));
+        answer(c.caller, c.method,
+               std::string("function(me) if not removed then removed = true objects['") + c.removed +
+                   "'].object:removeSelf() end return true end");
+        mClock.advanceMs(1000);
+        tapAt(screenOf(Vec2(20.0f, 20.0f)));
+        mClock.advanceMs(100);
+        tapAt(screenOf(Vec2(20.0f, 20.0f)));
+        EXPECT_EQ(eval("removed"), "true");
+        GameLuaObject* next = object("next", Vec2(50.0f, 50.0f), 3);
+        answer("next", "getInside", "true");
+        answer("next", "singleTapped", "true");
+        for (const char* name : {"near", "far"}) answer(name, "getInside", "false");
+        mClock.advanceMs(1000);
+        tapAt(screenOf(Vec2(50.0f, 50.0f)));
+        EXPECT_EQ(input_manager::getSelectedObject(), next);
+        heard();
+    }
+}
+
 }  // namespace
 }  // namespace input_test

@@ -8,6 +8,15 @@ local function record(...)
     test_record(table.concat(parts, " "))
 end
 
+-- Runs `act` once when it names this callback of the page.
+local function hook(name)
+    local a = act
+    if a and a.on == name and a.who == "Test" then
+        act = nil
+        a.run(root)
+    end
+end
+
 function Test.onCreate(size, initType, first, number, second, phantomArmy)
     record("create", size.x, size.y, initType, first, number, second, phantomArmy, tostring(leftOver))
     leftOver = "from the old state"
@@ -28,6 +37,7 @@ end
 
 function Test.onCustomPropEvent(path, propType, id, param)
     record("prop", path, propType, id, param)
+    if id == 2 then hook("prop") end
     return false
 end
 
@@ -43,10 +53,12 @@ function Test.onUpdate(seconds)
         for i = 1, 1000 do hoarded[#hoarded + 1] = string.rep("x", 1048576) .. #hoarded end
     end
     if broken then notDefined(seconds) end
+    hook("update")
 end
 
 function Test.onButtonClicked(path)
     record("clicked", path)
+    hook("button")
     if closeFrom == "click" then closePopupFromLUA(false) end
     if removeOnClick then
         UIElement:remove(root)
@@ -57,8 +69,13 @@ end
 
 function Test.onTouchMap() record("map") end
 function Test.buildingBuilt() record("built") end
-function Test.onFadeInDone() record("faded in") end
+function Test.onFadeInDone()
+    record("faded in")
+    hook("fadeIn")
+end
+function Test.onChangeRootSize() hook("rootSize") end
 function Test.onDestroy()
     record("destroy")
+    hook("destroy")
     if root then UIElement:remove(root) end
 end
