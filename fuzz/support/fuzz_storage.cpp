@@ -2,34 +2,15 @@
 
 #include <stdlib.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 
 #include "ZEVEngine/native/core/init_params.h"
 #include "ZEVEngine/native/core/prerequisites.h"
+#include "tests/support/storage_folders.h"
 
 namespace fuzz_support {
-
-namespace {
-
-const char* folderOf(file::StorageType storage) {
-    switch (storage) {
-        case file::stDocuments: return "docs";
-        case file::stPersistentStorage: return "persistent";
-        case file::stCache: return "cache";
-        case file::stLocal: return "local";
-        default: return "data";
-    }
-}
-
-template <size_t N>
-void setPath(char (&field)[N], const std::string& path) {
-    std::snprintf(field, N, "%s", path.c_str());
-}
-
-}  // namespace
 
 FuzzStorage::FuzzStorage() {
     std::string pattern = (std::filesystem::temp_directory_path() / "zev_fuzz_XXXXXX").string();
@@ -37,17 +18,8 @@ FuzzStorage::FuzzStorage() {
     mRoot = pattern;
     EngineInitParams params;
     setDefaultInitParams(params);
-    for (file::StorageType storage :
-         {file::stData, file::stDocuments, file::stPersistentStorage, file::stCache, file::stLocal}) {
-        std::error_code ignored;
-        std::filesystem::create_directories(mRoot + "/" + folderOf(storage), ignored);
-    }
-    setPath(params.dataPath, mRoot + "/data");
-    setPath(params.documentsPath, mRoot + "/docs");
-    setPath(params.persistentStoragePath, mRoot + "/persistent");
-    setPath(params.cachePath, mRoot + "/cache");
-    setPath(params.localPath, mRoot + "/local");
-    setPath(params.deviceId, "fuzz-device");
+    support::pointStorageAt(params, mRoot);
+    support::setPath(params.deviceId, "fuzz-device");
     app::storeInitParams(params);
     prerequisites::init();
     file::init();
@@ -61,7 +33,7 @@ FuzzStorage::~FuzzStorage() {
 }
 
 std::string FuzzStorage::pathOf(file::StorageType storage, const std::string& path) const {
-    return mRoot + "/" + folderOf(storage) + "/" + path;
+    return mRoot + "/" + support::folderOf(storage) + "/" + path;
 }
 
 bool FuzzStorage::write(file::StorageType storage, const std::string& path, const void* bytes, size_t size) const {

@@ -14,6 +14,7 @@
 
 #include "ZEVEngine/native/app/app.h"
 #include "ZEVEngine/native/core/file.h"
+#include "tests/support/storage_folders.h"
 
 namespace support {
 
@@ -47,9 +48,7 @@ public:
                 ("zev_storage_" + std::to_string(::getpid()) + "_" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(mRoot);
-        for (const char* folder : {"data", "docs", "persistent", "cache", "local"}) {
-            std::filesystem::create_directories(mRoot / folder);
-        }
+        for (file::StorageType storage : kStorageRoots) std::filesystem::create_directories(mRoot / folderOf(storage));
         for (const std::string& folder : extraFolders) std::filesystem::create_directories(mRoot / folder);
     }
     ~StorageRoots() { std::filesystem::remove_all(mRoot); }
@@ -57,19 +56,7 @@ public:
     StorageRoots& operator=(const StorageRoots&) = delete;
 
     // Points the parameters' storage folders at the roots; the other parameters are kept.
-    void applyTo(EngineInitParams& params) const {
-        setPath(params.dataPath, mRoot / folderOf(file::stData));
-        setPath(params.documentsPath, mRoot / folderOf(file::stDocuments));
-        setPath(params.persistentStoragePath, mRoot / folderOf(file::stPersistentStorage));
-        setPath(params.cachePath, mRoot / folderOf(file::stCache));
-        setPath(params.localPath, mRoot / folderOf(file::stLocal));
-    }
-
-    // Writes a path into a start-up parameter's text field.
-    template <size_t N>
-    static void setPath(char (&field)[N], const std::filesystem::path& path) {
-        std::snprintf(field, N, "%s", path.c_str());
-    }
+    void applyTo(EngineInitParams& params) const { pointStorageAt(params, mRoot); }
 
     const std::filesystem::path& root() const { return mRoot; }
 
@@ -90,15 +77,6 @@ public:
     }
 
 private:
-    static const char* folderOf(file::StorageType storage) {
-        switch (storage) {
-            case file::stDocuments: return "docs";
-            case file::stPersistentStorage: return "persistent";
-            case file::stCache: return "cache";
-            case file::stLocal: return "local";
-            default: return "data";
-        }
-    }
     std::filesystem::path mRoot;
 };
 

@@ -75,13 +75,20 @@ RecentEntries& warnings() {
 
 constexpr const char kTracebackStart[] = "\nstack traceback:";
 
+// Where a line number set off by colons (":12:") that starts at the colon at ends: the index of its closing colon,
+// or npos.
+size_t lineNumberEnd(const std::string& text, size_t colon) {
+    size_t end = colon + 1;
+    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+    return end > colon + 1 && end < text.size() && text[end] == ':' ? end : std::string::npos;
+}
+
 // The position the library puts before a message ("chunk:line:"), or "" when the first line has none.
 std::string positionOf(const std::string& message) {
     const std::string line = firstLine(message);
     for (size_t colon = line.find(':'); colon != std::string::npos; colon = line.find(':', colon + 1)) {
-        size_t end = colon + 1;
-        while (end < line.size() && std::isdigit(static_cast<unsigned char>(line[end]))) ++end;
-        if (end > colon + 1 && end < line.size() && line[end] == ':') return line.substr(0, end + 1);
+        const size_t end = lineNumberEnd(line, colon);
+        if (end != std::string::npos) return line.substr(0, end + 1);
     }
     return std::string();
 }
@@ -93,9 +100,8 @@ std::string withoutLines(const std::string& traceback) {
     for (size_t i = 0; i < traceback.size(); ++i) {
         result += traceback[i];
         if (traceback[i] != ':') continue;
-        size_t end = i + 1;
-        while (end < traceback.size() && std::isdigit(static_cast<unsigned char>(traceback[end]))) ++end;
-        if (end > i + 1 && end < traceback.size() && traceback[end] == ':') i = end;
+        const size_t end = lineNumberEnd(traceback, i);
+        if (end != std::string::npos) i = end;
     }
     return result;
 }

@@ -113,6 +113,11 @@ bool buildCorners(const std::vector<Md5Mesh>& meshes, std::vector<MendCorner>& c
     int32_t vertexBase = 0;
     for (const Md5Mesh& mesh : meshes) {
         for (int32_t index : mesh.tris) {
+            // A later "numverts" line can shrink the vertices a triangle was read against.
+            if (index < 0 || size_t(index) >= mesh.verts.size()) {
+                ZEV_LOG_ERROR("Error: triangle names vertex %d of %d\n", index, int32_t(mesh.verts.size()));
+                return false;
+            }
             const Md5Vertex& v = mesh.verts[size_t(index)];
             if (v.firstWeight < 0 || v.numWeights < 0 ||
                 int64_t(v.firstWeight) + v.numWeights > int64_t(mesh.weights.size())) {

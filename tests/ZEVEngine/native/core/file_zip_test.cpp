@@ -85,7 +85,7 @@ TEST_F(ZipTest, LookupOrderCaseAndLanguage) {
 
 TEST_F(ZipTest, FullPathArchiveIsNamedFromTheDataRoot) {
     EngineInitParams params = *app::getInitParams();
-    support::StorageRoots::setPath(params.dataPath, "assets");
+    support::setPath(params.dataPath, "assets");
     app::testing::setInitParams(params);
     makeZip(root / "main.zip", {{"assets/scripts/a.lua", "return 1"}});
     ASSERT_NE(zipOpen(stNone, (root / "main.zip").c_str(), true), nullptr);
@@ -97,8 +97,8 @@ TEST_F(ZipTest, StartupOpensMainThenPatchArchive) {
     makeZip(root / "main.zip", {{(root / "data/x.txt").string(), "main"}, {(root / "data/y.txt").string(), "main"}});
     makeZip(root / "patch.zip", {{(root / "data/x.txt").string(), "patch"}});
     EngineInitParams params = *app::getInitParams();
-    support::StorageRoots::setPath(params.mainArchivePath, root / "main.zip");
-    support::StorageRoots::setPath(params.patchArchivePath, root / "patch.zip");
+    support::setPath(params.mainArchivePath, root / "main.zip");
+    support::setPath(params.patchArchivePath, root / "patch.zip");
     app::testing::setInitParams(params);
     file::init();
     EXPECT_EQ(readText(stData, "x.txt"), "patch");

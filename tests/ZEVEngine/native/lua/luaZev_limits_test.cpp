@@ -68,12 +68,7 @@ TEST_F(LuaLimitsTest, PatternWorkIsBoundedAndCounted) {
         {"short:gsub(slow, '')", "ran past its limit of 2000000 instructions"},
         {"pcall(string.find, short, slow) while true do end", "ran past its limit of 2000000 instructions"},
     };
-    for (const Case& c : cases) {
-        errors().clear();
-        EXPECT_FALSE(run(c.call)) << c.call;
-        ASSERT_EQ(errors().size(), 1u) << c.call;
-        EXPECT_THAT(errors()[0], HasSubstr(c.error)) << c.call;
-    }
+    for (const Case& c : cases) expectOneError(c.call, c.error);
     // Deep captures and long subjects below the bounds still match.
     EXPECT_EQ(eval("#deep:match(string.rep('a?', 150))"), "150");
     EXPECT_EQ(eval("select(2, string.rep('ab', 50000):gsub('(a)(b)', '%2%1'))"), "50000");

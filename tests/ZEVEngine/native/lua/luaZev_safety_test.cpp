@@ -77,10 +77,7 @@ TEST_F(LuaSafetyTest, NoRouteToNativePrivateStateOrTheProcessEnvironment) {
     };
     writeData("scripts/module.lua", "return 1\n");
     for (const char* attack : attacks) {
-        errors().clear();
-        EXPECT_FALSE(run(attack)) << attack;
-        ASSERT_EQ(errors().size(), 1u) << attack;
-        EXPECT_THAT(errors()[0], HasSubstr("attempt to call field")) << attack;
+        expectOneError(attack, "attempt to call field");
     }
     // What a script may see: its globals as the environment of any C function, no C upvalue, its own upvalues.
     EXPECT_EQ(eval("getfenv(io.write) == _G"), "true");
@@ -131,12 +128,7 @@ TEST_F(LuaSafetyTest, NoStandardInput) {
         {"io.lines()()", "attempt to use a closed file"},
         {"io.input():read()", "attempt to use a closed file"},
     };
-    for (const Case& c : cases) {
-        errors().clear();
-        EXPECT_FALSE(run(c.call)) << c.call;
-        ASSERT_EQ(errors().size(), 1u) << c.call;
-        EXPECT_THAT(errors()[0], HasSubstr(c.error)) << c.call;
-    }
+    for (const Case& c : cases) expectOneError(c.call, c.error);
     storage->writeFile(file::stDocuments, "in.txt", "line");
     EXPECT_EQ(eval("(function() io.input(DOCS .. '/in.txt') local l = io.read() io.input():close() return l end)()"),
               "line");

@@ -38,6 +38,13 @@ bool LuaFixture::run(const std::string& code) {
     return ok;
 }
 
+void LuaFixture::expectOneError(const std::string& code, const std::string& error) {
+    errors().clear();
+    EXPECT_FALSE(run(code)) << code;
+    ASSERT_EQ(errors().size(), 1u) << code;
+    EXPECT_NE(errors()[0].find(error), std::string::npos) << code << ": " << errors()[0];
+}
+
 std::string LuaFixture::eval(const std::string& expression) {
     const int top = lua_gettop(L());
     std::string result;

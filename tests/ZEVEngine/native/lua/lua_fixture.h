@@ -30,6 +30,8 @@ protected:
     bool run(const std::string& code);
     // Runs a chunk and gives its one result as text ("" on failure).
     std::string eval(const std::string& expression);
+    // Runs a chunk that must fail with exactly one script error containing error.
+    void expectOneError(const std::string& code, const std::string& error);
 
     std::filesystem::path mDataDir;
 };
