@@ -183,19 +183,34 @@ void luaTraceback(lua_State* L, lua_State* L1) {
     }
 }
 
-void luaScriptWarning(lua_State* L, const char* function, const char* format, ...) {
+namespace {
+
+void scriptWarning(lua_State* L, int argument, const char* function, const char* format, va_list args) {
     char text[kWarningCapacity];
-    va_list args;
-    va_start(args, format);
     std::vsnprintf(text, sizeof(text), format, args);
-    va_end(args);
     luaTraceback(L, L);
     const char* traceback = lua_tostring(L, -1);
-    if (isNewLuaWarning(text, traceback)) {
+    if (isNewLuaWarning(text, traceback, argument)) {
         zev_log(elWarning, __FILE__, function, __LINE__, "%s", text);
         zev_log(elWarning, __FILE__, "debugPrintLuaTraceback", __LINE__, "%s\n", traceback);
     }
     lua_pop(L, 1);
+}
+
+}  // namespace
+
+void luaScriptWarning(lua_State* L, const char* function, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    scriptWarning(L, 0, function, format, args);
+    va_end(args);
+}
+
+void luaArgumentWarning(lua_State* L, int index, const char* function, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    scriptWarning(L, index, function, format, args);
+    va_end(args);
 }
 
 std::string luaCurrentScriptStack() {

@@ -27,6 +27,10 @@ void luaTraceback(lua_State* L, lua_State* L1);
 // from the same place, which is counted instead (luaZevRepeats.h).
 void luaScriptWarning(lua_State* L, const char* function, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
+// The same for a warning about the argument at index: each argument of one call is a place of its own, so one call
+// with two wrong arguments logs both.
+void luaArgumentWarning(lua_State* L, int index, const char* function, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
 // The current script stack as text, "" when no script runs (the assertions' additional info).
 std::string luaCurrentScriptStack();
 

@@ -36,8 +36,8 @@ void warnNoContainer(lua_State* L) {
 }  // namespace
 
 void luaWarnWrongType(lua_State* L, int index, const char* expected) {
-    luaScriptWarning(L, "fromLua", "function must return a %s, actual return type is [%s]\n", expected,
-                     luaL_typename(L, index));
+    luaArgumentWarning(L, index, "fromLua", "function must return a %s, actual return type is [%s]\n", expected,
+                       luaL_typename(L, index));
 }
 
 void luaSetClassInfo(lua_State* L, int tableIndex, const LuaClassInfo& cls) {

@@ -125,8 +125,8 @@ bool isNewLuaFailure(const char* caller, const char* function, const char* text)
     return failures().isNew(std::string(caller) + '|' + (function ? function : "") + '|' + place, message);
 }
 
-bool isNewLuaWarning(const char* text, const char* traceback) {
-    return warnings().isNew(std::string(text) + '|' + traceback, text);
+bool isNewLuaWarning(const char* text, const char* traceback, int argument) {
+    return warnings().isNew(std::string(text) + '|' + std::to_string(argument) + '|' + traceback, text);
 }
 
 void flushRepeatedLuaErrors() {

@@ -8,7 +8,7 @@
 
 // True when this failure is not one of the recent ones and is to be logged; else counts a repeat.
 bool isNewLuaFailure(const char* caller, const char* function, const char* text);
-// The same for a warning with its traceback.
-bool isNewLuaWarning(const char* text, const char* traceback);
+// The same for a warning with its traceback; argument tells apart the arguments of one call (0 for none).
+bool isNewLuaWarning(const char* text, const char* traceback, int argument);
 // Logs the repeat counts not yet logged and forgets every failure and warning (the state closes).
 void flushRepeatedLuaErrors();

@@ -132,7 +132,8 @@ ProfileData sampleOwnBase() {
     for (uint32_t i = 0; i < 2; ++i) addBuild(answer, B::btRocketLauncher, 54 + i, 3, 30 + 5 * i, 55);
     addBuild(answer, B::btAntiAircraftTower, 56, 2, 45, 55);
     addBuild(answer, B::btTeslaTower, 57, 1, 50, 55);
-    for (uint32_t i = 0; i < 50; ++i) addBuild(answer, B::btWall, 100 + i, 3, 28 + (i % 25), 48 + 10 * (i / 25));
+    // Two rows of walls, side by side (a wall takes two cells), clear of the towers.
+    for (uint32_t i = 0; i < 50; ++i) addBuild(answer, B::btWall, 100 + i, 3, 24 + 2 * (i % 25), 46 + 16 * (i / 25));
     addBuild(answer, B::btHeroPad, 60, 1, 60, 40);
     // Running upgrades: a tower and a storage, each with a pod's drone.
     addUpgrade(findBuild(answer, 50), 600, 3600, 10);
