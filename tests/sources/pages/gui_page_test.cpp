@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -97,6 +98,9 @@ protected:
         event::fire(EVENT_TOUCH, &began);
         TouchEvent ended = touchAt(TouchEvent::kEnded, x, y);
         event::fire(EVENT_TOUCH, &ended);
+    }
+    static void touches(std::initializer_list<TouchEvent> list) {
+        for (TouchEvent touch : list) event::fire(EVENT_TOUCH, &touch);
     }
     static Records take() {
         Records out;
@@ -463,6 +467,36 @@ TEST_F(GUIPageTest, EveryScriptCallbackMayCloseOrRemoveItsOwnPageAndOthers) {
     const auto tapButton = [] { tap(20, 20); };
     const auto frame = [] { frames(1); };
     const auto fadeIn = [] { run("pageFadeIn(0.1)"); frames(2); };
+    // A vertical list under the page's root, 300 units of content in 50 shown, clear of the button and the map's spot.
+    const auto buildList = [] {
+        run("list = UIElement_create('list', true) roots[#roots]:addChild(list) list:setPosition(Vec2(60, 40), true) "
+            "list:setSize(Vec2(60, 50)) list:scroller():setup(1, 0) "
+            "for i = 1, 3 do local item = UIElement_create('item', true) item:setSize(Vec2(60, 100)) "
+            "list:scroller():add(item) end list:scroller():flushAndArrange(Vec2(0, 0), false)");
+    };
+    // A finger drags the list up by 20 twice; three frames of inertia follow.
+    const auto scrollList = [=] {
+        buildList();
+        touches({touchAt(TouchEvent::kBegan, 90, 80), touchAt(TouchEvent::kMoved, 90, 60, 90, 80),
+                 touchAt(TouchEvent::kMoved, 90, 40, 90, 60), touchAt(TouchEvent::kEnded, 90, 40)});
+        frames(3);
+    };
+    // The act waits for the scroll event of the list's flush back to the start.
+    const auto flushList = [=] {
+        buildList();
+        run("local held = act act = nil list:scroller():setScrollPosition(Vec2(0, 50)) act = held "
+            "list:scroller():flush()");
+        frames(3);
+    };
+    // The act waits for the first frame of inertia after a flick.
+    const auto flingList = [=] {
+        buildList();
+        run("held = act act = nil");
+        touches({touchAt(TouchEvent::kBegan, 90, 80), touchAt(TouchEvent::kMoved, 90, 60, 90, 80),
+                 touchAt(TouchEvent::kEnded, 90, 60)});
+        run("act = held");
+        frames(3);
+    };
     struct Case {
         const char* name;
         int32_t popups;     // popups open before the act (Popup.lua; with two, Other.lua lies below)
@@ -517,22 +551,45 @@ TEST_F(GUIPageTest, EveryScriptCallbackMayCloseOrRemoveItsOwnPageAndOthers) {
          "local n = UIElement_create('n', true) forced:addChild(n) n:setSize(Vec2(200, 100)) n:setForceHandleInput(true) "
          "n:button() end}",
          tapButton, 0, ""},
+        // A list keeps its container by handle: an element built in the container's slot is not scrolled.
+        {"a list's scroll handler removes the page's tree and builds in the freed slots", 0,
+         "{who = 'Test', on = 'scroll', run = REBUILD}", scrollList, 0, ""},
+        {"a list's scroll handler removes its container and builds in its slot", 0,
+         "{who = 'Test', on = 'scroll', run = REFILL}", scrollList, 0, "TestRoot"},
+        {"the scroll handler of a list's flush removes the page's tree and builds in the freed slots", 0,
+         "{who = 'Test', on = 'scroll', run = REBUILD}", flushList, 0, ""},
+        {"the scroll handler of a list's flush removes its container and builds in its slot", 0,
+         "{who = 'Test', on = 'scroll', run = REFILL}", flushList, 0, "TestRoot"},
+        {"an inertia frame's scroll handler removes the list's container and builds in its slot", 0,
+         "{who = 'Test', on = 'scroll', run = REFILL}", flingList, 0, "TestRoot"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         startPage();
         run("forced = UIElement_create('forced', true); pageSetForceElement(forced)");
+        // Elements built by an act, each 7 × 7 at (3, 3); moved() counts those that were moved or resized since.
+        run("built = {} function build(parent) local n = UIElement_create('n', true) parent:addChild(n) "
+            "n:setPosition(Vec2(3, 3), true) n:setSize(Vec2(7, 7)) built[#built + 1] = n end "
+            "function moved() local count = 0 for _, n in ipairs(built) do local p, s = n:getPosition(), n:getSize() "
+            "if p.x ~= 3 or p.y ~= 3 or s.x ~= 7 or s.y ~= 7 then count = count + 1 end end return count end");
         const PoolHandle forced = UIElement::pool().handleOf(BasePage::getForcedElement());
         if (c.popups == 2) openPopup("scripts/ui/Other.lua");
         if (c.popups >= 1) openPopup();
         std::string act = c.act;
         for (const auto& [name, code] : {std::pair<std::string, std::string>{"CLOSE", closeOwn},
-                                         {"REMOVE", "function(r) UIElement:remove(r) end"}})
+                                         {"REMOVE", "function(r) UIElement:remove(r) end"},
+                                         {"REBUILD", "function(r) UIElement:remove(r) "
+                                                     "for i = 1, 8 do build(forced) end end"},
+                                         {"REFILL", "function(r) local l = r:getChild('list') l:removeChildren(true) "
+                                                    "build(l) end"}})
             if (const size_t at = act.find(name); at != std::string::npos) act.replace(at, name.size(), code);
         take();
         run("act = " + act);
         c.trigger();
         EXPECT_EQ(eval("act"), "nil") << "the act ran";
+        // A page switch starts a new script state, without the helpers.
+        EXPECT_EQ(eval("moved and moved() or 0"), "0")
+            << "an element built in a freed slot was taken for the one before";
         EXPECT_EQ(page_manager::getNumPopups(), c.popupsAfter);
         EXPECT_EQ(BasePage::getNumOpenPopups(), c.popupsAfter);
         for (const std::string& heard : take()) {

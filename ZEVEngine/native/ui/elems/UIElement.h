@@ -53,9 +53,6 @@ public:
     // Deletes the properties of removed elements; runs on queue 0.
     static void flushDeletedProps(float seconds);
 
-    // True while the element is in use (a live pool slot).
-    static bool isAlive(const UIElement* elem);
-
     const char* getCharName() const { return mName.c_str(); }
     UIElement* getParent() const { return mParent; }
     UIElement* getFirstChild() const { return mFirstChild; }
@@ -149,6 +146,9 @@ private:
     UIElement(const char* name, bool inScreenSpace);
 
     static void destroy(UIElement* elem);
+    // True while the slot is in use, by whichever element holds it now: code that outlives a callback keeps a
+    // handle instead.
+    static bool isAlive(const UIElement* elem);
     void appendProp(UIProp* prop);
     void detachProps();
     void unlink();

@@ -1,6 +1,8 @@
 // The concrete building classes: their names in the interface's order, objects accepted only by their own class,
 // and their own rows reaching the star base from scripts.
 
+#include <gmock/gmock.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "sources/tools/lua_support/building_classes/BuildingClassesScriptExport.h"
 #include "tests/sources/tools/lua_support/game_script_rig.h"
 #include "tests/support/export_reference.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -168,6 +171,48 @@ TEST_F(BuildingClassesTest, TheCorporationHeadquartersGroupsByTypeAndLevel) {
     EXPECT_EQ(eval("corp:getCapacity() .. ' ' .. CorporateHQ:getInfo_reinforcementCapacity(1)"), "20 20");
     EXPECT_EQ(eval("corp:getReinforcementUnitType(2) .. ' ' .. corp:getReinforcementUnitCount(2)"), "10 -1");
     EXPECT_EQ(asserts.take().size(), 2u) << "both bad indexes asserted";
+}
+
+// Units that take no places pass any capacity, and a broken document may give negative places: a script's add
+// that would carry a count or the places past what a 32-bit count holds is refused with a logged error and changes
+// nothing; the add that just fits is taken.
+TEST_F(BuildingClassesTest, AReinforcementCountStopsAtTheLimitOfACount) {
+    star_base_test::setDocument(ctCorporateHQ,
+                                "<key>corporate_hq</key><array><dict><key>reinf_capacity</key><integer>20</integer>"
+                                "</dict><dict><key>reinf_capacity</key><integer>20</integer></dict></array>");
+    struct Case {
+        int32_t places;       // of a level-1 marine
+        const char* adds;     // counts added one after another
+        const char* answers;  // the answers of the adds
+        const char* refusal;  // the logged line
+        const char* after;    // count and places afterwards
+    };
+    const Case cases[] = {
+        {0, "2147483000, 648, 647", "true false true",
+         "addReinforcement refused: 648 more units of type 0 level 1 would make 2147483648 units in 0 places, more "
+         "than a count holds\n",
+         "2147483647 0"},
+        {-1000000000, "2, 1", "true false",
+         "addReinforcement refused: 1 more units of type 0 level 1 would make 3 units in -3000000000 places, more "
+         "than a count holds\n",
+         "2 -2000000000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.places);
+        star_base_test::setLevelValue(ctUnits, "space_marine", 1, "places_count", c.places);
+        ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
+        builder::addBuild(answer, Building::btCorporateHQ, 40, 1, 30, 30);
+        setGlobal<gameAPI::CorporateHQ>("corp", load(answer)->getBuildingByUID(40));
+        std::string log = support::logOf([&] {
+            ASSERT_TRUE(run(std::string("local adds = {") + c.adds + "} taken = {} for i, n in ipairs(adds) do "
+                            "taken[i] = tostring(corp:addReinforcement(units.utMarine, 1, n)) end"));
+        });
+        EXPECT_EQ(eval("table.concat(taken, ' ')"), c.answers);
+        EXPECT_THAT(log, ::testing::HasSubstr(c.refusal));
+        EXPECT_EQ(eval("corp:getReinforcementUnitCount(0) .. ' ' .. corp:getReinforcementsPlacesCount()"), c.after);
+        EXPECT_EQ(eval("corp:getReinforcementsCount()"), "1");
+    }
+    EXPECT_EQ(asserts.take(), Texts{});
 }
 
 TEST_F(BuildingClassesTest, AHeroPadTakesAnotherHero) {

@@ -18,9 +18,8 @@ float scrollRange(float content, float view) { return content > view ? content -
 }  // namespace
 
 UIElement* UIPScroller::getContainer() const {
-    if (!mContainer || !mOwner || !UIElement::isAlive(mContainer) || mContainer->getParent() != mOwner)
-        return nullptr;
-    return mContainer;
+    UIElement* container = UIElement::pool().resolve(mContainer);
+    return container && mOwner && container->getParent() == mOwner ? container : nullptr;
 }
 
 UIElement* UIPScroller::getFirstChild() const {
@@ -34,7 +33,10 @@ void UIPScroller::setup(int32_t scrollType, int32_t clipDepth) {
     ZEV_ASSERT(scrollType >= 0 && scrollType < numScrollTypes && "scrollType < numScrollTypes");
     if (scrollType >= 0 && scrollType < numScrollTypes) mScrollType = scrollType;
     mClipDepth = clipDepth;
-    if (!getContainer()) mContainer = UIElement::createChild("_container", mOwner, 0, mOwner->inScreenSpace());
+    if (!getContainer()) {
+        UIElement* container = UIElement::createChild("_container", mOwner, 0, mOwner->inScreenSpace());
+        mContainer = UIElement::pool().handleOf(container);
+    }
     renewClip();
 }
 
@@ -123,11 +125,13 @@ void UIPScroller::setScrollPercent(int32_t percent) {
 }
 
 void UIPScroller::flush() {
-    UIElement* container = getContainer();
-    ZEV_ASSERT(container && "mContainer");
-    if (!container) return;
+    ZEV_ASSERT(getContainer() && "mContainer");
+    if (!getContainer()) return;
     setScrollPosition(Vec2(0.0f, 0.0f));
     mVelocity = Vec2(0.0f, 0.0f);
+    // The scroll handler may have removed the container or the whole list.
+    UIElement* container = getContainer();
+    if (!container) return;
     // The content runs from the container's origin, or from the child furthest before it, to the furthest end.
     Vec2 low(0.0f, 0.0f);
     Vec2 high(0.0f, 0.0f);
@@ -189,9 +193,16 @@ void UIPScroller::endTouch(bool notifyEnd) {
     if (notifyEnd) notify(evTouchEnded, 0);
 }
 
+bool UIPScroller::lostContainer() {
+    if (getContainer()) return false;
+    if (mOwner) setTouched(false);
+    mVelocity = Vec2(0.0f, 0.0f);
+    return true;
+}
+
 bool UIPScroller::onTouch(const TouchEvent& touch) {
     const int32_t count = touch_points::changedCount(touch);
-    if (!getContainer() || touch.kind > TouchEvent::kWheel || (touch.kind < TouchEvent::kWheel && count == 0))
+    if (lostContainer() || touch.kind > TouchEvent::kWheel || (touch.kind < TouchEvent::kWheel && count == 0))
         return false;
     const UIRect rect = touchRect();
     switch (touch.kind) {
@@ -242,7 +253,7 @@ bool UIPScroller::onTouch(const TouchEvent& touch) {
 }
 
 void UIPScroller::update(float) {
-    if (mTouched || mVelocity.x * mVelocity.x + mVelocity.y * mVelocity.y < 1.0f) return;
+    if (mTouched || mVelocity.x * mVelocity.x + mVelocity.y * mVelocity.y < 1.0f || lostContainer()) return;
     setScrollPosition(mScrollPosition + mVelocity);
     mVelocity = mVelocity * kInertiaDecay;
 }
@@ -259,6 +270,6 @@ void UIPScroller::releaseGraphics() {
     ui_clip::remove(mClipId);
     if (mTouched && mOwner) UIElement::resetCapturedInputFromElem(mOwner);
     mTouched = false;
-    if (UIElement* container = getContainer()) UIElement::remove(container);
-    mContainer = nullptr;
+    UIElement::remove(getContainer());
+    mContainer = {};
 }

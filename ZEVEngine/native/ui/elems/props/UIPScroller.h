@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "ZEVEngine/native/tools/pool.h"
 #include "ZEVEngine/native/ui/elems/props/UIProp.h"
 
 // Turns the element into a scrolling list: its content lives in the child "_container", which the player drags
@@ -52,9 +53,12 @@ public:
 private:
     void renewClip();
     void endTouch(bool notifyEnd);
+    // True when the container went away (a handler removed it): the touch and the inertia end without an event.
+    bool lostContainer();
 
     int32_t mScrollType = stHorz;
-    UIElement* mContainer = nullptr;
+    // A handle, not a pointer: a handler may remove the container and build another element in its slot.
+    PoolHandle mContainer;
     int32_t mClipDepth = 0;
     int32_t mClipId = -1;
     Vec2 mScrollPosition{0.0f, 0.0f};

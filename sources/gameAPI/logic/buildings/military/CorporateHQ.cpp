@@ -1,9 +1,21 @@
+#include <cstdint>
+#include <limits>
+
 #include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/core/zev_log.h"
 #include "sources/gameAPI/logic/buildings/military/MilitaryBuildings.h"
 #include "sources/gameAPI/logic/config_reader.h"
 #include "sources/gameAPI/logic/units/units.h"
 
 namespace gameAPI {
+
+namespace {
+
+bool fitsInt32(int64_t value) {
+    return value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max();
+}
+
+}  // namespace
 
 void CorporateHQ::updateLevelParams() {
     Building::updateLevelParams();
@@ -52,6 +64,17 @@ bool CorporateHQ::addReinforcement(int32_t unitType, int32_t unitLevel, int32_t 
     Reinforcement* entry = nullptr;
     for (Reinforcement& each : mReinforcements)
         if (each.unitType == unitType && each.unitLevel == unitLevel) entry = &each;
+    // Units that take no places pass any capacity: the counts themselves must still fit.
+    const int64_t unitCount = static_cast<int64_t>(entry ? entry->unitCount : 0) + count;
+    const int64_t usedPlaces =
+        mUsedPlaces + static_cast<int64_t>(count) * units::getUnitPlacesCount(unitType, unitLevel);
+    if (!fitsInt32(unitCount) || !fitsInt32(usedPlaces)) {
+        ZEV_LOG_ERROR("addReinforcement refused: %d more units of type %d level %d would make %lld units in %lld "
+                      "places, more than a count holds\n",
+                      count, unitType, unitLevel, static_cast<long long>(unitCount),
+                      static_cast<long long>(usedPlaces));
+        return false;
+    }
     if (!entry) {
         if (!mReinforcements.canAdd()) {
             ZEV_ASSERT(mReinforcements.canAdd());
@@ -60,8 +83,8 @@ bool CorporateHQ::addReinforcement(int32_t unitType, int32_t unitLevel, int32_t 
         entry = mReinforcements.add();
         *entry = {unitType, unitLevel, 0};
     }
-    entry->unitCount += count;
-    mUsedPlaces += count * units::getUnitPlacesCount(unitType, unitLevel);
+    entry->unitCount = static_cast<int32_t>(unitCount);
+    mUsedPlaces = static_cast<int32_t>(usedPlaces);
     return true;
 }
 

@@ -38,6 +38,7 @@ end
 function Test.onCustomPropEvent(path, propType, id, param)
     record("prop", path, propType, id, param)
     if id == 2 then hook("prop") end
+    if propType == 6 and id == 3 then hook("scroll") end
     return false
 end
 
