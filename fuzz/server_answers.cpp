@@ -1,13 +1,15 @@
 // Random bytes as the game server's answer to one of the game's requests: the first byte picks the request, the
 // second whether the bytes are the whole HTTP body (the envelope) or the data of a successful envelope. The answer
 // goes through the request layer to the request's own handler: star-base answers through the answer's check and
-// the building of the base, the online features' answers through their records of the own base.
+// the building of the base, the online features' answers through their records of the own base, and the answers
+// of the ratings, recruiting, news, module inventory, coupons, configurations and account migration.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "ZEVEngine/native/common/config.h"
 #include "ZEVEngine/native/core/file.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "fuzz/support/played_answers.h"
@@ -15,9 +17,15 @@
 #include "sources/gameAPI/logic/Duel/DuelInfo.h"
 #include "sources/gameAPI/logic/MatchLogs/MatchLogList.h"
 #include "sources/gameAPI/logic/PlayerRewards/PlayerRewards.h"
+#include "sources/gameAPI/logic/Ratings/Ratings.h"
+#include "sources/gameAPI/logic/Recruiting/Recruiting.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/WarGames/WarGames.h"
+#include "sources/gameAPI/logic/module_inventory/Inventory.h"
 #include "sources/gameAPI/profile/profile.h"
+#include "sources/gameAPI/protocol/news/news.h"
+#include "sources/gameAPI/services/account_migration.h"
+#include "sources/gameAPI/services/coupons.h"
 #include "sources/gameAPI/star_base_mode.h"
 
 namespace {
@@ -32,6 +40,8 @@ struct Row {
     const char* name;
     bool needsOwnBase;
     void (*send)(StarBase* base);
+    // Stops what the send started beyond the session; may be null.
+    void (*end)() = nullptr;
 };
 
 const Row kRows[] = {
@@ -45,6 +55,38 @@ const Row kRows[] = {
     {"pvp_duel/history", true, [](StarBase* base) { base->getCurrentDuelInfo().requestDuelHistory(); }},
     {"pvp_duel_tournament/state", true, [](StarBase* base) { base->getWarGames().requestCurrentState(); }},
     {"corporation_war_v2/war_state", true, [](StarBase* base) { base->getCorporateWars().requestWarStatus(); }},
+    {"ratings_v2/player_profile", true, [](StarBase*) { ratings::getPlayerProfile(""); }},
+    {"ratings_v2/global_ratings", true,
+     [](StarBase*) {
+         ratings::clear();
+         ratings::getGlobalRating();
+     }},
+    {"ratings_v2/corporation_ratings", true,
+     [](StarBase*) {
+         ratings::clear();
+         ratings::getCorporationsRating();
+     }},
+    {"ratings_v2/country_ratings", true,
+     [](StarBase*) {
+         ratings::clear();
+         ratings::getCountryRating("player");
+     }},
+    {"recruiting/player_request", true, [](StarBase*) { recruiting::getPlayerRecruitingRequest(); }},
+    {"recruiting/board_state", true,
+     [](StarBase*) { recruiting::getRecruitingBoardState("", 20, 0, 0, "en", 100); }},
+    {"recruiting/buy_request", true, [](StarBase*) { recruiting::buyRequest("player"); }},
+    {"news/state", false,
+     [](StarBase*) {
+         news::init();
+         news::requestState(true);
+     },
+     news::shutdown},
+    {"module_inventory/player_modules", true, [](StarBase* base) { base->getInventory().requestCurrentModules(); }},
+    {"star_base/owner/apply_coupon", true, [](StarBase*) { coupons::useKey("COUPON-1"); }},
+    {"configs/check_updates", false, [](StarBase*) { config::checkForUpdates(config::kAllConfigs, nullptr); }},
+    {"credentials/init/generate_account_token", true, [](StarBase*) { gameAPI::accMigration::obtainKey(); }},
+    {"credentials/init/find_account_by_token", true,
+     [](StarBase*) { gameAPI::accMigration::checkKeyOnServer("123456"); }},
 };
 
 // The request the send made: the last one that was not waiting before.
@@ -62,6 +104,7 @@ void answer(const Row& row, StarBase* base, const std::string& body) {
     row.send(base);
     if (GSRequest* request = newRequest(before)) fuzz_support::playAnswer(request, body.data(), body.size());
     fuzz_support::cancelPendingRequests();
+    if (row.end) row.end();
 }
 
 // The own base, entered again from the recorded answer whenever another base took its place.

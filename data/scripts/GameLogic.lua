@@ -151,5 +151,6 @@ function onBeforeShutdownGame()
 end
 
 function onShutdownGame()
+    Battle.clear()
     Scene.clear()
 end

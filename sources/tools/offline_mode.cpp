@@ -65,6 +65,7 @@ struct PendingOfflineAnswer {
     GSQueue* queue;
     float delay;
     std::string bytes;
+    bool recorded;
     bool failed;
 };
 
@@ -357,6 +358,7 @@ GSRequest* proxyCallback(const char* path, const KeyValues&, GSQueue* queue) {
                                 queue,
                                 kAnswerDelay,
                                 {},
+                                recorded >= 0,
                                 false};
     if (recorded >= 0) {
         const std::string file = recordedFile(kRecordedPaths[recorded], gAnswerCounters[recorded]);
@@ -389,6 +391,14 @@ void update(float seconds) {
         stop();
     }
     event::fire(EVENT_GS_REQUEST_FINISHED, &response);
+    // A recorded answer that its handler refused (a damaged file) would come again on every retry: the mode stops
+    // as for a missing one, so that the retry goes to the server.
+    if (answer.recorded && !answer.failed && response.errorCode == GSProtocol::kErrorInvalidResponse &&
+        gOfflineActive) {
+        ZEV_LOG_ERROR("Response data of '%s' from file was refused, offline mode stops\n", answer.path.c_str());
+        track("readData");
+        stop();
+    }
 }
 
 void onEvent(unsigned char event, void*) {

@@ -345,6 +345,13 @@ function Battle.requestAttack()
     requestStarBaseForAttack("", false)
 end
 
+-- The battle's teardown, whenever its scene goes (home, another base, the client's exit): the shots in flight are
+-- the battle's own pictures.
+function Battle.clear()
+    for _, shot in ipairs(shots) do tools_destroySprite(shot.sprite) end
+    shots, units_, towers, attack, finishing = {}, {}, {}, nil, false
+end
+
 -- In a battle the button gives up first; after the result it goes home, once.
 function Battle.returnHome()
     if not attack then return end
@@ -355,8 +362,6 @@ function Battle.returnHome()
     HUD.hideResult()
     HUD.setLoading()
     Log.info("returning home")
-    for _, shot in ipairs(shots) do tools_destroySprite(shot.sprite) end
-    shots, units_, towers, attack = {}, {}, {}, nil
     gameShutdown()
     requestOwnStarBase(false)
 end

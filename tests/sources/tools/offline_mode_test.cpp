@@ -137,6 +137,33 @@ TEST_F(OfflineModeTest, AFirstStartPlaysTheTutorialBaseWithoutTheServer) {
     EXPECT_TRUE(pumpUntil([this] { return server.requestCount() == 1; })) << "other paths go to the server";
 }
 
+// A damaged recorded answer is refused once, with the reason logged, and the mode stops: the retry goes to the
+// server instead of reading the same file again.
+TEST_F(OfflineModeTest, ADamagedRecordedAnswerStopsTheModeAndTheRetryGoesToTheServer) {
+    storage->writeFile(file::stData, "modes/offline/star_base.owner.enter.1.bin", std::string("\xff\x01garbage", 9));
+    offline_mode::init();
+    ASSERT_TRUE(offline_mode::isActive());
+    events.listen(EVENT_GS_REQUEST_ERROR);
+    logCapture.start();
+    ASSERT_TRUE(gameAPI::profile::requestOwnStarBase(false));
+    ASSERT_TRUE(pumpUntilSeen(EVENT_GS_REQUEST_ERROR));
+    const std::string log = logCapture.take();
+    EXPECT_NE(log.find("Star base answer of 'proto_gs_api/star_base/owner/enter' refused"), std::string::npos) << log;
+    EXPECT_NE(log.find("Response data of 'proto_gs_api/star_base/owner/enter' from file was refused, offline mode "
+                       "stops"),
+              std::string::npos)
+        << log;
+    EXPECT_FALSE(offline_mode::isActive());
+    EXPECT_FALSE(storage->fileExists(file::stDocuments, "om"));
+    EXPECT_EQ(gameAPI::profile::getStarBase(), nullptr);
+
+    answerOwnBase(builder::sampleOwnBase());
+    ASSERT_TRUE(gameAPI::profile::requestOwnStarBase(false));
+    EXPECT_TRUE(pumpUntilSeen(EVENT_STAR_BASE_READY));
+    EXPECT_EQ(requestsTo(kOwnerEnter).size(), 1u);
+    EXPECT_TRUE(asserts.take().empty());
+}
+
 TEST_F(OfflineModeTest, CompletedThemesPickTheRecordedFiles) {
     startAsReturningPlayer();
     writeState({"TutorialAttack", "TutorialHireTroops"});

@@ -13,6 +13,8 @@
 #include <string>
 #include <thread>
 
+#include <sys/wait.h>
+
 #include "tests/support/prosody/prosody_server.h"
 #include "tests/support/tls/test_certificate_authority.h"
 #include "tests/support/x_screen/child_process.h"
@@ -266,6 +268,25 @@ TEST_F(PlayTest, TapUpgradeDragAttackAndHome) {
     ASSERT_TRUE(screen->click(kResultCloseX, kResultCloseY));
     ASSERT_GE(expectClient("[lua] headquarters on screen at", static_cast<size_t>(result)), 0);
     frame("8_home");
+}
+
+// Quitting in the middle of a battle, shots in flight: the battle's teardown runs with the scene's, so the client
+// ends cleanly with no picture left behind (the checks of every run follow in TearDown).
+TEST_F(PlayTest, QuittingInABattleLeavesNoPictureBehind) {
+    ASSERT_GE(expectClient("[lua] headquarters on screen at"), 0);
+    EXPECT_TRUE(waitForColor(kAttackFaceX, kFaceY, kRedButton)) << "no Attack button";
+    ASSERT_TRUE(screen->click(kAttackX, kButtonY));
+    const int32_t attack = expectClient("[lua] drop point at");
+    ASSERT_GE(attack, 0);
+    int32_t dropX = 0, dropY = 0;
+    ASSERT_TRUE(pointAfter(client->line(static_cast<size_t>(attack)), "at", dropX, dropY));
+    ASSERT_TRUE(screen->click(dropX, dropY));
+    ASSERT_GE(expectClient("[lua] battle started", static_cast<size_t>(attack)), 0);
+    for (int32_t i = 0; i < kDrops; ++i) ASSERT_TRUE(screen->click(dropX + 12 * i, dropY));
+    ASSERT_GE(expectClient("[lua] tower fired", static_cast<size_t>(attack)), 0);
+    const int status = client->stop(seconds(60));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(countClient("MemoryPool"), 0u);
 }
 
 // The tips popup's Next closes the popup and opens it again on the next tip, from the popup's own button: each new

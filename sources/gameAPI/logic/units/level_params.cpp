@@ -6,7 +6,10 @@
 namespace gameAPI::level_params {
 
 int32_t maxLevel(ConfigType type, const char* name) {
-    plist::Elem attr = plist::Elem(config::get(type)).getElem(name);
+    // A document that could not be read was reported when it was loaded: its lookups answer quietly.
+    const plist::Elem document(config::get(type));
+    if (!document.isValid()) return -1;
+    plist::Elem attr = document.getElem(name);
     if (!attr.isValid() || attr.getNumElems() == 0) {
         ZEV_ASSERT(attr.isValid() && attr.getNumElems() > 0);
         return -1;
@@ -15,7 +18,9 @@ int32_t maxLevel(ConfigType type, const char* name) {
 }
 
 plist::Elem get(ConfigType type, const char* name, int32_t level) {
-    plist::Elem attr = plist::Elem(config::get(type)).getElem(name).getElemByIndex(level);
+    const plist::Elem document(config::get(type));
+    if (!document.isValid()) return document;
+    plist::Elem attr = document.getElem(name).getElemByIndex(level);
     ZEV_ASSERT(attr.isValid());
     return attr;
 }

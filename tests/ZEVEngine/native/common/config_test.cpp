@@ -86,22 +86,85 @@ TEST_F(ConfigTest, CachedCopyWinsOverTheDataFolderAndADamagedOneDoesNot) {
 }
 
 // A copy whose root is another kind than its document's is damaged: it is reported and not used, as one that does
-// not parse; the corporation bonuses are the one list.
+// not parse. Every document is a dictionary but the corporation bonuses, a list; each gets the other kind.
 TEST_F(ConfigTest, ACopyWithTheWrongKindOfRootIsReportedAndNotUsed) {
+    struct Document {
+        const char* path;
+        const char* name;
+    };
+    const Document documents[] = {
+        {"configs/config.plist", "config"},
+        {"configs/content.plist", "content"},
+        {"configs/sounds.plist", "sounds"},
+        {"configs/purchases.plist", "purchases"},
+        {"configs/logic/buildings.plist", "buildings"},
+        {"configs/logic/buildings_limited_time.plist", "buildings_limited_time"},
+        {"configs/logic/buildings_mercenary.plist", "buildings_mercenary"},
+        {"configs/logic/building_limits.plist", "building_limits"},
+        {"configs/logic/mining.plist", "mining"},
+        {"configs/logic/star_port.plist", "star_port"},
+        {"configs/logic/star_port_ship.plist", "star_port_ship"},
+        {"configs/logic/towers.plist", "towers"},
+        {"configs/logic/units.plist", "units"},
+        {"configs/logic/heroes.plist", "heroes"},
+        {"configs/logic/technologies.plist", "technologies"},
+        {"configs/logic/garbage.plist", "garbage"},
+        {"configs/logic/decorations.plist", "decorations"},
+        {"configs/logic/decoration_limit.plist", "decoration_limit"},
+        {"configs/logic/resources.plist", "resources"},
+        {"configs/logic/corporateHQ.plist", "corporateHQ"},
+        {"configs/logic/shield.plist", "shield"},
+        {"configs/logic/attack.plist", "attack"},
+        {"configs/logic/revenge.plist", "revenge"},
+        {"configs/logic/advisor_premium.plist", "advisor_premium"},
+        {"configs/logic/resource_pack_shop.plist", "resource_pack_shop"},
+        {"configs/logic/corporation_bonuces.plist", "corporation_bonuces"},
+        {"configs/logic/production_boosts.plist", "production_boosts"},
+        {"configs/logic/buildings_crystals.plist", "buildings_crystals"},
+        {"configs/logic/resource_crystals.plist", "resource_crystals"},
+        {"configs/logic/command_center.plist", "command_center"},
+        {"configs/logic/tech_facility.plist", "tech_facility"},
+        {"configs/logic/achievements.plist", "achievements"},
+        {"configs/logic/quests.plist", "quests"},
+        {"configs/logic/corporations.plist", "corporations"},
+        {"configs/logic/modules.plist", "modules"},
+        {"configs/logic/swearing.plist", "swearing"},
+        {"configs/logic/backgrounds.plist", "backgrounds"},
+        {"configs/logic/ad.plist", "ad"},
+        {"configs/logic/pvp_duel.plist", "pvp_duel"},
+        {"configs/logic/missions.plist", "missions"},
+        {"configs/logic/daily_rewards.plist", "daily_rewards"},
+        {"configs/logic/mini_boosts.plist", "mini_boosts"},
+        {"configs/logic/pvp_duel_tournament.plist", "pvp_duel_tournament"},
+        {"configs/logic/offer_for_advisor.plist", "offer_for_advisor"},
+        {"configs/logic/player_settings.plist", "player_settings"},
+        {"configs/logic/ratings.plist", "ratings"},
+        {"configs/logic/corporation_war.plist", "corporation_war"},
+        {"configs/logic/supply_packs.plist", "supply_packs"},
+    };
+    ASSERT_EQ(std::size(documents), config::gNumConfigs);
     const std::string list = xmlPlist("<array><integer>1</integer></array>");
-    writeFile(file::stData, "configs/logic/towers.plist", list);
-    writeFile(file::stData, "configs/logic/corporation_bonuces.plist", list);
+    for (const Document& document : documents)
+        writeFile(file::stData, document.path,
+                  std::string(document.name) == "corporation_bonuces" ? volumeDoc(1) : list);
+    logCapture.start();
+    config::init();
+    std::string log = logCapture.take();
+    for (int32_t index = 0; index < static_cast<int32_t>(config::gNumConfigs); ++index) {
+        SCOPED_TRACE(documents[index].name);
+        EXPECT_EQ(config::get(static_cast<ConfigType>(index)), nullptr);
+        EXPECT_NE(log.find(std::string("Fail to parse config '") + documents[index].name + "'"), std::string::npos);
+    }
+    EXPECT_EQ(gUpdated, std::vector<uint64_t>{0}) << "nothing was taken";
+
+    // A damaged cached copy gives way to the data folder's.
     writeFile(file::stData, "configs/logic/units.plist", volumeDoc(3));
     writeFile(file::stCache, "units.plist", list);
     logCapture.start();
-    config::init();
-    const std::string log = logCapture.take();
-    EXPECT_EQ(config::get(ctTowers), nullptr);
-    EXPECT_NE(log.find("Fail to parse config 'towers'"), std::string::npos) << log;
-    EXPECT_EQ(volumeOf(ctUnits), 3) << "the data folder copy stands in for a damaged cached one";
+    restart();
+    log = logCapture.take();
+    EXPECT_EQ(volumeOf(ctUnits), 3);
     EXPECT_NE(log.find("Cached config 'units' is damaged, the data folder copy is used"), std::string::npos) << log;
-    ASSERT_NE(config::get(ctCorporationBonuses), nullptr);
-    EXPECT_EQ(config::get(ctCorporationBonuses)->getType(), plist::tArray);
     EXPECT_TRUE(asserts.take().empty());
 }
 

@@ -120,5 +120,19 @@ TEST_F(ArmyTablesTest, AReplacedDocumentIsSeenByTheNextCall) {
     EXPECT_EQ(techs::getTechRange(techs::ttFury, 0), 9.5f);
 }
 
+// A damaged local document is reported once by its loading; its lookups then answer the defaults with no assertion.
+TEST_F(ArmyTablesTest, AGarbageDocumentIsReportedOnceAndReadsAsEmpty) {
+    writeFile(file::stData, "configs/logic/units.plist", std::string("\x00\x17garbage\xff<dict>", 16));
+    logCapture.start();
+    config::shutdown();
+    config::init();
+    EXPECT_NE(logCapture.take().find("Fail to parse config 'units'"), std::string::npos);
+    EXPECT_EQ(units::getInfo_unitMaxLevel(units::utMarine), -1);
+    EXPECT_EQ(units::getUnitDPS(units::utMarine, 0), 0);
+    EXPECT_EQ(units::getUnitProductionTime(units::utMarine, 0), 0.0f);
+    EXPECT_EQ(units::getUnitResearcher(units::utMarine, 0), Building::btAcademy);
+    EXPECT_TRUE(asserts.take().empty());
+}
+
 }  // namespace
 }  // namespace star_base_test
