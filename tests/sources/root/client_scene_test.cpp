@@ -72,10 +72,11 @@ protected:
         const size_t seen = events.count(EVENT_STAR_BASE_SCENE_LOADED);
         return pumpUntil([&] { return events.count(EVENT_STAR_BASE_SCENE_LOADED) > seen; });
     }
-    // Leaves the scene and asks for another base the way the scripts do.
-    bool loadThroughScripts(const std::string& request) {
+    // Leaves the scene and asks for another base the way the scripts do (a script action that leaves the scene
+    // itself, as Battle.returnHome does, runs alone).
+    bool loadThroughScripts(const std::string& request, bool leaveFirst = true) {
         const size_t seen = events.count(EVENT_STAR_BASE_SCENE_LOADED);
-        run(("gameShutdown()\n" + request).c_str());
+        run(((leaveFirst ? "gameShutdown()\n" : "") + request).c_str());
         return pumpUntil([&] { return events.count(EVENT_STAR_BASE_SCENE_LOADED) > seen; });
     }
     static ProfileData ownBaseWithTowers() {
@@ -174,7 +175,7 @@ TEST_F(ClientSceneTest, AnAttackAndItsReplayLandTheSameStarPortsUnits) {
                           attack->getAttackLog().getWrittenSize());
 
     // Home first, as the player goes, then the replay of the same record.
-    ASSERT_TRUE(loadThroughScripts("Battle.returnHome()"));
+    ASSERT_TRUE(loadThroughScripts("Battle.returnHome()", false));
     ProfileData replay = record;
     replay.set_mode(static_cast<game_logic::profile_data::ModeType>(gameAPI::modeReplay + 1));
     replay.mutable_replay_mode_data()->set_attack_log(log);

@@ -56,8 +56,10 @@ void Inventory::onEvent(unsigned char event, void* data) {
         return;
     }
     game_logic::modules::PlayerModules answer;
-    const bool success = answer.ParseFromArray(response->data, static_cast<int>(response->dataSize)) && load(&answer);
-    ZEV_ASSERT(success);
+    // An answer that is no inventory is damaged input: logged, then reported as a failed update.
+    const bool parsed = answer.ParseFromArray(response->data, static_cast<int>(response->dataSize));
+    if (!parsed) ZEV_LOG_ERROR("Module inventory answer couldn't be read (%u bytes)\n", response->dataSize);
+    const bool success = parsed && load(&answer);
     event::fire(EVENT_MODULE_INVENTORY_UPDATED, reinterpret_cast<void*>(static_cast<intptr_t>(success)));
     if (GameAPIEventHandler* listener = mStarBase->getListener()) listener->onModuleInventoryUpdated(success ? 1 : 0);
 }

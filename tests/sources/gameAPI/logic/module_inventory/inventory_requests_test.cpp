@@ -135,6 +135,21 @@ TEST_F(InventoryRequestsTest, AFailedAnswerPostsTheRequestErrorAndKeepsTheInvent
     EXPECT_FALSE(base->getInventory().isRequesting());
 }
 
+// An answer that is no inventory is damaged input: logged, reported as a failed update, never asserted.
+TEST_F(InventoryRequestsTest, AnUnreadableAnswerIsLoggedAndReportedAsAFailedUpdate) {
+    StarBase* base = enterWithModules();
+    ASSERT_NE(base, nullptr);
+    server.setAnswer(kPlayerModules, GameServer::success("\x07 not an inventory"));
+    logCapture.start();
+    ASSERT_TRUE(base->getInventory().requestCurrentModules());
+    ASSERT_TRUE(pumpUntilSeen(EVENT_MODULE_INVENTORY_UPDATED));
+    EXPECT_NE(logCapture.take().find("Module inventory answer couldn't be read (18 bytes)"), std::string::npos);
+    EXPECT_EQ(events.dataOf<intptr_t>(EVENT_MODULE_INVENTORY_UPDATED), std::vector<intptr_t>{0});
+    EXPECT_EQ(heard(), "0");
+    EXPECT_EQ(base->getInventory().getNumModules(), 2);
+    EXPECT_EQ(asserts.take(), Texts{});
+}
+
 TEST_F(InventoryRequestsTest, ARemovalAndAHeroOnItsPadAreSentAtOnce) {
     StarBase* base = enterWithModules();
     ASSERT_NE(base, nullptr);
