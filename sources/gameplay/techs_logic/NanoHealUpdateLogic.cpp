@@ -15,8 +15,7 @@ int32_t gNanoHeals = 0;
 
 }  // namespace
 
-NanoHealUpdateLogic::NanoHealUpdateLogic(GamePosition* position)
-    : TechUpdateLogicWTF(position) {
+NanoHealUpdateLogic::NanoHealUpdateLogic(GamePosition* position) : TechUpdateLogicWTF(position) {
     // A battle's first nano heal heals on its first step.
     if (gNanoHeals++ == 0) gTickTimer = 0.0f;
 }

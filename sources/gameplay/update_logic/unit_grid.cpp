@@ -66,6 +66,12 @@ void file(int32_t index, int32_t square) {
     gSquares[square].push_back(static_cast<int16_t>(index));
 }
 
+// Whether the unit of that serial is listed: a unit made later at the same address is another one.
+bool contains(const UnitUpdateLogic* unit, uint64_t serial) {
+    UnitUpdateLogic** end = gUnits + gCount;
+    return std::find(gUnits, end, unit) != end && unit->getSerial() == serial;
+}
+
 void PlaceListener::onMoved(const GamePosition& position) {
     if (gScans) gScans->keepList();
     const int32_t square = squareAt(&position);
@@ -167,13 +173,6 @@ UnitUpdateLogic* Scan::next() {
         if (gRemovals == mRemovals || contains(mList[pos], mListSerials[pos])) return mList[pos];
     }
     return nullptr;
-}
-
-uint64_t removals() { return gRemovals; }
-
-bool contains(const UnitUpdateLogic* unit, uint64_t serial) {
-    UnitUpdateLogic** end = gUnits + gCount;
-    return std::find(gUnits, end, unit) != end && unit->getSerial() == serial;
 }
 
 Handle::Handle(UnitUpdateLogic* unit)

@@ -21,10 +21,6 @@ bool add(UnitUpdateLogic* unit, GamePosition* position);
 void remove(const UnitUpdateLogic* unit);
 int32_t size();
 UnitUpdateLogic* at(int32_t index);
-// Grows with every removal.
-uint64_t removals();
-// Whether the unit of that serial is listed: a unit made later at the same address is another one.
-bool contains(const UnitUpdateLogic* unit, uint64_t serial);
 
 // A listed unit held across script calls, which may end units and make new ones at their addresses: taken
 // before the call and resolved after it.
@@ -44,8 +40,9 @@ private:
 
 // One search near a point, visiting what a walk over the list as it stood at the start visits: the units whose
 // centres lie within the range (a superset of any test of distance at most the range), in list order, skipping
-// units removed meanwhile (and units made later at their addresses). Once a unit moves or leaves during the search, the rest of that list is walked whole.
-// A range or point that is not finite walks the whole list.
+// units removed meanwhile (a unit made later at a removed one's address is not visited). Once a unit moves or
+// leaves during the search, the rest of that list is walked whole. A range or point that is not finite walks the
+// whole list.
 class Scan {
 public:
     Scan(const Vec2& centre, float range);

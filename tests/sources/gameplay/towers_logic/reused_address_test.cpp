@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <new>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,8 @@ const Case kCases[] = {
     {"BuildingSplashDamageEndsTheNextBuilding", true,
      R"lua(objects.a.answers.receiveDamage = function() replace("b") end)lua", "b", "a"},
 };
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 class ReusedAddressTest : public TowerRig, public ::testing::WithParamInterface<Case> {
 protected:
