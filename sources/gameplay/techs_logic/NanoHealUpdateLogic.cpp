@@ -10,14 +10,12 @@ namespace techs_logic {
 
 namespace {
 
-uint64_t gNextSerial = 0;
 float gTickTimer = 0.0f;
 int32_t gNanoHeals = 0;
 
 }  // namespace
 
-NanoHealUpdateLogic::NanoHealUpdateLogic(GamePosition* position)
-    : TechUpdateLogicWTF(position), mSerial(gNextSerial++) {
+NanoHealUpdateLogic::NanoHealUpdateLogic(GamePosition* position) : TechUpdateLogicWTF(position) {
     // A battle's first nano heal heals on its first step.
     if (gNanoHeals++ == 0) gTickTimer = 0.0f;
 }
@@ -38,7 +36,7 @@ void NanoHealUpdateLogic::start() { GameSound::playByName("tech_area_loop", null
 bool NanoHealUpdateLogic::isMaster() const {
     for (const TechUpdateLogic* tech : techs()) {
         const auto* other = dynamic_cast<const NanoHealUpdateLogic*>(tech);
-        if (other && other->mSerial > mSerial && !other->isEnded()) return false;
+        if (other && other->getSerial() > getSerial() && !other->isEnded()) return false;
     }
     return true;
 }

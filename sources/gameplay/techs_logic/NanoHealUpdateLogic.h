@@ -22,7 +22,6 @@ private:
     void healHolders();
 
     float mHealPerSecond = 0.0f;
-    uint64_t mSerial;
 };
 
 }  // namespace techs_logic

@@ -38,9 +38,9 @@ void AntiAirUpdateLogic::shoot() {
     if (mSplashRange > 0.001f) {
         const int32_t targetType = mTarget.getTargetType();
         unit_grid::forEachNear(where, mSplashRange, [&](UnitUpdateLogic* unit) {
-            const uint64_t removals = unit_grid::removals();
+            const unit_grid::Handle handle(unit);
             if (unit == target || !isValidUnitTarget(unit, where, targetType, mSplashRange, 0.0f)) return;
-            if (!unit_grid::stillListed(unit, removals)) return;
+            if (!handle.get()) return;
             addUnitBullet(unit, flightTime, getShotDamage(unit->getUnitCType()));
             ++splashed;
         });

@@ -29,12 +29,12 @@ int32_t MultiRocketUpdateLogic::splash(const LogicalBullet& rocket, const Vec2& 
         const UnitUpdateLogic* hitUnit = rocket.getUnit();
         const int32_t targetType = mTarget.getTargetType();
         unit_grid::forEachNear(where, mSplashRange, [&](UnitUpdateLogic* unit) {
-            const uint64_t removals = unit_grid::removals();
+            const unit_grid::Handle handle(unit);
             if (unit == hitUnit || !isValidUnitTarget(unit, where, targetType, mSplashRange, 0.0f)) return;
             const float damage = getShotDamage(unit->getUnitCType());
             ++splashed;
             reportDamage(type, damage);
-            if (unit_grid::stillListed(unit, removals)) unit->receiveDamage(damage);
+            if (UnitUpdateLogic* listed = handle.get()) listed->receiveDamage(damage);
         });
         return splashed;
     }
@@ -44,9 +44,10 @@ int32_t MultiRocketUpdateLogic::splash(const LogicalBullet& rocket, const Vec2& 
             !isValidBuildingTarget(building, where, Target::modeBuildings, mSplashRange, 0.0f))
             return;
         const float damage = getShotDamage();
+        const uint64_t serial = building->getSerial();
         ++splashed;
         reportDamage(type, damage);
-        if (BuildingUpdateLogic::buildings().contains(building)) building->receiveDamage(damage);
+        if (BuildingUpdateLogic::buildings().contains(building, serial)) building->receiveDamage(damage);
     });
     return splashed;
 }

@@ -77,17 +77,18 @@ void Target::update(const Vec2& centre, const gameAPI::Building* model, float ra
     if (mUnit && isValidUnitTarget(mUnit, centre, mTargetType, range, deadZone)) return;
     UnitUpdateLogic* before = mUnit;
     mUnit = nullptr;
+    unit_grid::Handle nearestUnit;
     float nearest = 0.0f;
     // Robomine dead zones are asked from scripts on first use; a script that ends units meanwhile is allowed.
-    const uint64_t removals = unit_grid::removals();
     unit_grid::forEachNear(centre, range, [&](UnitUpdateLogic* unit) {
-        if (!isValidUnitTarget(unit, centre, mTargetType, range, deadZone)) return;
+        const unit_grid::Handle handle(unit);
+        if (!isValidUnitTarget(unit, centre, mTargetType, range, deadZone) || !handle.get()) return;
         const float d = distanceSquared(centre, unit->getCenter());
-        if (mUnit && d >= nearest) return;
-        mUnit = unit;
+        if (nearestUnit.get() && d >= nearest) return;
+        nearestUnit = handle;
         nearest = d;
     });
-    if (mUnit && !unit_grid::stillListed(mUnit, removals)) mUnit = nullptr;
+    mUnit = nearestUnit.get();
     if (mUnit != before) record(model, mUnit ? mUnit->getUID() : -1, true);
 }
 

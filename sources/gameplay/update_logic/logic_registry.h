@@ -7,7 +7,8 @@
 
 // A file-level list of battle logics of fixed capacity, in order of creation. A logic enters when it is made
 // and leaves when it is destroyed, the last entry taking its place. Script callbacks made while walking the
-// list may destroy logics: forEach walks a copy and skips the entries that left meanwhile.
+// list may destroy logics and make new ones at their addresses: forEach walks a copy of the entries with their
+// serials and skips the entries that left meanwhile.
 template <class T, size_t N>
 class LogicRegistry {
 public:
@@ -28,9 +29,10 @@ public:
     }
     int32_t size() const { return static_cast<int32_t>(mCount); }
     T* at(int32_t index) const { return mItems[index]; }
-    bool contains(const T* logic) const {
+    // Whether the logic of that serial is listed: a logic made later at the same address is another one.
+    bool contains(const T* logic, uint64_t serial) const {
         for (size_t i = 0; i < mCount; ++i)
-            if (mItems[i] == logic) return true;
+            if (mItems[i] == logic) return logic->getSerial() == serial;
         return false;
     }
     T* const* begin() const { return mItems; }
@@ -39,13 +41,17 @@ public:
     // Calls fn for every entry listed now that is still listed when its turn comes.
     template <class F>
     void forEach(F&& fn) const {
-        T* copy[N];
+        struct Entry {
+            T* logic;
+            uint64_t serial;
+        };
+        Entry copy[N];
         const size_t count = mCount;
-        for (size_t i = 0; i < count; ++i) copy[i] = mItems[i];
+        for (size_t i = 0; i < count; ++i) copy[i] = {mItems[i], mItems[i]->getSerial()};
         const uint64_t removals = mRemovals;
         for (size_t i = 0; i < count; ++i) {
-            if (mRemovals != removals && !contains(copy[i])) continue;
-            fn(copy[i]);
+            if (mRemovals != removals && !contains(copy[i].logic, copy[i].serial)) continue;
+            fn(copy[i].logic);
         }
     }
 

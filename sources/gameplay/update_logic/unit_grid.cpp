@@ -7,6 +7,7 @@
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "sources/gameplay/map/GamePosition.h"
 #include "sources/gameplay/map/map_geometry.h"
+#include "sources/gameplay/update_logic/UnitUpdateLogic.h"
 
 namespace unit_grid {
 
@@ -63,6 +64,12 @@ void unfile(int32_t index) {
 void file(int32_t index, int32_t square) {
     gPlaces[index] = {square, static_cast<int32_t>(gSquares[square].size())};
     gSquares[square].push_back(static_cast<int16_t>(index));
+}
+
+// Whether the unit of that serial is listed: a unit made later at the same address is another one.
+bool contains(const UnitUpdateLogic* unit, uint64_t serial) {
+    UnitUpdateLogic** end = gUnits + gCount;
+    return std::find(gUnits, end, unit) != end && unit->getSerial() == serial;
 }
 
 void PlaceListener::onMoved(const GamePosition& position) {
@@ -146,7 +153,10 @@ void Scan::keepList() {
     // A kept search's outer searches were kept with it; until then no unit left, so the list's first entries
     // are the list as every open search began with.
     for (Scan* scan = this; scan && !scan->mListKept; scan = scan->mOuter) {
-        std::copy(gUnits, gUnits + scan->mListCount, scan->mList);
+        for (int32_t i = 0; i < scan->mListCount; ++i) {
+            scan->mList[i] = gUnits[i];
+            scan->mListSerials[i] = gUnits[i]->getSerial();
+        }
         scan->mListKept = true;
     }
 }
@@ -159,15 +169,19 @@ UnitUpdateLogic* Scan::next() {
     }
     if (!mWalkingList) return mPos < mNearCount ? mNear[mPos++] : nullptr;
     while (mPos < mListCount) {
-        UnitUpdateLogic* unit = mList[mPos++];
-        if (gRemovals == mRemovals || contains(unit)) return unit;
+        const int32_t pos = mPos++;
+        if (gRemovals == mRemovals || contains(mList[pos], mListSerials[pos])) return mList[pos];
     }
     return nullptr;
 }
 
-uint64_t removals() { return gRemovals; }
+Handle::Handle(UnitUpdateLogic* unit)
+    : mUnit(unit), mSerial(unit ? unit->getSerial() : 0), mRemovals(gRemovals) {}
 
-bool contains(const UnitUpdateLogic* unit) { return std::find(gUnits, gUnits + gCount, unit) != gUnits + gCount; }
+UnitUpdateLogic* Handle::get() const {
+    if (!mUnit) return nullptr;
+    return gRemovals == mRemovals || contains(mUnit, mSerial) ? mUnit : nullptr;
+}
 
 namespace testing {
 void setFullScan(bool on) { gFullScan = on; }

@@ -21,18 +21,28 @@ bool add(UnitUpdateLogic* unit, GamePosition* position);
 void remove(const UnitUpdateLogic* unit);
 int32_t size();
 UnitUpdateLogic* at(int32_t index);
-// Grows with every removal.
-uint64_t removals();
-bool contains(const UnitUpdateLogic* unit);
-// Whether a unit listed when the removals were counted still is.
-inline bool stillListed(const UnitUpdateLogic* unit, uint64_t removalsBefore) {
-    return removals() == removalsBefore || contains(unit);
-}
+
+// A listed unit held across script calls, which may end units and make new ones at their addresses: taken
+// before the call and resolved after it.
+class Handle {
+public:
+    Handle() = default;
+    explicit Handle(UnitUpdateLogic* unit);
+
+    // The unit while it is still listed; null once it left.
+    UnitUpdateLogic* get() const;
+
+private:
+    UnitUpdateLogic* mUnit = nullptr;
+    uint64_t mSerial = 0;
+    uint64_t mRemovals = 0;
+};
 
 // One search near a point, visiting what a walk over the list as it stood at the start visits: the units whose
 // centres lie within the range (a superset of any test of distance at most the range), in list order, skipping
-// units removed meanwhile. Once a unit moves or leaves during the search, the rest of that list is walked whole.
-// A range or point that is not finite walks the whole list.
+// units removed meanwhile (a unit made later at a removed one's address is not visited). Once a unit moves or
+// leaves during the search, the rest of that list is walked whole. A range or point that is not finite walks the
+// whole list.
 class Scan {
 public:
     Scan(const Vec2& centre, float range);
@@ -50,6 +60,7 @@ private:
     int16_t mNearIndices[kMaxUnits];
     int32_t mNearCount = 0;
     UnitUpdateLogic* mList[kMaxUnits];
+    uint64_t mListSerials[kMaxUnits];
     int32_t mListCount;
     int32_t mPos = 0;
     bool mListKept = false;

@@ -19,6 +19,7 @@
 #include "sources/gameplay/UnitPath.h"
 #include "sources/gameplay/game/gameExport.h"
 #include "sources/gameplay/map/GameLuaObject.h"
+#include "sources/gameplay/map/GameLuaObjectScriptExport.h"
 #include "sources/gameplay/map/map.h"
 #include "sources/gameplay/pathfinder/pathFinder.h"
 #include "sources/gameplay/towers_logic/TowerLogicBase.h"
@@ -117,12 +118,13 @@ protected:
     }
 
     // A listed unit of the side with a path that stands still.
-    UnitUpdateLogic* unit(const std::string& name, const Vec2& cell, bool enemy = true, int32_t unitType = 0) {
+    template <class Logic = UnitUpdateLogic>
+    Logic* unit(const std::string& name, const Vec2& cell, bool enemy = true, int32_t unitType = 0) {
         GameLuaObject* made = object(name, cell);
         answer(name, "getUnitCType", std::to_string(unitType));
         answer(name, "getPriorityBuildingGroup", "0");
         auto* path = new UnitPath(cell, 1, pathFinder::kDefaulWalker, made, 1.0f);
-        UnitUpdateLogic* logic = update_logic_export::createUnitUpdateLogic(made, path);
+        Logic* logic = scene_object_export::createPathUpdateLogic<Logic>(made, path);
         logic->setIsEnemy(enemy);
         return logic;
     }
