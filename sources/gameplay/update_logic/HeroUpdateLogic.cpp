@@ -11,6 +11,7 @@
 #include "ZEVEngine/native/graphics/Render.h"
 #include "ZEVEngine/native/lua/luaZevCalls.h"
 #include "ZEVEngine/native/math/math_common.h"
+#include "sources/gameAPI/life_guard.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "sources/gameAPI/logic/heroes/Heroes.h"
@@ -51,8 +52,11 @@ bool HeroUpdateLogic::update(float dt) {
 }
 
 int32_t HeroUpdateLogic::getUnitCType() {
-    if (mHeroUnitCType >= units::numUnitTypes) mHeroUnitCType = callLuaObjFunc<int32_t>(mOwnerRef, "getUnitCType");
-    return mHeroUnitCType;
+    if (mHeroUnitCType < units::numUnitTypes) return mHeroUnitCType;
+    const LifeGuard guard(*this);
+    const int32_t type = callLuaObjFunc<int32_t>(mOwnerRef, "getUnitCType");
+    if (guard.alive()) mHeroUnitCType = type;
+    return type;
 }
 
 void HeroUpdateLogic::checkWallPortal() {

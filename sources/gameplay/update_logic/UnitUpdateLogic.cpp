@@ -213,20 +213,25 @@ void UnitUpdateLogic::heal(float amount) {
     if (amount > 0.001f) callLuaObjProc(mOwnerRef, "heal", amount);
 }
 
+// The script is asked once; a script that ends the unit while it answers leaves nothing to keep the answer in.
 int32_t UnitUpdateLogic::getUnitCType() {
-    if (mUnitCType >= units::numUnitTypes) mUnitCType = callLuaObjFunc<int32_t>(mOwnerRef, "getUnitCType");
-    return mUnitCType;
+    if (mUnitCType < units::numUnitTypes) return mUnitCType;
+    const LifeGuard guard(*this);
+    const int32_t type = callLuaObjFunc<int32_t>(mOwnerRef, "getUnitCType");
+    if (guard.alive()) mUnitCType = type;
+    return type;
 }
 
 float UnitUpdateLogic::getRoboMineDeadZone() {
     if (mRoboMineDeadZone >= 0.0f) return mRoboMineDeadZone;
     float zone = 0.0f;
+    const LifeGuard guard(*this);
     if (getUnitCType() == units::utRoboMine) {
         const plist::Elem battle = plist::Elem(config::get(ctAttack)).getElem("battle");
         const int32_t value = battle.getElem("robomine_dead_zone").getInt(kDefaultRoboMineDeadZone);
         zone = value > 0 ? static_cast<float>(value) : 0.0f;
     }
-    mRoboMineDeadZone = zone;
+    if (guard.alive()) mRoboMineDeadZone = zone;
     return zone;
 }
 

@@ -11,6 +11,7 @@
 
 #include "sources/gameAPI/logic/units/units.h"
 #include "sources/gameplay/UnitPath.h"
+#include "sources/gameplay/update_logic/HeroUpdateLogic.h"
 #include "tests/sources/gameplay/update_logic/battle_rig.h"
 
 namespace {
@@ -115,6 +116,37 @@ TEST_F(UnitLogicTest, BuffSlotsCountReferencesAndTime) {
         map::init();
     }
     asserts.take();
+}
+
+// A script asked for a unit's or hero's type may end it while it answers: the answer comes back and nothing is
+// written into the ended logic (the type and the robot mine's dead zone are kept only by a logic that lives on).
+TEST_F(UnitLogicTest, ALogicEndedWhileItsScriptAnswersItsTypeIsNotWrittenTo) {
+    const std::string endsItself = "objects.u.answers.getUnitCType = function(me) me.object:removeSelf() "
+                                   "me.object = nil return " + std::to_string(units::utRoboMine) + " end";
+    const auto askedOnce = [&](UpdateLogic* logic, const std::function<float()>& ask) {
+        ASSERT_NE(logic, nullptr);
+        const int32_t before = sceneObjectCount();
+        ASSERT_TRUE(run(endsItself));
+        ask();
+        step();
+        EXPECT_EQ(sceneObjectCount(), before - 1) << "the logic ended itself";
+        EXPECT_EQ(eval("rawget(objects.u, 'object')"), "nil") << "the script ran";
+    };
+    {
+        SCOPED_TRACE("a unit's type");
+        UnitUpdateLogic* u = unit("u", {20, 20});
+        askedOnce(u, [&] { return static_cast<float>(u->getUnitCType()); });
+    }
+    {
+        SCOPED_TRACE("a unit's dead zone");
+        UnitUpdateLogic* u = unit("u", {20, 20});
+        askedOnce(u, [&] { return u->getRoboMineDeadZone(); });
+    }
+    {
+        SCOPED_TRACE("a hero's type");
+        HeroUpdateLogic* h = hero("u", {20, 20}, true, 7);
+        askedOnce(h, [&] { return static_cast<float>(h->getUnitCType()); });
+    }
 }
 
 TEST_F(UnitLogicTest, WrongBuffTypesAreLoggedAndRefused) {
