@@ -6,8 +6,10 @@
 #include <lua.hpp>
 
 #include <string>
+#include <vector>
 
 #include "ZEVEngine/native/lua/luaZev.h"
+#include "ZEVEngine/native/network/zev_curl.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "sources/gameAPI/logic/attack/AttackLog.h"
@@ -33,6 +35,14 @@ using support::GameServer;
 namespace builder = session_test::builder;
 
 constexpr const char* kAttackBase = "proto_gs_api/star_base/attack";
+constexpr const char* kSetKeyValue = "proto_gs_api/star_base/owner/set_key_value";
+
+// What the scripts' hooks reported, kept outside the script state so that it outlives it.
+std::vector<std::string> gHooksHeard;
+int recordHook(lua_State* L) {
+    gHooksHeard.push_back(luaL_checkstring(L, 1));
+    return 0;
+}
 
 class ClientSceneTest : public session_test::SessionRig {
 protected:
@@ -43,7 +53,7 @@ protected:
     }
     void TearDown() override {
         input_manager::setEditorPrebuilder(false, Vec2(0.0f));
-        root::shutdown();
+        if (!rootStopped) root::shutdown();
         SessionRig::TearDown();
     }
 
@@ -86,7 +96,37 @@ protected:
         builder::addBuild(answer, Building::btGattlingTower, 52, 1, 34, 30);
         return answer;
     }
+
+    bool rootStopped = false;
 };
+
+// The exit ends the running game without telling the scripts and without sending the profile, and leaves nothing
+// of the scene, the map or the profile in the engine's pools when the engine stops after it.
+TEST_F(ClientSceneTest, TheExitReleasesTheGameQuietlyAndLeavesThePoolsEmpty) {
+    server.setAnswer(kSetKeyValue, GameServer::success(""));
+    ASSERT_TRUE(startClient(ownBaseWithTowers()));
+    gHooksHeard.clear();
+    lua_register(luaZev::getLuaState(), "heardHook", &recordHook);
+    run("function onBeforeShutdownGame() heardHook('onBeforeShutdownGame') end\n"
+        "function onShutdownGame() heardHook('onShutdownGame') end\n");
+    const size_t profileRequests = requestsTo(kSetKeyValue).size();
+
+    root::shutdown();
+    rootStopped = true;
+    EXPECT_TRUE(gHooksHeard.empty()) << gHooksHeard.front();
+    EXPECT_FALSE(pumpUntil([&] { return requestsTo(kSetKeyValue).size() > profileRequests; }, std::chrono::seconds(1)))
+        << "the profile was sent at the exit";
+    pumpUntil([] { return zev_curl::getNumActiveHandles() == 0; });
+    asserts.take();
+
+    // The root's assertion hook is gone with it; the engine's own checks are heard here again.
+    support::AssertionCapture engineChecks;
+    logCapture.start();
+    stopAfter("task::init");
+    const std::string log = logCapture.take();
+    EXPECT_EQ(log.find("MemoryPool"), std::string::npos) << log;
+    EXPECT_TRUE(engineChecks.take().empty());
+}
 
 // An object takes its cells when it is established, so the establish check refuses a second one over them: a tower
 // over another in the base, and in the layout editor a flag aimed at the wall's cell.
