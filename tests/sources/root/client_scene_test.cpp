@@ -17,6 +17,7 @@
 #include "ZEVEngine/native/graphics/2d/Sprite.h"
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/network/zev_curl.h"
+#include "sources/gameAPI/game_state.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "sources/gameAPI/logic/attack/AttackLog.h"
@@ -244,6 +245,51 @@ TEST_F(ClientSceneTest, AnAttackAndItsReplayLandTheSameStarPortsUnits) {
     asserts.take();
 }
 
+// The game start sets up the advisor offer and marks the game as running only after the resource step: the scripts'
+// resource calls find neither, the scene built afterwards finds both.
+TEST_F(ClientSceneTest, TheAdvisorOfferAndTheRunningGameFollowTheResourceStep) {
+    storage->writeFile(file::stData, "configs/logic/offer_for_advisor.plist",
+                       "<plist version=\"1.0\"><dict><key>is_enabled</key><integer>1</integer></dict></plist>");
+    // The configuration documents are read again.
+    stopAfter("purchase::init");
+    ASSERT_TRUE(startThrough("luaZev::init"));
+    const std::string logic = storage->readFile(file::stData, "scripts/GameLogic.lua");
+    storage->writeFile(file::stData, "scripts/GameLogic.lua", logic + R"(
+        local sampleCheck, sampleLoad, sampleLoaded = luaCheckNeedDownloadResources, luaUnloadUnneededAndLoad,
+            onAfterSceneLoaded
+        local function report(step)
+            heardHook(step .. ' offer ' .. tostring(game_getOfferForAdvisor():isEnabled()) .. ' running ' ..
+                      tostring(gameRunning()))
+        end
+        function luaCheckNeedDownloadResources(base)
+            report('check')
+            return sampleCheck(base)
+        end
+        function luaUnloadUnneededAndLoad(base)
+            report('load')
+            sampleLoad(base)
+        end
+        function onAfterSceneLoaded()
+            report('scene')
+            sampleLoaded()
+        end
+    )");
+    answerOwnBase(ownBaseWithTowers());
+    ASSERT_TRUE(root::init());
+    root::start();
+    lua_State* L = luaZev::getLuaState();
+    gHooksHeard.clear();
+    lua_register(L, "heardHook", &recordHook);
+    lua_register(L, "gameRunning", [](lua_State* state) {
+        lua_pushboolean(state, game_state::isInited());
+        return 1;
+    });
+    ASSERT_TRUE(sceneLoaded());
+    EXPECT_EQ(gHooksHeard, (std::vector<std::string>{"check offer false running false",
+                                                     "load offer false running false",
+                                                     "scene offer true running true"}));
+}
+
 // The client on a screen: the renderer on a GL context, the sample fonts and the define service's parameters, so
 // that the first screen shows the build-information label.
 class ClientSceneOnScreenTest : public ClientSceneTest {
@@ -282,7 +328,9 @@ protected:
     std::vector<uint32_t> labelPixels(const Sprite& label) {
         const support::Image shown = gl.drawFrame();
         std::vector<uint32_t> pixels;
-        for (int32_t y = static_cast<int32_t>(label.getY()); y < static_cast<int32_t>(label.getY() + label.getHeight()); ++y)
+        const auto top = static_cast<int32_t>(label.getY());
+        const auto bottom = static_cast<int32_t>(label.getY() + label.getHeight());
+        for (int32_t y = top; y < bottom; ++y)
             for (int32_t x = 0; x < static_cast<int32_t>(label.getWidth()); ++x) pixels.push_back(shown.rgba(x, y));
         return pixels;
     }
