@@ -215,9 +215,7 @@ void closeUpdateArchive() {
     if (content::hasContentFile(kUpdateArchive)) content::close(kUpdateArchive);
 }
 
-// The game ends before the engine: its scene, map and profile trees would otherwise outlive the pools that hold them.
 void releaseSession() {
-    game::shutdown();
     page_manager::shutdown();
     gameAPI::session::stop();
     gameAPI::profile::dropKeptBase();
@@ -326,6 +324,9 @@ const app::StopStep kStopSteps[] = {
     {"news::shutdown", news::shutdown, "news::init"},
     {"big_request_loader::shutdown", big_request_loader::shutdown, "big_request_loader::init"},
     {"close update archive", closeUpdateArchive, "open update archive"},
+    // The game started by the session ends before the engine: its scene and map would otherwise outlive the pools
+    // that hold them.
+    {"game::releaseAtExit", game::releaseAtExit, "restartToHUD"},
     {"release session", releaseSession, "restartToHUD"},
     {"luaZev::destroy", luaZev::destroy, "create script state"},
     {"perf_manager::shutdown", perf_manager::shutdown, "perf_manager::init"},

@@ -246,6 +246,43 @@ bool attackLoadingOverran(StarBase& base) {
     return zev_time::getSecondsSince1970() - gStarBaseReadyTime > limit;
 }
 
+// The game's teardown. The scripts' hooks, the profile's send and the rooms' presence belong to a game ended in
+// the run; the exit leaves them out and only releases the scene, the map and the subscriptions.
+void tearDown(bool tellScripts) {
+    if (!game_state::isInited()) {
+        unsubscribeLoading();
+        return;
+    }
+    if (StarBase* base = gameAPI::profile::getStarBase()) base->setListener(nullptr);
+    starbase_border::shutdown();
+    if (tellScripts) {
+        callLuaProc(nullptr, "onBeforeShutdownGame");
+        game::saveProfileNow();
+    }
+    vary::clearQueue(game_queues::kObjectsQueue);
+    input_manager::shutdown();
+    vary::clearQueue(game_queues::kEffectsQueue);
+    GameSpriteTemplate::removeAll();
+    event::unsubscribeHandler(EVENT_TOUCH_MAP, &game::onEvent);
+    subscribeAll(false);
+    unsubscribeLoading();
+    subscribeDownload(false);
+    for (unsigned char event : {EVENT_CONTENT_SIZE_RESULT, EVENT_CONTENT_INFO_RECEIVED})
+        event::unsubscribeHandler(event, &game::onEvent);
+    if (tellScripts) callLuaProc(nullptr, "onShutdownGame");
+    camerahlx::shutdown();
+    map::destroySprites();
+    map::shutdown();
+    // The rooms joined hear that this player is back to available.
+    if (tellScripts && chat::isConnected()) {
+        for (int32_t room = 0; room < chat::kNumChatRooms; ++room) chat::setRoomAvailable(room, false);
+    }
+    pathFinder::shutdown();
+    game::removeEditorScene();
+    game_state::lifecycle::setInited(false);
+    event::fire(EVENT_GAME_SHUTDOWN, nullptr);
+}
+
 }  // namespace
 
 namespace game {
@@ -461,38 +498,9 @@ void update(float seconds) {
     updateProfile(seconds);
 }
 
-void shutdown() {
-    if (!game_state::isInited()) {
-        unsubscribeLoading();
-        return;
-    }
-    if (StarBase* base = gameAPI::profile::getStarBase()) base->setListener(nullptr);
-    starbase_border::shutdown();
-    callLuaProc(nullptr, "onBeforeShutdownGame");
-    saveProfileNow();
-    vary::clearQueue(game_queues::kObjectsQueue);
-    input_manager::shutdown();
-    vary::clearQueue(game_queues::kEffectsQueue);
-    GameSpriteTemplate::removeAll();
-    event::unsubscribeHandler(EVENT_TOUCH_MAP, &onEvent);
-    subscribeAll(false);
-    unsubscribeLoading();
-    subscribeDownload(false);
-    for (unsigned char event : {EVENT_CONTENT_SIZE_RESULT, EVENT_CONTENT_INFO_RECEIVED})
-        event::unsubscribeHandler(event, &onEvent);
-    callLuaProc(nullptr, "onShutdownGame");
-    camerahlx::shutdown();
-    map::destroySprites();
-    map::shutdown();
-    // The rooms joined hear that this player is back to available.
-    if (chat::isConnected()) {
-        for (int32_t room = 0; room < chat::kNumChatRooms; ++room) chat::setRoomAvailable(room, false);
-    }
-    pathFinder::shutdown();
-    removeEditorScene();
-    game_state::lifecycle::setInited(false);
-    event::fire(EVENT_GAME_SHUTDOWN, nullptr);
-}
+void shutdown() { tearDown(true); }
+
+void releaseAtExit() { tearDown(false); }
 
 bool isEditorPrebuilderMode() { return input_manager::isPrebuilderMode(); }
 bool isEditorPrebuilderBuilding() { return input_manager::isBuilderMode(); }

@@ -31,6 +31,9 @@ bool setupLuaMapObject(GameLuaObject* object, const char* typeName, float cellX,
 void update(float seconds);
 // The game teardown (script gameShutdown).
 void shutdown();
+// The exit's teardown: the scene, the map and the subscriptions are released; the scripts hear nothing of it and
+// the profile is not sent.
+void releaseAtExit();
 // The scene as the layout editor sees it: the pre-builder's cell or the even cell under the screen centre, the
 // map's placement check and the scene objects of what it places. init installs it and shutdown removes it.
 void installEditorScene();

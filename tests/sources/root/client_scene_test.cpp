@@ -5,9 +5,19 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "ZEVEngine/ios/app/platform_hooks.h"
+#include "ZEVEngine/native/common/account_new.h"
+#include "ZEVEngine/native/core/engine_events.h"
+#include "ZEVEngine/native/core/event.h"
+#include "ZEVEngine/native/core/platform.h"
+#include "ZEVEngine/native/graphics/2d/Sprite.h"
 #include "ZEVEngine/native/lua/luaZev.h"
+#include "ZEVEngine/native/network/zev_curl.h"
+#include "sources/gameAPI/game_state.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "sources/gameAPI/logic/attack/AttackLog.h"
@@ -17,11 +27,14 @@
 #include "sources/gameAPI/protocol/proto/decorations.pb.h"
 #include "sources/gameAPI/protocol/proto/pvp_match.pb.h"
 #include "sources/gameAPI/protocol/proto/units.pb.h"
+#include "sources/gameplay/camera/camerahlx.h"
 #include "sources/gameplay/input/input_manager.h"
 #include "sources/gameplay/map/GameLuaObject.h"
 #include "sources/gameplay/pathfinder/pathFinder.h"
 #include "sources/root/root.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
+#include "tests/support/gl/gl_rig.h"
+#include "tests/support/gl/sprite_scene.h"
 
 namespace {
 
@@ -33,6 +46,14 @@ using support::GameServer;
 namespace builder = session_test::builder;
 
 constexpr const char* kAttackBase = "proto_gs_api/star_base/attack";
+constexpr const char* kSetKeyValue = "proto_gs_api/star_base/owner/set_key_value";
+
+// What the scripts' hooks reported, kept outside the script state so that it outlives it.
+std::vector<std::string> gHooksHeard;
+int recordHook(lua_State* L) {
+    gHooksHeard.push_back(luaL_checkstring(L, 1));
+    return 0;
+}
 
 class ClientSceneTest : public session_test::SessionRig {
 protected:
@@ -43,7 +64,7 @@ protected:
     }
     void TearDown() override {
         input_manager::setEditorPrebuilder(false, Vec2(0.0f));
-        root::shutdown();
+        if (!rootStopped) root::shutdown();
         SessionRig::TearDown();
     }
 
@@ -87,7 +108,37 @@ protected:
         builder::addBuild(answer, Building::btGattlingTower, 52, 1, 34, 30);
         return answer;
     }
+
+    bool rootStopped = false;
 };
+
+// The exit ends the running game without telling the scripts and without sending the profile, and leaves nothing
+// of the scene, the map or the profile in the engine's pools when the engine stops after it.
+TEST_F(ClientSceneTest, TheExitReleasesTheGameQuietlyAndLeavesThePoolsEmpty) {
+    server.setAnswer(kSetKeyValue, GameServer::success(""));
+    ASSERT_TRUE(startClient(ownBaseWithTowers()));
+    gHooksHeard.clear();
+    lua_register(luaZev::getLuaState(), "heardHook", &recordHook);
+    run("function onBeforeShutdownGame() heardHook('onBeforeShutdownGame') end\n"
+        "function onShutdownGame() heardHook('onShutdownGame') end\n");
+    const size_t profileRequests = requestsTo(kSetKeyValue).size();
+
+    root::shutdown();
+    rootStopped = true;
+    EXPECT_TRUE(gHooksHeard.empty()) << gHooksHeard.front();
+    EXPECT_FALSE(pumpUntil([&] { return requestsTo(kSetKeyValue).size() > profileRequests; }, std::chrono::seconds(1)))
+        << "the profile was sent at the exit";
+    pumpUntil([] { return zev_curl::getNumActiveHandles() == 0; });
+    asserts.take();
+
+    // The root's assertion hook is gone with it; the engine's own checks are heard here again.
+    support::AssertionCapture engineChecks;
+    logCapture.start();
+    stopAfter("task::init");
+    const std::string log = logCapture.take();
+    EXPECT_EQ(log.find("MemoryPool"), std::string::npos) << log;
+    EXPECT_TRUE(engineChecks.take().empty());
+}
 
 // An object takes its cells when it is established, so the establish check refuses a second one over them: a tower
 // over another in the base, and in the layout editor a flag aimed at the wall's cell.
@@ -192,6 +243,154 @@ TEST_F(ClientSceneTest, AnAttackAndItsReplayLandTheSameStarPortsUnits) {
         "setupReplayListener()\n");
     ASSERT_TRUE(pumpUntil([] { return eval("#heard") != "0"; }));
     EXPECT_EQ(eval("heard[1]"), std::to_string(units::utMarine)) << "the replay lands the attack's marines";
+    asserts.take();
+}
+
+// The game start sets up the advisor offer and marks the game as running only after the resource step: the scripts'
+// resource calls find neither, the scene built afterwards finds both.
+TEST_F(ClientSceneTest, TheAdvisorOfferAndTheRunningGameFollowTheResourceStep) {
+    storage->writeFile(file::stData, "configs/logic/offer_for_advisor.plist",
+                       "<plist version=\"1.0\"><dict><key>is_enabled</key><integer>1</integer></dict></plist>");
+    // The configuration documents are read again.
+    stopAfter("purchase::init");
+    ASSERT_TRUE(startThrough("luaZev::init"));
+    const std::string logic = storage->readFile(file::stData, "scripts/GameLogic.lua");
+    storage->writeFile(file::stData, "scripts/GameLogic.lua", logic + R"(
+        local sampleCheck, sampleLoad, sampleLoaded = luaCheckNeedDownloadResources, luaUnloadUnneededAndLoad,
+            onAfterSceneLoaded
+        local function report(step)
+            heardHook(step .. ' offer ' .. tostring(game_getOfferForAdvisor():isEnabled()) .. ' running ' ..
+                      tostring(gameRunning()))
+        end
+        function luaCheckNeedDownloadResources(base)
+            report('check')
+            return sampleCheck(base)
+        end
+        function luaUnloadUnneededAndLoad(base)
+            report('load')
+            sampleLoad(base)
+        end
+        function onAfterSceneLoaded()
+            report('scene')
+            sampleLoaded()
+        end
+    )");
+    answerOwnBase(ownBaseWithTowers());
+    ASSERT_TRUE(root::init());
+    root::start();
+    lua_State* L = luaZev::getLuaState();
+    gHooksHeard.clear();
+    lua_register(L, "heardHook", &recordHook);
+    lua_register(L, "gameRunning", [](lua_State* state) {
+        lua_pushboolean(state, game_state::isInited());
+        return 1;
+    });
+    ASSERT_TRUE(sceneLoaded());
+    EXPECT_EQ(gHooksHeard, (std::vector<std::string>{"check offer false running false",
+                                                     "load offer false running false",
+                                                     "scene offer true running true"}));
+}
+
+// The client on a screen: the renderer on a GL context, the sample fonts and the define service's parameters, so
+// that the first screen shows the build-information label.
+class ClientSceneOnScreenTest : public ClientSceneTest {
+protected:
+    void SetUp() override {
+        ClientSceneTest::SetUp();
+        std::filesystem::copy(std::filesystem::path(ZEV_TEST_SOURCE_DIR) / "data" / "fonts",
+                              storage->pathOf(file::stData, "fonts"), std::filesystem::copy_options::recursive);
+        support::writeSpriteShaders(*storage);
+        ASSERT_TRUE(gl.startRenderer());
+        // The resource loader's worker takes its graphics context from the rig's view.
+        for (const host::ViewHook& hook : host::kViewHooks)
+            if (hook.slot == kCreateLoadingContext || hook.slot == kReleaseLoadingContext) hook.install();
+        plist::Element* params = plist::createElement(plist::tDict, nullptr, nullptr);
+        plist::Elem(params).addString("device_name", "rig");
+        account_new::testing::setControlParams(params);
+        platform::setOpenURLCallback([](const char* url) { gOpenedUrls.push_back(url); });
+        gOpenedUrls.clear();
+    }
+    void TearDown() override {
+        ClientSceneTest::TearDown();
+        account_new::testing::setControlParams(nullptr);
+        gl.stopRenderer();
+    }
+
+    // A one-finger touch beginning at the point (screen points), with the modifier word.
+    static TouchEvent touchAt(float x, float y, uint32_t modifiers) {
+        TouchEvent touch{};
+        touch.kind = TouchEvent::kBegan;
+        touch.numChanged = 1;
+        touch.changedPoints[0] = {x, y};
+        touch.modifiers = modifiers;
+        return touch;
+    }
+    // The label's pixels on the frame drawn now.
+    std::vector<uint32_t> labelPixels(const Sprite& label) {
+        const support::Image shown = gl.drawFrame();
+        std::vector<uint32_t> pixels;
+        const auto top = static_cast<int32_t>(label.getY());
+        const auto bottom = static_cast<int32_t>(label.getY() + label.getHeight());
+        for (int32_t y = top; y < bottom; ++y)
+            for (int32_t x = 0; x < static_cast<int32_t>(label.getWidth()); ++x) pixels.push_back(shown.rgba(x, y));
+        return pixels;
+    }
+
+    static constexpr int32_t kCreateLoadingContext = 35;
+    static constexpr int32_t kReleaseLoadingContext = 36;
+    static constexpr int32_t kWidth = 480;
+    static constexpr int32_t kHeight = 320;
+    support::GlRig gl{kWidth, kHeight, false};
+    static inline std::vector<std::string> gOpenedUrls;
+};
+
+// The label lies whole on the bottom edge of the screen; a tap on it with the admin modifier opens the player's admin
+// page, a tap just above it or without the modifier does nothing.
+TEST_F(ClientSceneOnScreenTest, ATapOnTheBuildLabelOpensTheAdminPage) {
+    ASSERT_TRUE(startClient(ownBaseWithTowers()));
+    const Sprite* label = root::getHomeBuildInfoLabel();
+    ASSERT_NE(label, nullptr);
+    EXPECT_FLOAT_EQ(label->getY() + label->getHeight(), static_cast<float>(kHeight));
+    EXPECT_GT(label->getY(), 0.0f);
+    const float middleY = label->getY() + label->getHeight() / 2;
+    const struct {
+        const char* what;
+        TouchEvent touch;
+        bool opens;
+    } cases[] = {
+        {"on the label", touchAt(20, middleY, 1), true},
+        {"without the modifier", touchAt(20, middleY, 0), false},
+        {"just above it", touchAt(20, label->getY() - 1, 1), false},
+    };
+    for (auto c : cases) {
+        SCOPED_TRACE(c.what);
+        gOpenedUrls.clear();
+        event::fire(EVENT_TOUCH, &c.touch);
+        if (c.opens) {
+            ASSERT_EQ(gOpenedUrls.size(), 1u);
+            const std::string suffix = "star_base/players/ACC-42/player_info";
+            EXPECT_EQ(gOpenedUrls[0].substr(gOpenedUrls[0].size() - suffix.size()), suffix) << gOpenedUrls[0];
+        } else {
+            EXPECT_TRUE(gOpenedUrls.empty());
+        }
+    }
+    asserts.take();
+}
+
+// The label is drawn in its rectangle in screen space: the game camera moving over the map leaves it where it is on
+// the screen.
+TEST_F(ClientSceneOnScreenTest, TheBuildLabelStaysPutWhenTheCameraMoves) {
+    ASSERT_TRUE(startClient(ownBaseWithTowers()));
+    const Sprite* label = root::getHomeBuildInfoLabel();
+    ASSERT_NE(label, nullptr);
+    const std::vector<uint32_t> before = labelPixels(*label);
+    root::setHomeBuildInfoVisible(false);
+    ASSERT_NE(labelPixels(*label), before) << "the label is not drawn in its rectangle";
+    root::setHomeBuildInfoVisible(true);
+    const Vec2 from = camerahlx::getPos();
+    camerahlx::setPos(camerahlx::aForce, from.x + 200, from.y + 120);
+    ASSERT_NE(camerahlx::getPos(), from);
+    EXPECT_EQ(labelPixels(*label), before);
     asserts.take();
 }
 

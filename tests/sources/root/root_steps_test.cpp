@@ -15,8 +15,9 @@ namespace {
 // Stopped out of reverse start order: kept as the game has always done it.
 const std::set<std::string> kStoppedOutOfTurn = {
     "GameRestartChecker::shutdown", "offline_mode::shutdown", "game_analytics::shutdown",
-    "game_account::shutdown", "close update archive", "release session", "image_loader::shutdown",
-    "unsubscribe started events", "musicManager::shutdown", "GameSprite::shutdown", "GSAsync::shutdown",
+    "game_account::shutdown", "close update archive", "game::releaseAtExit", "release session",
+    "image_loader::shutdown", "unsubscribe started events", "musicManager::shutdown", "GameSprite::shutdown",
+    "GSAsync::shutdown",
     "affector_buffer::destroyAll", "chat::shutdown", "mark stopped", "server_error_checker::shutdown",
     "stopDeveloperKeys",
 };
