@@ -345,8 +345,8 @@ function Battle.requestAttack()
     requestStarBaseForAttack("", false)
 end
 
--- The battle's teardown, whenever its scene goes (home, another base, the client's exit): the shots in flight are
--- the battle's own pictures.
+-- The battle's teardown, whenever its scene goes (home, another base) or the HUD that shows it (the client's exit):
+-- the shots in flight are the battle's own pictures.
 function Battle.clear()
     for _, shot in ipairs(shots) do tools_destroySprite(shot.sprite) end
     shots, units_, towers, attack, finishing = {}, {}, {}, nil, false

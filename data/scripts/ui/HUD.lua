@@ -232,8 +232,10 @@ function HUD.onChangeRootSize() end
 function HUD.onCloseTopPopup() end
 function HUD.onCustomPropEvent(path, propType, eventId, param) return false end
 
+-- The HUD goes at the client's exit, which calls no game shutdown hook: the battle's own pictures go with it.
 function HUD.onDestroy()
     Log.info("HUD destroyed")
+    if Battle then Battle.clear() end
     if root then UIElement:remove(root) end
     root = nil
     panelBuilding = nil
