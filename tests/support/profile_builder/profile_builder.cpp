@@ -29,7 +29,7 @@ void fillPlayer(game_logic::player_info::PlayerInfo* info, const char* name) {
     info->set_selected_country_code("DE");
 }
 
-// The building zone in protocol cells: a square's corner from the first, its far side up to the end.
+// The building zone in protocol cells: a square's corner from the first, its far side before the end.
 constexpr int32_t kZoneFirstCell = 4;
 constexpr int32_t kZoneEndCell = 76;
 // The sample bases' decorations are flags.
@@ -54,8 +54,8 @@ bool isClear(const game_logic::profile_data::StarBase& base, int32_t x, int32_t 
 
 // The first clear square of the side in the zone, row by row from the given corner on.
 std::pair<int32_t, int32_t> nextClearCorner(const ProfileData& answer, int32_t side, std::pair<int32_t, int32_t> from) {
-    for (int32_t y = from.second; y + side <= kZoneEndCell; ++y) {
-        for (int32_t x = y == from.second ? from.first : kZoneFirstCell; x + side <= kZoneEndCell; ++x)
+    for (int32_t y = from.second; y + side < kZoneEndCell; ++y) {
+        for (int32_t x = y == from.second ? from.first : kZoneFirstCell; x + side < kZoneEndCell; ++x)
             if (isClear(answer.star_base(), x, y, side)) return {x, y};
     }
     return {-1, -1};
