@@ -47,7 +47,8 @@ std::vector<SampleBase> sampleBases() {
     };
     for (const offline_answers::AnswerFile& file : offline_answers::buildAll()) {
         const bool own = file.name.rfind("star_base.owner.enter.", 0) == 0;
-        bases.push_back({"offline " + file.name, GameServer::success(file.bytes), own ? gameAPI::modeOwn : gameAPI::modeAttack});
+        bases.push_back(
+            {"offline " + file.name, GameServer::success(file.bytes), own ? gameAPI::modeOwn : gameAPI::modeAttack});
     }
     return bases;
 }
@@ -91,7 +92,8 @@ TEST_F(SampleBasesSceneTest, EveryObjectOfEverySampleBaseStands) {
         }
         logCapture.start();
         const bool started = root::init() && sceneLoadedAfter([] { root::start(); });
-        const bool attacked = own || (started && sceneLoadedAfter([] { run("gameShutdown()\nBattle.requestAttack()"); }));
+        const bool attacked =
+            own || (started && sceneLoadedAfter([] { run("gameShutdown()\nBattle.requestAttack()"); }));
         const std::string log = logCapture.take();
         ASSERT_TRUE(started && attacked) << log;
         EXPECT_EQ(log.find("cannot establish"), std::string::npos) << log;

@@ -205,7 +205,8 @@ TEST_F(RecruitingTest, CorporateScreensFollowTheUnlocksAndTheHeadquarters) {
         auto answer = session_test::builder::sampleOwnBase();
         auto* unlocks = answer.mutable_player_info()->mutable_unlocks();
         for (auto& unlock : *unlocks) {
-            if (unlock.type() == game_logic::unlocks::CORPORATION) unlock.set_state(static_cast<game_logic::unlocks::UnlockState>(c.first));
+            if (unlock.type() == game_logic::unlocks::CORPORATION)
+                unlock.set_state(static_cast<game_logic::unlocks::UnlockState>(c.first));
             if (unlock.type() == game_logic::unlocks::CORPORATION_PART2)
                 unlock.set_state(static_cast<game_logic::unlocks::UnlockState>(c.second));
         }
