@@ -142,11 +142,7 @@ ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null} "$build/ZEVEngine/ios/zev_client" --data 
   "${client_chat_options[@]}" "$@" >"$client_log" 2>&1
 status=$?
 
-# Two error lines come with a normal run and are not faults: the store stand-in cannot start a products request,
-# and a chat room's subject message (sent on every join) has no body.
-errors=$(grep -F -e '[!!!ERROR!!!]' -e '[!!!CRIT!!!!]' "$client_log" |
-  grep -v -F -e 'PurchaseCenter: Failed to connect with error: the store could not start the request' \
-    -e "Message received but has no 'body' attribute! Skipped...")
+errors=$(grep -F -e '[!!!ERROR!!!]' -e '[!!!CRIT!!!!]' "$client_log")
 if [ -n "$errors" ]; then
   echo "make run: the client logged errors ($client_log):" >&2
   printf '%s\n' "$errors" | head -n 20 >&2

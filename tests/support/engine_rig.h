@@ -62,8 +62,8 @@ inline constexpr const char* kAllSteps = "*";
 struct EngineRigOptions {
     const char* through = nullptr;
     bool storage = false;
-    std::vector<std::string> storageFolders;
-    std::function<void(EngineInitParams&)> params;
+    std::vector<std::string> storageFolders{};
+    std::function<void(EngineInitParams&)> params{};
 };
 
 class EngineRig : public AssertionTest {

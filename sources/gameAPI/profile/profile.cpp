@@ -51,7 +51,7 @@ const char* const kSearchKeys[gameAPI::profile::numStarBaseSearchParams] = {"gam
 // What a star-base request asked for. The request in flight keeps its own; once its answer is built it becomes
 // the loaded base's, and the attack start reads it from there.
 struct BaseRequest {
-    std::string baseUrl;
+    std::string baseUrl{};
     bool revenge = false;
     // A corporation-war attack: its preview does not start the battle by itself.
     bool warAttack = false;

@@ -54,7 +54,7 @@ struct RecordedRequest {
 struct GameServerOptions {
     // The same setting the client signs with.
     std::string signatureSuffix = settings::get(settings::siRequestSignatureSuffix);
-    std::optional<TlsFiles> tls;               // certificate of the HTTPS listener; none: HTTP only
+    std::optional<TlsFiles> tls{};             // certificate of the HTTPS listener; none: HTTP only
     int httpPort = 0;                          // 0: a free port
     int httpsPort = 0;
     std::chrono::milliseconds hangLimit{std::chrono::seconds(30)};

@@ -1,9 +1,12 @@
 #include "tests/support/profile_builder/profile_builder.h"
 
+#include <utility>
+
 #include "ZEVEngine/native/common/config.h"
 #include "ZEVEngine/native/core/plist.h"
 #include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
 #include "sources/gameAPI/logic/buildings/Building.h"
+#include "sources/gameAPI/logic/garbage/Garbage.h"
 #include "sources/gameAPI/protocol/proto/builds.pb.h"
 #include "sources/gameAPI/protocol/proto/decorations.pb.h"
 #include "sources/gameAPI/protocol/proto/resources.pb.h"
@@ -24,6 +27,38 @@ void fillPlayer(game_logic::player_info::PlayerInfo* info, const char* name) {
     info->set_crystals(1200);
     info->set_antimatter(60);
     info->set_selected_country_code("DE");
+}
+
+// The building zone in protocol cells: a square's corner from the first, its far side before the end.
+constexpr int32_t kZoneFirstCell = 4;
+constexpr int32_t kZoneEndCell = 76;
+// The sample bases' decorations are flags.
+constexpr int32_t kFlagFootprint = 2;
+
+// Whether the square of the side at the corner stays clear of every object of the base.
+bool isClear(const game_logic::profile_data::StarBase& base, int32_t x, int32_t y, int32_t side) {
+    const auto apart = [&](const auto& position, int32_t other) {
+        return x + side <= position.x() || position.x() + other <= x || y + side <= position.y() ||
+               position.y() + other <= y;
+    };
+    for (const auto& build : base.builds()) {
+        const auto type = static_cast<Building::BuildingType>(build.type() - 1);
+        if (!apart(build.position(), Building::getFootprintSize(type))) return false;
+    }
+    for (const auto& garbage : base.garbages())
+        if (!apart(garbage.position(), gameAPI::Garbage::kFootprint)) return false;
+    for (const auto& decoration : base.decorations())
+        if (!apart(decoration.position(), kFlagFootprint)) return false;
+    return true;
+}
+
+// The first clear square of the side in the zone, row by row from the given corner on.
+std::pair<int32_t, int32_t> nextClearCorner(const ProfileData& answer, int32_t side, std::pair<int32_t, int32_t> from) {
+    for (int32_t y = from.second; y + side < kZoneEndCell; ++y) {
+        for (int32_t x = y == from.second ? from.first : kZoneFirstCell; x + side < kZoneEndCell; ++x)
+            if (isClear(answer.star_base(), x, y, side)) return {x, y};
+    }
+    return {-1, -1};
 }
 
 }  // namespace
@@ -184,11 +219,12 @@ ProfileData busyOwnBase(uint32_t serverStart) {
     ProfileData answer = sampleOwnBase();
     using B = Building;
     constexpr uint32_t kDay = 86400;
-    // Thirty more mines of each kind, every other one boosted for part of the day.
+    // Thirty more mines of each kind on the clear squares, every other one boosted for part of the day.
+    std::pair<int32_t, int32_t> corner{kZoneFirstCell, kZoneFirstCell};
     for (uint32_t i = 0; i < 60; ++i) {
         const int32_t type = i % 2 ? B::btEnergyGenerator : B::btTitanMine;
-        auto* mine = addBuild(answer, type, 600 + i, 1 + i % 9, static_cast<int32_t>(2 + 3 * (i % 25)),
-                              static_cast<int32_t>(64 + 3 * (i / 25)));
+        corner = nextClearCorner(answer, Building::getFootprintSize(static_cast<B::BuildingType>(type)), corner);
+        auto* mine = addBuild(answer, type, 600 + i, 1 + i % 9, corner.first, corner.second);
         if (i % 4 > 1) continue;
         auto* boost = mine->mutable_boost();
         boost->set_value_1(1);

@@ -129,14 +129,8 @@ protected:
 
     void TearDown() override {
         if (client) client->stop(seconds(20));
-        // No error, script error or assertion in the whole run; two error lines come with a normal run and are not
-        // faults: the store stand-in cannot start a products request, and a chat room's subject message (sent on
-        // every join) has no body.
+        // No error, script error or assertion in the whole run.
         for (const std::string& line : client ? client->lines() : std::vector<std::string>{}) {
-            if (line.find("PurchaseCenter: Failed to connect with error: the store could not start the request") !=
-                    std::string::npos ||
-                line.find("Message received but has no 'body' attribute! Skipped...") != std::string::npos)
-                continue;
             for (const char* fault : {"[!!!ERROR!!!]", "[!!!CRIT!!!!]", "Lua error", "callLuaProc error",
                                       "callLuaObjProc error", "callLuaObjFunc error", "attempt to", "assertion fault"})
                 EXPECT_EQ(line.find(fault), std::string::npos) << line;

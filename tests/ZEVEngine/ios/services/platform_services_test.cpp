@@ -9,6 +9,7 @@
 #include "ZEVEngine/native/common/purchase.h"
 #include "ZEVEngine/native/core/Vary.h"
 #include "ZEVEngine/native/core/plist.h"
+#include "frameworks/UIKit/RunLoop.h"
 #include "tests/support/assertion_capture.h"
 
 namespace {
@@ -75,6 +76,30 @@ TEST_F(PlatformServicesTest, ProductionServicesAnswerAsUnavailable) {
     EXPECT_FALSE(platform::facebookLogin(&onSocial));
     EXPECT_FALSE(platform::initVideoAds());
     EXPECT_EQ(AdCenter::get(), nullptr);
+}
+
+// The store answers a product request on the run loop's next turn, without products. A request still waiting when
+// the services go is answered by their end, and the turn after it answers nothing more.
+TEST_F(PlatformServicesTest, ProductRequestsAreAnsweredWithoutProducts) {
+    static int32_t answers = 0;
+    static int32_t lastCount = -1;
+    const platform::ProductInfoCallback onInfo = [](const platform::ProductInfo*, int32_t count) {
+        ++answers;
+        lastCount = count;
+    };
+    const char* const ids[] = {"com.zev.crystals1"};
+    {
+        const PlatformServices services;
+        ASSERT_TRUE(platform::requestProductInfo(ids, 1, nullptr, 0, onInfo));
+        EXPECT_EQ(answers, 0);
+        RunLoop::main().runDue();
+        EXPECT_EQ(answers, 1);
+        EXPECT_EQ(lastCount, 0);
+        ASSERT_TRUE(platform::requestProductInfo(ids, 1, nullptr, 0, onInfo));
+    }
+    EXPECT_EQ(answers, 2);
+    RunLoop::main().runDue();
+    EXPECT_EQ(answers, 2);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "frameworks/UIKit/RunLoop.h"
 #include "tests/ZEVEngine/ios/services/purchase_rig.h"
 
 namespace {
@@ -67,8 +68,15 @@ TEST_F(PurchaseCatalogueTest, ProductionStoreStartsNothing) {
     EXPECT_FALSE(purchase::start("premium_pass"));
     EXPECT_EQ(purchase::getPurchaseState("crystals_small"), purchase::PurchaseState::numPurchaseStates);
     EXPECT_FALSE(purchase::collectForgotten());
-    // Titles and prices: the request fails at once and the defaults stay.
+    // Titles and prices: the store answers on the run loop's next turn without products, and the defaults stay.
+    logCapture.start();
     EXPECT_TRUE(purchase::updateProductInfo());
+    EXPECT_EQ(productsUpdated(), 0);
+    EXPECT_FALSE(purchase::canStartPurchase()) << "busy while the store is asked";
+    RunLoop::main().runDue();
+    const std::string log = logCapture.take();
+    EXPECT_NE(log.find("PurchaseCenter: productsRequest: payments disabled"), std::string::npos) << log;
+    EXPECT_EQ(log.find("[!!!ERROR!!!]"), std::string::npos) << log;
     EXPECT_EQ(productsUpdated(), 1);
     EXPECT_STREQ(purchase::getItemPrice("premium_pass"), "4.99 USD");
     EXPECT_TRUE(purchase::canStartPurchase());

@@ -16,7 +16,7 @@ std::vector<std::string>& calls() {
     return list;
 }
 
-struct Named : event::Listener {
+struct Named final : event::Listener {
     explicit Named(std::string name) : name(std::move(name)) {}
     void onEvent(unsigned char, void*) override {
         calls().push_back(name);

@@ -346,6 +346,8 @@ int XMPPImpl_native::_onMessage(xmpp_conn_t*, xmpp_stanza_t* stanza, void* userD
     XMPPImpl_native* self = static_cast<XMPPImpl_native*>(userData);
     xmpp_stanza_t* body = xmpp_stanza_get_child_by_name(stanza, "body");
     if (!body) {
+        // A room sends its subject, without a body, to everyone who joins it: nothing for the chat.
+        if (xmpp_stanza_get_child_by_name(stanza, "subject")) return 1;
         ZEV_LOG_ERROR("Message received but has no 'body' attribute! Skipped...\n");
         return 1;
     }

@@ -170,13 +170,13 @@ TEST_F(EngineServicesScriptTest, PlatformFlagsAndDevelopersAids) {
     for (const Case& c : cases) EXPECT_EQ(eval(c.expression), c.value) << c.expression;
 
     game_center::onStatusChanged(true, false);
-    EXPECT_THAT(support::logOf([this] { EXPECT_EQ(eval("GameCenter_login()"), "false"); }),
+    EXPECT_THAT(support::logOf([] { EXPECT_EQ(eval("GameCenter_login()"), "false"); }),
                 HasSubstr("Attempt to login was ignored"));
     game_center::onStatusChanged(false, false);
 
     // The account switch and the crash are refused unless the developer's aids are on.
     const std::string before = account_new::getId();
-    EXPECT_THAT(support::logOf([this] {
+    EXPECT_THAT(support::logOf([] {
                     ASSERT_TRUE(run("account_debugSetAccountId('someone-else')"));
                     ASSERT_TRUE(run("doCrash()"));
                 }),

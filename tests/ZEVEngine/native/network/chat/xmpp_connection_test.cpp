@@ -102,6 +102,7 @@ TEST_F(XmppConnectionTest, ConnectsOverTlsJoinsRoomAndExchangesMessages) {
     EXPECT_FALSE(mXmpp->connect(credentials()));
 
     // The join carries the MUC element, so the room takes it and announces the nickname (the user id).
+    logCapture.start();
     ASSERT_TRUE(mXmpp->sendPresence(kRoom, false));
     peer().joinRoom(kRoom, "7");
     ASSERT_TRUE(pumpUntil([&] {
@@ -123,6 +124,9 @@ TEST_F(XmppConnectionTest, ConnectsOverTlsJoinsRoomAndExchangesMessages) {
     EXPECT_STREQ(received.messageBody.c_str(), "hello");
     EXPECT_FALSE(received.isHistory);
     EXPECT_EQ(received.chatRoomId, -1);
+    // The room's subject, sent on the join before this message, is no error.
+    const std::string log = logCapture.take();
+    EXPECT_EQ(log.find("has no 'body'"), std::string::npos) << log;
 
     ASSERT_TRUE(mXmpp->sendMessage(kRoom, "chat", "hi\0there", 8));
     ASSERT_TRUE(pumpUntil([&] {

@@ -42,7 +42,7 @@ protected:
         auto answer = session_test::builder::sampleOwnBase();
         answer.set_player_corporation_id(corporationId);
         for (auto& unlock : *answer.mutable_player_info()->mutable_unlocks())
-            if (unlock.type() == Unlocks::CORPORATION_WAR) unlock.set_state(game_logic::unlocks::OPENED);
+            if (unlock.type() == game_logic::unlocks::CORPORATION_WAR) unlock.set_state(game_logic::unlocks::OPENED);
         StarBase* base = enter(answer);
         EXPECT_NE(base, nullptr);
         run("wars = StarBaseHelper:getCorporatWars()");
@@ -253,7 +253,7 @@ TEST_F(CorporateWarsTest, WarVersionAndUnlockDecideDisabledAndTutorial) {
         star_base_test::setDocument(ctCorporateWars, c.document);
         auto answer = session_test::builder::sampleOwnBase();
         for (auto& unlock : *answer.mutable_player_info()->mutable_unlocks())
-            if (unlock.type() == Unlocks::CORPORATION_WAR)
+            if (unlock.type() == game_logic::unlocks::CORPORATION_WAR)
                 unlock.set_state(static_cast<game_logic::unlocks::UnlockState>(c.unlock));
         enter(answer);
         run("wars = StarBaseHelper:getCorporatWars()");

@@ -205,8 +205,9 @@ TEST_F(RecruitingTest, CorporateScreensFollowTheUnlocksAndTheHeadquarters) {
         auto answer = session_test::builder::sampleOwnBase();
         auto* unlocks = answer.mutable_player_info()->mutable_unlocks();
         for (auto& unlock : *unlocks) {
-            if (unlock.type() == Unlocks::CORPORATION) unlock.set_state(static_cast<game_logic::unlocks::UnlockState>(c.first));
-            if (unlock.type() == Unlocks::CORPORATION_PART2)
+            if (unlock.type() == game_logic::unlocks::CORPORATION)
+                unlock.set_state(static_cast<game_logic::unlocks::UnlockState>(c.first));
+            if (unlock.type() == game_logic::unlocks::CORPORATION_PART2)
                 unlock.set_state(static_cast<game_logic::unlocks::UnlockState>(c.second));
         }
         if (c.headquarters)
@@ -225,7 +226,7 @@ TEST_F(RecruitingTest, CorporateScreensFollowTheUnlocksAndTheHeadquarters) {
 TEST_F(RecruitingTest, TutorialCompletionsOpenTheUnlocks) {
     auto answer = session_test::builder::sampleOwnBase();
     for (auto& unlock : *answer.mutable_player_info()->mutable_unlocks())
-        if (unlock.type() == Unlocks::CORPORATION) unlock.set_state(game_logic::unlocks::TUTORIAL);
+        if (unlock.type() == game_logic::unlocks::CORPORATION) unlock.set_state(game_logic::unlocks::TUTORIAL);
     StarBase* base = enter(answer);
     ASSERT_NE(base, nullptr);
     EXPECT_EQ(run("return recruiting_isShowCorporateUI()"), "true");  // the second tutorial is due

@@ -5,6 +5,7 @@
 
 #include <openssl/evp.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -57,10 +58,12 @@ public:
     }
 
 private:
-    template <typename... A>
-    void add(const char* format, A... args) {
+    __attribute__((format(printf, 2, 3))) void add(const char* format, ...) {
         char line[512];
-        std::snprintf(line, sizeof line, format, args...);
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(line, sizeof line, format, args);
+        va_end(args);
         lines.emplace_back(line);
     }
     AttackLog* mLog;

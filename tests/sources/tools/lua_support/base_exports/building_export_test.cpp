@@ -81,7 +81,7 @@ TEST_F(BuildingExportTest, ArgumentOneMustBeThisVeryClass) {
 }
 
 TEST_F(BuildingExportTest, ArgumentsOfTheWrongTypeAreLoggedAndConverted) {
-    StarBase* base = loadBase();
+    ASSERT_NE(loadBase(), nullptr);
     const std::string health3 = std::to_string(Building::getInfo_health(Building::btEnergyGenerator, 1));
     const std::string health0 = std::to_string(Building::getInfo_health(Building::btHeadquarters, 1));
     struct Case {
