@@ -16,8 +16,8 @@
 #include "ZEVEngine/native/network/GSProtocol.h"
 #include "ZEVEngine/native/tools/zev_time.h"
 #include "sources/gameAPI/client_services.h"
+#include "sources/gameAPI/game_analytics.h"
 #include "sources/gameAPI/game_queues.h"
-#include "sources/tools/game_analytics.h"
 
 namespace {
 
