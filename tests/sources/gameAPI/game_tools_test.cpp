@@ -12,6 +12,7 @@
 #include "sources/gameAPI/client_services.h"
 #include "sources/gameAPI/game_tools.h"
 #include "tests/support/engine_rig.h"
+#include "tests/support/rig_device_info.h"
 
 namespace {
 
