@@ -10,6 +10,7 @@
 #include "ZEVEngine/native/common/settings.h"
 #include "ZEVEngine/native/core/Vary.h"
 #include "sources/gameAPI/client_services.h"
+#include "sources/gameAPI/game_queues.h"
 #include "sources/gameAPI/game_tools.h"
 #include "tests/support/engine_rig.h"
 #include "tests/support/rig_device_info.h"
@@ -84,6 +85,7 @@ protected:
     RestartCallerTest() : EngineRig({.through = "plist::init"}) {}
     void SetUp() override {
         EngineRig::SetUp();
+        vary::createQueue(game_queues::kRootQueue, game_queues::kRootQueueDesc);
         gRestarts = 0;
         client_services::Services services;
         services.restartToHUD = [] { ++gRestarts; };
@@ -91,6 +93,7 @@ protected:
     }
     void TearDown() override {
         client_services::remove();
+        vary::destroyQueue(game_queues::kRootQueue);
         EngineRig::TearDown();
     }
     static inline int gRestarts = 0;
