@@ -12,8 +12,12 @@
 #   - a graphics back-end never includes the other one;
 #   - the Metal back-end reaches the platform only through frameworks/ (no system header beyond the
 #     C and C++ standard libraries);
-#   - the game's floors: protocol and profile include nothing of logic, gameplay, the root or the pages; logic
-#     includes nothing of gameplay, the root or the pages (the shared vocabulary lies in sources/gameAPI/ itself).
+#   - the game's floors: protocol and profile include nothing of logic; nothing
+#     of the model (sources/gameAPI/, with its shared vocabulary, purchases and services) includes gameplay, the
+#     root or the pages; the ads and the game's request layer (sources/network/) include nothing of gameplay, the
+#     root, the pages or sources/tools/;
+#   - a .cpp lies beside its own header: one that includes a header of its own name from another folder has one
+#     of that name beside it.
 # Usage: check-layering.sh [root]   (default: the repository this script lives in)
 set -uo pipefail
 root=${1:-"$(cd "$(dirname "$0")/.." && pwd)"}
@@ -25,7 +29,7 @@ es_backend=$engine/graphics/render/ES
 mt_backend=$engine/graphics/render/MT
 game_protocol=sources/gameAPI/protocol
 game_profile=sources/gameAPI/profile
-game_logic=sources/gameAPI/logic
+game_model=sources/gameAPI
 
 failures=0
 fail() {  # file line rule include
@@ -107,13 +111,31 @@ while IFS=$'\t' read -r file line inc; do
   case "$file" in
     $game_protocol/*|$game_profile/*)
       case "$inc" in
-        $game_logic/*|sources/gameplay/*|sources/affectors/*|sources/root/*|sources/pages/*)
-          fail "$file" "$line" "protocol and profile include logic, gameplay, the root or the pages" "$inc" ;;
+        $game_model/logic/*)
+          fail "$file" "$line" "protocol and profile include logic" "$inc" ;;
       esac ;;
-    $game_logic/*)
+  esac
+  case "$file" in
+    $game_model/*)
       case "$inc" in
-        sources/gameplay/*|sources/affectors/*|sources/root/*|sources/pages/*)
-          fail "$file" "$line" "logic includes gameplay, the root or the pages" "$inc" ;;
+        sources/gameplay/*|sources/root/*|sources/pages/*)
+          fail "$file" "$line" "the model includes gameplay, the root or the pages" "$inc" ;;
+      esac ;;
+    sources/ads/*|sources/network/*)
+      case "$inc" in
+        sources/gameplay/*|sources/root/*|sources/pages/*|sources/tools/*)
+          fail "$file" "$line" "the ads and the request layer include gameplay, the root, the pages or the tools" "$inc" ;;
+      esac ;;
+  esac
+  # A header of the .cpp's own name from another folder, with none beside the .cpp, is its own header elsewhere.
+  case "$file" in
+    ZEVEngine/*.cpp|sources/*.cpp|frameworks/*.cpp|tools/*.cpp)
+      own=${file##*/}
+      own=${own%.cpp}
+      case "$inc" in
+        */"$own".h)
+          [ "${inc%/*}" = "${file%/*}" ] || [ -f "${file%.cpp}.h" ] ||
+            fail "$file" "$line" "a .cpp lies apart from its own header" "$inc" ;;
       esac ;;
   esac
 done < <(quoted_includes)

@@ -17,9 +17,9 @@
 #include "ZEVEngine/native/graphics/TextureLoader.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
 #include "ZEVEngine/native/tools/simple_string.h"
+#include "sources/gameAPI/game_tools.h"
 #include "sources/gameplay/perf_manager/perf_manager.h"
 #include "sources/root/root.h"
-#include "sources/tools/game_tools.h"
 
 namespace {
 

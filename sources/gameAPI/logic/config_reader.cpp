@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "ZEVEngine/native/core/prerequisites.h"
-#include "sources/tools/game_tools.h"
+#include "sources/gameAPI/game_tools.h"
 
 namespace gameAPI::config_reader {
 

@@ -4,7 +4,7 @@
 
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
-#include "sources/tools/game_tools.h"
+#include "sources/gameAPI/game_tools.h"
 
 namespace gameAPI::profile {
 

@@ -15,10 +15,10 @@
 #include "ZEVEngine/native/network/GSProtocol.h"
 #include "ZEVEngine/native/tools/tools.h"
 #include "sources/gameAPI/client_services.h"
+#include "sources/gameAPI/game_tools.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/protocol.h"
 #include "sources/gameAPI/star_base_mode.h"
-#include "sources/tools/game_tools.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "sources/gameAPI/game_events.h"
 #include "sources/gameAPI/game_queues.h"
 #include "sources/gameAPI/game_state.h"
+#include "sources/gameAPI/game_tools.h"
 #include "sources/gameAPI/profile/answer_documents.h"
 #include "sources/gameAPI/profile/base_answer_check.h"
 #include "sources/gameAPI/profile/local_profile.h"
@@ -30,7 +31,6 @@
 #include "sources/gameAPI/purchases/purchase_items.h"
 #include "sources/gameAPI/services/account_migration.h"
 #include "sources/gameAPI/services/coupons.h"
-#include "sources/tools/game_tools.h"
 
 namespace {
 

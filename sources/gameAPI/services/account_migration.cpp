@@ -13,13 +13,13 @@
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
 #include "ZEVEngine/native/network/chat/chat.h"
+#include "sources/gameAPI/GameAPIEventHandler.h"
+#include "sources/gameAPI/client_services.h"
 #include "sources/gameAPI/game_queues.h"
+#include "sources/gameAPI/game_tools.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/protocol.h"
-#include "sources/gameAPI/GameAPIEventHandler.h"
-#include "sources/root/root.h"
-#include "sources/tools/game_tools.h"
 #include "sources/tools/offline_mode.h"
 
 namespace {
@@ -50,7 +50,7 @@ public:
         chat::disconnect();
         if (offline_mode::isActive()) offline_mode::stop();
         gPendingMigrationAccountId = mAccountId;
-        root::restartToHUD();
+        client_services::restartToHUD();
         return false;
     }
     void onRemovedFromQueue() override { delete this; }

@@ -9,12 +9,12 @@
 #include "ZEVEngine/native/network/chat/chat.h"
 #include "sources/gameAPI/GameAPIEventHandler.h"
 #include "sources/gameAPI/game_events.h"
+#include "sources/gameAPI/game_tools.h"
 #include "sources/gameAPI/logic/CorporationInfo/CorporationInfo.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/profile/request_args.h"
 #include "sources/gameplay/game/game.h"
-#include "sources/tools/game_tools.h"
 
 namespace {
 

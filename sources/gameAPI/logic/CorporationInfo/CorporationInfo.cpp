@@ -8,13 +8,13 @@
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/network/chat/chat.h"
 #include "sources/gameAPI/GameAPIEventHandler.h"
+#include "sources/gameAPI/game_tools.h"
 #include "sources/gameAPI/logic/CorporateWars/CorporateWars.h"
 #include "sources/gameAPI/logic/Quests/QuestList.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/config_reader.h"
 #include "sources/gameAPI/protocol/proto/profile_data.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"
-#include "sources/tools/game_tools.h"
 
 namespace gameAPI {
 

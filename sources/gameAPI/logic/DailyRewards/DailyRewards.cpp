@@ -7,6 +7,7 @@
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
 #include "sources/gameAPI/GameAPIEventHandler.h"
+#include "sources/gameAPI/game_tools.h"
 #include "sources/gameAPI/logic/MiniBoosts/MiniBoosts.h"
 #include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
 #include "sources/gameAPI/logic/StarBase.h"
@@ -18,7 +19,6 @@
 #include "sources/gameAPI/protocol/proto/daily_rewards.pb.h"
 #include "sources/gameAPI/protocol/proto/profile_data.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"
-#include "sources/tools/game_tools.h"
 
 namespace gameAPI {
 namespace {

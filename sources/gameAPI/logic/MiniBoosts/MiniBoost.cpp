@@ -2,9 +2,9 @@
 
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/tools/simple_string.h"
+#include "sources/gameAPI/game_tools.h"
 #include "sources/gameAPI/logic/config_reader.h"
 #include "sources/gameAPI/protocol/proto/mini_boosts.pb.h"
-#include "sources/tools/game_tools.h"
 
 namespace {
 

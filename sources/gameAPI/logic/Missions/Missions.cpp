@@ -8,6 +8,7 @@
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
 #include "sources/gameAPI/GameAPIEventHandler.h"
+#include "sources/gameAPI/game_tools.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/Tutorial/Tutorial.h"
 #include "sources/gameAPI/logic/buildings/Building.h"
@@ -16,7 +17,6 @@
 #include "sources/gameAPI/protocol/proto/missions.pb.h"
 #include "sources/gameAPI/protocol/proto/profile_data.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"
-#include "sources/tools/game_tools.h"
 
 namespace gameAPI {
 namespace {

@@ -5,8 +5,8 @@
 
 #include "ZEVEngine/native/common/config.h"
 #include "ZEVEngine/native/core/prerequisites.h"
+#include "sources/gameAPI/game_tools.h"
 #include "sources/gameAPI/profile/local_profile.h"
-#include "sources/tools/game_tools.h"
 
 namespace gameAPI {
 

@@ -2,13 +2,13 @@
 
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
+#include "sources/gameAPI/game_tools.h"
 #include "sources/gameAPI/logic/Drones/Drones.h"
 #include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/module_inventory/Inventory.h"
 #include "sources/gameAPI/logic/modules/Module.h"
 #include "sources/gameAPI/protocol/proto/rewards.pb.h"
-#include "sources/tools/game_tools.h"
 
 namespace gameAPI {
 

@@ -2,11 +2,11 @@
 
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
+#include "sources/gameAPI/game_tools.h"
 #include "sources/gameAPI/logic/MatchLogs/MatchLog.h"
 #include "sources/gameAPI/logic/Unlocks/Unlocks.h"
 #include "sources/gameAPI/logic/config_reader.h"
 #include "sources/gameAPI/protocol/proto/profile_data.pb.h"
-#include "sources/tools/game_tools.h"
 
 namespace gameAPI {
 namespace {

@@ -3,13 +3,16 @@
 #include <cstdio>
 #include <string>
 
+#include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/core/plist.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
-#include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/graphics/Material.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
+#include "sources/gameAPI/GameAPIEventHandler.h"
+#include "sources/gameAPI/game_events.h"
+#include "sources/gameAPI/game_tools.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/buildings/Building.h"
 #include "sources/gameAPI/profile/profile.h"
@@ -17,9 +20,6 @@
 #include "sources/gameAPI/protocol/proto/special_offers.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"
 #include "sources/gameAPI/purchases/purchase_items.h"
-#include "sources/gameAPI/GameAPIEventHandler.h"
-#include "sources/gameAPI/game_events.h"
-#include "sources/tools/game_tools.h"
 
 namespace gameAPI {
 

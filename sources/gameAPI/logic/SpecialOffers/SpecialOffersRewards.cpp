@@ -6,6 +6,7 @@
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/lua/luaZevCalls.h"
 #include "sources/gameAPI/GameAPIEventHandler.h"
+#include "sources/gameAPI/game_tools.h"
 #include "sources/gameAPI/logic/BaseObject.h"
 #include "sources/gameAPI/logic/Drones/Drones.h"
 #include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
@@ -21,7 +22,6 @@
 #include "sources/gameAPI/logic/resources/resources.h"
 #include "sources/gameAPI/logic/units/units.h"
 #include "sources/gameAPI/protocol/proto/special_offers.pb.h"
-#include "sources/tools/game_tools.h"
 
 namespace gameAPI {
 

@@ -9,9 +9,10 @@ namespace gameAPI {
 class Building;
 }
 
-// What the layout editor asks of the scene it places objects in. The running game installs it and removes it when
-// it stops; without it (the model run alone) the editor aims at the map's centre, where the game's camera starts,
-// and the placement check alone says where an object can stand.
+// What the model asks of the scene it places objects in (the layout editor and the script handler's new buildings,
+// garbage and decorations). The running game installs it and removes it when it stops; without it (the model run
+// alone) the editor aims at the map's centre, where the game's camera starts, and the placement check alone says
+// where an object can stand.
 namespace editor_scene {
 
 struct Scene {

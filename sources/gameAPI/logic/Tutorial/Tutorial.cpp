@@ -7,12 +7,12 @@
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "sources/gameAPI/game_events.h"
+#include "sources/gameAPI/game_tools.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "sources/gameAPI/logic/config_reader.h"
 #include "sources/gameAPI/protocol/proto/profile_data.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"
-#include "sources/tools/game_tools.h"
 #include "sources/tools/offline_mode.h"
 
 namespace gameAPI {

@@ -10,6 +10,7 @@
 #include "ZEVEngine/native/lua/luaZevCalls.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
 #include "sources/gameAPI/game_state.h"
+#include "sources/gameAPI/game_tools.h"
 #include "sources/gameAPI/logic/Duel/duel_text.h"
 #include "sources/gameAPI/logic/Missions/Missions.h"
 #include "sources/gameAPI/logic/StarBase.h"
@@ -19,7 +20,6 @@
 #include "sources/gameAPI/logic/resources/resources.h"
 #include "sources/gameAPI/protocol/proto/pvp_duel_tournament.pb.h"
 #include "sources/gameAPI/protocol/proto/rewards.pb.h"
-#include "sources/tools/game_tools.h"
 
 namespace gameAPI {
 namespace {

@@ -5,6 +5,7 @@
 #include "ZEVEngine/native/lua/luaZevCalls.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
 #include "sources/ads/video_ads.h"
+#include "sources/gameAPI/game_tools.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/buildings/military/StarPort.h"
 #include "sources/gameAPI/logic/buildings/military/TechCenter.h"
@@ -12,7 +13,6 @@
 #include "sources/gameAPI/logic/resources/resources.h"
 #include "sources/gameAPI/logic/units/units.h"
 #include "sources/gameAPI/protocol/protocol.h"
-#include "sources/tools/game_tools.h"
 
 namespace {
 

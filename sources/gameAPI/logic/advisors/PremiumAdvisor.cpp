@@ -5,6 +5,7 @@
 
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
+#include "sources/gameAPI/game_tools.h"
 #include "sources/gameAPI/logic/BaseObject.h"
 #include "sources/gameAPI/logic/Drones/Drones.h"
 #include "sources/gameAPI/logic/StarBase.h"
@@ -12,7 +13,6 @@
 #include "sources/gameAPI/protocol/proto/advisers.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"
 #include "sources/gameAPI/purchases/purchase_items.h"
-#include "sources/tools/game_tools.h"
 
 namespace gameAPI {
 

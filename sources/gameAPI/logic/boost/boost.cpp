@@ -1,7 +1,7 @@
 #include "sources/gameAPI/logic/boost/boost.h"
 
+#include "sources/gameAPI/game_tools.h"
 #include "sources/gameAPI/logic/config_reader.h"
-#include "sources/tools/game_tools.h"
 
 namespace gameAPI::boost {
 

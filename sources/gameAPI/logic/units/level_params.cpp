@@ -1,7 +1,7 @@
 #include "sources/gameAPI/logic/units/level_params.h"
 
 #include "ZEVEngine/native/core/prerequisites.h"
-#include "sources/tools/game_tools.h"
+#include "sources/gameAPI/game_tools.h"
 
 namespace gameAPI::level_params {
 

@@ -16,7 +16,7 @@
 #include "ZEVEngine/native/tools/tools.h"
 #include "ZEVEngine/native/tools/zev_time.h"
 #include "sources/gameAPI/game_events.h"
-#include "sources/tools/game_tools.h"
+#include "sources/gameAPI/game_tools.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/core/file.h"
 #include "ZEVEngine/native/core/platform.h"
+#include "sources/gameAPI/game_analytics.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/advisors/PremiumAdvisor.h"
 #include "sources/gameAPI/logic/session/session.h"
 #include "sources/gameAPI/purchases/purchase_items.h"
-#include "sources/tools/game_analytics.h"
 #include "tests/sources/gameAPI/logic/script_handler.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
 

@@ -1,10 +1,10 @@
 #include "ZEVEngine/native/core/prerequisites.h"
+#include "sources/gameAPI/game_tools.h"
 #include "sources/gameAPI/logic/MiniBoosts/MiniBoosts.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/buildings/military/MilitaryBuildings.h"
 #include "sources/gameAPI/logic/config_reader.h"
 #include "sources/gameAPI/logic/units/units.h"
-#include "sources/tools/game_tools.h"
 
 namespace {
 

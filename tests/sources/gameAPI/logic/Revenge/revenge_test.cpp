@@ -1,11 +1,11 @@
 // The revenge of the own base: what its load keeps for later star bases, the trophies per result, the bonus time on
 // the server clock, the result and the saved match id, and bases that load none.
 
+#include "sources/gameAPI/game_tools.h"
 #include "sources/gameAPI/logic/Revenge/Revenge.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/Unlocks/Unlocks.h"
 #include "sources/gameAPI/protocol/proto/profile_data.pb.h"
-#include "sources/tools/game_tools.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"
 
 namespace star_base_test {

@@ -11,6 +11,7 @@
 #include "ZEVEngine/native/network/protocol/proto/protocol.pb.h"
 #include "sources/gameAPI/game_queues.h"
 #include "sources/gameAPI/game_state.h"
+#include "sources/gameAPI/game_tools.h"
 #include "sources/gameAPI/logic/Missions/Missions.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/WarGames/WarGames.h"
@@ -19,7 +20,6 @@
 #include "sources/gameAPI/logic/resources/resources.h"
 #include "sources/gameAPI/logic/session/session.h"
 #include "sources/gameplay/game/game.h"
-#include "sources/tools/game_tools.h"
 #include "tests/sources/gameAPI/logic/duel_rig.h"
 #include "tests/support/export_reference.h"
 

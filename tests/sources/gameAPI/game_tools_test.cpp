@@ -9,12 +9,11 @@
 #include "ZEVEngine/native/app/app.h"
 #include "ZEVEngine/native/common/settings.h"
 #include "ZEVEngine/native/core/Vary.h"
-#include "sources/gameAPI/logic/StarBase.h"
-#include "sources/gameAPI/logic/session/session.h"
-#include "sources/gameAPI/profile/profile.h"
-#include "sources/tools/game_tools.h"
-#include "tests/sources/gameAPI/profile/session_rig.h"
+#include "sources/gameAPI/client_services.h"
+#include "sources/gameAPI/game_queues.h"
+#include "sources/gameAPI/game_tools.h"
 #include "tests/support/engine_rig.h"
+#include "tests/support/rig_device_info.h"
 
 namespace {
 
@@ -80,23 +79,36 @@ TEST_F(AdminUrlTest, TheAddressFollowsTheServerItNames) {
     }
 }
 
-using RestartCallerTest = session_test::SessionRig;
+// The restart reaches the client through its services; the test's client counts the restarts.
+class RestartCallerTest : public support::EngineRig {
+protected:
+    RestartCallerTest() : EngineRig({.through = "plist::init"}) {}
+    void SetUp() override {
+        EngineRig::SetUp();
+        vary::createQueue(game_queues::kRootQueue, game_queues::kRootQueueDesc);
+        gRestarts = 0;
+        client_services::Services services;
+        services.restartToHUD = [] { ++gRestarts; };
+        client_services::install(services);
+    }
+    void TearDown() override {
+        client_services::remove();
+        vary::destroyQueue(game_queues::kRootQueue);
+        EngineRig::TearDown();
+    }
+    static inline int gRestarts = 0;
+};
 
 TEST_F(RestartCallerTest, TheRestartWaitsForAnActiveApplication) {
-    gameAPI::session::start();
-    session_test::builder::ProfileData answer = session_test::builder::sampleOwnBase();
-    gameAPI::profile::createStarBase(answer);
     app::testing::setActivity(false, true);
     game_tools::restartGame();
     for (int i = 0; i < 3; ++i) vary::update(0.25f);
-    EXPECT_NE(gameAPI::profile::getStarBase(), nullptr) << "nothing happens while inactive";
+    EXPECT_EQ(gRestarts, 0) << "nothing happens while inactive";
     app::testing::setActivity(true, false);
     vary::update(0.25f);
-    EXPECT_EQ(gameAPI::profile::getStarBase(), nullptr) << "the restart released the base";
-    session_test::builder::ProfileData again = session_test::builder::sampleOwnBase();
-    gameAPI::profile::createStarBase(again);
+    EXPECT_EQ(gRestarts, 1) << "the client restarts once the application is active";
     vary::update(0.25f);
-    EXPECT_NE(gameAPI::profile::getStarBase(), nullptr) << "the caller restarts once and leaves the queue";
+    EXPECT_EQ(gRestarts, 1) << "the caller restarts once and leaves the queue";
 }
 
 }  // namespace

@@ -2,18 +2,18 @@
 
 #include "ZEVEngine/native/lua/luaZevEngineExports.h"
 #include "ZEVEngine/native/lua/luaZevPrivate.h"
+#include "sources/gameAPI/logic/StarBaseEditor/EditorScene.h"
 #include "sources/gameAPI/logic/buildings/Building.h"
-#include "sources/gameplay/game/game.h"
 
 void GameAPIEventHandler::onBuildingCreated(gameAPI::Building* building) {
     if (!building) return;
     const auto uid = static_cast<uint32_t>(building->getUID());
-    if (!game::createBuildingObject(building)) return;
+    if (!editor_scene::standBuilding(building)) return;
     callLuaObjProc(mLuaRef, "onBuildingCreated", uid);
 }
 
 bool GameAPIEventHandler::onGarbageCreated(const BaseMapObject& garbage) {
-    if (!garbage.model || !game::createMapObject(garbage)) return false;
+    if (!garbage.model || !editor_scene::standMapObject(garbage)) return false;
     callLuaObjProc(mLuaRef, "onGarbageCreated", garbage.uid);
     return true;
 }
@@ -21,7 +21,7 @@ bool GameAPIEventHandler::onGarbageCreated(const BaseMapObject& garbage) {
 void GameAPIEventHandler::onGarbageRemoved(uint32_t uid) { callLuaObjProc(mLuaRef, "onGarbageRemoved", uid); }
 
 bool GameAPIEventHandler::onDecorationCreated(const BaseMapObject& decoration) {
-    return decoration.model && game::createMapObject(decoration);
+    return decoration.model && editor_scene::standMapObject(decoration);
 }
 
 void GameAPIEventHandler::onDecorationSold(uint32_t uid) { callLuaObjProc(mLuaRef, "onDecorationSold", uid); }

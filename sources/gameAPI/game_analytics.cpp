@@ -1,4 +1,4 @@
-#include "sources/tools/game_analytics.h"
+#include "sources/gameAPI/game_analytics.h"
 
 #include <cstdio>
 #include <cstring>

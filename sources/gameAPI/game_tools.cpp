@@ -1,4 +1,4 @@
-#include "sources/tools/game_tools.h"
+#include "sources/gameAPI/game_tools.h"
 
 #include <cctype>
 #include <cmath>
@@ -15,9 +15,9 @@
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
 #include "ZEVEngine/native/tools/zev_time.h"
+#include "sources/gameAPI/client_services.h"
+#include "sources/gameAPI/game_analytics.h"
 #include "sources/gameAPI/game_queues.h"
-#include "sources/root/root.h"
-#include "sources/tools/game_analytics.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ public:
             ZEV_LOG_INFO("wait\n");
             return true;
         }
-        root::restartToHUD();
+        client_services::restartToHUD();
         return false;
     }
     void onRemovedFromQueue() override { delete this; }

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "ZEVEngine/native/tools/tools.h"
+#include "sources/gameAPI/game_analytics.h"
 #include "sources/gameAPI/protocol/proto/analytics.pb.h"
-#include "sources/tools/game_analytics.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
 
 namespace {
