@@ -13,8 +13,9 @@
 
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/lua/luaZevPrivate.h"
-#include "sources/gameAPI/logic/buildings/Building.h"
 #include "sources/gameAPI/GameAPIEventHandler.h"
+#include "sources/gameAPI/logic/buildings/Building.h"
+#include "sources/gameplay/game/game.h"
 #include "sources/gameplay/game/gameExport.h"
 #include "sources/gameplay/map/GameLuaObject.h"
 #include "sources/gameplay/map/map.h"
@@ -69,8 +70,11 @@ protected:
         lua_pop(L, 1);
         map::init();
         pathFinder::init(map::kMapCells, map::kMapCells);
+        // The handler stands new objects through the scene table the game installs.
+        game::installEditorScene();
     }
     void TearDown() override {
+        game::removeEditorScene();
         map::shutdown();
         pathFinder::shutdown();
         luaZev::destroy();
