@@ -101,7 +101,11 @@ TEST(TsanSuppressionsTest, ARaceOnAMessageSharedBetweenThreadsIsReported) {
 
 TEST(TsanSuppressionsTest, ARaceInCodeRunOnTheTestServersThreadIsReported) {
     if (!kThreadSanitizer) GTEST_SKIP() << "only the ThreadSanitizer build sees races";
-    const std::string output = runChild("TsanSuppressionsTest.DISABLED_RaceInAnAnswererOnAServerThread");
+    // The server's workers take the two requests in an order the machine's load decides, and on a loaded machine a
+    // run can pass without the report; a few runs make the check independent of that.
+    std::string output;
+    for (int run = 0; run < 3 && output.find("WARNING: ThreadSanitizer: data race") == std::string::npos; ++run)
+        output = runChild("TsanSuppressionsTest.DISABLED_RaceInAnAnswererOnAServerThread");
     EXPECT_NE(output.find("WARNING: ThreadSanitizer: data race"), std::string::npos) << output;
     EXPECT_NE(output.find("(libcpp-httplib.so"), std::string::npos) << "the server library's frame is in the report\n"
                                                                     << output;
