@@ -75,13 +75,16 @@ bool mendMesh(const std::vector<MendCorner>& corners, MendedMesh& out) {
     }
 
     // Smooth groups per welded vertex: a face joins the first group whose seed normal it meets below 90 degrees.
+    // Seeds that far apart are at most six; a face without a direction (degenerate, or not finite) joins the first
+    // group, so a vertex shared by many such faces keeps one group instead of one per face.
     std::vector<std::vector<Group>> groups(firstCorner.size());
     std::vector<uint32_t> groupOf(corners.size());
     for (size_t i = 0; i < corners.size(); ++i) {
         const Face& face = faces[i / 3];
         std::vector<Group>& list = groups[weldedOf[i]];
+        const bool directed = glm::dot(face.unitNormal, face.unitNormal) > 0.5f;
         size_t g = 0;
-        while (g < list.size() && !(glm::dot(list[g].seed, face.unitNormal) > 0.0f)) ++g;
+        while (directed && g < list.size() && !(glm::dot(list[g].seed, face.unitNormal) > 0.0f)) ++g;
         if (g == list.size()) list.push_back(Group{face.unitNormal});
         list[g].normal += face.normal;
         list[g].tangent += face.tangent;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -271,6 +272,19 @@ TEST_F(ReadersTest, MendingACubeSplitsItsCornersIntoUnitNormalsWithTangentsAtRig
         const glm::vec3 n = mended.vertices[mended.indices[3 * t]].normal;
         EXPECT_EQ(mended.vertices[mended.indices[3 * t + 1]].normal, n);
         EXPECT_EQ(mended.vertices[mended.indices[3 * t + 2]].normal, n);
+    }
+}
+
+// Faces without a direction (all corners at one point, or not finite) at one welded vertex share one group: a crafted
+// model of many such faces mends in linear time into one vertex.
+TEST_F(ReadersTest, FacesWithoutADirectionShareOneVertex) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const glm::vec3 at : {glm::vec3(0.0f), glm::vec3(nan, 0.0f, 0.0f)}) {
+        const std::vector<MendCorner> corners(3 * 60000, MendCorner{at, glm::vec2(0.0f), 0});
+        MendedMesh mended;
+        ASSERT_TRUE(mendMesh(corners, mended));
+        EXPECT_EQ(mended.vertices.size(), 1u);
+        EXPECT_EQ(mended.indices.size(), corners.size());
     }
 }
 
