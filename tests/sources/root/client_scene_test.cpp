@@ -35,6 +35,7 @@
 #include "tests/sources/gameAPI/profile/session_rig.h"
 #include "tests/support/gl/gl_rig.h"
 #include "tests/support/gl/sprite_scene.h"
+#include "tests/support/lua/lua_script.h"
 
 namespace {
 
@@ -80,14 +81,7 @@ protected:
         lua_State* L = luaZev::getLuaState();
         ASSERT_EQ(luaL_dostring(L, code), 0) << lua_tostring(L, -1);
     }
-    static std::string eval(const std::string& code) {
-        lua_State* L = luaZev::getLuaState();
-        const int top = lua_gettop(L);
-        std::string result = "<error>";
-        if (luaL_dostring(L, ("return tostring(" + code + ")").c_str()) == 0) result = lua_tostring(L, -1);
-        lua_settop(L, top);
-        return result;
-    }
+    static std::string eval(const std::string& expression) { return support::evalLua(luaZev::getLuaState(), expression); }
     // Pumps until the next scene is built.
     bool sceneLoaded() {
         const size_t seen = events.count(EVENT_STAR_BASE_SCENE_LOADED);
