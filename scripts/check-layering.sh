@@ -12,15 +12,16 @@
 #   - a graphics back-end never includes the other one;
 #   - the Metal back-end reaches the platform only through frameworks/ (no system header beyond the
 #     C and C++ standard libraries);
-#   - the game's floors: protocol and profile include nothing of logic; nothing
-#     of the model (sources/gameAPI/, with its shared vocabulary, purchases and services) includes gameplay, the
-#     root or the pages; the ads and the game's request layer (sources/network/) include nothing of gameplay, the
-#     root, the pages or sources/tools/;
+#   - the game's floors (scripts/game-floors.sh): a game folder includes nothing of a floor above its own; inside
+#     the model, protocol and profile include nothing of logic;
 #   - a .cpp lies beside its own header: one that includes a header of its own name from another folder has one
 #     of that name beside it.
 # Usage: check-layering.sh [root]   (default: the repository this script lives in)
 set -uo pipefail
-root=${1:-"$(cd "$(dirname "$0")/.." && pwd)"}
+script_dir=$(cd "$(dirname "$0")" && pwd)
+root=${1:-"$(cd "$script_dir/.." && pwd)"}
+# shellcheck source=game-floors.sh
+. "$script_dir/game-floors.sh"
 cd "$root" || exit 2
 
 source_dirs=(ZEVEngine sources frameworks tests tools bench fuzz)
@@ -115,18 +116,14 @@ while IFS=$'\t' read -r file line inc; do
           fail "$file" "$line" "protocol and profile include logic" "$inc" ;;
       esac ;;
   esac
-  case "$file" in
-    $game_model/*)
-      case "$inc" in
-        sources/gameplay/*|sources/root/*|sources/pages/*)
-          fail "$file" "$line" "the model includes gameplay, the root or the pages" "$inc" ;;
-      esac ;;
-    sources/ads/*|sources/network/*)
-      case "$inc" in
-        sources/gameplay/*|sources/root/*|sources/pages/*|sources/tools/*)
-          fail "$file" "$line" "the ads and the request layer include gameplay, the root, the pages or the tools" "$inc" ;;
-      esac ;;
-  esac
+  floor_of "$file"
+  if [ "$floor" -ge 0 ]; then
+    file_floor=$floor
+    file_floor_name=$floor_name
+    floor_of "$inc"
+    [ "$floor" -gt "$file_floor" ] &&
+      fail "$file" "$line" "the $file_floor_name floor includes the $floor_name floor above it" "$inc"
+  fi
   # A header of the .cpp's own name from another folder, with none beside the .cpp, is its own header elsewhere.
   case "$file" in
     ZEVEngine/*.cpp|sources/*.cpp|frameworks/*.cpp|tools/*.cpp)
