@@ -35,4 +35,14 @@ void onServerConnectionState(int32_t state) {
 
 bool highDefinitionMedia() { return !gServices.highDefinitionMedia || gServices.highDefinitionMedia(); }
 
+void onLuaError(const char* text) {
+    if (gServices.onLuaError) gServices.onLuaError(text);
+}
+
+uint32_t numLuaErrors() { return gServices.numLuaErrors ? gServices.numLuaErrors() : 0; }
+
+void gotoPage(const PageParams& params, float fadeSeconds) {
+    if (gServices.gotoPage) gServices.gotoPage(params, fadeSeconds);
+}
+
 }  // namespace client_services

@@ -2,10 +2,12 @@
 
 #include <cstdint>
 
+#include "ZEVEngine/native/ui/Page.h"
+
 // What the model and the session ask of the running client above them. The client's root installs the services at
 // its start-up and removes them at its stop; without them (a program that starts no client) each asks nothing:
-// the calls do nothing, isFirstGameLaunch answers false and, as for a device not rated yet, highDefinitionMedia
-// answers true.
+// the calls do nothing, isFirstGameLaunch answers false, numLuaErrors 0 and, as for a device not rated yet,
+// highDefinitionMedia answers true.
 namespace client_services {
 
 struct Services {
@@ -23,6 +25,12 @@ struct Services {
     void (*onServerConnectionState)(int32_t state) = nullptr;
     // The device is rated above the lowest level, so media come in their high-definition form.
     bool (*highDefinitionMedia)() = nullptr;
+    // Takes a script error of the client's script state (counted and shown once at a time).
+    void (*onLuaError)(const char* text) = nullptr;
+    // The script errors taken since the client started.
+    uint32_t (*numLuaErrors)() = nullptr;
+    // Fades the current page out over the given seconds and opens the game page with the given parameters.
+    void (*gotoPage)(const PageParams& params, float fadeSeconds) = nullptr;
 };
 
 void install(const Services& services);
@@ -35,5 +43,8 @@ void sendSupportEmail(int32_t kind, const char* text);
 void clearPopups();
 void onServerConnectionState(int32_t state);
 bool highDefinitionMedia();
+void onLuaError(const char* text);
+uint32_t numLuaErrors();
+void gotoPage(const PageParams& params, float fadeSeconds);
 
 }  // namespace client_services

@@ -2,14 +2,14 @@
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/lua/luaZevPrivate.h"
 #include "ZEVEngine/native/ui/elems/UIElement.h"
+#include "sources/gameAPI/client_services.h"
 #include "sources/gameAPI/game_events.h"
 #include "sources/gameAPI/game_state.h"
 #include "sources/gameplay/game/game.h"
 #include "sources/pages/BasePage.h"
-#include "sources/root/root.h"
 
 void GUIPage::onCreate(const PageParams& params) {
-    if (!luaZev::getLuaState()) luaZev::create(&root::onLuaError);
+    if (!luaZev::getLuaState()) luaZev::create(&client_services::onLuaError);
     BasePage::onCreate(params);
 }
 

@@ -168,6 +168,8 @@ void loadFonts() {
 
 void resetState() {
     gStarted = false;
+    // A script-error dialog of an earlier start is gone with it.
+    gLuaErrorDialogShown = false;
     gReconnectChatOnActivate = false;
     gChatReconnectRequested = false;
     ZEV_ASSERT(config::getNumConfigs() == config::gNumConfigs);
@@ -263,6 +265,9 @@ void installClientServices() {
     services.clearPopups = popupQueue::clear;
     services.onServerConnectionState = game::onInternetConnectionStateChanged;
     services.highDefinitionMedia = [] { return perf_manager::getLevel() > perf_manager::lLow; };
+    services.onLuaError = root::onLuaError;
+    services.numLuaErrors = root::getNumLuaErrors;
+    services.gotoPage = [](const PageParams& params, float fadeSeconds) { BasePage::gotoPage(params, fadeSeconds); };
     client_services::install(services);
 }
 

@@ -7,11 +7,11 @@
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/tools/zev_time.h"
+#include "sources/gameAPI/client_services.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/protocol.h"
 #include "sources/gameplay/perf_manager/perf_manager.h"
-#include "sources/root/root.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ void updateHandler(float) {
             if (!resource_loader::isProcessingAsync() && !perf_manager::isBusy()) {
                 gRestarting = false;
                 gArmed = false;
-                root::restartToHUD();
+                client_services::restartToHUD();
             }
         } else if (gameAPI::profile::getStarBase()) {
             const int64_t away = now - gLastActiveTime;

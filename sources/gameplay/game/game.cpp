@@ -22,6 +22,7 @@
 #include "ZEVEngine/native/tools/zev_time.h"
 #include "ZEVEngine/native/ui/page_manager.h"
 #include "sources/gameAPI/GameAPIEventHandler.h"
+#include "sources/gameAPI/client_services.h"
 #include "sources/gameAPI/game_events.h"
 #include "sources/gameAPI/game_queues.h"
 #include "sources/gameAPI/game_state.h"
@@ -46,8 +47,6 @@
 #include "sources/gameplay/pathfinder/pathFinder.h"
 #include "sources/gameplay/perf_manager/perf_manager.h"
 #include "sources/gameplay/update_logic/model_binding.h"
-#include "sources/pages/BasePage.h"
-#include "sources/root/root.h"
 #include "sources/tools/GameRestartChecker.h"
 #include "sources/tools/lua_support/base_exports/StarBaseScriptExport.h"
 
@@ -94,7 +93,7 @@ public:
             return true;
         }
         if (mStarterOpened)
-            root::restartToHUD();
+            client_services::restartToHUD();
         else if (gameAPI::profile::getStarBase())
             game::loadResources();
         return false;
@@ -105,7 +104,7 @@ private:
     bool mStarterOpened;
 };
 
-void restartAfterContentAlert() { root::restartToHUD(); }
+void restartAfterContentAlert() { client_services::restartToHUD(); }
 
 void subscribeDownload(bool subscribe) {
     for (unsigned char event : {EVENT_CONTENT_PACK_PROGRESS, EVENT_CONTENT_PACK_DOWNLOADED}) {
@@ -414,7 +413,7 @@ void onResourcesLoaded() {
     }
     if (attackLoadingOverran(*base)) {
         gAttackAfterContentDownload = true;
-        BasePage::gotoPage(page_manager::getCurrentPageParams(), kOverrunFadeSeconds);
+        client_services::gotoPage(page_manager::getCurrentPageParams(), kOverrunFadeSeconds);
         return;
     }
     map::loadScene();
@@ -427,7 +426,7 @@ void onResourcesLoaded() {
     if (!gSceneObjectsTracked) {
         gSceneObjectsTracked = true;
         char count[16];
-        std::snprintf(count, sizeof(count), "%u", root::getNumLuaErrors());
+        std::snprintf(count, sizeof(count), "%u", client_services::numLuaErrors());
         platform::setGlobalValue("num_lua_errors", count);
         platform::trackAnalyticsEvent("start_game", "hlx_start", "game_objects_created", "");
     }

@@ -4,6 +4,7 @@
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/lua/luaZevExport.h"
+#include "sources/gameAPI/client_services.h"
 #include "sources/gameAPI/logic/OfferForAdvisor/OfferForAdvisor.h"
 #include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "sources/gameAPI/profile/local_profile.h"
@@ -13,7 +14,6 @@
 #include "sources/gameplay/game/game_session.h"
 #include "sources/gameplay/game/game.h"
 #include "sources/gameAPI/game_events.h"
-#include "sources/root/root.h"
 
 namespace {
 
@@ -151,7 +151,7 @@ void exportSessionExtras() {
         {"protocol_disableActions", luaFunction<&disableActions>},
         {"protocol_sendActionsForced", luaFunction<&sendActionsForced>},
         {"root_openURL", luaFunction<&openURL>},
-        {"root_isFirstGameLaunch", luaFunction<&root::isFirstGameLaunch>},
+        {"root_isFirstGameLaunch", luaFunction<&client_services::isFirstGameLaunch>},
         {"root_isNewGameSession", luaFunction<&isNewGameSession>},
         {"root_canUseFacebookForLogin", luaFunction<&canUseFacebookForLogin>},
         {"resourceLoader_startAsync", luaFunction<&startResourceLoading>},

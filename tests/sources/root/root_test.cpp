@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,8 +11,10 @@
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/common/settings.h"
 #include "ZEVEngine/native/core/platform.h"
+#include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
 #include "ZEVEngine/native/ui/page_manager.h"
+#include "sources/gameAPI/client_services.h"
 #include "sources/gameAPI/game_queues.h"
 #include "sources/gameAPI/logic/session/session.h"
 #include "sources/gameAPI/profile/profile.h"
@@ -104,6 +107,38 @@ TEST_F(RootTest, ARestartOpensTheHUDPageAtItsLayer) {
     EXPECT_STREQ(init.scriptPath, "scripts/ui/HUD.lua");
     EXPECT_EQ(init.layer, 10000);
     EXPECT_STREQ(static_cast<BasePage*>(page)->getTableName(), "HUD");
+}
+
+// The pages and the scene reach the root through the services it installs: the page's script state reports its
+// errors to the root (counted, one dialog at a time), and a page change asked from below opens the game page.
+TEST_F(RootTest, ScriptErrorsAndPageChangesFromBelowReachTheRoot) {
+    root::restartToHUD();
+    frame();
+    ASSERT_NE(luaZev::getLuaState(), nullptr) << "the first screen's page made its script state";
+    // This rig has no first-screen script: the page's state reports the missing file.
+    ASSERT_EQ(gAlerts.size(), 1u);
+    EXPECT_EQ(gAlerts[0].title, "Lua error");
+    EXPECT_EQ(gAlerts[0].text, "file not found [scripts/ui/HUD.lua]");
+    const uint32_t before = client_services::numLuaErrors();
+    EXPECT_FALSE(luaZev::loadScript("scripts/ui/Missing.lua", file::stData));
+    EXPECT_EQ(gAlerts.size(), 1u) << "one dialog at a time";
+    gAlerts[0].onClosed();
+    EXPECT_FALSE(luaZev::loadScript("scripts/ui/Missing.lua", file::stData));
+    EXPECT_EQ(client_services::numLuaErrors(), before + 2);
+    ASSERT_EQ(gAlerts.size(), 2u);
+    EXPECT_EQ(gAlerts[1].text, "file not found [scripts/ui/Missing.lua]");
+    gAlerts[1].onClosed();
+
+    BasePage::PageInitParams init;
+    std::snprintf(init.scriptPath, sizeof(init.scriptPath), "%s", root::kHUDScript);
+    init.layer = 7;
+    PageParams params;
+    params.setRecord(0, init);
+    client_services::gotoPage(params, 0.0f);
+    for (int i = 0; i < 50 && page_manager::getCurrentPageParams().getRecord<BasePage::PageInitParams>().layer != 7; ++i)
+        frame();
+    EXPECT_EQ(page_manager::getCurrentPageParams().getRecord<BasePage::PageInitParams>().layer, 7);
+    EXPECT_STREQ(page_manager::getCurrentPage()->getName(), "GUIPage");
 }
 
 TEST_F(RootTest, TwoErrorsInAFrameShowOneDialog) {

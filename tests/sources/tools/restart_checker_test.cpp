@@ -13,6 +13,7 @@
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/session/session.h"
 #include "sources/gameAPI/protocol/protocol.h"
+#include "sources/root/root.h"
 #include "sources/tools/GameRestartChecker.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
 #include "tests/support/driven_clock.h"
@@ -22,7 +23,18 @@ namespace {
 
 constexpr int32_t kLifetime = 5;
 
-using RestartCheckerTest = SessionRig;
+// The checker restarts through the client services the root installs at its start-up.
+class RestartCheckerTest : public SessionRig {
+protected:
+    void SetUp() override {
+        SessionRig::SetUp();
+        ASSERT_TRUE(root::testing::runStep("install client services"));
+    }
+    void TearDown() override {
+        EXPECT_TRUE(root::testing::runStep("remove client services"));
+        SessionRig::TearDown();
+    }
+};
 
 TEST_F(RestartCheckerTest, RestartsOnlyALoadedBaseLeftTooLong) {
     struct Case {

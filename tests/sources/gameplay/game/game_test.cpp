@@ -52,6 +52,7 @@ class GameTest : public SessionRig {
 protected:
     void SetUp() override {
         SessionRig::SetUp();
+        ASSERT_TRUE(root::testing::runStep("install client services"));
         ASSERT_TRUE(root::testing::runStep("game_export::registerAll"));
         luaZev::create(nullptr);
         vary::createQueue(game_queues::kEffectsQueue, game_queues::kEffectsQueueDesc);
@@ -67,6 +68,7 @@ protected:
         vary::destroyQueue(game_queues::kEffectsQueue);
         luaZev::destroy();
         app::testing::setActivity(true, false);
+        EXPECT_TRUE(root::testing::runStep("remove client services"));
         SessionRig::TearDown();
     }
 
