@@ -17,7 +17,7 @@ CMAKE_COMMON := -G Ninja -S $(ROOT) -DZEV_WERROR=$(WERROR)
 # libFuzzer needs clang; the test and ThreadSanitizer builds use it too, and share its precompiled-header form.
 CLANG := -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 
-.PHONY: deps run test build-test layering tsan-check bench fuzz fuzz-check clean
+.PHONY: deps run test build-test layering floor-calls tsan-check bench fuzz fuzz-check clean
 
 deps:
 	@$(ROOT)/scripts/install-deps.sh
@@ -32,13 +32,17 @@ build-test: deps
 layering:
 	@$(ROOT)/scripts/check-layering.sh
 
+# The game's floors for calls, over the objects of the test build.
+floor-calls: build-test
+	@$(ROOT)/scripts/check-floor-calls.sh $(ROOT)/build/test
+
 # The sanitizer runtime's __tls_get_addr hook (up to LLVM 16) can take a dynamic TLS block of glibc >= 2.25 for an
 # old header by the block's address alone and crash the leak check's tracer at exit; the hook stays off.
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1 \
   LSAN_OPTIONS=suppressions=$(ROOT)/tests/lsan.supp:print_suppressions=0
 
 # A failing run ends with the failed tests' own failure lines, so the last lines of the log say why.
-test: layering build-test
+test: layering build-test floor-calls
 	@cd build/test && export $(SANITIZER_ENV) && \
 	  ctest -j $(JOBS) --output-on-failure --timeout 600 2>&1 | tee ctest.log; [ $${PIPESTATUS[0]} -eq 0 ] || { \
 	    echo "=== why they failed ==="; \
