@@ -15,15 +15,16 @@ cd "$1" || exit 2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Each object of a game folder as "object<TAB>floor<TAB>floor name"; its source is sources/<path inside *.dir>.
+# Each object of a game folder as "object<TAB>floor<TAB>floor name": <dir>/CMakeFiles/<target>.dir/<path>.o is
+# built from <dir>/<path>, whichever folder of the game declares the library.
 while IFS= read -r object; do
-  source=${object#sources/CMakeFiles/*.dir/}
-  floor_of "sources/${source%.o}"
+  [[ $object =~ ^(.*)CMakeFiles/[^/]+\.dir/(.*)\.o$ ]] || continue
+  floor_of "${BASH_REMATCH[1]}${BASH_REMATCH[2]}"
   [ "$floor" -ge 0 ] && printf '%s\t%s\t%s\n' "$object" "$floor" "$floor_name"
-done < <(find sources/CMakeFiles -path 'sources/CMakeFiles/*.dir/*' -name '*.o' 2>/dev/null | sort) > "$work/floors"
+done < <(find sources -path '*/CMakeFiles/*.dir/*' -name '*.o' 2>/dev/null | sort) > "$work/floors"
 
 if [ ! -s "$work/floors" ]; then
-  echo "Floor-call check: no object of the game under $1/sources/CMakeFiles." >&2
+  echo "Floor-call check: no object of the game's libraries under $1/sources." >&2
   exit 2
 fi
 
