@@ -6,6 +6,7 @@
 # Usage: check-floor-calls.sh <build dir>
 set -uo pipefail
 script_dir=$(cd "$(dirname "$0")" && pwd)
+tree=$(cd "$script_dir/.." && pwd)
 # shellcheck source=game-floors.sh
 . "$script_dir/game-floors.sh"
 
@@ -16,10 +17,13 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # Each object of a game folder as "object<TAB>floor<TAB>floor name": <dir>/CMakeFiles/<target>.dir/<path>.o is
-# built from <dir>/<path>, whichever folder of the game declares the library.
+# built from <dir>/<path>, whichever folder of the game declares the library. An object whose source has left the
+# tree is stale and not looked at.
 while IFS= read -r object; do
   [[ $object =~ ^(.*)CMakeFiles/[^/]+\.dir/(.*)\.o$ ]] || continue
-  floor_of "${BASH_REMATCH[1]}${BASH_REMATCH[2]}"
+  source=${BASH_REMATCH[1]}${BASH_REMATCH[2]}
+  [ -f "$tree/$source" ] || continue
+  floor_of "$source"
   [ "$floor" -ge 0 ] && printf '%s\t%s\t%s\n' "$object" "$floor" "$floor_name"
 done < <(find sources -path '*/CMakeFiles/*.dir/*' -name '*.o' 2>/dev/null | sort) > "$work/floors"
 
