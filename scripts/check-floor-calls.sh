@@ -7,10 +7,13 @@
 set -uo pipefail
 script_dir=$(cd "$(dirname "$0")" && pwd)
 tree=$(cd "$script_dir/.." && pwd)
-# shellcheck source=game-floors.sh
+# shellcheck source-path=SCRIPTDIR source=game-floors.sh
 . "$script_dir/game-floors.sh"
 
-[ $# -eq 1 ] && [ -d "$1" ] || { echo "usage: $0 <build dir>" >&2; exit 2; }
+if [ $# -ne 1 ] || [ ! -d "$1" ]; then
+  echo "usage: $0 <build dir>" >&2
+  exit 2
+fi
 cd "$1" || exit 2
 
 work=$(mktemp -d)

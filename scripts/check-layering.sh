@@ -20,7 +20,7 @@
 set -uo pipefail
 script_dir=$(cd "$(dirname "$0")" && pwd)
 root=${1:-"$(cd "$script_dir/.." && pwd)"}
-# shellcheck source=game-floors.sh
+# shellcheck source-path=SCRIPTDIR source=game-floors.sh
 . "$script_dir/game-floors.sh"
 cd "$root" || exit 2
 

@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034  # the sourcing checks read what this file sets
 # The game's floors, bottom to top, for the checks that source this file. A folder uses its own floor and those
 # below it, never one above; a lower floor reaches a higher one only through a table the higher one installs.
 # The engine lies below all of them.
