@@ -27,7 +27,7 @@ struct Services {
     bool (*highDefinitionMedia)() = nullptr;
     // Takes a script error of the client's script state (counted and shown once at a time).
     void (*onLuaError)(const char* text) = nullptr;
-    // The script errors taken since the client started.
+    // The script errors taken so far in this run of the program.
     uint32_t (*numLuaErrors)() = nullptr;
     // Fades the current page out over the given seconds and opens the game page with the given parameters.
     void (*gotoPage)(const PageParams& params, float fadeSeconds) = nullptr;
