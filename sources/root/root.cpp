@@ -53,6 +53,7 @@
 #include "sources/gameAPI/protocol/news/news.h"
 #include "sources/gameAPI/protocol/protocol.h"
 #include "sources/gameAPI/services/account_migration.h"
+#include "sources/gameAPI/services/offline_mode.h"
 #include "sources/gameplay/effects/affector_buffer.h"
 #include "sources/gameplay/game/TextureMode.h"
 #include "sources/gameplay/game/game.h"
@@ -64,7 +65,6 @@
 #include "sources/tools/GameRestartChecker.h"
 #include "sources/tools/game_account.h"
 #include "sources/tools/musicManager.h"
-#include "sources/tools/offline_mode.h"
 #include "sources/tools/server_error_checker.h"
 
 namespace {
