@@ -115,6 +115,13 @@ while IFS=$'\t' read -r file line inc; do
           fail "$file" "$line" "protocol and profile include logic" "$inc" ;;
       esac ;;
   esac
+  # The purchases are the store's vocabulary: what a purchase grants lives in logic.
+  case "$file" in
+    $game_model/purchases/*)
+      case "$inc" in
+        $game_model/logic/*) fail "$file" "$line" "the purchases include logic" "$inc" ;;
+      esac ;;
+  esac
   case "$file" in
     $game_model/*)
       case "$inc" in
