@@ -44,6 +44,7 @@
 #include "sources/gameAPI/logic/OfferForAdvisor/OfferForAdvisor.h"
 #include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/StarBaseEditor/EditorScene.h"
 #include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "sources/gameAPI/logic/session/session.h"
 #include "sources/gameAPI/profile/local_profile.h"
@@ -274,6 +275,7 @@ const app::StartStep kStartSteps[] = {
     {"TextureMode::init", [] { TextureMode::init(); }},
     {"install assertion hook", [] { platform::setOnAssertionFaultCallback(&root::onAssertionFault); }},
     {"install client services", installClientServices},
+    {"install editor scene", [] { editor_scene::install(game::editorScene()); }},
     {"load fonts", loadFonts},
     {"write install marker", writeInstallMarker},
     {"reset state", resetState},
@@ -302,7 +304,8 @@ const app::StartStep kStartSteps[] = {
     {"open update archive", openUpdateArchive},
     {"TextureMode::start", [] { TextureMode::start(); }},
     {"updateBGRunTime", background_run_time::update},
-    {"keep advisor offer in profile", [] { game::setModelSection(&gameAPI::getOfferForAdvisorProfileSection()); }},
+    {"keep advisor offer in profile",
+     [] { game::model_section::install(gameAPI::getOfferForAdvisorProfileSection()); }},
     {"game::loadProfile", game::loadProfile},
     {"perf_manager::init", perf_manager::init},
     {"preload click", [] { GameSoundTemplate::preloadByName(kClickSound, false); }},
@@ -331,7 +334,7 @@ const app::StopStep kStopSteps[] = {
     {"luaZev::destroy", luaZev::destroy, "create script state"},
     {"perf_manager::shutdown", perf_manager::shutdown, "perf_manager::init"},
     {"game::releaseProfile", game::releaseProfile, "game::loadProfile"},
-    {"forget advisor offer in profile", [] { game::setModelSection(nullptr); }, "keep advisor offer in profile"},
+    {"forget advisor offer in profile", game::model_section::remove, "keep advisor offer in profile"},
     {"video_ads::shutdown", video_ads::shutdown, "video_ads::init"},
     {"image_loader::shutdown", image_loader::shutdown, "image_loader::init"},
     {"unsubscribe events", unsubscribeEvents, "subscribe events"},
@@ -345,6 +348,7 @@ const app::StopStep kStopSteps[] = {
     // The chat is connected by the session the first screen opens.
     {"chat::shutdown", chat::shutdown, "restartToHUD"},
     {"mark stopped", [] { gStarted = false; }, "mark started"},
+    {"remove editor scene", editor_scene::remove, "install editor scene"},
     {"remove client services", client_services::remove, "install client services"},
     {"remove assertion hook", [] { platform::setOnAssertionFaultCallback(nullptr); }, "install assertion hook"},
     {"server_error_checker::shutdown", server_error_checker::shutdown, "server_error_checker::init"},

@@ -66,7 +66,7 @@ struct KeptBase {
 
 bool gInited = false;
 GSQueue* gGameAPIQueue = nullptr;
-gameAPI::profile::BaseBuilder gBuilder;
+gameAPI::profile::base_builder::Builder gBuilder;
 LoadedBase* gStarBase = nullptr;
 KeptBase gKept;
 // The request the loaded base was built from, and the star-base request in flight.
@@ -311,8 +311,8 @@ void onEvent(unsigned char event, void* data) {
         onPlayerNameAnswer(*response);
 }
 
-void installBaseBuilder(const BaseBuilder& builder) { gBuilder = builder; }
-void removeBaseBuilder() { gBuilder = BaseBuilder{}; }
+void base_builder::install(const Builder& builder) { gBuilder = builder; }
+void base_builder::remove() { gBuilder = Builder{}; }
 
 LoadedBase* getLoadedBase() { return gStarBase; }
 int32_t getStarBaseMode() { return gStarBase ? gStarBase->getMode() : -1; }

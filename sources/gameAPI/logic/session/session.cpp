@@ -20,7 +20,7 @@ gameAPI::profile::LoadedBase* buildStarBase(game_logic::profile_data::ProfileDat
 namespace gameAPI::session {
 
 void start() {
-    profile::installBaseBuilder({.checkRules = &checkBaseAnswerRules, .build = &buildStarBase});
+    profile::base_builder::install({.checkRules = &checkBaseAnswerRules, .build = &buildStarBase});
     profile::init();
     purchases::subscribe();
     accMigration::subscribe();
@@ -37,7 +37,7 @@ void stop() {
     accMigration::unsubscribe();
     purchases::unsubscribe();
     profile::shutdown();
-    profile::removeBaseBuilder();
+    profile::base_builder::remove();
 }
 
 }  // namespace gameAPI::session

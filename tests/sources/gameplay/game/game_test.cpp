@@ -53,6 +53,7 @@ protected:
     void SetUp() override {
         SessionRig::SetUp();
         ASSERT_TRUE(root::testing::runStep("game_export::registerAll"));
+        ASSERT_TRUE(root::testing::runStep("install editor scene"));
         luaZev::create(nullptr);
         vary::createQueue(game_queues::kEffectsQueue, game_queues::kEffectsQueueDesc);
         gameAPI::session::start();
@@ -66,6 +67,7 @@ protected:
         gameAPI::session::stop();
         vary::destroyQueue(game_queues::kEffectsQueue);
         luaZev::destroy();
+        root::testing::runStep("remove editor scene");
         app::testing::setActivity(true, false);
         SessionRig::TearDown();
     }
