@@ -10,9 +10,13 @@ function(zev_precompile_standard target)
   target_precompile_headers(${target} PRIVATE ${ZEV_PCH_STANDARD})
 endfunction()
 
-# The game library's units: nearly all read the schema.
-function(zev_precompile_game target)
-  target_precompile_headers(${target} PRIVATE ${ZEV_PCH_STANDARD} ${ZEV_PCH_SCHEMA})
+# The game's libraries: nearly all their units read the schema. The first one given builds the header, the others
+# reuse it.
+function(zev_precompile_game first)
+  target_precompile_headers(${first} PRIVATE ${ZEV_PCH_STANDARD} ${ZEV_PCH_SCHEMA})
+  foreach(target ${ARGN})
+    target_precompile_headers(${target} REUSE_FROM ${first})
+  endforeach()
 endfunction()
 
 # The test programs: the first one given builds the header, the others reuse it (their flags are the same).

@@ -20,8 +20,8 @@
 #include "sources/gameAPI/protocol/big_request_loader/big_request_loader.h"
 #include "sources/gameAPI/protocol/image_loader/image_loader.h"
 #include "sources/gameAPI/protocol/news/news.h"
+#include "sources/gameAPI/services/offline_mode.h"
 #include "sources/tools/game_account.h"
-#include "sources/tools/offline_mode.h"
 
 namespace {
 

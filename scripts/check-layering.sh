@@ -124,6 +124,13 @@ while IFS=$'\t' read -r file line inc; do
     [ "$floor" -gt "$file_floor" ] &&
       fail "$file" "$line" "the $file_floor_name floor includes the $floor_name floor above it" "$inc"
   fi
+  # The purchases are the store's vocabulary: what a purchase grants lives in logic.
+  case "$file" in
+    $game_model/purchases/*)
+      case "$inc" in
+        $game_model/logic/*) fail "$file" "$line" "the purchases include logic" "$inc" ;;
+      esac ;;
+  esac
   # A header of the .cpp's own name from another folder, with none beside the .cpp, is its own header elsewhere.
   case "$file" in
     ZEVEngine/*.cpp|sources/*.cpp|frameworks/*.cpp|tools/*.cpp)

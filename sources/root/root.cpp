@@ -44,6 +44,7 @@
 #include "sources/gameAPI/logic/OfferForAdvisor/OfferForAdvisor.h"
 #include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/StarBaseEditor/EditorScene.h"
 #include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "sources/gameAPI/logic/session/session.h"
 #include "sources/gameAPI/profile/local_profile.h"
@@ -53,6 +54,7 @@
 #include "sources/gameAPI/protocol/news/news.h"
 #include "sources/gameAPI/protocol/protocol.h"
 #include "sources/gameAPI/services/account_migration.h"
+#include "sources/gameAPI/services/offline_mode.h"
 #include "sources/gameplay/effects/affector_buffer.h"
 #include "sources/gameplay/game/TextureMode.h"
 #include "sources/gameplay/game/game.h"
@@ -64,7 +66,6 @@
 #include "sources/tools/GameRestartChecker.h"
 #include "sources/tools/game_account.h"
 #include "sources/tools/musicManager.h"
-#include "sources/tools/offline_mode.h"
 #include "sources/tools/server_error_checker.h"
 
 namespace {
@@ -279,6 +280,7 @@ const app::StartStep kStartSteps[] = {
     {"TextureMode::init", [] { TextureMode::init(); }},
     {"install assertion hook", [] { platform::setOnAssertionFaultCallback(&root::onAssertionFault); }},
     {"install client services", installClientServices},
+    {"install editor scene", [] { editor_scene::install(game::editorScene()); }},
     {"load fonts", loadFonts},
     {"write install marker", writeInstallMarker},
     {"reset state", resetState},
@@ -307,7 +309,8 @@ const app::StartStep kStartSteps[] = {
     {"open update archive", openUpdateArchive},
     {"TextureMode::start", [] { TextureMode::start(); }},
     {"updateBGRunTime", background_run_time::update},
-    {"keep advisor offer in profile", [] { game::setModelSection(&gameAPI::getOfferForAdvisorProfileSection()); }},
+    {"keep advisor offer in profile",
+     [] { game::model_section::install(gameAPI::getOfferForAdvisorProfileSection()); }},
     {"game::loadProfile", game::loadProfile},
     {"perf_manager::init", perf_manager::init},
     {"preload click", [] { GameSoundTemplate::preloadByName(kClickSound, false); }},
@@ -336,7 +339,7 @@ const app::StopStep kStopSteps[] = {
     {"luaZev::destroy", luaZev::destroy, "create script state"},
     {"perf_manager::shutdown", perf_manager::shutdown, "perf_manager::init"},
     {"game::releaseProfile", game::releaseProfile, "game::loadProfile"},
-    {"forget advisor offer in profile", [] { game::setModelSection(nullptr); }, "keep advisor offer in profile"},
+    {"forget advisor offer in profile", game::model_section::remove, "keep advisor offer in profile"},
     {"video_ads::shutdown", video_ads::shutdown, "video_ads::init"},
     {"image_loader::shutdown", image_loader::shutdown, "image_loader::init"},
     {"unsubscribe events", unsubscribeEvents, "subscribe events"},
@@ -350,6 +353,7 @@ const app::StopStep kStopSteps[] = {
     // The chat is connected by the session the first screen opens.
     {"chat::shutdown", chat::shutdown, "restartToHUD"},
     {"mark stopped", [] { gStarted = false; }, "mark started"},
+    {"remove editor scene", editor_scene::remove, "install editor scene"},
     {"remove client services", client_services::remove, "install client services"},
     {"remove assertion hook", [] { platform::setOnAssertionFaultCallback(nullptr); }, "install assertion hook"},
     {"server_error_checker::shutdown", server_error_checker::shutdown, "server_error_checker::init"},

@@ -39,8 +39,10 @@ public:
     virtual int32_t getWarStarBaseId() const = 0;
 };
 
-// How the model builds the bases the session holds: installed while the session runs.
-struct BaseBuilder {
+// How the model builds the bases the session holds: the session's start installs it and its stop removes it.
+namespace base_builder {
+
+struct Builder {
     // The reason the answer breaks the game's rules, "" when it keeps them; the rules are read from the answer's
     // documents over the installed ones.
     std::string (*checkRules)(const game_logic::profile_data::ProfileData& answer,
@@ -49,7 +51,9 @@ struct BaseBuilder {
     LoadedBase* (*build)(game_logic::profile_data::ProfileData& answer) = nullptr;
 };
 
-void installBaseBuilder(const BaseBuilder& builder);
-void removeBaseBuilder();
+void install(const Builder& builder);
+void remove();
+
+}  // namespace base_builder
 
 }  // namespace gameAPI::profile

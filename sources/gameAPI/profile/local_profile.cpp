@@ -31,7 +31,7 @@ plist::Element* gLocalProfile = nullptr;
 plist::Element* gServerProfile = nullptr;
 std::string gLastServerProfileMD5;
 float gSaveCountdown = 0.0f;
-const game::ModelSection* gModelSection = nullptr;
+game::model_section::Section gModelSection;
 
 // The copy on its way: its MD5 becomes the server's once both requests were answered with success.
 struct SentCopy {
@@ -65,10 +65,10 @@ void callWithTree(const char* function, plist::Element* tree) {
 void fillTrees() {
     callWithTree("onSaveProfile", gLocalProfile);
     callWithTree("onSaveProfileServer", gServerProfile);
-    if (!gServerProfile || !gModelSection) return;
+    if (!gServerProfile || !gModelSection.key) return;
     plist::Elem server(gServerProfile);
-    server.removeElem(gModelSection->key);
-    gModelSection->save(server.addDict(gModelSection->key));
+    server.removeElem(gModelSection.key);
+    gModelSection.save(server.addDict(gModelSection.key));
 }
 
 void forgetSentCopy() { gSent = SentCopy{}; }
@@ -222,12 +222,13 @@ void loadProfileToScripts() {
     applyLanguageSetting();
     callWithTree("onLoadProfile", gLocalProfile);
     callWithTree("onLoadProfileServer", gServerProfile);
-    if (!gModelSection) return;
-    gModelSection->load(plist::Elem(gLocalProfile).getElem(gModelSection->key));
-    gModelSection->load(plist::Elem(gServerProfile).getElem(gModelSection->key));
+    if (!gModelSection.key) return;
+    gModelSection.load(plist::Elem(gLocalProfile).getElem(gModelSection.key));
+    gModelSection.load(plist::Elem(gServerProfile).getElem(gModelSection.key));
 }
 
-void setModelSection(const ModelSection* section) { gModelSection = section; }
+void model_section::install(const Section& section) { gModelSection = section; }
+void model_section::remove() { gModelSection = Section{}; }
 
 void applyLanguageSetting() {
     int language = localization::numLanguages;

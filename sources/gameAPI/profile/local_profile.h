@@ -30,14 +30,20 @@ void loadProfileToScripts();
 void applyLanguageSetting();
 
 // State of the model kept in the server copy under its own key beside the scripts' keys: written afresh on every
-// fill, read from the local tree and then from the server copy when the scripts get theirs.
-struct ModelSection {
-    const char* key;
-    void (*save)(plist::Elem section);
-    void (*load)(plist::Elem section);
+// fill, read from the local tree and then from the server copy when the scripts get theirs. The client installs its
+// section at start-up and removes it at its stop.
+namespace model_section {
+
+struct Section {
+    const char* key = nullptr;
+    void (*save)(plist::Elem section) = nullptr;
+    void (*load)(plist::Elem section) = nullptr;
 };
-// The client sets its section with the profile at start-up; null forgets it.
-void setModelSection(const ModelSection* section);
+
+void install(const Section& section);
+void remove();
+
+}  // namespace model_section
 
 }  // namespace game
 

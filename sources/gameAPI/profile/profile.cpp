@@ -7,7 +7,6 @@
 #include "ZEVEngine/native/common/account_new.h"
 #include "ZEVEngine/native/common/config.h"
 #include "ZEVEngine/native/common/notification.h"
-#include "ZEVEngine/native/common/purchase.h"
 #include "ZEVEngine/native/core/Vary.h"
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/event.h"
@@ -28,9 +27,6 @@
 #include "sources/gameAPI/profile/request_args.h"
 #include "sources/gameAPI/protocol/proto/profile_data.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"
-#include "sources/gameAPI/purchases/purchase_items.h"
-#include "sources/gameAPI/services/account_migration.h"
-#include "sources/gameAPI/services/coupons.h"
 
 namespace {
 
@@ -70,7 +66,7 @@ struct KeptBase {
 
 bool gInited = false;
 GSQueue* gGameAPIQueue = nullptr;
-gameAPI::profile::BaseBuilder gBuilder;
+gameAPI::profile::base_builder::Builder gBuilder;
 LoadedBase* gStarBase = nullptr;
 KeptBase gKept;
 // The request the loaded base was built from, and the star-base request in flight.
@@ -268,25 +264,19 @@ void init() {
     gStarBase = nullptr;
     vary::createQueue(game_queues::kGameAPIQueue, game_queues::kGameAPIQueueDesc);
     event::subscribeHandler(EVENT_GS_REQUEST_FINISHED, &onEvent);
-    event::subscribeHandler(EVENT_PURCHASE_FINISHED, &onEvent);
     event::subscribeHandler(EVENT_GS_CONNECTION_STATE, &onEvent);
     protocol::init();
-    accMigration::subscribe();
-    coupons::init();
     gInited = true;
 }
 
 void shutdown() {
     if (!gInited) return;
-    coupons::shutdown();
-    accMigration::unsubscribe();
     protocol::shutdown();
     releaseStarBase();
     if (gGameAPIQueue) GSProtocol::removeQueue(gGameAPIQueue);
     account_new::setRequestQueue(nullptr);
     gGameAPIQueue = nullptr;
     vary::destroyQueue(game_queues::kGameAPIQueue);
-    event::unsubscribeHandler(EVENT_PURCHASE_FINISHED, &onEvent);
     event::unsubscribeHandler(EVENT_GS_REQUEST_FINISHED, &onEvent);
     event::unsubscribeHandler(EVENT_GS_CONNECTION_STATE, &onEvent);
     gRequestStarBaseHandle = gSearchStarBaseHandle = gRequestAttackHandle = gRequestSetPlayerNameHandle = nullptr;
@@ -308,10 +298,6 @@ void onEvent(unsigned char event, void* data) {
             client_services::onServerConnectionState(state->state);
         return;
     }
-    if (event == EVENT_PURCHASE_FINISHED) {
-        if (data) onItemPurchased(*static_cast<const purchase::PurchaseFinished*>(data));
-        return;
-    }
     if (event != EVENT_GS_REQUEST_FINISHED || !data) return;
     auto* response = static_cast<GSProtocol::Response*>(data);
     if (!response->request) return;
@@ -325,8 +311,8 @@ void onEvent(unsigned char event, void* data) {
         onPlayerNameAnswer(*response);
 }
 
-void installBaseBuilder(const BaseBuilder& builder) { gBuilder = builder; }
-void removeBaseBuilder() { gBuilder = BaseBuilder{}; }
+void base_builder::install(const Builder& builder) { gBuilder = builder; }
+void base_builder::remove() { gBuilder = Builder{}; }
 
 LoadedBase* getLoadedBase() { return gStarBase; }
 int32_t getStarBaseMode() { return gStarBase ? gStarBase->getMode() : -1; }

@@ -2,13 +2,7 @@
 
 #include <cstdint>
 
-namespace purchase {
-struct PurchaseFinished;
-}
-
-// The store's products as the game's 27 purchase items, and what a finished purchase grants the own star base:
-// crystals for the crystal packs, the premium advisor for the advisor subscriptions. A purchase that grants
-// nothing is reported to the scripts as failed and sent as an exception report. Main thread only.
+// The store's products as the game's 27 purchase items.
 namespace gameAPI::profile {
 
 enum PurchaseItem : int32_t {
@@ -46,11 +40,5 @@ enum PurchaseItem : int32_t {
 int32_t getPurchaseItemByName(const char* name);
 // "" above the last item.
 const char* getPurchaseItemName(int32_t item);
-// Starts the store purchase of the item for the own base; an advisor subscription bought while the advisor runs
-// replaces the current level's product.
-bool startPurchase(int32_t item);
-bool startPurchaseByName(const char* name);
-// Event 67: applies the purchase to the own base and tells its script listener.
-void onItemPurchased(const purchase::PurchaseFinished& result);
 
 }  // namespace gameAPI::profile

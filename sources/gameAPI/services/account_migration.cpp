@@ -20,7 +20,7 @@
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/protocol.h"
-#include "sources/tools/offline_mode.h"
+#include "sources/gameAPI/services/offline_mode.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "sources/gameAPI/services/services_script_export.h"
 
 #include "ZEVEngine/native/lua/luaZevExport.h"
+#include "sources/gameAPI/logic/purchases/item_purchases.h"
 #include "sources/gameAPI/profile/local_profile.h"
 #include "sources/gameAPI/protocol/big_request_loader/big_request_loader.h"
 #include "sources/gameAPI/purchases/purchase_items.h"
@@ -41,7 +42,7 @@ void registerAll() {
         {"big_request_loader_refresh_temporary", luaFunction<&big_request_loader::clearTemporaryOlderThan>},
         {"big_request_loader_setUrl", luaFunction<&big_request_loader::setUrl>},
         {"big_request_loader_clear", luaFunction<&big_request_loader::clear>},
-        {"startPurchase", luaFunction<&profile::startPurchase>},
+        {"startPurchase", luaFunction<&gameAPI::purchases::startPurchase>},
         {"getPurchaseItemName", luaFunction<&profile::getPurchaseItemName>},
     });
     GSAsync::exportScriptFunctions();

@@ -8,7 +8,7 @@
 
 namespace {
 
-// The pre-builder's cell, else the even cell under the screen centre.
+// The pre-builder's cell, else the even cell under the screen centre; the map's centre without the map.
 Vec2 targetCell() {
     if (input_manager::isPrebuilderMode()) {
         const Vec2 cell = input_manager::getBuilderCell();
@@ -16,6 +16,7 @@ Vec2 targetCell() {
         ZEV_ASSERT(cell.y != -1);
         return cell;
     }
+    if (!map::isInited()) return Vec2(static_cast<float>(kMapSize / 2));
     Vec2 screen(0.0f);
     if (Render* render = render::getRender()) render->getScreenSize(screen.x, screen.y);
     const Vec2 cell = map::posToCell(screen * 0.5f, true);
@@ -33,15 +34,13 @@ bool canStand(const Vec2& cell, int32_t side) {
 
 namespace game {
 
-void installEditorScene() {
+editor_scene::Scene editorScene() {
     editor_scene::Scene scene;
     scene.targetCell = targetCell;
     scene.canStand = canStand;
     scene.standBuilding = createBuildingObject;
     scene.standMapObject = createMapObject;
-    editor_scene::install(scene);
+    return scene;
 }
-
-void removeEditorScene() { editor_scene::remove(); }
 
 }  // namespace game

@@ -277,7 +277,6 @@ void tearDown(bool tellScripts) {
         for (int32_t room = 0; room < chat::kNumChatRooms; ++room) chat::setRoomAvailable(room, false);
     }
     pathFinder::shutdown();
-    game::removeEditorScene();
     game_state::lifecycle::setInited(false);
     event::fire(EVENT_GAME_SHUTDOWN, nullptr);
 }
@@ -382,7 +381,6 @@ void init(int32_t mode) {
     camerahlx::setPos(camerahlx::aForce, map::kMapWidth * 0.5f, map::kMapHeight * 0.5f);
     pathFinder::init(map::kMapCells, map::kMapCells);
     starbase_border::init();
-    installEditorScene();
     if (perf_manager::needDownload())
         perf_manager::queryContent();
     else

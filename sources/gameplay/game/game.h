@@ -9,6 +9,9 @@ class StarBase;
 
 class GameLuaObject;
 struct BaseMapObject;
+namespace editor_scene {
+struct Scene;
+}
 
 // The game object: turns a loaded star base into a running game. Event 130 starts it (once the application is
 // active): "scripts/GameLogic.lua", the chat in own mode, the map, the resources through the scripts, the scene
@@ -34,10 +37,10 @@ void shutdown();
 // The exit's teardown: the scene, the map and the subscriptions are released; the scripts hear nothing of it and
 // the profile is not sent.
 void releaseAtExit();
-// The scene as the layout editor sees it: the pre-builder's cell or the even cell under the screen centre, the
-// map's placement check and the scene objects of what it places. init installs it and shutdown removes it.
-void installEditorScene();
-void removeEditorScene();
+// The scene as the model sees it: the pre-builder's cell or the even cell under the screen centre, the map's
+// placement check and the scene objects of what it places; without the map, the map's centre and the placement
+// check alone. The client's root installs it for its whole run.
+editor_scene::Scene editorScene();
 // The layout editor's placing mode, and whether a building is chosen for placing in it.
 bool isEditorPrebuilderMode();
 bool isEditorPrebuilderBuilding();

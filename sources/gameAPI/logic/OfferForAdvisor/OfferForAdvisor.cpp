@@ -97,8 +97,8 @@ OfferForAdvisor& getOfferForAdvisor() {
     return offer;
 }
 
-const game::ModelSection& getOfferForAdvisorProfileSection() {
-    static constexpr game::ModelSection section{
+const game::model_section::Section& getOfferForAdvisorProfileSection() {
+    static constexpr game::model_section::Section section{
         "offer_for_advisor",
         [](plist::Elem dict) { getOfferForAdvisor().save(dict); },
         [](plist::Elem dict) { getOfferForAdvisor().load(dict); },

@@ -6,8 +6,8 @@
 #include "ZEVEngine/native/lua/luaZevClasses.h"
 #include "ZEVEngine/native/tools/simple_array.h"
 
-namespace game {
-struct ModelSection;
+namespace game::model_section {
+struct Section;
 }
 
 namespace gameAPI {
@@ -76,6 +76,6 @@ private:
 // The one object of the run.
 OfferForAdvisor& getOfferForAdvisor();
 // Its timers as the model's section of the local profile, under "offer_for_advisor".
-const game::ModelSection& getOfferForAdvisorProfileSection();
+const game::model_section::Section& getOfferForAdvisorProfileSection();
 
 }  // namespace gameAPI

@@ -15,11 +15,11 @@
 #include "sources/gameAPI/game_tools.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/buildings/Building.h"
+#include "sources/gameAPI/logic/purchases/item_purchases.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/image_loader/image_loader.h"
 #include "sources/gameAPI/protocol/proto/special_offers.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"
-#include "sources/gameAPI/purchases/purchase_items.h"
 
 namespace gameAPI {
 
@@ -601,7 +601,7 @@ void SpecialOffers::onRequestFinished(const void* data) {
                 else
                     ZEV_LOG_ERROR("Offer for sharing: sharing url is not http or https!\n");
             } else {
-                profile::startPurchaseByName(mStartBuyName.c_str());
+                purchases::startPurchaseByName(mStartBuyName.c_str());
             }
         }
         mStartBuyName.clear();

@@ -10,9 +10,9 @@ class Building;
 }
 
 // What the model asks of the scene it places objects in (the layout editor and the script handler's new buildings,
-// garbage and decorations). The running game installs it and removes it when it stops; without it (the model run
-// alone) the editor aims at the map's centre, where the game's camera starts, and the placement check alone says
-// where an object can stand.
+// garbage and decorations, the offline tutorial's carried-over buildings). The client's root installs it for its run;
+// without it (the model run alone) the editor aims at the map's centre, where the game's camera starts, and the
+// placement check alone says where an object can stand.
 namespace editor_scene {
 
 struct Scene {

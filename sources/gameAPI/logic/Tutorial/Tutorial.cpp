@@ -13,7 +13,7 @@
 #include "sources/gameAPI/logic/config_reader.h"
 #include "sources/gameAPI/protocol/proto/profile_data.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"
-#include "sources/tools/offline_mode.h"
+#include "sources/gameAPI/services/offline_mode.h"
 
 namespace gameAPI {
 

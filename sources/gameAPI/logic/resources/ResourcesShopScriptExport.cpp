@@ -3,6 +3,7 @@
 #include "ZEVEngine/native/common/purchase.h"
 #include "ZEVEngine/native/lua/luaZevExport.h"
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/purchases/item_purchases.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/purchases/purchase_items.h"
 
@@ -29,7 +30,7 @@ bool canBuyResource(const char* item) {
     return base && base->canBuyShopItem(item);
 }
 bool buyResource(const char* item) {
-    if (isCrystalPack(item)) return profile::startPurchase(profile::getPurchaseItemByName(item));
+    if (isCrystalPack(item)) return gameAPI::purchases::startPurchase(profile::getPurchaseItemByName(item));
     gameAPI::StarBase* base = profile::getStarBase();
     return base && base->buyShopItem(item);
 }

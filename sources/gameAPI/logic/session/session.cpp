@@ -3,8 +3,11 @@
 #include "sources/gameAPI/logic/Ratings/Ratings.h"
 #include "sources/gameAPI/logic/Recruiting/Recruiting.h"
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/purchases/item_purchases.h"
 #include "sources/gameAPI/logic/session/base_answer_rules.h"
 #include "sources/gameAPI/profile/profile.h"
+#include "sources/gameAPI/services/account_migration.h"
+#include "sources/gameAPI/services/coupons.h"
 
 namespace {
 
@@ -17,8 +20,11 @@ gameAPI::profile::LoadedBase* buildStarBase(game_logic::profile_data::ProfileDat
 namespace gameAPI::session {
 
 void start() {
-    profile::installBaseBuilder({.checkRules = &checkBaseAnswerRules, .build = &buildStarBase});
+    profile::base_builder::install({.checkRules = &checkBaseAnswerRules, .build = &buildStarBase});
     profile::init();
+    purchases::subscribe();
+    accMigration::subscribe();
+    coupons::init();
     recruiting::init();
     ratings::init();
 }
@@ -27,8 +33,11 @@ void stop() {
     if (!profile::isInited()) return;
     ratings::shutdown();
     recruiting::shutdown();
+    coupons::shutdown();
+    accMigration::unsubscribe();
+    purchases::unsubscribe();
     profile::shutdown();
-    profile::removeBaseBuilder();
+    profile::base_builder::remove();
 }
 
 }  // namespace gameAPI::session

@@ -5,9 +5,10 @@
 // and stops it when the session is released.
 namespace gameAPI::session {
 
-// Installs the model's star-base builder, starts the session, then recruiting and ratings.
+// Installs the model's star-base builder, starts the session, then the purchases, the account migration, the
+// coupons, recruiting and ratings.
 void start();
-// Stops ratings, recruiting and the session, then removes the builder; nothing while the session is not started.
+// Stops them in reverse order and removes the builder; nothing while the session is not started.
 void stop();
 
 }  // namespace gameAPI::session

@@ -269,7 +269,7 @@ TEST_F(SessionTest, ARefusedReloadKeepsTheBaseAndInstallsNothingOfTheAnswer) {
 
 // A session running without the model's builder builds nothing: the answer is refused with the reason.
 TEST_F(SessionTest, WithoutTheModelsBuilderAnAnswerIsRefusedAndNothingIsBuilt) {
-    gameAPI::profile::removeBaseBuilder();
+    gameAPI::profile::base_builder::remove();
     answerOwnBase(builder::sampleOwnBase());
     ASSERT_TRUE(gameAPI::profile::requestOwnStarBase(false));
     ASSERT_TRUE(pumpUntilSeen(EVENT_GS_REQUEST_ERROR));

@@ -54,6 +54,7 @@ protected:
         SessionRig::SetUp();
         ASSERT_TRUE(root::testing::runStep("install client services"));
         ASSERT_TRUE(root::testing::runStep("game_export::registerAll"));
+        ASSERT_TRUE(root::testing::runStep("install editor scene"));
         luaZev::create(nullptr);
         vary::createQueue(game_queues::kEffectsQueue, game_queues::kEffectsQueueDesc);
         gameAPI::session::start();
@@ -67,6 +68,7 @@ protected:
         gameAPI::session::stop();
         vary::destroyQueue(game_queues::kEffectsQueue);
         luaZev::destroy();
+        root::testing::runStep("remove editor scene");
         app::testing::setActivity(true, false);
         EXPECT_TRUE(root::testing::runStep("remove client services"));
         SessionRig::TearDown();

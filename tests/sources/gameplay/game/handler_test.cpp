@@ -14,6 +14,7 @@
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/lua/luaZevPrivate.h"
 #include "sources/gameAPI/GameAPIEventHandler.h"
+#include "sources/gameAPI/logic/StarBaseEditor/EditorScene.h"
 #include "sources/gameAPI/logic/buildings/Building.h"
 #include "sources/gameplay/game/game.h"
 #include "sources/gameplay/game/gameExport.h"
@@ -70,11 +71,11 @@ protected:
         lua_pop(L, 1);
         map::init();
         pathFinder::init(map::kMapCells, map::kMapCells);
-        // The handler stands new objects through the scene table the game installs.
-        game::installEditorScene();
+        // The handler stands new objects through the scene table the client installs.
+        editor_scene::install(game::editorScene());
     }
     void TearDown() override {
-        game::removeEditorScene();
+        editor_scene::remove();
         map::shutdown();
         pathFinder::shutdown();
         luaZev::destroy();

@@ -4,6 +4,7 @@
 // the headquarters and a wall, entered through the session.
 
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/StarBaseEditor/EditorScene.h"
 #include "sources/gameAPI/logic/session/session.h"
 #include "sources/gameAPI/protocol/proto/builds.pb.h"
 #include "sources/gameplay/game/game.h"
@@ -21,11 +22,11 @@ protected:
     void SetUp() override {
         SessionRig::SetUp();
         gameAPI::session::start();
-        game::installEditorScene();
+        editor_scene::install(game::editorScene());
         events.listen({EVENT_STAR_BASE_READY});
     }
     void TearDown() override {
-        game::removeEditorScene();
+        editor_scene::remove();
         input_manager::setEditorPrebuilder(false, Vec2(0.0f));
         SessionRig::TearDown();
     }

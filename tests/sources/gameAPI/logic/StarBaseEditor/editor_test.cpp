@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include "sources/gameAPI/logic/StarBaseEditor/EditorBuildInfo.h"
+#include "sources/gameAPI/logic/StarBaseEditor/EditorScene.h"
 #include "sources/gameAPI/logic/StarBaseEditor/StarBaseEditor.h"
 #include "sources/gameAPI/logic/decoration/Decoration.h"
 #include "sources/gameAPI/protocol/proto/builds.pb.h"
@@ -28,10 +29,10 @@ class EditorTest : public StarBaseTest {
 protected:
     void SetUp() override {
         StarBaseTest::SetUp();
-        game::installEditorScene();
+        editor_scene::install(game::editorScene());
     }
     void TearDown() override {
-        game::removeEditorScene();
+        editor_scene::remove();
         input_manager::setEditorPrebuilder(false, Vec2(0.0f));
         StarBaseTest::TearDown();
     }
@@ -174,7 +175,7 @@ TEST_F(EditorTest, BuildingPlacesTheStoredObjectOnTheFirstFreeSpotAndSavesIt) {
 
 TEST_F(EditorTest, WithoutASceneTheEditorBuildsAroundTheMapCentre) {
     StarBase* base = load(editorBase());
-    game::removeEditorScene();
+    editor_scene::remove();
     input_manager::setEditorPrebuilder(true, Vec2(10, 10));
     ASSERT_TRUE(base->editorBuild(false, kWallUid));
     EXPECT_EQ(base->getBuildingByUID(kWallUid)->getPosition(), Vec2(42, 42)) << "the pre-builder is the scene's";

@@ -15,6 +15,7 @@
 #include "sources/gameAPI/game_analytics.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/advisors/PremiumAdvisor.h"
+#include "sources/gameAPI/logic/purchases/item_purchases.h"
 #include "sources/gameAPI/logic/session/session.h"
 #include "sources/gameAPI/purchases/purchase_items.h"
 #include "tests/sources/gameAPI/logic/script_handler.h"
@@ -144,10 +145,10 @@ TEST_F(PurchaseItemsTest, AnAdvisorUpgradeReplacesTheRunningSubscription) {
     EXPECT_EQ(actions[0].args(1).string_value(), "advisor");
     scripts.take();
 
-    EXPECT_TRUE(profile::startPurchase(profile::piAdvisorHigh));
+    EXPECT_TRUE(gameAPI::purchases::startPurchase(profile::piAdvisorHigh));
     EXPECT_EQ(gReplacedProduct, "velk.advisor") << "the store replaces the level-0 subscription";
     EXPECT_EQ(scripts.take(), std::vector<std::string>{"onPurchaseStart advisor_high"});
-    EXPECT_FALSE(profile::startPurchase(profile::numPurchaseItems));
+    EXPECT_FALSE(gameAPI::purchases::startPurchase(profile::numPurchaseItems));
     EXPECT_FALSE(asserts.take().empty());
 }
 

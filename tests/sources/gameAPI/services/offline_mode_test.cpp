@@ -16,7 +16,7 @@
 #include "sources/gameAPI/logic/Tutorial/Tutorial.h"
 #include "sources/gameAPI/logic/session/session.h"
 #include "sources/gameAPI/protocol/protocol.h"
-#include "sources/tools/offline_mode.h"
+#include "sources/gameAPI/services/offline_mode.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
 #include "tools/offline_answers/offline_answers.h"
 

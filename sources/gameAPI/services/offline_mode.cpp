@@ -1,4 +1,4 @@
-#include "sources/tools/offline_mode.h"
+#include "sources/gameAPI/services/offline_mode.h"
 
 #include <cstdio>
 #include <cstring>
@@ -24,12 +24,12 @@
 #include "sources/gameAPI/game_queues.h"
 #include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/StarBaseEditor/EditorScene.h"
 #include "sources/gameAPI/logic/Tutorial/Tutorial.h"
 #include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "sources/gameAPI/logic/map_coords.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/protocol.h"
-#include "sources/gameplay/map/map.h"
 
 namespace {
 
@@ -261,9 +261,8 @@ bool applyOfflineBase(StarBase& base) {
         if (type < 0 || type >= Building::numBuildingTypes) continue;
         const Vec2 cell(static_cast<float>(entry.getElem("x").getInt(0)),
                         static_cast<float>(entry.getElem("y").getInt(0)));
-        const auto side = static_cast<float>(Building::getFootprintSize(type));
         const Vec2 mapCell = protoPosToMap(static_cast<int32_t>(cell.x), static_cast<int32_t>(cell.y));
-        if (!map::checkEstablishHere(mapCell, Vec2(side, side))) continue;
+        if (!editor_scene::canStand(mapCell, Building::getFootprintSize(type))) continue;
         ZEV_LOG_INFO("Offline mode completed, try to apply building '%s' at pos '%d,%d'\n", entry.getName(),
                      static_cast<int32_t>(cell.x), static_cast<int32_t>(cell.y));
         if (Building::getInfo_needCrystalsForBuild(type))

@@ -8,8 +8,8 @@
 // requests from recorded answers ("modes/offline/<path with dots>.<n>.bin" in the data folder, n following the
 // completed tutorial themes) or with an empty success, one answer per update at least 0.1 s apart. Its state,
 // scrambled in "om" (Documents), holds the completed themes and the offline base; once the third attack theme is
-// complete the real server answers and the offline buildings and resources are carried over to the real base.
-// The setting siOfflineTutorial "0" leaves it off. Main thread only.
+// complete the real server answers and the offline buildings and resources are carried over to the real base, each
+// building where the editor scene lets it stand. The setting siOfflineTutorial "0" leaves it off. Main thread only.
 namespace offline_mode {
 
 void init();
