@@ -13,7 +13,8 @@
 #   - the Metal back-end reaches the platform only through frameworks/ (no system header beyond the
 #     C and C++ standard libraries);
 #   - the game's floors (scripts/game-floors.sh): a game folder includes nothing of a floor above its own; inside
-#     the model, protocol and profile include nothing of logic;
+#     the model, protocol and profile include nothing of logic, and the purchases (the store's vocabulary) nothing of
+#     logic;
 #   - a .cpp lies beside its own header: one that includes a header of its own name from another folder has one
 #     of that name beside it.
 # Usage: check-layering.sh [root]   (default: the repository this script lives in)
