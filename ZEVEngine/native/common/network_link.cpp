@@ -11,7 +11,9 @@ const network_host::Host kHost = {
     .accountId = account_new::getId,
     .controlParams = account_new::getControlParams,
     .languageName = [] { return localization::getLanguageName(localization::getLanguage()); },
-    .configuration = []() -> plist::Element* { return config::getNumConfigs() > ctConfig ? config::get(ctConfig) : nullptr; },
+    .configuration = []() -> plist::Element* {
+        return config::getNumConfigs() > ctConfig ? config::get(ctConfig) : nullptr;
+    },
 };
 
 }  // namespace
