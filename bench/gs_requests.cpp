@@ -14,13 +14,15 @@
 
 #include "ZEVEngine/native/app/app.h"
 #include "ZEVEngine/native/common/account_new.h"
-#include "ZEVEngine/native/common/settings.h"
+#include "ZEVEngine/native/common/network_link.h"
 #include "ZEVEngine/native/core/Vary.h"
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/core/plist.h"
+#include "ZEVEngine/native/core/settings.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
+#include "ZEVEngine/native/network/network_host.h"
 #include "tests/support/game_server/game_server.h"
 
 namespace {
@@ -47,6 +49,7 @@ struct Rig {
                                       "<plist version=\"1.0\"><dict><key>value</key><integer>1</integer></dict></plist>"));
         settings::set(settings::siGameServerUrl, server.url(false).c_str());
         settings::set(settings::siGameServerSecureUrl, server.url(false).c_str());
+        network_host::install(network_link::host());
         ready = ready && GSProtocol::init();
         account_new::_setAuthenticatedID("bench-account");
         queue = GSProtocol::createQueue(32, true, 15, 1, false);
@@ -61,6 +64,7 @@ struct Rig {
     ~Rig() {
         event::unsubscribeHandler(EVENT_GS_REQUEST_FINISHED, &onFinished);
         GSProtocol::shutdown();
+        network_host::remove();
         server.stop();
         plist::shutdown();
         event::shutdown();

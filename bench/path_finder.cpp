@@ -15,8 +15,8 @@
 #include <random>
 #include <vector>
 
-#include "ZEVEngine/native/common/settings.h"
 #include "ZEVEngine/native/core/Vary.h"
+#include "ZEVEngine/native/core/settings.h"
 #include "sources/gameplay/pathfinder/pathFinder.h"
 
 namespace {

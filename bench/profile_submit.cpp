@@ -9,10 +9,10 @@
 #include <string>
 
 #include "ZEVEngine/native/app/app.h"
-#include "ZEVEngine/native/common/settings.h"
 #include "ZEVEngine/native/core/init_params.h"
 #include "ZEVEngine/native/core/plist.h"
 #include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/core/settings.h"
 #include "ZEVEngine/native/tools/tools.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/session/session.h"

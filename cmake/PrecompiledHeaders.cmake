@@ -1,6 +1,6 @@
 # Headers parsed once per target instead of once per unit: the standard library and Lua everywhere, protobuf's
-# runtime with the game's schema where the game is, and the test framework in the test programs, which share one
-# precompiled header. The tree's own headers stay out, so that a change to one of them rebuilds only its users.
+# runtime with the game's schema where the game is, and the test framework in the test programs, which share one per
+# support tier. The tree's own headers stay out, so that a change to one of them rebuilds only its users.
 set(ZEV_PCH_STANDARD <algorithm> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem> <functional> <map>
   <memory> <optional> <string> <vector> <lua.hpp>)
 set(ZEV_PCH_SCHEMA [["sources/gameAPI/protocol/proto/profile_data.pb.h"]])
@@ -19,9 +19,14 @@ function(zev_precompile_game first)
   endforeach()
 endfunction()
 
-# The test programs: the first one given builds the header, the others reuse it (their flags are the same).
-function(zev_precompile_tests first)
-  target_precompile_headers(${first} PRIVATE ${ZEV_PCH_STANDARD} <gtest/gtest.h> <gmock/gmock.h> ${ZEV_PCH_SCHEMA})
+# The test programs of one support tier: the first one given builds the header, the others reuse it (their flags
+# are the same). Only the full tier, which has the game, parses the schema.
+function(zev_precompile_tests tier first)
+  set(headers ${ZEV_PCH_STANDARD} <gtest/gtest.h> <gmock/gmock.h>)
+  if(tier STREQUAL "full")
+    list(APPEND headers ${ZEV_PCH_SCHEMA})
+  endif()
+  target_precompile_headers(${first} PRIVATE ${headers})
   foreach(target ${ARGN})
     target_precompile_headers(${target} REUSE_FROM ${first})
   endforeach()

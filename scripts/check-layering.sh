@@ -8,6 +8,8 @@
 #   - the core includes nothing of app/, common/, network/, lua/ or graphics/;
 #   - nothing of the engine below app/ includes app/ (they read the lifecycle through core/app_lifecycle.h);
 #   - tools/ stands below graphics: it includes nothing of graphics/ or app/;
+#   - the request layer (network/) stands below common/: it includes nothing of common/ (what it reads of the
+#     account, the language and the configuration reaches it through network/network_host.h);
 #   - the stand-ins in frameworks/ include nothing of the engine (they log and read time through their own host);
 #   - a graphics back-end never includes the other one;
 #   - the Metal back-end reaches the platform only through frameworks/ (no system header beyond the
@@ -94,6 +96,12 @@ while IFS=$'\t' read -r file line inc; do
     $engine/*)
       case "$inc" in
         $engine/app/*) fail "$file" "$line" "the engine below app/ includes app/" "$inc" ;;
+      esac ;;
+  esac
+  case "$file" in
+    $engine/network/*)
+      case "$inc" in
+        $engine/common/*) fail "$file" "$line" "the request layer includes common/ above it" "$inc" ;;
       esac ;;
   esac
   case "$file" in

@@ -35,14 +35,14 @@ std::atomic<decltype(Host::getSecondsSince1970)> gGetSecondsSince1970{defaultSec
 
 }  // namespace
 
-void setHost(const Host& host) {
+void install(const Host& host) {
     gLog.store(host.log ? host.log : defaultLog);
     gGetTicks.store(host.getTicks ? host.getTicks : defaultTicks);
     gSleepMs.store(host.sleepMs ? host.sleepMs : defaultSleepMs);
     gGetSecondsSince1970.store(host.getSecondsSince1970 ? host.getSecondsSince1970 : defaultSecondsSince1970);
 }
 
-void resetHost() { setHost(Host{}); }
+void remove() { install(Host{}); }
 
 void log(int32_t level, const char* file, const char* function, int32_t line, const char* format, ...) {
     va_list args;

@@ -25,9 +25,9 @@ struct Host {
 };
 
 // Installs the host; a null member stands for the default. Any thread.
-void setHost(const Host& host);
+void install(const Host& host);
 // The defaults again.
-void resetHost();
+void remove();
 
 void log(int32_t level, const char* file, const char* function, int32_t line, const char* format, ...)
     __attribute__((format(printf, 5, 6)));

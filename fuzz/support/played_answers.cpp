@@ -7,6 +7,7 @@
 #include "ZEVEngine/native/common/account_new.h"
 #include "ZEVEngine/native/common/config.h"
 #include "ZEVEngine/native/common/localization.h"
+#include "ZEVEngine/native/common/network_link.h"
 #include "ZEVEngine/native/core/Vary.h"
 #include "ZEVEngine/native/core/app_lifecycle.h"
 #include "ZEVEngine/native/core/event.h"
@@ -14,6 +15,7 @@
 #include "ZEVEngine/native/core/plist.h"
 #include "ZEVEngine/native/core/task.h"
 #include "ZEVEngine/native/network/NetworkAPI.h"
+#include "ZEVEngine/native/network/network_host.h"
 #include "ZEVEngine/native/network/protocol/proto/protocol.pb.h"
 #include "ZEVEngine/native/network/zev_curl.h"
 #include "ZEVEngine/native/tools/zev_time.h"
@@ -52,6 +54,7 @@ public:
         plist::init();
         localization::init();
         config::init();
+        network_host::install(network_link::host());
         if (!GSProtocol::init()) return;
         mStarted = true;
         account_new::_setAuthenticatedID("fuzz-account");
@@ -62,6 +65,7 @@ public:
             gameAPI::session::stop();
             GSProtocol::shutdown();
         }
+        network_host::remove();
         config::shutdown();
         localization::shutdown();
         plist::shutdown();

@@ -1,6 +1,6 @@
 #include "ZEVEngine/ios/app/HLXViewController.h"
 
-#include "ZEVEngine/native/common/settings.h"
+#include "ZEVEngine/native/core/settings.h"
 #include "frameworks/AdNetworks/unavailable_ad_networks.h"
 #include "sources/root/root.h"
 

@@ -15,7 +15,7 @@ void logToEngine(int32_t level, const char* file, const char* function, int32_t 
 }  // namespace
 
 void connectFrameworks() {
-    framework_host::setHost(framework_host::Host{
+    framework_host::install(framework_host::Host{
         &logToEngine,
         &zev_time::getTicks,
         [](double ms) { zev_time::sleepMs(ms); },

@@ -10,7 +10,7 @@
 #include "ZEVEngine/ios/app/engine_params.h"
 #include "ZEVEngine/ios/app/platform_hooks.h"
 #include "ZEVEngine/ios/app/screenshot.h"
-#include "ZEVEngine/native/common/settings.h"
+#include "ZEVEngine/native/core/settings.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/tools/zev_time.h"
 #include "frameworks/UIKit/RunLoop.h"

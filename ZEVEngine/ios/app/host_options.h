@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "ZEVEngine/native/common/settings.h"
+#include "ZEVEngine/native/core/settings.h"
 
 namespace host {
 

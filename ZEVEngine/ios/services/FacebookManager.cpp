@@ -1,8 +1,8 @@
 #include "ZEVEngine/ios/services/FacebookManager.h"
 
 #include "ZEVEngine/ios/services/plist_dictionary.h"
-#include "ZEVEngine/native/common/settings.h"
 #include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/core/settings.h"
 #include "ZEVEngine/native/core/zev_log.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include "ZEVEngine/native/common/content.h"
 #include "ZEVEngine/native/common/localization.h"
 #include "ZEVEngine/native/common/game_center.h"
+#include "ZEVEngine/native/common/network_link.h"
 #include "ZEVEngine/native/common/notification.h"
 #include "ZEVEngine/native/common/purchase.h"
 #include "ZEVEngine/native/common/resource_loader.h"
@@ -39,6 +40,7 @@
 #include "ZEVEngine/native/media/sound/SoundLoader.h"
 #include "ZEVEngine/native/media/sound/SoundManager.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
+#include "ZEVEngine/native/network/network_host.h"
 #include "ZEVEngine/native/network/stream/network_stream.h"
 #include "ZEVEngine/native/tools/profiler.h"
 #include "ZEVEngine/native/tools/zev_time.h"
@@ -134,6 +136,7 @@ void unsubscribeFromLoadingEvents() {
 
 // Engine start-up after the parameter block is copied, in its fixed order.
 const app::StartStep kStartupSteps[] = {
+    {"network_host::install", [] { network_host::install(network_link::host()); }},
     {"prerequisites::init", prerequisites::init},
     {"zev_time::init", zev_time::init},
     {"file::init", file::init},
@@ -206,6 +209,7 @@ const app::StopStep kShutdownSteps[] = {
     {"prerequisites::shutdown", prerequisites::shutdown, "prerequisites::init"},
     {"destroyAppLock", app::lifecycle::destroyLock, "createAppLock"},
     {"task::shutdown", task::shutdown, "task::init"},
+    {"network_host::remove", network_host::remove, "network_host::install"},
 };
 
 // How many of the start-up steps have run, in order from the first.

@@ -2,7 +2,7 @@
 
 #include "ZEVEngine/native/common/account_new.h"
 #include "ZEVEngine/native/common/localization.h"
-#include "ZEVEngine/native/common/settings.h"
+#include "ZEVEngine/native/core/settings.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/lua/luaZevServiceExports.h"
 #include "ZEVEngine/native/tools/simple_string.h"

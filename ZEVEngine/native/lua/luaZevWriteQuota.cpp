@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "ZEVEngine/native/common/settings.h"
+#include "ZEVEngine/native/core/settings.h"
 #include "ZEVEngine/native/core/zev_log.h"
 
 namespace {

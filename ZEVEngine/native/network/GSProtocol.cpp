@@ -3,16 +3,16 @@
 #include <cstring>
 #include <new>
 
-#include "ZEVEngine/native/common/account_new.h"
-#include "ZEVEngine/native/common/settings.h"
 #include "ZEVEngine/native/core/Vary.h"
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/core/plist.h"
 #include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/core/settings.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/math/math_common.h"
 #include "ZEVEngine/native/network/GSProtocolInternal.h"
+#include "ZEVEngine/native/network/network_host.h"
 #include "ZEVEngine/native/tools/pool.h"
 #include "ZEVEngine/native/tools/zev_time.h"
 
@@ -597,7 +597,7 @@ void update(float step) {
 void onEvent(unsigned char eventId, void*) {
     switch (eventId) {
     case EVENT_DEFINE_SERVICE_PARAMS: {
-        const plist::Elem params(account_new::getControlParams());
+        const plist::Elem params(network_host::controlParams());
         onBaseUrlsFromDefineService(params);
         updateClientInfoAccount();
         const char* countryCode = params.getElem("create_country_code").getString("");

@@ -1,15 +1,14 @@
 #include <cstring>
 #include <string>
 
-#include "ZEVEngine/native/common/account_new.h"
-#include "ZEVEngine/native/common/localization.h"
-#include "ZEVEngine/native/common/settings.h"
 #include "ZEVEngine/native/core/init_params.h"
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/core/settings.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
 #include "ZEVEngine/native/network/GSProtocolInternal.h"
+#include "ZEVEngine/native/network/network_host.h"
 #include "ZEVEngine/native/tools/simple_string.h"
 #include "ZEVEngine/native/tools/tools.h"
 
@@ -41,7 +40,9 @@ bool readDeviceInfo(platform::DeviceInfoKind kind, const char* name, std::string
     return true;
 }
 
-const char* accountIdNow() { return account_new::hasId() ? account_new::getId() : app::getInitParams()->deviceId; }
+bool hasAccountId() { return *network_host::accountId() != 0; }
+
+const char* accountIdNow() { return hasAccountId() ? network_host::accountId() : app::getInitParams()->deviceId; }
 
 // The part of the URL that is signed: the URL without the base it begins with.
 const char* urlForSignature(const char* url) {
@@ -141,13 +142,12 @@ void updateClientInfoAccount() {
     ClientInfo::Account* account = info->mutable_account();
     account->Clear();
     account->set_id(id);
-    account->set_type(account_new::hasId() ? ClientInfo::ACCOUNT_TYPE_ACCOUNT : ClientInfo::ACCOUNT_TYPE_DEVICE);
+    account->set_type(hasAccountId() ? ClientInfo::ACCOUNT_TYPE_ACCOUNT : ClientInfo::ACCOUNT_TYPE_DEVICE);
     _setClientInfoLanguage();
 }
 
 void _setClientInfoLanguage() {
-    gRequest.mutable_client_info()->mutable_account()->set_language(
-        localization::getLanguageName(localization::getLanguage()));
+    gRequest.mutable_client_info()->mutable_account()->set_language(network_host::languageName());
 }
 
 void _setClientInfoCountryCode(const char* countryCode) {

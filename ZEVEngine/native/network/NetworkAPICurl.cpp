@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "ZEVEngine/native/common/settings.h"
 #include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/core/settings.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/network/zev_curl.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "ZEVEngine/native/common/settings.h"
 #include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/core/settings.h"
 #include "ZEVEngine/native/core/task.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/tools/tools.h"

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "ZEVEngine/native/common/settings.h"
 #include "ZEVEngine/native/core/Vary.h"
+#include "ZEVEngine/native/core/settings.h"
 #include "sources/gameAPI/game_queues.h"
 
 namespace pathFinder::detail {

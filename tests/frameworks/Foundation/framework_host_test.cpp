@@ -26,12 +26,12 @@ protected:
     void SetUp() override {
         gLines.clear();
         gTicks = 1000;
-        framework_host::setHost(framework_host::Host{&recordLine, &fakeTicks, nullptr, nullptr});
+        framework_host::install(framework_host::Host{&recordLine, &fakeTicks, nullptr, nullptr});
     }
     void TearDown() override {
         RunLoop::main().reset();
         UIAlertView::reset();
-        framework_host::resetHost();
+        framework_host::remove();
     }
 };
 
@@ -44,7 +44,7 @@ TEST_F(FrameworkHostTest, StandInsLogThroughTheHostsSink) {
     ASSERT_EQ(gLines.size(), 1u);
     EXPECT_EQ(gLines[0], "3 show Alert 'Title': Text [OK]\n");
 
-    framework_host::resetHost();
+    framework_host::remove();
     UIAlertView::show(alert);
     EXPECT_EQ(gLines.size(), 1u) << "the default writes to standard error, not to the sink given before";
 }

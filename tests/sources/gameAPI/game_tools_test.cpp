@@ -7,8 +7,8 @@
 #include <string>
 
 #include "ZEVEngine/native/app/app.h"
-#include "ZEVEngine/native/common/settings.h"
 #include "ZEVEngine/native/core/Vary.h"
+#include "ZEVEngine/native/core/settings.h"
 #include "sources/gameAPI/client_services.h"
 #include "sources/gameAPI/game_queues.h"
 #include "sources/gameAPI/game_tools.h"

@@ -12,8 +12,8 @@
 
 #include "ZEVEngine/native/common/config.h"
 #include "ZEVEngine/native/common/localization.h"
-#include "ZEVEngine/native/common/settings.h"
 #include "ZEVEngine/native/core/file.h"
+#include "ZEVEngine/native/core/settings.h"
 #include "sources/gameAPI/game_queues.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/attack/AttackInfo.h"

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "ZEVEngine/native/common/config.h"
-#include "ZEVEngine/native/common/settings.h"
 #include "ZEVEngine/native/core/Vary.h"
+#include "ZEVEngine/native/core/settings.h"
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/ui/page_manager.h"
 #include "sources/gameAPI/game_events.h"

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "ZEVEngine/native/common/settings.h"
 #include "ZEVEngine/native/core/platform.h"
+#include "ZEVEngine/native/core/settings.h"
 #include "sources/tools/game_account.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
 #include "tests/support/engine_rig.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "ZEVEngine/native/common/settings.h"
+#include "ZEVEngine/native/core/settings.h"
 #include "ZEVEngine/native/network/protocol/proto/protocol.pb.h"
 #include "tests/support/http/loopback_http_server.h"
 

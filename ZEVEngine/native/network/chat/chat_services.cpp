@@ -4,9 +4,9 @@
 #include <map>
 #include <string>
 
-#include "ZEVEngine/native/common/config.h"
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
+#include "ZEVEngine/native/network/network_host.h"
 #include "ZEVEngine/native/network/chat/chat.h"
 
 namespace chat::services {
@@ -25,8 +25,8 @@ RequestHandle send(const char* action, const char* key, const char* value) {
 
 // The setting's element in the configuration "config" (dotted path); a null element while none is loaded.
 plist::Elem findConfigSetting(const char* key) {
-    if (config::getNumConfigs() <= ctConfig) return plist::Elem();
-    return plist::Elem(config::get(ctConfig)).getElemByPath(key);
+    plist::Element* configuration = network_host::configuration();
+    return configuration ? plist::Elem(configuration).getElemByPath(key) : plist::Elem();
 }
 
 }  // namespace

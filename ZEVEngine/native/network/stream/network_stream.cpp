@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "ZEVEngine/native/common/settings.h"
 #include "ZEVEngine/native/core/Vary.h"
 #include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/core/settings.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/network/stream/NetworkStreamAPI.h"
 #include "ZEVEngine/native/tools/MemoryBuffer.h"

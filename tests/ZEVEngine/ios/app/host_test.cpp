@@ -14,7 +14,7 @@
 #include "ZEVEngine/ios/app/device_id.h"
 #include "ZEVEngine/ios/app/engine_params.h"
 #include "ZEVEngine/ios/app/host_options.h"
-#include "ZEVEngine/native/common/settings.h"
+#include "ZEVEngine/native/core/settings.h"
 #include "ZEVEngine/native/network/zev_curl.h"
 #include "frameworks/AdNetworks/scripted_ad_networks.h"
 #include "tests/support/assertion_capture.h"

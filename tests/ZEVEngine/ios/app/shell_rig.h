@@ -9,7 +9,7 @@
 #include "ZEVEngine/ios/app/HLXAppDelegate.h"
 #include "ZEVEngine/ios/app/ZEVView.h"
 #include "ZEVEngine/ios/app/ZEVViewController.h"
-#include "ZEVEngine/native/common/settings.h"
+#include "ZEVEngine/native/core/settings.h"
 #include "ZEVEngine/native/network/zev_curl.h"
 #include "frameworks/UIKit/RunLoop.h"
 #include "frameworks/UIKit/UIAlertView.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "ZEVEngine/ios/services/FacebookManager.h"
-#include "ZEVEngine/native/common/settings.h"
 #include "ZEVEngine/native/core/plist.h"
+#include "ZEVEngine/native/core/settings.h"
 #include "frameworks/SocialSDK/scripted_social_sdk.h"
 #include "frameworks/SocialSDK/unavailable_social_sdk.h"
 #include "tests/support/assertion_capture.h"

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "ZEVEngine/native/app/app.h"
-#include "ZEVEngine/native/common/settings.h"
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/core/platform.h"
+#include "ZEVEngine/native/core/settings.h"
 #include "ZEVEngine/native/network/zev_curl.h"
 #include "tests/support/engine_rig.h"
 #include "tests/support/game_server/game_server.h"

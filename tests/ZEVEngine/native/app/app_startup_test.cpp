@@ -70,6 +70,7 @@ TEST_F(AppStartupTest, StartsAndStopsEveryModuleInItsOrder) {
         "setGlobalValue android_device_id=second-id",
         "trackAnalyticsEvent start_game/engine_init/system/",
         "Hello world!",
+        "step network_host::install",
         "step prerequisites::init",
         "step zev_time::init",
         "step file::init",
@@ -152,6 +153,7 @@ TEST_F(AppStartupTest, StartsAndStopsEveryModuleInItsOrder) {
         "step prerequisites::shutdown",
         "step destroyAppLock",
         "step task::shutdown",
+        "step network_host::remove",
         "Good bye...",
     };
     EXPECT_EQ(shutdownLines, expectedShutdown);
@@ -235,7 +237,7 @@ bool isSubsequence(const std::vector<std::string>& part, const std::vector<std::
 TEST_F(AppStartupTest, EveryPartOfTheStartUpShutsDownExactlyWhatItStarted) {
     const int32_t count = app::testing::initStepCount();
     ASSERT_EQ(app::testing::initStepsThrough("account_new::authenticate"), count);
-    ASSERT_EQ(app::testing::initStepsThrough("prerequisites::init"), 1);
+    ASSERT_EQ(app::testing::initStepsThrough("prerequisites::init"), 2);
     EXPECT_EQ(app::testing::initStepsThrough("no such step"), -1);
     EXPECT_EQ(app::testing::initStepName(count), nullptr);
 
@@ -245,9 +247,9 @@ TEST_F(AppStartupTest, EveryPartOfTheStartUpShutsDownExactlyWhatItStarted) {
     app::testing::shutdownInitSteps(0);
     gameServer.afterShutdown();
     const std::vector<std::string> whole = stepsOf(AppRecord::take());
-    ASSERT_EQ(whole.size(), 34u);
+    ASSERT_EQ(whole.size(), 35u);
     EXPECT_EQ(whole.front(), "post EVENT_APP_SHUTDOWN");
-    EXPECT_EQ(whole.back(), "task::shutdown");
+    EXPECT_EQ(whole.back(), "network_host::remove");
 
     std::vector<std::string> previous;
     for (int32_t started = 0; started <= count; ++started) {

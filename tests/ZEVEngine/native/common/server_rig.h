@@ -14,20 +14,20 @@
 #include <vector>
 
 #include "ZEVEngine/native/app/app.h"
-#include "ZEVEngine/native/common/settings.h"
 #include "ZEVEngine/native/core/Vary.h"
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/core/file.h"
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/core/plist.h"
+#include "ZEVEngine/native/core/settings.h"
 #include "ZEVEngine/native/core/task.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
 #include "ZEVEngine/native/network/stream/network_stream.h"
 #include "ZEVEngine/native/network/zev_curl.h"
 #include "tests/ZEVEngine/native/network/gs_rig.h"
-#include "tests/support/engine_rig.h"
 #include "tests/support/content_server/content_server.h"
+#include "tests/support/engine_rig.h"
 #include "tests/support/game_server/game_server.h"
 #include "tests/support/tls/rig_certificates.h"
 

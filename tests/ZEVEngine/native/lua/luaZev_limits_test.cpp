@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "ZEVEngine/native/common/settings.h"
+#include "ZEVEngine/native/core/settings.h"
 #include "tests/ZEVEngine/native/lua/lua_fixture.h"
 
 using ::testing::HasSubstr;

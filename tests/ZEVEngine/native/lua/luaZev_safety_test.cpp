@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "ZEVEngine/native/common/settings.h"
+#include "ZEVEngine/native/core/settings.h"
 #include "tests/ZEVEngine/native/lua/lua_fixture.h"
 #include "tests/support/engine_storage.h"
 

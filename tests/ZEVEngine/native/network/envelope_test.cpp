@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ZEVEngine/native/common/localization.h"
+#include "ZEVEngine/native/network/network_host.h"
 #include "tests/ZEVEngine/native/network/gs_rig.h"
 #include "tests/support/game_server/request_signature.h"
 
@@ -159,6 +160,18 @@ TEST_F(EnvelopeTest, AccountFollowsTheAccountServiceAndTheLanguage) {
     localization::testing::setCurrentLanguage(localization::lCzech);
     account_new::_setAuthenticatedID("ACC-7");
     EXPECT_EQ(sendOne(KeyValues()).client_info().account().language(), "german");
+    localization::testing::setCurrentLanguage(localization::numLanguages);
+}
+
+// Without the modules above it the layer knows no account and no language: the device stands for the account.
+TEST_F(EnvelopeTest, WithoutItsHostTheDeviceIsTheAccount) {
+    network_host::remove();
+    localization::testing::setCurrentLanguage(localization::lGerman);
+    ASSERT_TRUE(startLayer("ACC-7"));
+    const gs_protocol::ClientInfo::Account account = sendOne(KeyValues()).client_info().account();
+    EXPECT_EQ(account.id(), kDeviceId);
+    EXPECT_EQ(account.type(), gs_protocol::ClientInfo::ACCOUNT_TYPE_DEVICE);
+    EXPECT_EQ(account.language(), "");
     localization::testing::setCurrentLanguage(localization::numLanguages);
 }
 

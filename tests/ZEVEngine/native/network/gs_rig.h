@@ -11,12 +11,12 @@
 
 #include "ZEVEngine/native/app/app.h"
 #include "ZEVEngine/native/common/account_new.h"
-#include "ZEVEngine/native/common/settings.h"
 #include "ZEVEngine/native/core/Vary.h"
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/core/plist.h"
+#include "ZEVEngine/native/core/settings.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
 #include "tests/support/engine_rig.h"
 #include "tests/support/game_server/game_server.h"

@@ -12,15 +12,15 @@
 #include <vector>
 
 #include "ZEVEngine/native/app/app.h"
-#include "ZEVEngine/native/common/settings.h"
 #include "ZEVEngine/native/core/Vary.h"
 #include "ZEVEngine/native/core/event.h"
+#include "ZEVEngine/native/core/settings.h"
 #include "ZEVEngine/native/core/task.h"
 #include "ZEVEngine/native/network/stream/network_stream.h"
 #include "ZEVEngine/native/network/zev_curl.h"
 #include "tests/ZEVEngine/native/network/flood_server.h"
-#include "tests/support/engine_rig.h"
 #include "tests/support/content_server/content_server.h"
+#include "tests/support/engine_rig.h"
 #include "tests/support/pump.h"
 #include "tests/support/tls/rig_certificates.h"
 

@@ -4,12 +4,12 @@
 #include <functional>
 #include <thread>
 
-#include "ZEVEngine/native/common/settings.h"
+#include "ZEVEngine/native/core/settings.h"
 #include "ZEVEngine/native/network/NetworkAPI.h"
 #include "ZEVEngine/native/network/zev_curl.h"
 #include "tests/support/assertion_capture.h"
-#include "tests/support/log_capture.h"
 #include "tests/support/game_server/game_server.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "ZEVEngine/native/common/settings.h"
 #include "ZEVEngine/native/core/platform.h"
+#include "ZEVEngine/native/core/settings.h"
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "sources/gameAPI/protocol/proto/user_actions.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"

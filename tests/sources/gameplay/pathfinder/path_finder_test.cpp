@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ZEVEngine/native/common/settings.h"
+#include "ZEVEngine/native/core/settings.h"
 #include "sources/gameAPI/game_queues.h"
 #include "tests/sources/gameplay/pathfinder/grid_maps.h"
 #include "tests/sources/gameplay/scene_rig.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "ZEVEngine/native/common/settings.h"
+#include "ZEVEngine/native/core/settings.h"
 #include "tests/ZEVEngine/native/lua/engine/engine_script_rig.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "ZEVEngine/native/common/account_new.h"
 #include "ZEVEngine/native/common/game_center.h"
 #include "ZEVEngine/native/common/localization.h"
-#include "ZEVEngine/native/common/settings.h"
+#include "ZEVEngine/native/core/settings.h"
 #include "ZEVEngine/native/lua/luaZevServiceExports.h"
 #include "tests/ZEVEngine/native/lua/engine/engine_script_rig.h"
 #include "tests/support/driven_clock.h"

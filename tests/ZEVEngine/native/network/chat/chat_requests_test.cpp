@@ -3,13 +3,13 @@
 
 #include <string>
 
-#include "tests/ZEVEngine/native/network/gs_rig.h"
-#include "tests/ZEVEngine/native/network/chat/chat_server_rig.h"
 #include "ZEVEngine/native/common/account_new.h"
-#include "ZEVEngine/native/common/settings.h"
 #include "ZEVEngine/native/core/plist.h"
+#include "ZEVEngine/native/core/settings.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
 #include "ZEVEngine/native/network/chat/chat.h"
+#include "tests/ZEVEngine/native/network/chat/chat_server_rig.h"
+#include "tests/ZEVEngine/native/network/gs_rig.h"
 #include "tests/support/game_server/game_server.h"
 
 namespace {

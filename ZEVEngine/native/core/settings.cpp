@@ -1,4 +1,4 @@
-#include "ZEVEngine/native/common/settings.h"
+#include "ZEVEngine/native/core/settings.h"
 
 #include <cstdint>
 
