@@ -52,7 +52,7 @@ class GameTest : public SessionRig {
 protected:
     void SetUp() override {
         SessionRig::SetUp();
-        ASSERT_TRUE(root::testing::runStep("game_export::registerAll"));
+        ASSERT_TRUE(root::testing::runStep("client_export::registerAll"));
         luaZev::create(nullptr);
         vary::createQueue(game_queues::kEffectsQueue, game_queues::kEffectsQueueDesc);
         gameAPI::session::start();

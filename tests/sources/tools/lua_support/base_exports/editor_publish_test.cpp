@@ -5,8 +5,8 @@
 #include "sources/gameAPI/protocol/protocol.h"
 #include "sources/gameplay/game/gameExport.h"
 #include "sources/gameplay/input/input_manager.h"
-#include "tests/sources/gameAPI/logic/StarBaseEditor/editor_publish_rig.h"
 #include "tests/sources/gameAPI/logic/script_run.h"
+#include "tests/sources/gameplay/game/editor_publish_rig.h"
 
 namespace session_test {
 namespace {

@@ -3,7 +3,7 @@
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/protocol/protocol.h"
 #include "sources/gameplay/input/input_manager.h"
-#include "tests/sources/gameAPI/logic/StarBaseEditor/editor_publish_rig.h"
+#include "tests/sources/gameplay/game/editor_publish_rig.h"
 
 namespace session_test {
 namespace {

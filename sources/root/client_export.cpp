@@ -1,0 +1,25 @@
+#include "sources/root/client_export.h"
+
+#include "sources/gameplay/game/gameExport.h"
+#include "sources/pages/PageScriptExport.h"
+#include "sources/pages/popupQueueScriptExport.h"
+#include "sources/root/root_script_export.h"
+
+namespace client_export {
+
+void registerAll() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    game_export::registerAll();
+
+    // Pages, popups and the publisher.
+    popup_queue_export::registerAll();
+    page_export::exportPageClassAndPublisher();
+    page_export::registerAll();
+
+    // The root's own functions.
+    root::exportScriptFunctions();
+}
+
+}  // namespace client_export
