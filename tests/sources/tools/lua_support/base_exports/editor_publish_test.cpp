@@ -3,10 +3,11 @@
 
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "sources/gameAPI/protocol/protocol.h"
+#include "sources/gameplay/game/game.h"
 #include "sources/gameplay/game/gameExport.h"
 #include "sources/gameplay/input/input_manager.h"
+#include "tests/sources/gameAPI/logic/StarBaseEditor/editor_publish_rig.h"
 #include "tests/sources/gameAPI/logic/script_run.h"
-#include "tests/sources/gameplay/game/editor_publish_rig.h"
 
 namespace session_test {
 namespace {
@@ -17,11 +18,14 @@ class EditorPublishTest : public EditorPublishRig {
 protected:
     void SetUp() override {
         EditorPublishRig::SetUp();
+        game::installEditorScene();
         game_export::registerAll();
         luaZev::create(nullptr);
     }
     void TearDown() override {
         luaZev::destroy();
+        game::removeEditorScene();
+        input_manager::setEditorPrebuilder(false, Vec2(0.0f));
         EditorPublishRig::TearDown();
     }
 };
