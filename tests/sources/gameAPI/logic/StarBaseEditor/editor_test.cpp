@@ -110,7 +110,9 @@ TEST_F(EditorTest, TheLoadStandsOnlyWhatTheLayoutPlacedAtItsSavedPlace) {
             position = &building->getPosition();
         }
         ASSERT_EQ(position != nullptr, c.stands) << c.uid;
-        if (position) EXPECT_EQ(*position, c.position) << c.uid;
+        if (position) {
+            EXPECT_EQ(*position, c.position) << c.uid;
+        }
     }
     EXPECT_TRUE(asserts.take().empty());
 }
