@@ -11,11 +11,10 @@ void registerAll() {
     static bool registered = false;
     if (registered) return;
     registered = true;
-    game_export::registerAll();
+    game_export::registerAll({.popupQueueFunctions = &popup_queue_export::registerAll,
+                              .pageClassAndPublisher = &page_export::exportPageClassAndPublisher});
 
-    // Pages, popups and the publisher.
-    popup_queue_export::registerAll();
-    page_export::exportPageClassAndPublisher();
+    // The pages' own functions.
     page_export::registerAll();
 
     // The root's own functions.

@@ -15,7 +15,8 @@ namespace session_test {
 namespace {
 
 using script_run::run;
-using ActionScriptTest = ActionScriptRig<game_export::registerAll>;
+void registerSceneInterface() { game_export::registerAll(); }
+using ActionScriptTest = ActionScriptRig<registerSceneInterface>;
 
 TEST_F(ActionScriptTest, WhileSwitchedOffNothingIsQueuedYetTheCountdownRestarts) {
     support::DrivenClock clock;
