@@ -8,7 +8,7 @@
 #include <chrono>
 
 #include "ZEVEngine/native/lua/luaZev.h"
-#include "sources/gameplay/game/gameExport.h"
+#include "sources/root/client_export.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ using Clock = std::chrono::steady_clock;
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 void BM_GameStateVsBareState(benchmark::State& state) {
-    game_export::registerAll();
+    client_export::registerAll();
     Clock::duration gameTime{};
     Clock::duration bareTime{};
     for (auto _ : state) {

@@ -58,11 +58,11 @@
 #include "sources/gameplay/effects/affector_buffer.h"
 #include "sources/gameplay/game/TextureMode.h"
 #include "sources/gameplay/game/game.h"
-#include "sources/gameplay/game/gameExport.h"
 #include "sources/gameplay/perf_manager/perf_manager.h"
 #include "sources/network/GSProtocol/GSAsync.h"
 #include "sources/pages/BasePage.h"
 #include "sources/pages/popupQueue.h"
+#include "sources/root/client_export.h"
 #include "sources/tools/GameRestartChecker.h"
 #include "sources/tools/game_account.h"
 #include "sources/tools/musicManager.h"
@@ -287,7 +287,7 @@ const app::StartStep kStartSteps[] = {
     {"create queues", createQueues},
     {"subscribe events", subscribeEvents},
     {"BasePage::registerKinds", BasePage::registerKinds},
-    {"game_export::registerAll", game_export::registerAll},
+    {"client_export::registerAll", client_export::registerAll},
     {"video_ads::init", video_ads::init},
     {"profiler", startProfiler},
     {"GSAsync::init", [] { GSAsync::init(); }},

@@ -57,9 +57,6 @@
 #include "sources/gameplay/techs_logic/TechScriptExport.h"
 #include "sources/gameplay/towers_logic/TowerScriptExport.h"
 #include "sources/gameplay/update_logic/UpdateLogicScriptExport.h"
-#include "sources/pages/PageScriptExport.h"
-#include "sources/pages/popupQueueScriptExport.h"
-#include "sources/root/root_script_export.h"
 #include "sources/tools/GameAccountScriptExport.h"
 #include "sources/tools/SoundScriptExport.h"
 #include "sources/tools/ToolsScriptExport.h"
@@ -75,7 +72,7 @@
 
 namespace game_export {
 
-void registerAll() {
+void registerAll(const UpperRows& upper) {
     static bool registered = false;
     if (registered) return;
     registered = true;
@@ -177,7 +174,7 @@ void registerAll() {
     star_base_editor_export::registerAll();
     ratings_export::registerAll();
     recruiting_export::registerAll();
-    popup_queue_export::registerAll();
+    if (upper.popupQueueFunctions) upper.popupQueueFunctions();
     tutorial_export::exportModuleHelperClass();
 
     // Sound manager, paths, effects, game sounds and music.
@@ -190,7 +187,7 @@ void registerAll() {
 
     // News, page and publisher.
     news_export::registerAll();
-    page_export::exportPageClassAndPublisher();
+    if (upper.pageClassAndPublisher) upper.pageClassAndPublisher();
 
     // The game object's own state.
     game::setDownloadSizeCallbackEnabled(false);
@@ -200,10 +197,8 @@ void registerAll() {
     game::exportSessionScriptInterface();
 
     // Units outside the game's interface proper.
-    page_export::registerAll();
     surfaces_export::registerAll();
     game::exportSessionExtras();
-    root::exportScriptFunctions();
     game_account_export::exportFunctions();
     services_export::registerAll();
     offer_for_advisor_export::exportAll();

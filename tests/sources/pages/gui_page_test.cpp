@@ -23,10 +23,10 @@
 #include "sources/gameAPI/game_state.h"
 #include "sources/gameplay/camera/camerahlx.h"
 #include "sources/gameplay/game/game.h"
-#include "sources/gameplay/game/gameExport.h"
 #include "sources/gameplay/input/input_manager.h"
 #include "sources/pages/BasePage.h"
 #include "sources/pages/PageScriptExport.h"
+#include "sources/root/client_export.h"
 #include "tests/ZEVEngine/native/ui/ui_rig.h"
 
 namespace {
@@ -71,7 +71,7 @@ protected:
         static bool registered = false;
         if (!registered) {
             registered = true;
-            game_export::registerAll();
+            client_export::registerAll();
             luaExportFunctions({{"test_record", luaFunction<&testRecord>}});
         }
         BasePage::registerKinds();
@@ -248,6 +248,7 @@ TEST_F(GUIPageTest, ScriptsSeeConstantsListenersAndStaleHandles) {
     run("UIElement:remove(x)");
     EXPECT_EQ(eval("InitPageType.tStarBaseForWarReplay"), "14");
     EXPECT_EQ(eval("getTopPageName()"), "TestRoot");
+    EXPECT_EQ(eval("web_getPublisherName()"), "");
     run("e = UIElement_create('e', true); b1 = e:button(); b2 = e:button()");
     run("b1:setMode(1)");
     EXPECT_EQ(eval("b2:getMode()"), "1") << "a second accessor call answers the same property";

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "ZEVEngine/native/lua/luaZevPrivate.h"
-#include "sources/gameplay/game/gameExport.h"
 #include "sources/pages/popupQueue.h"
+#include "sources/root/client_export.h"
 #include "tests/sources/gameAPI/logic/script_run.h"
 #include "tests/support/engine_rig.h"
 #include "tests/support/export_reference.h"
@@ -19,7 +19,7 @@ protected:
     PopupQueueScriptTest() : EngineRig({.through = "plist::init"}) {}
     void SetUp() override {
         EngineRig::SetUp();
-        game_export::registerAll();
+        client_export::registerAll();
         luaZev::create(nullptr);
     }
     void TearDown() override {

@@ -117,7 +117,6 @@ TEST_F(ToolsScriptTest, NumbersDurationsLayersAndTextLengths) {
         {"textLengthWithoutTags('')", "0"},
         {"textLengthWithoutTags(nil)", "0"},
         {"tools_getPlatform() .. ' ' .. tools_getPlatformName()", "ios ios_ipad"},
-        {"web_getPublisherName()", ""},
         {"GameChatRooms.rCorporationDonate", "3"},
         {"tools_arePointersEaqual(nil, nil)", "true"},
     };

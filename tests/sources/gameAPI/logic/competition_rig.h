@@ -20,10 +20,10 @@
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/Unlocks/Unlocks.h"
 #include "sources/gameAPI/logic/session/session.h"
-#include "sources/gameplay/game/gameExport.h"
 #include "tests/sources/gameAPI/logic/script_handler.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
 #include "tests/support/lua/lua_script.h"
+#include "tests/support/lua/model_interface.h"
 #include "tests/support/profile_builder/competition_answers.h"
 
 namespace competition_test {
@@ -37,7 +37,7 @@ class CompetitionRig : public session_test::SessionRig {
 protected:
     void SetUp() override {
         SessionRig::SetUp();
-        game_export::registerAll();
+        registerInterface();
         gameAPI::session::start();
         scripts.emplace();
         answers::addAnswers(server);
@@ -47,6 +47,9 @@ protected:
             return std::string(response && response->url ? response->url : "");
         });
     }
+
+    // The script interface the scripts run against: the model's.
+    virtual void registerInterface() { support::registerModelInterface(); }
 
     void TearDown() override {
         gameAPI::profile::releaseStarBase();

@@ -9,9 +9,9 @@
 
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/lua/luaZevConvert.h"
-#include "sources/gameplay/game/gameExport.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"
 #include "tests/support/lua/lua_script.h"
+#include "tests/support/lua/model_interface.h"
 
 namespace star_base_test {
 
@@ -19,7 +19,7 @@ class ScriptObjectTest : public StarBaseTest {
 protected:
     void SetUp() override {
         StarBaseTest::SetUp();
-        game_export::registerAll();
+        support::registerModelInterface();
     }
 
     // Runs the chunk with the object as the global `name` (a handle of the script class `metatable`).

@@ -1,53 +1,22 @@
 // Script-made user actions (createProtocolAction, protocol_Action) and the video-pack stubs, in a session's own
-// base against the test game server, the no-action countdown on the driven clock.
+// base against the test game server.
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "ZEVEngine/native/core/Vary.h"
-#include "sources/gameAPI/logic/StarBase.h"
-#include "sources/gameAPI/logic/session/session.h"
 #include "sources/gameAPI/protocol/ActionScriptExport.h"
 #include "sources/gameAPI/protocol/protocol.h"
-#include "sources/gameplay/game/gameExport.h"
 #include "tests/sources/gameAPI/logic/script_run.h"
-#include "tests/sources/gameAPI/profile/session_rig.h"
-#include "tests/support/driven_clock.h"
+#include "tests/sources/gameAPI/protocol/action_script_rig.h"
 #include "tests/support/export_reference.h"
+#include "tests/support/lua/model_interface.h"
 
 namespace session_test {
 namespace {
 
 using script_run::run;
-using StarBaseUserAction = game_logic::user_actions::StarBaseUserAction;
-
-std::vector<StarBaseUserAction> queued() {
-    std::vector<StarBaseUserAction> actions;
-    const KeyValues& batch = gameAPI::protocol::getBatch();
-    for (int i = 0; i < batch.items_size(); ++i) {
-        StarBaseUserAction action;
-        EXPECT_TRUE(action.ParseFromString(batch.items(i).value()));
-        actions.push_back(action);
-    }
-    return actions;
-}
-
-class ActionScriptTest : public SessionRig {
-protected:
-    void SetUp() override {
-        SessionRig::SetUp();
-        game_export::registerAll();
-        luaZev::create(nullptr);
-        gameAPI::session::start();
-        events.listen({EVENT_STAR_BASE_READY, EVENT_GS_REQUEST_ERROR});
-    }
-    void TearDown() override {
-        gameAPI::profile::releaseStarBase();
-        luaZev::destroy();
-        SessionRig::TearDown();
-    }
-};
+using ActionScriptTest = ActionScriptRig<support::registerModelInterface>;
 
 TEST_F(ActionScriptTest, NamesFollowTheReferenceLists) {
     const std::vector<std::string> functions = {"createProtocolAction", "video_request_loader_openAndPlayVideoPack",
@@ -94,27 +63,6 @@ TEST_F(ActionScriptTest, ASeventhArgumentIsRefused) {
     ASSERT_EQ(actions.size(), 1u);
     EXPECT_EQ(actions[0].args_size(), 6);
     EXPECT_EQ(actions[0].args(5).int_value(), 6);
-}
-
-TEST_F(ActionScriptTest, WhileSwitchedOffNothingIsQueuedYetTheCountdownRestarts) {
-    support::DrivenClock clock;
-    gameAPI::StarBase* base = enterOwnBase(builder::sampleOwnBase());
-    ASSERT_NE(base, nullptr);
-    ASSERT_TRUE(base->start());
-    const auto runFor = [&clock](int seconds) {
-        for (int quarter = 0; quarter < seconds * 4; ++quarter) {
-            clock.advanceMs(250);
-            vary::update(0.25f);
-        }
-    };
-    runFor(400);
-    EXPECT_EQ(run("protocol_disableActions(true) createProtocolAction('ui_tap'):go()"), "");
-    for (const StarBaseUserAction& action : queued()) EXPECT_NE(action.name(), "ui_tap");
-    runFor(400);
-    EXPECT_FALSE(gameAPI::protocol::isExpired()) << "800 s after the start, 400 s after the script's action";
-    runFor(205);
-    EXPECT_TRUE(gameAPI::protocol::isExpired());
-    EXPECT_EQ(run("protocol_disableActions(false)"), "");
 }
 
 TEST_F(ActionScriptTest, TheVideoPackLoaderPlaysNothing) {

@@ -19,7 +19,7 @@ protected:
     EffectRig() : GameSpriteRig("plist::init") {}
     void SetUp() override {
         GameSpriteRig::SetUp();
-        ASSERT_TRUE(root::testing::runStep("game_export::registerAll"));
+        ASSERT_TRUE(root::testing::runStep("client_export::registerAll"));
         luaZev::create([](const char* message) { ADD_FAILURE() << message; });
         ASSERT_TRUE(run(scene_test::kScenePrelude));
         map::init();

@@ -53,7 +53,7 @@ protected:
     void SetUp() override {
         SessionRig::SetUp();
         ASSERT_TRUE(root::testing::runStep("install client services"));
-        ASSERT_TRUE(root::testing::runStep("game_export::registerAll"));
+        ASSERT_TRUE(root::testing::runStep("client_export::registerAll"));
         ASSERT_TRUE(root::testing::runStep("install editor scene"));
         luaZev::create(nullptr);
         vary::createQueue(game_queues::kEffectsQueue, game_queues::kEffectsQueueDesc);

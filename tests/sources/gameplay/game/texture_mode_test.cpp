@@ -2,6 +2,7 @@
 // Lua state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -46,9 +47,12 @@ TEST_F(TextureModeTest, ScriptFunctionsAreRegisteredInOrderAndAnswerFromARealSta
     std::vector<std::string> functions;
     const LuaRegList& list = luaZev::getFuncsList();
     for (int i = 0; i < list.size(); ++i) functions.push_back(list[i].name ? list[i].name : "");
-    // The texture mode's functions end the game's registration order.
-    ASSERT_GE(functions.size(), 2u);
-    EXPECT_EQ(std::vector<std::string>(functions.end() - 2, functions.end()),
+    // The texture mode's functions end the scene's registration order; only the rows of the pages and the root,
+    // which begin with the popup queue's, may follow them.
+    const auto texture = std::find(functions.begin(), functions.end(), "TextureMode_need2xUI");
+    const auto clientRows = std::find(functions.begin(), functions.end(), "popupQueue_add");
+    ASSERT_LT(texture, clientRows);
+    EXPECT_EQ(std::vector<std::string>(texture, clientRows),
               (std::vector<std::string>{"TextureMode_need2xUI", "TextureMode_canUse05x"}));
 
     luaZev::create([](const char* message) { ADD_FAILURE() << message; });

@@ -11,9 +11,9 @@
 
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "sources/gameAPI/logic/session/session.h"
-#include "sources/gameplay/game/gameExport.h"
 #include "sources/network/GSProtocol/GSAsync.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
+#include "tests/support/lua/model_interface.h"
 
 namespace session_test {
 namespace {
@@ -24,7 +24,7 @@ class GSAsyncTest : public SessionRig {
 protected:
     void SetUp() override {
         SessionRig::SetUp();
-        game_export::registerAll();
+        support::registerModelInterface();
         luaZev::create(nullptr);
         gameAPI::session::start();
         ASSERT_TRUE(GSAsync::init());

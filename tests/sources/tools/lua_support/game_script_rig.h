@@ -47,7 +47,7 @@ class GameScriptRig : public Rig {
 protected:
     void SetUp() override {
         Rig::SetUp();
-        ASSERT_TRUE(root::testing::runStep("game_export::registerAll"));
+        ASSERT_TRUE(root::testing::runStep("client_export::registerAll"));
         luaZev::create([](const char* message) { ADD_FAILURE() << message; });
         this->asserts.take();
     }

@@ -3,9 +3,9 @@
 
 #include "ZEVEngine/native/lua/luaZevPrivate.h"
 #include "sources/gameAPI/logic/Achievements/Achievements.h"
-#include "sources/gameplay/game/gameExport.h"
 #include "tests/sources/gameAPI/logic/script_handler.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"
+#include "tests/support/lua/model_interface.h"
 
 namespace star_base_test {
 namespace {
@@ -139,7 +139,7 @@ TEST_F(AchievementsTest, TheRulesAreReadByKeyAndStar) {
 }
 
 TEST_F(AchievementsTest, ScriptsReadAndClaimThroughTheHelper) {
-    game_export::registerAll();
+    support::registerModelInterface();
     ScriptHandler handler;
     base(gameAPI::modeOwn);
     lua_State* L = luaZev::getLuaState();

@@ -14,10 +14,10 @@
 #include "sources/gameAPI/logic/session/session.h"
 #include "sources/gameAPI/protocol/proto/builds.pb.h"
 #include "sources/gameAPI/protocol/proto/resources.pb.h"
-#include "sources/gameplay/game/gameExport.h"
 #include "tests/sources/gameAPI/logic/script_handler.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
+#include "tests/support/lua/model_interface.h"
 #include "tests/support/profile_builder/meta_answers.h"
 
 namespace star_base_test {
@@ -110,7 +110,7 @@ protected:
     void SetUp() override {
         SessionRig::SetUp();
         gameAPI::session::start();
-        game_export::registerAll();
+        support::registerModelInterface();
         scripts.emplace();
         events.listen({EVENT_STAR_BASE_READY});
     }

@@ -19,10 +19,10 @@
 #include "sources/gameAPI/logic/session/session.h"
 #include "sources/gameAPI/protocol/proto/pvp_match.pb.h"
 #include "sources/gameAPI/protocol/proto/resources.pb.h"
-#include "sources/gameplay/game/gameExport.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
 #include "tests/support/export_reference.h"
 #include "tests/support/lua/lua_script.h"
+#include "tests/support/lua/model_interface.h"
 
 namespace match_logs_test {
 namespace {
@@ -71,7 +71,7 @@ protected:
     void SetUp() override {
         SessionRig::SetUp();
         gameAPI::session::start();
-        game_export::registerAll();
+        support::registerModelInterface();
         luaZev::create(nullptr);
         events.listen({EVENT_STAR_BASE_READY});
         run("calls = 0\nfunction onLogs() calls = calls + 1 end\n"

@@ -7,9 +7,9 @@
 #include "ZEVEngine/native/lua/luaZevConvert.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
 #include "sources/gameAPI/logic/OfferForAdvisor/OfferForAdvisorScriptExport.h"
-#include "sources/gameplay/game/gameExport.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"
 #include "tests/support/export_reference.h"
+#include "tests/support/lua/model_interface.h"
 
 namespace star_base_test {
 namespace {
@@ -21,7 +21,7 @@ class OfferForAdvisorTest : public StarBaseTest {
 protected:
     void SetUp() override {
         StarBaseTest::SetUp();
-        game_export::registerAll();
+        support::registerModelInterface();
     }
 
     static void configure(const std::string& body) {

@@ -13,11 +13,11 @@
 #include "sources/gameAPI/logic/Ratings/PlayerRankScriptExport.h"
 #include "sources/gameAPI/logic/buildings/Building.h"
 #include "sources/gameAPI/protocol/proto/resources.pb.h"
-#include "sources/gameplay/game/gameExport.h"
 #include "tests/sources/gameAPI/logic/script_handler.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"
 #include "tests/support/export_reference.h"
 #include "tests/support/lua/lua_script.h"
+#include "tests/support/lua/model_interface.h"
 #include "tests/support/profile_builder/meta_answers.h"
 
 namespace star_base_test {
@@ -33,7 +33,7 @@ class PlayerInfoTest : public StarBaseTest {
 protected:
     void SetUp() override {
         StarBaseTest::SetUp();
-        game_export::registerAll();
+        support::registerModelInterface();
     }
 
     // Runs the chunk with the record as the global "player"; answers its one result as text.

@@ -9,9 +9,9 @@
 #include "sources/gameAPI/logic/PlayerInfo/PlayerInfoScriptExport.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/session/session.h"
-#include "sources/gameplay/game/gameExport.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
 #include "tests/support/lua/lua_script.h"
+#include "tests/support/lua/model_interface.h"
 #include "tests/support/profile_builder/meta_answers.h"
 
 namespace session_test {
@@ -23,7 +23,7 @@ class PlayerNameTest : public SessionRig {
 protected:
     void SetUp() override {
         SessionRig::SetUp();
-        game_export::registerAll();
+        support::registerModelInterface();
         gameAPI::session::start();
         events.listen({EVENT_PLAYER_NAME_RESULT, EVENT_STAR_BASE_READY});
         luaZev::create(nullptr);

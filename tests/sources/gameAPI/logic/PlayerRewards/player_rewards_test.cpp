@@ -18,11 +18,11 @@
 #include "sources/gameAPI/logic/PlayerRewards/PlayerRewardsScriptExport.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/session/session.h"
-#include "sources/gameplay/game/gameExport.h"
 #include "tests/sources/gameAPI/logic/PlayerRewards/reward_messages.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
 #include "tests/support/export_reference.h"
 #include "tests/support/lua/lua_script.h"
+#include "tests/support/lua/model_interface.h"
 #include "tests/support/profile_builder/reward_answers.h"
 
 namespace player_rewards_test {
@@ -47,7 +47,7 @@ protected:
     void SetUp() override {
         SessionRig::SetUp();
         gameAPI::session::start();
-        game_export::registerAll();
+        support::registerModelInterface();
         luaZev::create(nullptr);
         events.listen({EVENT_STAR_BASE_READY});
         // The star base's script handler records what it hears.

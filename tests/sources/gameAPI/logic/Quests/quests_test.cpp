@@ -8,12 +8,12 @@
 #include "sources/gameAPI/logic/Quests/QuestsScriptExport.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/units/units.h"
-#include "sources/gameplay/game/gameExport.h"
 #include "tests/sources/gameAPI/logic/army_rig.h"
 #include "tests/sources/gameAPI/logic/script_handler.h"
 #include "tests/sources/gameAPI/logic/script_run.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"
 #include "tests/support/export_reference.h"
+#include "tests/support/lua/model_interface.h"
 
 namespace star_base_test {
 namespace {
@@ -305,7 +305,7 @@ TEST_F(ArmyQuestsTest, AGrantedShipCompletesACapacityQuest) {
 }
 
 TEST(QuestsScriptTest, HelpersWithoutAStarBaseAnswerNeutralValues) {
-    game_export::registerAll();
+    support::registerModelInterface();
     ScriptHandler scripts;
     EXPECT_EQ(script_run::run("return QuestsHelper:getQuestByName('gate'), QuestsHelper:hasActiveQuest(''), "
                               "QuestsHelper:claimRewardForQuest('side', 'gate'), QuestsHelper:skipActiveQuest('side')"),

@@ -36,13 +36,13 @@
 #include "sources/gameAPI/protocol/image_loader/image_loader.h"
 #include "sources/gameAPI/protocol/proto/special_offers.pb.h"
 #include "sources/gameAPI/protocol/proto/units.pb.h"
-#include "sources/gameplay/game/gameExport.h"
 #include "tests/sources/gameAPI/logic/script_handler.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
 #include "tests/support/content_server/content_server.h"
 #include "tests/support/driven_clock.h"
 #include "tests/support/gl/gl_rig.h"
 #include "tests/support/gl/sprite_scene.h"
+#include "tests/support/lua/model_interface.h"
 #include "tests/support/texture_files/texture_files.h"
 
 namespace {
@@ -74,7 +74,7 @@ protected:
             return true;
         });
         image_loader::init();
-        game_export::registerAll();
+        support::registerModelInterface();
         gameAPI::session::start();
         events.listen({EVENT_STAR_BASE_READY});
         base = enterOwnBase(sampleBase());

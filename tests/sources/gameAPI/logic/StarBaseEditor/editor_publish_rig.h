@@ -1,14 +1,11 @@
 #pragma once
 
 // The layout editor's base at the test game server, for publishing a layout: an editor answer whose preset places
-// the headquarters and a wall, entered through the session.
+// the headquarters and a wall, entered through the session. The fixture installs the scene the editor places in.
 
 #include "sources/gameAPI/logic/StarBase.h"
-#include "sources/gameAPI/logic/StarBaseEditor/EditorScene.h"
 #include "sources/gameAPI/logic/session/session.h"
 #include "sources/gameAPI/protocol/proto/builds.pb.h"
-#include "sources/gameplay/game/game.h"
-#include "sources/gameplay/input/input_manager.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
 
 namespace session_test {
@@ -22,13 +19,7 @@ protected:
     void SetUp() override {
         SessionRig::SetUp();
         gameAPI::session::start();
-        editor_scene::install(game::editorScene());
         events.listen({EVENT_STAR_BASE_READY});
-    }
-    void TearDown() override {
-        editor_scene::remove();
-        input_manager::setEditorPrebuilder(false, Vec2(0.0f));
-        SessionRig::TearDown();
     }
 
     // The editor base, its publish answered; null when it did not arrive.

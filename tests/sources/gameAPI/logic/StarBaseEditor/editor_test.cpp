@@ -1,16 +1,14 @@
 // The layout editor: build groups, saved positions, the free-spot search, reset and removal, outside its mode and
-// without a scene.
+// without a scene. The scene is a stand-in whose pre-builder cell the tests set; its placement is the model's own.
 
 #include <gmock/gmock.h>
 
 #include "sources/gameAPI/logic/StarBaseEditor/EditorBuildInfo.h"
-#include "sources/gameAPI/logic/StarBaseEditor/EditorScene.h"
 #include "sources/gameAPI/logic/StarBaseEditor/StarBaseEditor.h"
 #include "sources/gameAPI/logic/decoration/Decoration.h"
 #include "sources/gameAPI/protocol/proto/builds.pb.h"
 #include "sources/gameAPI/protocol/proto/decorations.pb.h"
-#include "sources/gameplay/game/game.h"
-#include "sources/gameplay/input/input_manager.h"
+#include "tests/sources/gameAPI/logic/StarBaseEditor/prebuilder_scene.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"
 
 namespace star_base_test {
@@ -29,13 +27,14 @@ class EditorTest : public StarBaseTest {
 protected:
     void SetUp() override {
         StarBaseTest::SetUp();
-        editor_scene::install(game::editorScene());
+        scene.install();
     }
     void TearDown() override {
-        editor_scene::remove();
-        input_manager::setEditorPrebuilder(false, Vec2(0.0f));
+        scene.remove();
         StarBaseTest::TearDown();
     }
+
+    PrebuilderScene scene;
 
     // Headquarters, a tower, a wall, a titan mine and a flag; the preset places the headquarters and the tower.
     static ProfileData editorBase() {
@@ -111,7 +110,9 @@ TEST_F(EditorTest, TheLoadStandsOnlyWhatTheLayoutPlacedAtItsSavedPlace) {
             position = &building->getPosition();
         }
         ASSERT_EQ(position != nullptr, c.stands) << c.uid;
-        if (position) EXPECT_EQ(*position, c.position) << c.uid;
+        if (position) {
+            EXPECT_EQ(*position, c.position) << c.uid;
+        }
     }
     EXPECT_TRUE(asserts.take().empty());
 }
@@ -144,10 +145,10 @@ TEST_F(EditorTest, GroupsListWhatIsStillToPlace) {
 TEST_F(EditorTest, BuildingPlacesTheStoredObjectOnTheFirstFreeSpotAndSavesIt) {
     StarBase* base = load(editorBase());
     takeActions();
-    input_manager::setEditorPrebuilder(true, Vec2(10, 10));
+    scene.setPrebuilder(Vec2(10, 10));
     base->editorBuild(false, kWallUid);
     // Near the edge the first rings fall outside the map and the flag moves inward.
-    input_manager::setEditorPrebuilder(true, Vec2(83, 83));
+    scene.setPrebuilder(Vec2(83, 83));
     base->editorBuild(true, kFlagUid);
 
     Building* wall = base->getBuildingByUID(kWallUid);
@@ -175,8 +176,8 @@ TEST_F(EditorTest, BuildingPlacesTheStoredObjectOnTheFirstFreeSpotAndSavesIt) {
 
 TEST_F(EditorTest, WithoutASceneTheEditorBuildsAroundTheMapCentre) {
     StarBase* base = load(editorBase());
-    editor_scene::remove();
-    input_manager::setEditorPrebuilder(true, Vec2(10, 10));
+    scene.remove();
+    scene.setPrebuilder(Vec2(10, 10));
     ASSERT_TRUE(base->editorBuild(false, kWallUid));
     EXPECT_EQ(base->getBuildingByUID(kWallUid)->getPosition(), Vec2(42, 42)) << "the pre-builder is the scene's";
     EXPECT_EQ(base->editorGetPosition(false, kWallUid), Vec2(42, 42));

@@ -2,15 +2,27 @@
 
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/protocol/protocol.h"
-#include "sources/gameplay/input/input_manager.h"
 #include "tests/sources/gameAPI/logic/StarBaseEditor/editor_publish_rig.h"
+#include "tests/sources/gameAPI/logic/StarBaseEditor/prebuilder_scene.h"
 
 namespace session_test {
 namespace {
 
 using gameAPI::StarBase;
 
-using PublishTest = EditorPublishRig;
+class PublishTest : public EditorPublishRig {
+protected:
+    void SetUp() override {
+        EditorPublishRig::SetUp();
+        scene.install();
+    }
+    void TearDown() override {
+        scene.remove();
+        EditorPublishRig::TearDown();
+    }
+
+    star_base_test::PrebuilderScene scene;
+};
 
 TEST_F(PublishTest, OnlyACompleteLayoutIsPublishedAfterItsActions) {
     StarBase* base = enterEditor();
@@ -24,7 +36,7 @@ TEST_F(PublishTest, OnlyACompleteLayoutIsPublishedAfterItsActions) {
     EXPECT_EQ(gameAPI::protocol::getBatchesInFlight(), 0u);
 
     ASSERT_TRUE(base->editorBuildingRemove(base->getBuildingByUID(kWallUid)));
-    input_manager::setEditorPrebuilder(true, Vec2(12, 12));
+    scene.setPrebuilder(Vec2(12, 12));
     base->editorBuild(false, kWallUid);
     ASSERT_TRUE(base->editorIsAllBuildingsInstalled());
     base->editorPublish();

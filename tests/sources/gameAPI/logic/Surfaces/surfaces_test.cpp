@@ -7,9 +7,9 @@
 #include "ZEVEngine/native/lua/luaZevExport.h"
 #include "sources/gameAPI/logic/Surfaces/Surfaces.h"
 #include "sources/gameAPI/logic/Surfaces/SurfacesScriptExport.h"
-#include "sources/gameplay/game/gameExport.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"
 #include "tests/support/lua/lua_script.h"
+#include "tests/support/lua/model_interface.h"
 
 namespace star_base_test {
 namespace {
@@ -21,7 +21,7 @@ class SurfacesTest : public StarBaseTest {
 protected:
     void SetUp() override {
         StarBaseTest::SetUp();
-        game_export::registerAll();
+        support::registerModelInterface();
         luaZev::create(nullptr);
         L = luaZev::getLuaState();
     }

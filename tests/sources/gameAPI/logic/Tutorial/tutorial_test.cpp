@@ -11,10 +11,10 @@
 #include "sources/gameAPI/protocol/proto/resources.pb.h"
 #include "sources/gameAPI/protocol/proto/tutorial.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"
-#include "sources/gameplay/game/gameExport.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"
 #include "tests/support/export_reference.h"
 #include "tests/support/lua/lua_script.h"
+#include "tests/support/lua/model_interface.h"
 
 namespace star_base_test {
 namespace {
@@ -42,7 +42,7 @@ class TutorialTest : public StarBaseTest {
 protected:
     void SetUp() override {
         StarBaseTest::SetUp();
-        game_export::registerAll();
+        support::registerModelInterface();
     }
 
     static game_logic::tutorial::TutorialTypeDescriptor* addTheme(game_logic::tutorial::Tutorial* tutorial,

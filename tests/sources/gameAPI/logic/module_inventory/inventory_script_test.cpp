@@ -15,11 +15,11 @@
 #include "sources/gameAPI/logic/modules/ModuleScriptExport.h"
 #include "sources/gameAPI/logic/session/session.h"
 #include "sources/gameAPI/protocol/proto/modules.pb.h"
-#include "sources/gameplay/game/gameExport.h"
 #include "tests/sources/gameAPI/logic/modules_rig.h"
 #include "tests/sources/gameAPI/logic/script_run.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
 #include "tests/support/export_reference.h"
+#include "tests/support/lua/model_interface.h"
 
 namespace session_test {
 namespace {
@@ -52,7 +52,7 @@ class InventoryScriptTest : public SessionRig {
 protected:
     void SetUp() override {
         SessionRig::SetUp();
-        game_export::registerAll();
+        support::registerModelInterface();
         luaZev::create(nullptr);
         gameAPI::session::start();
         events.listen({EVENT_STAR_BASE_READY, EVENT_GS_REQUEST_ERROR, EVENT_MODULE_INVENTORY_UPDATED});

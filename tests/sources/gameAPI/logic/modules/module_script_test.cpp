@@ -7,10 +7,10 @@
 #include "sources/gameAPI/logic/module_inventory/Inventory.h"
 #include "sources/gameAPI/logic/modules/Module.h"
 #include "sources/gameAPI/logic/modules/ModuleScriptExport.h"
-#include "sources/gameplay/game/gameExport.h"
 #include "tests/sources/gameAPI/logic/modules_rig.h"
 #include "tests/sources/gameAPI/logic/script_run.h"
 #include "tests/support/export_reference.h"
+#include "tests/support/lua/model_interface.h"
 
 namespace star_base_test {
 namespace {
@@ -22,7 +22,7 @@ class ModuleScriptTest : public StarBaseTest {
 protected:
     void SetUp() override {
         StarBaseTest::SetUp();
-        game_export::registerAll();
+        support::registerModelInterface();
         luaZev::create(nullptr);
     }
     void TearDown() override {

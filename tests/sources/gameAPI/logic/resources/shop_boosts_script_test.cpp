@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "ZEVEngine/native/core/platform.h"
+#include "ZEVEngine/native/lua/luaZev.h"
+#include "sources/gameAPI/game_tools.h"
 #include "sources/gameAPI/logic/MiniBoosts/MiniBoosts.h"
 #include "sources/gameAPI/logic/MiniBoosts/MiniBoostsScriptExport.h"
 #include "sources/gameAPI/logic/StarBase.h"
@@ -14,12 +16,12 @@
 #include "sources/gameAPI/logic/resources/ResourcesShopScriptExport.h"
 #include "sources/gameAPI/logic/session/session.h"
 #include "sources/gameAPI/protocol/protocol.h"
-#include "sources/gameplay/game/gameExport.h"
 #include "tests/sources/gameAPI/logic/script_handler.h"
 #include "tests/sources/gameAPI/logic/script_run.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
 #include "tests/support/export_reference.h"
+#include "tests/support/lua/model_interface.h"
 
 namespace session_test {
 namespace {
@@ -43,7 +45,7 @@ protected:
                 return true;
             });
         gStoreStarts.clear();
-        game_export::registerAll();
+        support::registerModelInterface();
         scripts = std::make_unique<star_base_test::ScriptHandler>();
         gameAPI::session::start();
         events.listen({EVENT_STAR_BASE_READY});
@@ -127,8 +129,10 @@ TEST_F(ShopBoostsScriptTest, AResourcePackTakesWhatTheStoragesHold) {
 TEST_F(ShopBoostsScriptTest, BoostsAreBoughtForCrystalsAndTheScriptsAlwaysHear) {
     StarBase* base = enter(40);
     ASSERT_NE(base, nullptr);
+    lua_pushnumber(luaZev::getLuaState(), static_cast<double>(game_tools::getServerTime()));
+    lua_setglobal(luaZev::getLuaState(), "serverTime");
     EXPECT_EQ(run("MiniBoostsHelper:onBuy(4, 2) return MiniBoostsHelper:getBoostValue(4, 2), "
-                  "MiniBoostsHelper:getBoostEndTimestamp(4, 2) - tools_getServerTime()"),
+                  "MiniBoostsHelper:getBoostEndTimestamp(4, 2) - serverTime"),
               "10,86400");
     EXPECT_EQ(base->getCrystals(), 10);
     const std::vector<SentAction> actions = star_base_test::takeActions();

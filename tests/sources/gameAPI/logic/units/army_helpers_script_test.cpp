@@ -7,10 +7,10 @@
 #include "sources/gameAPI/logic/heroes/HeroesHelperScriptExport.h"
 #include "sources/gameAPI/logic/technology/TechsHelperScriptExport.h"
 #include "sources/gameAPI/logic/units/UnitsHelperScriptExport.h"
-#include "sources/gameplay/game/gameExport.h"
 #include "tests/sources/gameAPI/logic/script_run.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"
 #include "tests/support/export_reference.h"
+#include "tests/support/lua/model_interface.h"
 
 namespace star_base_test {
 namespace {
@@ -22,7 +22,7 @@ class ArmyHelpersTest : public StarBaseTest {
 protected:
     void SetUp() override {
         StarBaseTest::SetUp();
-        game_export::registerAll();
+        support::registerModelInterface();
         luaZev::create(nullptr);
     }
     void TearDown() override {

@@ -9,11 +9,11 @@
 
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/lua/luaZev.h"
-#include "sources/gameAPI/protocol/big_request_loader/big_request_loader.h"
-#include "sources/gameplay/game/gameExport.h"
 #include "sources/gameAPI/game_events.h"
+#include "sources/gameAPI/protocol/big_request_loader/big_request_loader.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
 #include "tests/support/content_server/content_server.h"
+#include "tests/support/lua/model_interface.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ protected:
         ASSERT_TRUE(content.start());
         content.setFile("ratings.plist", kRatings);
         content.setFile("broken.plist", "no property list");
-        game_export::registerAll();
+        support::registerModelInterface();
         luaZev::create(nullptr);
         const char* handler =
             "Cache = {calls = 0}\n"

@@ -20,10 +20,10 @@
 #include "sources/gameAPI/logic/session/session.h"
 #include "sources/gameAPI/protocol/news/news.h"
 #include "sources/gameAPI/protocol/proto/news.pb.h"
-#include "sources/gameplay/game/gameExport.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
 #include "tests/support/content_server/content_server.h"
 #include "tests/support/driven_clock.h"
+#include "tests/support/lua/model_interface.h"
 
 namespace {
 
@@ -246,7 +246,7 @@ TEST_F(NewsTest, HostileNewsNamesAndPictureUrlsTouchNothingOutsideTheNewsFolder)
 }
 
 TEST_F(NewsTest, TheScriptFunctionsAreRegisteredInTheReferenceOrderAndAnswerNeutrallyWithoutNews) {
-    game_export::registerAll();
+    support::registerModelInterface();
     std::vector<std::string> registered;
     const LuaRegList& funcs = luaZev::getFuncsList();
     for (int i = 0; i < funcs.size(); ++i)

@@ -2,7 +2,9 @@
 // once every object has its place, after the editor's actions.
 
 #include "ZEVEngine/native/lua/luaZev.h"
+#include "sources/gameAPI/logic/StarBaseEditor/EditorScene.h"
 #include "sources/gameAPI/protocol/protocol.h"
+#include "sources/gameplay/game/game.h"
 #include "sources/gameplay/game/gameExport.h"
 #include "sources/gameplay/input/input_manager.h"
 #include "tests/sources/gameAPI/logic/StarBaseEditor/editor_publish_rig.h"
@@ -17,11 +19,14 @@ class EditorPublishTest : public EditorPublishRig {
 protected:
     void SetUp() override {
         EditorPublishRig::SetUp();
+        editor_scene::install(game::editorScene());
         game_export::registerAll();
         luaZev::create(nullptr);
     }
     void TearDown() override {
         luaZev::destroy();
+        editor_scene::remove();
+        input_manager::setEditorPrebuilder(false, Vec2(0.0f));
         EditorPublishRig::TearDown();
     }
 };

@@ -26,9 +26,9 @@
 #include "sources/gameAPI/protocol/proto/units.pb.h"
 #include "sources/gameplay/attack/AttackListener.h"
 #include "sources/gameplay/input/input_manager.h"
-#include "tests/sources/gameAPI/logic/attack/attack_session_rig.h"
-#include "tests/sources/gameAPI/logic/attack/tech_scripts.h"
-#include "tests/sources/gameAPI/logic/attack/timed_relay.h"
+#include "tests/sources/gameplay/attack/attack_session_rig.h"
+#include "tests/sources/gameplay/attack/tech_scripts.h"
+#include "tests/sources/gameplay/attack/timed_relay.h"
 #include "tests/support/lua/lua_script.h"
 
 namespace attack_test {

@@ -15,7 +15,6 @@
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/session/session.h"
 #include "sources/gameAPI/profile/local_profile.h"
-#include "sources/gameplay/game/gameExport.h"
 #include "sources/root/root.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
 
@@ -48,7 +47,7 @@ class LocalProfileTest : public SessionRig {
 protected:
     void SetUp() override {
         SessionRig::SetUp();
-        game_export::registerAll();
+        ASSERT_TRUE(root::testing::runStep("client_export::registerAll"));
         luaZev::create(nullptr);
         const char* scripts =
             "gold = 7\n"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "ZEVEngine/native/lua/luaZevExport.h"
-#include "sources/gameplay/game/gameExport.h"
+#include "sources/root/client_export.h"
 
 namespace {
 
@@ -216,7 +216,7 @@ TEST(RegistrationOrderTest, ReferenceListsHoldTheWholeInterface) {
 }
 
 TEST(RegistrationOrderTest, RegisteredInterfaceFollowsTheReferenceLists) {
-    game_export::registerAll();
+    client_export::registerAll();
     const Reference ref = readOrder();
     const std::set<std::string> engine = engineNames();
     std::map<std::string, std::vector<std::string>> pending;
@@ -236,7 +236,7 @@ TEST(RegistrationOrderTest, RegisteredInterfaceFollowsTheReferenceLists) {
         EXPECT_EQ(walk.totals.enums, 425);
     }
     const int funcs = luaZev::getFuncsList().size();
-    game_export::registerAll();
+    client_export::registerAll();
     EXPECT_EQ(luaZev::getFuncsList().size(), funcs) << "registered once";
 }
 

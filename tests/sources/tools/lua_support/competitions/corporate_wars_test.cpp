@@ -10,6 +10,7 @@
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/Unlocks/Unlocks.h"
 #include "sources/gameplay/game/game.h"
+#include "sources/gameplay/game/gameExport.h"
 #include "tests/sources/gameAPI/logic/competition_rig.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"
 #include "tests/support/driven_clock.h"
@@ -28,6 +29,8 @@ constexpr const char* kStart = "proto_gs_api/corporation_war_v2/start_war";
 
 class CorporateWarsTest : public CompetitionRig {
 protected:
+    // The scripts reach the war through StarBaseHelper.
+    void registerInterface() override { game_export::registerAll(); }
     void SetUp() override {
         CompetitionRig::SetUp();
         game::testing::setInited(true);

@@ -12,7 +12,7 @@
 #include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "sources/gameAPI/logic/attack/AttackLog.h"
 #include "sources/gameAPI/protocol/proto/pvp_match.pb.h"
-#include "tests/sources/gameAPI/logic/attack/attack_session_rig.h"
+#include "tests/sources/gameplay/attack/attack_session_rig.h"
 
 namespace attack_test {
 namespace {

@@ -32,9 +32,9 @@
 #include "sources/gameplay/map/map_geometry.h"
 #include "sources/gameplay/techs_logic/TechUpdateLogic.h"
 #include "sources/gameplay/update_logic/HeroUpdateLogic.h"
-#include "tests/sources/gameAPI/logic/attack/attack_session_rig.h"
-#include "tests/sources/gameAPI/logic/attack/tech_scripts.h"
-#include "tests/sources/gameAPI/logic/attack/timed_relay.h"
+#include "tests/sources/gameplay/attack/attack_session_rig.h"
+#include "tests/sources/gameplay/attack/tech_scripts.h"
+#include "tests/sources/gameplay/attack/timed_relay.h"
 #include "tests/support/lua/lua_script.h"
 
 namespace attack_test {

@@ -20,7 +20,7 @@
 #include "sources/gameAPI/logic/resources/resources.h"
 #include "sources/gameAPI/logic/session/session.h"
 #include "sources/gameplay/game/game.h"
-#include "tests/sources/gameAPI/logic/duel_rig.h"
+#include "tests/sources/tools/lua_support/competitions/duel_rig.h"
 #include "tests/support/export_reference.h"
 
 namespace war_games_test {

@@ -12,8 +12,8 @@
 #include "sources/gameAPI/logic/Missions/Missions.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/protocol/proto/missions.pb.h"
-#include "tests/sources/gameAPI/logic/duel_rig.h"
 #include "tests/sources/gameAPI/logic/script_handler.h"
+#include "tests/sources/tools/lua_support/competitions/duel_rig.h"
 #include "tests/support/export_reference.h"
 
 namespace duel_test {
