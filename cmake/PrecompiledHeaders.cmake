@@ -23,7 +23,7 @@ endfunction()
 # are the same). Only the full tier, which has the game, parses the schema.
 function(zev_precompile_tests tier first)
   set(headers ${ZEV_PCH_STANDARD} <gtest/gtest.h> <gmock/gmock.h>)
-  if(tier STREQUAL "full")
+  if(NOT tier STREQUAL "engine")
     list(APPEND headers ${ZEV_PCH_SCHEMA})
   endif()
   target_precompile_headers(${first} PRIVATE ${headers})

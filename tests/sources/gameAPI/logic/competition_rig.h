@@ -23,7 +23,7 @@
 #include "tests/sources/gameAPI/logic/script_handler.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
 #include "tests/support/lua/lua_script.h"
-#include "tests/support/lua/model_interface.h"
+#include "tests/support/model_scripts/model_interface.h"
 #include "tests/support/profile_builder/competition_answers.h"
 
 namespace competition_test {

@@ -11,7 +11,7 @@
 #include "ZEVEngine/native/lua/luaZevConvert.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"
 #include "tests/support/lua/lua_script.h"
-#include "tests/support/lua/model_interface.h"
+#include "tests/support/model_scripts/model_interface.h"
 
 namespace star_base_test {
 

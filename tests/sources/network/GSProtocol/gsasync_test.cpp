@@ -13,7 +13,7 @@
 #include "sources/gameAPI/logic/session/session.h"
 #include "sources/network/GSProtocol/GSAsync.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
-#include "tests/support/lua/model_interface.h"
+#include "tests/support/model_scripts/model_interface.h"
 
 namespace session_test {
 namespace {

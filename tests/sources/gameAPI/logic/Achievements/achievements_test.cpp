@@ -5,7 +5,7 @@
 #include "sources/gameAPI/logic/Achievements/Achievements.h"
 #include "tests/sources/gameAPI/logic/script_handler.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"
-#include "tests/support/lua/model_interface.h"
+#include "tests/support/model_scripts/model_interface.h"
 
 namespace star_base_test {
 namespace {

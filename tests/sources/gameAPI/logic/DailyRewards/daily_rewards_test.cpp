@@ -17,7 +17,7 @@
 #include "tests/sources/gameAPI/logic/script_handler.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
-#include "tests/support/lua/model_interface.h"
+#include "tests/support/model_scripts/model_interface.h"
 #include "tests/support/profile_builder/meta_answers.h"
 
 namespace star_base_test {

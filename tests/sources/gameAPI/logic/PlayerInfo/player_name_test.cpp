@@ -11,7 +11,7 @@
 #include "sources/gameAPI/logic/session/session.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
 #include "tests/support/lua/lua_script.h"
-#include "tests/support/lua/model_interface.h"
+#include "tests/support/model_scripts/model_interface.h"
 #include "tests/support/profile_builder/meta_answers.h"
 
 namespace session_test {

@@ -22,7 +22,7 @@
 #include "tests/sources/gameAPI/profile/session_rig.h"
 #include "tests/support/export_reference.h"
 #include "tests/support/lua/lua_script.h"
-#include "tests/support/lua/model_interface.h"
+#include "tests/support/model_scripts/model_interface.h"
 #include "tests/support/profile_builder/reward_answers.h"
 
 namespace player_rewards_test {

@@ -42,7 +42,7 @@
 #include "tests/support/driven_clock.h"
 #include "tests/support/gl/gl_rig.h"
 #include "tests/support/gl/sprite_scene.h"
-#include "tests/support/lua/model_interface.h"
+#include "tests/support/model_scripts/model_interface.h"
 #include "tests/support/texture_files/texture_files.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "tests/sources/gameAPI/logic/star_base_rig.h"
 #include "tests/support/export_reference.h"
 #include "tests/support/lua/lua_script.h"
-#include "tests/support/lua/model_interface.h"
+#include "tests/support/model_scripts/model_interface.h"
 
 namespace star_base_test {
 namespace {

@@ -10,7 +10,7 @@
 #include "tests/sources/gameAPI/logic/script_run.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"
 #include "tests/support/export_reference.h"
-#include "tests/support/lua/model_interface.h"
+#include "tests/support/model_scripts/model_interface.h"
 
 namespace star_base_test {
 namespace {

@@ -13,7 +13,7 @@
 #include "sources/gameAPI/protocol/big_request_loader/big_request_loader.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
 #include "tests/support/content_server/content_server.h"
-#include "tests/support/lua/model_interface.h"
+#include "tests/support/model_scripts/model_interface.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/support/lua/model_interface.h"
+#include "tests/support/model_scripts/model_interface.h"
 
 #include "ZEVEngine/native/lua/luaZevEngineExport.h"
 #include "sources/ads/VideoAdsScriptExport.h"
