@@ -11,6 +11,7 @@
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/lua/luaZevPatterns.h"
+#include "ZEVEngine/native/lua/luaZevSort.h"
 #include "ZEVEngine/native/lua/luaZevWriteQuota.h"
 
 namespace {
@@ -507,6 +508,7 @@ void restrictLoaders(lua_State* L) {
 void luaOpenSafeLibs(lua_State* L) {
     luaL_openlibs(L);
     luaOpenBoundedStringFunctions(L);
+    luaOpenBoundedSort(L);
     lua_pushlightuserdata(L, const_cast<char*>(&kWritableFilesKey));
     lua_newtable(L);
     lua_createtable(L, 0, 1);

@@ -12,6 +12,7 @@ struct lua_State;
 // chunks, which the library does not check, are refused by load and loadstring (and by the program's
 // loader). Scripts set no finalizer (no newproxy; the files' metatable is out of reach, getmetatable gives their
 // method table), read no standard input (io.stdin is gone and the default input is a closed file), write to
-// their files within the storage roots' quota (luaZevWriteQuota.h), and find, match, gmatch, gsub and rep are the
-// bounded ones of luaZevPatterns.h. Every other function of the standard libraries stays.
+// their files within the storage roots' quota (luaZevWriteQuota.h), find, match, gmatch, gsub and rep are the
+// bounded ones of luaZevPatterns.h and table.sort counts its comparisons (luaZevSort.h). Every other function of
+// the standard libraries stays.
 void luaOpenSafeLibs(lua_State* L);

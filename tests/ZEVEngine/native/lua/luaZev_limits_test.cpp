@@ -8,6 +8,7 @@
 #include "ZEVEngine/native/core/settings.h"
 #include "tests/ZEVEngine/native/lua/lua_fixture.h"
 
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 
 namespace {
@@ -135,6 +136,61 @@ TEST_F(LuaLimitsTest, PatternFunctionsKeepTheirMeaning) {
 
 // A function that the program calls every frame and that runs away each time is called no more after a few
 // stops in a row, with one logged error; a call that ends in time starts the count again.
+// table.sort compares inside one native call: each comparison counts toward the call's limit, so an array crafted
+// against the library's quicksort is stopped, while an ordinary sort of the same length runs.
+TEST_F(LuaLimitsTest, SortComparisonsCountTowardTheLimit) {
+    create();
+    // McIlroy's adversary: the order decides the values as the sort asks, which makes the sort quadratic; the values
+    // it settles on make the plain sort take the same path.
+    ASSERT_TRUE(run(
+        "local n, val, idx, solid, candidate = 4000, {}, {}, 0, 0 "
+        "for i = 1, n do val[i] = n idx[i] = i end "
+        "table.sort(idx, function(x, y) "
+        "  if val[x] == n and val[y] == n then "
+        "    if x == candidate then val[x] = solid else val[y] = solid end solid = solid + 1 end "
+        "  if val[x] == n then candidate = x elseif val[y] == n then candidate = y end "
+        "  return val[x] < val[y] end) "
+        "killer = table.concat(val, ',')"));
+    const std::string killer = eval("killer");
+    ASSERT_FALSE(killer.empty());
+    luaZev::destroy();
+    settings::set(settings::siScriptInstructionLimit, "1000000");
+    create();
+    ASSERT_TRUE(run("killer = {" + killer + "} ordinary = {} for i = 1, #killer do ordinary[i] = (i * 7919) % #killer end"));
+    expectOneError("table.sort(killer)", "ran past its limit of 1000000 instructions");
+    EXPECT_TRUE(run("table.sort(ordinary)"));
+    EXPECT_EQ(eval("ordinary[1] .. ',' .. ordinary[2000] .. ',' .. ordinary[4000]"), "0,1999,3999");
+}
+
+// The sort keeps the library's order, order functions and errors.
+TEST_F(LuaLimitsTest, SortKeepsItsMeaning) {
+    create();
+    ASSERT_TRUE(run("function sorted(t, order) table.sort(t, order) return table.concat(t, ',') end "
+                    "Box = {__lt = function(a, b) return a.v < b.v end} "
+                    "function box(v) return setmetatable({v = v}, Box) end"));
+    struct Case {
+        const char* expression;
+        const char* expected;
+    } cases[] = {
+        {"sorted({5, 2, 8, 1, 2})", "1,2,2,5,8"},
+        {"sorted({'b', 'c', 'a'})", "a,b,c"},
+        {"sorted({5, 2, 8, 1}, function(a, b) return a > b end)", "8,5,2,1"},
+        {"sorted({})", ""},
+        {"sorted({3, 1, 2}, rawequal)", "3,1,2"},
+        {"(function() local t = {box(3), box(1), box(2)} table.sort(t) return t[1].v .. t[2].v .. t[3].v end)()",
+         "123"},
+        {"select(2, pcall(table.sort, {1, 'x'}))", "attempt to compare string with number"},
+        {"select(2, pcall(table.sort, {1, 2, 3, 4, 5}, function() return true end))",
+         "invalid order function for sorting"},
+        {"select(2, pcall(table.sort, {2, 1}, function() error('no order') end))", ":1: no order"},
+        {"select(2, pcall(function() table.sort(1) end))", ":1: bad argument #1 to 'sort' (table expected, got number)"},
+        {"select(2, pcall(function() table.sort({}, 1) end))",
+         ":1: bad argument #2 to 'sort' (function expected, got number)"},
+    };
+    // An error's text ends as written (it begins with the chunk's place).
+    for (const Case& c : cases) EXPECT_THAT(eval(c.expression), EndsWith(c.expected)) << c.expression;
+}
+
 TEST_F(LuaLimitsTest, AFunctionStoppedSeveralTimesInARowIsNoLongerCalled) {
     settings::set(settings::siScriptInstructionLimit, "2000000");
     writeData("scripts/page.lua", "Page = {}\ncalls = 0\nfunction Page.onUpdate(dt)\n  calls = calls + 1\n"

@@ -1,0 +1,51 @@
+#include "ZEVEngine/native/lua/luaZevSort.h"
+
+#include <lua.hpp>
+
+#include "ZEVEngine/native/lua/luaZevLimits.h"
+
+namespace {
+
+// The default order, one unit of work per comparison.
+int countedLessThan(lua_State* L) {
+    luaLimits::chargeWork(L, 1);
+    lua_pushboolean(L, lua_lessthan(L, 1, 2));
+    return 1;
+}
+
+// A native order function (upvalue 1), one unit of work per comparison.
+int countedOrder(lua_State* L) {
+    luaLimits::chargeWork(L, 1);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 1);
+    return 1;
+}
+
+// table.sort(t [, order]) over the library's sort (upvalue 1). A script order function runs as script code, which
+// the instruction hook counts already.
+int sort(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TTABLE);
+    if (lua_isnoneornil(L, 2)) {
+        lua_settop(L, 1);
+        lua_pushcfunction(L, countedLessThan);
+    } else {
+        luaL_checktype(L, 2, LUA_TFUNCTION);
+        lua_settop(L, 2);
+        if (lua_iscfunction(L, 2)) lua_pushcclosure(L, countedOrder, 1);
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, 2, 0);
+    return 0;
+}
+
+}  // namespace
+
+void luaOpenBoundedSort(lua_State* L) {
+    lua_getglobal(L, "table");
+    lua_getfield(L, -1, "sort");
+    lua_pushcclosure(L, sort, 1);
+    lua_setfield(L, -2, "sort");
+    lua_pop(L, 1);
+}
