@@ -33,6 +33,8 @@ constexpr RemovedField kRemoved[] = {
 
 // Registry key of the table (weak keys) of the files opened for writing, with their storage roots.
 const char kWritableFilesKey = 0;
+// Registry key of the table of the standard output and error files, with their names.
+const char kStandardStreamsKey = 0;
 
 // The parts of the debug library a script keeps. The others reach what native code trusts: a C
 // function's environment (the io library's default files and closer), a C closure's upvalues or a C
@@ -282,22 +284,48 @@ int safeRemove(lua_State* L) {
     return fileResult(L, removed, path, "remove");
 }
 
+// The bytes file:write would write of its arguments first..last (numbers as their text).
+uint64_t bytesToWrite(lua_State* L, int first, int last) {
+    uint64_t bytes = 0;
+    for (int i = first; i <= last; ++i) {
+        size_t length = 0;
+        if (lua_type(L, i) == LUA_TNUMBER || lua_type(L, i) == LUA_TSTRING) lua_tolstring(L, i, &length);
+        bytes += length;
+    }
+    return bytes;
+}
+
+// Pushes the name of a standard output or error file (at index); false, nothing pushed, for any other file.
+bool pushStandardStreamName(lua_State* L, int index) {
+    lua_pushlightuserdata(L, const_cast<char*>(&kStandardStreamsKey));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    lua_pushvalue(L, index);
+    lua_rawget(L, -2);
+    lua_remove(L, -2);
+    if (lua_isstring(L, -1)) return true;
+    lua_pop(L, 1);
+    return false;
+}
+
 // file:write over the library's own (upvalue 1): what goes to a file the script opened for writing counts toward
-// its root's quota, and a write past the quota writes nothing and answers nil and a message.
+// its root's quota, what goes to the standard output or error toward theirs, and a write past the quota writes
+// nothing and answers nil and a message.
 int quotaWrite(lua_State* L) {
     luaL_checkudata(L, 1, LUA_FILEHANDLE);
     file::StorageType storage = file::stData;
     if (pushWritableFilePath(L, 1, storage)) {
         const int path = lua_gettop(L);
-        uint64_t bytes = 0;
-        for (int i = 2; i < path; ++i) {
-            size_t length = 0;
-            if (lua_type(L, i) == LUA_TNUMBER || lua_type(L, i) == LUA_TSTRING) lua_tolstring(L, i, &length);
-            bytes += length;
-        }
-        if (!scriptWriteQuota::charge(storage, lua_tostring(L, path), bytes)) {
+        if (!scriptWriteQuota::charge(storage, lua_tostring(L, path), bytesToWrite(L, 2, path - 1))) {
             lua_pushnil(L);
             lua_pushliteral(L, "write refused: the scripts' files have reached their quota");
+            return 2;
+        }
+        lua_pop(L, 1);
+    } else if (pushStandardStreamName(L, 1)) {
+        const int name = lua_gettop(L);
+        if (!scriptWriteQuota::chargeStandardStreams(lua_tostring(L, name), bytesToWrite(L, 2, name - 1))) {
+            lua_pushnil(L);
+            lua_pushliteral(L, "write refused: the scripts' output has reached its quota");
             return 2;
         }
         lua_pop(L, 1);
@@ -327,7 +355,27 @@ int safeRename(lua_State* L) {
     const char* fromRelative = nullptr;
     const char* toRelative = nullptr;
     if (!writablePath(L, from, fromStorage, fromRelative) || !writablePath(L, to, toStorage, toRelative)) return 2;
-    return fileResult(L, file::rename(fromStorage, fromRelative, toStorage, toRelative), from, "rename");
+    // The file replaced at the target gives its bytes back; a file moved to another root takes its bytes along.
+    const bool sameFile = fromStorage == toStorage && std::strcmp(fromRelative, toRelative) == 0;
+    const uint64_t moved = scriptWriteQuota::sizeOf(fromStorage, fromRelative);
+    const uint64_t replaced = sameFile ? 0 : scriptWriteQuota::sizeOf(toStorage, toRelative);
+    const bool otherRoot = std::strcmp(file::getStorageRoot(fromStorage), file::getStorageRoot(toStorage)) != 0;
+    if (otherRoot && !scriptWriteQuota::charge(toStorage, to, moved, replaced)) {
+        lua_pushnil(L);
+        lua_pushliteral(L, "rename refused: the scripts' files have reached their quota");
+        return 2;
+    }
+    const bool renamed = file::rename(fromStorage, fromRelative, toStorage, toRelative);
+    if (otherRoot && renamed) {
+        scriptWriteQuota::giveBack(fromStorage, moved);
+    } else if (otherRoot) {
+        // Nothing moved: the target's root counts the replaced file again instead of the moved one.
+        scriptWriteQuota::giveBack(toStorage, moved);
+        scriptWriteQuota::charge(toStorage, to, replaced);
+    } else if (renamed) {
+        scriptWriteQuota::giveBack(toStorage, replaced);
+    }
+    return fileResult(L, renamed, from, "rename");
 }
 
 constexpr const char kPrecompiledRefused[] = "precompiled chunks are refused";
@@ -461,8 +509,21 @@ void pushClosedFile(lua_State* L) {
     lua_setmetatable(L, -2);
 }
 
+// The standard output and error files, by name, for the quota of what scripts write there.
+void rememberStandardStreams(lua_State* L, int io) {
+    lua_pushlightuserdata(L, const_cast<char*>(&kStandardStreamsKey));
+    lua_createtable(L, 0, 2);
+    for (const char* name : {"stdout", "stderr"}) {
+        lua_getfield(L, io, name);
+        lua_pushfstring(L, "io.%s", name);
+        lua_rawset(L, -3);
+    }
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
 void restrictIo(lua_State* L) {
     lua_getglobal(L, "io");
+    rememberStandardStreams(L, lua_gettop(L));
     // The library's own environment: the default files and the closer of its files.
     lua_getfield(L, -1, "close");
     lua_getfenv(L, -1);

@@ -33,8 +33,9 @@ RootUsage& usageOf(file::StorageType storage) {
 
 namespace scriptWriteQuota {
 
-bool charge(file::StorageType storage, const char* path, uint64_t bytes, uint64_t replacedBytes) {
-    RootUsage& usage = usageOf(storage);
+namespace {
+
+bool chargeUsage(RootUsage& usage, const char* path, const char* place, uint64_t bytes, uint64_t replacedBytes) {
     const auto quota = static_cast<uint64_t>(settings::getCount(settings::siScriptWriteLimit));
     const uint64_t kept = usage.bytes - (replacedBytes < usage.bytes ? replacedBytes : usage.bytes);
     if (kept <= quota && bytes <= quota - kept) {
@@ -45,10 +46,21 @@ bool charge(file::StorageType storage, const char* path, uint64_t bytes, uint64_
         usage.refusalLogged = true;
         ZEV_LOG_ERROR("Script write refused: %llu bytes to '%s' would take the scripts' files in %s past their quota "
                       "of %llu bytes (%llu taken)\n",
-                      static_cast<unsigned long long>(bytes), path, file::getStorageTypeName(storage),
-                      static_cast<unsigned long long>(quota), static_cast<unsigned long long>(usage.bytes));
+                      static_cast<unsigned long long>(bytes), path, place, static_cast<unsigned long long>(quota),
+                      static_cast<unsigned long long>(usage.bytes));
     }
     return false;
+}
+
+}  // namespace
+
+bool charge(file::StorageType storage, const char* path, uint64_t bytes, uint64_t replacedBytes) {
+    return chargeUsage(usageOf(storage), path, file::getStorageTypeName(storage), bytes, replacedBytes);
+}
+
+bool chargeStandardStreams(const char* stream, uint64_t bytes) {
+    static RootUsage streams;
+    return chargeUsage(streams, stream, "the standard streams", bytes, 0);
 }
 
 void giveBack(file::StorageType storage, uint64_t bytes) {

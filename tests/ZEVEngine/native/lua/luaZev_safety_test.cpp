@@ -176,6 +176,43 @@ TEST_F(LuaSafetyTest, ScriptWritesHaveAQuotaPerStorageRoot) {
     settings::set(settings::siScriptWriteLimit, nullptr);
 }
 
+// A rename gives back the bytes of the file it replaces and carries a file's bytes to another root; what the
+// scripts write to the standard output and error has a quota of its own.
+TEST_F(LuaSafetyTest, RenamesAndTheStandardOutputCountTowardTheQuota) {
+    settings::set(settings::siScriptWriteLimit, "1024");
+    logCapture.start();
+    ASSERT_TRUE(run(R"(
+        function put(path, bytes)
+            local file = assert(io.open(path, 'w'))
+            local ok, message = file:write(string.rep('x', bytes))
+            file:close()
+            return ok and 'written' or message
+        end
+    )"));
+    struct Case {
+        const char* expression;
+        const char* expected;
+    } cases[] = {
+        {"put(DOCS .. '/a.bin', 600) .. put(DOCS .. '/b.bin', 400)", "writtenwritten"},
+        {"assert(os.rename(DOCS .. '/a.bin', DOCS .. '/b.bin')) and put(DOCS .. '/c.bin', 400)", "written"},
+        {"assert(os.rename(DOCS .. '/b.bin', DOCS .. '/b.bin')) and put(DOCS .. '/d.bin', 25)",
+         "write refused: the scripts' files have reached their quota"},
+        {"assert(os.rename(DOCS .. '/b.bin', CACHE .. '/b.bin')) and put(DOCS .. '/d.bin', 600)", "written"},
+        {"put(CACHE .. '/e.bin', 500)", "write refused: the scripts' files have reached their quota"},
+        {"select(2, os.rename(DOCS .. '/d.bin', CACHE .. '/d.bin'))",
+         "rename refused: the scripts' files have reached their quota"},
+        {"io.stdout:write(string.rep(' ', 1000)) and io.write(string.rep(' ', 24)) and 'written'", "written"},
+        {"select(2, io.write(' '))", "write refused: the scripts' output has reached its quota"},
+        {"select(2, io.stderr:write(' '))", "write refused: the scripts' output has reached its quota"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(eval(c.expression), c.expected) << c.expression;
+    EXPECT_TRUE(std::filesystem::exists(storage->root() / "docs" / "d.bin")) << "a refused rename moves nothing";
+    EXPECT_THAT(logCapture.take(), HasSubstr("Script write refused: 1 bytes to 'io.stdout' would take the scripts' "
+                                             "files in the standard streams past their quota of 1024 bytes (1024 "
+                                             "taken)"));
+    settings::set(settings::siScriptWriteLimit, nullptr);
+}
+
 TEST_F(LuaSafetyTest, PathsOutsideTheStorageRootsAreRefused) {
     struct Case {
         std::string call;     // must give a falsy first result or raise an error
