@@ -2,7 +2,8 @@
 // second whether the bytes are the whole HTTP body (the envelope) or the data of a successful envelope. The answer
 // goes through the request layer to the request's own handler: star-base answers through the answer's check and
 // the building of the base, the online features' answers through their records of the own base, and the answers
-// of the ratings, recruiting, news, module inventory, coupons, configurations and account migration.
+// of the ratings, recruiting, news, module inventory, coupons, configurations and account migration, and the
+// content update check's answer through the content module's reader of the archives and patches it names.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "ZEVEngine/native/common/config.h"
+#include "ZEVEngine/native/common/content.h"
 #include "ZEVEngine/native/core/file.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "fuzz/support/played_answers.h"
@@ -87,6 +89,17 @@ const Row kRows[] = {
     {"credentials/init/generate_account_token", true, [](StarBase*) { gameAPI::accMigration::obtainKey(); }},
     {"credentials/init/find_account_by_token", true,
      [](StarBase*) { gameAPI::accMigration::checkKeyOnServer("123456"); }},
+    // The content module runs for the one answer, from an empty registry. The downloads the answer queues are
+    // never started, and the session runs no stream transfers, so none leaves the process.
+    {"static_content/check_updates", false,
+     [](StarBase*) {
+         content::init();
+         content::requestContentInfo("fuzz_pack");
+     },
+     [] {
+         content::cancelDownloads();
+         content::shutdown();
+     }},
 };
 
 // The request the send made: the last one that was not waiting before.
