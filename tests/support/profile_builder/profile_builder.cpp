@@ -148,7 +148,7 @@ ProfileData sampleOwnBase() {
     base->set_next_action_index(77);
     using B = Building;
     addBuild(answer, B::btHeadquarters, 1, 5, 38, 38);
-    for (uint32_t i = 0; i < 3; ++i) addBuild(answer, B::btDronPod, 10 + i, 1, 20 + 3 * i, 60);
+    for (uint32_t i = 0; i < 3; ++i) addBuild(answer, B::btDronPod, 10 + i, 1, 19, 40 + 5 * i);
     const game_logic::resources::ResourcesType titan = game_logic::resources::TITAN;
     const game_logic::resources::ResourcesType energy = game_logic::resources::ENERGY;
     for (uint32_t i = 0; i < 2; ++i) {

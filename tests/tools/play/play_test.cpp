@@ -39,6 +39,8 @@ constexpr int32_t kPanelLeft = (kWidth - 460) / 2;
 constexpr int32_t kPanelTop = kHeight - 16 - 190;
 constexpr uint32_t kPanelColor = 0x1c2838;
 constexpr uint32_t kTopBarColor = 0x101820;
+// What the screen shows where the scene has drawn nothing.
+constexpr uint32_t kClearColor = 0x000000;
 // A point inside the panel's background that no text reaches, and the same in the result popup.
 constexpr int32_t kPanelX = kPanelLeft + 430;
 constexpr int32_t kPanelY = kPanelTop + 45;
@@ -165,6 +167,18 @@ protected:
         return near(shown.at(x, y), color);
     }
 
+    // Reads frames until the base is drawn under the HUD: the headquarters at its point, the Attack button on top.
+    bool waitForBase(int32_t hqX, int32_t hqY) {
+        const auto deadline = std::chrono::steady_clock::now() + kStep;
+        auto drawn = [&](const XScreen::Frame& shown) {
+            return shown.width > 0 && !near(shown.at(hqX, hqY), kClearColor) &&
+                   near(shown.at(kAttackFaceX, kFaceY), kRedButton);
+        };
+        XScreen::Frame shown = screen->grab();
+        while (!drawn(shown) && std::chrono::steady_clock::now() < deadline) shown = screen->grab();
+        return drawn(shown);
+    }
+
     // The frame now, kept as "<step>.png" when ZEV_PLAY_FRAMES names a folder.
     XScreen::Frame frame(const std::string& step) {
         XScreen::Frame shown = screen->grab();
@@ -192,7 +206,7 @@ TEST_F(PlayTest, TapUpgradeDragAttackAndHome) {
     int32_t hqX = 0, hqY = 0;
     ASSERT_TRUE(pointAfter(client->line(static_cast<size_t>(loaded)), "at", hqX, hqY));
     EXPECT_TRUE(waitForColor(kWidth - 8, 20, kTopBarColor)) << "no HUD drawn";
-    EXPECT_TRUE(waitForColor(kAttackFaceX, kFaceY, kRedButton)) << "no Attack button";
+    EXPECT_TRUE(waitForBase(hqX, hqY)) << "no base or no Attack button drawn";
     const XScreen::Frame base = frame("1_base");
     EXPECT_FALSE(near(base.at(kPanelX, kPanelY), kPanelColor)) << "a panel before the tap";
     EXPECT_FALSE(near(base.at(kHomeFaceX, kFaceY), kBlueButton)) << "Return home at home";
@@ -260,8 +274,14 @@ TEST_F(PlayTest, TapUpgradeDragAttackAndHome) {
     EXPECT_FALSE(near(shown.at(kHomeFaceX, kFaceY), kBlueButton)) << "the battle's Return home beside the popup";
     EXPECT_FALSE(near(shown.at(kAttackFaceX, kFaceY), kRedButton)) << "Attack beside the popup";
     ASSERT_TRUE(screen->click(kResultCloseX, kResultCloseY));
-    ASSERT_GE(expectClient("[lua] headquarters on screen at", static_cast<size_t>(result)), 0);
-    frame("8_home");
+    // Home again: the reloaded base is drawn before the frame is kept.
+    const int32_t home = expectClient("[lua] headquarters on screen at", static_cast<size_t>(result));
+    ASSERT_GE(home, 0);
+    ASSERT_TRUE(pointAfter(client->line(static_cast<size_t>(home)), "at", hqX, hqY));
+    EXPECT_TRUE(waitForBase(hqX, hqY)) << "no base or no Attack button drawn at home";
+    const XScreen::Frame back = frame("8_home");
+    EXPECT_FALSE(near(back.at(hqX, hqY), kClearColor)) << "nothing drawn at the headquarters";
+    EXPECT_FALSE(near(back.at(kHomeFaceX, kFaceY), kBlueButton)) << "Return home at home";
 }
 
 // Quitting in the middle of a battle, shots in flight: the battle's teardown runs with the scene's, so the client
