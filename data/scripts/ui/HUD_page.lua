@@ -33,7 +33,7 @@ return {
         },
         button("attack", "button_red", "Attack", { right = 16, bottom = 16, w = 170, h = 60, hidden = true }),
         button("tips", "button_blue", "Tips", { right = 16, bottom = 92, w = 170, h = 60, hidden = true }),
-        button("home", "button_blue", "Return home", { x = 16, bottom = 16, w = 200, h = 60, hidden = true }),
+        button("home", "button_blue", "Return home", { x = 16, bottom = 40, w = 200, h = 60, hidden = true }),
         {
             name = "battle", x = 12, y = 64, w = 560, h = 60, hidden = true,
             children = {

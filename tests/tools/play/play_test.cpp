@@ -51,10 +51,13 @@ constexpr int32_t kUpgradeY = kPanelTop + 190 - 14 - 28;
 constexpr int32_t kAttackX = kWidth - 16 - 85;
 constexpr int32_t kHomeX = 16 + 100;
 constexpr int32_t kButtonY = kHeight - 16 - 30;
+// Return home stands above the build label at the bottom left.
+constexpr int32_t kHomeY = kHeight - 40 - 30;
 // Points inside the buttons' faces that no label reaches, and their colours.
 constexpr int32_t kAttackFaceX = kWidth - 16 - 10;
 constexpr int32_t kHomeFaceX = 16 + 10;
 constexpr int32_t kFaceY = kHeight - 16 - 10;
+constexpr int32_t kHomeFaceY = kHeight - 40 - 10;
 constexpr uint32_t kRedButton = 0xc03a3a;
 constexpr uint32_t kBlueButton = 0x3a6ac0;
 constexpr int32_t kResultCloseX = kWidth / 2;
@@ -209,7 +212,7 @@ TEST_F(PlayTest, TapUpgradeDragAttackAndHome) {
     EXPECT_TRUE(waitForBase(hqX, hqY)) << "no base or no Attack button drawn";
     const XScreen::Frame base = frame("1_base");
     EXPECT_FALSE(near(base.at(kPanelX, kPanelY), kPanelColor)) << "a panel before the tap";
-    EXPECT_FALSE(near(base.at(kHomeFaceX, kFaceY), kBlueButton)) << "Return home at home";
+    EXPECT_FALSE(near(base.at(kHomeFaceX, kHomeFaceY), kBlueButton)) << "Return home at home";
     // The chat: the credentials from the game server, the global room joined at the chat server.
     EXPECT_GE(server->waitForLine("chat/get_credentials", kStep), 0);
     EXPECT_TRUE(chat->waitForLog(std::string("global@conference.localhost/"), kStep)) << "no room join:\n"
@@ -248,7 +251,7 @@ TEST_F(PlayTest, TapUpgradeDragAttackAndHome) {
     const int32_t attack = expectClient("[lua] drop point at");
     ASSERT_GE(attack, 0);
     EXPECT_GE(server->waitForLine("attack base sent", kStep), 0);
-    EXPECT_TRUE(waitForColor(kHomeFaceX, kFaceY, kBlueButton)) << "no Return home in the battle";
+    EXPECT_TRUE(waitForColor(kHomeFaceX, kHomeFaceY, kBlueButton)) << "no Return home in the battle";
     EXPECT_FALSE(near(screen->grab().at(kAttackFaceX, kFaceY), kRedButton)) << "Attack in the battle";
     EXPECT_EQ(countClient("[lua] attack requested"), 1u);
     EXPECT_EQ(countClient("[lua] returning home"), 0u);
@@ -264,14 +267,14 @@ TEST_F(PlayTest, TapUpgradeDragAttackAndHome) {
     frame("6_battle");
 
     // Giving up ends the battle: the result popup alone, the battle log at the server, Return home.
-    ASSERT_TRUE(screen->click(kHomeX, kButtonY));
+    ASSERT_TRUE(screen->click(kHomeX, kHomeY));
     const int32_t result = expectClient("[lua] battle result shown", static_cast<size_t>(attack));
     ASSERT_GE(result, 0);
     EXPECT_GE(server->waitForLine("attack finished", kStep), 0);
     EXPECT_GE(server->waitForLine("attack_log", kStep), 0) << "no battle log reached the server";
     EXPECT_TRUE(waitForColor(kResultX, kResultY, kPanelColor)) << "no result popup drawn";
     const XScreen::Frame shown = frame("7_result");
-    EXPECT_FALSE(near(shown.at(kHomeFaceX, kFaceY), kBlueButton)) << "the battle's Return home beside the popup";
+    EXPECT_FALSE(near(shown.at(kHomeFaceX, kHomeFaceY), kBlueButton)) << "the battle's Return home beside the popup";
     EXPECT_FALSE(near(shown.at(kAttackFaceX, kFaceY), kRedButton)) << "Attack beside the popup";
     ASSERT_TRUE(screen->click(kResultCloseX, kResultCloseY));
     // Home again: the reloaded base is drawn before the frame is kept.
@@ -281,7 +284,7 @@ TEST_F(PlayTest, TapUpgradeDragAttackAndHome) {
     EXPECT_TRUE(waitForBase(hqX, hqY)) << "no base or no Attack button drawn at home";
     const XScreen::Frame back = frame("8_home");
     EXPECT_FALSE(near(back.at(hqX, hqY), kClearColor)) << "nothing drawn at the headquarters";
-    EXPECT_FALSE(near(back.at(kHomeFaceX, kFaceY), kBlueButton)) << "Return home at home";
+    EXPECT_FALSE(near(back.at(kHomeFaceX, kHomeFaceY), kBlueButton)) << "Return home at home";
 }
 
 // Quitting in the middle of a battle, shots in flight: the battle's teardown runs with the scene's, so the client
