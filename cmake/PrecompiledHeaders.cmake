@@ -20,7 +20,7 @@ function(zev_precompile_game first)
 endfunction()
 
 # The test programs of one support tier: the first one given builds the header, the others reuse it (their flags
-# are the same). Only the full tier, which has the game, parses the schema.
+# are the same). The engine's tier, which has no game, leaves the schema out.
 function(zev_precompile_tests tier first)
   set(headers ${ZEV_PCH_STANDARD} <gtest/gtest.h> <gmock/gmock.h>)
   if(NOT tier STREQUAL "engine")

@@ -11,22 +11,11 @@
 #include "sources/gameAPI/logic/session/session.h"
 #include "sources/gameAPI/protocol/protocol.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
+#include "tests/sources/gameAPI/protocol/batch_actions.h"
 
 namespace session_test {
 
 using StarBaseUserAction = game_logic::user_actions::StarBaseUserAction;
-
-// The actions of the batch being collected, oldest first.
-inline std::vector<StarBaseUserAction> queued() {
-    std::vector<StarBaseUserAction> actions;
-    const KeyValues& batch = gameAPI::protocol::getBatch();
-    for (int i = 0; i < batch.items_size(); ++i) {
-        StarBaseUserAction action;
-        EXPECT_TRUE(action.ParseFromString(batch.items(i).value()));
-        actions.push_back(action);
-    }
-    return actions;
-}
 
 // The session rig with a script state over the interface `registerInterface` registers.
 template <void (*registerInterface)()>

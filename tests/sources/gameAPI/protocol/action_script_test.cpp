@@ -36,7 +36,7 @@ TEST_F(ActionScriptTest, AnActionSentTwiceGoesTwiceWithItsArguments) {
                   "a:addParamInt('uid', -7) a:addParamBool('on', true) a:addParamString('t39', '" + text39 + "') "
                   "a:addParamString('t45', '" + text45 + "') a:addParamString('none', nil) a:go() a:go()"),
               "");
-    const auto actions = queued();
+    const auto actions = batchActions();
     ASSERT_EQ(actions.size(), 3u);
     EXPECT_EQ(actions[0].name(), "ui_tap");
     EXPECT_EQ(actions[0].args_size(), 0);
@@ -59,7 +59,7 @@ TEST_F(ActionScriptTest, ASeventhArgumentIsRefused) {
     gameAPI::protocol::start(gameAPI::protocol::getMode(), 1);
     EXPECT_EQ(run("local a = createProtocolAction('many') for i = 1, 7 do a:addParamInt('n' .. i, i) end a:go()"), "");
     EXPECT_EQ(asserts.take(), std::vector<std::string>{"canAdd()"});
-    const auto actions = queued();
+    const auto actions = batchActions();
     ASSERT_EQ(actions.size(), 1u);
     EXPECT_EQ(actions[0].args_size(), 6);
     EXPECT_EQ(actions[0].args(5).int_value(), 6);

@@ -8,23 +8,13 @@
 #include "sources/gameAPI/protocol/proto/user_actions.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"
+#include "tests/sources/gameAPI/protocol/batch_actions.h"
 
 namespace {
 
 using gameAPI::protocol::ActionParam;
 using game_logic::user_actions::StarBaseUserAction;
 using star_base_test::StarBaseTest;
-
-std::vector<StarBaseUserAction> batchActions() {
-    std::vector<StarBaseUserAction> actions;
-    const KeyValues& batch = gameAPI::protocol::getBatch();
-    for (int i = 0; i < batch.items_size(); ++i) {
-        StarBaseUserAction action;
-        EXPECT_TRUE(action.ParseFromString(batch.items(i).value()));
-        actions.push_back(action);
-    }
-    return actions;
-}
 
 using ChannelTest = StarBaseTest;
 

@@ -31,7 +31,7 @@ TEST_F(ActionScriptTest, WhileSwitchedOffNothingIsQueuedYetTheCountdownRestarts)
     };
     runFor(400);
     EXPECT_EQ(run("protocol_disableActions(true) createProtocolAction('ui_tap'):go()"), "");
-    for (const StarBaseUserAction& action : queued()) EXPECT_NE(action.name(), "ui_tap");
+    for (const StarBaseUserAction& action : batchActions()) EXPECT_NE(action.name(), "ui_tap");
     runFor(400);
     EXPECT_FALSE(gameAPI::protocol::isExpired()) << "800 s after the start, 400 s after the script's action";
     runFor(205);
