@@ -20,6 +20,7 @@
 #include "ZEVEngine/native/core/Vary.h"
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/event.h"
+#include "ZEVEngine/native/core/graveyard.h"
 #include "ZEVEngine/native/core/file.h"
 #include "ZEVEngine/native/core/names.h"
 #include "ZEVEngine/native/core/platform.h"
@@ -221,6 +222,8 @@ void runStep(const StepType& step) {
     if (gStepTrace) gStepTrace(step.name);
 #endif
     step.run();
+    // No frame holds an object that the step ended.
+    graveyard::sweep();
 }
 
 size_t startupIndexOf(const char* name) {
@@ -276,6 +279,8 @@ void update(float seconds) {
     lifecycle::deliverPendingOutOfMemory();
     Material::deliverPendingAtlasFailures();
     vary::update(seconds);
+    // The frame's step is over: nothing can hold what scripts ended during it.
+    graveyard::sweep();
 }
 
 void draw() {

@@ -107,10 +107,12 @@ R callLuaFunc(const char* table, const char* name, const Args&... args) {
 }
 
 // Calls the method `name` of the table held under `ref`, the table passed first, and drops the results.
+// No call is made through a dropped reference (LUA_NOREF, LUA_REFNIL): an object that ends drops its table's
+// reference, and from then on it gets no calls, whoever asks.
 template <class... Args>
 void callLuaObjProc(int ref, const char* name, const Args&... args) {
     lua_State* L = luaZev::getLuaState();
-    if (!L) return;
+    if (!L || ref <= 0) return;
     const int top = lua_gettop(L);
     luaZevDetail::pushRefCall(L, ref, name);
     (toLua(L, args), ...);
@@ -126,7 +128,7 @@ void callLuaObjProc(int ref, const char* name, const Args&... args) {
 template <class R, class... Args>
 R callLuaObjFunc(int ref, const char* name, const Args&... args) {
     lua_State* L = luaZev::getLuaState();
-    if (!L) return R{};
+    if (!L || ref <= 0) return R{};
     const int top = lua_gettop(L);
     luaZevDetail::pushRefCall(L, ref, name);
     (toLua(L, args), ...);

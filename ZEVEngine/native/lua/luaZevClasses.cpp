@@ -14,6 +14,7 @@ void LuaLiveObject::revokeLuaHandles() {
 }
 
 LuaLiveCell* LuaLiveObject::acquireLuaLiveCell() {
+    if (mEnded) return nullptr;
     if (!mLiveCell) {
         void* memory = zev_malloc(sizeof(LuaLiveCell));
         if (!memory) return nullptr;
@@ -22,6 +23,13 @@ LuaLiveCell* LuaLiveObject::acquireLuaLiveCell() {
     }
     ++mLiveCell->holders;
     return mLiveCell;
+}
+
+bool LuaLiveObject::endLuaLife() {
+    if (mEnded) return false;
+    mEnded = true;
+    revokeLuaHandles();
+    return true;
 }
 
 void LuaPtrContainer::release() {

@@ -86,11 +86,18 @@ public:
     // Ends every handle pushed so far (the object is released, or kept for reuse as another);
     // later pushes get handles of their own.
     void revokeLuaHandles();
-    // The cell for one more handle, counted as its holder; null when it cannot be made.
+    // The cell for one more handle, counted as its holder; null when it cannot be made or the object has ended.
     LuaLiveCell* acquireLuaLiveCell();
+
+    // The first step of ending the object (core/graveyard.h), for scripts: every handle answers gone and later
+    // pushes give nil, for good. False when it had already ended, so that an end (a sell, a removal, an expiry)
+    // runs once whatever calls it again.
+    bool endLuaLife();
+    bool isLuaEnded() const { return mEnded; }
 
 private:
     LuaLiveCell* mLiveCell = nullptr;
+    bool mEnded = false;
 };
 
 // Drops one holder of a cell; frees it with the last.
@@ -155,6 +162,7 @@ bool luaTrackObject(LuaPtrContainer& container, T* object) {
     static_assert(LuaTrackedClass<T>,
                   "an object pushed to scripts comes from a pool, derives from LuaLiveObject or is declared lasting");
     if constexpr (LuaPooledClass<T>) {
+        if (LuaObjectPool<T>::pool().isRetired(object)) return false;  // ended: scripts get nil
         const PoolHandle handle = LuaObjectPool<T>::pool().handleOf(object);
         if (handle.generation != 0) {  // an object outside the pool is not tracked by it
             container.mHandle = handle;

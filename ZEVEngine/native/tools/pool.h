@@ -74,7 +74,7 @@ public:
             return nullptr;
         }
         T* elem = mFreeStack[--mStackTop];
-        ++mGenerations[indexOf(elem)];
+        ++mGenerations[indexOf(elem)];  // 0 -> 1 (mod 4)
         return elem;
     }
 
@@ -94,8 +94,22 @@ public:
             fail("remove", __LINE__, "isLive(index)");
             return;
         }
-        ++mGenerations[index];
+        mGenerations[index] += isRetiredSlot(index) ? 1 : 3;
         mFreeStack[mStackTop++] = ptr;
+    }
+
+    // The first step of ending an element while frames may still hold it (core/graveyard.h): its handles stop
+    // resolving and it gets no new ones, but its slot stays out until remove. False for anything not out or
+    // already retired.
+    bool retire(const T* elem) {
+        if (handleOf(elem).generation == 0) return false;
+        mGenerations[indexOf(elem)] += 2;
+        return true;
+    }
+
+    // True for an element of this pool that was retired and not yet removed.
+    bool isRetired(const T* elem) const {
+        return own(elem) && mPool + indexOf(elem) == elem && isRetiredSlot(indexOf(elem));
     }
 
     // True when ptr lies inside the element array.
@@ -112,11 +126,12 @@ public:
         release();
     }
 
-    // A handle naming elem's current occupation of its slot; an invalid handle for anything else.
+    // A handle naming elem's current occupation of its slot; an invalid handle for anything else (a retired
+    // element included).
     PoolHandle handleOf(const T* elem) const {
         if (!own(elem)) return {};
         const uint32_t index = indexOf(elem);
-        if (mPool + index != elem || !isLive(index)) return {};
+        if (mPool + index != elem || !isLive(index) || isRetiredSlot(index)) return {};
         return {index, mGenerations[index]};
     }
 
@@ -136,8 +151,9 @@ private:
         return static_cast<uint32_t>((reinterpret_cast<uintptr_t>(elem) - reinterpret_cast<uintptr_t>(mPool)) /
                                      ELEM_SIZE);
     }
-    // A slot's generation is odd while its element is out and even while it is free.
+    // A slot's generation counts in fours: 0 free, 1 out, 3 out but retired (mod 4).
     bool isLive(uint32_t index) const { return mGenerations[index] % 2 == 1; }
+    bool isRetiredSlot(uint32_t index) const { return mGenerations[index] % 4 == 3; }
 
     void fail(const char* function, int line, const char* condition) const {
         pool_impl::reportFailure(name.c_str(), function, __FILE__, line, condition);
@@ -157,6 +173,6 @@ private:
     uint32_t mCapacity = 0;
     T** mFreeStack = nullptr;
     uint32_t mStackTop = 0;
-    uint32_t* mGenerations = nullptr;  // per slot, bumped on every obtain and remove
+    uint32_t* mGenerations = nullptr;  // per slot, bumped on every obtain, retire and remove
     SimpleString<32, char> name;
 };
