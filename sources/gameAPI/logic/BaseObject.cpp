@@ -1,5 +1,6 @@
 #include "sources/gameAPI/logic/BaseObject.h"
 
+#include "ZEVEngine/native/core/graveyard.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 
 namespace {
@@ -11,6 +12,18 @@ int32_t gLastUID = 0;
 namespace gameAPI {
 
 BaseObject::BaseObject(StarBase* starBase) : mStarBase(starBase) { ZEV_ASSERT(mStarBase != nullptr); }
+
+void BaseObject::end() {
+    endLuaLife();
+    leave();
+}
+
+void BaseObject::leave() {
+    if (mLeft) return;
+    mLeft = true;
+    leaveBase();
+    graveyard::bury(this);
+}
 
 BaseObjectUID::BaseObjectUID(int32_t uid, StarBase* starBase) : BaseObject(starBase), mUID(uid) {
     if (mUID == 0) {

@@ -8,8 +8,9 @@ namespace gameAPI {
 
 class StarBase;
 
-// Everything that belongs to a star base: it keeps its owner for its whole life. Script handles to it
-// resolve to null once it is deleted.
+// Everything that belongs to a star base: it keeps its owner for its whole life. A script may end it from any
+// callback while C++ frames below still hold it: `end` takes it out of the base at once and leaves its memory to
+// the graveyard's next sweep (core/graveyard.h); from then on its handles answer gone and its operations do nothing.
 class BaseObject : public LuaLiveObject {
 public:
     enum ObjectType : int32_t {
@@ -27,8 +28,24 @@ public:
     virtual ObjectType getObjectType() const = 0;
     StarBase* getStarBase() const { return mStarBase; }
 
+    // The one end of every base object, run once whoever asks again: it ends for scripts, leaves its base
+    // (leaveBase) and is buried.
+    void end();
+    bool isEnded() const { return isLuaEnded(); }
+
 protected:
+    // An end that tells the scripts: `endLuaLife` first (false: it had ended already, do nothing), then the
+    // notification, then `leave`. The scripts hear of an object whose handles answer gone and whose operations
+    // do nothing; an end asked for meanwhile (the base's teardown) leaves at once, and `leave` runs once.
+    void leave();
+    // Leaves every list and index of the base and ends what the object owns; the destructor touches nothing
+    // outside the object, since it runs at a sweep, perhaps after the base is gone.
+    virtual void leaveBase() {}
+
     StarBase* mStarBase;
+
+private:
+    bool mLeft = false;
 };
 
 // A base object addressed by the server and the scripts through its UID.

@@ -5,6 +5,7 @@
 
 #include "ZEVEngine/native/app/app.h"
 #include "ZEVEngine/native/common/account_new.h"
+#include "ZEVEngine/native/core/graveyard.h"
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
@@ -41,7 +42,9 @@
 #include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "sources/gameAPI/logic/buildings/civil/CivilBuildings.h"
 #include "sources/gameAPI/logic/config_reader.h"
+#include "sources/gameAPI/logic/decoration/Decoration.h"
 #include "sources/gameAPI/logic/dev_modes/DevAttackGroups.h"
+#include "sources/gameAPI/logic/garbage/Garbage.h"
 #include "sources/gameAPI/logic/guest/GuestInfo.h"
 #include "sources/gameAPI/logic/heroes/Heroes.h"
 #include "sources/gameAPI/logic/module_inventory/Inventory.h"
@@ -291,20 +294,21 @@ void StarBase::setDestroyHook(void (*hook)()) { gDestroyHook = hook; }
 
 StarBase::~StarBase() {
     if (gDestroyHook) gDestroyHook();
-    destroyGarbageAndDecorations();
-    // Each destructor takes its object out of its list; a building takes its own processes with it.
-    for (BuildingList& list : mBuildings) {
-        while (!list.empty()) {
-            Building* building = list.back();
-            list.pop_back();
-            building->setListed(false);
-            delete building;
-        }
-    }
-    while (!mProcesses.empty()) delete mProcesses[mProcesses.size() - 1];
-    delete mListener;
+    // The teardown tells the scripts nothing; a frame below may still be in one of the listener's calls.
+    graveyard::bury(mListener);
     mListener = nullptr;
+    endObjects();
     Unlocks::setCurrentStarBase(nullptr);
+}
+
+void StarBase::endObjects() {
+    // Each end takes its object out of its list; a building and a garbage end their own processes. The objects
+    // are freed at the next sweep, touching nothing of the base.
+    while (!mGarbages.empty()) mGarbages[mGarbages.size() - 1]->end();
+    while (!mDecorations.empty()) mDecorations[mDecorations.size() - 1]->end();
+    for (BuildingList& list : mBuildings)
+        while (!list.empty()) list.back()->end();
+    while (!mProcesses.empty()) mProcesses[mProcesses.size() - 1]->end();
 }
 
 const char* StarBase::getModeName(int32_t mode) {
@@ -333,7 +337,8 @@ const char* StarBase::getIgnoredChatPlayer(int32_t index) const {
 
 void StarBase::setListener(GameAPIEventHandler* listener) {
     if (listener == mListener) return;
-    delete mListener;
+    // The old one may be in the middle of the call that replaces it.
+    graveyard::bury(mListener);
     mListener = listener;
 }
 
@@ -391,24 +396,11 @@ void StarBase::step(float real, float dt) {
 }
 
 void StarBase::stepProcesses(float real) {
-    // Every process present now is stepped once: one removed by another's step is skipped, a new one waits.
-    struct Entry {
-        Process* process;
-        uint64_t serial;
-    };
-    SimpleArray<Entry, kMaxProcesses> present;
-    for (Process* process : mProcesses) present.add(Entry{process, process->getSerial()});
-    // While nothing is removed, each process still stands at its place: that is checked before searching.
-    const auto stillPresent = [this](const Entry& entry, uint32_t place) {
-        if (place < mProcesses.size() && mProcesses[place] == entry.process && entry.process->getSerial() == entry.serial)
-            return true;
-        return hasProcess(entry.process, entry.serial);
-    };
-    for (uint32_t place = 0; place < present.size(); ++place) {
-        const Entry& entry = present[place];
-        if (!stillPresent(entry, place)) continue;
-        if (!entry.process->update(real) && stillPresent(entry, place)) Process::destroy(entry.process);
-    }
+    // Every process present now is stepped once: one ended by another's step (or its callbacks) is skipped, a
+    // new one waits. Ended processes stay readable until the next sweep.
+    SimpleArray<Process*, kMaxProcesses> present;
+    for (Process* process : mProcesses) present.add(process);
+    for (Process* process : present) updateProcess(process, real);
 }
 
 void StarBase::attachDrones() {

@@ -145,17 +145,20 @@ public:
     bool addProcess(Process* process);
     void removeProcess(Process* process);
     void onProcessStopped(Process* process);
-    // Silent forms used by destructors: take the object out of its list when it is there.
-    void eraseBuilding(Building* building);
-    void eraseProcess(Process* process);
-    // Destroys every process working for the owner.
-    void destroyProcessesOf(const BaseObjectUID* owner);
-    // The process is still in the list and is the one that carried the serial.
-    bool hasProcess(const Process* process, uint64_t serial) const;
+    // Ends every process working for the owner.
+    void endProcessesOf(const BaseObjectUID* owner);
+    // Calls fn for each building of the type standing now; the callbacks it leads to may end buildings, and one
+    // ended meanwhile is skipped.
+    template <class Fn>
+    void forEachBuildingOfType(Building::BuildingType type, Fn fn) {
+        const BuildingList present = mBuildings[type];
+        for (Building* building : present)
+            if (!building->isEnded()) fn(*building);
+    }
 
     // Own mode: places a new building of the type at the map position (null when refused).
     Building* createBuilding(Building::BuildingType type, const Vec2& position);
-    // Steps one process out of turn; a process that ends is destroyed and false answered.
+    // Steps one process out of turn; a process that ends is ended and false answered (an ended one is not stepped).
     bool updateProcess(Process* process, float seconds);
     // Own mode: creates the process and lets it take a drone.
     Process* createProcess(Process::Type type, BaseObjectUID* owner);
@@ -355,7 +358,8 @@ private:
     void loadReinforcements(const game_logic::profile_data::ProfileData& info);
     void loadGarbage(const game_logic::profile_data::ProfileData& info);
     void loadDecorations(const game_logic::profile_data::ProfileData& info);
-    void destroyGarbageAndDecorations();
+    // Ends every object of the base (the teardown).
+    void endObjects();
     bool isEditor(const char* operation) const;
     bool hasStandingObject(bool isDecoration, int32_t uid) const;
     bool inQueue() const { return _getQueue() >= 0; }

@@ -102,11 +102,12 @@ void StarBase::restartProduction(const game_logic::profile_data::ProfileData& in
 }
 
 void StarBase::finishStarPortsMercenaryCooldown() {
-    for (Building* port : mBuildings[Building::btStarPort]) static_cast<StarPort*>(port)->finishMercenariesProcess();
+    forEachBuildingOfType(Building::btStarPort,
+                          [](Building& port) { static_cast<StarPort&>(port).finishMercenariesProcess(); });
 }
 
 void StarBase::checkStarPorts() {
-    for (Building* port : mBuildings[Building::btStarPort]) static_cast<StarPort*>(port)->dropFinishedProduction();
+    forEachBuildingOfType(Building::btStarPort, [](Building& port) { static_cast<StarPort&>(port).dropFinishedProduction(); });
 }
 
 void StarBase::loadHeroesAndModules(const game_logic::profile_data::ProfileData& info) {

@@ -114,18 +114,6 @@ void StarBase::removeBuilding(Building* building) {
     building->setListed(false);
 }
 
-void StarBase::eraseBuilding(Building* building) {
-    // Called from the destructor of a building still listed, where its type can no longer be asked.
-    if (!building->isListed()) return;
-    building->setListed(false);
-    for (BuildingList& buildings : mBuildings) {
-        auto it = std::find(buildings.begin(), buildings.end(), building);
-        if (it == buildings.end()) continue;
-        buildings.erase(it);
-        return;
-    }
-}
-
 bool StarBase::addProcess(Process* process) {
     const bool ok = process && mProcesses.indexOf(process) < 0 && mProcesses.canAdd();
     if (!ok) {
@@ -143,33 +131,22 @@ void StarBase::removeProcess(Process* process) {
     mProcesses.removeAt(static_cast<uint32_t>(index));
 }
 
-void StarBase::eraseProcess(Process* process) {
-    const int32_t index = mProcesses.indexOf(process);
-    if (index >= 0) mProcesses.removeAt(static_cast<uint32_t>(index));
-}
-
 void StarBase::onProcessStopped(Process* process) {
     if (mMode == modeOwn) mDrones->releaseDrone(process, true);
 }
 
 bool StarBase::updateProcess(Process* process, float seconds) {
-    if (!process) return false;
-    const uint64_t serial = process->getSerial();
+    if (!process || process->isEnded()) return false;
     if (process->update(seconds)) return true;
-    // Its completion may have removed it already (with its owner).
-    if (hasProcess(process, serial)) Process::destroy(process);
+    // Its completion may have ended it already (with its owner): the end runs once.
+    process->end();
     return false;
 }
 
-bool StarBase::hasProcess(const Process* process, uint64_t serial) const {
-    const int32_t index = mProcesses.indexOf(const_cast<Process*>(process));
-    return index >= 0 && mProcesses[static_cast<uint32_t>(index)]->getSerial() == serial;
-}
-
-void StarBase::destroyProcessesOf(const BaseObjectUID* owner) {
+void StarBase::endProcessesOf(const BaseObjectUID* owner) {
     for (uint32_t i = mProcesses.size(); i-- > 0;) {
         if (i >= mProcesses.size() || mProcesses[i]->getOwner() != owner) continue;
-        Process::destroy(mProcesses[i]);
+        mProcesses[i]->end();
     }
 }
 

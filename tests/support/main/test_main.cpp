@@ -4,12 +4,24 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "ZEVEngine/native/core/graveyard.h"
+
 #ifdef __SANITIZE_ADDRESS__
 // The sanitizer runtime of GCC 12 takes a dynamic TLS block that happens to start 16 bytes into a page for an
 // old glibc layout and reads the two words before it; the leak checker's tracer then crashes at exit (seen
 // with Mesa's worker threads). Leaving __tls_get_addr alone avoids it.
 extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
 #endif
+
+namespace {
+
+// A test drives no app loop: what its objects' ends buried is freed once the test is over, where no frame
+// holds anything.
+class SweepAfterEachTest : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override { graveyard::sweep(); }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // A peer that closes its socket must give EPIPE, not end the process.
@@ -19,5 +31,6 @@ int main(int argc, char** argv) {
     for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY"}) setenv(name, "http://127.0.0.1:9", 1);
     for (const char* name : {"no_proxy", "NO_PROXY"}) setenv(name, "127.0.0.1,localhost", 1);
     ::testing::InitGoogleMock(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new SweepAfterEachTest);
     return RUN_ALL_TESTS();
 }

@@ -150,6 +150,8 @@ void SpecialOffers::applyActions(const proto::SyncActions& actions) {
                     else
                         building->cancelUpgradeWithoutAction();
                 }
+                // Ended by a script that heard its completion: nothing more to apply.
+                if (building->isEnded()) break;
                 building->setLevel(static_cast<int32_t>(action.build().level()));
                 if (hasResourcesForBuilding(*building)) {
                     if (handler) handler->onBuildingApiUpdatedFromOffer(static_cast<uint32_t>(building->getUID()));
@@ -161,10 +163,7 @@ void SpecialOffers::applyActions(const proto::SyncActions& actions) {
             }
             case satRemoveGarbage: {
                 Garbage* garbage = base ? base->getGarbageByUID(static_cast<int32_t>(action.garbage_uid())) : nullptr;
-                if (garbage) {
-                    if (handler) handler->onGarbageRemoved(static_cast<uint32_t>(garbage->getUID()));
-                    delete garbage;
-                }
+                if (garbage) garbage->removeBySync();
                 result = applied();
                 break;
             }

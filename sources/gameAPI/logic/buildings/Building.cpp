@@ -66,10 +66,9 @@ namespace gameAPI {
 
 Building::Building(int32_t uid, StarBase* starBase) : BaseObjectUID(uid, starBase) {}
 
-Building::~Building() {
-    // A removed building takes every process it owns with it, so none of them reports to it later.
-    mStarBase->destroyProcessesOf(this);
-    mStarBase->eraseBuilding(this);
+void Building::leaveBase() {
+    mStarBase->endProcessesOf(this);
+    if (mListed) mStarBase->removeBuilding(this);
 }
 
 void Building::forgetProcess(const Process* process) {
@@ -78,9 +77,7 @@ void Building::forgetProcess(const Process* process) {
 }
 
 void Building::destroy(Building* building) {
-    if (!building) return;
-    building->getStarBase()->removeBuilding(building);
-    delete building;
+    if (building) building->end();
 }
 
 bool Building::keepIfPlaceable(Building* building) {
@@ -192,6 +189,7 @@ bool Building::applyDamage(double damage) {
 bool Building::isUpgrading() const { return mUpgradeProcess && !mUpgradeProcess->isFinished(); }
 
 bool Building::onLimitedTimeProcessFinished(LimitedTimeProcess* timeProcess) {
+    if (isEnded()) return false;
     if (!timeProcess || mLimitedTimeProcess != timeProcess) {
         ZEV_ASSERT(timeProcess && mLimitedTimeProcess == timeProcess);
         return false;
@@ -203,18 +201,21 @@ bool Building::onLimitedTimeProcessFinished(LimitedTimeProcess* timeProcess) {
 }
 
 bool Building::removeSelf() {
+    if (isEnded()) return false;
     expire();
     return true;
 }
 
 void Building::expire() {
+    if (!endLuaLife()) return;
     if (GameAPIEventHandler* listener = mStarBase->getListener()) listener->onBuildingExpired(mUID);
-    destroy(this);
+    leave();
 }
 
 bool Building::setPosition(const Vec2& position) { return moveTo(position, false); }
 
 bool Building::moveTo(const Vec2& position, bool developer) {
+    if (isEnded()) return false;
     if (static_cast<int32_t>(position.x) == static_cast<int32_t>(mPosition.x) &&
         static_cast<int32_t>(position.y) == static_cast<int32_t>(mPosition.y))
         return false;
@@ -255,7 +256,7 @@ bool Building::dev_decLevel() {
 bool Building::dev_setPosition(const Vec2& position) { return inDeveloperMode(*this) && moveTo(position, true); }
 
 bool Building::dev_finishUpgrade() {
-    if (!inDeveloperMode(*this) || !mUpgradeProcess) return false;
+    if (isEnded() || !inDeveloperMode(*this) || !mUpgradeProcess) return false;
     if (!mUpgradeProcess->finishNow()) return false;
     constexpr int32_t kFinishNow = 5;
     queueDeveloperAction(*this, kFinishNow);

@@ -100,7 +100,7 @@ public:
     static Building* create(BuildingType type, int32_t uid, StarBase* starBase);
     static Building* createFromProto(const game_logic::builds::Build* info, StarBase* starBase);
     static Building* createNew(BuildingType type, StarBase* starBase, const Vec2& position);
-    // Takes the building out of its star base and deletes it without telling the listener.
+    // Ends the building (BaseObject::end) without telling the listener; null is ignored.
     static void destroy(Building* building);
     // Where no scene places it: true when the placement check lets the building stand where it is, else destroys it.
     static bool keepIfPlaceable(Building* building);
@@ -108,8 +108,6 @@ public:
     // Lets applyDamage work in any mode and state; set when the program starts.
     static void setIgnoreDamageRestrictions(bool ignore);
     static bool getIgnoreDamageRestrictions();
-
-    ~Building() override;
 
     ObjectType getObjectType() const override { return otBuilding; }
     bool hasDrone() const override;
@@ -146,7 +144,7 @@ public:
     bool isLimitedTimeBuilding() const;
     int32_t getTotalLimitedTime() const;
     int32_t getRemainedLimitedTime() const;
-    // A process of the building is being deleted.
+    // A process of the building has ended.
     virtual void forgetProcess(const Process* process);
     bool isDestroyed() const { return mDestroyed; }
     void setDestroyed(bool destroyed) { mDestroyed = destroyed; }
@@ -190,6 +188,8 @@ public:
 
 protected:
     Building(int32_t uid, StarBase* starBase);
+    // Leaves its type's list and ends every process it owns, so that none of them reports to it later.
+    void leaveBase() override;
 
     Vec2 mPosition{-1.0f, -1.0f};
     int32_t mLevel = 0;
@@ -212,7 +212,7 @@ private:
     // Level + 1 with experience, then `onUpgradeComplete` when notifying, then the progress hooks.
     bool completeLevel(int32_t buildTime, bool notify);
 
-    // Tells the listener, leaves the star base and deletes the building.
+    // Tells the listener, then ends the building (once).
     void expire();
     // Stores a position whose whole cell differs and queues the position action of the mode.
     bool moveTo(const Vec2& position, bool developer);

@@ -160,6 +160,8 @@ Building* Building::createNew(BuildingType type, StarBase* starBase, const Vec2&
             return nullptr;
         }
         building->startUpgrade(true);
+        // A construction of no duration completed at once, and a script that heard it removed the building.
+        if (building->isEnded()) return nullptr;
     }
     if (isLimitedTimeType(type)) {
         building->mLimitedTimeProcess =
@@ -168,8 +170,8 @@ Building* Building::createNew(BuildingType type, StarBase* starBase, const Vec2&
     building->mPosition = position;
     if (GameAPIEventHandler* listener = starBase->getListener()) {
         listener->onBuildingCreated(building);
-        // Its map object could not be placed: the building is gone.
-        if (starBase->getBuildingByUID(uid) != building) return nullptr;
+        // Its map object could not be placed, or its scene's callbacks removed it: the building is gone.
+        if (building->isEnded()) return nullptr;
     }
     return building;
 }

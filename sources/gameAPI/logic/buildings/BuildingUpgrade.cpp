@@ -76,6 +76,7 @@ bool Building::canUpgrade(bool countExpiredDrones) const {
 bool Building::canUpgradeInstantly() const { return canUpgradeImpl(true); }
 
 bool Building::startUpgrade(bool countExpiredDrones) {
+    if (isEnded()) return false;
     const bool can = canUpgrade(countExpiredDrones);
     if (!can) {
         ZEV_ASSERT(can);
@@ -85,6 +86,7 @@ bool Building::startUpgrade(bool countExpiredDrones) {
 }
 
 bool Building::performUpgradeStart() {
+    if (isEnded()) return false;
     if (needsDroneForUpgrade() && !mStarBase->getDrones().hasFreeDrones(true) && getBuildingType() != btDronPod) {
         ZEV_ASSERT(false);
         return false;
@@ -137,6 +139,7 @@ bool Building::dropUpgrade() {
 }
 
 bool Building::cancelUpgrade() {
+    if (isEnded()) return false;
     if (!mUpgradeProcess) {
         ZEV_ASSERT(mUpgradeProcess);
         return false;
@@ -149,6 +152,7 @@ bool Building::cancelUpgrade() {
 }
 
 bool Building::cancelUpgradeWithoutAction() {
+    if (isEnded()) return false;
     if (!mUpgradeProcess) {
         ZEV_ASSERT(mUpgradeProcess);
         return false;
@@ -170,6 +174,7 @@ int32_t Building::getNumCrystalsForFinishProcess(const Process* process) const {
 }
 
 bool Building::finishProcessForCrystals(Process* process) {
+    if (isEnded()) return false;
     const bool canFinish = canFinishProcess(process);
     if (!canFinish) {
         ZEV_ASSERT(canFinish);
@@ -178,14 +183,14 @@ bool Building::finishProcessForCrystals(Process* process) {
     const int32_t price = process->getNumCrystalsForFinish();
     SimpleString<32> reason;
     reason.format("finish %s", Process::getTypeName(process));
-    StarBase* base = mStarBase;
+    // The completion's callbacks may end this building: the finish happened and is paid once all the same.
     if (!process->finishNow()) return false;
-    base->addCrystals(-price, reason.c_str());
+    mStarBase->addCrystals(-price, reason.c_str());
     return true;
 }
 
 bool Building::forceProcess(Process* process, int32_t seconds) {
-    if (!process || process->isFinished()) return false;
+    if (isEnded() || !process || process->isFinished()) return false;
     mStarBase->updateProcess(process, static_cast<float>(seconds));
     return true;
 }
@@ -195,23 +200,21 @@ bool Building::canFinishUpgrade() const { return canFinishProcess(mUpgradeProces
 int32_t Building::getNumCrystalsForFinishUpgrade() const { return getNumCrystalsForFinishProcess(mUpgradeProcess); }
 
 bool Building::finishUpgrade() {
-    const int32_t uid = mUID;
     if (!finishProcessForCrystals(mUpgradeProcess)) return false;
-    queueUidAction(kUpgradeFinishNow, uid);
+    queueUidAction(kUpgradeFinishNow, mUID);
     return true;
 }
 
 bool Building::finishUpgradeWithoutAction() {
     // Only a running upgrade can be finished; anything else changes nothing.
-    if (!isUpgrading()) return false;
+    if (isEnded() || !isUpgrading()) return false;
     return mUpgradeProcess->finishNow();
 }
 
 bool Building::forceUpgrade(int32_t seconds) {
-    if (!isUpgrading()) return false;
-    const int32_t uid = mUID;
+    if (isEnded() || !isUpgrading()) return false;
     forceProcess(mUpgradeProcess, seconds);
-    const ActionParam params[] = {ActionParam::makeInt("objUID", uid), ActionParam::makeInt("count_seconds", seconds)};
+    const ActionParam params[] = {ActionParam::makeInt("objUID", mUID), ActionParam::makeInt("count_seconds", seconds)};
     protocol::addStarBaseAction(kUpgradeForce, params, 2);
     return true;
 }
@@ -229,6 +232,7 @@ int32_t Building::getNumCrystalsForUpgradeInstantly() const {
 }
 
 bool Building::upgradeInstantly(bool notify) {
+    if (isEnded()) return false;
     const bool can = canUpgradeInstantly();
     if (!can) {
         ZEV_ASSERT(can);
@@ -253,17 +257,21 @@ bool Building::completeLevel(int32_t buildTime, bool notify) {
     mStarBase->addExpForTime(buildTime);
     if (notify)
         if (GameAPIEventHandler* listener = mStarBase->getListener()) listener->onUpgradeComplete(mUID);
-    mStarBase->onBuildingLevelCompleted(getBuildingType(), mLevel);
+    // A building that the scripts ended on hearing it counts for nothing further.
+    if (!isEnded()) mStarBase->onBuildingLevelCompleted(getBuildingType(), mLevel);
     return true;
 }
 
 bool Building::onUpgradeProcessFinished(UpgradeProcess* process) {
+    if (isEnded()) return false;
     if (!process || process != mUpgradeProcess) {
         ZEV_ASSERT(process && mUpgradeProcess == process);
         return false;
     }
     mUpgradeProcess = nullptr;
     if (!completeLevel(getInfo_buildTime(getBuildingType(), mLevel), true)) return false;
+    // Ended on hearing it: neither this nor a subclass adds its completion effects.
+    if (isEnded()) return false;
     if (getBuildingType() == btHelicopterPlatform)
         mStarBase->getMiniBoosts().buy(MiniBoost::makeKey(MiniBoost::mbpHelicopters, -1), true);
     return true;

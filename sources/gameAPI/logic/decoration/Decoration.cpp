@@ -68,11 +68,14 @@ Decoration::Decoration(int32_t uid, StarBase* starBase, int32_t type) : BaseObje
     mListed = mStarBase->addDecoration(this);
 }
 
-Decoration::~Decoration() {
+void Decoration::leaveBase() {
     if (mListed) mStarBase->removeDecoration(this);
+    mListed = false;
 }
 
-void Decoration::destroy(Decoration* decoration) { delete decoration; }
+void Decoration::destroy(Decoration* decoration) {
+    if (decoration) decoration->end();
+}
 
 Decoration* Decoration::place(int32_t type, StarBase* starBase, const Vec2& position) {
     auto* decoration = new Decoration(0, starBase, type);
@@ -82,10 +85,10 @@ Decoration* Decoration::place(int32_t type, StarBase* starBase, const Vec2& posi
     }
     decoration->mPosition = position;
     GameAPIEventHandler* listener = starBase->getListener();
-    if (listener && !listener->onDecorationCreated(decoration->getMapObject())) {
-        delete decoration;
-        return nullptr;
-    }
+    if (listener && !listener->onDecorationCreated(decoration->getMapObject())) decoration->end();
+    // The scene's callbacks may have sold it as well.
+    if (decoration->isEnded()) return nullptr;
+    decoration->mKnown = true;
     return decoration;
 }
 
@@ -103,9 +106,10 @@ Decoration* Decoration::buy(int32_t type, StarBase* starBase, const Vec2& positi
     // The map object first: a decoration that cannot stand costs nothing and is never announced.
     Decoration* decoration = place(type, starBase, position);
     if (!decoration) return nullptr;
-    starBase->addCrystals(-price, "Decor buy");
     decoration->queueCreation(kBuy);
-    return decoration;
+    starBase->addCrystals(-price, "Decor buy");
+    // Sold again by a script that heard the payment.
+    return decoration->isEnded() ? nullptr : decoration;
 }
 
 Decoration* Decoration::tutorCreate(int32_t type, StarBase* starBase, const Vec2& position) {
@@ -129,6 +133,7 @@ Decoration* Decoration::createFromProto(const game_logic::decorations::Decoratio
         return nullptr;
     }
     decoration->mPosition = protoPosToMap(info->position().x(), info->position().y());
+    decoration->mKnown = true;
     return decoration;
 }
 
@@ -199,7 +204,7 @@ BaseMapObject Decoration::getMapObject() {
 }
 
 bool Decoration::setPosition(const Vec2& position) {
-    if (sameCell(position, mPosition)) return false;
+    if (isEnded() || sameCell(position, mPosition)) return false;
     mPosition = position;
     const ActionParam params[] = {ActionParam::makeInt("objUID", mUID),
                                   ActionParam::makeInt("x", mapCoordToProto(position.x)),
@@ -212,7 +217,7 @@ bool Decoration::setPosition(const Vec2& position) {
 }
 
 bool Decoration::setPositionDeveloper(const Vec2& position) {
-    if (sameCell(position, mPosition)) return false;
+    if (isEnded() || sameCell(position, mPosition)) return false;
     if (!mStarBase->isDeveloper()) {
         __zev_assert(__FILE__, __LINE__, "getStarBase() && getStarBase()->isDeveloper()");
         return false;
@@ -226,33 +231,33 @@ bool Decoration::setPositionDeveloper(const Vec2& position) {
 }
 
 bool Decoration::sell() {
+    if (isEnded()) return false;
     if (!mStarBase->canChange() && !mStarBase->isDeveloper()) {
         ZEV_ASSERT(mStarBase->canChange() || mStarBase->isDeveloper());
         return false;
     }
-    const ActionParam uid = ActionParam::makeInt("objUID", mUID);
-    protocol::addStarBaseAction(kSell, &uid, 1);
-    const int32_t refund = getInfo_costCrystalsCount(mType) * resources::getCancelRestorePercent() / 100;
-    mStarBase->addCrystals(refund, "Decor sell");
-    tellSold();
-    destroy(this);
-    return true;
+    return endSold(kSell, getInfo_costCrystalsCount(mType) * resources::getCancelRestorePercent() / 100);
 }
 
 bool Decoration::remove() {
+    if (isEnded()) return false;
     if (!mStarBase->canChange() && !mStarBase->isDeveloper()) {
         ZEV_ASSERT(mStarBase->canChange() || mStarBase->isDeveloper());
         return false;
     }
-    const ActionParam uid = ActionParam::makeInt("objUID", mUID);
-    protocol::addStarBaseAction(kTutorialRemove, &uid, 1);
-    tellSold();
-    destroy(this);
-    return true;
+    return endSold(kTutorialRemove, -1);
 }
 
-void Decoration::tellSold() {
+bool Decoration::endSold(int32_t action, int32_t refund) {
+    if (!endLuaLife()) return false;
+    if (mKnown) {
+        const ActionParam uid = ActionParam::makeInt("objUID", mUID);
+        protocol::addStarBaseAction(action, &uid, 1);
+        if (refund >= 0) mStarBase->addCrystals(refund, "Decor sell");
+    }
     if (GameAPIEventHandler* listener = mStarBase->getListener()) listener->onDecorationSold(static_cast<uint32_t>(mUID));
+    leave();
+    return true;
 }
 
 void Decoration::queueCreation(int32_t action) {

@@ -52,6 +52,7 @@ public:
     // The tutorial's placement: no limit, no payment.
     static Decoration* tutorCreate(int32_t type, StarBase* starBase, const Vec2& position);
     static Decoration* createFromProto(const game_logic::decorations::Decoration* info, StarBase* starBase);
+    // Ends the decoration (BaseObject::end) without telling anyone; null is ignored.
     static void destroy(Decoration* decoration);
 
     static int32_t getInfo_maxCount(int32_t type, int32_t headquartersLevel);
@@ -62,8 +63,6 @@ public:
     static int32_t typeFromProto(int32_t value);
     // The footprint side in map cells; 0 for no kind.
     static int32_t getSize(int32_t type);
-
-    ~Decoration() override;
 
     ObjectType getObjectType() const override { return otDecoration; }
     bool hasDrone() const override { return false; }
@@ -79,21 +78,30 @@ public:
     bool setPositionDeveloper(const Vec2& position);
     bool canSell() const { return true; }
     // Own and developer mode only (elsewhere false, nothing changes).
-    // Refunds part of the price; the object is deleted.
+    // Refunds part of the price; the object ends. Once only.
     bool sell();
-    // The tutorial's removal, without refund; the object is deleted.
+    // The tutorial's removal, without refund; the object ends. Once only.
     bool remove();
+
+protected:
+    void leaveBase() override;
 
 private:
     Decoration(int32_t uid, StarBase* starBase, int32_t type);
-    // Makes the new decoration's map object, or deletes it; the answer is whether it stands.
+    // Makes the new decoration's map object and answers it while it stands after the scene's callbacks; null
+    // (and the decoration ended) otherwise.
     static Decoration* place(int32_t type, StarBase* starBase, const Vec2& position);
     void queueCreation(int32_t action);
-    void tellSold();
+    // The end of a sale or a removal: the action (none for a decoration not yet bought) and refund come before
+    // the scripts hear of it.
+    bool endSold(int32_t action, int32_t refund);
 
     int32_t mType;
     Vec2 mPosition{0.0f, 0.0f};
     bool mListed = false;
+    // Bought, placed by the tutorial or loaded: the server knows it. A decoration sold while its purchase is
+    // still placing it goes without an action or a refund.
+    bool mKnown = false;
 };
 
 }  // namespace gameAPI

@@ -73,15 +73,11 @@ Garbage::Garbage(int32_t uid, StarBase* starBase, int32_t type) : BaseObjectUID(
     mListed = mStarBase->addGarbage(this);
 }
 
-Garbage::~Garbage() {
-    if (mRemoveProcess) {
-        RemoveGarbageProcess* process = mRemoveProcess;
-        mRemoveProcess = nullptr;
-        Process::destroy(process);
-    }
-    // A cancelled removal waiting for the base's next step goes with its pile.
-    mStarBase->destroyProcessesOf(this);
+void Garbage::leaveBase() {
+    mStarBase->endProcessesOf(this);
+    mRemoveProcess = nullptr;
     if (mListed) mStarBase->removeGarbage(this);
+    mListed = false;
 }
 
 Garbage* Garbage::create(int32_t type, StarBase* starBase, const Vec2& position) {
@@ -100,11 +96,9 @@ Garbage* Garbage::create(int32_t type, StarBase* starBase, const Vec2& position)
     }
     garbage->mPosition = position;
     GameAPIEventHandler* listener = starBase->getListener();
-    if (listener && !listener->onGarbageCreated(garbage->getMapObject())) {
-        destroy(garbage);
-        return nullptr;
-    }
-    return garbage;
+    if (listener && !listener->onGarbageCreated(garbage->getMapObject())) destroy(garbage);
+    // Its scene's callbacks may have removed it as well.
+    return garbage->isEnded() ? nullptr : garbage;
 }
 
 Garbage* Garbage::createFromProto(const game_logic::garbage::Garbage* info, StarBase* starBase) {
@@ -158,7 +152,9 @@ Garbage* Garbage::createFromPhantom(const game_logic::phantom_objects::PhantomOb
     return garbage;
 }
 
-void Garbage::destroy(Garbage* garbage) { delete garbage; }
+void Garbage::destroy(Garbage* garbage) {
+    if (garbage) garbage->end();
+}
 
 const char* Garbage::getTypeName(int32_t type) {
     if (!validType(type)) {
@@ -216,6 +212,7 @@ bool Garbage::canRemove() const {
 }
 
 bool Garbage::startRemove() {
+    if (isEnded()) return false;
     if (!canRemove()) {
         __zev_assert(__FILE__, __LINE__, "can");
         return false;
@@ -236,6 +233,7 @@ bool Garbage::startRemove() {
 }
 
 bool Garbage::cancelRemove() {
+    if (isEnded()) return false;
     if (!isRemoving()) {
         ZEV_ASSERT(isRemoving());
         return false;
@@ -249,18 +247,25 @@ bool Garbage::cancelRemove() {
 }
 
 void Garbage::removeInstantly() {
+    if (isEnded()) return;
     if (!mStarBase->canChange() && !mStarBase->isDeveloper()) {
         ZEV_ASSERT(mStarBase->canChange() || mStarBase->isDeveloper());
         return;
     }
+    if (!endLuaLife()) return;
     queueStarBaseAction(isPhantom() ? kRemovePhantom : kRemoveForce);
-    if (GameAPIEventHandler* listener = mStarBase->getListener()) listener->onGarbageRemoved(static_cast<uint32_t>(mUID));
-    destroy(this);
+    tellRemoved();
+    leave();
 }
 
 void Garbage::removeBySync() {
+    if (!endLuaLife()) return;
+    tellRemoved();
+    leave();
+}
+
+void Garbage::tellRemoved() {
     if (GameAPIEventHandler* listener = mStarBase->getListener()) listener->onGarbageRemoved(static_cast<uint32_t>(mUID));
-    destroy(this);
 }
 
 float Garbage::getRemoveTime() const {
@@ -280,14 +285,14 @@ float Garbage::getRemoveRemainedTime() const {
 }
 
 bool Garbage::setFallen() {
-    if (mFallen) return false;
+    if (isEnded() || mFallen) return false;
     mFallen = true;
     queueStarBaseAction(kMarkFallen);
     return true;
 }
 
 bool Garbage::dev_setPosition(const Vec2& position) {
-    if (sameCell(position, mPosition)) return false;
+    if (isEnded() || sameCell(position, mPosition)) return false;
     if (!mStarBase->isDeveloper()) {
         __zev_assert(__FILE__, __LINE__, "getStarBase() && getStarBase()->isDeveloper()");
         return false;
@@ -301,6 +306,7 @@ bool Garbage::dev_setPosition(const Vec2& position) {
 }
 
 bool Garbage::onRemoveProcessFinished(RemoveGarbageProcess* process) {
+    if (isEnded()) return false;
     if (!process || process != mRemoveProcess) {
         __zev_assert(__FILE__, __LINE__, "removeGarbageProcess && mRemoveProcess == removeGarbageProcess");
         return false;
@@ -317,10 +323,11 @@ void Garbage::forgetProcess(const Process* process) {
 }
 
 void Garbage::finishRemove() {
+    if (!endLuaLife()) return;
     if (mCrystals > 0) mStarBase->addCrystals(mCrystals, "garbage removed");
-    if (GameAPIEventHandler* listener = mStarBase->getListener()) listener->onGarbageRemoved(static_cast<uint32_t>(mUID));
+    tellRemoved();
     mStarBase->addExpForTime(getInfo_removeTime(mType));
-    destroy(this);
+    leave();
 }
 
 void Garbage::queueStarBaseAction(int32_t action) {

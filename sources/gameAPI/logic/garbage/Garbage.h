@@ -59,7 +59,7 @@ public:
     static Garbage* create(int32_t type, StarBase* starBase, const Vec2& position);
     static Garbage* createFromProto(const game_logic::garbage::Garbage* info, StarBase* starBase);
     static Garbage* createFromPhantom(const game_logic::phantom_objects::PhantomObject* info, StarBase* starBase);
-    // Deletes the pile (and its removal process); null is ignored.
+    // Ends the pile (BaseObject::end) with its removal process; null is ignored.
     static void destroy(Garbage* garbage);
 
     static const char* getTypeName(int32_t type);
@@ -69,8 +69,6 @@ public:
     static resources::ResourceType getInfo_removeCostResource(int32_t type);
     static int32_t getInfo_removeCost(int32_t type);
     static int32_t getInfo_removeTime(int32_t type);
-
-    ~Garbage() override;
 
     ObjectType getObjectType() const override { return otGarbage; }
     bool hasDrone() const override;
@@ -92,22 +90,27 @@ public:
     bool isRemoving() const;
     bool startRemove();
     bool cancelRemove();
-    // Gone at once: nothing spent or credited; own and developer mode only. The object is deleted.
+    // Gone at once: nothing spent or credited; own and developer mode only. The object ends.
     void removeInstantly();
-    // The server removed it; the object is deleted.
+    // The server removed it; the object ends.
     void removeBySync();
     float getRemoveTime() const;
     float getRemoveRemainedTime() const;
     bool setFallen();
     bool dev_setPosition(const Vec2& position);
-    // The removal's time is up: credits, tells the scripts and deletes the pile.
+    // The removal's time is up: credits, tells the scripts and ends the pile.
     bool onRemoveProcessFinished(RemoveGarbageProcess* process);
-    // The process is being deleted.
+    // The process has ended.
     void forgetProcess(const Process* process);
+
+protected:
+    // Leaves the base's list and ends its processes (a cancelled removal waiting for the next step included).
+    void leaveBase() override;
 
 private:
     Garbage(int32_t uid, StarBase* starBase, int32_t type);
     void finishRemove();
+    void tellRemoved();
     void queueStarBaseAction(int32_t action);
     void loadRemoveProcess(const game_logic::garbage::Garbage& info);
 

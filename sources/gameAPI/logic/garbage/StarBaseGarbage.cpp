@@ -1,6 +1,5 @@
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "sources/gameAPI/logic/StarBase.h"
-#include "sources/gameAPI/logic/decoration/Decoration.h"
 #include "sources/gameAPI/logic/garbage/Garbage.h"
 #include "sources/gameAPI/protocol/proto/profile_data.pb.h"
 
@@ -53,11 +52,6 @@ void StarBase::loadGarbage(const game_logic::profile_data::ProfileData& info) {
         if (!mGarbages.canAdd()) break;
         Garbage::createFromPhantom(&phantom, this);
     }
-}
-
-void StarBase::destroyGarbageAndDecorations() {
-    while (!mGarbages.empty()) Garbage::destroy(mGarbages[mGarbages.size() - 1]);
-    while (!mDecorations.empty()) Decoration::destroy(mDecorations[mDecorations.size() - 1]);
 }
 
 }  // namespace gameAPI

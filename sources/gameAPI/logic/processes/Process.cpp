@@ -23,8 +23,6 @@
 
 namespace {
 
-uint64_t gNextSerial = 1;
-
 const char* const gProcessTypeNames[] = {
     "Upgrade",   "Mining",   "ProductionUnit", "UpgradeUnit",    "StarPortShipUpgrade", "RemoveGarbage",
     "LimitedTime", "MercTime", "ProductionTech", "UpgradeTech", "numProcessTypes",
@@ -83,15 +81,14 @@ gameAPI::Process* construct(gameAPI::Process::Type type, gameAPI::StarBase* star
 namespace gameAPI {
 
 Process::Process(StarBase* starBase, BaseObjectUID* owner, bool needsDrone)
-    : BaseObject(starBase), mNeedsDrone(needsDrone), mOwner(owner), mSerial(gNextSerial++) {
+    : BaseObject(starBase), mNeedsDrone(needsDrone), mOwner(owner) {
     ZEV_ASSERT(owner != nullptr);
 }
 
-Process::~Process() {
+void Process::leaveBase() {
+    mStarBase->removeProcess(this);
     if (mOwner && mOwner->getObjectType() == otBuilding) static_cast<Building*>(mOwner)->forgetProcess(this);
-    if (mOwner && mOwner->getObjectType() == otGarbage)
-        static_cast<Garbage*>(mOwner)->forgetProcess(this);
-    mStarBase->eraseProcess(this);
+    if (mOwner && mOwner->getObjectType() == otGarbage) static_cast<Garbage*>(mOwner)->forgetProcess(this);
 }
 
 Process* Process::create(Type type, StarBase* starBase, BaseObjectUID* owner) {
@@ -103,6 +100,8 @@ Process* Process::create(Type type, StarBase* starBase, BaseObjectUID* owner) {
         ZEV_ASSERT(type < numProcessTypes && owner && starBase);
         return nullptr;
     }
+    // An ended owner starts nothing.
+    if (owner->isEnded()) return nullptr;
     Process* process = construct(type, starBase, owner);
     if (process && !starBase->addProcess(process)) {
         // A process the full list refused would never be stepped nor freed.
@@ -113,9 +112,7 @@ Process* Process::create(Type type, StarBase* starBase, BaseObjectUID* owner) {
 }
 
 void Process::destroy(Process* process) {
-    if (!process) return;
-    process->getStarBase()->removeProcess(process);
-    delete process;
+    if (process) process->end();
 }
 
 const char* Process::getTypeName(const Process* process) {
@@ -144,6 +141,7 @@ int32_t Process::getNumCrystalsForFinish() const {
 }
 
 bool Process::finishNow() {
+    if (isEnded()) return false;
     if (!canFinishNow()) {
         ZEV_ASSERT(canFinishNow());
         return false;
@@ -154,6 +152,7 @@ bool Process::finishNow() {
 }
 
 bool Process::cancel() {
+    if (isEnded()) return false;
     if (!mFinished) {
         mStarBase->onProcessStopped(this);
         mFinished = true;
@@ -179,7 +178,7 @@ ElapsedTimeProcess::ElapsedTimeProcess(StarBase* starBase, BaseObjectUID* owner,
     : Process(starBase, owner, needsDrone), mTotal(total) {}
 
 bool ElapsedTimeProcess::update(float dt) {
-    if (mFinished) return false;
+    if (mFinished || isEnded()) return false;
     mElapsed += dt;
     if (mElapsed < static_cast<float>(mTotal)) return true;
     mFinished = true;

@@ -26,11 +26,9 @@ public:
 
     // A new process of the kind for the owner, registered with the star base; null when refused.
     static Process* create(Type type, StarBase* starBase, BaseObjectUID* owner);
-    // Takes the process out of its star base (releasing its drone in own mode) and deletes it.
+    // Ends the process (BaseObject::end): it leaves its star base (releasing its drone in own mode) and its owner.
     static void destroy(Process* process);
     static const char* getTypeName(const Process* process);
-
-    ~Process() override;
 
     ObjectType getObjectType() const override { return otProcess; }
     virtual Type getType() const = 0;
@@ -40,7 +38,7 @@ public:
     virtual bool canFinishNow() const = 0;
     // -1 when there is nothing to pay for.
     virtual int32_t getNumCrystalsForFinish() const;
-    // Runs the completion and deletes the process; the caller must not touch it afterwards.
+    // Runs the completion and ends the process.
     virtual bool finishNow();
     virtual float getRemainedTime() const = 0;
     virtual int32_t getTotalTime() const { return 0; }
@@ -56,13 +54,12 @@ public:
     bool hasDrone() const { return mHasDrone; }
     bool needsDrone() const { return mNeedsDrone; }
     bool isFinished() const { return mFinished; }
-    // A number no other process of this run carries; tells a process from a later one at the same address.
-    uint64_t getSerial() const { return mSerial; }
 
 protected:
     Process(StarBase* starBase, BaseObjectUID* owner, bool needsDrone);
 
     virtual void onFinish() = 0;
+    void leaveBase() override;
     // Stores the drone a loaded record names; a record without one means no drone is needed.
     void loadDrone(bool hasDroneId, uint32_t droneId);
 
@@ -71,9 +68,6 @@ protected:
     bool mNeedsDrone;
     BaseObjectUID* mOwner;
     bool mFinished = false;
-
-private:
-    uint64_t mSerial;
 };
 
 // Counts elapsed time up to a total and then completes: the shared clock of Upgrade and LimitedTime.

@@ -106,6 +106,7 @@ bool ProductionTechProcess::update(float dt) {
         if (mStarBase->canChange()) {
             mProductionInProgress = true;
             if (listener) listener->onProductionTechsStart(uid);
+            if (isEnded()) return false;
         } else {
             ZEV_ASSERT(getStarBase()->canChange());
         }
@@ -123,6 +124,8 @@ bool ProductionTechProcess::update(float dt) {
         const bool erased = --group.count == 0;
         if (erased) mProductionQueue.removeAt(static_cast<uint32_t>(index));
         if (listener) listener->onProductionTechsCompete(uid);
+        // Each callback may end the centre and with it this queue.
+        if (isEnded()) return false;
         if (erased && getCurrentGroupIndex() < 0) {
             techCenter->forgetProcess(this);
             if (listener) listener->onProductionTechsFinish(uid);
@@ -142,6 +145,7 @@ int32_t ProductionTechProcess::getNumCrystalsForFinish() const {
 }
 
 bool ProductionTechProcess::finishNow() {
+    if (isEnded()) return false;
     if (!canFinishNow()) {
         ZEV_ASSERT(canFinishNow());
         return false;

@@ -23,7 +23,10 @@ namespace gameAPI {
 ProductionUnitProcess::ProductionUnitProcess(StarBase* starBase, StarPort* starPort)
     : Process(starBase, starPort, false), mStartTime(GSProtocol::getServerTimeCurrent()) {}
 
-ProductionUnitProcess::~ProductionUnitProcess() { forgetStarPort(getStarPort()); }
+void ProductionUnitProcess::leaveBase() {
+    forgetStarPort(getStarPort());
+    Process::leaveBase();
+}
 
 StarPort* ProductionUnitProcess::getNextProducingStarPort() { return gNextProducingStarPort; }
 
@@ -154,7 +157,7 @@ void ProductionUnitProcess::selectNextProducingStarPort() {
     }
 }
 
-void ProductionUnitProcess::end() {
+void ProductionUnitProcess::closeQueue() {
     selectNextProducingStarPort();
     mProductionQueue.clear();
     getStarPort()->forgetProcess(this);
@@ -173,6 +176,7 @@ bool ProductionUnitProcess::update(float dt) {
     if (!mProductionInProgress) {
         if (mustWait()) return true;
         startProduction();
+        if (isEnded()) return false;
     }
     GameAPIEventHandler* listener = mStarBase->getListener();
     const uint32_t uid = static_cast<uint32_t>(port->getUID());
@@ -191,8 +195,10 @@ bool ProductionUnitProcess::update(float dt) {
         else task.unitTime = unitTimeOf(task.unitType);
         if (listener) listener->onProductionTroopCompete(uid);
         mStarBase->getQuestList().onUnitProduced(unitType);
+        // Each callback may end the port and with it this queue.
+        if (isEnded()) return false;
         if (erased && getCurrentTaskIndex() < 0) {
-            end();
+            closeQueue();
             if (listener) listener->onProductionTroopsFinish(uid);
             return false;
         }
@@ -209,6 +215,7 @@ int32_t ProductionUnitProcess::getNumCrystalsForFinish() const {
 }
 
 bool ProductionUnitProcess::finishNow() {
+    if (isEnded()) return false;
     if (!canFinishNow()) {
         ZEV_ASSERT(canFinishNow());
         return false;
@@ -222,9 +229,11 @@ bool ProductionUnitProcess::finishNow() {
         while (task.count > 0 && port->addStoredUnits(task.unitType, 1)) {
             --task.count;
             mStarBase->getQuestList().onUnitProduced(task.unitType);
+            // A script that heard of the unit ended the port: the units made so far stay made.
+            if (isEnded()) return true;
         }
     }
-    end();
+    closeQueue();
     destroy(this);
     return true;
 }

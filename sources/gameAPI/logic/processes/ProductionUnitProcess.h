@@ -27,7 +27,6 @@ public:
     };
 
     ProductionUnitProcess(StarBase* starBase, StarPort* starPort);
-    ~ProductionUnitProcess() override;
 
     // The queue of a loaded port; record may be null.
     bool loadProductionQueue(const game_logic::builds::ProductionUnitProcess* record,
@@ -60,6 +59,7 @@ public:
 
 protected:
     void onFinish() override {}
+    void leaveBase() override;
 
 private:
     StarPort* getStarPort() const;
@@ -69,7 +69,7 @@ private:
     bool mustWait() const;
     void selectNextProducingStarPort();
     // The queue ran empty: the next port gets the turn and the port forgets this queue.
-    void end();
+    void closeQueue();
 
     SimpleArray<Task, kMaxTasks> mProductionQueue;
     bool mProductionInProgress = false;

@@ -14,6 +14,7 @@
 #include "ZEVEngine/native/common/localization.h"
 #include "ZEVEngine/native/core/Vary.h"
 #include "ZEVEngine/native/core/file.h"
+#include "ZEVEngine/native/core/graveyard.h"
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/core/plist.h"
 #include "ZEVEngine/native/core/prerequisites.h"
@@ -142,6 +143,7 @@ protected:
     }
     void TearDown() override {
         gameAPI::profile::releaseStarBase();
+        graveyard::sweep();
         gameAPI::protocol::shutdown();
         Building::setIgnoreDamageRestrictions(true);
         GSProtocol::_shutdownServerClock();

@@ -44,8 +44,6 @@ BaseUnitResearch::BaseUnitResearch(int32_t uid, StarBase* starBase, BuildingType
     }
 }
 
-BaseUnitResearch::~BaseUnitResearch() { mStarBase->destroyProcessesOf(this); }
-
 void BaseUnitResearch::forgetProcess(const Process* process) {
     Building::forgetProcess(process);
     if (process == mUpgradeUnitProcess) mUpgradeUnitProcess = nullptr;

@@ -17,8 +17,6 @@ public:
         int32_t level;
     };
 
-    ~BaseUnitResearch() override;
-
     bool hasDrone() const override;
     int32_t droneUID() const override;
     bool load(const game_logic::builds::Build* info) override;

@@ -27,7 +27,10 @@ DronPod::DronPod(int32_t uid, StarBase* starBase) : Building(uid, starBase) {
     starBase->getDrones().addBaseDrone(mUID);
 }
 
-DronPod::~DronPod() { mStarBase->getDrones().removeBaseDrone(mUID); }
+void DronPod::leaveBase() {
+    Building::leaveBase();
+    mStarBase->getDrones().removeBaseDrone(mUID);
+}
 
 bool CommandCenter::onUpgradeProcessFinished(UpgradeProcess* process) {
     if (!Building::onUpgradeProcessFinished(process)) return false;

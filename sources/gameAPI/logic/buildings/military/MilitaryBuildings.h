@@ -48,8 +48,11 @@ public:
 class DronPod : public Building {
 public:
     DronPod(int32_t uid, StarBase* starBase);
-    ~DronPod() override;
     BuildingType getBuildingType() const override { return btDronPod; }
+
+protected:
+    // Its drone leaves with it.
+    void leaveBase() override;
 };
 
 class CommandCenter : public Building {

@@ -45,9 +45,9 @@ namespace gameAPI {
 
 StarPort::StarPort(int32_t uid, StarBase* starBase) : Building(uid, starBase) {}
 
-StarPort::~StarPort() {
-    // The processes go first, while the port still answers their calls.
-    mStarBase->destroyProcessesOf(this);
+void StarPort::leaveBase() {
+    // The processes end first, while the port still answers their calls.
+    Building::leaveBase();
     ProductionUnitProcess::forgetStarPort(this);
 }
 
@@ -275,6 +275,7 @@ int32_t StarPort::getAnyShipUpgradePercent() const {
 }
 
 bool StarPort::onShipUpgradeFinished(StarPortShipUpgradeProcess* process) {
+    if (isEnded()) return false;
     if (!process) {
         __zev_assert(__FILE__, __LINE__, "upgradeProcess");
         return false;
@@ -285,6 +286,8 @@ bool StarPort::onShipUpgradeFinished(StarPortShipUpgradeProcess* process) {
         if (!setShipLevel(static_cast<int32_t>(i), mShips[i].level + 1)) return false;
         if (GameAPIEventHandler* listener = mStarBase->getListener())
             listener->onStarshipUpgradeComplete(static_cast<uint32_t>(mUID), static_cast<int32_t>(i));
+        // Ended by a script that heard it: the port counts for nothing further.
+        if (isEnded()) return false;
         mStarBase->addExpForTime(process->getTotalTime());
         mStarBase->getQuestList().updateQuestsProgress(Quest::atStarPortCapacity);
         return true;
@@ -415,13 +418,14 @@ float StarPort::getRemainedMercenariesProcessTime() const {
 }
 
 bool StarPort::finishMercenariesProcess() {
-    if (!mMercenariesProcess) return false;
+    if (isEnded() || !mMercenariesProcess) return false;
     if (!mMercenariesProcess->finishNow()) return false;
     mMercenariesProcess = nullptr;
     return true;
 }
 
 bool StarPort::onMercenariesCooldownFinished(MercenariesTimeProcess* process) {
+    if (isEnded()) return false;
     if (!process) {
         __zev_assert(__FILE__, __LINE__, "timeProcess && mMercenariesProcess == timeProcess");
         return false;

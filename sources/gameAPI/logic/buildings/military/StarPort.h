@@ -25,7 +25,6 @@ public:
     };
 
     StarPort(int32_t uid, StarBase* starBase);
-    ~StarPort() override;
 
     BuildingType getBuildingType() const override { return btStarPort; }
     bool hasDrone() const override;
@@ -119,6 +118,9 @@ public:
     // A queue with no unit left is detached and deleted at once rather than at the next step.
     void dropFinishedProduction();
     ProductionUnitProcess* getProductionProcess() const { return mProductionProcess; }
+
+protected:
+    void leaveBase() override;
 
 private:
     bool validShip(int32_t index) const;

@@ -54,8 +54,6 @@ TechCenter::TechCenter(int32_t uid, StarBase* starBase) : Building(uid, starBase
     }
 }
 
-TechCenter::~TechCenter() { mStarBase->destroyProcessesOf(this); }
-
 void TechCenter::forgetProcess(const Process* process) {
     Building::forgetProcess(process);
     if (process == mProductionTechProcess) mProductionTechProcess = nullptr;

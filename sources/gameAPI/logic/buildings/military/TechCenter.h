@@ -22,7 +22,6 @@ public:
     };
 
     TechCenter(int32_t uid, StarBase* starBase);
-    ~TechCenter() override;
 
     BuildingType getBuildingType() const override { return btTechCenter; }
     bool hasDrone() const override;

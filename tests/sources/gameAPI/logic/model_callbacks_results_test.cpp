@@ -1,0 +1,195 @@
+// What a script that ends an object from that object's own callback leaves behind: the end happens once, and
+// what was paid, refunded, queued and told is what happened, once.
+
+#include <algorithm>
+#include <functional>
+
+#include "sources/gameAPI/logic/buildings/civil/CivilBuildings.h"
+#include "sources/gameAPI/logic/resources/resources.h"
+#include "tests/sources/gameAPI/logic/model_callbacks_rig.h"
+
+namespace star_base_test {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class ModelCallbacksResultsTest : public ModelCallbacksTest {
+protected:
+    StarBase* loadQuiet() {
+        StarBase* base = loadBase();
+        heard();
+        takeActions();
+        asserts.take();
+        return base;
+    }
+    static int32_t processesOf(const StarBase* base, uint32_t owner) {
+        int32_t n = 0;
+        for (int32_t i = 0; i < base->getProcessesCount(); ++i)
+            n += base->getProcess(i)->getOwner()->getUID() == static_cast<int32_t>(owner);
+        return n;
+    }
+    // After the case: the base steps, and everything buried is freed.
+    void stepAndSweep(StarBase* base) {
+        step(base, 3);
+        graveyard::sweep();
+        step(base, 1);
+        EXPECT_TRUE(asserts.take().empty());
+    }
+};
+
+TEST_F(ModelCallbacksResultsTest, ADecorationSoldAgainFromItsOwnCallIsSoldOnce) {
+    setDocumentInt(ctResources, "cancelResourceRestorePercent", 50);
+    StarBase* base = loadQuiet();
+    const int32_t refund = Decoration::getInfo_costCrystalsCount(Decoration::dtFlagUSA) / 2;
+    for (const char* operation : {"sell", "remove"}) {
+        SCOPED_TRACE(operation);
+        const int32_t crystals = base->getCrystals();
+        Decoration* decoration = base->getDecoration(0);
+        const int32_t uid = decoration->getUID();
+        plan("onDecorationSold", "own");
+        EXPECT_TRUE(std::string(operation) == "sell" ? decoration->sell() : decoration->remove());
+        EXPECT_FALSE(decoration->sell()) << "an ended decoration sells nothing";
+        const bool sold = std::string(operation) == "sell";
+        EXPECT_EQ(heard(), sold ? (Strings{"onCrystalsChange " + std::to_string(refund) + " Decor sell",
+                                           "onDecorationSold " + std::to_string(uid)})
+                                : Strings{"onDecorationSold " + std::to_string(uid)});
+        EXPECT_EQ(actionNames(takeActions()), Strings{sold ? "decoration_sell" : "decoration_remove"});
+        EXPECT_EQ(base->getCrystals(), crystals + (sold ? refund : 0));
+        EXPECT_EQ(base->getDecorationByUID(uid), nullptr);
+    }
+    EXPECT_EQ(base->getDecorationsCount(), 0);
+    stepAndSweep(base);
+}
+
+TEST_F(ModelCallbacksResultsTest, ANewObjectThatTheScenesCallbacksEndAnswersNilAndCostsNothing) {
+    StarBase* base = loadQuiet();
+    const int32_t crystals = base->getCrystals();
+    plan("stand", "own");
+    EXPECT_EQ(base->createDecoration(Decoration::dtFlagRus, Vec2(80, 84)), nullptr);
+    EXPECT_EQ(base->getCrystals(), crystals);
+    EXPECT_TRUE(takeActions().empty());
+    EXPECT_EQ(base->getDecorationsCount(), 2);
+    EXPECT_EQ(count(heard(), "onDecorationSold"), 1);
+
+    plan("stand", "own");
+    EXPECT_EQ(base->tutor_createDecoration(Decoration::dtFlagRus, Vec2(80, 84)), nullptr);
+    EXPECT_TRUE(takeActions().empty());
+    EXPECT_EQ(base->getDecorationsCount(), 2);
+
+    plan("stand", "own");
+    EXPECT_EQ(base->createGarbage(Garbage::gtAsteroid1, Vec2(80, 80)), nullptr);
+    EXPECT_EQ(base->getGarbagesCount(), 2);
+    heard();
+    takeActions();
+
+    // A building whose scene object its callbacks remove: gone, and nothing more is started for it.
+    plan("stand", "own");
+    const int32_t processes = base->getProcessesCount();
+    EXPECT_EQ(Building::createNew(Building::btGattlingTower, base, Vec2(44, 60)), nullptr);
+    EXPECT_EQ(base->getBuildingsCount(Building::btGattlingTower), 2);
+    EXPECT_EQ(base->getProcessesCount(), processes);
+    heard();
+    takeActions();
+    stepAndSweep(base);
+}
+
+TEST_F(ModelCallbacksResultsTest, AnUpgradeWhoseBuildingGoesOnItsCompletionCompletesNothingFurther) {
+    struct Case {
+        const char* name;
+        const char* action;
+    };
+    for (const Case& c : {Case{"instantly", "building_upgrade_instantly"}, Case{"finish", "building_upgrade_finish_now"}}) {
+        SCOPED_TRACE(c.name);
+        StarBase* base = loadQuiet();
+        Building* tower = byUIDOf(base, kTowerUID);
+        const bool instantly = std::string(c.name) == "instantly";
+        if (!instantly) {
+            ASSERT_TRUE(tower->startUpgrade());
+            heard();
+            takeActions();
+        }
+        const int32_t price =
+            instantly ? tower->getNumCrystalsForUpgradeInstantly() : tower->getNumCrystalsForFinishUpgrade();
+        const int32_t crystals = base->getCrystals();
+        plan("onUpgradeComplete", "own");
+        EXPECT_TRUE(instantly ? tower->upgradeInstantly(true) : tower->finishUpgrade());
+        EXPECT_TRUE(tower->isEnded());
+        EXPECT_EQ(base->getCrystals(), crystals - price) << "paid once";
+        EXPECT_EQ(actionNames(takeActions()), Strings{c.action});
+        const Strings lines = heard();
+        EXPECT_EQ(count(lines, "onUpgradeComplete"), 1);
+        EXPECT_EQ(count(lines, "onBuildingExpired"), 1);
+        EXPECT_EQ(count(lines, "onDailyRewardsBuildBuilding"), 0);
+        EXPECT_EQ(processesOf(base, kTowerUID), 0);
+        EXPECT_FALSE(tower->finishUpgrade());
+        EXPECT_FALSE(tower->upgradeInstantly(true));
+        EXPECT_TRUE(takeActions().empty());
+        stepAndSweep(base);
+        gameAPI::profile::releaseStarBase();
+    }
+}
+
+TEST_F(ModelCallbacksResultsTest, AnObjectEndedAgainFromItsLastCallEndsOnce) {
+    struct Case {
+        const char* call;
+        uint32_t uid;
+        std::function<void(StarBase*)> drive;
+        const char* notHeard;  // what the object would have told after the call, had it stayed
+    };
+    support::DrivenClock& clock = mClock;
+    const auto away = [&clock](StarBase* base, int32_t seconds) {
+        clock.advanceMs(static_cast<uint64_t>(seconds) * 1000);
+        base->update(1.0f);
+    };
+    const Case cases[] = {
+        {"onBuildingExpired", kTowerUID, [](StarBase* base) { EXPECT_TRUE(byUIDOf(base, kTowerUID)->removeSelf()); },
+         nullptr},
+        {"onProductionTroopCompete", kPortUID,
+         [=](StarBase* base) {
+             ASSERT_TRUE(static_cast<gameAPI::StarPort*>(byUIDOf(base, kPortUID))
+                             ->addUnitToProduction(units::utMarine, 1));
+             away(base, 86400);
+         },
+         "onProductionTroopsFinish"},
+        {"onMineBoostFinished", kMineUID,
+         [=](StarBase* base) {
+             ASSERT_TRUE(static_cast<gameAPI::BaseMine*>(byUIDOf(base, kMineUID))->boost());
+             away(base, 30 * 86400);
+         },
+         nullptr},
+        {"onMercenariesCooldownExpired", kPortUID, [=](StarBase* base) {
+             endCooldown(base);
+             away(base, 1);
+         }, nullptr},
+        {"onGarbageRemoved", kGarbageUID,
+         [=](StarBase* base) {
+             ASSERT_TRUE(base->getGarbageByUID(kGarbageUID)->startRemove());
+             away(base, 30 * 86400);
+         },
+         nullptr},
+        {"onGarbageRemoved", kGarbageUID, [](StarBase* base) { base->getGarbageByUID(kGarbageUID)->removeInstantly(); },
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        StarBase* base = loadQuiet();
+        const int32_t crystals = base->getCrystals();
+        plan(c.call, "own");
+        c.drive(base);
+        EXPECT_TRUE(planDone());
+        const Strings lines = heard();
+        EXPECT_EQ(count(lines, c.call), 1);
+        EXPECT_FALSE(stands(base, static_cast<int32_t>(c.uid)));
+        EXPECT_EQ(processesOf(base, c.uid), 0);
+        if (c.notHeard) EXPECT_EQ(count(lines, c.notHeard), 0);
+        const Strings actions = actionNames(takeActions());
+        EXPECT_LE(std::count(actions.begin(), actions.end(), "garbage_remove_force"), 1) << "removed once";
+        // A removal that ran to its end credits the pile's crystals once; nothing else pays.
+        EXPECT_LE(base->getCrystals(), crystals + 5);
+        stepAndSweep(base);
+        gameAPI::profile::releaseStarBase();
+    }
+}
+
+}  // namespace
+}  // namespace star_base_test
