@@ -6,6 +6,7 @@
 
 #include "sources/gameAPI/logic/Drones/Drones.h"
 #include "sources/gameAPI/logic/MiniBoosts/MiniBoosts.h"
+#include "sources/gameAPI/logic/advisors/PremiumAdvisor.h"
 #include "sources/gameAPI/logic/buildings/civil/CivilBuildings.h"
 #include "sources/gameAPI/logic/processes/UpgradeProcess.h"
 #include "tests/sources/gameAPI/logic/model_callbacks_rig.h"
@@ -201,6 +202,21 @@ protected:
             {"StarBaseEconomy.cpp addResource", "onChangeResourcesCount", startTower, kTowerUID},
             {"StarBaseEconomy.cpp addExp", "onExpChanged",
              [](StarBase* base) { byUIDOf(base, kTowerUID)->upgradeInstantly(true); }, kTowerUID},
+            {"StarBaseEconomy.cpp addExp, a new rank", "onRankChanged",
+             [](StarBase* base) {
+                 // One point short of the next rank: the upgrade's experience makes it.
+                 base->addExp(base->getExpForRankUp() - base->getExp() - 1);
+                 byUIDOf(base, kTowerUID)->upgradeInstantly(true);
+             },
+             kTowerUID},
+            {"BaseAdvisor.cpp onHire", "onHireAdvisor",
+             [](StarBase* base) { base->getPremiumAdvisor().setTimeLeft(5); }, kSiblingUID},
+            {"BaseAdvisor.cpp onFinish", "onFinishAdvisor",
+             [&clock](StarBase* base) {
+                 base->getPremiumAdvisor().setTimeLeft(5);
+                 away(base, clock, 10);
+             },
+             kSiblingUID},
             {"Drones.cpp notifyStateChanged", "onDronesStateChanged",
              [=](StarBase* base) { startThen(base, [](Building* tower) { tower->cancelUpgrade(); }); },
              kTowerUID},
