@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "sources/gameAPI/logic/CorporationInfo/CorporationInfo.h"
 #include "sources/gameAPI/logic/Drones/Drones.h"
 #include "sources/gameAPI/logic/MiniBoosts/MiniBoosts.h"
 #include "sources/gameAPI/logic/advisors/PremiumAdvisor.h"
@@ -217,6 +218,13 @@ protected:
                  away(base, clock, 10);
              },
              kSiblingUID},
+            // The level's change walks the star ports after the call.
+            {"CorporationInfo.cpp setLevel", "onCorporationLevelChanged",
+             [](StarBase* base) { base->getCorporationInfo().setLevel(3); }, kPortUID},
+            {"CorporationInfo.cpp setExp", "onCorporationExpChanged",
+             [](StarBase* base) { base->getCorporationInfo().setExp(40); }, kSiblingUID},
+            {"CorporationInfo.cpp tellCrystals", "onCorporationCrystalsChanged",
+             [](StarBase* base) { base->getCorporationInfo().setCorporationCrystals(40); }, kSiblingUID},
             {"Drones.cpp notifyStateChanged", "onDronesStateChanged",
              [=](StarBase* base) { startThen(base, [](Building* tower) { tower->cancelUpgrade(); }); },
              kTowerUID},
