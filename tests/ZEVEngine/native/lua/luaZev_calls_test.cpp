@@ -112,6 +112,15 @@ TEST_F(LuaCallsTest, CallsByReference) {
     lua_settop(L(), 0);
     callLuaObjProc(numberRef, "hit");
     EXPECT_EQ(errors().size(), 4u);
+
+    // Through a dropped reference (an ended object's) no call is made and nothing is reported.
+    logCapture.start();
+    callLuaObjProc(LUA_NOREF, "hit");
+    callLuaObjProc(LUA_REFNIL, "hit", 1);
+    EXPECT_EQ(callLuaObjFunc<int>(LUA_NOREF, "hit", 10), 0);
+    EXPECT_EQ(logCapture.take(), "");
+    EXPECT_EQ(errors().size(), 4u);
+    EXPECT_EQ(callLuaObjFunc<int>(ref, "hit"), 17);
 }
 
 TEST_F(LuaCallsTest, TracebackShowsFirstTenAndLastElevenLevels) {
