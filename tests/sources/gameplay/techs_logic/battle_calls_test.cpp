@@ -16,11 +16,17 @@
 
 #include "ZEVEngine/native/core/graveyard.h"
 #include "sources/gameAPI/logic/units/units.h"
+#include "sources/gameplay/techs_logic/AirStrikeUpdateLogic.h"
 #include "sources/gameplay/techs_logic/FuryUpdateLogic.h"
 #include "sources/gameplay/techs_logic/KineticArmorUpdateLogic.h"
 #include "sources/gameplay/techs_logic/NanoHealUpdateLogic.h"
 #include "sources/gameplay/techs_logic/TeleportUpdateLogic.h"
+#include "sources/gameplay/towers_logic/AntiAirUpdateLogic.h"
 #include "sources/gameplay/towers_logic/GatlingUpdateLogic.h"
+#include "sources/gameplay/towers_logic/MultiRocketUpdateLogic.h"
+#include "sources/gameplay/towers_logic/PlasmaUpdateLogic.h"
+#include "sources/gameplay/towers_logic/RocketLauncherUpdateLogic.h"
+#include "sources/gameplay/towers_logic/TeslaUpdateLogic.h"
 #include "sources/gameplay/update_logic/DronUpdateLogic.h"
 #include "sources/gameplay/update_logic/TimedEventsUpdater.h"
 #include "tests/sources/gameplay/techs_logic/tech_rig.h"
@@ -53,6 +59,15 @@ function ending(names, answer)
     return answer
   end
 end
+function endingGlobal(fname, names)
+  local original = _G[fname]
+  _G[fname] = function(...)
+    heard[#heard + 1] = fname .. " ended " .. table.concat(names, ",")
+    endObjects(names)
+    if original then return original(...) end
+  end
+  return original
+end
 function makeWalker(kind, name, x, y)
   local o = objects[name].object
   paths[name] = createPath(Vec2(x, y), 1, 1, pathFinder.kDefaulWalker, o)
@@ -79,8 +94,16 @@ public:
         return logic;
     }
     template <class T>
-    T* makeTech(const std::string& kind, const std::string& name, const Vec2& cell) {
-        return tech<T>(kind, name, cell);
+    T* makeTech(const std::string& kind, const std::string& name, const Vec2& cell, int32_t level = 0) {
+        return tech<T>(kind, name, cell, level);
+    }
+    // A tower of the kind facing the unit `u`, stepped until it has fired a few times.
+    template <class T>
+    T* fightingTower(T* (*create)(GameLuaObject*), const std::function<void(T*)>& setUp = nullptr) {
+        T* made = tower(create, "t", Vec2(20.0f, 20.0f));
+        if (setUp) setUp(made);
+        for (int32_t i = 0; i < 40 && !made->isLuaEnded(); ++i) made->update(0.05f);
+        return made;
     }
     towers_logic::GatlingUpdateLogic* makeGatling(const std::string& name, const Vec2& cell) {
         return gatling(name, cell);
@@ -88,6 +111,7 @@ public:
     BuildingUpdateLogic* makeBuilding(const std::string& name, const Vec2& cell) {
         return update_logic_export::createBuildingUpdateLogic(object(name, cell));
     }
+    void script(const std::string& code) { EXPECT_TRUE(run(code)); }
     void setAnswer(const std::string& name, const std::string& method, const std::string& value) {
         answer(name, method, value);
     }
@@ -158,6 +182,7 @@ struct Row {
     const char* held;  // what the calling frame holds besides the subject ("" for nothing more)
     // Makes the scene (the sibling `x` is a unit made by the test) and drives the call.
     std::function<void(BattleCallsTest&)> drive;
+    bool global = false;  // a script global (the method) that the scripts answer for the subject
 };
 
 TEST_F(BattleCallsTest, EveryBattleCallToleratesEndingObjects) {
@@ -349,6 +374,59 @@ TEST_F(BattleCallsTest, EveryBattleCallToleratesEndingObjects) {
              p->forceEnd();
              p->forceEnd();
          }},
+        {"TeslaUpdateLogic startedAttack", "t", "startedAttack", "nil", "u", [unitU](BattleCallsTest& t) {
+             unitU(t);
+             t.fightingTower<towers_logic::TeslaUpdateLogic>(&tower_export::createTeslaUpdateLogic,
+                                                            [](auto* tower) { tower->setLightningsDelays(0.05f, 0.05f); });
+         }},
+        {"TeslaUpdateLogic startFirstLightningFx", "t", "startFirstLightningFx", "nil", "u", [unitU](BattleCallsTest& t) {
+             unitU(t);
+             t.fightingTower<towers_logic::TeslaUpdateLogic>(&tower_export::createTeslaUpdateLogic,
+                                                            [](auto* tower) { tower->setLightningsDelays(0.05f, 0.05f); });
+         }},
+        {"TeslaUpdateLogic startSmallChildLightningFx", "t", "startSmallChildLightningFx", "nil", "u",
+         [unitU](BattleCallsTest& t) {
+             unitU(t);
+             t.fightingTower<towers_logic::TeslaUpdateLogic>(&tower_export::createTeslaUpdateLogic, [](auto* tower) {
+                 tower->setLightningsDelays(0.05f, 0.05f);
+                 tower->setAdditionalAttackRange(3.0f);
+             });
+         }},
+        {"MultiRocketUpdateLogic prepareForAttack", "t", "prepareForAttack", "nil", "u", [unitU](BattleCallsTest& t) {
+             unitU(t);
+             t.fightingTower<towers_logic::MultiRocketUpdateLogic>(&tower_export::createMultiRocketUpdateLogic);
+         }},
+        {"AntiAirUpdateLogic spawnBulletEffects", "t", "spawnBulletEffects", "nil", "u", [unitU](BattleCallsTest& t) {
+             unitU(t);
+             t.fightingTower<towers_logic::AntiAirUpdateLogic>(&tower_export::createAntiAirUpdateLogic,
+                                                              [](auto* tower) { tower->setBulletSpeed(100.0f); });
+         }},
+        {"RocketLauncherUpdateLogic spawnBulletEffects", "t", "spawnBulletEffects", "nil", "u",
+         [unitU](BattleCallsTest& t) {
+             unitU(t);
+             t.fightingTower<towers_logic::RocketLauncherUpdateLogic>(&tower_export::createRocketLauncherUpdateLogic,
+                                                                     [](auto* tower) { tower->setBulletSpeed(100.0f); });
+         }},
+        {"PlasmaUpdateLogic startShootFx", "t", "startShootFx", "nil", "u", [unitU](BattleCallsTest& t) {
+             unitU(t);
+             t.fightingTower<towers_logic::PlasmaUpdateLogic>(&tower_export::createPlasmaUpdateLogic,
+                                                             [](auto* tower) { tower->setBulletSpeed(100.0f); });
+         }},
+        {"PlasmaUpdateLogic spawnBulletEffects", "t", "spawnBulletEffects", "nil", "u", [unitU](BattleCallsTest& t) {
+             unitU(t);
+             t.fightingTower<towers_logic::PlasmaUpdateLogic>(&tower_export::createPlasmaUpdateLogic,
+                                                             [](auto* tower) { tower->setBulletSpeed(100.0f); });
+         }},
+        // A strike on a building goes through the scripts' damage function, which may end the building or the
+        // technology that strikes.
+        {"TechUpdateLogic::hitBuilding inflictDamageToBuildingByUID", "b", "inflictDamageToBuildingByUID", "nil", "a",
+         [](BattleCallsTest& t) {
+             t.makeBuilding("b", Vec2(30.0f, 30.0f))->setBuildingUID(11);
+             auto* air = t.makeTech<AirStrikeUpdateLogic>("AirStrike", "a", Vec2(30.0f, 30.0f), 1);
+             t.script("a:addTarget(11)");
+             for (int32_t i = 0; i < 10 && !air->isLuaEnded(); ++i) air->update(0.05f);
+         },
+         true},
     };
     for (const Row& row : rows) {
         std::vector<std::vector<std::string>> variants = {{row.subject}, {"x"}};
@@ -370,9 +448,15 @@ TEST_F(BattleCallsTest, EveryBattleCallToleratesEndingObjects) {
                   return t
                 end
             )"));
+            if (row.global) {
+                ASSERT_TRUE(run("endingMethod.subject = nil originalGlobal = endingGlobal(endingMethod.method, "
+                                "endingMethod.victims)"));
+            }
             row.drive(*this);
             ASSERT_TRUE(run("LuaCreateGameObject = originalCreate"));
-            EXPECT_FALSE(heardOf(std::string(row.subject) + " ended").empty()) << "the call was not made";
+            if (row.global) ASSERT_TRUE(run(std::string("_G['") + row.method + "'] = originalGlobal"));
+            const std::string caller = row.global ? row.method : row.subject;
+            EXPECT_FALSE(heardOf(caller + " ended").empty()) << "the call was not made";
             expectListsConsistent();
             expectBattleGoesOn();
             for (const std::string& raised : asserts.take()) ADD_FAILURE() << "assertion: " << raised;
