@@ -77,7 +77,9 @@ bool GameLuaObject::update(float dt) {
 
 void GameLuaObject::onRemovedFromQueue() { removeSelf(); }
 
-void GameLuaObject::onEvent(unsigned char event, void*) { callLuaObjProc(mLuaRef, "onEvent", static_cast<int32_t>(event)); }
+void GameLuaObject::onEvent(unsigned char event, void*) {
+    callLuaObjProc(mLuaRef, "onEvent", static_cast<int32_t>(event));
+}
 
 void GameLuaObject::onGameSpriteFinish(GameSprite* gameSprite) {
     callLuaObjProc(mLuaRef, "onGameSpriteFinish", gameSprite);

@@ -41,6 +41,8 @@ void UnitUpdateLogic::leaveBattle() {
         unit_grid::remove(this);
     }
     mListed = false;
+    // The script's sprites may go with its object: the rest of a running step places none of them.
+    mSprites.clear();
     battle_state::forgetUnit(this);
 }
 
