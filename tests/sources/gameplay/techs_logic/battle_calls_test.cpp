@@ -77,6 +77,7 @@ end
 
 class BattleCallsTest : public TechRig {
 public:
+    using battle_test::BattleRig::objectOf;
     using battle_test::BattleRig::step;
     // A unit (or hero or drone) of the kind whose path the script made; enemy attackers answer their type 0.
     template <class Logic = UnitUpdateLogic>
@@ -316,6 +317,16 @@ TEST_F(BattleCallsTest, EveryBattleCallToleratesEndingObjects) {
              auto* g = t.makeGatling("g", Vec2(20.0f, 20.0f));
              for (int32_t i = 0; i < 10; ++i) g->update(0.1f);
              t.step(0.1f);
+         }},
+        {"towers_logic::Target inflictDamage onAnalyticsReceiveDamage", "u", "onAnalyticsReceiveDamage", "nil", "g",
+         [unitU](BattleCallsTest& t) {
+             unitU(t);
+             auto* g = t.makeGatling("g", Vec2(20.0f, 20.0f));
+             for (int32_t i = 0; i < 10 && !g->isLuaEnded(); ++i) g->update(0.1f);
+         },
+         true},
+        {"GatlingUpdateLogic::leaveBattle destroyPlate", "g", "destroyPlate", "nil", "", [](BattleCallsTest& t) {
+             BattleCallsTest::objectOf(t.makeGatling("g", Vec2(20.0f, 20.0f)))->removeSelf();
          }},
         {"TowerLogicBase::addEmpBlock addEmpBlock", "g", "addEmpBlock", "nil", "", [](BattleCallsTest& t) {
              t.makeGatling("g", Vec2(20.0f, 20.0f))->addEmpBlock(0.1f);
