@@ -16,6 +16,7 @@
 
 #include "ZEVEngine/native/core/graveyard.h"
 #include "sources/gameAPI/logic/units/units.h"
+#include "sources/gameplay/attack/AttackListener.h"
 #include "sources/gameplay/techs_logic/AirStrikeUpdateLogic.h"
 #include "sources/gameplay/techs_logic/FuryUpdateLogic.h"
 #include "sources/gameplay/techs_logic/KineticArmorUpdateLogic.h"
@@ -436,6 +437,33 @@ TEST_F(BattleCallsTest, EveryBattleCallToleratesEndingObjects) {
              auto* air = t.makeTech<AirStrikeUpdateLogic>("AirStrike", "a", Vec2(30.0f, 30.0f), 1);
              t.script("a:addTarget(11)");
              for (int32_t i = 0; i < 10 && !air->isLuaEnded(); ++i) air->update(0.05f);
+         },
+         true},
+        // The replay listener's notices to the scripts, each followed by its own look-up of what they name.
+        {"AttackListener::spawnMercs spawnSpecialUnit", "u", "spawnSpecialUnit", "nil", "", [unitU](BattleCallsTest& t) {
+             unitU(t);
+             AttackListener().spawnMercs(0, 25, 20);
+         },
+         true},
+        {"AttackListener::hitBuilding replay_inflictDamageToBuildingByUID", "b", "replay_inflictDamageToBuildingByUID",
+         "nil", "", [](BattleCallsTest& t) {
+             t.makeBuilding("b", Vec2(30.0f, 30.0f))->setBuildingUID(11);
+             AttackListener().hitBuilding(11, 5);
+         },
+         true},
+        {"AttackListener::techAction techAction", "u", "techAction", "nil", "", [unitU](BattleCallsTest& t) {
+             unitU(t);
+             AttackListener().techAction(1, 1, true);
+         },
+         true},
+        {"AttackListener::techUpdateBuff techUpdateBuff", "u", "techUpdateBuff", "nil", "", [unitU](BattleCallsTest& t) {
+             unitU(t);
+             AttackListener().techUpdateBuff(1, 1, 1);
+         },
+         true},
+        {"AttackListener::techFinish techFinish", "f", "techFinish", "nil", "", [](BattleCallsTest& t) {
+             auto* fury = t.makeTech<FuryUpdateLogic>("Fury", "f", Vec2(24.0f, 20.0f));
+             AttackListener().techFinish(fury->getUID());
          },
          true},
     };
