@@ -128,7 +128,11 @@ bool isIconFileExists(const char* name) {
 }
 
 void setGameLuaObjectAsListener(GameSprite* sprite, GameLuaObject* object) {
-    if (sprite) sprite->setListener(object);
+    if (!sprite) return;
+    if (object)
+        object->listenTo(sprite);
+    else
+        sprite->setListener(nullptr);
 }
 
 }  // namespace

@@ -473,7 +473,8 @@ bool setupLuaMapObject(GameLuaObject* object, const char* typeName, float cellX,
         object->getGamePosition()->setPosition(Vec2(cellX, cellY));
         object->callScript("setupWithAPI");
         object->callScript("establishHere");
-        return true;
+        // A script that removed the object meanwhile left nothing placed.
+        return !object->isEnded();
     }
     ZEV_LOG_ERROR("%s cannot establish (%0.f:%0.f, %d)\n", typeName ? typeName : "", cellX, cellY, size);
     map::removeGameObject(object);

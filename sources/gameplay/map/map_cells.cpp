@@ -35,14 +35,17 @@ bool checkEstablishHere(const Vec2& corner, const Vec2& size) {
 }
 
 void fillCellsWithObject(const Vec2& corner, int32_t n, GameLuaObject* object) {
-    if (!object) return;
+    if (!object || object->isEnded()) return;
     forCells(corner, n, [&](int32_t col, int32_t row, int32_t i, int32_t j) {
+        if (object->isEnded()) return;
         pathFinder::setObject(col, row, object);
         pathFinder::setFree(col, row, false);
         // Large footprints keep a walkable outer ring; the script decides for the rest.
         const bool ring = i == 0 || j == 0 || i == n - 1 || j == n - 1;
         pathFinder::setWalkable(col, row, n > 2 && ring ? true : object->askScript("isWalkable"));
     });
+    // An object that its script ended while it was asked keeps no cell.
+    if (object->isEnded()) releaseCellsWithObject(corner, n);
 }
 
 void releaseCellsWithObject(const Vec2& corner, int32_t n) {

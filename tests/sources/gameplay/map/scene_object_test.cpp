@@ -64,19 +64,24 @@ TEST_F(SceneObjectTest, ALogicAnsweringFalseEndsItsObjectOnce) {
     EXPECT_THAT(heard(), ElementsAre());
 }
 
-TEST_F(SceneObjectTest, AnObjectRemovedFromItsOwnCallbacksEndsAfterThem) {
+TEST_F(SceneObjectTest, AnObjectRemovedFromItsOwnCallbacksEndsAtOnce) {
     ASSERT_TRUE(run(R"(
+        steps = 0
         function onStep(t, dt)
+          steps = steps + 1
           t.object:removeSelf()
-          t.object:createScriptedLogic()  -- replaces the running logic as well
+          replaced = t.object:createScriptedLogic()  -- an ended object takes no new logic
           return true
         end
         unit = createGameObject('unit')
         unit:createScriptedLogic()
         other = createGameObject('other')
     )"));
-    vary::update(0.2f);
+    logCapture.start();
+    vary::update(0.2f);  // the first of six fixed steps ends the object; no further step is made
     EXPECT_THAT(heard(), ElementsAre("unit destroy"));
+    EXPECT_EQ(eval("steps"), "1");
+    EXPECT_EQ(eval("replaced"), "nil");
     EXPECT_EQ(sceneObjectCount(), 1);
     ASSERT_TRUE(run(R"(
         local t = other:getLuaObj()
