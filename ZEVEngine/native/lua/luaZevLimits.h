@@ -7,7 +7,8 @@ struct lua_State;
 // What one script state may take. While a call from the program into the scripts runs, the state's
 // allocator refuses to grow its heap past the memory limit (the script sees a memory error) and an
 // instruction-count hook stops the call once it has run past the instruction limit, with a script error
-// naming the script and function. Both limits are settings, read when the state is made.
+// naming the script and function. What the call allocates counts toward that limit too (one unit per 16 bytes), so
+// an operator that copies a long text is not free. Both limits are settings, read when the state is made.
 namespace luaLimits {
 
 // A new state with the capped allocator and the count hook; null when none can be made.
