@@ -189,7 +189,7 @@ constexpr Row kRows[] = {
     {"string", "len", kKept, nullptr, "constant"},
     {"string", "lower", kChecked, luaCosts::chargeFirstText, "charged the text's length"},
     {"string", "match", kChecked, luaPatterns::match, "bounded matcher, its steps charged"},
-    {"string", "rep", kChecked, luaPatterns::rep, "charged the result's length before it is made"},
+    {"string", "rep", kChecked, luaPatterns::rep, "charged the result's length (as a copy) before it is made"},
     {"string", "reverse", kChecked, luaCosts::chargeFirstText, "charged the text's length"},
     {"string", "sub", kChecked, luaCosts::chargeTextResults, "charged the length of the part it gives"},
     {"string", "upper", kChecked, luaCosts::chargeFirstText, "charged the text's length"},

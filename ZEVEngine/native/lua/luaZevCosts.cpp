@@ -98,7 +98,7 @@ int chargeTextResults(lua_State* L) {
     for (int i = 1; i <= results; ++i) {
         if (lua_type(L, i) == LUA_TSTRING) bytes += static_cast<int64_t>(lua_objlen(L, i));
     }
-    luaLimits::chargeWork(L, bytes);
+    luaLimits::chargeCopy(L, bytes);
     return results;
 }
 

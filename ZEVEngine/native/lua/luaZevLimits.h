@@ -19,6 +19,10 @@ void closeState(lua_State* L);
 // Counts work done by native functions for the scripts (in units of about one instruction) toward the running
 // call's limit; past it, the call is stopped as the count hook stops it.
 void chargeWork(lua_State* L, int64_t units);
+// Bytes a native function copies (a memory copy or search) per unit of work: a copy costs far less per byte than an
+// instruction, work character by character about one unit per byte.
+constexpr int64_t kCopiedBytesPerUnit = 8;
+inline void chargeCopy(lua_State* L, int64_t bytes) { chargeWork(L, bytes / kCopiedBytesPerUnit); }
 
 // Asked by the program's call trampolines with the function they are about to call (at fnIndex) and the names
 // they found it by (table may be null): false when the function is no longer called because its outermost calls

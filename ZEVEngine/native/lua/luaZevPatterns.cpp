@@ -302,7 +302,7 @@ int findOrMatch(lua_State* L, bool find) {
     if (find && (lua_toboolean(L, 4) || !hasSpecials(pattern))) {
         // A plain search: linear in the subject's length whatever the texts.
         const void* found = memmem(subject + start, length - start, pattern, patternLength);
-        luaLimits::chargeWork(L, static_cast<int64_t>(length - start));
+        luaLimits::chargeCopy(L, static_cast<int64_t>(length - start));
         if (!found) {
             lua_pushnil(L);
             return 1;
@@ -463,7 +463,7 @@ int luaPatterns::rep(lua_State* L) {
         return 1;
     }
     if (static_cast<uint64_t>(count) > SIZE_MAX / length) return luaL_error(L, "resulting string too large");
-    luaLimits::chargeWork(L, static_cast<int64_t>(static_cast<uint64_t>(count) * length > INT64_MAX
+    luaLimits::chargeCopy(L, static_cast<int64_t>(static_cast<uint64_t>(count) * length > INT64_MAX
                                                       ? INT64_MAX
                                                       : static_cast<uint64_t>(count) * length));
     luaL_Buffer buffer;
