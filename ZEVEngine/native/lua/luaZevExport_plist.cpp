@@ -136,7 +136,7 @@ ScriptElem getElemByIndex(ScriptElem parent, int32_t index) {
 
 ScriptElem createNewDict() { return own(plist::createElement(plist::tDict, nullptr, nullptr)); }
 
-// The file replaces the old one, whose bytes go back to the scripts' quota of the storage root.
+// The file replaces the old one, whose counted bytes go back to the scripts' quota of the storage root.
 bool saveToFile(const char* path, file::StorageType storage, ScriptElem elem, bool binary) {
     if (!engine_export::isScriptPath("plist_saveToFile", path, storage)) return false;
     const plist::Elem e = resolve(elem);
@@ -144,8 +144,7 @@ bool saveToFile(const char* path, file::StorageType storage, ScriptElem elem, bo
     uint32_t length = 0;
     uint8_t* data = plist::saveToMemory(e.get(), binary, &length);
     if (!data) return false;
-    const uint64_t replaced = file::isWritable(storage) ? scriptWriteQuota::sizeOf(storage, path) : 0;
-    const bool written = scriptWriteQuota::charge(storage, path, length, replaced) &&
+    const bool written = scriptWriteQuota::replace(storage, path, length) &&
                          file::writeData(storage, path, data, length, true, false);
     zev_free(data);
     return written;

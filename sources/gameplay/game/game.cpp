@@ -437,8 +437,8 @@ void createSceneObjects() {
     auto* listener = new GameAPIEventHandler;
     if (lua_State* L = luaZev::getLuaState()) {
         const int top = lua_gettop(L);
-        lua_getglobal(L, "luaCreateGameAPIEventHandler");
-        if (callLuaProtected(L, 0, 1) == 0 && lua_istable(L, -1)) listener->setLuaRef(obtainLuaRef(L, -1));
+        luaZevDetail::pushNamedCall(L, nullptr, "luaCreateGameAPIEventHandler");
+        if (callLuaProtected(L, 2, 1) == 0 && lua_istable(L, -1)) listener->setLuaRef(obtainLuaRef(L, -1));
         lua_settop(L, top);
     }
     base->setListener(listener);

@@ -19,16 +19,17 @@
 
 namespace {
 
-// Pushes the method `name` of the table under `ref` and the table as self; false (nothing pushed) without one.
+// Pushes the call of the method `name` of the table under `ref` (two arguments: the method is looked up inside the
+// protected call, where a script's __index is counted); false (nothing pushed) without a table.
 bool pushMethod(lua_State* L, int32_t ref, const char* name) {
     pushLuaRef(L, ref);
-    if (!lua_istable(L, -1)) {
-        lua_pop(L, 1);
+    const bool isTable = lua_istable(L, -1);
+    lua_pop(L, 1);
+    if (!isTable) {
         ZEV_LOG_ERROR("callLuaObjFunc error: no table for '%s'\n", name);
         return false;
     }
-    lua_getfield(L, -1, name);
-    lua_insert(L, -2);
+    luaZevDetail::pushRefCall(L, ref, name);
     return true;
 }
 
@@ -38,10 +39,10 @@ GameLuaObject* GameLuaObject::create(const char* data) {
     auto* object = new GameLuaObject;
     if (lua_State* L = luaZev::getLuaState()) {
         const int top = lua_gettop(L);
-        lua_getglobal(L, "LuaCreateGameObject");
+        luaZevDetail::pushNamedCall(L, nullptr, "LuaCreateGameObject");
         lua_pushstring(L, data ? data : "");
         luaPushObject(L, object, LuaClassTraits<GameLuaObject>::info.metatable);
-        if (callLuaProtected(L, 2, 1) != 0) {
+        if (callLuaProtected(L, 4, 1) != 0) {
             ZEV_LOG_WARNING("%s %s\n", "LuaCreateGameObject", lua_tostring(L, -1));
         } else if (!lua_isnil(L, -1) && !object->mEnding) {
             object->mLuaRef = obtainLuaRef(L, -1);
@@ -168,7 +169,7 @@ bool GameLuaObject::askScript(const char* question) {
     const int top = lua_gettop(L);
     bool answer = false;
     if (pushMethod(L, mLuaRef, question)) {
-        if (callLuaProtected(L, 1, 1) != 0) {
+        if (callLuaProtected(L, 2, 1) != 0) {
             ZEV_LOG_ERROR("callLuaObjFunc error: %s\n", lua_tostring(L, -1));
         } else {
             answer = lua_isboolean(L, -1) && lua_toboolean(L, -1);
@@ -185,7 +186,7 @@ bool GameLuaObject::getInside(const Vec2& cell) {
     bool answer = false;
     if (pushMethod(L, mLuaRef, "getInside")) {
         toLua(L, cell);
-        if (callLuaProtected(L, 2, 1) != 0)
+        if (callLuaProtected(L, 3, 1) != 0)
             ZEV_LOG_ERROR("callLuaObjFunc error: %s\n", lua_tostring(L, -1));
         else
             answer = lua_isboolean(L, -1) && lua_toboolean(L, -1);

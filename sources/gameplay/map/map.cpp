@@ -118,8 +118,8 @@ Vec2 posToCell(const Vec2& point, bool fromScreen) {
 }
 
 bool isCellPassable(const Vec2& cell) {
-    const int32_t col = static_cast<int32_t>(cell.x);
-    const int32_t row = static_cast<int32_t>(cell.y);
+    const int32_t col = cellIndex(cell.x);
+    const int32_t row = cellIndex(cell.y);
     return pathFinder::isWalkable(col, row) && !(pathFinder::getWeight(col, row) > 1.0f);
 }
 

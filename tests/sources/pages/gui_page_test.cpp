@@ -519,7 +519,8 @@ TEST_F(GUIPageTest, AnElementForcedEarlierKeepsNoPageAsListener) {
 // page keeps its touches.
 TEST_F(GUIPageTest, HostileFramesAreStoppedLoggedOnceAndThePageGoesOn) {
     settings::set(settings::siScriptInstructionLimit, "5000000");
-    settings::set(settings::siScriptMemoryLimit, "67108864");
+    // Small enough that the hoard reaches it before its work reaches the instruction limit.
+    settings::set(settings::siScriptMemoryLimit, "16777216");
     startPage();
     take();
     struct Case {

@@ -158,5 +158,21 @@ TEST_F(SceneObjectTest, TheLuaObjectIsTheTableAndQuestionsWantBooleans) {
     EXPECT_THAT(logCapture.take(), ::testing::HasSubstr("callLuaObjFunc error"));
 }
 
+// The object's table is the script's: its __index runs inside the protected call, so an error is logged and the
+// answer is false.
+TEST_F(SceneObjectTest, QuestionsReachTheTablesIndexOnlyInsideAProtectedCall) {
+    ASSERT_TRUE(run(R"(
+        w = createGameObject('w')
+        setmetatable(w:getLuaObj(), {__index = function(_, key) error('no ' .. key) end})
+    )"));
+    GameLuaObject* object = sceneObject(0);
+    logCapture.start();
+    EXPECT_FALSE(object->askScript("isProxy"));
+    EXPECT_FALSE(object->getInside(Vec2(1, 1)));
+    const std::string log = logCapture.take();
+    EXPECT_THAT(log, ::testing::HasSubstr("no isProxy"));
+    EXPECT_THAT(log, ::testing::HasSubstr("no getInside"));
+}
+
 }  // namespace
 }  // namespace scene_test
