@@ -263,11 +263,14 @@ TEST_F(PlayTest, TapUpgradeDragAttackAndHome) {
     const int32_t attack = expectClient("[lua] drop point at");
     ASSERT_GE(attack, 0);
     ASSERT_TRUE(screen->xdotool("mouseup 1"));
-    // The battle line's Marines button answers after the release: no battle before it.
+    // The battle line's Marines button answers after the release; the release would have begun the battle at
+    // once (status 3, going to battle), before the button's line.
     ASSERT_TRUE(screen->click(kMarinesX, kMarinesY));
     const int32_t marines = expectClient("[lua] button battle.units", static_cast<size_t>(attack));
     ASSERT_GE(marines, 0);
-    EXPECT_EQ(countClient("[lua] battle started"), 0u) << "the held click started the battle";
+    for (int32_t i = attack; i < marines; ++i)
+        EXPECT_EQ(client->line(static_cast<size_t>(i)).find("[lua] attack status 3"), std::string::npos)
+            << "the held click began the battle";
     EXPECT_GE(server->waitForLine("attack base sent", kStep), 0);
     EXPECT_TRUE(waitForColor(kHomeFaceX, kHomeFaceY, kBlueButton)) << "no Return home in the battle";
     EXPECT_FALSE(near(screen->grab().at(kAttackFaceX, kFaceY), kRedButton)) << "Attack in the battle";
