@@ -59,6 +59,11 @@ constexpr int32_t kFaceY = kHeight - 16 - 10;
 constexpr int32_t kHomeFaceY = kHeight - 40 - 10;
 constexpr uint32_t kRedButton = 0xc03a3a;
 constexpr uint32_t kBlueButton = 0x3a6ac0;
+// The battle line's band below the top bar, and its stretch between the status text and Marines.
+constexpr int32_t kBandTop = 56;
+constexpr int32_t kBandBottom = 56 + 68;
+constexpr int32_t kBandGapLeft = 262;
+constexpr int32_t kBandGapRight = 306;
 // The battle line's Marines button (ui/HUD_page.lua).
 constexpr int32_t kMarinesX = 12 + 300 + 60;
 constexpr int32_t kMarinesY = 56 + 6 + 28;
@@ -286,6 +291,16 @@ TEST_F(PlayTest, TapUpgradeDragAttackAndHome) {
     ASSERT_GE(expectClient("[lua] unit dropped", static_cast<size_t>(attack)), 0);
     ASSERT_GE(expectClient("[lua] tower fired", static_cast<size_t>(attack)), 0);
     frame("6_battle");
+    // Zoomed in, the map's labels grow, and pass under the battle line's band: between the status and Marines the
+    // band shows whole.
+    const int32_t beforeZoom = static_cast<int32_t>(client->lines().size());
+    ASSERT_TRUE(screen->xdotool("mousemove " + std::to_string(kWidth / 2 + 100) + " " + std::to_string(kHeight / 2) +
+                                " click --repeat 5 --delay 100 4"));
+    ASSERT_GE(expectClient("[lua] camera at", static_cast<size_t>(beforeZoom)), 0);
+    const XScreen::Frame zoomed = frame("6_zoomed");
+    for (int32_t y = kBandTop + 4; y < kBandBottom - 4; y += 4)
+        for (int32_t x = kBandGapLeft; x < kBandGapRight; x += 4)
+            EXPECT_TRUE(near(zoomed.at(x, y), kTopBarColor)) << "something over the band at " << x << " " << y;
 
     // Giving up ends the battle: the result popup alone, the battle log at the server, Return home.
     ASSERT_TRUE(screen->click(kHomeX, kHomeY));
