@@ -65,7 +65,7 @@ constexpr int32_t kBandBottom = 56 + 68;
 constexpr int32_t kBandGapLeft = 262;
 constexpr int32_t kBandGapRight = 306;
 // The battle line's Marines button (ui/HUD_page.lua).
-constexpr int32_t kMarinesX = 12 + 300 + 60;
+constexpr int32_t kMarinesX = 312 + 60;
 constexpr int32_t kMarinesY = 56 + 6 + 28;
 constexpr int32_t kResultCloseX = kWidth / 2;
 constexpr int32_t kResultCloseY = 180 + 220 - 18 - 28;
