@@ -1,5 +1,6 @@
 -- The first screen: asks for the player's own base, steps the game every frame, keeps the counters current,
--- shows the panel of the tapped building (Upgrade, Finish now) and runs the attack buttons.
+-- shows the panel of the tapped building (Upgrade, and "Finish: N cr" while an upgrade runs) and runs the attack
+-- buttons.
 require("scene/art")
 require("ui/page_builder")
 

@@ -51,7 +51,7 @@ return {
                 { name = "price", text = "", font = 20, x = 18, y = 50, w = 424, h = 30 },
                 { name = "state", text = "", font = 20, x = 18, y = 80, w = 424, h = 30 },
                 button("upgrade", "button_green", "Upgrade", { x = 18, bottom = 14, w = 190 }),
-                button("finish", "button_gold", "Finish now", { right = 18, bottom = 14, w = 220 }),
+                button("finish", "button_gold", "Finish", { right = 18, bottom = 14, w = 220 }),
             },
         },
         {
