@@ -245,6 +245,12 @@ bool attackLoadingOverran(StarBase& base) {
     return zev_time::getSecondsSince1970() - gStarBaseReadyTime > limit;
 }
 
+bool attackFinished() {
+    StarBase* base = gameAPI::profile::getStarBase();
+    return base && base->getMode() == gameAPI::modeAttack &&
+           base->getAttackInfo().getStatus() == gameAPI::AttackInfo::sFinished;
+}
+
 // The game's teardown. The scripts' hooks, the profile's send and the rooms' presence belong to a game ended in
 // the run; the exit leaves them out and only releases the scene, the map and the subscriptions.
 void tearDown(bool tellScripts) {
@@ -343,6 +349,8 @@ void onEvent(unsigned char event, void* data) {
             callLuaProc(nullptr, "onChatRoomConnected", static_cast<int32_t>(reinterpret_cast<intptr_t>(data)));
             break;
         case EVENT_ATTACK_STATUS_CHANGED:
+            // The battle's result replaces the battle: a touch of the battle does not reach it.
+            if (attackFinished()) app::dropTouchesInProgress();
             callLuaProc(nullptr, "onAttackStatusChanged");
             break;
         case EVENT_TOUCH_MAP:
@@ -419,6 +427,8 @@ void onResourcesLoaded() {
     game::loadProfileToScripts();
     createSceneObjects();
     input_manager::init();
+    // A touch that began on the scene before this one does not reach this one.
+    app::dropTouchesInProgress();
     if (!base->isStarted()) base->start();
     callLuaProc(nullptr, "onAfterSceneLoaded");
     if (!gSceneObjectsTracked) {
