@@ -2,8 +2,10 @@
 // second whether the bytes are the whole HTTP body (the envelope) or the data of a successful envelope. The answer
 // goes through the request layer to the request's own handler: star-base answers through the answer's check and
 // the building of the base, the online features' answers through their records of the own base, and the answers
-// of the ratings, recruiting, news, module inventory, coupons, configurations and account migration, and the
-// content update check's answer through the content module's reader of the archives and patches it names.
+// of the ratings, recruiting, news, module inventory, coupons, configurations and account migration, the content
+// update check's answer through the content module's reader of the archives and patches it names, and the answers
+// of the missions and daily-rewards updates, the corporation war, the duel search, the tournament's countdown skip
+// and the special offers (a request that needs an offer, or a countdown, gets it from a made answer first).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
