@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ZEVEngine/native/common/account_new.h"
 #include "ZEVEngine/native/common/config.h"
 #include "ZEVEngine/native/common/content.h"
 #include "ZEVEngine/native/core/file.h"
@@ -125,6 +126,19 @@ void askDailyRewards(StarBase* base) {
     if (base->getDailyRewards().loadFromAnswer(cycle)) base->getDailyRewards().update(1.0f);
 }
 
+// The start request from no account id. The account module starts once, on the game's queue (the session ends
+// it); its start-up sends the first request itself.
+void askStart(StarBase*) {
+    static const bool started = [] {
+        account_new::setRequestQueue(profile::getGameAPIQueue());
+        account_new::init();
+        return true;
+    }();
+    if (!started) return;
+    account_new::testing::clearId();
+    account_new::authenticate();
+}
+
 struct Row {
     const char* name;
     bool needsOwnBase;
@@ -218,6 +232,7 @@ const Row kRows[] = {
      [](StarBase* base) {
          if (SpecialOffers* offers = withOffer(base, SpecialOffers::SOT_WHELL_OF_FORTUNE)) offers->cancelOffer();
      }},
+    {"application/start", false, askStart, [] { account_new::_setAuthenticatedID("fuzz-account"); }},
 };
 
 // The request the send made: the last one that was not waiting before.

@@ -62,6 +62,7 @@ public:
     }
     ~GameSession() {
         if (mStarted) {
+            account_new::shutdown();
             gameAPI::session::stop();
             GSProtocol::shutdown();
         }
