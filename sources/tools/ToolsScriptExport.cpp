@@ -39,7 +39,7 @@ int32_t maxGameLayer() { return kMaxGameLayer; }
 
 Sprite* createSprite(const char* materialName, int32_t layer, Vec2 position) {
     Sprite* sprite = placed_sprites::createSprite(materialName, layer, position.x, position.y, 0, 0, true);
-    ZEV_ASSERT(sprite && "sp");
+    if (!sprite) __zev_assert(__FILE__, __LINE__, "sp");
     return sprite;
 }
 

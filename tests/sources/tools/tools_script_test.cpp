@@ -202,7 +202,7 @@ TEST_F(ToolsScriptTest, HandlesOfOneObjectDifferButNameTheSameObject) {
     EXPECT_EQ(eval("tools_arePointersEaqual(s, t)"), "false");
     EXPECT_EQ(eval("tools_arePointersEaqual(s, nil)"), "false");
     EXPECT_EQ(eval("tools_createSprite('no_such_material', 2, Vec2(0, 0))"), "nil");
-    expectAssert("sp");
+    EXPECT_EQ(asserts.take(), std::vector<std::string>{"sp"});
     EXPECT_TRUE(run("tools_destroySprite(s) tools_destroySprite(t) tools_destroySprite(nil)"));
 }
 
