@@ -16,6 +16,7 @@
 #include <string>
 
 #include "ZEVEngine/native/core/Vary.h"
+#include "ZEVEngine/native/core/graveyard.h"
 #include "ZEVEngine/native/core/settings.h"
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/lua/luaZevPrivate.h"
@@ -146,6 +147,7 @@ bool startBattle(lua_State* L) {
 void endBattle() {
     vary::destroyQueue(game_queues::kObjectsQueue);
     UnitPath::destroyAll();
+    graveyard::sweep();
     pathFinder::shutdown();
 }
 

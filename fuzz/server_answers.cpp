@@ -2,29 +2,42 @@
 // second whether the bytes are the whole HTTP body (the envelope) or the data of a successful envelope. The answer
 // goes through the request layer to the request's own handler: star-base answers through the answer's check and
 // the building of the base, the online features' answers through their records of the own base, and the answers
-// of the ratings, recruiting, news, module inventory, coupons, configurations and account migration, and the
-// content update check's answer through the content module's reader of the archives and patches it names.
+// of the ratings, recruiting, news, module inventory, coupons, configurations and account migration, the content
+// update check's answer through the content module's reader of the archives and patches it names, and the answers
+// of the missions and daily-rewards updates, the corporation war, the duel search, the tournament's countdown skip
+// and the special offers (a request that needs an offer, or a countdown, gets it from a made answer first).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "ZEVEngine/native/common/account_new.h"
 #include "ZEVEngine/native/common/config.h"
 #include "ZEVEngine/native/common/content.h"
 #include "ZEVEngine/native/core/file.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "fuzz/support/played_answers.h"
 #include "sources/gameAPI/logic/CorporateWars/CorporateWars.h"
+#include "sources/gameAPI/logic/DailyRewards/DailyRewards.h"
 #include "sources/gameAPI/logic/Duel/DuelInfo.h"
 #include "sources/gameAPI/logic/MatchLogs/MatchLogList.h"
+#include "sources/gameAPI/logic/Missions/Missions.h"
 #include "sources/gameAPI/logic/PlayerRewards/PlayerRewards.h"
 #include "sources/gameAPI/logic/Ratings/Ratings.h"
 #include "sources/gameAPI/logic/Recruiting/Recruiting.h"
+#include "sources/gameAPI/logic/SpecialOffers/SpecialOffers.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/WarGames/WarGames.h"
 #include "sources/gameAPI/logic/module_inventory/Inventory.h"
+#include "sources/gameAPI/game_tools.h"
 #include "sources/gameAPI/profile/profile.h"
+#include "sources/gameAPI/protocol/proto/daily_rewards.pb.h"
+#include "sources/gameAPI/protocol/proto/missions.pb.h"
+#include "sources/gameAPI/protocol/proto/profile_data.pb.h"
+#include "sources/gameAPI/protocol/proto/pvp_duel_tournament.pb.h"
+#include "sources/gameAPI/protocol/proto/special_offers.pb.h"
 #include "sources/gameAPI/protocol/news/news.h"
 #include "sources/gameAPI/services/account_migration.h"
 #include "sources/gameAPI/services/coupons.h"
@@ -37,6 +50,94 @@ namespace profile = gameAPI::profile;
 
 // An own base the records' requests are made from: the first recorded own-base answer of the offline tutorial.
 constexpr const char* kOwnBaseAnswer = "modes/offline/star_base.owner.enter.1.bin";
+
+using gameAPI::SpecialOffers;
+namespace offers_proto = game_logic::special_offers;
+
+// Plays the answer to the one request the send makes: the state a row's own request needs.
+void answerFirst(const google::protobuf::MessageLite& answer, const std::function<void()>& send) {
+    const std::vector<GSRequest*> before = fuzz_support::pendingRequests();
+    send();
+    for (GSRequest* request : fuzz_support::pendingRequests()) {
+        if (std::find(before.begin(), before.end(), request) != before.end()) continue;
+        const std::string data = answer.SerializeAsString();
+        const std::string body = fuzz_support::successEnvelope(data.data(), data.size());
+        fuzz_support::playAnswer(request, body.data(), body.size());
+        return;
+    }
+}
+
+// The kind's offer as the server's current offer; the offer's requests need one.
+SpecialOffers* withOffer(StarBase* base, SpecialOffers::OfferType kind) {
+    SpecialOffers* offers = base->getSpecialOffers(kind);
+    if (!offers) return nullptr;
+    const auto type = static_cast<offers_proto::Type>(kind + 1);
+    if (kind == SpecialOffers::SOT_WHELL_OF_FORTUNE) {
+        offers_proto::SpectiaOfferFortune offer;
+        offer.set_offer_type(type);
+        offer.set_offer_key("fuzz_fortune");
+        offer.set_expire_timestamp(0);
+        offer.set_player_see(false);
+        answerFirst(offer, [offers] { offers->onNewSpecialOffer("fuzz_fortune"); });
+    } else {
+        offers_proto::SpecialOffer offer;
+        offer.set_offer_key("fuzz_offer");
+        offer.set_expire_timestamp(0);
+        offer.set_player_see(false);
+        offer.set_offer_type(type);
+        offer.set_purchase_type(offers_proto::ON_CRYSTALS);
+        answerFirst(offer, [offers] { offers->onNewSpecialOffer("fuzz_offer"); });
+    }
+    return offers;
+}
+
+template <SpecialOffers::OfferType kind>
+void askCurrentOffer(StarBase* base) {
+    if (SpecialOffers* offers = base->getSpecialOffers(kind)) offers->onNewSpecialOffer(nullptr);
+}
+
+// A tournament counting down to its start, whose skip costs one crystal.
+void skipCountdown(StarBase* base) {
+    game_logic::pvp_duel_tournament::TournamentPlayerStateInfo state;
+    state.set_status(game_logic::pvp_duel_tournament::TOURNAMENT_COUNTDOWN);
+    state.set_is_event(true);
+    state.set_crystals_reward(1);
+    state.set_event_skip_price(1);
+    answerFirst(state, [base] { base->getWarGames().requestCurrentState(); });
+    if (base->getCrystals() < 1) base->addCrystals(1, "fuzz");
+    base->getWarGames().requestSkipCountdown();
+}
+
+// A mission slot whose wait is over: the next step of the base asks for new missions.
+void askMissions(StarBase* base) {
+    game_logic::profile_data::ProfileData profile;
+    auto* entry = profile.add_missions();
+    entry->set_level(game_logic::missions::mlSimple);
+    entry->set_next_mission_time(1);
+    if (base->getMissions().loadFromProfile(profile)) base->getMissions().update(1.0f);
+}
+
+// The cycle's last day taken, one second before the cycle ends: the next step asks for a new cycle.
+void askDailyRewards(StarBase* base) {
+    game_logic::daily_rewards::DailyRewards cycle;
+    cycle.set_reset_rewards_time(static_cast<uint32_t>(game_tools::getServerTime() + 1));
+    cycle.set_current_day(0);
+    cycle.add_days()->set_taken(true);
+    if (base->getDailyRewards().loadFromAnswer(cycle)) base->getDailyRewards().update(1.0f);
+}
+
+// The start request from no account id. The account module starts once, on the game's queue (the session ends
+// it); its start-up sends the first request itself.
+void askStart(StarBase*) {
+    static const bool started = [] {
+        account_new::setRequestQueue(profile::getGameAPIQueue());
+        account_new::init();
+        return true;
+    }();
+    if (!started) return;
+    account_new::testing::clearId();
+    account_new::authenticate();
+}
 
 struct Row {
     const char* name;
@@ -100,6 +201,38 @@ const Row kRows[] = {
          content::cancelDownloads();
          content::shutdown();
      }},
+    {"star_base/owner/update_missions", true, askMissions},
+    {"star_base/owner/update_daily_rewards", true, askDailyRewards},
+    {"corporation_war_v2/war_rating", true,
+     [](StarBase* base) { base->getCorporateWars().requestWarRating("corporation"); }},
+    {"corporation_war_v2/start_war", true, [](StarBase* base) { base->getCorporateWars().requestStartWar(); }},
+    {"pvp_duel/search", true, [](StarBase* base) { base->getCurrentDuelInfo().requestSearch(); }},
+    {"pvp_duel_tournament/skip_countdown", true, skipCountdown},
+    {"special_offer_discount/get_current", true, askCurrentOffer<SpecialOffers::SOT_CRYSTALS_DISCOUNT>},
+    {"special_offer/get_current", true, askCurrentOffer<SpecialOffers::SOT_CONSTRUCTOR>},
+    {"special_offer_fortune/get_current", true, askCurrentOffer<SpecialOffers::SOT_WHELL_OF_FORTUNE>},
+    {"special_offer_monetizer/get_current", true, askCurrentOffer<SpecialOffers::SOT_MONETIZER>},
+    {"special_offer_buildings/get_current", true, askCurrentOffer<SpecialOffers::SOT_BUILDINGS>},
+    {"special_offer/get_crystals_price", true,
+     [](StarBase* base) { base->getSpecialOffers(SpecialOffers::SOT_CONSTRUCTOR)->requestCrystalsPrice(); }},
+    {"special_offer/set_current_player_see", true,
+     [](StarBase* base) {
+         if (SpecialOffers* offers = withOffer(base, SpecialOffers::SOT_CONSTRUCTOR)) offers->setPlayerSee();
+     }},
+    {"special_offer/apply_offer", true,
+     [](StarBase* base) {
+         if (SpecialOffers* offers = withOffer(base, SpecialOffers::SOT_CONSTRUCTOR)) offers->onSpecialOfferPurchased();
+     }},
+    {"special_offer/cancel_buy_offer", true,
+     [](StarBase* base) {
+         if (SpecialOffers* offers = withOffer(base, SpecialOffers::SOT_CONSTRUCTOR))
+             offers->onSpecialOfferPurchaseFailed();
+     }},
+    {"special_offer_fortune/cancel_offer", true,
+     [](StarBase* base) {
+         if (SpecialOffers* offers = withOffer(base, SpecialOffers::SOT_WHELL_OF_FORTUNE)) offers->cancelOffer();
+     }},
+    {"application/start", false, askStart, [] { account_new::_setAuthenticatedID("fuzz-account"); }},
 };
 
 // The request the send made: the last one that was not waiting before.

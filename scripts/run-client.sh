@@ -3,7 +3,9 @@
 # loopback port with its files in the run folder's "chat", then the game server on a loopback port (RUN_PORT,
 # default a free one) handing out the chat's credentials, points the client's game-server, define-service and chat
 # settings at them, runs the client for the given seconds and always stops both servers again. The client's log
-# goes to "client.log" in the home folder; the run fails when the client logged an error.
+# goes to "client.log" in the home folder; the run fails when the client logged an error or counted a script error.
+# Sound plays on the default device when the machine has one (a sound server or an ALSA playback device), else
+# into OpenAL Soft's null driver (ALSOFT_DRIVERS, when set, decides instead).
 #   run-client.sh <build folder> <data folder> <home folder> <seconds> [client options...]
 # The client shows a window when a display exists; further options (--window 0|1, --screenshot FILE) go to it.
 set -uo pipefail
@@ -135,9 +137,23 @@ fi
 define_host=${url#http://}
 define_host=${define_host%/}
 
+# A sound server of the user's session, or an ALSA playback device: what OpenAL Soft's default device opens.
+has_sound_device() {
+  local runtime=${XDG_RUNTIME_DIR:-/run/user/$(id -u)}
+  [ -n "${PULSE_SERVER:-}" ] || [ -S "$runtime/pulse/native" ] || [ -S "$runtime/pipewire-0" ] ||
+    compgen -G '/dev/snd/pcmC*D*p' >/dev/null
+}
+if [ -n "${ALSOFT_DRIVERS:-}" ]; then
+  echo "make run: sound through OpenAL Soft's drivers '$ALSOFT_DRIVERS' (ALSOFT_DRIVERS)"
+elif has_sound_device; then
+  echo "make run: sound plays on the default sound device"
+else
+  echo "make run: no sound device; the sound plays into OpenAL Soft's null driver"
+  export ALSOFT_DRIVERS=null
+fi
+
 echo "make run: the client's log goes to $client_log"
-# OpenAL Soft plays into its null driver unless told otherwise.
-ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null} "$build/ZEVEngine/ios/zev_client" --data "$data" --documents "$home/Documents" --caches "$home/Caches" \
+"$build/ZEVEngine/ios/zev_client" --data "$data" --documents "$home/Documents" --caches "$home/Caches" \
   --seconds "$seconds" --game-server "$url" --game-server-secure "$url" --define-host "$define_host" --offline-tutorial 0 \
   "${client_chat_options[@]}" "$@" >"$client_log" 2>&1
 status=$?
@@ -146,6 +162,13 @@ errors=$(grep -F -e '[!!!ERROR!!!]' -e '[!!!CRIT!!!!]' "$client_log")
 if [ -n "$errors" ]; then
   echo "make run: the client logged errors ($client_log):" >&2
   printf '%s\n' "$errors" | head -n 20 >&2
+  [ "$status" -ne 0 ] || status=1
+fi
+# The client counts every script error (each shows a "Lua error" alert) and logs the count when it shuts down.
+script_errors=$(sed -n 's/.*Script errors: \([0-9]*\)$/\1/p' "$client_log" | tail -n 1)
+if [ "${script_errors:-0}" -gt 0 ]; then
+  echo "make run: the client counted $script_errors script error(s) ($client_log):" >&2
+  grep -F -A 3 -e 'callLuaProc' -e 'callLuaFunc' -e 'callLuaObj' "$client_log" | head -n 20 >&2
   [ "$status" -ne 0 ] || status=1
 fi
 exit "$status"

@@ -35,11 +35,6 @@ end
 function onLoadingProgressChanged(progress)
 end
 
-Loading = {}
-
-function Loading.finishDownloading()
-end
-
 -- The chat: once connected, the global room's history is asked for, and with its answer the room is joined.
 function onChatConnected()
     Log.info("chat connected")

@@ -44,7 +44,9 @@ UIWindow::UIWindow(const std::string& title, int32_t width, int32_t height) : mW
         FW_LOG_ERROR("Fail to start the window system: %s\n", SDL_GetError());
         return;
     }
-    mWindow = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_SHOWN);
+    // A new size reaches the view as a resize event (the engine's screen size follows it).
+    mWindow = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                               SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
     if (!mWindow) {
         FW_LOG_ERROR("Fail to create the window: %s\n", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);

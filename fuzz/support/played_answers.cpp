@@ -28,9 +28,9 @@ namespace fuzz_support {
 
 namespace {
 
-// The sample game rules and string tables of the tree, as the data folder holds them.
+// The sample game rules, string tables and recorded answers of the tree, as the data folder holds them.
 bool copySampleData() {
-    for (const char* folder : {"configs", "strings"}) {
+    for (const char* folder : {"configs", "strings", "modes"}) {
         std::error_code error;
         std::filesystem::copy(std::filesystem::path(ZEV_FUZZ_SOURCE_DIR) / "data" / folder,
                               storage().pathOf(file::stData, folder), std::filesystem::copy_options::recursive,
@@ -62,6 +62,7 @@ public:
     }
     ~GameSession() {
         if (mStarted) {
+            account_new::shutdown();
             gameAPI::session::stop();
             GSProtocol::shutdown();
         }

@@ -9,6 +9,7 @@
 
 #include "ZEVEngine/native/common/config.h"
 #include "ZEVEngine/native/core/plist.h"
+#include "ZEVEngine/native/core/graveyard.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "sources/gameAPI/logic/StarBase.h"
@@ -53,10 +54,14 @@ UnitPath::UnitPath(const Vec2& position, int32_t attackRange, int32_t walkerType
     alive().push_back(this);
 }
 
-UnitPath::~UnitPath() { std::erase(alive(), this); }
+void UnitPath::destroy() {
+    if (!endLuaLife()) return;
+    std::erase(alive(), this);
+    graveyard::bury(this);
+}
 
 void UnitPath::destroyAll() {
-    while (!alive().empty()) delete alive().back();
+    while (!alive().empty()) alive().back()->destroy();
 }
 
 void UnitPath::forgetObject(const GameLuaObject* object) {
@@ -76,7 +81,7 @@ bool UnitPath::gotoTarget(GameLuaObject* target) {
 
 bool UnitPath::mayRecordMove() const {
     const gameAPI::StarBase* base = gameAPI::profile::getStarBase();
-    const bool unitOrHero = mUnitID >= 0 || mUnitID < -1000;
+    const bool unitOrHero = mUnitID >= 0 || mUnitID <= -1000;
     return base && base->getMode() == gameAPI::modeAttack && unitOrHero;
 }
 

@@ -11,20 +11,21 @@ class GameLuaObject;
 // The path follower of one unit, hero or drone: asks the path finder for a path to a point or a target
 // object, follows it at the unit's speed, turns each segment into an angle and one of eight directions and
 // moves its owner's position. In an attack each new path goes to the battle record. The scripts own it
-// (created by createPath, freed by destroy); script handles to it end when it is freed.
+// (created by createPath, ended by destroy): at its end its script handles answer gone, its units no longer see it
+// (they hold it by a tracked reference) and the graveyard frees it later.
 class UnitPath : public LuaLiveObject {
 public:
     UnitPath(const Vec2& position, int32_t attackRange, int32_t walkerType, GameLuaObject* owner, float speed);
-    ~UnitPath();
     UnitPath(const UnitPath&) = delete;
     UnitPath& operator=(const UnitPath&) = delete;
 
-    // Frees every follower still alive (the map's end); ended objects are forgotten by every follower.
+    // Ends every follower still alive (the map's end); ended objects are forgotten by every follower.
     static void destroyAll();
     static void forgetObject(const GameLuaObject* object);
     static int32_t getNumAlive();
 
-    void destroy() { delete this; }
+    // The end above; a second call does nothing.
+    void destroy();
 
     // A new request; true when a path was found or the search was postponed.
     bool gotoPos(const Vec2& target) { return goTo(target, nullptr, false); }

@@ -78,28 +78,28 @@ void BasePage::onCreate(const PageParams& params) {
 }
 
 void BasePage::onDestroy() {
+    // Runs once; the page's memory goes at the graveyard's sweep.
+    if (!endLuaLife()) return;
+    // Elements outlive the page: it leaves every one it listens to, in its tree or not, and hears no more events.
+    stopListening();
     event::unsubscribe(EVENT_SCREEN_SIZE_CHANGED, this);
     UIElement* root = getRoot();
     if (root) callLuaProc("IconsManager", "unload", std::string(root->getCharName()));
     if (game_state::isInited()) callLuaProc("", "onPageDestroy", getRoot());
     callLuaProc(mTableName, "onDestroy");
-    // Elements outlive the page: none may keep it as a listener.
-    if ((root = getRoot())) root->removeListener(this);
-    if (UIElement* forced = getForcedElement()) forced->removeListener(this);
     mRootHandle = {};
     delete mFader;
     mFader = nullptr;
     mHasPending = false;
     unloadAtlases();
-    revokeLuaHandles();
-    mClosed = true;
 }
 
 void BasePage::update(float seconds) {
+    if (isLuaEnded()) return;
     if (UIElement* root = getRoot()) UIElement::update(root, seconds);
-    if (mClosed) return;
+    if (isLuaEnded()) return;
     callLuaProc(mTableName, "onUpdate", seconds);
-    if (mClosed) return;
+    if (isLuaEnded()) return;
     if (gameAPI::profile::getStarBase()) {
         callLuaProc("Notification", "onUpdate", seconds);
         callLuaProc("NoInternetNotification", "onUpdate", seconds);
@@ -107,10 +107,12 @@ void BasePage::update(float seconds) {
 }
 
 bool BasePage::onButtonClicked(UIElement*, const char* path) {
+    if (isLuaEnded()) return false;
     return callLuaFunc<bool>(mTableName, "onButtonClicked", std::string(path ? path : ""));
 }
 
 bool BasePage::onCustomPropEvent(UIElement*, const char* path, uint32_t propType, uint32_t eventId, int64_t param) {
+    if (isLuaEnded()) return false;
     return callLuaFunc<bool>(mTableName, "onCustomPropEvent", std::string(path ? path : ""), propType, eventId, param);
 }
 

@@ -45,9 +45,6 @@ public:
     UIElement* getRoot() const { return UIElement::pool().resolve(mRootHandle); }
     PageFader* getFader() const { return mFader; }
     bool isBlocked() const { return mBlocked; }
-    // Its teardown ran: a popup closed inside one of its own callbacks lives on until that callback returns, and
-    // calls no script any more.
-    bool isClosed() const { return mClosed; }
     void setBlocked(bool blocked) { mBlocked = blocked; }
 
     // "scripts/ui/HUD.lua" -> "HUD": the path without folders and without everything from the first dot.
@@ -73,7 +70,6 @@ protected:
     PoolHandle mRootHandle;
     PageFader* mFader = nullptr;
     bool mBlocked = false;
-    bool mClosed = false;
     PageInitParams mInit;
 
 private:

@@ -14,6 +14,7 @@ void GUIPage::onCreate(const PageParams& params) {
 }
 
 void GUIPage::onDestroy() {
+    if (isLuaEnded()) return;
     BasePage::onDestroy();
     // The next page starts on a fresh script state.
     luaZev::destroy();
@@ -34,4 +35,6 @@ void GUIPage::onTouch(const TouchEvent& touch) {
 
 void GUIPage::onBack() { callLuaProc("UITools", "exit"); }
 
-void GUIPage::onPopupClosed(const char*, const PageParams*) { callLuaProc(mTableName, "onCloseTopPopup"); }
+void GUIPage::onPopupClosed(const char*, const PageParams*) {
+    if (!isLuaEnded()) callLuaProc(mTableName, "onCloseTopPopup");
+}

@@ -12,12 +12,8 @@ struct Entry {
 };
 
 std::vector<Entry> gEntries;
-popupQueue::ReleaseListener gReleaseListener = nullptr;
-
-void release(plist::Elem& info) {
-    if (gReleaseListener && info.isValid()) gReleaseListener(info.get());
-    info.clear();
-}
+// Freeing a tree ends every loan of it to the scripts.
+void release(plist::Elem& info) { info.clear(); }
 
 Entry* find(const char* name) {
     for (Entry& entry : gEntries)
@@ -28,8 +24,6 @@ Entry* find(const char* name) {
 }  // namespace
 
 namespace popupQueue {
-
-void setReleaseListener(ReleaseListener listener) { gReleaseListener = listener; }
 
 void add(const char* name, plist::Elem info) {
     if (!name) return;

@@ -7,10 +7,6 @@
 // Popups the scripts want shown later, by name in the order added; each entry owns its info tree.
 namespace popupQueue {
 
-// Told of each info tree just before the queue frees it.
-using ReleaseListener = void (*)(plist::Element* info);
-void setReleaseListener(ReleaseListener listener);
-
 // An entry of that name gets the new info (the old one is released); a new name is appended.
 void add(const char* name, plist::Elem info);
 // Removes the entry and releases its info; an unknown or null name does nothing.

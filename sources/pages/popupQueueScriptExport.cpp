@@ -1,32 +1,11 @@
 #include "sources/pages/popupQueueScriptExport.h"
 
-#include <vector>
-
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/lua/luaZevEngineExports.h"
 #include "ZEVEngine/native/lua/luaZevExport.h"
 #include "sources/pages/popupQueue.h"
 
 namespace {
-
-// The queue's trees as lent to the scripts through popupQueue_infoAt; the queue ends a tree's loans when it frees
-// the tree, so that handles read from the queue answer as invalid afterwards.
-struct Loan {
-    plist::Element* info;
-    ScriptElem handle;
-};
-std::vector<Loan> gLoans;
-
-void endLoans(plist::Element* info) {
-    for (auto it = gLoans.begin(); it != gLoans.end();) {
-        if (it->info != info) {
-            ++it;
-            continue;
-        }
-        engine_export::endLoan(it->handle);
-        it = gLoans.erase(it);
-    }
-}
 
 // The queue takes the tree over from the scripts; their handles to it answer as invalid from then on.
 void queueAdd(const char* name, ScriptElem info) {
@@ -43,11 +22,9 @@ void queueRemove(const char* name) { popupQueue::remove(name); }
 int32_t queueSize() { return popupQueue::size(); }
 const char* queueKeyAt(uint32_t index) { return popupQueue::keyAt(static_cast<int32_t>(index)); }
 
+// Lent until the queue frees the tree: the loan ends with it, and handles read from the queue answer as invalid.
 ScriptElem queueInfoAt(uint32_t index) {
-    plist::Elem info = popupQueue::infoAt(static_cast<int32_t>(index));
-    if (!info.isValid()) return {};
-    gLoans.push_back({info.get(), engine_export::lendTree(info.get())});
-    return gLoans.back().handle;
+    return engine_export::lendTree(popupQueue::infoAt(static_cast<int32_t>(index)).get());
 }
 
 }  // namespace
@@ -55,7 +32,6 @@ ScriptElem queueInfoAt(uint32_t index) {
 namespace popup_queue_export {
 
 void registerAll() {
-    popupQueue::setReleaseListener(&endLoans);
     luaExportFunctions({
         {"popupQueue_add", luaFunction<&queueAdd>},
         {"popupQueue_remove", luaFunction<&queueRemove>},

@@ -39,7 +39,7 @@ int32_t maxGameLayer() { return kMaxGameLayer; }
 
 Sprite* createSprite(const char* materialName, int32_t layer, Vec2 position) {
     Sprite* sprite = placed_sprites::createSprite(materialName, layer, position.x, position.y, 0, 0, true);
-    ZEV_ASSERT(sprite && "sp");
+    if (!sprite) __zev_assert(__FILE__, __LINE__, "sp");
     return sprite;
 }
 
@@ -128,7 +128,11 @@ bool isIconFileExists(const char* name) {
 }
 
 void setGameLuaObjectAsListener(GameSprite* sprite, GameLuaObject* object) {
-    if (sprite) sprite->setListener(object);
+    if (!sprite) return;
+    if (object)
+        object->listenTo(sprite);
+    else
+        sprite->setListener(nullptr);
 }
 
 }  // namespace

@@ -93,8 +93,11 @@ void fillText(UIElement* element, const char* text, float progress, int32_t coun
     if (!element || !text || !*text || progress <= 0.0f) return;
     WorkText full;
     decode(text, full);
-    const int32_t visible = static_cast<int32_t>(static_cast<float>(count) * std::min(progress, 1.0f));
-    const int32_t shown = positionOfVisible(full.chars, full.length, visible);
+    // A script's count and progress: a progress that is no number counts as whole, and no more characters are
+    // shown than the text has.
+    const double fraction = progress < 1.0f ? progress : 1.0;
+    const auto visible = static_cast<int32_t>(static_cast<double>(count) * fraction);
+    const int32_t shown = positionOfVisible(full.chars, full.length, std::min(visible, full.length));
     if (shown <= 0 || full.length == 0) return;
 
     WorkText part;

@@ -7,6 +7,7 @@
 #include "ZEVEngine/native/core/plist.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/lua/luaZevPrivate.h"
+#include "ZEVEngine/native/lua/luaZevRaw.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
 #include "ZEVEngine/native/tools/encoding/base64.h"
 #include "sources/gameAPI/game_errors.h"
@@ -41,23 +42,19 @@ void takeMaintenanceInfo(const GSProtocol::Response& response) {
     gMaintenanceInfo = info;
 }
 
+// The handler is looked up inside protected calls: the table is the script's, its __index too.
 void callGUICallbackCenter(const char* name, plist::Element* info) {
     lua_State* L = luaZev::getLuaState();
-    if (!L) return;
+    if (!L || !hasLuaProc("GUICallbackCenter", name)) return;
     const int top = lua_gettop(L);
-    lua_getglobal(L, "GUICallbackCenter");
-    if (lua_istable(L, -1)) {
-        lua_getfield(L, -1, name);
-        if (lua_isfunction(L, -1)) {
-            lua_pushvalue(L, -2);
-            int numArgs = 1;
-            if (info) {
-                pushPlistToLua(L, plist::Elem(info));
-                ++numArgs;
-            }
-            if (callLuaProtected(L, numArgs, 0) != 0) ZEV_LOG_WARNING("%s %s\n", name, lua_tostring(L, -1));
-        }
+    luaZevDetail::pushNamedCall(L, "GUICallbackCenter", name);
+    luaRawGetGlobal(L, "GUICallbackCenter");
+    int numArgs = 3;
+    if (info) {
+        pushPlistToLua(L, plist::Elem(info));
+        ++numArgs;
     }
+    if (callLuaProtected(L, numArgs, 0) != 0) ZEV_LOG_WARNING("%s %s\n", name, lua_tostring(L, -1));
     lua_settop(L, top);
 }
 

@@ -1,6 +1,7 @@
 #include "ZEVEngine/ios/app/HLXViewController.h"
 
 #include "ZEVEngine/native/core/settings.h"
+#include "ZEVEngine/native/core/zev_log.h"
 #include "frameworks/AdNetworks/unavailable_ad_networks.h"
 #include "sources/root/root.h"
 
@@ -27,4 +28,8 @@ void HLXViewController::onEngineInit() {
     root::init();
 }
 
-void HLXViewController::onEngineShutdown() { root::shutdown(); }
+void HLXViewController::onEngineShutdown() {
+    // The run's account of script errors (each also shown as a "Lua error" alert), read by whoever runs the client.
+    ZEV_LOG_INFO("Script errors: %u\n", root::getNumLuaErrors());
+    root::shutdown();
+}

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ZEVEngine/native/app/steps.h"
+#include "ZEVEngine/native/app/touch_sequence.h"
 #include "ZEVEngine/native/common/account_new.h"
 #include "ZEVEngine/native/common/ads_manager.h"
 #include "ZEVEngine/native/common/config.h"
@@ -271,6 +272,7 @@ void init(const EngineInitParams& params) {
 void shutdown() {
     ZEV_LOG_INFO("Shutdowning...\n");
     shutdownSteps(0);
+    touch_sequence::reset();
     lifecycle::setInitialLoadingComplete(false);
     ZEV_LOG_INFO("Good bye...\n");
 }
@@ -325,8 +327,11 @@ void onTouchEvent(const TouchEvent& touch) {
     scalePoints(scaled.allPoints, scaled.numAll);
     scalePoints(scaled.allPrevPoints, scaled.numAll);
     if (scaled.kind == TouchEvent::kWheel) scalePoints(&scaled.wheelPoint, 1);
+    if (!touch_sequence::admit(scaled)) return;
     event::fire(EVENT_TOUCH, &scaled);
 }
+
+void dropTouchesInProgress() { touch_sequence::dropCurrent(); }
 
 void onActivate() {
     lifecycle::setActive(true);

@@ -22,8 +22,12 @@ void draw();
 // Handler of events 106, 34 and 35: the initial-loading chain that ends in EVENT_INITIAL_LOADING_COMPLETE.
 void onEvent(unsigned char event, void* data);
 
-// Copies the record, scales its used points by inputScale and posts EVENT_TOUCH with the copy.
+// Copies the record, scales its used points by inputScale and posts EVENT_TOUCH with the copy, unless the record
+// belongs to a sequence dropped by dropTouchesInProgress.
 void onTouchEvent(const TouchEvent& touch);
+// What the touches now down began on is gone (a new scene): the rest of their sequence is not posted, until every
+// finger is up.
+void dropTouchesInProgress();
 
 void onActivate();
 void onDeactivate();

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "ZEVEngine/native/core/plist_internal.h"
+#include "ZEVEngine/native/core/plist_loans.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/task.h"
 #include "ZEVEngine/native/core/zev_log.h"
@@ -25,6 +27,19 @@ static_assert(sizeof(Bool) == sizeof(ElementSlot) && sizeof(Int) == sizeof(Eleme
 
 MemoryPool<ElementSlot> gElementPool("plist_elements");
 CriticalSection* gLock = nullptr;
+
+struct Loan {
+    uint32_t number;
+    Element* root;
+};
+// Few at a time: most loans last one script call.
+std::vector<Loan> gLoans;
+uint32_t gNextLoan = 1;
+
+void endLoansOf(const Element* elem) {
+    gLoans.erase(std::remove_if(gLoans.begin(), gLoans.end(), [elem](const Loan& loan) { return loan.root == elem; }),
+                 gLoans.end());
+}
 
 constexpr char kBinaryTag[] = "ZAR3_PBH";
 constexpr uint32_t kBinaryTagLength = 8;
@@ -75,6 +90,7 @@ void init() {
 }
 
 void shutdown() {
+    gLoans.clear();
     gElementPool.destroy();
     destroyCriticalSection(gLock);
     gLock = nullptr;
@@ -92,8 +108,30 @@ Element* _createElement(int type, const char* name, uint32_t nameLength, Allocat
 
 void _releaseElement(Element* elem) {
     if (!elem) return;
+    // Children are released through here too, so a loan of a subtree ends with the tree around it.
+    if (!gLoans.empty()) endLoansOf(elem);
     elem->destroy();
     gElementPool.remove(reinterpret_cast<ElementSlot*>(elem));
+}
+
+uint32_t openLoan(Element* root) {
+    if (!root) return 0;
+    CriticalSectionLock lock(gLock);
+    gLoans.push_back({gNextLoan, root});
+    return gNextLoan++;
+}
+
+Element* loanRoot(uint32_t loan) {
+    CriticalSectionLock lock(gLock);
+    for (const Loan& open : gLoans)
+        if (open.number == loan) return open.root;
+    return nullptr;
+}
+
+void endLoan(uint32_t loan) {
+    CriticalSectionLock lock(gLock);
+    gLoans.erase(std::remove_if(gLoans.begin(), gLoans.end(), [loan](const Loan& open) { return open.number == loan; }),
+                 gLoans.end());
 }
 
 Element* createElement(int type, const char* name, Allocator* allocator) {

@@ -86,7 +86,8 @@ bool readFrameName(const plist::Elem& frame, FrameName& out) {
         out.offsetY = toOffset(std::strtol(comma + 1, &end, 10));
         return true;
     }
-    ZEV_ASSERT(std::strlen(name) <= Material::Name::capacity());
+    if (std::strlen(name) > Material::Name::capacity())
+        __zev_assert(__FILE__, __LINE__, "strlen(texName) < ARR_SZ(materialName)");
     out.material.assign(name, uint32_t(std::min<size_t>(std::strlen(name), Material::Name::capacity())));
     if (frame.getElem("offsetX") && frame.getElem("offsetY")) {
         out.offsetX = toOffset(frame.getElem("offsetX").getInt(0));

@@ -4,16 +4,13 @@
 
 #include <cstdio>
 
-extern "C" {
-#include <lua-bit32.h>
-}
-
 #include "ZEVEngine/native/core/file.h"
 #include "ZEVEngine/native/core/init_params.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/lua/luaZevLimits.h"
 #include "ZEVEngine/native/lua/luaZevPrivate.h"
+#include "ZEVEngine/native/lua/luaZevRaw.h"
 #include "ZEVEngine/native/lua/luaZevRepeats.h"
 #include "ZEVEngine/native/lua/luaZevSafeLibs.h"
 #include "ZEVEngine/native/tools/compression/compression.h"
@@ -30,8 +27,6 @@ constexpr size_t kParseErrorCapacity = 2048;
 constexpr size_t kNotFoundCapacity = 512;
 constexpr int kInitialStackSlots = 128;
 constexpr size_t kReservedCallbacks = 128;
-
-int doNothing(lua_State*) { return 0; }
 
 // Loads "scripts/<name>.lua" from the data storage as a function on the stack top; false, with
 // nothing pushed, when the file is missing or does not load.
@@ -84,9 +79,9 @@ void closeState() {
 void setPackagePath(lua_State* L) {
     SimpleString<kPathCapacity> path;
     path.format("%s/scripts/?.lua", app::getInitParams()->dataPath);
-    lua_getglobal(L, "package");
+    luaRawGetGlobal(L, "package");
     lua_pushstring(L, path.c_str());
-    lua_setfield(L, -2, "path");
+    luaRawSetField(L, -2, "path");
     lua_pop(L, 1);
 }
 
@@ -170,17 +165,12 @@ void create(ErrorCallback errorCallback) {
     lua_State* L = gLuaState;
     lua_checkstack(L, kInitialStackSlots);
     luaOpenSafeLibs(L);
-    lua_pushcfunction(L, luaopen_bit32);
-    lua_pushliteral(L, "bit32");
-    lua_call(L, 1, 1);  // this build gives the library table without setting the global
-    lua_setglobal(L, "bit32");
     lua_register(L, "zev_loadfileToEnvironment", loadfileToEnvironment);
     lua_register(L, "zev_loadfile", custom_load);
     if (luaL_dostring(L, "table.insert(package.loaders, 1, zev_loadfile)") != 0) {
         ZEV_LOG_ERROR("Fail to install the script loader: %s\n", lua_tostring(L, -1));
         lua_pop(L, 1);
     }
-    lua_register(L, "print", doNothing);
     setPackagePath(L);
 
     registerAll(getFuncsList());

@@ -50,6 +50,8 @@ int callByRef(lua_State* L) {
     return lua_gettop(L);
 }
 
+// Stack: table name or nil, name. A value that cannot be indexed has no field; a script's __index runs as script
+// code, inside the protected call.
 int hasByName(lua_State* L) {
     const char* name = lua_tostring(L, 2);
     if (lua_isnil(L, 1)) {
@@ -57,7 +59,10 @@ int hasByName(lua_State* L) {
     } else {
         lua_pushvalue(L, 1);
         lua_gettable(L, LUA_GLOBALSINDEX);
-        if (!lua_isnil(L, -1)) lua_getfield(L, -1, name);
+        if (lua_istable(L, -1) || lua_isuserdata(L, -1))
+            lua_getfield(L, -1, name);
+        else
+            lua_pushnil(L);
     }
     lua_pushboolean(L, !lua_isnil(L, -1));
     return 1;
@@ -227,10 +232,14 @@ bool hasLuaProc(const char* table, const char* name) {
     lua_State* L = luaZev::getLuaState();
     if (!L || !name) return false;
     const int top = lua_gettop(L);
-    lua_pushcfunction(L, hasByName);
+    pushKeptFunction(L, hasByName);
     LuaConvert<const char*>::to(L, table);
     lua_pushstring(L, name);
-    const bool has = lua_pcall(L, 2, 1, 0) == 0 && lua_toboolean(L, -1);
+    bool has = false;
+    if (callLuaProtected(L, 2, 1) != 0)
+        luaZevDetail::logCallFailure(L, elWarning, "hasLuaProc", "%s %s\n", name);
+    else
+        has = lua_toboolean(L, -1);
     lua_settop(L, top);
     return has;
 }

@@ -148,9 +148,12 @@ Vec2 luaToVec2(lua_State* L, int index) {
         luaWarnWrongType(L, index, "vec2");
         return Vec2(0.0f, 0.0f);
     }
+    // Raw reads: a result is converted after its protected call, where a script's __index must not run.
     index = absIndex(L, index);
-    lua_getfield(L, index, "x");
-    lua_getfield(L, index, "y");
+    lua_pushliteral(L, "x");
+    lua_rawget(L, index);
+    lua_pushliteral(L, "y");
+    lua_rawget(L, index);
     Vec2 value(static_cast<float>(lua_tonumber(L, -2)), static_cast<float>(lua_tonumber(L, -1)));
     lua_pop(L, 2);
     return value;

@@ -2,12 +2,13 @@
 
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/lua/luaZevRaw.h"
 
 namespace {
 
 void registerFunction(lua_State* L, const LuaRegEntry& entry) {
     lua_pushcfunction(L, entry.function);
-    lua_setfield(L, LUA_GLOBALSINDEX, entry.name);
+    luaRawSetGlobal(L, entry.name);
 }
 
 // The class table is the global <name>, its own __index and what getmetatable gives for the class's userdata;
@@ -21,16 +22,16 @@ void registerClass(lua_State* L, const LuaRegEntry& entry) {
     luaL_getmetatable(L, metatable);
     luaSetClassInfo(L, -1, *cls->info);
     lua_pop(L, 1);
-    lua_setfield(L, LUA_GLOBALSINDEX, cls->info->scriptName);
+    luaRawSetGlobal(L, cls->info->scriptName);
 }
 
 void registerConstant(lua_State* L, const LuaRegEntry& entry) {
     if (!entry.table) {
         lua_pushnumber(L, entry.value);
-        lua_setfield(L, LUA_GLOBALSINDEX, entry.name);
+        luaRawSetGlobal(L, entry.name);
         return;
     }
-    lua_getfield(L, LUA_GLOBALSINDEX, entry.table);
+    luaRawGetGlobal(L, entry.table);
     if (lua_isnil(L, -1)) {
         lua_pop(L, 1);
         lua_newtable(L);
@@ -40,8 +41,8 @@ void registerConstant(lua_State* L, const LuaRegEntry& entry) {
         return;
     }
     lua_pushnumber(L, entry.value);
-    lua_setfield(L, -2, entry.name);
-    lua_setfield(L, LUA_GLOBALSINDEX, entry.table);
+    luaRawSetField(L, -2, entry.name);
+    luaRawSetGlobal(L, entry.table);
 }
 
 }  // namespace

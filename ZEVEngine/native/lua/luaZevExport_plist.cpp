@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "ZEVEngine/native/core/file.h"
+#include "ZEVEngine/native/core/plist_loans.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/lua/luaZevEngineExports.h"
@@ -15,7 +16,8 @@ constexpr const char* kTreeGuard = "zev_plistOwnedTrees";
 struct Tree {
     uint32_t number;
     plist::Element* root;
-    bool owned;  // made or loaded by the scripts; else lent to them for a while
+    bool owned;     // made or loaded by the scripts; else lent to them for a while
+    uint32_t loan;  // a lent tree's loan, which ends with its owner's word or when the tree is freed
 };
 
 // Trees the scripts hold by number: owned ones are freed by Elem:clear of their root or when the state closes,
@@ -24,8 +26,10 @@ std::vector<Tree> gTrees;
 uint32_t gNextTree = 1;
 
 int freeOwnedTrees(lua_State*) {
-    for (const Tree& tree : gTrees)
+    for (const Tree& tree : gTrees) {
         if (tree.owned) plist::releaseElement(tree.root);
+        plist::endLoan(tree.loan);
+    }
     gTrees.clear();
     return 0;
 }
@@ -49,7 +53,7 @@ void guardState() {
 ScriptElem hold(plist::Element* root, bool owned) {
     if (!root) return {};
     if (owned) guardState();
-    gTrees.push_back({gNextTree, root, owned});
+    gTrees.push_back({gNextTree, root, owned, owned ? 0 : plist::openLoan(root)});
     return {root, gNextTree++};
 }
 
@@ -62,7 +66,13 @@ std::vector<Tree>::iterator findTree(uint32_t tree) {
 }
 
 plist::Elem resolve(const ScriptElem& e) {
-    if (e.tree != 0 && findTree(e.tree) == gTrees.end()) return plist::Elem();
+    if (e.tree == 0) return plist::Elem(e.elem);
+    const auto tree = findTree(e.tree);
+    if (tree == gTrees.end()) return plist::Elem();
+    if (!tree->owned && !plist::loanRoot(tree->loan)) {  // its owner freed it
+        gTrees.erase(tree);
+        return plist::Elem();
+    }
     return plist::Elem(e.elem);
 }
 
@@ -126,7 +136,7 @@ ScriptElem getElemByIndex(ScriptElem parent, int32_t index) {
 
 ScriptElem createNewDict() { return own(plist::createElement(plist::tDict, nullptr, nullptr)); }
 
-// The file replaces the old one, whose bytes go back to the scripts' quota of the storage root.
+// The file replaces the old one, whose counted bytes go back to the scripts' quota of the storage root.
 bool saveToFile(const char* path, file::StorageType storage, ScriptElem elem, bool binary) {
     if (!engine_export::isScriptPath("plist_saveToFile", path, storage)) return false;
     const plist::Elem e = resolve(elem);
@@ -134,8 +144,7 @@ bool saveToFile(const char* path, file::StorageType storage, ScriptElem elem, bo
     uint32_t length = 0;
     uint8_t* data = plist::saveToMemory(e.get(), binary, &length);
     if (!data) return false;
-    const uint64_t replaced = file::isWritable(storage) ? scriptWriteQuota::sizeOf(storage, path) : 0;
-    const bool written = scriptWriteQuota::charge(storage, path, length, replaced) &&
+    const bool written = scriptWriteQuota::replace(storage, path, length) &&
                          file::writeData(storage, path, data, length, true, false);
     zev_free(data);
     return written;
@@ -154,7 +163,9 @@ ScriptElem lendTree(plist::Element* root) { return hold(root, false); }
 
 void endLoan(const ScriptElem& root) {
     const auto tree = findTree(root.tree);
-    if (root.tree != 0 && tree != gTrees.end() && !tree->owned) gTrees.erase(tree);
+    if (root.tree == 0 || tree == gTrees.end() || tree->owned) return;
+    plist::endLoan(tree->loan);
+    gTrees.erase(tree);
 }
 
 plist::Element* adoptTree(const ScriptElem& root) {

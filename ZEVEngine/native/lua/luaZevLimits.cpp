@@ -16,6 +16,9 @@ namespace {
 // Instructions between two calls of the count hook.
 constexpr int kHookInterval = 10000;
 constexpr size_t kMaxScriptNameLength = 200;
+// Bytes a running call allocates per unit of work charged: copying operators (the concatenation of a long text) run
+// as one instruction, so what they make is charged as well (the count hook stops the call at its next check).
+constexpr size_t kAllocatedBytesPerUnit = 16;
 // Outermost calls of one function stopped in a row after which the program calls it no more.
 constexpr int kStopsInARow = 3;
 
@@ -25,6 +28,7 @@ const char kStopCountsKey = 0;
 const char kOutermostKey = 0;
 
 struct Limits {
+    lua_State* state = nullptr;
     size_t bytesInUse = 0;
     size_t memoryLimit = 0;
     int64_t instructionLimit = 0;
@@ -40,6 +44,8 @@ Limits* limitsOf(lua_State* L) {
     lua_getallocf(L, &ud);
     return static_cast<Limits*>(ud);
 }
+
+void countHook(lua_State* L, lua_Debug* ar);
 
 // Grows past the memory limit are refused while a script runs; the program's own pushes between calls,
 // shrinking and freeing always succeed.
@@ -60,6 +66,12 @@ void* cappedAlloc(void* ud, void* block, size_t oldSize, size_t newSize) {
     }
     void* grown = std::realloc(block, newSize);
     if (grown) limits->bytesInUse = limits->bytesInUse - oldSize + newSize;
+    if (grown && newSize > oldSize && limits->callDepth > 0) {
+        limits->instructions += static_cast<int64_t>((newSize - oldSize) / kAllocatedBytesPerUnit);
+        // Past the limit the hook checks at the next instruction (it may be set from anywhere).
+        if (limits->instructions > limits->instructionLimit && limits->state)
+            lua_sethook(limits->state, countHook, LUA_MASKCOUNT, 1);
+    }
     return grown;
 }
 
@@ -94,8 +106,6 @@ std::string stopMessage(lua_State* L, int64_t limit) {
     std::snprintf(text, sizeof(text), ": ran past its limit of %lld instructions", static_cast<long long>(limit));
     return message + text;
 }
-
-void countHook(lua_State* L, lua_Debug* ar);
 
 // The error goes to the caller's log like any script error. Past the limit the hook runs at every instruction and
 // raises the same error each time, so a script that catches the error cannot go on either.
@@ -187,6 +197,7 @@ lua_State* newState() {
         delete limits;
         return nullptr;
     }
+    limits->state = L;
     lua_atpanic(L, panic);
     makeStopCounts(L);
     lua_sethook(L, countHook, LUA_MASKCOUNT, kHookInterval);
@@ -230,7 +241,7 @@ void leaveScriptCall(lua_State* L) {
     Limits* limits = limitsOf(L);
     if (--limits->callDepth > 0) return;
     judgeOutermostCall(L, limits);
-    if (!limits->stopMessage.empty()) lua_sethook(L, countHook, LUA_MASKCOUNT, kHookInterval);
+    if (lua_gethookcount(L) != kHookInterval) lua_sethook(L, countHook, LUA_MASKCOUNT, kHookInterval);
 }
 
 }  // namespace luaLimits

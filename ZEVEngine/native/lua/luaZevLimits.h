@@ -7,7 +7,8 @@ struct lua_State;
 // What one script state may take. While a call from the program into the scripts runs, the state's
 // allocator refuses to grow its heap past the memory limit (the script sees a memory error) and an
 // instruction-count hook stops the call once it has run past the instruction limit, with a script error
-// naming the script and function. Both limits are settings, read when the state is made.
+// naming the script and function. What the call allocates counts toward that limit too (one unit per 16 bytes), so
+// an operator that copies a long text is not free. Both limits are settings, read when the state is made.
 namespace luaLimits {
 
 // A new state with the capped allocator and the count hook; null when none can be made.
@@ -18,6 +19,10 @@ void closeState(lua_State* L);
 // Counts work done by native functions for the scripts (in units of about one instruction) toward the running
 // call's limit; past it, the call is stopped as the count hook stops it.
 void chargeWork(lua_State* L, int64_t units);
+// Bytes a native function copies (a memory copy or search) per unit of work: a copy costs far less per byte than an
+// instruction, work character by character about one unit per byte.
+constexpr int64_t kCopiedBytesPerUnit = 8;
+inline void chargeCopy(lua_State* L, int64_t bytes) { chargeWork(L, bytes / kCopiedBytesPerUnit); }
 
 // Asked by the program's call trampolines with the function they are about to call (at fnIndex) and the names
 // they found it by (table may be null): false when the function is no longer called because its outermost calls

@@ -302,6 +302,7 @@ int findOrMatch(lua_State* L, bool find) {
     if (find && (lua_toboolean(L, 4) || !hasSpecials(pattern))) {
         // A plain search: linear in the subject's length whatever the texts.
         const void* found = memmem(subject + start, length - start, pattern, patternLength);
+        luaLimits::chargeCopy(L, static_cast<int64_t>(length - start));
         if (!found) {
             lua_pushnil(L);
             return 1;
@@ -330,9 +331,6 @@ int findOrMatch(lua_State* L, bool find) {
     return 1;
 }
 
-int find(lua_State* L) { return findOrMatch(L, true); }
-int match(lua_State* L) { return findOrMatch(L, false); }
-
 // The iterator of gmatch; upvalues: subject, pattern, offset of the next search. A '^' is an ordinary character
 // here, as in the library's own.
 int gmatchStep(lua_State* L) {
@@ -353,15 +351,6 @@ int gmatchStep(lua_State* L) {
     }
     matcher.settle();
     return 0;
-}
-
-int gmatch(lua_State* L) {
-    luaL_checkstring(L, 1);
-    luaL_checkstring(L, 2);
-    lua_settop(L, 2);
-    lua_pushinteger(L, 0);
-    lua_pushcclosure(L, gmatchStep, 3);
-    return 1;
 }
 
 // Appends the replacement text for the match [s, e): "%0" is the match, "%1" to "%9" its captures, and '%' before
@@ -412,7 +401,21 @@ void addReplacement(Matcher& matcher, luaL_Buffer& buffer, const char* s, const 
     luaL_addvalue(&buffer);
 }
 
-int gsub(lua_State* L) {
+}  // namespace
+
+int luaPatterns::find(lua_State* L) { return findOrMatch(L, true); }
+int luaPatterns::match(lua_State* L) { return findOrMatch(L, false); }
+
+int luaPatterns::gmatch(lua_State* L) {
+    luaL_checkstring(L, 1);
+    luaL_checkstring(L, 2);
+    lua_settop(L, 2);
+    lua_pushinteger(L, 0);
+    lua_pushcclosure(L, gmatchStep, 3);
+    return 1;
+}
+
+int luaPatterns::gsub(lua_State* L) {
     size_t length = 0;
     const char* subject = luaL_checklstring(L, 1, &length);
     const char* pattern = luaL_checkstring(L, 2);
@@ -451,7 +454,7 @@ int gsub(lua_State* L) {
     return 2;
 }
 
-int rep(lua_State* L) {
+int luaPatterns::rep(lua_State* L) {
     size_t length = 0;
     const char* text = luaL_checklstring(L, 1, &length);
     const lua_Integer count = luaL_checkinteger(L, 2);
@@ -460,23 +463,12 @@ int rep(lua_State* L) {
         return 1;
     }
     if (static_cast<uint64_t>(count) > SIZE_MAX / length) return luaL_error(L, "resulting string too large");
+    luaLimits::chargeCopy(L, static_cast<int64_t>(static_cast<uint64_t>(count) * length > INT64_MAX
+                                                      ? INT64_MAX
+                                                      : static_cast<uint64_t>(count) * length));
     luaL_Buffer buffer;
     luaL_buffinit(L, &buffer);
     for (lua_Integer i = 0; i < count; ++i) luaL_addlstring(&buffer, text, length);
     luaL_pushresult(&buffer);
     return 1;
-}
-
-}  // namespace
-
-void luaOpenBoundedStringFunctions(lua_State* L) {
-    static const luaL_Reg kFunctions[] = {
-        {"find", find}, {"match", match}, {"gmatch", gmatch}, {"gsub", gsub}, {"rep", rep}, {nullptr, nullptr},
-    };
-    lua_getglobal(L, "string");
-    for (const luaL_Reg* f = kFunctions; f->name; ++f) {
-        lua_pushcfunction(L, f->func);
-        lua_setfield(L, -2, f->name);
-    }
-    lua_pop(L, 1);
 }

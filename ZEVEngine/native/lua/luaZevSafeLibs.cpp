@@ -6,12 +6,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sys/stat.h>
+
 #include "ZEVEngine/native/core/file.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/lua/luaZev.h"
-#include "ZEVEngine/native/lua/luaZevPatterns.h"
-#include "ZEVEngine/native/lua/luaZevSort.h"
+#include "ZEVEngine/native/lua/luaZevLimits.h"
 #include "ZEVEngine/native/lua/luaZevWriteQuota.h"
 
 namespace {
@@ -20,27 +21,10 @@ namespace {
 constexpr int kDefaultInput = 1;
 constexpr int kDefaultOutput = 2;
 
-struct RemovedField {
-    const char* table;
-    const char* name;
-};
-
-// newproxy makes a userdata with a metatable of its own, whose finalizer would run with the hooks off.
-constexpr RemovedField kRemoved[] = {
-    {"os", "execute"},      {"os", "exit"},       {"os", "tmpname"}, {"os", "getenv"}, {"io", "popen"},
-    {"io", "stdin"},        {"package", "loadlib"}, {"package", "cpath"}, {"_G", "newproxy"},
-};
-
 // Registry key of the table (weak keys) of the files opened for writing, with their storage roots.
 const char kWritableFilesKey = 0;
 // Registry key of the table of the standard output and error files, with their names.
 const char kStandardStreamsKey = 0;
-
-// The parts of the debug library a script keeps. The others reach what native code trusts: a C
-// function's environment (the io library's default files and closer), a C closure's upvalues or a C
-// frame's stack slots (a file, a thread, a pattern position), metatables and the registry, the hooks
-// (which stop runaway scripts) and the standard input.
-constexpr const char* kKeptDebugFunctions[] = {"getinfo", "traceback"};
 
 // A script path as a storage and a path inside it: a path below a storage root (the longest root that
 // holds it), else a relative path of the data storage. False for anything that leaves the roots.
@@ -137,7 +121,6 @@ bool openFile(lua_State* L, const char* path, const char* mode) {
     const char* relative = nullptr;
     file::PathText fullPath;
     if (!fullPathFor(L, path, writing, storage, relative, fullPath)) return false;
-    const uint64_t truncated = *mode == 'w' ? scriptWriteQuota::sizeOf(storage, relative) : 0;
     auto* handle = static_cast<FILE**>(lua_newuserdata(L, sizeof(FILE*)));
     *handle = nullptr;
     luaL_getmetatable(L, LUA_FILEHANDLE);
@@ -145,20 +128,13 @@ bool openFile(lua_State* L, const char* path, const char* mode) {
     *handle = std::fopen(fullPath.c_str(), mode);
     if (*handle) {
         if (writing) rememberWritableFile(L, storage, relative);
-        scriptWriteQuota::giveBack(storage, truncated);
+        if (*mode == 'w') scriptWriteQuota::giveBack(storage, relative);
         return true;
     }
     const int error = errno;
     lua_pop(L, 1);
     lua_pushfstring(L, "%s: %s", path, std::strerror(error));
     return false;
-}
-
-int safeOpen(lua_State* L) {
-    const char* path = luaL_checkstring(L, 1);
-    const char* mode = luaL_optstring(L, 2, "r");
-    luaL_argcheck(L, isValidMode(mode), 2, "invalid mode");
-    return openFile(L, path, mode) ? 1 : failWithMessage(L);
 }
 
 // Iterator of io.lines over a file it opened: the next line, and the file closed at its end.
@@ -185,17 +161,6 @@ int callFileMethod(lua_State* L, const char* name) {
     return 1;
 }
 
-int safeLines(lua_State* L) {
-    if (lua_isnoneornil(L, 1)) {
-        lua_rawgeti(L, LUA_ENVIRONINDEX, kDefaultInput);
-        return callFileMethod(L, "lines");
-    }
-    const char* path = luaL_checkstring(L, 1);
-    if (!openFile(L, path, "r")) return lua_error(L);
-    lua_pushcclosure(L, linesStep, 1);
-    return 1;
-}
-
 // io.input and io.output: a name opens a file of the storage roots, a file is taken as it is.
 int defaultFile(lua_State* L, int slot, const char* mode) {
     if (!lua_isnoneornil(L, 1)) {
@@ -211,9 +176,6 @@ int defaultFile(lua_State* L, int slot, const char* mode) {
     lua_rawgeti(L, LUA_ENVIRONINDEX, slot);
     return 1;
 }
-
-int safeInput(lua_State* L) { return defaultFile(L, kDefaultInput, "r"); }
-int safeOutput(lua_State* L) { return defaultFile(L, kDefaultOutput, "w"); }
 
 // Loads a script file of the storage roots through the file module (plain or packed); pushes the
 // function, or the error message and answers false.
@@ -235,16 +197,8 @@ bool loadFile(lua_State* L) {
     const bool loaded = loadScript_with_data(L, data, size, path);
     zev_free(data);
     if (!loaded) lua_pushfstring(L, "cannot load %s", path);
+    luaLimits::chargeWork(L, size);
     return loaded;
-}
-
-int safeLoadfile(lua_State* L) { return loadFile(L) ? 1 : failWithMessage(L); }
-
-int safeDofile(lua_State* L) {
-    if (!loadFile(L)) return lua_error(L);
-    const int base = lua_gettop(L) - 1;
-    lua_call(L, 0, LUA_MULTRET);
-    return lua_gettop(L) - base;
 }
 
 // Pushes true, or nil and the message; answers the count.
@@ -273,17 +227,6 @@ bool writablePath(lua_State* L, const char* path, file::StorageType& storage, co
     return true;
 }
 
-int safeRemove(lua_State* L) {
-    const char* path = luaL_checkstring(L, 1);
-    file::StorageType storage = file::stData;
-    const char* relative = nullptr;
-    if (!writablePath(L, path, storage, relative)) return 2;
-    const uint64_t size = scriptWriteQuota::sizeOf(storage, relative);
-    const bool removed = file::remove(storage, relative);
-    if (removed) scriptWriteQuota::giveBack(storage, size);
-    return fileResult(L, removed, path, "remove");
-}
-
 // The bytes file:write would write of its arguments first..last (numbers as their text).
 uint64_t bytesToWrite(lua_State* L, int first, int last) {
     uint64_t bytes = 0;
@@ -307,29 +250,44 @@ bool pushStandardStreamName(lua_State* L, int index) {
     return false;
 }
 
-// file:write over the library's own (upvalue 1): what goes to a file the script opened for writing counts toward
-// its root's quota, what goes to the standard output or error toward theirs, and a write past the quota writes
-// nothing and answers nil and a message.
-int quotaWrite(lua_State* L) {
-    luaL_checkudata(L, 1, LUA_FILEHANDLE);
+// The bytes of the hole a write to an open file would leave between the file's end and its position; 0 for a
+// closed file.
+uint64_t holeBefore(FILE* file) {
+    if (!file || std::fflush(file) != 0) return 0;
+    struct stat status {};
+    const off_t position = ftello(file);
+    if (position < 0 || fstat(fileno(file), &status) != 0) return 0;
+    return position > status.st_size ? static_cast<uint64_t>(position - status.st_size) : 0;
+}
+
+// Counts what writing arguments first..last to the file at index takes toward the quota: for a file the script
+// opened for writing its root's quota (the bytes and any hole before them), for the standard output or error theirs.
+// False, with nil and the message pushed, past the quota.
+bool chargeWrite(lua_State* L, int fileIndex, int first, int last) {
     file::StorageType storage = file::stData;
-    if (pushWritableFilePath(L, 1, storage)) {
-        const int path = lua_gettop(L);
-        if (!scriptWriteQuota::charge(storage, lua_tostring(L, path), bytesToWrite(L, 2, path - 1))) {
-            lua_pushnil(L);
-            lua_pushliteral(L, "write refused: the scripts' files have reached their quota");
-            return 2;
-        }
+    if (pushWritableFilePath(L, fileIndex, storage)) {
+        const uint64_t bytes =
+            bytesToWrite(L, first, last) + holeBefore(*static_cast<FILE**>(lua_touserdata(L, fileIndex)));
+        const bool charged = scriptWriteQuota::charge(storage, lua_tostring(L, -1), bytes);
         lua_pop(L, 1);
-    } else if (pushStandardStreamName(L, 1)) {
-        const int name = lua_gettop(L);
-        if (!scriptWriteQuota::chargeStandardStreams(lua_tostring(L, name), bytesToWrite(L, 2, name - 1))) {
-            lua_pushnil(L);
-            lua_pushliteral(L, "write refused: the scripts' output has reached its quota");
-            return 2;
-        }
-        lua_pop(L, 1);
+        if (charged) return true;
+        lua_pushnil(L);
+        lua_pushliteral(L, "write refused: the scripts' files have reached their quota");
+        return false;
     }
+    if (pushStandardStreamName(L, fileIndex)) {
+        const bool charged = scriptWriteQuota::chargeStandardStreams(lua_tostring(L, -1), bytesToWrite(L, first, last));
+        lua_pop(L, 1);
+        if (charged) return true;
+        lua_pushnil(L);
+        lua_pushliteral(L, "write refused: the scripts' output has reached its quota");
+        return false;
+    }
+    return true;
+}
+
+// Calls the library's own function (upvalue 1) with the arguments on the stack; answers its results.
+int callLibraryFunction(lua_State* L) {
     const int count = lua_gettop(L);
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_insert(L, 1);
@@ -337,61 +295,9 @@ int quotaWrite(lua_State* L) {
     return lua_gettop(L);
 }
 
-// io.write: file:write of the default output.
-int quotaWriteDefault(lua_State* L) {
-    lua_rawgeti(L, LUA_ENVIRONINDEX, kDefaultOutput);
-    lua_insert(L, 1);
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-    return lua_gettop(L);
-}
-
-int safeRename(lua_State* L) {
-    const char* from = luaL_checkstring(L, 1);
-    const char* to = luaL_checkstring(L, 2);
-    file::StorageType fromStorage = file::stData;
-    file::StorageType toStorage = file::stData;
-    const char* fromRelative = nullptr;
-    const char* toRelative = nullptr;
-    if (!writablePath(L, from, fromStorage, fromRelative) || !writablePath(L, to, toStorage, toRelative)) return 2;
-    // The file replaced at the target gives its bytes back; a file moved to another root takes its bytes along.
-    const bool sameFile = fromStorage == toStorage && std::strcmp(fromRelative, toRelative) == 0;
-    const uint64_t moved = scriptWriteQuota::sizeOf(fromStorage, fromRelative);
-    const uint64_t replaced = sameFile ? 0 : scriptWriteQuota::sizeOf(toStorage, toRelative);
-    const bool otherRoot = std::strcmp(file::getStorageRoot(fromStorage), file::getStorageRoot(toStorage)) != 0;
-    if (otherRoot && !scriptWriteQuota::charge(toStorage, to, moved, replaced)) {
-        lua_pushnil(L);
-        lua_pushliteral(L, "rename refused: the scripts' files have reached their quota");
-        return 2;
-    }
-    const bool renamed = file::rename(fromStorage, fromRelative, toStorage, toRelative);
-    if (otherRoot && renamed) {
-        scriptWriteQuota::giveBack(fromStorage, moved);
-    } else if (otherRoot) {
-        // Nothing moved: the target's root counts the replaced file again instead of the moved one.
-        scriptWriteQuota::giveBack(toStorage, moved);
-        scriptWriteQuota::charge(toStorage, to, replaced);
-    } else if (renamed) {
-        scriptWriteQuota::giveBack(toStorage, replaced);
-    }
-    return fileResult(L, renamed, from, "rename");
-}
-
 constexpr const char kPrecompiledRefused[] = "precompiled chunks are refused";
 
 bool isPrecompiled(const char* data, size_t size) { return size > 0 && data[0] == LUA_SIGNATURE[0]; }
-
-int safeLoadstring(lua_State* L) {
-    size_t size = 0;
-    const char* text = luaL_checklstring(L, 1, &size);
-    const char* chunkName = luaL_optstring(L, 2, text);
-    if (isPrecompiled(text, size)) {
-        lua_pushstring(L, kPrecompiledRefused);
-        return failWithMessage(L);
-    }
-    return luaL_loadbuffer(L, text, size, chunkName) == 0 ? 1 : failWithMessage(L);
-}
 
 struct PieceReader {
     bool started = false;
@@ -411,6 +317,7 @@ const char* readPiece(lua_State* L, void* data, size_t* size) {
     if (!lua_isstring(L, -1)) luaL_error(L, "reader function must return a string");
     lua_replace(L, 3);
     const char* piece = lua_tolstring(L, 3, size);
+    luaLimits::chargeWork(L, static_cast<int64_t>(*size));
     if (!reader->started && *size > 0) {
         reader->started = true;
         reader->precompiled = isPrecompiled(piece, *size);
@@ -418,88 +325,6 @@ const char* readPiece(lua_State* L, void* data, size_t* size) {
     if (!reader->precompiled) return piece;
     *size = 0;
     return nullptr;
-}
-
-int safeLoad(lua_State* L) {
-    luaL_checktype(L, 1, LUA_TFUNCTION);
-    const char* chunkName = luaL_optstring(L, 2, "=(load)");
-    lua_settop(L, 3);
-    PieceReader reader;
-    const int status = lua_load(L, readPiece, &reader, chunkName);
-    if (reader.precompiled) {
-        lua_pop(L, 1);
-        lua_pushstring(L, kPrecompiledRefused);
-        return failWithMessage(L);
-    }
-    return status == 0 ? 1 : failWithMessage(L);
-}
-
-// Stores function f as field `name` of the table on the top, with environment `env` when not 0.
-void setFunction(lua_State* L, const char* name, lua_CFunction f, int env) {
-    lua_pushcfunction(L, f);
-    if (env != 0) {
-        lua_pushvalue(L, env);
-        lua_setfenv(L, -2);
-    }
-    lua_setfield(L, -2, name);
-}
-
-// debug.getupvalue for script functions only: a C closure's upvalues are its private state.
-int scriptGetupvalue(lua_State* L) {
-    luaL_checktype(L, 1, LUA_TFUNCTION);
-    const int n = luaL_checkint(L, 2);
-    if (lua_iscfunction(L, 1)) return 0;
-    const char* name = lua_getupvalue(L, 1, n);
-    if (!name) return 0;
-    lua_pushstring(L, name);
-    lua_insert(L, -2);
-    return 2;
-}
-
-// Replaces the debug table (global and loaded module) with one holding only the kept functions.
-void restrictDebug(lua_State* L) {
-    lua_getglobal(L, "debug");
-    lua_createtable(L, 0, 3);
-    for (const char* name : kKeptDebugFunctions) {
-        lua_getfield(L, -2, name);
-        lua_setfield(L, -2, name);
-    }
-    lua_pushcfunction(L, scriptGetupvalue);
-    lua_setfield(L, -2, "getupvalue");
-    lua_getglobal(L, "package");
-    lua_getfield(L, -1, "loaded");
-    lua_pushvalue(L, -3);
-    lua_setfield(L, -2, "debug");
-    lua_pop(L, 2);
-    lua_setglobal(L, "debug");
-    lua_pop(L, 1);
-}
-
-// The files' metatable gets a method table of its own as its __index, and getmetatable gives that table: the
-// metatable with the finalizer is out of a script's reach. Its write counts toward the quota. Pushes write.
-void restrictFileMethods(lua_State* L) {
-    luaL_getmetatable(L, LUA_FILEHANDLE);
-    const int metatable = lua_gettop(L);
-    lua_newtable(L);
-    lua_pushnil(L);
-    while (lua_next(L, metatable)) {
-        if (lua_type(L, -2) == LUA_TSTRING && std::strncmp(lua_tostring(L, -2), "__", 2) != 0) {
-            lua_pushvalue(L, -2);
-            lua_insert(L, -2);
-            lua_rawset(L, -4);
-        } else {
-            lua_pop(L, 1);
-        }
-    }
-    lua_getfield(L, -1, "write");
-    lua_pushcclosure(L, quotaWrite, 1);
-    lua_pushvalue(L, -1);
-    lua_setfield(L, -3, "write");
-    lua_insert(L, metatable);
-    lua_pushvalue(L, -1);
-    lua_setfield(L, metatable + 1, "__index");
-    lua_setfield(L, metatable + 1, "__metatable");
-    lua_pop(L, 1);
 }
 
 // A file that stands for the standard input: scripts read none (io.read answers "standard input file is closed").
@@ -521,39 +346,174 @@ void rememberStandardStreams(lua_State* L, int io) {
     lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
-void restrictIo(lua_State* L) {
+void makeWritableFilesTable(lua_State* L) {
+    lua_pushlightuserdata(L, const_cast<char*>(&kWritableFilesKey));
+    lua_newtable(L);
+    lua_createtable(L, 0, 1);
+    lua_pushliteral(L, "k");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+}  // namespace
+
+int luaSafeFiles::open(lua_State* L) {
+    const char* path = luaL_checkstring(L, 1);
+    const char* mode = luaL_optstring(L, 2, "r");
+    luaL_argcheck(L, isValidMode(mode), 2, "invalid mode");
+    return openFile(L, path, mode) ? 1 : failWithMessage(L);
+}
+
+int luaSafeFiles::lines(lua_State* L) {
+    if (lua_isnoneornil(L, 1)) {
+        lua_rawgeti(L, LUA_ENVIRONINDEX, kDefaultInput);
+        return callFileMethod(L, "lines");
+    }
+    const char* path = luaL_checkstring(L, 1);
+    if (!openFile(L, path, "r")) return lua_error(L);
+    lua_pushcclosure(L, linesStep, 1);
+    return 1;
+}
+
+int luaSafeFiles::input(lua_State* L) { return defaultFile(L, kDefaultInput, "r"); }
+
+int luaSafeFiles::output(lua_State* L) { return defaultFile(L, kDefaultOutput, "w"); }
+
+int luaSafeFiles::loadfile(lua_State* L) { return loadFile(L) ? 1 : failWithMessage(L); }
+
+int luaSafeFiles::dofile(lua_State* L) {
+    if (!loadFile(L)) return lua_error(L);
+    const int base = lua_gettop(L) - 1;
+    lua_call(L, 0, LUA_MULTRET);
+    return lua_gettop(L) - base;
+}
+
+int luaSafeFiles::remove(lua_State* L) {
+    const char* path = luaL_checkstring(L, 1);
+    file::StorageType storage = file::stData;
+    const char* relative = nullptr;
+    if (!writablePath(L, path, storage, relative)) return 2;
+    const bool removed = file::remove(storage, relative);
+    if (removed) scriptWriteQuota::giveBack(storage, relative);
+    return fileResult(L, removed, path, "remove");
+}
+
+int luaSafeFiles::fileWrite(lua_State* L) {
+    luaL_checkudata(L, 1, LUA_FILEHANDLE);
+    const int last = lua_gettop(L);
+    return chargeWrite(L, 1, 2, last) ? callLibraryFunction(L) : 2;
+}
+
+int luaSafeFiles::write(lua_State* L) {
+    const int last = lua_gettop(L);
+    lua_rawgeti(L, LUA_ENVIRONINDEX, kDefaultOutput);
+    const int output = lua_gettop(L);
+    const bool charged = lua_type(L, output) != LUA_TUSERDATA || chargeWrite(L, output, 1, last);
+    if (!charged) return 2;
+    lua_settop(L, last);
+    return callLibraryFunction(L);
+}
+
+int luaSafeFiles::rename(lua_State* L) {
+    const char* from = luaL_checkstring(L, 1);
+    const char* to = luaL_checkstring(L, 2);
+    file::StorageType fromStorage = file::stData;
+    file::StorageType toStorage = file::stData;
+    const char* fromRelative = nullptr;
+    const char* toRelative = nullptr;
+    if (!writablePath(L, from, fromStorage, fromRelative) || !writablePath(L, to, toStorage, toRelative)) return 2;
+    // What was counted for the file goes with it (to another root only within that root's quota); the file it
+    // replaces gives its bytes back.
+    if (!scriptWriteQuota::move(fromStorage, fromRelative, toStorage, toRelative)) {
+        lua_pushnil(L);
+        lua_pushliteral(L, "rename refused: the scripts' files have reached their quota");
+        return 2;
+    }
+    const bool renamed = file::rename(fromStorage, fromRelative, toStorage, toRelative);
+    if (!renamed) scriptWriteQuota::move(toStorage, toRelative, fromStorage, fromRelative);
+    return fileResult(L, renamed, from, "rename");
+}
+
+int luaSafeFiles::loadstring(lua_State* L) {
+    size_t size = 0;
+    const char* text = luaL_checklstring(L, 1, &size);
+    const char* chunkName = luaL_optstring(L, 2, text);
+    if (isPrecompiled(text, size)) {
+        lua_pushstring(L, kPrecompiledRefused);
+        return failWithMessage(L);
+    }
+    luaLimits::chargeWork(L, static_cast<int64_t>(size));
+    return luaL_loadbuffer(L, text, size, chunkName) == 0 ? 1 : failWithMessage(L);
+}
+
+int luaSafeFiles::load(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TFUNCTION);
+    const char* chunkName = luaL_optstring(L, 2, "=(load)");
+    lua_settop(L, 3);
+    PieceReader reader;
+    const int status = lua_load(L, readPiece, &reader, chunkName);
+    if (reader.precompiled) {
+        lua_pop(L, 1);
+        lua_pushstring(L, kPrecompiledRefused);
+        return failWithMessage(L);
+    }
+    return status == 0 ? 1 : failWithMessage(L);
+}
+
+// debug.getupvalue for script functions only: a C closure's upvalues are its private state.
+int luaSafeFiles::getupvalue(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TFUNCTION);
+    const int n = luaL_checkint(L, 2);
+    if (lua_iscfunction(L, 1)) return 0;
+    const char* name = lua_getupvalue(L, 1, n);
+    if (!name) return 0;
+    lua_pushstring(L, name);
+    lua_insert(L, -2);
+    return 2;
+}
+
+void luaSafeFiles::prepare(lua_State* L) {
+    makeWritableFilesTable(L);
     lua_getglobal(L, "io");
     rememberStandardStreams(L, lua_gettop(L));
-    // The library's own environment: the default files and the closer of its files.
     lua_getfield(L, -1, "close");
     lua_getfenv(L, -1);
-    lua_remove(L, -2);
-    const int env = lua_gettop(L);
     pushClosedFile(L);
-    lua_rawseti(L, env, kDefaultInput);
-    lua_pushvalue(L, env - 1);
-    setFunction(L, "open", safeOpen, env);
-    setFunction(L, "lines", safeLines, env);
-    setFunction(L, "input", safeInput, env);
-    setFunction(L, "output", safeOutput, env);
-    restrictFileMethods(L);
-    lua_pushcclosure(L, quotaWriteDefault, 1);
-    lua_pushvalue(L, env);
-    lua_setfenv(L, -2);
-    lua_setfield(L, -2, "write");
+    lua_rawseti(L, -2, kDefaultInput);
     lua_pop(L, 3);
 }
 
-void restrictOs(lua_State* L) {
-    lua_getglobal(L, "os");
-    setFunction(L, "remove", safeRemove, 0);
-    setFunction(L, "rename", safeRename, 0);
+void luaSafeFiles::pushFileMethods(lua_State* L) {
+    luaL_getmetatable(L, LUA_FILEHANDLE);
+    const int metatable = lua_gettop(L);
+    lua_newtable(L);
+    lua_pushnil(L);
+    while (lua_next(L, metatable)) {
+        if (lua_type(L, -2) == LUA_TSTRING && std::strncmp(lua_tostring(L, -2), "__", 2) != 0) {
+            lua_pushvalue(L, -2);
+            lua_insert(L, -2);
+            lua_rawset(L, -4);
+        } else {
+            lua_pop(L, 1);
+        }
+    }
+    for (const char* field : {"__index", "__metatable"}) {
+        lua_pushvalue(L, -1);
+        lua_setfield(L, metatable, field);
+    }
+    lua_remove(L, metatable);
+}
+
+void luaSafeFiles::pushEnvironment(lua_State* L) {
+    lua_getglobal(L, "io");
+    lua_getfield(L, -1, "close");
+    lua_getfenv(L, -1);
+    lua_replace(L, -3);
     lua_pop(L, 1);
 }
 
-// Keeps the preload loader, the first of the library's; the path loader and both native loaders go
-// (the program's own loader reads the scripts folder through the file module).
-void restrictLoaders(lua_State* L) {
+void luaSafeFiles::narrowLoaders(lua_State* L) {
     lua_getglobal(L, "package");
     lua_createtable(L, 2, 0);
     lua_getfield(L, -2, "loaders");
@@ -562,33 +522,4 @@ void restrictLoaders(lua_State* L) {
     lua_pop(L, 1);
     lua_setfield(L, -2, "loaders");
     lua_pop(L, 1);
-}
-
-}  // namespace
-
-void luaOpenSafeLibs(lua_State* L) {
-    luaL_openlibs(L);
-    luaOpenBoundedStringFunctions(L);
-    luaOpenBoundedSort(L);
-    lua_pushlightuserdata(L, const_cast<char*>(&kWritableFilesKey));
-    lua_newtable(L);
-    lua_createtable(L, 0, 1);
-    lua_pushliteral(L, "k");
-    lua_setfield(L, -2, "__mode");
-    lua_setmetatable(L, -2);
-    lua_rawset(L, LUA_REGISTRYINDEX);
-    for (const RemovedField& field : kRemoved) {
-        lua_getglobal(L, field.table);
-        lua_pushnil(L);
-        lua_setfield(L, -2, field.name);
-        lua_pop(L, 1);
-    }
-    restrictDebug(L);
-    restrictIo(L);
-    restrictOs(L);
-    restrictLoaders(L);
-    lua_register(L, "dofile", safeDofile);
-    lua_register(L, "loadfile", safeLoadfile);
-    lua_register(L, "loadstring", safeLoadstring);
-    lua_register(L, "load", safeLoad);
 }

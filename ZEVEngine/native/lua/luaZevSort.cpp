@@ -22,9 +22,9 @@ int countedOrder(lua_State* L) {
     return 1;
 }
 
-// table.sort(t [, order]) over the library's sort (upvalue 1). A script order function runs as script code, which
-// the instruction hook counts already.
-int sort(lua_State* L) {
+}  // namespace
+
+int luaSort::sort(lua_State* L) {
     luaL_checktype(L, 1, LUA_TTABLE);
     if (lua_isnoneornil(L, 2)) {
         lua_settop(L, 1);
@@ -40,12 +40,3 @@ int sort(lua_State* L) {
     return 0;
 }
 
-}  // namespace
-
-void luaOpenBoundedSort(lua_State* L) {
-    lua_getglobal(L, "table");
-    lua_getfield(L, -1, "sort");
-    lua_pushcclosure(L, sort, 1);
-    lua_setfield(L, -2, "sort");
-    lua_pop(L, 1);
-}

@@ -9,6 +9,7 @@
 #include "ZEVEngine/native/core/app_lifecycle.h"
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/event.h"
+#include "ZEVEngine/native/core/graveyard.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/touch_event.h"
 #include "ZEVEngine/native/core/zev_log.h"
@@ -35,15 +36,11 @@ PageParams gCurrentParams;
 SimpleArray<PopupRecord, page_manager::kMaxPopups> gPopups;
 
 // Pages inside one of their own callbacks (update, touch, back key, notification, an engine event; a button or a
-// script runs within them), innermost last. A page closed there is off the stack at once and deleted when its
-// outermost callback has returned.
+// script runs within them), innermost last. A closed page is torn down at once (its script side ends, it leaves
+// every element it listens to) and its memory goes at the graveyard's sweep. Only the current page's teardown
+// waits for its outermost callback: it closes the script state that callback runs on.
 SimpleArray<Page*, 16> gInCallback;
-
-struct PendingRelease {
-    Page* page = nullptr;
-    bool tornDown = false;  // onDestroy already ran
-};
-SimpleArray<PendingRelease, 2 * page_manager::kMaxPopups> gClosedInCallback;
+SimpleArray<Page*, 2> gTeardownAfterCallback;
 
 bool isInCallback(const Page* page) {
     for (uint32_t i = 0; i < gInCallback.size(); ++i)
@@ -51,42 +48,36 @@ bool isInCallback(const Page* page) {
     return false;
 }
 
-void release(const PendingRelease& pending) {
-    if (!pending.tornDown) pending.page->onDestroy();
-    delete pending.page;
+void release(Page* page) {
+    page->onDestroy();
+    graveyard::bury(page);
 }
 
-// Releases the page now, or after its callback when it is inside one.
-void releaseWhenIdle(const PendingRelease& pending) {
-    if (!pending.page) return;
-    if (!isInCallback(pending.page)) {
-        release(pending);
-        return;
-    }
-    if (gClosedInCallback.add(pending)) return;
-    ZEV_LOG_ERROR("Too many pages closed inside their callbacks; %s released at once\n", pending.page->getName());
-    release(pending);
-}
-
-// The current page goes whole when idle: its teardown closes the script state a callback may still run on.
+// The current page goes when it is not inside a callback of its own, else when that callback has returned.
 void destroyPage(Page*& page) {
     Page* gone = page;
     page = nullptr;
-    releaseWhenIdle({gone, false});
+    if (!gone) return;
+    if (!isInCallback(gone)) {
+        release(gone);
+        return;
+    }
+    if (gTeardownAfterCallback.add(gone)) return;
+    ZEV_LOG_ERROR("Too many pages closed inside their callbacks; %s released at once\n", gone->getName());
+    release(gone);
 }
 
-// Ends a callback of the page; a page closed meanwhile is deleted once its outermost callback has returned.
+// Ends a callback of the page; a current page closed meanwhile is torn down once its outermost callback returned.
 void leaveCallback(Page* page) {
     gInCallback.resize(gInCallback.size() - 1);
     if (isInCallback(page)) return;
-    for (uint32_t i = 0; i < gClosedInCallback.size();) {
-        if (gClosedInCallback[i].page != page) {
+    for (uint32_t i = 0; i < gTeardownAfterCallback.size();) {
+        if (gTeardownAfterCallback[i] != page) {
             ++i;
             continue;
         }
-        const PendingRelease pending = gClosedInCallback[i];
-        gClosedInCallback.removeAt(i);
-        release(pending);
+        gTeardownAfterCallback.removeAt(i);
+        release(page);
     }
 }
 
@@ -97,14 +88,13 @@ void callPage(Page* page, Callback&& callback) {
 }
 
 // Takes the record at index off the stack; the page's teardown runs and its listener is told at once, so what a
-// script opens next finds the popup gone. Only the deletion waits for a callback of the page still running.
+// script opens next finds the popup gone.
 void closePopupAt(uint32_t index) {
     PopupRecord record = gPopups[index];
     for (uint32_t i = index; i + 1 < gPopups.size(); ++i) gPopups[i] = gPopups[i + 1];
     gPopups.resize(gPopups.size() - 1);
     const SimpleString<kMaxPageName> name(record.page->getName());
-    record.page->onDestroy();
-    releaseWhenIdle({record.page, true});
+    release(record.page);
     if (record.listener) record.listener->onPopupClosed(name.c_str(), &record.params);
 }
 
@@ -152,7 +142,7 @@ void shutdown() {
     while (gPopups.size() > 0) {
         Page* page = gPopups[gPopups.size() - 1].page;
         gPopups.resize(gPopups.size() - 1);
-        destroyPage(page);
+        release(page);
     }
     destroyPage(gCurrentPage);
     destroyPage(gPageToGo);
@@ -192,7 +182,7 @@ void showPopup(const char* name, const PageParams& params, bool pauseBelow, Popu
     // The popup's own creation may have opened others meanwhile.
     if (!gPopups.canAdd()) {
         ZEV_ASSERT(gPopups.canAdd());
-        destroyPage(page);
+        release(page);
         return;
     }
     PopupRecord* record = gPopups.add();

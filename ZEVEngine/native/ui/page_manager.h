@@ -37,7 +37,7 @@ Page* getNextPopup(Page* page);
 void update(float seconds);
 
 // Held around a callback of the page that does not come through the manager (an engine event it subscribed to):
-// a page closed within it is deleted only when the scope ends.
+// the current page closed within it is torn down only when the scope ends (its teardown closes the script state).
 class CallbackScope {
 public:
     explicit CallbackScope(Page* page);

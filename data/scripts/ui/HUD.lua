@@ -1,5 +1,6 @@
 -- The first screen: asks for the player's own base, steps the game every frame, keeps the counters current,
--- shows the panel of the tapped building (Upgrade, Finish now) and runs the attack buttons.
+-- shows the panel of the tapped building (Upgrade, and "Finish: N cr" while an upgrade runs) and runs the attack
+-- buttons.
 require("scene/art")
 require("ui/page_builder")
 
@@ -41,9 +42,10 @@ function HUD.onCreate(screenSize, initType, text)
     return root
 end
 
--- Counters: titan, energy, crystals, experience.
+-- Counters: the player's titan, energy, crystals and experience, read in the own base; any other base (an attack)
+-- is someone else's, so the counters keep the player's figures from home.
 function HUD.refresh()
-    if not root or not hasBase() then return end
+    if not root or not hasBase() or StarBaseHelper:getMode() ~= StarBase.modeOwn then return end
     setText("top.titan.value", tostring(StarBaseHelper:getResource(resources.rtTitan)))
     setText("top.energy.value", tostring(StarBaseHelper:getResource(resources.rtEnergy)))
     setText("top.crystals.value", tostring(StarBaseHelper:getCrystals()))
@@ -228,7 +230,12 @@ end
 -- The page's other callbacks: nothing more to do for them.
 function HUD.onTouchMap() end
 function HUD.onFadeInDone() end
-function HUD.onChangeRootSize() end
+-- A new screen size (the window resized): the page is laid out again for it.
+function HUD.onChangeRootSize()
+    if not root then return end
+    PageBuilder.layout(root, require("ui/HUD_page"), render_getScreenSize())
+    Log.info(string.format("HUD laid out for %d x %d", render_getScreenSize().x, render_getScreenSize().y))
+end
 function HUD.onCloseTopPopup() end
 function HUD.onCustomPropEvent(path, propType, eventId, param) return false end
 

@@ -3,10 +3,10 @@
 -- building is tapped) and the battle's result popup (hidden until a battle ends).
 local function counter(name, icon, x)
     return {
-        name = name, x = x, y = 6, w = 190, h = 44,
+        name = name, x = x, y = 6, w = 150, h = 44,
         children = {
             { name = "icon", image = icon, x = 0, y = 2, w = 40, h = 40 },
-            { name = "value", text = "0", font = 22, x = 48, y = 0, w = 140, h = 44 },
+            { name = "value", text = "0", font = 22, x = 48, y = 0, w = 100, h = 44 },
         },
     }
 end
@@ -23,23 +23,24 @@ return {
     children = {
         {
             name = "top", image = "bar", w = "fill", h = 56, wall = true,
-            -- The counters leave the top-left corner to the frame-rate line.
+            -- The counters leave the top-left corner to the frame-rate line and fit an 800-point screen.
             children = {
                 counter("titan", "icon_titan", 170),
-                counter("energy", "icon_energy", 370),
-                counter("crystals", "icon_crystals", 570),
-                counter("exp", "icon_exp", 770),
+                counter("energy", "icon_energy", 325),
+                counter("crystals", "icon_crystals", 480),
+                counter("exp", "icon_exp", 635),
             },
         },
         button("attack", "button_red", "Attack", { right = 16, bottom = 16, w = 170, h = 60, hidden = true }),
         button("tips", "button_blue", "Tips", { right = 16, bottom = 92, w = 170, h = 60, hidden = true }),
         button("home", "button_blue", "Return home", { x = 16, bottom = 40, w = 200, h = 60, hidden = true }),
+        -- The battle line stands on a band of its own: the map's labels pass under it, as under the top bar.
         {
-            name = "battle", x = 12, y = 64, w = 560, h = 60, hidden = true,
+            name = "battle", image = "bar", wall = true, x = 0, y = 56, w = 572, h = 68, hidden = true,
             children = {
-                { name = "status", text = "", font = 22, x = 0, y = 0, w = 300, h = 60 },
-                button("units", "button_green", "Marines", { x = 300, y = 2, w = 120 }),
-                button("hero", "button_gold", "Hero", { x = 430, y = 2, w = 120 }),
+                { name = "status", text = "", font = 22, x = 12, y = 4, w = 300, h = 60 },
+                button("units", "button_green", "Marines", { x = 312, y = 6, w = 120 }),
+                button("hero", "button_gold", "Hero", { x = 442, y = 6, w = 120 }),
             },
         },
         {
@@ -50,7 +51,7 @@ return {
                 { name = "price", text = "", font = 20, x = 18, y = 50, w = 424, h = 30 },
                 { name = "state", text = "", font = 20, x = 18, y = 80, w = 424, h = 30 },
                 button("upgrade", "button_green", "Upgrade", { x = 18, bottom = 14, w = 190 }),
-                button("finish", "button_gold", "Finish now", { right = 18, bottom = 14, w = 220 }),
+                button("finish", "button_gold", "Finish", { right = 18, bottom = 14, w = 220 }),
             },
         },
         {

@@ -22,9 +22,8 @@ local function button(name, picture, label, layout)
     return node
 end
 
-function Tips.onCreate(screenSize)
-    unblocked = false
-    root = PageBuilder.build({
+local function description()
+    return {
         name = "TipsRoot", w = "fill", h = "fill", wall = true,
         children = {
             {
@@ -38,9 +37,19 @@ function Tips.onCreate(screenSize)
                 },
             },
         },
-    }, screenSize)
+    }
+end
+
+function Tips.onCreate(screenSize)
+    unblocked = false
+    root = PageBuilder.build(description(), screenSize)
     Log.info("tip shown " .. TipShown)
     return root
+end
+
+-- The screen's new size while the popup is on top: the popup covers it again, its box in the middle.
+function Tips.onChangeRootSize(screenSize)
+    if root then PageBuilder.layout(root, description(), screenSize) end
 end
 
 -- A popup takes touches once its script unblocks it; it is on the stack from its first update.
@@ -61,7 +70,8 @@ function Tips.onButtonClicked(path)
         showPopupFromLUA("scripts/ui/Tips.lua", 20000, false)
         return true
     end
-    if path == "box.close" then
+    -- Close, or the back key (Escape), which the program reports as "CloseButton".
+    if path == "box.close" or path == "CloseButton" then
         closeConcretePopup(root)
         return true
     end

@@ -14,8 +14,8 @@ local function sizeOf(value, parent)
     return value or 0
 end
 
-function PageBuilder.build(node, parentSize)
-    local element = UIElement_create(node.name, true)
+-- Sizes and places the element by its node within the parent's size; answers its size.
+local function place(element, node, parentSize)
     local w = sizeOf(node.w, parentSize.x)
     local h = sizeOf(node.h, parentSize.y)
     element:setSize(Vec2(w, h))
@@ -25,6 +25,12 @@ function PageBuilder.build(node, parentSize)
     local y = node.y or 0
     if node.bottom then y = parentSize.y - node.bottom - h end
     element:setPosition(Vec2(x, y), true)
+    return Vec2(w, h)
+end
+
+function PageBuilder.build(node, parentSize)
+    local element = UIElement_create(node.name, true)
+    local size = place(element, node, parentSize)
     if node.image then element:image():setMaterial(node.image, false) end
     if node.wall then element:touchWall() end
     if node.button then
@@ -40,8 +46,17 @@ function PageBuilder.build(node, parentSize)
             node.center == true, false)
     end
     for _, childNode in ipairs(node.children or {}) do
-        element:addChild(PageBuilder.build(childNode, Vec2(w, h)))
+        element:addChild(PageBuilder.build(childNode, size))
     end
     if node.hidden then element:setVisible(false) end
     return element
+end
+
+-- Places a built tree again for a new parent size (the screen's, after it changed).
+function PageBuilder.layout(element, node, parentSize)
+    local size = place(element, node, parentSize)
+    for _, childNode in ipairs(node.children or {}) do
+        local child = element:getChildByPath(childNode.name)
+        if child then PageBuilder.layout(child, childNode, size) end
+    end
 end

@@ -214,15 +214,15 @@ void StarBase::loadMode(game_logic::profile_data::ProfileData& info) {
     mMode = static_cast<StarBaseMode>(mode);
     switch (mMode) {
         case modeGuest:
-            ZEV_ASSERT(info.has_guest_mode_data());
+            if (!info.has_guest_mode_data()) __zev_assert(__FILE__, __LINE__, "profileData->has_guest_mode_data()");
             mGuestInfo->load(&info.guest_mode_data());
             break;
         case modeAttack:
-            ZEV_ASSERT(info.has_attack_mode_data());
+            if (!info.has_attack_mode_data()) __zev_assert(__FILE__, __LINE__, "profileData->has_attack_mode_data()");
             mAttackInfo->load(info.attack_mode_data());
             break;
         case modeReplay: {
-            ZEV_ASSERT(info.has_replay_mode_data());
+            if (!info.has_replay_mode_data()) __zev_assert(__FILE__, __LINE__, "profileData->has_replay_mode_data()");
             const auto& replay = info.replay_mode_data();
             if (replay.has_match_type()) mReplayType = static_cast<int32_t>(replay.match_type());
             mAttackInfo->loadReplay(info.attack_mode_data(), replay.attack_log().data(),

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "ZEVEngine/native/core/graveyard.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/lua/luaZevCalls.h"
@@ -24,20 +25,6 @@ using gameAPI::AttackLog;
 namespace {
 
 std::unique_ptr<AttackListener> gListener;
-// A listener shut down inside one of its own operations waits here for the operation's end.
-std::unique_ptr<AttackListener> gRetired;
-int32_t gDepth = 0;
-
-// Marks a running operation; the outermost one frees a retired listener when it ends.
-class Operation {
-public:
-    Operation() { ++gDepth; }
-    ~Operation() {
-        if (--gDepth == 0) gRetired.reset();
-    }
-    Operation(const Operation&) = delete;
-    Operation& operator=(const Operation&) = delete;
-};
 
 AttackInfo* attackInfo() {
     gameAPI::StarBase* base = gameAPI::profile::getStarBase();
@@ -86,83 +73,68 @@ void AttackListener::spawnFromGroup(int32_t groupKind, int32_t group, int32_t x,
 }
 
 void AttackListener::spawnUnit(int32_t group, int32_t x, int32_t y) {
-    Operation operation;
     spawnFromGroup(0, group, x, y);
 }
 
 void AttackListener::spawnReinforcements(int32_t group, int32_t x, int32_t y) {
-    Operation operation;
     spawnFromGroup(1, group, x, y);
 }
 
 void AttackListener::spawnMercs(int32_t group, int32_t x, int32_t y) {
-    Operation operation;
     callLuaProc(nullptr, "spawnSpecialUnit", 2, group, Vec2(static_cast<float>(x), static_cast<float>(y)));
 }
 
 void AttackListener::spawnDailyUnits(int32_t group, int32_t x, int32_t y) {
-    Operation operation;
     spawnFromGroup(3, group, x, y);
 }
 
 void AttackListener::hitUnit(int32_t uid, int32_t value) {
-    Operation operation;
     if (UnitUpdateLogic* unit = unitOf(uid)) unit->replayReceiveDamage(value);
 }
 
 void AttackListener::unitAttack(int32_t uid) {
-    Operation operation;
     if (UnitUpdateLogic* unit = unitOf(uid)) unit->replayAttackTarget();
 }
 
 void AttackListener::unitMove(int32_t uid, const Vec2& position, const AttackLog::PathPoint* points, int32_t count,
                               float angle) {
-    Operation operation;
     static_assert(sizeof(AttackLog::PathPoint) == 2 * sizeof(int8_t));
     if (UnitUpdateLogic* unit = unitOf(uid))
         unit->replayNewDestination(position, reinterpret_cast<const int8_t*>(points), count, angle);
 }
 
 void AttackListener::unitTarget(int32_t uid, int32_t targetKind, int32_t targetUID) {
-    Operation operation;
     if (UnitUpdateLogic* unit = unitOf(uid)) unit->replaySetTarget(targetUID, targetKind != 0);
 }
 
 void AttackListener::setUnitShield(int32_t uid, bool on) {
-    Operation operation;
     if (UnitUpdateLogic* unit = unitOf(uid)) unit->replaySetShield(on);
 }
 
 void AttackListener::spawnHero(int32_t heroType, int32_t x, int32_t y) {
-    Operation operation;
     AttackInfo* attack = attackInfo();
     const int32_t level = std::max(attack ? attack->getHeroLevelByType(heroType) : 0, 1);
     callLuaProc(nullptr, "spawnHero", heroType, level, Vec2(static_cast<float>(x), static_cast<float>(y)));
 }
 
 void AttackListener::hitHero(int32_t uid, int32_t healthPercent) {
-    Operation operation;
     if (HeroUpdateLogic* hero = heroOf(uid)) hero->replaySetHealthPercent(healthPercent);
 }
 
 void AttackListener::heroAbility(int32_t uid, int32_t ability, float firstStart, float duration, float reload) {
-    Operation operation;
     if (HeroUpdateLogic* hero = heroOf(uid))
         hero->replayAbility(static_cast<uint32_t>(ability), firstStart, duration, reload);
 }
 
 void AttackListener::heroEvent(int32_t uid) {
-    Operation operation;
     heroOf(uid);
 }
 
 void AttackListener::hitBuilding(int32_t uid, int32_t value) {
-    Operation operation;
     callLuaProc(nullptr, "replay_inflictDamageToBuildingByUID", uid, value);
 }
 
 void AttackListener::towerTarget(int32_t towerUID, int32_t targetUID, bool targetIsUnit) {
-    Operation operation;
     towers_logic::TowerLogicBase* tower = towerOf(towerUID);
     if (!tower) return;
     if (targetIsUnit) {
@@ -175,19 +147,16 @@ void AttackListener::towerTarget(int32_t towerUID, int32_t targetUID, bool targe
 }
 
 void AttackListener::towerShot(int32_t towerUID) {
-    Operation operation;
     towers_logic::TowerLogicBase* tower = towerOf(towerUID);
     // A shot needs the target the log gave before; a tower without one has nothing to fire at.
     if (tower && tower->getTarget().hasTarget()) tower->shootNow();
 }
 
 void AttackListener::setBattleTime(float seconds) {
-    Operation operation;
     if (AttackInfo* attack = attackInfo()) attack->setTimer(seconds);
 }
 
 void AttackListener::startTech(int32_t groupKind, int32_t group, const Vec2& position) {
-    Operation operation;
     AttackInfo* attack = attackInfo();
     const AttackInfo::TechGroup* techGroup = attack ? attack->getTechGroup(groupKind, group) : nullptr;
     if (!found(techGroup, Missing::techGroup, group)) return;
@@ -195,7 +164,6 @@ void AttackListener::startTech(int32_t groupKind, int32_t group, const Vec2& pos
 }
 
 void AttackListener::techAction(int32_t byteValue, int32_t shortValue, bool flag) {
-    Operation operation;
     callLuaProc(nullptr, "techAction", byteValue, shortValue, flag);
     const int32_t techType = shownTechType(byteValue);
     if (techType < 0) return;
@@ -203,18 +171,15 @@ void AttackListener::techAction(int32_t byteValue, int32_t shortValue, bool flag
 }
 
 void AttackListener::techUpdateBuff(int32_t a, int32_t b, int32_t c) {
-    Operation operation;
     callLuaProc(nullptr, "techUpdateBuff", a, b, c);
 }
 
 void AttackListener::techFinish(int32_t uid) {
-    Operation operation;
     callLuaProc(nullptr, "techFinish", uid);
     if (TechUpdateLogic* tech = TechUpdateLogic::findByUID(uid)) tech->forceEnd();
 }
 
 void AttackListener::replayEnd() {
-    Operation operation;
     if (AttackInfo* attack = attackInfo()) attack->finishBattle("");
     replay_listener::shutdown();
 }
@@ -238,10 +203,8 @@ void shutdown() {
     gameAPI::StarBase* base = gameAPI::profile::getStarBase();
     if (base && base->getAttackInfo().getAttackLog().getMode() == AttackLog::modePlayer)
         base->getAttackInfo().getAttackLog().setReplayListener(nullptr);
-    if (gDepth > 0)
-        gRetired = std::move(gListener);
-    else
-        gListener.reset();
+    // A script may shut the listener down inside one of its own operations: the graveyard frees it after the frame.
+    graveyard::bury(gListener.release());
     towers_logic::TowerLogicBase::setReplay(false);
 }
 

@@ -107,9 +107,7 @@ void init() {
 }
 
 void shutdown() {
-    if (gAlwaysVisible) {
-        for (GameSprite*& animator : gAnimators) animator = nullptr;
-    }
+    // The fades hold the sprites whatever the border's visibility: they end before the sprites go.
     destroySprites();
     gMask.clear();
     std::vector<border_mesh::Vertex>().swap(gVertices);
@@ -139,14 +137,11 @@ void recreate() {
     gMask.clear();
     // The fades hold the sprites: they end before the sprites go.
     destroySprites();
-    int32_t count = 0;
-    GameLuaObject* const* objects = map::getSceneObjects(count);
-    for (int32_t i = 0; i < count; ++i) {
-        GameLuaObject* object = objects[i];
-        if (object->askScript("isHidden") || !object->askScript("isBuilding")) continue;
+    map::forEachSceneObject([](GameLuaObject* object) {
+        if (object->askScript("isHidden") || !object->askScript("isBuilding")) return;
         const Vec2 corner = object->getPosition();
         gMask.addBuilding(int32_t(corner.x), int32_t(corner.y), object->getSize());
-    }
+    });
     gSprites[kFill] = makeSprite(&border_mesh::appendFill, true);
     gSprites[kOutline] = makeSprite(&border_mesh::appendOutline, false);
     if (gAlwaysVisible) show();

@@ -245,6 +245,12 @@ bool attackLoadingOverran(StarBase& base) {
     return zev_time::getSecondsSince1970() - gStarBaseReadyTime > limit;
 }
 
+bool attackFinished() {
+    StarBase* base = gameAPI::profile::getStarBase();
+    return base && base->getMode() == gameAPI::modeAttack &&
+           base->getAttackInfo().getStatus() == gameAPI::AttackInfo::sFinished;
+}
+
 // The game's teardown. The scripts' hooks, the profile's send and the rooms' presence belong to a game ended in
 // the run; the exit leaves them out and only releases the scene, the map and the subscriptions.
 void tearDown(bool tellScripts) {
@@ -343,6 +349,8 @@ void onEvent(unsigned char event, void* data) {
             callLuaProc(nullptr, "onChatRoomConnected", static_cast<int32_t>(reinterpret_cast<intptr_t>(data)));
             break;
         case EVENT_ATTACK_STATUS_CHANGED:
+            // The battle's result replaces the battle: a touch of the battle does not reach it.
+            if (attackFinished()) app::dropTouchesInProgress();
             callLuaProc(nullptr, "onAttackStatusChanged");
             break;
         case EVENT_TOUCH_MAP:
@@ -419,6 +427,8 @@ void onResourcesLoaded() {
     game::loadProfileToScripts();
     createSceneObjects();
     input_manager::init();
+    // A touch that began on the scene before this one does not reach this one.
+    app::dropTouchesInProgress();
     if (!base->isStarted()) base->start();
     callLuaProc(nullptr, "onAfterSceneLoaded");
     if (!gSceneObjectsTracked) {
@@ -437,8 +447,8 @@ void createSceneObjects() {
     auto* listener = new GameAPIEventHandler;
     if (lua_State* L = luaZev::getLuaState()) {
         const int top = lua_gettop(L);
-        lua_getglobal(L, "luaCreateGameAPIEventHandler");
-        if (callLuaProtected(L, 0, 1) == 0 && lua_istable(L, -1)) listener->setLuaRef(obtainLuaRef(L, -1));
+        luaZevDetail::pushNamedCall(L, nullptr, "luaCreateGameAPIEventHandler");
+        if (callLuaProtected(L, 2, 1) == 0 && lua_istable(L, -1)) listener->setLuaRef(obtainLuaRef(L, -1));
         lua_settop(L, top);
     }
     base->setListener(listener);
@@ -473,7 +483,8 @@ bool setupLuaMapObject(GameLuaObject* object, const char* typeName, float cellX,
         object->getGamePosition()->setPosition(Vec2(cellX, cellY));
         object->callScript("setupWithAPI");
         object->callScript("establishHere");
-        return true;
+        // A script that removed the object meanwhile left nothing placed.
+        return !object->isEnded();
     }
     ZEV_LOG_ERROR("%s cannot establish (%0.f:%0.f, %d)\n", typeName ? typeName : "", cellX, cellY, size);
     map::removeGameObject(object);

@@ -15,13 +15,14 @@
 
 // A scene object: one object on the base map bound to the script table that the script global
 // LuaCreateGameObject makes for it. It lives in update queue 11 and steps its battle logic at the fixed
-// battle step; leaving the queue destroys it. Script handles to it, its position and its logic end with it.
+// battle step. It ends once (removeSelf, a step answering false, leaving the queue): at once it leaves the queue,
+// its event subscriptions, the grid's cells and every follower, its table hears "destroy", its logic ends, its
+// script handles answer gone and it drops its table's reference, so that nobody's question reaches the table any
+// more; the graveyard frees it later, so frames that still hold it stay valid.
 class GameLuaObject final : public Vary, public event::Listener, public GameSprite::Listener, public LuaLiveObject {
 public:
     static constexpr float kFixedStep = 1.0f / 30.0f;
     static constexpr int32_t kMaxFixedSteps = 7;
-
-    ~GameLuaObject() override;
 
     bool update(float dt) override;
     void onRemovedFromQueue() override;
@@ -39,41 +40,45 @@ public:
     int32_t getSize() const { return mPosition.getSize(); }
     int32_t getZ() const { return mPosition.getZ(); }
 
+    // Becomes the listener of the game sprite ("onGameSpriteFinish"); at its end it stops listening to every one.
+    void listenTo(GameSprite* gameSprite);
     // Subscriptions to engine events by their low 8 bits; each post calls the table's "onEvent".
     void regEvent(int32_t event);
     void unregEvent(int32_t event);
-    // Leaves queue 11 and ends; inside one of the object's own callbacks the end waits for the callback's end.
+    // The end above; a second call does nothing.
     void removeSelf();
+    // From the start of the end on (its table's "destroy" included).
+    bool isEnded() const { return mEnding; }
 
     // Forwarded to the bound table, which moves the object through its position.
     void setSize(int32_t size);
     void setPosFromCenter(const Vec2& center);
     void setPosition(const Vec2& corner);
 
-    UpdateLogic* getUpdateLogic() const { return mLogic.get(); }
-    // Attaches a new logic (the one before is destroyed, at the end of its step when it is running) and
-    // gives it the object's script reference; answers it.
+    UpdateLogic* getUpdateLogic() const { return mLogic; }
+    // Attaches a new logic (the one before ends) and gives it the object's script reference; answers it. An
+    // ended object takes none.
     UpdateLogic* attachLogic(std::unique_ptr<UpdateLogic> logic);
 
-    // Questions to the bound table; a failed call or a non-boolean answer counts as false.
+    // Questions to the bound table; a failed call, a non-boolean answer or an object that ended while it answered
+    // counts as false.
     bool askScript(const char* question);
     bool getInside(const Vec2& cell);
     void callScript(const char* procedure);
     void setSelected(bool selected);
 
 private:
-    friend class GameLuaObjectBusy;
     GameLuaObject() = default;
-    // Leaving the outermost own callback: frees retired logics and ends a removed object. True when ended.
-    bool leaveCallback();
+    ~GameLuaObject() override = default;
     void endSubscriptions();
+    void endSprites();
+    bool asked(bool answer) const { return answer && !mEnding; }
 
     int32_t mLuaRef = -1;
     GamePosition mPosition;
-    std::unique_ptr<UpdateLogic> mLogic;
-    std::vector<std::unique_ptr<UpdateLogic>> mRetiredLogics;
+    // Ended (and freed by the graveyard) when replaced and at the object's end.
+    UpdateLogic* mLogic = nullptr;
     std::bitset<256> mEvents;
-    int32_t mBusy = 0;
-    bool mPendingEnd = false;
+    std::vector<PoolHandle> mHeardSprites;
     bool mEnding = false;
 };

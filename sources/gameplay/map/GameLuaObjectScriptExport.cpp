@@ -24,7 +24,7 @@ bool checkEstablishHere(Vec2 corner, int32_t n) {
     return map::checkEstablishHere(corner, Vec2(static_cast<float>(n)));
 }
 GameLuaObject* getObjectAt(Vec2 cell) {
-    return pathFinder::getObjectAt(static_cast<int32_t>(cell.x), static_cast<int32_t>(cell.y));
+    return pathFinder::getObjectAt(map::cellIndex(cell.x), map::cellIndex(cell.y));
 }
 
 }  // namespace

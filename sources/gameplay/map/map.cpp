@@ -95,6 +95,16 @@ GameLuaObject* const* getSceneObjects(int32_t& count) {
     return list.data();
 }
 
+void forEachSceneObject(const std::function<void(GameLuaObject*)>& fn) {
+    int32_t count = 0;
+    GameLuaObject* const* listed = getSceneObjects(count);
+    const std::vector<GameLuaObject*> objects(listed, listed + count);
+    // An ended object's memory lasts until the graveyard's sweep, after the walk.
+    for (GameLuaObject* object : objects) {
+        if (!object->isEnded()) fn(object);
+    }
+}
+
 Vec2 posToCell(const Vec2& point, bool fromScreen) {
     Vec2 mapPoint = point;
     if (fromScreen) {
@@ -108,8 +118,8 @@ Vec2 posToCell(const Vec2& point, bool fromScreen) {
 }
 
 bool isCellPassable(const Vec2& cell) {
-    const int32_t col = static_cast<int32_t>(cell.x);
-    const int32_t row = static_cast<int32_t>(cell.y);
+    const int32_t col = cellIndex(cell.x);
+    const int32_t row = cellIndex(cell.y);
     return pathFinder::isWalkable(col, row) && !(pathFinder::getWeight(col, row) > 1.0f);
 }
 

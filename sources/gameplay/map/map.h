@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "ZEVEngine/native/core/Vary.h"
 #include "ZEVEngine/native/core/file.h"
@@ -33,6 +34,8 @@ GameLuaObject* createGameObject(const char* data);
 void removeGameObject(GameLuaObject* object);
 // The objects of queue 11 and their count.
 GameLuaObject* const* getSceneObjects(int32_t& count);
+// Calls fn for each object of queue 11 as the walk begins, skipping those that end before their turn.
+void forEachSceneObject(const std::function<void(GameLuaObject*)>& fn);
 
 inline Vec2 getMapSizeInPoints() { return Vec2(kMapWidth, kMapHeight); }
 // With fromScreen the point is first moved from the screen into the map by the 2D camera.

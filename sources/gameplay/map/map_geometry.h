@@ -29,6 +29,12 @@ inline Vec2 posToCell(const Vec2& pos) {
 // A vector in cells as a vector in points (no offset).
 inline Vec2 scaleCellToMap(const Vec2& v) { return Vec2(kCellWidth * (v.x + v.y), kCellHeight * (v.y - v.x)); }
 
+// The whole cell a coordinate lies in (its truncation); -1, off the grid, for a value that is no cell (not a number,
+// or beyond the integers), so a coordinate from a script is never cast out of range.
+inline int32_t cellIndex(float value) {
+    return value > -2147483648.0f && value < 2147483648.0f ? static_cast<int32_t>(value) : -1;
+}
+
 inline bool isCellOutOfSpace(const Vec2& cell) {
     return !(cell.x >= 0.0f && cell.x < kMapCells && cell.y >= 0.0f && cell.y < kMapCells);
 }

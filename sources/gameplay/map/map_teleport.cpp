@@ -45,7 +45,7 @@ TeleportZone* findTeleportZone(const Vec2& cell, int32_t units) {
 
 bool isBaseCell(const Vec2& cell, int32_t units) {
     if (units > 0 && findTeleportZone(cell, units)) return false;
-    return starbase_border::isCellInside(static_cast<int32_t>(cell.x), static_cast<int32_t>(cell.y));
+    return starbase_border::isCellInside(cellIndex(cell.x), cellIndex(cell.y));
 }
 
 bool findFreeCellInTeleportZone(Vec2& cell) {
@@ -71,9 +71,10 @@ bool findFreeCellInTeleportZone(Vec2& cell) {
 
 bool isCanPlaceTeleportHere(const Vec2& point, float r) {
     const int32_t last = kMapCells - 1;
-    const int32_t gx = std::clamp(static_cast<int32_t>(point.x - r * 0.5f), 0, last);
-    const int32_t gy = std::clamp(static_cast<int32_t>(point.y - r * 0.5f), 0, last);
-    const int32_t span = 2 * static_cast<int32_t>(r);
+    const int32_t gx = std::clamp(cellIndex(point.x - r * 0.5f), 0, last);
+    const int32_t gy = std::clamp(cellIndex(point.y - r * 0.5f), 0, last);
+    // A radius past the grid scans the grid (and one that is no number nothing).
+    const int32_t span = r < kMapCells ? 2 * cellIndex(r) : 2 * kMapCells;
     const int32_t columns = std::min(span, last - gx);
     const int32_t rows = std::min(span, last - gy);
     bool freeSeen = false;

@@ -1,10 +1,14 @@
 #include <glm/geometric.hpp>
 
 #include "sources/gameplay/map/GameLuaObject.h"
+#include "sources/gameplay/map/map_geometry.h"
 #include "sources/gameplay/pathfinder/pathFinder_grid.h"
 
 namespace pathFinder {
 namespace {
+
+// Cells a wall check walks at most: far more than the grid's diagonal.
+constexpr float kMaxLineCells = 65536.0f;
 
 bool isBlockedOrWall(int32_t col, int32_t row) { return !isWalkable(col, row) || detail::weightAt(col, row) > 1.0f; }
 
@@ -37,11 +41,14 @@ Vec2 getClosestBuildingPointToTarget(const GameLuaObject* object, const Vec2& po
 }
 
 bool isWallOnLine(const Vec2& a, const Vec2& b, const GameLuaObject* ignored) {
-    const int32_t n = static_cast<int32_t>(glm::length(b - a));
+    // A line far longer than the grid (or between points that are no numbers) has no walls to meet.
+    const float length = glm::length(b - a);
+    if (!(length < kMaxLineCells)) return false;
+    const auto n = static_cast<int32_t>(length);
     for (int32_t i = 0; i < n; ++i) {
         const Vec2 p = a + (b - a) * (static_cast<float>(i) / static_cast<float>(n));
-        const int32_t col = static_cast<int32_t>(p.x);
-        const int32_t row = static_cast<int32_t>(p.y);
+        const int32_t col = map::cellIndex(p.x);
+        const int32_t row = map::cellIndex(p.y);
         if (detail::weightAt(col, row) > 1.0f && getObjectAt(col, row) != ignored) return true;
     }
     return false;
@@ -56,8 +63,8 @@ bool buildingInRange(const GameLuaObject* object, const Vec2& point, bool skipLi
 
 int32_t findClosestWallOnAttackLines(const Vec2& point, bool minusY, bool plusY, bool minusX, bool plusX) {
     if (!isInited()) return -1;
-    const int32_t x = static_cast<int32_t>(point.x);
-    const int32_t y = static_cast<int32_t>(point.y);
+    const int32_t x = map::cellIndex(point.x);
+    const int32_t y = map::cellIndex(point.y);
     struct Direction {
         bool enabled;
         int32_t dx;

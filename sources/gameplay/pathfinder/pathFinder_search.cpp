@@ -5,6 +5,7 @@
 
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/tools/zev_time.h"
+#include "sources/gameplay/map/map_geometry.h"
 #include "sources/gameplay/pathfinder/pathFinder_grid.h"
 
 namespace pathFinder {
@@ -321,8 +322,8 @@ SearchResult postPass(PathPoints& path, const SearchParams& params) {
                            params.walkerType != kHeroDefencer;
     for (uint32_t i = 0; i < path.size(); ++i) {
         const Vec2 point = path[i];
-        const int32_t col = static_cast<int32_t>(point.x);
-        const int32_t row = static_cast<int32_t>(point.y);
+        const int32_t col = map::cellIndex(point.x);
+        const int32_t row = map::cellIndex(point.y);
         if (wallsStop && detail::weightAt(col, row) > 1.0f) {
             GameLuaObject* wall = getObjectAt(col, row);
             const Vec2 wallCell(static_cast<float>(col), static_cast<float>(row));

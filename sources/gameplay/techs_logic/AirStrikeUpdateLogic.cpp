@@ -1,6 +1,5 @@
 #include "sources/gameplay/techs_logic/AirStrikeUpdateLogic.h"
 
-#include "sources/gameAPI/life_guard.h"
 #include "sources/gameAPI/logic/buildings/Building.h"
 #include "sources/gameplay/update_logic/BuildingUpdateLogic.h"
 
@@ -15,8 +14,7 @@ void AirStrikeUpdateLogic::setLevel(int32_t level) {
 
 void AirStrikeUpdateLogic::onEnd() {
     if (mIsReplay) return;
-    const LifeGuard guard(*this);
-    for (size_t i = 0; i < mTargets.size() && guard.alive(); ++i) {
+    for (size_t i = 0; i < mTargets.size() && !isLuaEnded(); ++i) {
         const int32_t uid = mTargets[i];
         const BuildingUpdateLogic* building = hittableBuilding(uid);
         if (building) hitBuilding(uid, mBuildingsDamage.get(building->getModel()->getBuildingType()) * mDamage);

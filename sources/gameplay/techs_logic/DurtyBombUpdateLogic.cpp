@@ -1,6 +1,5 @@
 #include "sources/gameplay/techs_logic/DurtyBombUpdateLogic.h"
 
-#include "sources/gameAPI/life_guard.h"
 #include "sources/gameAPI/logic/buildings/Building.h"
 #include "sources/gameAPI/logic/modules/Module.h"
 #include "sources/gameplay/update_logic/BuildingUpdateLogic.h"
@@ -23,14 +22,13 @@ void DurtyBombUpdateLogic::addTarget(int32_t buildingUID) {
 
 bool DurtyBombUpdateLogic::updateTech(float dt) {
     if (mIsReplay) return true;
-    const LifeGuard guard(*this);
     mTickTimer -= dt;
-    while (mTickTimer <= 0.0f && guard.alive()) {
+    while (mTickTimer <= 0.0f && !isLuaEnded()) {
         mTickTimer += 1.0f;
         const float damage = mFirstTick ? mFirstDamage : mDamagePerSecond;
         mFirstTick = false;
         const std::vector<int32_t> targets = mTargets;
-        for (size_t i = 0; i < targets.size() && guard.alive(); ++i) {
+        for (size_t i = 0; i < targets.size() && !isLuaEnded(); ++i) {
             const BuildingUpdateLogic* building = hittableBuilding(targets[i]);
             if (building) hitBuilding(targets[i], damage * mBuildingsDamage.get(building->getModel()->getBuildingType()));
         }

@@ -1,6 +1,5 @@
 #include "sources/gameplay/techs_logic/EarthquakeUpdateLogic.h"
 
-#include "sources/gameAPI/life_guard.h"
 #include "sources/gameAPI/logic/buildings/Building.h"
 #include "sources/gameplay/update_logic/BuildingUpdateLogic.h"
 
@@ -30,9 +29,8 @@ void EarthquakeUpdateLogic::hitNext() {
 
 bool EarthquakeUpdateLogic::updateTech(float dt) {
     if (mIsReplay || mNextTarget >= mTargets.size()) return true;
-    const LifeGuard guard(*this);
     mAccumulator += dt;
-    while (mAccumulator >= mHitInterval && mNextTarget < mTargets.size() && guard.alive()) {
+    while (mAccumulator >= mHitInterval && mNextTarget < mTargets.size() && !isLuaEnded()) {
         mAccumulator -= mHitInterval;
         hitNext();
     }
@@ -41,8 +39,7 @@ bool EarthquakeUpdateLogic::updateTech(float dt) {
 
 void EarthquakeUpdateLogic::onEnd() {
     if (mIsReplay) return;
-    const LifeGuard guard(*this);
-    while (mNextTarget < mTargets.size() && guard.alive()) hitNext();
+    while (mNextTarget < mTargets.size() && !isLuaEnded()) hitNext();
 }
 
 }  // namespace techs_logic

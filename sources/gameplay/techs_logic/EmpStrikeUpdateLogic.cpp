@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "ZEVEngine/native/game/GameSound/GameSound.h"
-#include "sources/gameAPI/life_guard.h"
 #include "sources/gameAPI/logic/buildings/defensive/DefensiveBuildings.h"
 #include "sources/gameAPI/logic/modules/Module.h"
 
@@ -15,7 +14,10 @@ SharedLoopSound gLoop("tech_emp_loop");
 
 }  // namespace
 
-EmpStrikeUpdateLogic::~EmpStrikeUpdateLogic() { leaveLoop(); }
+void EmpStrikeUpdateLogic::leaveBattle() {
+    leaveLoop();
+    TechUpdateLogic::leaveBattle();
+}
 
 void EmpStrikeUpdateLogic::setLevel(int32_t level) {
     TechUpdateLogic::setLevel(level);
@@ -46,14 +48,13 @@ void EmpStrikeUpdateLogic::start() {
 bool EmpStrikeUpdateLogic::updateTech(float) {
     if (mIsReplay || mTicksLeft <= 0 || static_cast<float>(mTicksLeft) <= mLiveTime) return true;
     --mTicksLeft;
-    const LifeGuard guard(*this);
     const float fraction = mDamageFraction / static_cast<float>(mTotalTicks);
     mTargets.forEachHittable([&](towers_logic::TowerLogicBase* tower) {
         const gameAPI::BaseTower* model = tower->getTowerModel();
         if (!model) return true;
         const float bonus = modulePercentForBuilding(gameAPI::Module::aDamage, model->getBuildingType());
         hitBuilding(tower->getBuildingUID(), static_cast<float>(model->getMaxHealth()) * (1.0f + bonus * 0.01f) * fraction);
-        return guard.alive();
+        return !isLuaEnded();
     });
     return true;
 }

@@ -5,7 +5,10 @@
 
 namespace techs_logic {
 
-EnergyShieldUpdateLogic::~EnergyShieldUpdateLogic() { release(BuffType::invulnerability); }
+void EnergyShieldUpdateLogic::leaveBattle() {
+    release(BuffType::invulnerability);
+    TechUpdateLogicWTF::leaveBattle();
+}
 
 void EnergyShieldUpdateLogic::setLevel(int32_t level) {
     TechUpdateLogicWTF::setLevel(level);

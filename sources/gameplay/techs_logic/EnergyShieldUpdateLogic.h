@@ -8,13 +8,13 @@ namespace techs_logic {
 class EnergyShieldUpdateLogic final : public TechUpdateLogicWTF {
 public:
     using TechUpdateLogicWTF::TechUpdateLogicWTF;
-    ~EnergyShieldUpdateLogic() override;
 
     void setLevel(int32_t level) override;
     void start() override;
     int32_t getTechType() const override { return techs::ttEnergyShield; }
 
 private:
+    void leaveBattle() override;
     bool updateTech(float dt) override;
     void onEnd() override;
 

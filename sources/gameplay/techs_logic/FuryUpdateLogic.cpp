@@ -5,7 +5,10 @@
 
 namespace techs_logic {
 
-FuryUpdateLogic::~FuryUpdateLogic() { release(BuffType::attackDPS); }
+void FuryUpdateLogic::leaveBattle() {
+    release(BuffType::attackDPS);
+    TechUpdateLogicWTF::leaveBattle();
+}
 
 void FuryUpdateLogic::setLevel(int32_t level) {
     TechUpdateLogicWTF::setLevel(level);

@@ -12,7 +12,10 @@ SharedLoopSound gLoop("tech_hacking_loop");
 
 }  // namespace
 
-HackingUpdateLogic::~HackingUpdateLogic() { leaveLoop(); }
+void HackingUpdateLogic::leaveBattle() {
+    leaveLoop();
+    TechUpdateLogic::leaveBattle();
+}
 
 void HackingUpdateLogic::setLevel(int32_t level) {
     TechUpdateLogic::setLevel(level);

@@ -10,7 +10,6 @@ namespace techs_logic {
 class HackingUpdateLogic final : public TechUpdateLogic {
 public:
     using TechUpdateLogic::TechUpdateLogic;
-    ~HackingUpdateLogic() override;
 
     void setLevel(int32_t level) override;
     void start() override;
@@ -21,6 +20,7 @@ public:
     static const SharedLoopSound& loopSound();
 
 private:
+    void leaveBattle() override;
     void onEnd() override;
     void leaveLoop();
 

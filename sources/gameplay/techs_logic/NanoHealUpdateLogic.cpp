@@ -3,7 +3,6 @@
 #include <limits>
 
 #include "ZEVEngine/native/game/GameSound/GameSound.h"
-#include "sources/gameAPI/life_guard.h"
 #include "sources/gameAPI/logic/modules/Module.h"
 
 namespace techs_logic {
@@ -20,9 +19,10 @@ NanoHealUpdateLogic::NanoHealUpdateLogic(GamePosition* position) : TechUpdateLog
     if (gNanoHeals++ == 0) gTickTimer = 0.0f;
 }
 
-NanoHealUpdateLogic::~NanoHealUpdateLogic() {
+void NanoHealUpdateLogic::leaveBattle() {
     release(BuffType::healthRecover);
     --gNanoHeals;
+    TechUpdateLogicWTF::leaveBattle();
 }
 
 void NanoHealUpdateLogic::setLevel(int32_t level) {
@@ -57,9 +57,8 @@ bool NanoHealUpdateLogic::updateTech(float dt) {
 
 void NanoHealUpdateLogic::healHolders() {
     constexpr int32_t kRecover = static_cast<int32_t>(BuffType::healthRecover);
-    const LifeGuard guard(*this);
     forEachUnit([&](UnitUpdateLogic* unit) {
-        if (!guard.alive() || !isLivingAttacker(unit) || !unit->hasBuff(kRecover)) return;
+        if (isLuaEnded() || !isLivingAttacker(unit) || !unit->hasBuff(kRecover)) return;
         const float bonus = modulePercentForUnit(gameAPI::Module::aHealth, unit->getUnitCType());
         unit->heal(unitRate(unit) * (1.0f + bonus * 0.01f) * mHealPerSecond);
     });

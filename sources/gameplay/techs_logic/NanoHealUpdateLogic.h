@@ -8,13 +8,13 @@ namespace techs_logic {
 class NanoHealUpdateLogic final : public TechUpdateLogicWTF {
 public:
     explicit NanoHealUpdateLogic(GamePosition* position);
-    ~NanoHealUpdateLogic() override;
 
     void setLevel(int32_t level) override;
     void start() override;
     int32_t getTechType() const override { return techs::ttNanoHeal; }
 
 private:
+    void leaveBattle() override;
     bool updateTech(float dt) override;
     void onEnd() override;
     // The running nano heal made last counts the shared timer.

@@ -46,7 +46,7 @@ TechUpdateLogic::TechUpdateLogic(GamePosition* position)
       mIsReplay(currentBaseIs(gameAPI::modeReplay)),
       mListed(gTechs.add(this)) {}
 
-TechUpdateLogic::~TechUpdateLogic() {
+void TechUpdateLogic::leaveBattle() {
     if (mListed) gTechs.remove(this);
 }
 
@@ -138,7 +138,7 @@ void TechUpdateLogic::hitBuilding(int32_t buildingUID, float amount) {
 
 bool TechUpdateLogic::hasAliveTech(int32_t type) {
     for (const TechUpdateLogic* tech : gTechs)
-        if (tech->getTechType() == type && !tech->mEnded && tech->mLiveTime > 0.0f) return true;
+        if (tech->getTechType() == type && tech->mLiveTime > 0.0f) return true;
     return false;
 }
 

@@ -21,7 +21,6 @@ public:
     static constexpr int32_t kMaxTechs = 32;
 
     explicit TechUpdateLogic(GamePosition* position);
-    ~TechUpdateLogic() override;
 
     // Counts the live time down; the step in which it falls below 0 ends the technology.
     bool update(float dt) override;
@@ -51,13 +50,14 @@ public:
     bool isReplay() const { return mIsReplay; }
     const gameAPI::Module* getModule() const { return mModule; }
 
-    // Some running technology of the type has live time left.
+    // Some listed technology of the type has live time left above 0; an early end leaves the live time as it is.
     static bool hasAliveTech(int32_t type);
     // The listed technology with the uid; null for none.
     static TechUpdateLogic* findByUID(int32_t uid);
     static const LogicRegistry<TechUpdateLogic, kMaxTechs>& techs();
 
 protected:
+    void leaveBattle() override;
     virtual bool updateTech(float) { return true; }
     // The ending effect of the kind.
     virtual void onEnd() {}

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "sources/gameAPI/life_guard.h"
 #include "sources/gameplay/techs_logic/TechUpdateLogic.h"
 #include "sources/gameplay/update_logic/UnitBuff.h"
 #include "sources/gameplay/update_logic/UnitUpdateLogic.h"
@@ -48,10 +47,9 @@ void TechUpdateLogicWTF::forEachUnit(F&& fn) {
 
 template <class Take>
 void TechUpdateLogicWTF::stepAura(BuffType type, Take&& take) {
-    const LifeGuard guard(*this);
     forEachUnit([&](UnitUpdateLogic* unit) {
         const int32_t uid = unit->getUID();
-        if (!guard.alive() || !isLivingAttacker(unit) || !isMarkableUID(uid)) return;
+        if (isLuaEnded() || !isLivingAttacker(unit) || !isMarkableUID(uid)) return;
         const bool marked = isMarked(uid);
         if (covers(unit->getCenter())) {
             float value = 0.0f;
@@ -60,10 +58,16 @@ void TechUpdateLogicWTF::stepAura(BuffType type, Take&& take) {
             // Marked only when the buff took a reference, so that leaving never drops another's.
             const int32_t refs = unit->getBuff(type).getRefs();
             unit->addBuff(static_cast<int32_t>(type), value, time);
-            if (unit->getBuff(type).getRefs() > refs) mark(uid, true);
+            if (unit->getBuff(type).getRefs() <= refs) return;
+            // A technology that ended meanwhile has given its buffs back: this one goes back as well.
+            if (isLuaEnded())
+                unit->removeBuff(static_cast<int32_t>(type));
+            else
+                mark(uid, true);
         } else if (marked) {
-            unit->removeBuff(static_cast<int32_t>(type));
+            // Unmarked first: a technology ended by the call gives back only what it still holds.
             mark(uid, false);
+            unit->removeBuff(static_cast<int32_t>(type));
         }
     });
 }

@@ -1,7 +1,6 @@
 #include "sources/gameplay/techs_logic/TeleportUpdateLogic.h"
 
 #include "ZEVEngine/native/lua/luaZevCalls.h"
-#include "sources/gameAPI/life_guard.h"
 #include "sources/gameAPI/logic/heroes/Heroes.h"
 #include "sources/gameAPI/logic/modules/Module.h"
 #include "sources/gameAPI/logic/units/units.h"
@@ -16,7 +15,10 @@ constexpr int32_t kFirstHero = 1000;
 
 }  // namespace
 
-TeleportUpdateLogic::~TeleportUpdateLogic() { removeZone(); }
+void TeleportUpdateLogic::leaveBattle() {
+    removeZone();
+    TechUpdateLogic::leaveBattle();
+}
 
 void TeleportUpdateLogic::setLevel(int32_t level) {
     TechUpdateLogic::setLevel(level);
@@ -51,18 +53,16 @@ bool TeleportUpdateLogic::updateTech(float) {
 void TeleportUpdateLogic::useCapacity(int32_t places) {
     if (isEnded() || mForcing) return;
     mCapacityLeft -= places;
-    const LifeGuard guard(*this);
     callLuaObjProc(mOwnerRef, "setCapacity", mCapacityLeft, mCapacity);
-    if (guard.alive() && mCapacityLeft <= 0) forceEnd();
+    if (!isLuaEnded() && mCapacityLeft <= 0) forceEnd();
 }
 
 void TeleportUpdateLogic::forceEnd() {
     // The script hears "forceEnd" once, also when it ends the teleport from that call.
     if (isEnded() || mForcing) return;
     mForcing = true;
-    const LifeGuard guard(*this);
     callLuaObjProc(mOwnerRef, "forceEnd");
-    if (!guard.alive()) return;
+    if (isLuaEnded()) return;
     TechUpdateLogic::forceEnd();
     mForcing = false;
 }

@@ -9,7 +9,6 @@ namespace techs_logic {
 class TeleportUpdateLogic final : public TechUpdateLogic, public TeleportZone {
 public:
     using TechUpdateLogic::TechUpdateLogic;
-    ~TeleportUpdateLogic() override;
 
     void setLevel(int32_t level) override;
     void start() override;
@@ -25,6 +24,7 @@ public:
     void useZone(int32_t units) override { useCapacity(units); }
 
 private:
+    void leaveBattle() override;
     bool updateTech(float dt) override;
     void onEnd() override;
     void removeZone();

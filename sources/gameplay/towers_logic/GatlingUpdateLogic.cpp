@@ -6,7 +6,10 @@
 
 namespace towers_logic {
 
-GatlingUpdateLogic::~GatlingUpdateLogic() { destroySprites(); }
+void GatlingUpdateLogic::leaveBattle() {
+    destroySprites();
+    TowerLogicBase::leaveBattle();
+}
 
 void GatlingUpdateLogic::createSprites() {
     TowerLogicBase::createSprites();

@@ -8,12 +8,12 @@ namespace towers_logic {
 class GatlingUpdateLogic final : public TowerLogicBase {
 public:
     using TowerLogicBase::TowerLogicBase;
-    ~GatlingUpdateLogic() override;
     bool update(float dt) override;
     void shoot() override;
     void createSprites() override;
 
 private:
+    void leaveBattle() override;
     int32_t mCurrentDirection = -1;
 };
 

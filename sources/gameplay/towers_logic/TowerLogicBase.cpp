@@ -40,10 +40,11 @@ TowerLogicBase::TowerLogicBase(GamePosition* position)
     for (int32_t& id : mSpriteFrameStorageIds) id = -1;
 }
 
-TowerLogicBase::~TowerLogicBase() {
+void TowerLogicBase::leaveBattle() {
     stopAttackSound();
     releaseSprites();
     if (mTowerListed) gTowers.remove(this);
+    BuildingUpdateLogic::leaveBattle();
 }
 
 bool TowerLogicBase::update(float dt) {

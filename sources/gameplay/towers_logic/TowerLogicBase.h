@@ -30,7 +30,6 @@ public:
     using Name = SimpleString<kNameSize>;
 
     explicit TowerLogicBase(GamePosition* position);
-    ~TowerLogicBase() override;
 
     // The block timers and the building's external update; kinds run it at the end of their step.
     bool update(float dt) override;
@@ -106,6 +105,7 @@ public:
     static bool isReplay();
 
 protected:
+    void leaveBattle() override;
     // Target search, reload, EMP clear, turning and, unless held, the due shots (only turning during replays).
     void firingLoop(float dt, bool mayFire = true);
     // Target search (when allowed), reload countdown and EMP clear; answers whether a target remains.

@@ -17,7 +17,7 @@ LogicRegistry<BuildingUpdateLogic, BuildingUpdateLogic::kMaxBuildings> gBuilding
 BuildingUpdateLogic::BuildingUpdateLogic(GamePosition* position)
     : UpdateLogic(position), mListed(gBuildings.add(this)) {}
 
-BuildingUpdateLogic::~BuildingUpdateLogic() {
+void BuildingUpdateLogic::leaveBattle() {
     if (mListed) gBuildings.remove(this);
     battle_state::forgetBuilding(this);
 }

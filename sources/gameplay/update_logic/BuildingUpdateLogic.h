@@ -18,7 +18,6 @@ public:
     static constexpr int32_t kMaxBuildings = 1024;
 
     explicit BuildingUpdateLogic(GamePosition* position);
-    ~BuildingUpdateLogic() override;
 
     bool update(float dt) override;
     virtual bool isEmpBlocking() const { return false; }
@@ -46,6 +45,7 @@ public:
     static const LogicRegistry<BuildingUpdateLogic, kMaxBuildings>& buildings();
 
 protected:
+    void leaveBattle() override;
     // The script's per-step hook, while asked for.
     void externalUpdate(float dt);
 

@@ -11,7 +11,6 @@
 #include "ZEVEngine/native/graphics/Render.h"
 #include "ZEVEngine/native/lua/luaZevCalls.h"
 #include "ZEVEngine/native/math/math_common.h"
-#include "sources/gameAPI/life_guard.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "sources/gameAPI/logic/heroes/Heroes.h"
@@ -32,9 +31,12 @@ constexpr int32_t kMaxAnimation = 15;
 HeroUpdateLogic::HeroUpdateLogic(GamePosition* position, UnitPath* path)
     : UnitUpdateLogic(position, path, true), mHeroListed(gHeroes.add(this)) {}
 
-HeroUpdateLogic::~HeroUpdateLogic() {
+void HeroUpdateLogic::leaveBattle() {
     if (mHeroListed) gHeroes.remove(this);
+    mHeroListed = false;
     if (mEntity) Entity::remove(mEntity);
+    mEntity = nullptr;
+    UnitUpdateLogic::leaveBattle();
 }
 
 bool HeroUpdateLogic::update(float dt) {
@@ -53,15 +55,15 @@ bool HeroUpdateLogic::update(float dt) {
 
 int32_t HeroUpdateLogic::getUnitCType() {
     if (mHeroUnitCType < units::numUnitTypes) return mHeroUnitCType;
-    const LifeGuard guard(*this);
     const int32_t type = callLuaObjFunc<int32_t>(mOwnerRef, "getUnitCType");
-    if (guard.alive()) mHeroUnitCType = type;
+    if (!isLuaEnded()) mHeroUnitCType = type;
     return type;
 }
 
 void HeroUpdateLogic::checkWallPortal() {
-    if (!mPath || mPath->getIndex() == mLastWaypoint) return;
-    const Vec2& position = mPath->getPosition();
+    const UnitPath* path = getPath();
+    if (!path || path->getIndex() == mLastWaypoint) return;
+    const Vec2 position = path->getPosition();
     const bool wall =
         pathFinder::getWeight(static_cast<int32_t>(position.x), static_cast<int32_t>(position.y)) > 1.0f;
     if (wall) {
@@ -71,7 +73,7 @@ void HeroUpdateLogic::checkWallPortal() {
         callLuaObjProc(mOwnerRef, "onFinishWallPortalFX");
     }
     mInWallPortal = wall;
-    mLastWaypoint = mPath->getIndex();
+    mLastWaypoint = path->getIndex();
 }
 
 void HeroUpdateLogic::updateSprites(float dt) {
@@ -96,7 +98,7 @@ void HeroUpdateLogic::followEntity(float dt) {
     const float centreY = sprite->getY() + sprite->getHeight() * 0.5f;
     mEntity->setPosition(centreX + mEntityOffset.x, centreY + mEntityOffset.y,
                          -2.0f * centreY + 1000.0f + mEntityHeightOffset);
-    if (mPath) mYaw = turnYaw(mYaw, mPath->getAngleDegrees(), dt);
+    if (const UnitPath* path = getPath()) mYaw = turnYaw(mYaw, path->getAngleDegrees(), dt);
     const glm::vec3 xAxis(1.0f, 0.0f, 0.0f);
     const glm::quat orientation = glm::angleAxis(glm::radians(-90.0f), xAxis) *
                                   glm::angleAxis(glm::radians(180.0f - mYaw), glm::vec3(0.0f, 1.0f, 0.0f)) *
@@ -142,7 +144,7 @@ bool HeroUpdateLogic::replayAbility(uint32_t type, float firstStart, float durat
 }
 
 bool HeroUpdateLogic::addBuffForce(int32_t type, float value, float time) {
-    if (!buffTypeOk(type)) return false;
+    if (isLuaEnded() || !buffTypeOk(type)) return false;
     if (!mBuffs[type].add(static_cast<BuffType>(type), value, time)) return false;
     callLuaObjProc(mOwnerRef, "onAddBuff", type, value, time);
     return true;

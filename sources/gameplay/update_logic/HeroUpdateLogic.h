@@ -17,7 +17,6 @@ public:
     static constexpr int32_t kMaxAbilities = 8;
 
     HeroUpdateLogic(GamePosition* position, UnitPath* path);
-    ~HeroUpdateLogic() override;
 
     bool update(float dt) override;
     void updateSprites(float dt) override;
@@ -55,6 +54,7 @@ public:
     static float turnYaw(float yaw, float pathDegrees, float dt);
 
 private:
+    void leaveBattle() override;
     void checkWallPortal();
     void startAnimation(uint8_t index);
     void followEntity(float dt);

@@ -13,7 +13,7 @@ void UnitUpdateLogic::replaySetHealthPercent(int32_t percent) {
 }
 
 void UnitUpdateLogic::replayNewDestination(const Vec2& position, const int8_t* points, int32_t count, float angle) {
-    if (mPath) mPath->setRecordedPath(position, points, count, angle);
+    if (UnitPath* path = getPath()) path->setRecordedPath(position, points, count, angle);
     callLuaObjProc(mOwnerRef, "gotoNewDestination");
 }
 

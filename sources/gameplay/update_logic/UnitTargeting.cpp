@@ -29,8 +29,11 @@ bool isUnitTargetBuilding(const BuildingUpdateLogic* building, int32_t priorityG
 }  // namespace
 
 int32_t UnitUpdateLogic::askPriorityBuildingGroup() {
-    if (mPriorityGroup < 0) mPriorityGroup = callLuaObjFunc<int32_t>(mOwnerRef, "getPriorityBuildingGroup");
-    return mPriorityGroup;
+    if (mPriorityGroup >= 0) return mPriorityGroup;
+    const int32_t group = callLuaObjFunc<int32_t>(mOwnerRef, "getPriorityBuildingGroup");
+    // A unit that its script ended while answering keeps nothing.
+    if (!isLuaEnded()) mPriorityGroup = group;
+    return group;
 }
 
 int32_t UnitUpdateLogic::findNearestHero(float range) const {
@@ -123,7 +126,8 @@ bool UnitUpdateLogic::mayBeNeedAnotherPosNearTarget() const {
 
 Vec2 UnitUpdateLogic::gotoAnotherPointNearTarget(const Vec2& target, GameLuaObject* targetObject, float range) {
     const Vec2 none(-1.0f, -1.0f);
-    const bool skipLineCheck = mPath ? mPath->doesShootOverWall() : true;
+    const UnitPath* path = getPath();
+    const bool skipLineCheck = path ? path->doesShootOverWall() : true;
     bool found = false;
     Vec2 best = none;
     float bestDistance = 0.0f;

@@ -6,7 +6,6 @@
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/graphics/2d/AnimSprite.h"
 #include "ZEVEngine/native/lua/luaZevCalls.h"
-#include "sources/gameAPI/life_guard.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/units/units.h"
 #include "sources/gameAPI/profile/profile.h"
@@ -36,11 +35,14 @@ UnitUpdateLogic::UnitUpdateLogic(GamePosition* position, UnitPath* path, bool li
     if (mListed) unit_grid::add(this, mPosition);
 }
 
-UnitUpdateLogic::~UnitUpdateLogic() {
+void UnitUpdateLogic::leaveBattle() {
     if (mListed) {
         gUnits.remove(this);
         unit_grid::remove(this);
     }
+    mListed = false;
+    // The script's sprites may go with its object: the rest of a running step places none of them.
+    mSprites.clear();
     battle_state::forgetUnit(this);
 }
 
@@ -68,16 +70,17 @@ void UnitUpdateLogic::stepBuffs(float dt) {
 }
 
 void UnitUpdateLogic::stepPath(float dt, bool reportFailure) {
-    if (!mPath || mPath->isFinished()) return;
-    if (mPath->isSearchDone()) {
-        mPath->update(dt);
-        if (mPath->isFinished()) callLuaObjProc(mOwnerRef, "onDestinationReached");
+    UnitPath* path = getPath();
+    if (!path || path->isFinished()) return;
+    if (path->isSearchDone()) {
+        path->update(dt);
+        if (path->isFinished()) callLuaObjProc(mOwnerRef, "onDestinationReached");
         return;
     }
-    mPath->retry();
-    if (mPath->isSearchDone() && mPath->getResult() == pathFinder::ssNoPath) {
+    path->retry();
+    if (path->isSearchDone() && path->getResult() == pathFinder::ssNoPath) {
         if (reportFailure) callLuaObjProc(mOwnerRef, "onDestinationFailed");
-    } else if (mPath->isFinished()) {
+    } else if (path->isFinished()) {
         callLuaObjProc(mOwnerRef, "onDestinationReached");
     }
 }
@@ -104,9 +107,10 @@ void UnitUpdateLogic::shieldOff() {
 }
 
 void UnitUpdateLogic::updateSprites(float dt) {
-    if (mPath && mPath->getDir() != mLastDir) {
-        mLastDir = mPath->getDir();
-        callLuaObjProc(mOwnerRef, "onRotationIndexChanged", mPath->getAngleDegrees());
+    const UnitPath* path = getPath();
+    if (path && path->getDir() != mLastDir) {
+        mLastDir = path->getDir();
+        callLuaObjProc(mOwnerRef, "onRotationIndexChanged", path->getAngleDegrees());
     }
     placeSprites(dt);
 }
@@ -169,7 +173,7 @@ bool UnitUpdateLogic::buffTypeOk(int32_t type) const {
 }
 
 bool UnitUpdateLogic::addBuff(int32_t type, float value, float time) {
-    if (!buffTypeOk(type)) return false;
+    if (isLuaEnded() || !buffTypeOk(type)) return false;
     UnitBuff& buff = mBuffs[type];
     const bool first = buff.add(static_cast<BuffType>(type), value, time);
     callLuaObjProc(mOwnerRef, "onAddBuff", type, value, buff.getTimeLeft());
@@ -177,7 +181,7 @@ bool UnitUpdateLogic::addBuff(int32_t type, float value, float time) {
 }
 
 bool UnitUpdateLogic::removeBuff(int32_t type) {
-    if (!buffTypeOk(type)) return false;
+    if (isLuaEnded() || !buffTypeOk(type)) return false;
     if (!mBuffs[type].destroy()) return false;
     callLuaObjProc(mOwnerRef, "onRemoveBuff", type);
     return true;
@@ -189,9 +193,9 @@ bool UnitUpdateLogic::hasBuff(int32_t type) const {
 }
 
 void UnitUpdateLogic::receiveDamage(float amount) {
-    const LifeGuard guard(*this);
+    if (isLuaEnded()) return;
     if (mHasShield && !mUseShield && !mIsReplay) shieldOn();
-    if (!guard.alive()) return;
+    if (isLuaEnded()) return;
     if (amount > 0.0f && hasBuff(static_cast<int32_t>(BuffType::invulnerability))) return;
     const auto armourType = static_cast<int32_t>(BuffType::kineticArmor);
     UnitBuff& armour = mBuffs[armourType];
@@ -203,7 +207,7 @@ void UnitUpdateLogic::receiveDamage(float amount) {
             return;
         }
         removeBuff(armourType);
-        if (!guard.alive()) return;
+        if (isLuaEnded()) return;
         amount -= left;
     }
     if (amount > 0.001f) callLuaObjProc(mOwnerRef, "receiveDamage", amount);
@@ -216,22 +220,20 @@ void UnitUpdateLogic::heal(float amount) {
 // The script is asked once; a script that ends the unit while it answers leaves nothing to keep the answer in.
 int32_t UnitUpdateLogic::getUnitCType() {
     if (mUnitCType < units::numUnitTypes) return mUnitCType;
-    const LifeGuard guard(*this);
     const int32_t type = callLuaObjFunc<int32_t>(mOwnerRef, "getUnitCType");
-    if (guard.alive()) mUnitCType = type;
+    if (!isLuaEnded()) mUnitCType = type;
     return type;
 }
 
 float UnitUpdateLogic::getRoboMineDeadZone() {
     if (mRoboMineDeadZone >= 0.0f) return mRoboMineDeadZone;
     float zone = 0.0f;
-    const LifeGuard guard(*this);
     if (getUnitCType() == units::utRoboMine) {
         const plist::Elem battle = plist::Elem(config::get(ctAttack)).getElem("battle");
         const int32_t value = battle.getElem("robomine_dead_zone").getInt(kDefaultRoboMineDeadZone);
         zone = value > 0 ? static_cast<float>(value) : 0.0f;
     }
-    if (guard.alive()) mRoboMineDeadZone = zone;
+    if (!isLuaEnded()) mRoboMineDeadZone = zone;
     return zone;
 }
 

@@ -4,14 +4,15 @@
 
 #include "ZEVEngine/native/math/vec2.h"
 #include "ZEVEngine/native/tools/simple_array.h"
+#include "sources/gameplay/UnitPath.h"
 #include "sources/gameAPI/logic/units/units.h"
+#include "sources/gameplay/effects/tracked_ref.h"
 #include "sources/gameplay/update_logic/UnitBuff.h"
 #include "sources/gameplay/update_logic/UpdateLogic.h"
 #include "sources/gameplay/update_logic/logic_registry.h"
 
 class GameLuaObject;
 class Sprite;
-class UnitPath;
 
 // A ground or air unit in battle: follows its path, keeps its attached sprites in place, carries a one-time
 // shield and six buff slots, chooses targets and tells its script table what to show. Hit points and death
@@ -36,7 +37,6 @@ public:
 
     // Listed units (and heroes) enter the registry that towers, technologies and searches walk.
     UnitUpdateLogic(GamePosition* position, UnitPath* path, bool listed = true);
-    ~UnitUpdateLogic() override;
 
     bool update(float dt) override;
     virtual void updateSprites(float dt);
@@ -67,7 +67,8 @@ public:
     int32_t getState() const { return mState; }
     int32_t getTargetType() const { return mTargetType; }
     int32_t getUID() const { return mUID; }
-    UnitPath* getPath() const { return mPath; }
+    // The unit's path; null once its script destroyed it.
+    UnitPath* getPath() const { return mPath.get(); }
     Sprite* getFirstSprite() const;
     int32_t getNumSprites() const { return static_cast<int32_t>(mSprites.size()); }
     bool addBuff(int32_t type, float value, float time);
@@ -103,6 +104,7 @@ public:
     static void forgetObject(const GameLuaObject* object);
 
 protected:
+    void leaveBattle() override;
     bool buffTypeOk(int32_t type) const;
     void shieldOn();
     void shieldOff();
@@ -123,7 +125,7 @@ protected:
 
     SimpleArray<Vec2, kMaxTriedPoints> mTriedPoints;
     const GameLuaObject* mTriedPointsObject = nullptr;
-    UnitPath* mPath;
+    TrackedRef<UnitPath> mPath;
     int32_t mUID = -1;
     int32_t mPriorityGroup = -1;
     int32_t mTargetType = ttGround;

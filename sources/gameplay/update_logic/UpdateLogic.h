@@ -8,8 +8,10 @@ class GamePosition;
 
 // A battle logic that a scene object owns and steps at the fixed battle step. It reads and moves the
 // object through the object's position (the object outlives its logic) and calls the object's script
-// table through the owner reference. Script handles to it end when it is destroyed. Each logic has a serial of
-// its own: a logic made later at the address of an ended one is told apart by it.
+// table through the owner reference. Each logic has a serial of its own (the order in which logics were made).
+// A logic ends once, with its object or when a new one replaces it: at once it leaves its lists, gives back what it
+// holds on others, its script handles answer gone and it calls its table no more; the graveyard frees it later, so
+// frames that still hold it stay valid. Its memory is freed only there.
 class UpdateLogic : public LuaLiveObject {
 public:
     explicit UpdateLogic(GamePosition* position) : mPosition(position), mSerial(++sSerials) {}
@@ -19,6 +21,8 @@ public:
 
     // One step of dt seconds; false ends the logic and its object.
     virtual bool update(float dt) = 0;
+    // The end above; a second call does nothing.
+    void endLogic();
 
     int32_t getOwnerRef() const { return mOwnerRef; }
     void setOwnerRef(int32_t ref) { mOwnerRef = ref; }
@@ -26,6 +30,10 @@ public:
     uint64_t getSerial() const { return mSerial; }
 
 protected:
+    // The kind's part of the end: leave its lists, give back buffs, sprites and sounds. Overrides end with their
+    // base's.
+    virtual void leaveBattle() {}
+
     GamePosition* mPosition;
     int32_t mOwnerRef = -1;
 

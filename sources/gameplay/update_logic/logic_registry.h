@@ -6,9 +6,9 @@
 #include "ZEVEngine/native/core/prerequisites.h"
 
 // A file-level list of battle logics of fixed capacity, in order of creation. A logic enters when it is made
-// and leaves when it is destroyed, the last entry taking its place. Script callbacks made while walking the
-// list may destroy logics and make new ones at their addresses: forEach walks a copy of the entries with their
-// serials and skips the entries that left meanwhile.
+// and leaves when it ends, the last entry taking its place. Script callbacks made while walking the list may end
+// logics and make new ones: forEach walks the entries listed when it starts and skips those that ended meanwhile
+// (an ended logic's memory lasts until the graveyard's sweep, after the walk).
 template <class T, size_t N>
 class LogicRegistry {
 public:
@@ -23,7 +23,6 @@ public:
         for (size_t i = 0; i < mCount; ++i) {
             if (mItems[i] != logic) continue;
             mItems[i] = mItems[--mCount];
-            ++mRemovals;
             return;
         }
     }
@@ -38,25 +37,18 @@ public:
     T* const* begin() const { return mItems; }
     T* const* end() const { return mItems + mCount; }
 
-    // Calls fn for every entry listed now that is still listed when its turn comes.
+    // Calls fn for every entry listed now that has not ended when its turn comes.
     template <class F>
     void forEach(F&& fn) const {
-        struct Entry {
-            T* logic;
-            uint64_t serial;
-        };
-        Entry copy[N];
+        T* copy[N];
         const size_t count = mCount;
-        for (size_t i = 0; i < count; ++i) copy[i] = {mItems[i], mItems[i]->getSerial()};
-        const uint64_t removals = mRemovals;
+        for (size_t i = 0; i < count; ++i) copy[i] = mItems[i];
         for (size_t i = 0; i < count; ++i) {
-            if (mRemovals != removals && !contains(copy[i].logic, copy[i].serial)) continue;
-            fn(copy[i].logic);
+            if (!copy[i]->isLuaEnded()) fn(copy[i]);
         }
     }
 
 private:
     T* mItems[N] = {};
     size_t mCount = 0;
-    uint64_t mRemovals = 0;
 };

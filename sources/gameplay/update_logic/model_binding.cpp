@@ -52,13 +52,13 @@ void setupModelAPI(GameLuaObject* object, gameAPI::BaseObject* model, const char
     const int top = lua_gettop(L);
     pushLuaRef(L, object->getLuaObj());
     if (lua_istable(L, -1)) {
-        lua_getfield(L, -1, "setAPI");
-        lua_insert(L, -2);
+        // The method is looked up inside the protected call: the table is the script's, its __index too.
+        luaZevDetail::pushRefCall(L, object->getLuaObj(), "setAPI");
         const std::string metatable = std::string("luaL_") + (scriptClass ? scriptClass : "");
         // Typed, so the handle carries the object's live cell. Every model class derives from BaseObject alone,
         // so the object's address is the one its script class's methods take.
         luaPushObject(L, model, metatable.c_str());
-        if (callLuaProtected(L, 2, 0) != 0) ZEV_LOG_ERROR("%s\n", lua_tostring(L, -1));
+        if (callLuaProtected(L, 3, 0) != 0) ZEV_LOG_ERROR("%s\n", lua_tostring(L, -1));
     }
     lua_settop(L, top);
 }

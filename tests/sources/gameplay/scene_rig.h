@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "ZEVEngine/native/core/graveyard.h"
 #include "ZEVEngine/native/core/settings.h"
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/lua/luaZevEngineExport.h"
@@ -113,6 +114,7 @@ protected:
     }
     void TearDown() override {
         map::shutdown();
+        graveyard::sweep();
         pathFinder::shutdown();
         luaZev::destroy();
         settings::resetAll();

@@ -302,5 +302,27 @@ TEST_F(UnitPathBattleTest, AWalkingUnitWritesItsMovesIntoTheBattleLog) {
                                          "unitMove 0 13.00 10.00 1.570 3 13,10 13,11 13,12", "replayEnd"));
 }
 
+// Valid battle uids are 0 and above and -1000 and below: only their paths' moves are written.
+TEST_F(UnitPathBattleTest, MovesAreWrittenForEveryValidUid) {
+    gameAPI::AttackInfo* attack = startBattle();
+    ASSERT_NE(attack, nullptr);
+    ASSERT_EQ(attack->unitSpawn(0, 0, Vec2(10, 10)), 0);
+    for (const int32_t uid : {-1000, -999, -1, -1001}) {
+        ASSERT_TRUE(run("p = createPath(Vec2(10, 10), 4, 0, pathFinder.kDefaulWalker, nil) p:setUnitID(" +
+                        std::to_string(uid) + ") p:gotoPos(Vec2(12, 10)) p:destroy()"));
+    }
+    asserts.take();
+    const attack_test::Bytes bytes =
+        attack_test::written(attack->getAttackLog()) + attack_test::Bytes(1, gameAPI::AttackLog::laEnd);
+    gameAPI::AttackLog player;
+    attack_test::EventLines lines(&player);
+    ASSERT_TRUE(player.setupPlayer(bytes.data(), static_cast<uint32_t>(bytes.size())));
+    player.setReplayListener(&lines);
+    ASSERT_TRUE(player.startPlaying(180));
+    for (int32_t i = 0; i < 100 && player.getStatus() == gameAPI::AttackLog::sPlaying; ++i) player.update(0.5f);
+    EXPECT_THAT(lines.lines, ElementsAre("spawnUnit 0 10 10", "unitMove -1000 10.00 10.00 0.000 3 10,10 11,10 12,10",
+                                         "unitMove -1001 10.00 10.00 0.000 3 10,10 11,10 12,10", "replayEnd"));
+}
+
 }  // namespace
 }  // namespace scene_test

@@ -16,7 +16,9 @@
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/graphics/2d/Sprite.h"
 #include "ZEVEngine/native/lua/luaZev.h"
+#include "ZEVEngine/native/lua/luaZevCalls.h"
 #include "ZEVEngine/native/network/zev_curl.h"
+#include "ZEVEngine/native/ui/page_manager.h"
 #include "sources/gameAPI/game_state.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/attack/AttackInfo.h"
@@ -283,6 +285,109 @@ TEST_F(ClientSceneTest, TheAdvisorOfferAndTheRunningGameFollowTheResourceStep) {
     EXPECT_EQ(gHooksHeard, (std::vector<std::string>{"check offer false running false",
                                                      "load offer false running false",
                                                      "scene offer true running true"}));
+}
+
+// Every global script function the program calls (on pages and popups, and for the game's events) is defined by
+// the sample scripts. The start-up counts no script error; with the tips popup open, those that take what the sample has at hand are called once as the
+// program calls them and no script error is counted; the others (the game's own steps, which take its objects) are
+// defined. The back key then closes the popup.
+TEST_F(ClientSceneTest, TheSampleScriptsDefineEveryGlobalFunctionTheProgramCalls) {
+    struct GlobalCall {
+        const char* table;  // nullptr: a global function
+        const char* name;
+        bool called;
+    };
+    const GlobalCall calls[] = {
+        // Pages and popups.
+        {"UITools", "exit", true},
+        {"UITools", "canClosePopup", true},
+        {"Notification", "onUpdate", true},
+        {"NoInternetNotification", "onUpdate", true},
+        {"IconsManager", "unload", true},
+        {nullptr, "onPageDestroy", true},
+        {"AssistPanel", "updatePanel", true},
+        {"AssistPanel", "removePanel", true},
+        {"PopupAnimManager", "isInProccesing", true},
+        {"PopupAnimManager", "onUpdate", true},
+        // The application, the content and the server's answers.
+        {nullptr, "onAppDeactivate", true},
+        {nullptr, "onAppActivate", true},
+        {nullptr, "onInternetConnectionStateChanged", true},
+        {"Loading", "startDownloading", true},
+        {"Loading", "setDownloadProgress", true},
+        {"Loading", "finishDownloading", true},
+        {nullptr, "luaShowDownloadResourcesConfirmationDialog", true},
+        {nullptr, "onErrorInResourceLoading", true},
+        {"lua_resource_loader", "hasResourcesForBuilding", true},
+        {nullptr, "onLoadingProgressChanged", true},
+        {nullptr, "onResourcesLoaded", true},
+        {nullptr, "onStarBaseFound", true},
+        {nullptr, "onInventoryUpdated", true},
+        {nullptr, "onWarGamesLoaded", true},
+        {"GUICallbackCenter", "onChangedAccountServiceStatus", true},
+        {"GUICallbackCenter", "onStarBasePlayerIsCheater", true},
+        {"GUICallbackCenter", "onPlayerNameSetup", true},
+        {"GUICallbackCenter", "onSpeedUpUpgradeForVideoAd", true},
+        {"GUICallbackCenter", "onSpeedUpUnitProductionForVideoAd", true},
+        {"GUICallbackCenter", "onSpeedUpTechProductionForVideoAd", true},
+        {"TutorialManager", "_skipTutorial", true},
+        {nullptr, "onChatNotConnected", true},
+        {nullptr, "onChatDisconnected", true},
+        // The battle's input, technologies and reports.
+        {nullptr, "spawnUnitWrongPlace", true},
+        {nullptr, "spawnUnitWrongState", true},
+        {nullptr, "spawnUnitEmptyUnitGroups", true},
+        {nullptr, "useTechEmptyTechGroups", true},
+        {nullptr, "spawnSpecialUnit", true},
+        {nullptr, "useTech", true},
+        {nullptr, "startTech", true},
+        {nullptr, "techAction", true},
+        {nullptr, "techUpdateBuff", true},
+        {nullptr, "techFinish", true},
+        {nullptr, "inflictDamageToBuildingByUID", true},
+        {nullptr, "techDebug_inflictDamageToBuildingByUID", true},
+        {nullptr, "replay_inflictDamageToBuildingByUID", true},
+        {"TechnologyHelper", "untouch", true},
+        {"TechnologyHelper", "spawnUnitFromTeleportError", true},
+        {"RobomineTrajectory", "hide", true},
+        {"RobomineTrajectory", "showAtCell", true},
+        {nullptr, "onAnalyticsReceiveDamage", true},
+        {nullptr, "getBattleAnalyticsString", true},
+        {nullptr, "getBattleAliveUnitsString", true},
+        // The game's own steps.
+        {nullptr, "GameLogicInit", false},
+        {nullptr, "luaCheckNeedDownloadResources", false},
+        {nullptr, "luaUnloadUnneededAndLoad", false},
+        {nullptr, "onAfterSceneLoaded", false},
+        {nullptr, "onBeforeShutdownGame", false},
+        {nullptr, "onShutdownGame", false},
+        {nullptr, "luaCreateGameAPIEventHandler", false},
+        {nullptr, "LuaCreateGameObject", false},
+        {nullptr, "onSaveProfile", false},
+        {nullptr, "onSaveProfileServer", false},
+        {nullptr, "onLoadProfile", false},
+        {nullptr, "onLoadProfileServer", false},
+        {nullptr, "onChatConnected", false},
+        {nullptr, "onChatRoomConnected", false},
+        {nullptr, "onChatMessageReceived", false},
+        {nullptr, "onAttackStatusChanged", false},
+        {nullptr, "spawnUnit", false},
+        {nullptr, "spawnHero", false},
+    };
+    const uint32_t before = root::getNumLuaErrors();
+    ASSERT_TRUE(startClient(ownBaseWithTowers()));
+    run("showPopupFromLUA('scripts/ui/Tips.lua', 20000, false)");
+    ASSERT_TRUE(pumpUntil([] { return page_manager::getNumPopups() == 1; }));
+    EXPECT_EQ(root::getNumLuaErrors(), before) << "the start-up counted script errors";
+    for (const GlobalCall& call : calls) {
+        const std::string name = std::string(call.table ? call.table : "") + (call.table ? "." : "") + call.name;
+        EXPECT_TRUE(hasLuaProc(call.table, call.name)) << name;
+        if (call.called) callLuaProc(call.table, call.name);
+        EXPECT_EQ(root::getNumLuaErrors(), before) << name;
+    }
+    event::fire(EVENT_BACK_KEY, nullptr);
+    EXPECT_TRUE(pumpUntil([] { return page_manager::getNumPopups() == 0; })) << "the back key left the popup";
+    EXPECT_EQ(root::getNumLuaErrors(), before);
 }
 
 // The client on a screen: the renderer on a GL context, the sample fonts and the define service's parameters, so

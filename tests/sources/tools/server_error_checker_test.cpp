@@ -1,6 +1,7 @@
 // Errors without a dialog reach the scripts only once a scene has loaded: maintenance with its property list,
 // and the base under attack, each exactly once.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
@@ -99,6 +100,19 @@ TEST_F(ServerErrorCheckerTest, UnderAttackIsToldOnceAndAGameShutdownForgetsIt) {
     resourcesLoaded();
     resourcesLoaded();
     EXPECT_EQ(heard(), "attack");
+}
+
+// The handlers' table is the script's: a lookup that raises is logged inside the protected call.
+TEST_F(ServerErrorCheckerTest, AHandlerLookupThatRaisesIsLogged) {
+    ASSERT_EQ(luaL_dostring(luaZev::getLuaState(), "GUICallbackCenter.onStarBaseUnderAttack = nil "
+                                                   "setmetatable(GUICallbackCenter, {__index = function(_, key) "
+                                                   "error('no ' .. key) end})"),
+              0);
+    postError(4100);
+    logCapture.start();
+    resourcesLoaded();
+    EXPECT_THAT(logCapture.take(), ::testing::HasSubstr("no onStarBaseUnderAttack"));
+    EXPECT_EQ(heard(), "");
 }
 
 }  // namespace

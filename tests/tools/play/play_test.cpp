@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <regex>
 #include <string>
-#include <thread>
 
 #include <sys/wait.h>
 
@@ -60,6 +59,14 @@ constexpr int32_t kFaceY = kHeight - 16 - 10;
 constexpr int32_t kHomeFaceY = kHeight - 40 - 10;
 constexpr uint32_t kRedButton = 0xc03a3a;
 constexpr uint32_t kBlueButton = 0x3a6ac0;
+// The battle line's band below the top bar, and its stretch between the status text and Marines.
+constexpr int32_t kBandTop = 56;
+constexpr int32_t kBandBottom = 56 + 68;
+constexpr int32_t kBandGapLeft = 262;
+constexpr int32_t kBandGapRight = 306;
+// The battle line's Marines button (ui/HUD_page.lua).
+constexpr int32_t kMarinesX = 312 + 60;
+constexpr int32_t kMarinesY = 56 + 6 + 28;
 constexpr int32_t kResultCloseX = kWidth / 2;
 constexpr int32_t kResultCloseY = 180 + 220 - 18 - 28;
 constexpr int32_t kDrops = 6;
@@ -134,12 +141,14 @@ protected:
 
     void TearDown() override {
         if (client) client->stop(seconds(20));
-        // No error, script error or assertion in the whole run.
+        // No error, script error or assertion in the whole run; the client's own count of script errors, logged as
+        // it shuts down, is 0.
         for (const std::string& line : client ? client->lines() : std::vector<std::string>{}) {
             for (const char* fault : {"[!!!ERROR!!!]", "[!!!CRIT!!!!]", "Lua error", "callLuaProc error",
                                       "callLuaObjProc error", "callLuaObjFunc error", "attempt to", "assertion fault"})
                 EXPECT_EQ(line.find(fault), std::string::npos) << line;
         }
+        if (client) EXPECT_EQ(countClient("Script errors: 0"), 1u) << "the client counted script errors";
         client.reset();
         server.reset();
         chat.reset();
@@ -168,6 +177,14 @@ protected:
         XScreen::Frame shown = screen->grab();
         while (!near(shown.at(x, y), color) && std::chrono::steady_clock::now() < deadline) shown = screen->grab();
         return near(shown.at(x, y), color);
+    }
+
+    // Reads frames until the pixel no longer shows the colour; false when the step's time is up first.
+    bool waitForOtherColor(int32_t x, int32_t y, uint32_t color) {
+        const auto deadline = std::chrono::steady_clock::now() + kStep;
+        XScreen::Frame shown = screen->grab();
+        while (near(shown.at(x, y), color) && std::chrono::steady_clock::now() < deadline) shown = screen->grab();
+        return !near(shown.at(x, y), color);
     }
 
     // Reads frames until the base is drawn under the HUD: the headquarters at its point, the Attack button on top.
@@ -243,13 +260,22 @@ TEST_F(PlayTest, TapUpgradeDragAttackAndHome) {
               client->line(static_cast<size_t>(before)).substr(client->line(static_cast<size_t>(before)).find("at")));
     frame("4_dragged");
 
-    // Attack: a double click asks once and stays in the attack; the fixture base, then taps drop marines and the
-    // towers fire at them.
-    ASSERT_TRUE(screen->click(kAttackX, kButtonY));
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    ASSERT_TRUE(screen->click(kAttackX, kButtonY));
+    // Attack: a double click asks once and stays in the attack, its second click held until the attacked base
+    // stands; that click began before the new scene, so its release there neither starts the battle nor drops a
+    // marine. Then taps drop marines and the towers fire at them.
+    ASSERT_TRUE(screen->xdotool("mousemove " + std::to_string(kAttackX) + " " + std::to_string(kButtonY) +
+                                " click 1 mousedown 1"));
     const int32_t attack = expectClient("[lua] drop point at");
     ASSERT_GE(attack, 0);
+    ASSERT_TRUE(screen->xdotool("mouseup 1"));
+    // The battle line's Marines button answers after the release; the release would have begun the battle at
+    // once (status 3, going to battle), before the button's line.
+    ASSERT_TRUE(screen->click(kMarinesX, kMarinesY));
+    const int32_t marines = expectClient("[lua] button battle.units", static_cast<size_t>(attack));
+    ASSERT_GE(marines, 0);
+    for (int32_t i = attack; i < marines; ++i)
+        EXPECT_EQ(client->line(static_cast<size_t>(i)).find("[lua] attack status 3"), std::string::npos)
+            << "the held click began the battle";
     EXPECT_GE(server->waitForLine("attack base sent", kStep), 0);
     EXPECT_TRUE(waitForColor(kHomeFaceX, kHomeFaceY, kBlueButton)) << "no Return home in the battle";
     EXPECT_FALSE(near(screen->grab().at(kAttackFaceX, kFaceY), kRedButton)) << "Attack in the battle";
@@ -265,6 +291,16 @@ TEST_F(PlayTest, TapUpgradeDragAttackAndHome) {
     ASSERT_GE(expectClient("[lua] unit dropped", static_cast<size_t>(attack)), 0);
     ASSERT_GE(expectClient("[lua] tower fired", static_cast<size_t>(attack)), 0);
     frame("6_battle");
+    // Zoomed in, the map's labels grow, and pass under the battle line's band: between the status and Marines the
+    // band shows whole.
+    const int32_t beforeZoom = static_cast<int32_t>(client->lines().size());
+    ASSERT_TRUE(screen->xdotool("mousemove " + std::to_string(kWidth / 2 + 100) + " " + std::to_string(kHeight / 2) +
+                                " click --repeat 5 --delay 100 4"));
+    ASSERT_GE(expectClient("[lua] camera at", static_cast<size_t>(beforeZoom)), 0);
+    const XScreen::Frame zoomed = frame("6_zoomed");
+    for (int32_t y = kBandTop + 4; y < kBandBottom - 4; y += 4)
+        for (int32_t x = kBandGapLeft; x < kBandGapRight; x += 4)
+            EXPECT_TRUE(near(zoomed.at(x, y), kTopBarColor)) << "something over the band at " << x << " " << y;
 
     // Giving up ends the battle: the result popup alone, the battle log at the server, Return home.
     ASSERT_TRUE(screen->click(kHomeX, kHomeY));
@@ -306,6 +342,26 @@ TEST_F(PlayTest, QuittingInABattleLeavesNoPictureBehind) {
     EXPECT_EQ(countClient("MemoryPool"), 0u);
 }
 
+// A window made smaller (800 x 600) reaches the engine as a new screen size: the HUD lays itself out again, with
+// Attack at the new bottom right and, in the attack, Return home at the new bottom left.
+TEST_F(PlayTest, AResizedWindowLaysTheHUDOutAgain) {
+    constexpr int32_t kSmallWidth = 800;
+    constexpr int32_t kSmallHeight = 600;
+    ASSERT_GE(expectClient("[lua] headquarters on screen at"), 0);
+    EXPECT_TRUE(waitForColor(kAttackFaceX, kFaceY, kRedButton)) << "no Attack button";
+    const int32_t before = static_cast<int32_t>(client->lines().size());
+    ASSERT_TRUE(screen->xdotool("search --sync --name '^ZEV$' windowsize %1 " + std::to_string(kSmallWidth) + " " +
+                                std::to_string(kSmallHeight)));
+    ASSERT_GE(expectClient("[lua] HUD laid out for 800 x 600", static_cast<size_t>(before)), 0);
+    EXPECT_TRUE(waitForColor(kSmallWidth - 16 - 10, kSmallHeight - 16 - 10, kRedButton)) << "no Attack at 800 x 600";
+    EXPECT_TRUE(waitForColor(kSmallWidth - 8, 20, kTopBarColor)) << "no top bar to the right edge";
+    frame("resized_base");
+    ASSERT_TRUE(screen->click(kSmallWidth - 16 - 85, kSmallHeight - 16 - 30));
+    ASSERT_GE(expectClient("[lua] drop point at", static_cast<size_t>(before)), 0);
+    EXPECT_TRUE(waitForColor(16 + 10, kSmallHeight - 40 - 10, kBlueButton)) << "no Return home at 800 x 600";
+    frame("resized_attack");
+}
+
 // The tips popup's Next closes the popup and opens it again on the next tip, from the popup's own button: each new
 // popup stands alone on top and takes the next click; Close leaves the HUD, which still takes taps.
 TEST_F(PlayTest, TipsNextReopensThePopupAndCloseLeavesTheHUD) {
@@ -324,12 +380,16 @@ TEST_F(PlayTest, TipsNextReopensThePopupAndCloseLeavesTheHUD) {
     EXPECT_TRUE(waitForColor(kTipBoxX, kTipBoxY, kPanelColor)) << "the reopened popup is drawn";
     frame("tips_3");
     ASSERT_TRUE(screen->click(kTipCloseX, kTipButtonY));
-    const auto deadline = std::chrono::steady_clock::now() + kStep;
-    while (near(screen->grab().at(kTipBoxX, kTipBoxY), kPanelColor) && std::chrono::steady_clock::now() < deadline) {
-    }
-    EXPECT_FALSE(near(frame("tips_closed").at(kTipBoxX, kTipBoxY), kPanelColor)) << "the popup stays after Close";
+    EXPECT_TRUE(waitForOtherColor(kTipBoxX, kTipBoxY, kPanelColor)) << "the popup stays after Close";
+    frame("tips_closed");
     ASSERT_TRUE(screen->click(kTipsX, kTipsY));
-    EXPECT_GE(expectClient("[lua] tip ready 3", static_cast<size_t>(ready) + 1), 0) << "the HUD takes taps again";
+    ready = expectClient("[lua] tip ready 3", static_cast<size_t>(ready) + 1);
+    ASSERT_GE(ready, 0) << "the HUD takes taps again";
+    EXPECT_TRUE(waitForColor(kTipBoxX, kTipBoxY, kPanelColor)) << "no tips popup drawn";
+    // The back key (Escape) closes the popup too.
+    ASSERT_TRUE(screen->xdotool("key Escape"));
+    EXPECT_TRUE(waitForOtherColor(kTipBoxX, kTipBoxY, kPanelColor)) << "the popup stays after Escape";
+    frame("tips_escaped");
 }
 
 }  // namespace

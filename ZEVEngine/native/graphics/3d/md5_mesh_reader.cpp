@@ -70,15 +70,19 @@ bool readJoint(const char* line, int32_t j, int32_t numJoints, Joint* joints, in
     return true;
 }
 
-// One line inside a mesh block.
-bool readMeshLine(const char* line, Md5Mesh& mesh, int32_t numJoints) {
+// One line inside a mesh block; the tables' counts are taken from the file's budget.
+bool readMeshLine(const char* line, Md5Mesh& mesh, int32_t numJoints, md5_text::EntryBudget& budget) {
     int32_t i = 0, a = 0, b = 0, c = 0, count = 0;
     float s = 0.0f, t = 0.0f, bias = 0.0f;
     glm::vec3 p;
-    if (std::sscanf(line, " numverts %d", &count) == 1) return md5_text::resize(mesh.verts, count, "numverts");
-    if (std::sscanf(line, " numtris %d", &count) == 1) return md5_text::resize(mesh.tris, count, "numtris", 3);
+    if (std::sscanf(line, " numverts %d", &count) == 1) {
+        return budget.take(count, "numverts") && md5_text::resize(mesh.verts, count, "numverts");
+    }
+    if (std::sscanf(line, " numtris %d", &count) == 1) {
+        return budget.take(count, "numtris") && md5_text::resize(mesh.tris, count, "numtris", 3);
+    }
     if (std::sscanf(line, " numweights %d", &count) == 1) {
-        return md5_text::resize(mesh.weights, count, "numweights");
+        return budget.take(count, "numweights") && md5_text::resize(mesh.weights, count, "numweights");
     }
     if (std::sscanf(line, " vert %d ( %f %f ) %d %d", &i, &s, &t, &a, &b) == 5) {
         if (!md5_text::inRange(i, mesh.verts.size(), "vert")) return false;
@@ -196,6 +200,7 @@ bool readMesh(const char* path, Joint* joints, int32_t jointCapacity, int32_t* n
     int32_t jointLine = -1;  // next joint to read, -1 outside the joints block
     std::vector<Md5Mesh> meshes;
     Md5Mesh* current = nullptr;
+    md5_text::EntryBudget budget(file.size());
     const bool read = forEachLine(file.text(), file.size(), [&](const char* line) {
         int32_t value = 0;
         if (jointLine >= 0) {
@@ -210,7 +215,7 @@ bool readMesh(const char* path, Joint* joints, int32_t jointCapacity, int32_t* n
                 current = nullptr;
                 return true;
             }
-            return readMeshLine(line, *current, declaredJoints);
+            return readMeshLine(line, *current, declaredJoints, budget);
         }
         if (std::sscanf(line, " MD5Version %d", &value) == 1) {
             if (value == 10) return true;

@@ -25,6 +25,15 @@ bool checkCount(int32_t count, const char* what) {
     return false;
 }
 
+bool EntryBudget::take(int32_t count, const char* what) {
+    if (count >= 0 && count <= mLeft) {
+        mLeft -= count;
+        return true;
+    }
+    ZEV_LOG_ERROR("Error: bad %s %d\n", what, count);
+    return false;
+}
+
 bool checkName(const char* name) {
     if (std::strlen(name) <= kMaxNameLength) return true;
     ZEV_LOG_ERROR("Error: name '%.63s...' is longer than %d characters\n", name, int32_t(kMaxNameLength));

@@ -29,6 +29,19 @@ private:
 };
 
 bool checkCount(int32_t count, const char* what);
+
+// The entries that the count lines of one file declare together. Every entry has a line of its own, so a file
+// declares no more entries than it has bytes: a count beyond that is refused, which keeps the work a few count
+// lines ask for in proportion to the file.
+class EntryBudget {
+public:
+    explicit EntryBudget(uint32_t fileSize) : mLeft(fileSize) {}
+    // Takes the count's entries; false, logged as a bad count, when they are more than the file can hold.
+    bool take(int32_t count, const char* what);
+
+private:
+    int64_t mLeft;
+};
 bool checkName(const char* name);
 bool inRange(int32_t index, size_t size, const char* what);
 

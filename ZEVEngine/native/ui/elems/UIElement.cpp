@@ -8,6 +8,7 @@
 #include "ZEVEngine/native/core/app_lifecycle.h"
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/event.h"
+#include "ZEVEngine/native/core/graveyard.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/touch_event.h"
 #include "ZEVEngine/native/graphics/Render.h"
@@ -53,6 +54,8 @@ void UIElement::shutdown() {
     gScreen = nullptr;
     gCapturedElem = nullptr;
     gVisibleLock = false;
+    // Removed elements go back to the pool before it goes.
+    graveyard::sweep();
     flushDeletedProps(0.0f);
     gUIElemsStorage.destroy();
 }
@@ -74,7 +77,7 @@ UIElement::~UIElement() {
     }
     unlink();
     mName = "";
-    mListeners.clear();
+    leaveListeners();
 }
 
 UIElement* UIElement::create(const char* name, bool inScreenSpace) {
@@ -92,7 +95,42 @@ void UIElement::destroy(UIElement* elem) {
 
 void UIElement::remove(UIElement* elem) {
     if (!elem || !isAlive(elem)) return;
-    destroy(elem);
+    elem->unlink();
+    elem->endSubtree();
+    graveyard::bury(elem, &freeRemoved);
+}
+
+void UIElement::freeRemoved(void* elem) { destroy(static_cast<UIElement*>(elem)); }
+
+void UIElement::endSubtree() {
+    if (gCapturedElem == this) gCapturedElem = nullptr;
+    // A property's release may remove children (a scroller's container); those end on their own.
+    detachProps();
+    leaveListeners();
+    for (UIElement* child = mFirstChild; child; child = child->mNext) child->endSubtree();
+    gUIElemsStorage.retire(this);
+}
+
+void UIElement::leaveListeners() {
+    const PoolHandle self = gUIElemsStorage.handleOf(this);
+    for (uint32_t i = 0; i < mListeners.size(); ++i) mListeners[i]->forget(self);
+    mListeners.clear();
+}
+
+void UIElement::Listener::forget(PoolHandle elem) {
+    for (auto it = mHeard.begin(); it != mHeard.end(); ++it) {
+        if (it->index != elem.index || it->generation != elem.generation) continue;
+        mHeard.erase(it);
+        return;
+    }
+}
+
+void UIElement::Listener::stopListening() {
+    mStopped = true;
+    std::vector<PoolHandle> heard;
+    heard.swap(mHeard);
+    for (const PoolHandle& handle : heard)
+        if (UIElement* elem = gUIElemsStorage.resolve(handle)) elem->removeListener(this);
 }
 
 UIElement* UIElement::createChild(const char* name, UIElement* parent, int32_t layer, bool inScreenSpace) {
@@ -158,6 +196,8 @@ bool UIElement::isSelfOrAncestorOf(const UIElement* elem) const {
 void UIElement::addChild(UIElement* child) {
     ZEV_ASSERT(child);
     if (!child) return;
+    // A removed element joins no tree and takes no children.
+    if (!isAlive(this) || !isAlive(child)) return;
     if (child->mParent) child->mParent->removeChild(child);
     if (child->isSelfOrAncestorOf(this)) {
         ZEV_ASSERT(!"parent != child");
@@ -185,7 +225,7 @@ void UIElement::removeChild(UIElement* child) {
 void UIElement::removeChildren(bool destroyThem) {
     while (UIElement* child = mFirstChild) {
         if (destroyThem) {
-            destroy(child);
+            remove(child);
         } else {
             removeChild(child);
         }
@@ -219,13 +259,16 @@ UIElement* UIElement::getChildByPath(const char* path) const {
 }
 
 void UIElement::addListener(Listener* listener) {
-    if (!listener) return;
+    // An ended listener or element takes no new ones.
+    if (!listener || !listener->isListening() || !isAlive(this)) return;
     if (hasListener(listener)) {
         ZEV_ASSERT(!"index < 0");
         return;
     }
     ZEV_ASSERT(mListeners.canAdd());
-    if (mListeners.canAdd()) mListeners.add(listener);
+    if (!mListeners.canAdd()) return;
+    mListeners.add(listener);
+    listener->mHeard.push_back(gUIElemsStorage.handleOf(this));
 }
 
 void UIElement::removeListener(Listener* listener) {
@@ -233,6 +276,7 @@ void UIElement::removeListener(Listener* listener) {
         if (mListeners[i] != listener) continue;
         mListeners[i] = mListeners[mListeners.size() - 1];
         mListeners.resize(mListeners.size() - 1);
+        listener->forget(gUIElemsStorage.handleOf(this));
         return;
     }
 }
@@ -538,10 +582,11 @@ bool UIElement::notifyListeners(UIElement* elem, UIElement* source, uint32_t pro
         SimpleArray<Listener*, 2> listeners = current->mListeners;
         for (uint32_t i = 0; i < listeners.size(); ++i) {
             Listener* listener = listeners[i];
-            // One taken off by the listener before it (a page it closed) hears nothing more.
+            // A listener taken off meanwhile (a page closed by the one before it) hears nothing, and one that ended
+            // in its own event handler hears nothing more; ended listeners stay in memory until the graveyard's sweep.
             if (!current->hasListener(listener)) continue;
             bool taken = listener->onCustomPropEvent(source, path.c_str(), propType, eventId, param);
-            if (propType == UIProp::tButton && eventId == kClickEvent)
+            if (propType == UIProp::tButton && eventId == kClickEvent && listener->isListening())
                 taken = listener->onButtonClicked(source, path.c_str());
             if (!stillThere()) return taken;
             if (taken) return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "ZEVEngine/native/core/touch_event.h"
 #include "ZEVEngine/native/math/vec2.h"
@@ -29,15 +30,29 @@ public:
     enum AlignV : uint8_t { avTop, avCenter, avBottom, numAlignesV };
     enum Anchor : uint8_t { anLeftTop, anCenter, anRightBottom, numAnchors };
 
-    // Receives the property events bubbling up the tree; true stops the bubbling.
+    // Receives the property events bubbling up the tree; true stops the bubbling. A listener knows the elements
+    // it listens to, inside or outside any tree, so that it leaves all of them when it ends.
     class Listener {
     public:
         virtual bool onButtonClicked(UIElement* source, const char* path) = 0;
         virtual bool onCustomPropEvent(UIElement* source, const char* path, uint32_t propType, uint32_t eventId,
                                        int64_t param) = 0;
 
+        // The listener is ending: it leaves every element it listens to and is added to none from then on.
+        void stopListening();
+        bool isListening() const { return !mStopped; }
+
     protected:
-        ~Listener() = default;
+        Listener() = default;
+        Listener(const Listener&) {}  // a copy listens to nothing yet
+        Listener& operator=(const Listener&) { return *this; }
+        ~Listener() { stopListening(); }
+
+    private:
+        friend class UIElement;
+        void forget(PoolHandle elem);
+        std::vector<PoolHandle> mHeard;  // the elements it listens to
+        bool mStopped = false;
     };
 
     static void init();
@@ -47,7 +62,9 @@ public:
 
     // Null (asserted) when the pool is exhausted.
     static UIElement* create(const char* name, bool inScreenSpace);
-    // Destroys the element and its subtree; null is ignored.
+    // Ends the element and its subtree at once: they leave the tree, their listeners and their properties, and
+    // their handles stop resolving; the slots go back to the pool at the next graveyard sweep. Null and elements
+    // already removed are ignored.
     static void remove(UIElement* elem);
     static UIElement* createChild(const char* name, UIElement* parent, int32_t layer, bool inScreenSpace);
     // Deletes the properties of removed elements; runs on queue 0.
@@ -146,6 +163,10 @@ private:
     UIElement(const char* name, bool inScreenSpace);
 
     static void destroy(UIElement* elem);
+    static void freeRemoved(void* elem);
+    // The first step of removal for the element and its subtree.
+    void endSubtree();
+    void leaveListeners();
     // True while the slot is in use, by whichever element holds it now: code that outlives a callback keeps a
     // handle instead.
     static bool isAlive(const UIElement* elem);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "ZEVEngine/native/lua/luaZevRaw.h"
+
 namespace {
 
 // "__gc" of a class made here: a handle lets go of its object's live cell.
@@ -22,7 +24,7 @@ void ensureClassTable(lua_State* L, const char* metatable) {
     }
     luaSetClassMethod(L, metatable, "__gc", releaseHandle);
     const char* scriptName = std::strncmp(metatable, "luaL_", 5) == 0 ? metatable + 5 : metatable;
-    lua_setfield(L, LUA_GLOBALSINDEX, scriptName);
+    luaRawSetGlobal(L, scriptName);
 }
 
 }  // namespace foreign_class

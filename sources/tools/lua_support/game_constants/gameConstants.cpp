@@ -2,9 +2,10 @@
 
 #include <cstdio>
 
-#include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/lua/luaZevPrivate.h"
+#include "ZEVEngine/native/lua/luaZevRaw.h"
 #include "sources/tools/lua_support/game_constants/gameConstantsTable.h"
 
 namespace game_constants {
@@ -14,19 +15,19 @@ namespace {
 // Pushes the class table of `name`: the global when the class is registered, else the class table of the
 // metatable "luaL_" + name (made when missing), stored as the global.
 void pushClassTable(lua_State* L, const char* name) {
-    lua_getfield(L, LUA_GLOBALSINDEX, name);
+    luaRawGetGlobal(L, name);
     if (!lua_isnil(L, -1)) return;
     lua_pop(L, 1);
     char metatable[64];
     std::snprintf(metatable, sizeof(metatable), "luaL_%s", name);
     luaPushClassTable(L, metatable);
     lua_pushvalue(L, -1);
-    lua_setfield(L, LUA_GLOBALSINDEX, name);
+    luaRawSetGlobal(L, name);
 }
 
 // Pushes a plain table: the global, or a new empty one.
 void pushPlainTable(lua_State* L, const char* name) {
-    lua_getfield(L, LUA_GLOBALSINDEX, name);
+    luaRawGetGlobal(L, name);
     if (!lua_isnil(L, -1)) return;
     lua_pop(L, 1);
     lua_newtable(L);
@@ -41,8 +42,8 @@ void registerConstant(lua_State* L, const LuaRegEntry& entry) {
         return;
     }
     lua_pushnumber(L, entry.value);
-    lua_setfield(L, -2, entry.name);
-    lua_setfield(L, LUA_GLOBALSINDEX, entry.table);
+    luaRawSetField(L, -2, entry.name);
+    luaRawSetGlobal(L, entry.table);
 }
 
 }  // namespace

@@ -166,4 +166,66 @@ TEST_F(TouchTest, EmptyAndOversizedCounts) {
     EXPECT_EQ(touches()[1].allPoints[0].x, 10.0f);
 }
 
+// A touch sequence that a scene change cut off (dropTouchesInProgress while fingers are down) is not posted until
+// every finger is up, touches that join it included; a drop with no finger down drops nothing, and wheel and keys
+// always pass.
+TEST_F(TouchTest, ATouchDownAtADropIsNotPostedUntilEveryFingerIsUp) {
+    struct Step {
+        int32_t kind;  // a TouchEvent kind, or kDrop
+        int32_t numChanged;
+        int32_t numAll;
+        bool posted;
+    };
+    constexpr int32_t kDrop = -1;
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"a tap across the drop, then the next tap",
+         {{TouchEvent::kBegan, 1, 1, true},
+          {kDrop, 0, 0, false},
+          {TouchEvent::kMoved, 1, 1, false},
+          {TouchEvent::kEnded, 1, 1, false},
+          {TouchEvent::kBegan, 1, 1, true},
+          {TouchEvent::kEnded, 1, 1, true}}},
+        {"a drop with no finger down",
+         {{TouchEvent::kBegan, 1, 1, true},
+          {TouchEvent::kEnded, 1, 1, true},
+          {kDrop, 0, 0, false},
+          {TouchEvent::kBegan, 1, 1, true},
+          {TouchEvent::kEnded, 1, 1, true}}},
+        {"a second finger joins the dropped sequence",
+         {{TouchEvent::kBegan, 1, 1, true},
+          {kDrop, 0, 0, false},
+          {TouchEvent::kBegan, 1, 2, false},
+          {TouchEvent::kEnded, 1, 2, false},
+          {TouchEvent::kMoved, 1, 1, false},
+          {TouchEvent::kEnded, 1, 1, false},
+          {TouchEvent::kBegan, 1, 1, true},
+          {TouchEvent::kEnded, 1, 1, true}}},
+        {"wheel and keys during a dropped sequence",
+         {{TouchEvent::kBegan, 1, 1, true},
+          {kDrop, 0, 0, false},
+          {TouchEvent::kWheel, 0, 0, true},
+          {TouchEvent::kKeyDown, 0, 0, true},
+          {TouchEvent::kEnded, 1, 1, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            const Step& step = c.steps[i];
+            if (step.kind == kDrop) {
+                app::dropTouchesInProgress();
+                continue;
+            }
+            TouchEvent touch = filled(step.numChanged, step.numAll);
+            touch.kind = step.kind;
+            const size_t before = touches().size();
+            app::onTouchEvent(touch);
+            EXPECT_EQ(touches().size() - before, step.posted ? 1u : 0u) << "step " << i;
+        }
+    }
+}
+
 }  // namespace

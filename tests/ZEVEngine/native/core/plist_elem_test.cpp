@@ -2,6 +2,7 @@
 #include <thread>
 #include <vector>
 
+#include "ZEVEngine/native/core/plist_loans.h"
 #include "tests/ZEVEngine/native/core/plist_test_util.h"
 #include "ZEVEngine/native/tools/tools.h"
 
@@ -42,6 +43,33 @@ TEST_F(PlistTest, TypedGettersAnswerDefaults) {
     EXPECT_STREQ(root.toString(), "[dict]");
     root.clear();
     EXPECT_FALSE(root.isValid());
+}
+
+// A loan ends with its owner's word, or when its tree is freed alone, inside a larger one or child by child;
+// other loans stay open.
+TEST_F(PlistTest, LoansEndWhenTheirTreeIsFreedWhoeverFreesIt) {
+    Elem root = plist::createElement(plist::tDict, nullptr, nullptr);
+    Elem child = root.addDict("child");
+    Elem grandchild = child.addArray("list");
+    Elem other = plist::createElement(plist::tArray, nullptr, nullptr);
+    const uint32_t whole = plist::openLoan(root.get());
+    const uint32_t inner = plist::openLoan(grandchild.get());
+    const uint32_t second = plist::openLoan(root.get());
+    const uint32_t apart = plist::openLoan(other.get());
+    EXPECT_EQ(plist::openLoan(nullptr), 0u);
+    EXPECT_EQ(plist::loanRoot(inner), grandchild.get());
+    plist::endLoan(second);
+    EXPECT_EQ(plist::loanRoot(second), nullptr);
+    EXPECT_EQ(plist::loanRoot(whole), root.get()) << "another loan of the same tree stays";
+    root.removeElem("child");
+    EXPECT_EQ(plist::loanRoot(inner), nullptr) << "freed with the subtree around it";
+    EXPECT_EQ(plist::loanRoot(whole), root.get());
+    root.clear();
+    EXPECT_EQ(plist::loanRoot(whole), nullptr);
+    EXPECT_EQ(plist::loanRoot(apart), other.get());
+    plist::releaseElement(other.get());
+    EXPECT_EQ(plist::loanRoot(apart), nullptr);
+    plist::endLoan(apart);  // already ended: nothing
 }
 
 TEST_F(PlistTest, LookupByNameIndexAndPath) {

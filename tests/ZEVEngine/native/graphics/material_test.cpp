@@ -224,6 +224,18 @@ TEST_F(MaterialTest, AtlasFailuresArePostedWithTheirKind) {
     other->release();
 }
 
+// Frame names the atlas cannot take whole: each is reported with its assertion and the frame is still made.
+TEST_F(MaterialTest, AtlasFrameNamesTooLongOrWithoutAnOffsetCommaAreAssertedAndKept) {
+    writeImage("ui/odd.png", 8, 8, {0, 0, 0, 255});
+    write("ui/odd.plist", atlasPlist(frameEntry(std::string(70, 'n'), 0, 0, 1, 1) + frameEntry("dot(3).png", 0, 0, 1, 1), 8, 8));
+    ASSERT_TRUE(Material::loadAtlas("odd", "ui", file::stData));
+    EXPECT_EQ(asserts.take(), (std::vector<std::string>{"0", "strlen(texName) < ARR_SZ(materialName)"}));
+    EXPECT_NE(Material::get(std::string(63, 'n').c_str()), nullptr);
+    ASSERT_NE(Material::get("dot.png"), nullptr);
+    EXPECT_EQ(Material::get("dot.png")->getOffsetX(), 0);
+    EXPECT_TRUE(Material::unloadAtlas("odd"));
+}
+
 TEST_F(MaterialTest, LoadsAndUnloadsPairUpAndCloneOutlivesItsAtlas) {
     writeImage("ui/atlas.png", 16, 16, {255, 255, 0, 255});
     write("ui/atlas.plist", atlasPlist(frameEntry("a", 0, 0, 16, 16) + frameEntry("b", 0, 0, 8, 8), 16, 16));

@@ -198,6 +198,21 @@ TEST_F(LuaBinderTest, ARevokedObjectGetsNewHandlesAndOldOnesStayGone) {
     EXPECT_TRUE(errors().empty());
 }
 
+TEST_F(LuaBinderTest, AnEndedObjectIsGoneForGoodAndEndsOnce) {
+    TestBuilding building;
+    setGlobal("held", &building);
+    EXPECT_TRUE(building.endLuaLife());
+    EXPECT_FALSE(building.endLuaLife()) << "a second end is refused";
+    EXPECT_TRUE(building.isLuaEnded());
+    logCapture.start();
+    EXPECT_EQ(eval("held:getLevel()"), "nil");
+    logCapture.take();
+    // Unlike a revoked object, an ended one gets no new handle: scripts are given nil.
+    setGlobal("again", &building);
+    EXPECT_EQ(eval("tostring(again)"), "nil");
+    EXPECT_TRUE(errors().empty());
+}
+
 TEST_F(LuaBinderTest, ObjectsMayOutliveTheStateAndTheStateTheObjects) {
     auto first = std::make_unique<TestBuilding>();
     auto second = std::make_unique<TestBuilding>();

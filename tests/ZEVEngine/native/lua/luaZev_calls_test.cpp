@@ -2,6 +2,7 @@
 
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/core/settings.h"
 #include "tests/ZEVEngine/native/lua/lua_fixture.h"
 
 using ::testing::EndsWith;
@@ -83,6 +84,37 @@ TEST_F(LuaCallsTest, FailuresAreLoggedReportedAndSwallowed) {
     EXPECT_EQ(lua_gettop(L()), 0);
 }
 
+// The program's lookups of script functions run a script's __index inside a protected call: an error is logged, a
+// runaway one is stopped at the instruction limit, and the answer is false.
+TEST_F(LuaCallsTest, LookupsRunAScriptIndexInsideTheLimit) {
+    settings::set(settings::siScriptInstructionLimit, "1000000");
+    create();
+    ASSERT_TRUE(run("Raises = setmetatable({}, {__index = function(_, key) error('no ' .. key) end}) "
+                    "Spins = setmetatable({}, {__index = function() while true do end end}) "
+                    "Inherits = setmetatable({}, {__index = {onEvent = function() end}})"));
+    struct Case {
+        const char* table;
+        bool has;
+        const char* error;
+    } cases[] = {
+        {"Raises", false, "no onEvent"},
+        {"Spins", false, "ran past its limit of 1000000 instructions"},
+        {"Inherits", true, nullptr},
+    };
+    for (const Case& c : cases) {
+        errors().clear();
+        EXPECT_EQ(hasLuaProc(c.table, "onEvent"), c.has) << c.table;
+        if (c.error) {
+            ASSERT_EQ(errors().size(), 1u) << c.table;
+            EXPECT_THAT(errors()[0], HasSubstr(c.error));
+        } else {
+            EXPECT_TRUE(errors().empty()) << c.table;
+        }
+    }
+    EXPECT_EQ(lua_gettop(L()), 0);
+    settings::set(settings::siScriptInstructionLimit, nullptr);
+}
+
 TEST_F(LuaCallsTest, CallsByReference) {
     ASSERT_TRUE(run(R"(
         obj = { hits = 0 }
@@ -112,6 +144,15 @@ TEST_F(LuaCallsTest, CallsByReference) {
     lua_settop(L(), 0);
     callLuaObjProc(numberRef, "hit");
     EXPECT_EQ(errors().size(), 4u);
+
+    // Through a dropped reference (an ended object's) no call is made and nothing is reported.
+    logCapture.start();
+    callLuaObjProc(LUA_NOREF, "hit");
+    callLuaObjProc(LUA_REFNIL, "hit", 1);
+    EXPECT_EQ(callLuaObjFunc<int>(LUA_NOREF, "hit", 10), 0);
+    EXPECT_EQ(logCapture.take(), "");
+    EXPECT_EQ(errors().size(), 4u);
+    EXPECT_EQ(callLuaObjFunc<int>(ref, "hit"), 17);
 }
 
 TEST_F(LuaCallsTest, TracebackShowsFirstTenAndLastElevenLevels) {

@@ -301,7 +301,8 @@ TEST_F(LuaSafetyTest, FilesInsideTheStorageRootsWork) {
 }
 
 TEST_F(LuaSafetyTest, PrecompiledChunksAreRefused) {
-    ASSERT_TRUE(run("dumped = string.dump(function() return 'ran' end)"));
+    // A chunk as the library's dump starts (string.dump itself is not the scripts').
+    ASSERT_TRUE(run("dumped = '\\27LuaQ\\0\\1\\4\\8\\4\\8\\0' .. string.rep('\\0', 24)"));
     lua_getglobal(L(), "dumped");
     size_t size = 0;
     const char* bytes = lua_tolstring(L(), -1, &size);
@@ -341,7 +342,7 @@ TEST_F(LuaSafetyTest, EverythingElseOfTheStandardLibrariesStays) {
             tostring(pcall(error, 'x') == false),
             tostring(loadstring('return 1 + 1')()),
             string.rep('ab', 3),
-            type(os.date) .. type(io.write) .. type(io.tmpfile) .. type(debug.traceback) .. type(require) ..
+            type(os.date) .. type(io.write) .. type(io.type) .. type(debug.traceback) .. type(require) ..
                 type(debug.getinfo),
         }
     )"));

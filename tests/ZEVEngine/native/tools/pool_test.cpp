@@ -154,4 +154,32 @@ TEST_F(PoolTest, EmptyCapacityAndUncreatedPoolRefuse) {
     EXPECT_EQ(pool.resolve(PoolHandle{0, 1}), nullptr);
 }
 
+TEST_F(PoolTest, RetiredElementKeepsItsSlotButNoHandleUntilRemoved) {
+    MemoryPool<Item> pool("retired");
+    ASSERT_TRUE(pool.create(2));
+    Item* item = pool.obtain();
+    const PoolHandle handle = pool.handleOf(item);
+
+    EXPECT_TRUE(pool.retire(item));
+    EXPECT_FALSE(pool.retire(item)) << "a retired element is retired once";
+    EXPECT_TRUE(pool.isRetired(item));
+    EXPECT_EQ(pool.resolve(handle), nullptr);
+    EXPECT_EQ(pool.handleOf(item).generation, 0u) << "no new handle for a retired element";
+    EXPECT_EQ(pool.numUsed(), 1u) << "the slot stays out until it is removed";
+    EXPECT_NE(pool.obtain(), item);
+
+    pool.remove(item);
+    EXPECT_FALSE(pool.isRetired(item));
+    Item* again = pool.obtain();
+    ASSERT_EQ(again, item);
+    EXPECT_FALSE(pool.isRetired(again));
+    const PoolHandle fresh = pool.handleOf(again);
+    EXPECT_EQ(pool.resolve(fresh), again);
+    EXPECT_EQ(pool.resolve(handle), nullptr);
+    Item outside{};
+    EXPECT_FALSE(pool.retire(&outside));
+    EXPECT_FALSE(pool.isRetired(&outside));
+    EXPECT_TRUE(asserts.take().empty());
+}
+
 }  // namespace

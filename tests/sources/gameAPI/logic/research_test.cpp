@@ -235,5 +235,20 @@ TEST_F(ResearchTest, UnitLevelsWithoutAResearchBuilding) {
     EXPECT_EQ(gameAPI::TechCenter::getBaseTechLevel(techs::ttFury, base), 0);
 }
 
+// A units document that names one building as every unit's researcher: the building keeps its first eight.
+TEST_F(ResearchTest, AResearcherOfMoreUnitTypesThanItHoldsKeepsTheFirstEight) {
+    for (int32_t type = 0; type < units::numUnitTypes; ++type)
+        setLevelText(ctUnits, units::getUnitName(type), 0, "researcher", "academy");
+    reinstallDocument(ctUnits);
+    StarBase* base = load(armyBase());
+    ASSERT_NE(base, nullptr);
+    EXPECT_EQ(asserts.take(), Strings{"mUnits.canAdd()"});
+    auto* academy = building<gameAPI::Academy>(base, kAcademyUID);
+    ASSERT_NE(academy, nullptr);
+    EXPECT_TRUE(academy->setUnitLevel(7, 1));
+    EXPECT_FALSE(academy->setUnitLevel(8, 1));
+    asserts.take();
+}
+
 }  // namespace
 }  // namespace star_base_test

@@ -93,6 +93,34 @@ TEST_P(StarBaseModesTest, BuildsTheBaseOfItsMode) {
 }
 
 // A health percent outside 0..100 is taken within the range; one that is no finite number counts as full health.
+// An answer of a visit, an attack or a replay without its mode's record: reported, and the base is built from the
+// record's defaults.
+TEST_F(StarBaseTest, AModeWithoutItsRecordIsAssertedAndBuiltFromDefaults) {
+    struct Case {
+        gameAPI::StarBaseMode mode;
+        const char* assertion;
+    };
+    const Case cases[] = {
+        {gameAPI::modeGuest, "profileData->has_guest_mode_data()"},
+        {gameAPI::modeAttack, "profileData->has_attack_mode_data()"},
+        {gameAPI::modeReplay, "profileData->has_replay_mode_data()"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.assertion);
+        ProfileData answer = builder::answerForMode(c.mode);
+        answer.clear_guest_mode_data();
+        if (c.mode != gameAPI::modeReplay) answer.clear_attack_mode_data();
+        answer.clear_replay_mode_data();
+        StarBase* base = load(answer);
+        ASSERT_NE(base, nullptr);
+        EXPECT_EQ(base->getMode(), c.mode);
+        const std::vector<std::string> raised = asserts.take();
+        ASSERT_FALSE(raised.empty());
+        EXPECT_EQ(raised.front(), c.assertion);
+        gameAPI::profile::releaseStarBase();
+    }
+}
+
 TEST_F(StarBaseTest, BuildHealthBeyondItsRangeIsTakenWithinIt) {
     const struct {
         float sent;

@@ -30,6 +30,21 @@ protected:
     }
 };
 
+// Ships numbered out of order are reported and taken as they come.
+TEST_F(StarPortTest, ShipsOutOfOrderAreAssertedAndTakenAnyway) {
+    ProfileData answer = armyBase();
+    auto* build = builder::findBuild(answer, kPortUID);
+    addShips(build, {1, 2});
+    build->mutable_star_ships(1)->set_id(5);
+    StarBase* base = load(answer);
+    ASSERT_NE(base, nullptr);
+    EXPECT_EQ(asserts.take(), std::vector<std::string>{"starShipId == mShips.size()"});
+    auto* port = building<StarPort>(base, kPortUID);
+    ASSERT_NE(port, nullptr);
+    EXPECT_EQ(port->getNumShips(), 2);
+    EXPECT_EQ(port->getShipLevel(1), 2);
+}
+
 TEST_F(StarPortTest, LoadingByModeKeepsShipsAndOwnRecordsOnlyInOwnMode) {
     struct ModeCase {
         int32_t mode;

@@ -199,6 +199,23 @@ TEST_F(BorderTest, RebuildingWhileShownEndsTheFadesFirst) {
     EXPECT_EQ(queued(kEffectsQueue), 2);
 }
 
+TEST_F(BorderTest, ShuttingDownEndsTheFadesWhateverTheVisibility) {
+    place("hq", Vec2(10, 10), 3);
+    for (const bool always : {false, true}) {
+        SCOPED_TRACE(always);
+        starbase_border::recreate();
+        starbase_border::show();
+        EXPECT_GT(queued(kEffectsQueue), 0);
+        // The border becomes always visible while its fades run.
+        starbase_border::setAlwaysVisible(always);
+        starbase_border::shutdown();
+        EXPECT_EQ(queued(kEffectsQueue), 0) << "no fade runs on over the destroyed sprites";
+        vary::update(0.125f);
+        starbase_border::setAlwaysVisible(false);
+        starbase_border::init();
+    }
+}
+
 TEST_F(BorderTest, TheFillIsDrawnAdditivelyAtFifteenPercent) {
     place("hq", Vec2(10, 10), 3);
     starbase_border::setup(1.0f, 0xff40c0ffu, 0xffffffffu);

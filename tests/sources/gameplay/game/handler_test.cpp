@@ -229,6 +229,22 @@ TEST_F(HandlerTest, NewGarbageStandsBeforeItsEventAndDecorationsOnlyStand) {
     EXPECT_EQ(count, 2);
 }
 
+// The object's table is the script's: setAPI is looked up inside the protected call, so a raising __index is a
+// logged script error.
+TEST_F(HandlerTest, SetAPIIsLookedUpInsideTheProtectedCall) {
+    ASSERT_EQ(luaL_dostring(luaZev::getLuaState(),
+                            "local create = LuaCreateGameObject "
+                            "function LuaCreateGameObject(kind, object) local t = create(kind, object) "
+                            "t.setAPI = nil return setmetatable(t, {__index = function(_, key) error('no ' .. key) "
+                            "end}) end"),
+              0);
+    GameLuaObject* object = map::createGameObject("plain");
+    ASSERT_NE(object, nullptr);
+    logCapture.start();
+    model_binding::setupModelAPI(object, nullptr, "Plain");
+    EXPECT_THAT(logCapture.take(), ::testing::HasSubstr("no setAPI"));
+}
+
 TEST_F(HandlerTest, BuildingTypesNameTheirScriptClass) {
     EXPECT_STREQ(model_binding::buildingScriptClass(Building::btTitanMine), "TitanMine");
     EXPECT_STREQ(model_binding::buildingScriptClass(Building::btTitanMine_am), "TitanMine");

@@ -118,6 +118,34 @@ TEST_F(MapTest, ObjectsTakeCellsAndAskTheirTableOnlyInside) {
     EXPECT_EQ(pathFinder::getObjectAt(30, 30), nullptr);
 }
 
+// Counts and corners far off the grid touch only the grid's cells (so the work stays bounded by the grid); a corner
+// that is no cell at all is refused with a logged error.
+TEST_F(MapTest, CellFunctionsStayOnTheGrid) {
+    ASSERT_TRUE(run("rock = createGameObject('rock') rock:getLuaObj().walkable = false"));
+    ASSERT_TRUE(run("fillCellsWithWeight(Vec2(-1000, -1000), 2147483647, 7, rock)"));
+    EXPECT_EQ(pathFinder::getWeight(0, 0), 7.0f);
+    EXPECT_EQ(pathFinder::getWeight(83, 83), 7.0f);
+    const char* offGrid[] = {
+        "releaseCellsWithWeight(Vec2(2147483000, 0), 2147483647)",
+        "releaseCellsWithWeight(Vec2(-2147483648, -2147483648), 2147483647)",
+        "releaseCellsWithWeight(Vec2(0/0, 0), 3)",
+        "releaseCellsWithWeight(Vec2(1e30, -math.huge), 3)",
+        "releaseCellsWithWeight(Vec2(10, 10), -5)",
+    };
+    for (const char* call : offGrid) ASSERT_TRUE(run(call)) << call;
+    EXPECT_EQ(pathFinder::getWeight(0, 0), 7.0f);
+    ASSERT_TRUE(run("releaseCellsWithObject(Vec2(0, 0), 2147483647)"));
+    EXPECT_EQ(pathFinder::getObjectAt(40, 40), nullptr);
+    ASSERT_TRUE(run("fillCellsWithObjectType(Vec2(82, 82), 2147483647, 1) fillCellsWithObject(Vec2(83, -3), 5, rock)"));
+    EXPECT_EQ(pathFinder::getTypeMark(83, 83), 1);
+    EXPECT_NE(pathFinder::getObjectAt(83, 0), nullptr);
+    EXPECT_NE(pathFinder::getObjectAt(83, 1), nullptr);
+    EXPECT_EQ(pathFinder::getObjectAt(83, 2), nullptr);
+    logCapture.start();
+    ASSERT_TRUE(run("releaseCellsWithWeight(Vec2(0/0, 2), 2)"));
+    EXPECT_THAT(logCapture.take(), ::testing::HasSubstr("nan, 2) refused: not a cell"));
+}
+
 TEST_F(MapTest, EachTeleportZoneKeepsItsOwnRadius) {
     starbase_border::init();
     for (int32_t col = 0; col < map::kMapCells; ++col)

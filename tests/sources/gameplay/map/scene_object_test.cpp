@@ -64,19 +64,24 @@ TEST_F(SceneObjectTest, ALogicAnsweringFalseEndsItsObjectOnce) {
     EXPECT_THAT(heard(), ElementsAre());
 }
 
-TEST_F(SceneObjectTest, AnObjectRemovedFromItsOwnCallbacksEndsAfterThem) {
+TEST_F(SceneObjectTest, AnObjectRemovedFromItsOwnCallbacksEndsAtOnce) {
     ASSERT_TRUE(run(R"(
+        steps = 0
         function onStep(t, dt)
+          steps = steps + 1
           t.object:removeSelf()
-          t.object:createScriptedLogic()  -- replaces the running logic as well
+          replaced = t.object:createScriptedLogic()  -- an ended object takes no new logic
           return true
         end
         unit = createGameObject('unit')
         unit:createScriptedLogic()
         other = createGameObject('other')
     )"));
-    vary::update(0.2f);
+    logCapture.start();
+    vary::update(0.2f);  // the first of six fixed steps ends the object; no further step is made
     EXPECT_THAT(heard(), ElementsAre("unit destroy"));
+    EXPECT_EQ(eval("steps"), "1");
+    EXPECT_EQ(eval("replaced"), "nil");
     EXPECT_EQ(sceneObjectCount(), 1);
     ASSERT_TRUE(run(R"(
         local t = other:getLuaObj()
@@ -151,6 +156,22 @@ TEST_F(SceneObjectTest, TheLuaObjectIsTheTableAndQuestionsWantBooleans) {
     logCapture.start();
     EXPECT_FALSE(object->askScript("singleTapped"));  // missing
     EXPECT_THAT(logCapture.take(), ::testing::HasSubstr("callLuaObjFunc error"));
+}
+
+// The object's table is the script's: its __index runs inside the protected call, so an error is logged and the
+// answer is false.
+TEST_F(SceneObjectTest, QuestionsReachTheTablesIndexOnlyInsideAProtectedCall) {
+    ASSERT_TRUE(run(R"(
+        w = createGameObject('w')
+        setmetatable(w:getLuaObj(), {__index = function(_, key) error('no ' .. key) end})
+    )"));
+    GameLuaObject* object = sceneObject(0);
+    logCapture.start();
+    EXPECT_FALSE(object->askScript("isProxy"));
+    EXPECT_FALSE(object->getInside(Vec2(1, 1)));
+    const std::string log = logCapture.take();
+    EXPECT_THAT(log, ::testing::HasSubstr("no isProxy"));
+    EXPECT_THAT(log, ::testing::HasSubstr("no getInside"));
 }
 
 }  // namespace

@@ -105,6 +105,25 @@ TEST_F(TechLogicTest, AliveTechsAreThoseWithTimeLeftAbove0) {
     EXPECT_TRUE(TechUpdateLogic::techs().size() == 0);
 }
 
+// An early end leaves the live time as it is: a fury force-ended with 5 s left is still alive by its time, until
+// the time runs out or its map object ends.
+TEST_F(TechLogicTest, AForceEndedTechKeepsItsLiveTime) {
+    techBase({});
+    auto* fury = tech<FuryUpdateLogic>("Fury", "fury", {20, 20});
+    run("fury:setLiveTime(5)");
+    run("fury:forceEnd()");
+    EXPECT_TRUE(fury->isEnded());
+    EXPECT_EQ(fury->getLiveTime(), 5.0f);
+    EXPECT_EQ(eval("TechUpdateLogic:hasAliveTech(techs.ttFury)"), "true");
+    steps(fury, 149, 1.0f / 30.0f);
+    EXPECT_TRUE(TechUpdateLogic::hasAliveTech(techs::ttFury)) << "1/30 s of 5 s is left";
+    fury->update(0.1f);
+    EXPECT_FALSE(TechUpdateLogic::hasAliveTech(techs::ttFury));
+    run("fury:setLiveTime(5)");
+    objectOf(fury)->removeSelf();
+    EXPECT_FALSE(TechUpdateLogic::hasAliveTech(techs::ttFury)) << "an ended map object takes its technology along";
+}
+
 TEST_F(TechLogicTest, UIDsCountEveryTechnologyMadeAndTheListHolds32) {
     techBase({});
     auto* first = tech<FuryUpdateLogic>("Fury", "t0", {20, 20});

@@ -1,5 +1,6 @@
-// A script called in the middle of a splash ends a logic and makes a new one, which takes the ended one's
-// address: the splash tells them apart and leaves the newcomer alone.
+// A script called in the middle of a splash ends a logic and makes a new one from storage handed out most recently
+// freed first: the ended one's storage is not handed out before the frame's end, and the splash leaves the
+// newcomer alone.
 
 #include <gtest/gtest.h>
 
@@ -132,7 +133,10 @@ TEST_P(ReusedAddressTest, TheNewcomerAtTheEndedAddressIsNotSplashed) {
     ASSERT_TRUE(run(c.ending));
     heard();
     for (int i = 0; i < 30 && !mNewcomer; ++i) salvo->update(0.02f);
-    ASSERT_EQ(mNewcomer, ended) << "the newcomer took the ended logic's address";
+    ASSERT_NE(mNewcomer, nullptr);
+    // The ended logic's storage goes back only at the graveyard's sweep, after the frame: no newcomer of the
+    // frame can take its address.
+    EXPECT_NE(mNewcomer, ended) << "an ended logic's address was reused within the frame";
     const std::vector<std::string> lines = heard();
     const auto damaged = [&](const std::string& name) {
         return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ZEVEngine/native/core/Vary.h"
+#include "ZEVEngine/native/core/graveyard.h"
 #include "ZEVEngine/native/core/settings.h"
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/lua/luaZevPrivate.h"
@@ -80,6 +81,7 @@ protected:
     }
     void TearDown() override {
         map::shutdown();
+        graveyard::sweep();
         pathFinder::shutdown();
         luaZev::destroy();
         towers_logic::TowerLogicBase::setReplay(false);

@@ -311,12 +311,18 @@ TEST_F(UnitLogicTest, BattleUidsAndLookUps) {
     EXPECT_EQ(UnitUpdateLogic::getUnit(1), h);
 }
 
+// Logics end (and go to the graveyard) rather than being deleted.
+struct EndLogic {
+    void operator()(UnitUpdateLogic* logic) const { logic->endLogic(); }
+};
+using EndingUnit = std::unique_ptr<UnitUpdateLogic, EndLogic>;
+
 TEST_F(UnitLogicTest, TheRegistryOf1024RefusesTheNextUnitCleanly) {
     std::vector<std::unique_ptr<GamePosition>> positions;
-    std::vector<std::unique_ptr<UnitUpdateLogic>> units;
+    std::vector<EndingUnit> units;
     const auto make = [&](int32_t uid) {
         positions.push_back(std::make_unique<GamePosition>());
-        auto logic = std::make_unique<UnitUpdateLogic>(positions.back().get(), nullptr);
+        EndingUnit logic(new UnitUpdateLogic(positions.back().get(), nullptr));
         logic->setUID(uid);
         return logic;
     };
@@ -324,7 +330,7 @@ TEST_F(UnitLogicTest, TheRegistryOf1024RefusesTheNextUnitCleanly) {
     EXPECT_EQ(UnitUpdateLogic::getNumUnits(), 1024);
     EXPECT_TRUE(asserts.take().empty());
 
-    std::unique_ptr<UnitUpdateLogic> refused = make(5000);
+    EndingUnit refused = make(5000);
     EXPECT_EQ(asserts.take(), (Lines{"canAdd()"}));
     EXPECT_EQ(UnitUpdateLogic::getNumUnits(), 1024);
     EXPECT_EQ(UnitUpdateLogic::findByUID(5000), nullptr);

@@ -40,7 +40,12 @@ namespace gameAPI {
 BaseUnitResearch::BaseUnitResearch(int32_t uid, StarBase* starBase, BuildingType type) : Building(uid, starBase) {
     for (int32_t unitType = 0; unitType < units::numUnitTypes; ++unitType) {
         if (units::getUnitResearcher(unitType, 0) != type) continue;
-        if (!mUnits.add(Unit{unitType, 0})) break;
+        // More types than a building researches come only from a broken units document: the first ones stay.
+        if (!mUnits.canAdd()) {
+            __zev_assert(__FILE__, __LINE__, "mUnits.canAdd()");
+            break;
+        }
+        mUnits.add(Unit{unitType, 0});
     }
 }
 

@@ -447,7 +447,8 @@ bool StarPort::loadShips(const game_logic::builds::Build& info) {
             recomputeCapacity();
             return false;
         }
-        ZEV_ASSERT(static_cast<int32_t>(record.id()) == getNumShips() + 1);
+        if (static_cast<int32_t>(record.id()) != getNumShips() + 1)
+            __zev_assert(__FILE__, __LINE__, "starShipId == mShips.size()");
         mShips.add(Ship{static_cast<int32_t>(record.level()), nullptr});
     }
     recomputeCapacity();

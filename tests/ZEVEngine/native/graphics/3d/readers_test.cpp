@@ -114,6 +114,11 @@ TEST_F(ReadersTest, BadMeshFilesAnswerNullWithAnErrorLine) {
         {"joint name over 63 characters", md5Mesh("10", "\t\"" + longName + "\" -1 ( 0 0 0 ) ( 0 0 0 )\n", ""),
          "longer than 63"},
         {"negative count", md5Mesh("10", kJoints, "\tnumverts -5\n"), "bad numverts -5"},
+        // Each entry needs a line of its own: counts beyond the file's bytes would only make work.
+        {"more triangles than the file has bytes", md5Mesh("10", kJoints, "\tnumverts 3\n\tnumtris 66666\n"),
+         "bad numtris 66666"},
+        {"counts beyond the file's bytes together",
+         md5Mesh("10", kJoints, "\tnumverts 80\n\tnumtris 80\n\tnumweights 80\n"), "bad numweights 80"},
         {"empty file", "", "couldn't open 'm.md5mesh'"},
     };
     for (const Case& c : cases) {

@@ -166,7 +166,7 @@ TEST(TextMarkupTest, UnclosedTagsAreTakenOutUpToTheirValue) {
         const char* text;
         const char* plain;
     };
-    const Case cases[] = {{"<sz:30", "30"}, {"<fnt:x", "x"}, {"<clr:(1,2", "1,2"}, {"a<rct:(1,2,3)", "a"}};
+    const Case cases[] = {{"<sz:30", "30"}, {"<fnt:x", "x"}, {"<clr:(1,2", "1,2"}, {"a<rct:(1,2,3)", "a"}, {"<rct:(1,2", "1,2"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         std::vector<uint32_t> cps = codePointsOf(c.text);
@@ -178,6 +178,8 @@ TEST(TextMarkupTest, UnclosedTagsAreTakenOutUpToTheirValue) {
                                                        "!\"Fail to find closing corner for Font attribute\"",
                                                        "!\"Fail to find closing brace for Color attribute\"",
                                                        "!\"Fail to find closing corner for Color attribute\"",
+                                                       "!\"Fail to find closing corner for Rect attribute\"",
+                                                       "!\"Fail to find closing brace for Rect attribute\"",
                                                        "!\"Fail to find closing corner for Rect attribute\""));
 }
 

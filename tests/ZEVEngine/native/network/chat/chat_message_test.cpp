@@ -1,8 +1,10 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string_view>
 #include <string>
+#include <vector>
 
 #include "ZEVEngine/native/core/plist.h"
 #include "ZEVEngine/native/core/prerequisites.h"
@@ -86,6 +88,33 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"VersionTwoRefused", {{"type", "chat"}, {"version", "2"}}, "", false, "", "", "", false},
         BodyCase{"NoVersionRefused", {{"type", "chat"}}, "", false, "", "", "", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A body element of no version or of another one: refused with the version assertion and its error line.
+TEST_F(ChatMessageTest, AnotherVersionIsRefusedWithItsAssertionAndErrorLine) {
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> attributes;
+        const char* assertion;
+        const char* log;
+    };
+    const Case cases[] = {
+        // A history entry reads a missing attribute as an empty text.
+        {"no version", {{"type", "chat"}}, "stringToInt(versionString) == 1",
+         "chat version mismatch: our version is: 1, incoming message version: ''\n"},
+        {"version 2", {{"type", "chat"}, {"version", "2"}}, "stringToInt(versionString) == 1",
+         "chat version mismatch: our version is: 1, incoming message version: '2'\n"},
+        {"version text", {{"type", "chat"}, {"version", "x"}}, "stringToInt(versionString) == 1",
+         "chat version mismatch: our version is: 1, incoming message version: 'x'\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        chat::AbstractMessageResponse record;
+        logCapture.start();
+        EXPECT_FALSE(setupFromHistory(record, c.attributes, "hi"));
+        EXPECT_THAT(logCapture.take(), ::testing::HasSubstr(c.log));
+        EXPECT_EQ(asserts.take(), std::vector<std::string>{c.assertion});
+    }
+}
 
 // Payloads made by encryptMessage and checked by decryptMessage against the record's sender fields.
 struct PayloadCase {

@@ -9,6 +9,7 @@
 
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/lua/luaZev.h"
+#include "ZEVEngine/native/lua/luaZevExport.h"
 #include "sources/gameAPI/game_events.h"
 #include "sources/gameAPI/protocol/big_request_loader/big_request_loader.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
@@ -28,6 +29,12 @@ protected:
         content.setFile("ratings.plist", kRatings);
         content.setFile("broken.plist", "no property list");
         support::registerModelInterface();
+        static bool registered = false;
+        if (!registered) {
+            registered = true;
+            luaExportFunctions({{"test_clear", luaFunction<&big_request_loader::clear>},
+                                {"test_clearTemporary", luaFunction<&big_request_loader::clearTemporaryOlderThan>}});
+        }
         luaZev::create(nullptr);
         const char* handler =
             "Cache = {calls = 0}\n"
@@ -141,6 +148,71 @@ TEST_F(BigRequestLoaderTest, NamesThatLeaveTheFolderAreRefusedAndClearDeletesThe
     big_request_loader::clear("ratings");
     EXPECT_FALSE(documentExists("big_req_ratings.plist"));
     EXPECT_EQ(index().find("ratings"), std::string::npos);
+}
+
+// The tree lent to a handler may be freed by the handler itself (its own request cleared, or the temporary ones
+// dropped) while it still reads it, or the handler clears a sibling: every read after the free answers as invalid,
+// the loan ends with the call, the cache stays consistent and a cleared request can be had again.
+TEST_F(BigRequestLoaderTest, AHandlerMayFreeTheTreeItWasLentOrASiblingsAndReadOnSafely) {
+    lua_State* L = luaZev::getLuaState();
+    ASSERT_EQ(luaL_dostring(L,
+                            "function Cache.onRead(failed, data)\n"
+                            "  Cache.calls = Cache.calls + 1\n"
+                            "  local act = Cache.act\n"
+                            "  Cache.act = nil\n"
+                            "  if act then act() end\n"
+                            "  Cache.kept = data\n"
+                            "  Cache.top = data:isValid() and data:getElem('top'):getInt() or -2\n"
+                            "end\n"),
+              0);
+    struct Row {
+        const char* name;
+        const char* act;
+        bool temporary;
+        int32_t top;  // the handler's read after the act
+        bool cached;  // the request still answers at once afterwards
+    } rows[] = {
+        {"the handler clears its own request", "test_clear(Cache.name)", false, -2, false},
+        {"the handler drops the temporary requests, its own among them", "test_clearTemporary(2147483647)", true, -2,
+         false},
+        {"the handler clears a sibling", "test_clear('sibling')", false, 42, true},
+        {"the handler only reads", "", false, 42, true},
+    };
+    const auto download = [this](const std::string& name, bool temporary) {
+        const int32_t before = calls();
+        // Asked first, so that a temporary one is made temporary; it waits for its URL.
+        EXPECT_FALSE(big_request_loader::query(name.c_str(), "Cache", "onData", temporary));
+        big_request_loader::setUrl(name.c_str(), urlOf("ratings.plist").c_str());
+        return pumpUntil([this, before] { return calls() == before + 1; });
+    };
+    ASSERT_TRUE(download("sibling", false));
+    int32_t round = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string name = "own" + std::to_string(round++);
+        ASSERT_TRUE(download(name, row.temporary));
+        ASSERT_EQ(luaL_dostring(L, ("Cache.name = '" + name + "' Cache.act = function() " + row.act + " end").c_str()),
+                  0);
+        EXPECT_TRUE(big_request_loader::query(name.c_str(), "Cache", "onRead", row.temporary)) << "cached: at once";
+        EXPECT_EQ(global("top"), row.top);
+        ASSERT_EQ(luaL_dostring(L, "Cache.top = Cache.kept:isValid() and 1 or 0"), 0);
+        EXPECT_EQ(global("top"), 0) << "the loan ended with the call";
+        EXPECT_EQ(big_request_loader::query(name.c_str(), "Cache", "onData", row.temporary), row.cached);
+        if (!row.cached) {
+            // Cleared: it waits for its URL again and then comes back whole.
+            const int32_t before = calls();
+            big_request_loader::setUrl(name.c_str(), urlOf("ratings.plist").c_str());
+            ASSERT_TRUE(pumpUntil([this, before] { return calls() == before + 1; }));
+            EXPECT_EQ(global("top"), 42);
+        }
+        const bool siblingCleared = std::string(row.act).find("sibling") != std::string::npos;
+        EXPECT_EQ(big_request_loader::query("sibling", "Cache", "onData", false), !siblingCleared);
+        if (siblingCleared) {
+            const int32_t before = calls();
+            big_request_loader::setUrl("sibling", urlOf("ratings.plist").c_str());
+            ASSERT_TRUE(pumpUntil([this, before] { return calls() == before + 1; }));
+        }
+    }
 }
 
 }  // namespace

@@ -31,12 +31,16 @@ function Page.onCreate(size)
     buy:setSize(Vec2(40, 20))
     buy:button()
     record("create")
+    popupRoots = popupRoots or {}
+    popupRoots[me] = root
+    hook("create")
     return root
 end
 
 function Page.onUpdate() hook("update") end
 function Page.onCustomPropEvent(path, propType, id)
     if id == 2 then hook("prop") end
+    if id == 1 then hook("propClick") end
     return false
 end
 function Page.onButtonClicked(path)
@@ -56,13 +60,12 @@ end
 PopupAnimManager = {
     isInProccesing = function()
         hook("animating")
-        return false
+        return animatingFlag or false
     end,
-    onUpdate = function() end,
+    onUpdate = function() hook("animUpdate") end,
 }
-UITools = {
-    canClosePopup = function()
-        hook("canClose")
-        return true
-    end,
-}
+UITools = UITools or {}
+function UITools.canClosePopup()
+    hook("canClose")
+    return true
+end

@@ -68,8 +68,15 @@ function Test.onButtonClicked(path)
     return false
 end
 
-function Test.onTouchMap() record("map") end
-function Test.buildingBuilt() record("built") end
+function Test.onTouchMap()
+    record("map")
+    hook("touchMap")
+end
+function Test.buildingBuilt()
+    record("built")
+    hook("built")
+end
+function Test.onCloseTopPopup() hook("closeTop") end
 function Test.onFadeInDone()
     record("faded in")
     hook("fadeIn")
@@ -80,3 +87,22 @@ function Test.onDestroy()
     hook("destroy")
     if root then UIElement:remove(root) end
 end
+
+-- Runs `act` once when it names the caller and the call; the shared script tables below are the caller "Global".
+function hookAt(who, name)
+    local a = act
+    if a and a.on == name and a.who == who then
+        act = nil
+        a.run()
+    end
+end
+Notification = {onUpdate = function() hookAt("Global", "notification") end}
+NoInternetNotification = {onUpdate = function() hookAt("Global", "noInternet") end}
+IconsManager = {unload = function() hookAt("Global", "iconsUnload") end}
+AssistPanel = {
+    updatePanel = function() hookAt("Global", "assistUpdate") end,
+    removePanel = function() hookAt("Global", "assistRemove") end,
+}
+function onPageDestroy() hookAt("Global", "pageDestroy") end
+UITools = UITools or {}
+function UITools.exit() hookAt("Global", "exit") end
