@@ -22,9 +22,9 @@ void queueRemove(const char* name) { popupQueue::remove(name); }
 int32_t queueSize() { return popupQueue::size(); }
 const char* queueKeyAt(uint32_t index) { return popupQueue::keyAt(static_cast<int32_t>(index)); }
 
-// Lent until the queue frees the tree: the loan ends with it, and handles read from the queue answer as invalid.
+// Lent until the queue frees the tree: handles read from the queue answer as invalid from then on.
 ScriptElem queueInfoAt(uint32_t index) {
-    return engine_export::lendTree(popupQueue::infoAt(static_cast<int32_t>(index)).get());
+    return engine_export::lendUntilFreed(popupQueue::infoAt(static_cast<int32_t>(index)).get());
 }
 
 }  // namespace

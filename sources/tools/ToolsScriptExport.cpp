@@ -88,9 +88,10 @@ void adjustSpriteColor(Sprite* sprite, float hue, float saturation, float bright
         matrix->adjustColor(hue, saturation, brightness);
 }
 
-// An index outside the documents is reported by the configuration module and gives an empty element.
+// An index outside the documents is reported by the configuration module and gives an empty element. The
+// document is lent until a newer version or the shutdown frees it.
 ScriptElem getConfig(int32_t index) {
-    return ScriptElem{config::get(static_cast<ConfigType>(index)), 0};
+    return engine_export::lendUntilFreed(config::get(static_cast<ConfigType>(index)));
 }
 
 const char* getPlatform() { return getPlatformName(); }

@@ -30,6 +30,9 @@ bool isScriptPath(const char* function, const char* path, file::StorageType stor
 // A tree lent to the scripts while its owner keeps it: handles into it answer as invalid after endLoan.
 ScriptElem lendTree(plist::Element* root);
 void endLoan(const ScriptElem& root);
+// A tree of the engine lent to the scripts until it is freed (a reload, a shutdown): every call for the same tree
+// shares one loan, and handles into it answer as invalid once it is gone.
+ScriptElem lendUntilFreed(plist::Element* root);
 // Takes a tree the scripts made or loaded away from them, given its root: the caller owns it from then on and
 // the scripts' handles into it answer as invalid. Null for anything else (a child, a lent tree, a gone tree).
 plist::Element* adoptTree(const ScriptElem& root);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -16,8 +17,9 @@ constexpr const char* kTreeGuard = "zev_plistOwnedTrees";
 struct Tree {
     uint32_t number;
     plist::Element* root;
-    bool owned;     // made or loaded by the scripts; else lent to them for a while
-    uint32_t loan;  // a lent tree's loan, which ends with its owner's word or when the tree is freed
+    bool owned;       // made or loaded by the scripts; else lent to them for a while
+    uint32_t loan;    // a lent tree's loan, which ends with its owner's word or when the tree is freed
+    bool untilFreed;  // lent until the tree is freed, one loan for every handle the scripts ask for
 };
 
 // Trees the scripts hold by number: owned ones are freed by Elem:clear of their root or when the state closes,
@@ -53,8 +55,15 @@ void guardState() {
 ScriptElem hold(plist::Element* root, bool owned) {
     if (!root) return {};
     if (owned) guardState();
-    gTrees.push_back({gNextTree, root, owned, owned ? 0 : plist::openLoan(root)});
+    gTrees.push_back({gNextTree, root, owned, owned ? 0 : plist::openLoan(root), false});
     return {root, gNextTree++};
+}
+
+// Lent trees whose owners freed them; a later tree may take the same address.
+void forgetFreedTrees() {
+    gTrees.erase(std::remove_if(gTrees.begin(), gTrees.end(),
+                                [](const Tree& tree) { return !tree.owned && !plist::loanRoot(tree.loan); }),
+                 gTrees.end());
 }
 
 ScriptElem own(plist::Element* root) { return hold(root, true); }
@@ -160,6 +169,16 @@ ScriptElem loadFromFile(const char* path, file::StorageType storage) {
 namespace engine_export {
 
 ScriptElem lendTree(plist::Element* root) { return hold(root, false); }
+
+ScriptElem lendUntilFreed(plist::Element* root) {
+    if (!root) return {};
+    forgetFreedTrees();
+    for (const Tree& tree : gTrees)
+        if (tree.untilFreed && tree.root == root) return {root, tree.number};
+    const ScriptElem lent = hold(root, false);
+    gTrees.back().untilFreed = true;
+    return lent;
+}
 
 void endLoan(const ScriptElem& root) {
     const auto tree = findTree(root.tree);

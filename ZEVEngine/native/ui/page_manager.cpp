@@ -48,7 +48,22 @@ bool isInCallback(const Page* page) {
     return false;
 }
 
+// Listeners of popups taken off the stack, to be told once each popup's teardown ran, innermost last.
+SimpleArray<PopupListener*, page_manager::kMaxPopups> gListenersToTell;
+
+// A page that listens for popups' closes leaves their records at its end, and the closes still to be told: no
+// listener is told after its own end.
+void forgetListener(Page* page) {
+    const PopupListener* listener = dynamic_cast<PopupListener*>(page);
+    if (!listener) return;
+    for (uint32_t i = 0; i < gPopups.size(); ++i)
+        if (gPopups[i].listener == listener) gPopups[i].listener = nullptr;
+    for (uint32_t i = 0; i < gListenersToTell.size(); ++i)
+        if (gListenersToTell[i] == listener) gListenersToTell[i] = nullptr;
+}
+
 void release(Page* page) {
+    forgetListener(page);
     page->onDestroy();
     graveyard::bury(page);
 }
@@ -94,8 +109,12 @@ void closePopupAt(uint32_t index) {
     for (uint32_t i = index; i + 1 < gPopups.size(); ++i) gPopups[i] = gPopups[i + 1];
     gPopups.resize(gPopups.size() - 1);
     const SimpleString<kMaxPageName> name(record.page->getName());
+    const bool held = gListenersToTell.add(record.listener);
     release(record.page);
-    if (record.listener) record.listener->onPopupClosed(name.c_str(), &record.params);
+    if (!held) return;
+    PopupListener* listener = gListenersToTell[gListenersToTell.size() - 1];
+    gListenersToTell.resize(gListenersToTell.size() - 1);
+    if (listener) listener->onPopupClosed(name.c_str(), &record.params);
 }
 
 void onInputEvent(unsigned char event, void* data) {

@@ -17,8 +17,8 @@ bool mayBeNeedAnotherPosNearTarget(UnitUpdateLogic* unit) { return unit->mayBeNe
 bool addAbility(HeroUpdateLogic* hero, uint32_t type, uint32_t level) {
     return hero->addAbility(type, static_cast<int32_t>(level));
 }
-// The hero module's settings, an engine tree (an invalid element while no model is loaded).
-ScriptElem getHeroInfo() { return ScriptElem{hero3d::getHeroInfo(), 0}; }
+// The hero module's settings, an engine tree lent until it is freed (an invalid element while no model is loaded).
+ScriptElem getHeroInfo() { return engine_export::lendUntilFreed(hero3d::getHeroInfo()); }
 
 Entity* getEntityByName(Entity* entity, const char* name) { return name ? entity->findByName(name) : nullptr; }
 void setParent(Entity* entity, Entity* parent, int32_t joint) { entity->setParent(parent, joint); }

@@ -1,5 +1,6 @@
-// Every place that lends a property-list tree to the scripts, found by searching for engine_export::lendTree and
-// the ScriptElem pushes of the exports and callbacks, is a row. In each row the script frees the tree it was lent
+// Every place that lends a property-list tree to the scripts, found by searching for engine_export::lendTree,
+// engine_export::lendUntilFreed and the ScriptElem pushes of the exports and callbacks, is a row (the local
+// profile's, which need an own base, are rows of the local profile's test). In each row the script frees the tree it was lent
 // through the lender's own way, the lender frees the tree it holds, or the script frees a sibling tree; every
 // handle into a freed tree then answers as invalid (a freed tree ends its loans, whoever frees it), the others
 // still read their trees, and the lender's state stays consistent.
@@ -8,12 +9,17 @@
 
 #include <string>
 
+#include "ZEVEngine/native/common/config.h"
 #include "ZEVEngine/native/core/plist.h"
+#include "ZEVEngine/native/lua/luaZevConvert.h"
+#include "ZEVEngine/native/lua/luaZevEngineExports.h"
 #include "ZEVEngine/native/lua/luaZevPrivate.h"
 #include "ZEVEngine/native/lua/luaZevServiceExports.h"
+#include "sources/gameAPI/GameAPIEventHandler.h"
 #include "sources/gameAPI/logic/Ratings/Ratings.h"
 #include "sources/gameAPI/logic/Recruiting/Recruiting.h"
 #include "sources/gameAPI/protocol/big_request_loader/big_request_loader.h"
+#include "sources/network/GSProtocol/GSAsync.h"
 #include "sources/pages/popupQueue.h"
 #include "sources/root/client_export.h"
 #include "tests/sources/gameAPI/logic/script_run.h"
@@ -24,6 +30,12 @@ namespace {
 using script_run::run;
 
 // A dictionary {x = 42} as the cache reads it back.
+// The star base's interface to the scripts, for the answers it lends.
+GameAPIEventHandler gBaseHandler;
+
+// The two documents the rows read through config_get, by the scripts' numbers.
+static_assert(ctAd == 37 && ctPvpDuel == 38);
+
 const char* const kCached = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>x</key><integer>42</integer>"
                             "</dict></plist>";
 
@@ -38,8 +50,13 @@ protected:
             client_export::registerAll();
             luaExportFunctions({{"test_deliver", luaFunction<&deliver>},
                                 {"test_ratingsClear", luaFunction<&ratings::clear>},
-                                {"test_recruitingRelease", luaFunction<&recruiting::shutdown>}});
+                                {"test_recruitingRelease", luaFunction<&recruiting::shutdown>},
+                                {"test_deliverGSAsync", luaFunction<&deliverGSAsync>},
+                                {"test_deliverWarRating", luaFunction<&deliverWarRating>},
+                                {"test_reloadConfig", luaFunction<&reloadConfig>},
+                                {"test_restartConfig", luaFunction<&restartConfig>}});
         }
+        config::init();
         luaZev::create(nullptr);
         cacheTwoRequests();
         big_request_loader::init();
@@ -50,14 +67,23 @@ protected:
             "during = read(t) end\n"
             "function Handler.onResponse(r) Handler.on(0, r:getInfo()) end\n"
             "function infoOf(name) for i = 0, popupQueue_size() - 1 do "
-            "if popupQueue_keyAt(i) == name then return popupQueue_infoAt(i) end end end\n");
+            "if popupQueue_keyAt(i) == name then return popupQueue_infoAt(i) end end end\n"
+            "function GSHandler(handle, r) Handler.on(0, r:getInfo()) end\n"
+            "GSAsync_setLuaHandlerName('GSHandler')\n"
+            "BaseHandler = {onWarRatingLoaded = function(self, rating) Handler.on(0, rating) end}\n");
+        lua_State* L = luaZev::getLuaState();
+        lua_getglobal(L, "BaseHandler");
+        gBaseHandler.setLuaRef(obtainLuaRef(L, -1));
+        lua_pop(L, 1);
     }
     void TearDown() override {
         big_request_loader::shutdown();
         popupQueue::clear();
         ratings::clear();
         recruiting::shutdown();
+        gBaseHandler.setLuaRef(-1);
         luaZev::destroy();
+        config::shutdown();
         EngineRig::TearDown();
     }
     // Two cached requests, "own" and "sibling", as a previous run left them.
@@ -83,6 +109,29 @@ protected:
         plist::Elem(response.info).addInt("x", 42);
         engine_export::deliverResponse("Handler", "onResponse", response);
         plist::releaseElement(response.info);
+    }
+    // The same answer to the scripts' own requests, and the war rating to the star base's interface.
+    static void deliverGSAsync() {
+        GSProtocol::Response response(nullptr, nullptr, "test", 200);
+        response.info = dictOf(42);
+        GSAsync::onScriptRequestFinished(response);
+        plist::releaseElement(response.info);
+    }
+    static void deliverWarRating() {
+        plist::Element* rating = dictOf(42);
+        gBaseHandler.onWarRatingLoaded(plist::Elem(rating));
+        plist::releaseElement(rating);
+    }
+    // A new version of a document {x = x}, as a reload installs it; a restart reads the documents afresh.
+    static void reloadConfig(int32_t index, int32_t x) { config::replaceConfig(index, dictOf(x), ""); }
+    static void restartConfig() {
+        config::shutdown();
+        config::init();
+    }
+    static plist::Element* dictOf(int32_t x) {
+        plist::Element* root = plist::createElement(plist::tDict, nullptr, nullptr);
+        plist::Elem(root).addInt("x", x);
+        return root;
     }
 };
 
@@ -124,6 +173,21 @@ TEST_F(LentTreeTableTest, AFreedTreeEndsEveryLoanWhoeverFreesIt) {
         // A server answer: the handler's clear only drops its own handle (a lent root is not the scripts' to free).
         {"server answer handler", true, "test_deliver()", "s = plist_createNewDict() s:addInt('x', 7)",
          {"t:clear()", "", "s:clear()"}, "read(lent)", {"-1 -1 7 -1", "42 -1 7 -1", "42 -1 -1 -1"}},
+        // The same for the scripts' own requests and for the war rating the star base's interface passes on.
+        {"GSAsync handler", true, "test_deliverGSAsync()", "s = plist_createNewDict() s:addInt('x', 7)",
+         {"t:clear()", "", "s:clear()"}, "read(lent)", {"-1 -1 7 -1", "42 -1 7 -1", "42 -1 -1 -1"}},
+        {"onWarRatingLoaded", true, "test_deliverWarRating()", "s = plist_createNewDict() s:addInt('x', 7)",
+         {"t:clear()", "", "s:clear()"}, "read(lent)", {"-1 -1 7 -1", "42 -1 7 -1", "42 -1 -1 -1"}},
+        // Documents are lent until they are freed: a new version of the document, a restart of the documents, a
+        // new version of another document.
+        {"config_get", false, "test_reloadConfig(37, 42) t = config_get(37)",
+         "test_reloadConfig(38, 7) s = config_get(38)",
+         {"test_reloadConfig(37, 3)", "test_restartConfig()", "test_reloadConfig(38, 3)"}, "read(config_get(37))",
+         {"-1 -1 7 3", "-1 -1 -1 42", "42 42 -1 42"}},
+        // The hero module holds no settings in this build: the handle answers as invalid whatever ends.
+        {"HeroUpdateLogic.getHeroInfo", false, "t = HeroUpdateLogic:getHeroInfo()",
+         "s = plist_createNewDict() s:addInt('x', 7)", {"t = HeroUpdateLogic:getHeroInfo()", "", "s:clear()"},
+         "HeroUpdateLogic:getHeroInfo():isValid()", {"-1 -1 7 false", "-1 -1 7 false", "-1 -1 -1 false"}},
     };
     const char* const variants[] = {"own", "held", "sibling"};
     for (const Row& row : rows) {
@@ -147,6 +211,10 @@ TEST_F(LentTreeTableTest, AFreedTreeEndsEveryLoanWhoeverFreesIt) {
             resetLenders();
         }
     }
+    // Every handle to a document shares its one loan, however often the scripts ask.
+    plist::Element* document = config::get(ctAd);
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(engine_export::lendUntilFreed(document).tree, engine_export::lendUntilFreed(document).tree);
     EXPECT_EQ(asserts.take(), Texts{});
 }
 

@@ -6,7 +6,10 @@
 
 #include <algorithm>
 
+#include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/profile/profile.h"
 #include "tests/sources/pages/page_rig.h"
+#include "tests/support/profile_builder/profile_builder.h"
 
 namespace {
 
@@ -47,6 +50,16 @@ protected:
     static void tapMap() { tap(150, 80); }
     static void closeTop() { run("closePopupFromLUA(false)"); }
     static void closeAll() { run("closePopupFromLUA(true)"); }
+    // A frame with a star base loaded, under which the pages tell the notifications. The rig's documents hold no
+    // game rules: what the base's creation says of them is left out.
+    void frameWithBase() {
+        static support::profile_builder::ProfileData answer;
+        answer = support::profile_builder::answerForMode(gameAPI::modeGuest);
+        ASSERT_NE(gameAPI::profile::createStarBase(answer), nullptr);
+        asserts.take();
+        step();
+        gameAPI::profile::releaseStarBase();
+    }
 
     // The page with a forced button outside its tree; with popups, Other below and Popup on top, both unblocked,
     // and Other listening to Popup's button.
@@ -64,6 +77,7 @@ protected:
 
 TEST_F(PageListenerTableTest, EveryScriptCallMayEndItsPageTheHeldElementOrASibling) {
     const auto frame = [] { step(); };
+    const auto baseFrame = [this] { frameWithBase(); };
     // The pending resize of a popup is taken in its update, after the animation ended.
     const auto pendingResize = [] {
         run("held = act act = nil animatingFlag = true");
@@ -90,6 +104,10 @@ TEST_F(PageListenerTableTest, EveryScriptCallMayEndItsPageTheHeldElementOrASibli
         {"BasePage onButtonClicked", "Popup", "button", true, false, tapButton},
         {"BasePage onCustomPropEvent", "Popup", "prop", true, false, tapButton},
         {"BasePage onChangeRootSize (page)", "Test", "rootSize", false, false, screenSizeChanged},
+        {"Notification.onUpdate (popup)", "Global", "notification", true, false, baseFrame},
+        {"NoInternetNotification.onUpdate (popup)", "Global", "noInternet", true, false, baseFrame},
+        {"Notification.onUpdate (page)", "Global", "notification", false, false, baseFrame},
+        {"NoInternetNotification.onUpdate (page)", "Global", "noInternet", false, false, baseFrame},
         {"BasePage onFadeInDone", "Test", "fadeIn", false, false, [] { run("pageFadeIn(0.1)"); step(); step(); }},
         // sources/pages/GUIPage.cpp
         {"GUIPage buildingBuilt", "Test", "built", false, true, placeBuilding},

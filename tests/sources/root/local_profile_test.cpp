@@ -172,5 +172,52 @@ TEST_F(LocalProfileTest, BasesOfOtherModesNeitherWriteNorSend) {
     }
 }
 
+// The lent-tree rows of the save: each tree is lent to its script function for the call. The function drops its
+// handle, releases the profile under the call (as the game's stop does), or frees a tree of its own; a handle kept
+// past the call answers as invalid, what was written before stays where the tree stays, and the save goes on.
+TEST_F(LocalProfileTest, TheTreesLentToTheSaveEndWithTheCallWhateverTheScriptEnds) {
+    builder::ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
+    ASSERT_NE(gameAPI::profile::createStarBase(answer), nullptr);
+    lua_State* L = luaZev::getLuaState();
+    lua_register(L, "test_releaseProfile", [](lua_State*) {
+        game::releaseProfile();
+        return 0;
+    });
+    ASSERT_EQ(luaL_dostring(L, "function read(e) return e and e:isValid() and e:getElem('x'):getInt() or -1 end\n"
+                               "function hooked(tree) tree:addInt('x', 42) kept = tree act(tree) during = read(tree) end\n"
+                               "function onSaveProfile(tree) if hook == 'local' then hooked(tree) end end\n"
+                               "function onSaveProfileServer(tree) if hook == 'server' then hooked(tree) end end\n"),
+              0);
+    struct Row {
+        const char* hook;
+        plist::Elem (*tree)();
+    };
+    const Row rows[] = {{"local", &game::testing::getLocalProfile}, {"server", &game::testing::getServerProfile}};
+    struct Variant {
+        const char* name;
+        const char* act;
+        const char* expected;  // the read during the call, of the kept handle, of the sibling, the tree's x
+    };
+    const Variant variants[] = {{"own", "function(tree) tree:clear() end", "-1 -1 7 42"},
+                                {"held", "function(tree) test_releaseProfile() end", "-1 -1 7 -1"},
+                                {"sibling", "function(tree) s:clear() end", "42 -1 -1 42"}};
+    for (const Row& row : rows) {
+        for (const Variant& variant : variants) {
+            SCOPED_TRACE(std::string(row.hook) + ", " + variant.name);
+            const std::string arrange = std::string("hook = '") + row.hook + "' act = " + variant.act +
+                                        " s = plist_createNewDict() s:addInt('x', 7)";
+            ASSERT_EQ(luaL_dostring(L, arrange.c_str()), 0);
+            saveAndSettle();
+            ASSERT_EQ(luaL_dostring(L, "return during .. ' ' .. read(kept) .. ' ' .. read(s)"), 0);
+            const std::string reads = lua_tostring(L, -1);
+            lua_pop(L, 1);
+            EXPECT_EQ(reads + " " + std::to_string(row.tree().getElem("x").getInt(-1)), variant.expected);
+            ASSERT_EQ(luaL_dostring(L, "if s:isValid() then s:clear() end hook = nil"), 0);
+            game::loadProfile();
+        }
+    }
+    gameAPI::profile::releaseStarBase();
+}
+
 }  // namespace
 }  // namespace session_test

@@ -179,5 +179,19 @@ TEST_F(PageManagerTest, PopupStackIsWalkedFromTheBottomAndClosedAnywhere) {
     EXPECT_EQ(takeLog(), Log{}) << "the ninth popup is not even created";
 }
 
+// P2 listens for P3's close and P1 for P2's: P1 ends first, so P2's close is told to nobody.
+TEST_F(PageManagerTest, APageThatEndsIsToldOfNoPopupItListenedTo) {
+    startWithA();
+    page_manager::showPopup("TestPopup", labelled("P1"), false, nullptr);
+    Page* p1 = page_manager::getTopPage();
+    page_manager::showPopup("TestPopup", labelled("P2"), false, dynamic_cast<PopupListener*>(p1));
+    Page* p2 = page_manager::getTopPage();
+    page_manager::showPopup("TestPopup", labelled("P3"), false, dynamic_cast<PopupListener*>(p2));
+    takeLog();
+    page_manager::closePopup(p1);
+    page_manager::closePopups(true);
+    EXPECT_EQ(takeLog(), (Log{"P1 destroy", "P3 destroy", "P2 heard TestPopup closed", "P2 destroy"}));
+}
+
 }  // namespace
 }  // namespace ui_test
