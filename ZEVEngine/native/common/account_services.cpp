@@ -51,7 +51,7 @@ struct Portal {
     bool raw;
     const char* action;
     PortalValue values[5];
-    // What is logged when a value is missing or the request cannot be made; null: nothing.
+    // What is logged when a value is missing or the request cannot be made ("\n": an entry without a text).
     const char* missingText;
     const char* requestFailText;
 };
@@ -74,7 +74,7 @@ const Portal kPortals[] = {
     {sMailru, 10, false, "proto_gs_api/credentials/mailru/connect", {{"player_id", "uid"}},
      "Fail to connect Mailru service, because player ID is empty!\n",
      "Fail to request Mailru service status, fail to make request!\n"},
-    {sChrome, 11, false, "proto_gs_api/credentials/webstore/connect", {{"player_id", "player_id"}}, nullptr, nullptr},
+    {sChrome, 11, false, "proto_gs_api/credentials/webstore/connect", {{"player_id", "player_id"}}, "\n", "\n"},
     {sOk, 15, true, "proto_gs_api/credentials/ok/connect", {{"player_id", "logged_user_id"}},
      "Fail to connect OK service, because player ID is empty!\n", "Fail to request OK service status, fail to make request!\n"},
 };
@@ -195,7 +195,7 @@ bool connectPortal(const Portal& portal) {
         complete = !values[i].empty();
     }
     if (!complete) {
-        if (portal.missingText) ZEV_LOG_ERROR("%s", portal.missingText);
+        ZEV_LOG_ERROR("%s", portal.missingText);
         return fail(portal.service);
     }
     cancelServiceRequest(portal.service);
@@ -203,7 +203,7 @@ bool connectPortal(const Portal& portal) {
     for (int i = 0; i < 5 && portal.values[i].argument; ++i) addKeyValue(args, portal.values[i].argument, values[i].c_str());
     addRewrite(args);
     if (send(portal.service, portal.action, args)) return true;
-    if (portal.requestFailText) ZEV_LOG_ERROR("%s", portal.requestFailText);
+    ZEV_LOG_ERROR("%s", portal.requestFailText);
     return fail(portal.service);
 }
 

@@ -2,6 +2,7 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "ZEVEngine/native/core/file.h"
@@ -95,6 +96,14 @@ void LuaRegList::add(const LuaRegEntry& entry) {
         return;
     }
     mEntries.push_back(entry);
+}
+
+void LuaRegList::moveTail(int first, int to) {
+    if (to < 0 || to > first || first > size()) {
+        __zev_assert(__FILE__, __LINE__, "to >= 0 && to <= first && first <= size()");
+        return;
+    }
+    std::rotate(mEntries.begin() + to, mEntries.begin() + first, mEntries.end());
 }
 
 void registerAll(const LuaRegList& list) {

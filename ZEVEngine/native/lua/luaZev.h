@@ -27,6 +27,8 @@ public:
 
     // Appends a callback; an entry without callback is refused with the assertion "regF".
     void add(const LuaRegEntry& entry);
+    // Moves the entries from `first` to the end so that they begin at `to` (not after `first`), in their order.
+    void moveTail(int first, int to);
 
     const char* getName() const { return mName.c_str(); }
     int size() const { return static_cast<int>(mEntries.size()); }

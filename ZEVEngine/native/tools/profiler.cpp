@@ -249,7 +249,13 @@ void shutdown() {
         gTextSprites->replace(tsMain, "", 0.0f, 0.0f);
         gTextSprites->replace(tsStats, "", 0.0f, 0.0f);
     }
-    // A later start measures afresh; the statistic groups stay with the units that registered them.
+    // A later start measures afresh (no node keeps its place under an earlier root); the statistic groups stay
+    // with the units that registered them.
+    for (ProfilerNode* node : nodes()) {
+        node->parent = nullptr;
+        node->totalMs = 0.0;
+        node->calls = 0;
+    }
     auto groups = gState.statGroups;
     gState = ProfilerState{};
     gState.statGroups = groups;

@@ -71,8 +71,8 @@ struct TextSprites {
 };
 void setTextSprites(const TextSprites* sprites);
 
-// Removes both text sprites, empties both texts, clears the root and the pending root name and forgets the frame times;
-// the registered statistic groups stay.
+// Removes both text sprites, empties both texts, clears the root and the pending root name and forgets the frame times
+// and every node's place in the tree; the registered statistic groups stay.
 void shutdown();
 
 }  // namespace profiler

@@ -29,11 +29,6 @@ plist::Element* load(const char* path) {
     char* data = file::readData(file::stData, path, &size);
     plist::Element* root = data && size > 0 ? plist::loadFromMemory(data, size, nullptr) : nullptr;
     if (data) zev_free(data);
-    if (root && plist::Elem(root).getType() != plist::tDict) {
-        plist::releaseElement(root);
-        root = nullptr;
-    }
-    if (!root) ZEV_LOG_ERROR("Fail to load idles from '%s'\n", path);
     return root;
 }
 

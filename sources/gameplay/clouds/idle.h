@@ -8,7 +8,7 @@ namespace idle {
 
 constexpr int32_t kIdlesQueue = 13;
 
-// Makes queue 13 and loads the recipes (a missing file leaves none).
+// Makes queue 13 and loads the recipes (a missing file, logged, or an unreadable one leaves none).
 void init(const char* path);
 // Destroys queue 13 with every decoration and releases the recipes.
 void shutdown();

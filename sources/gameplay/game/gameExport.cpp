@@ -1,5 +1,8 @@
 #include "sources/gameplay/game/gameExport.h"
 
+#include <array>
+
+#include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/lua/luaZevEngineExport.h"
 #include "sources/gameAPI/logic/OfferForAdvisor/OfferForAdvisor.h"
 #include "sources/gameAPI/logic/Tutorial/TutorialScriptExport.h"
@@ -35,10 +38,62 @@
 
 namespace game_export {
 
+namespace {
+
+// Where each registry stands: "funcs", "classes", "enums".
+using Marks = std::array<int, 3>;
+
+std::array<LuaRegList*, 3> lists() {
+    return {&luaZev::getFuncsList(), &luaZev::getClassesList(), &luaZev::getEnumsList()};
+}
+
+Marks marks() {
+    Marks at{};
+    for (size_t i = 0; i < at.size(); ++i) at[i] = lists()[i]->size();
+    return at;
+}
+
+// A place of the order where a floor above adds its rows.
+struct UpperPlace {
+    void (*rows)() = nullptr;  // null while left out
+    Marks at{};                // where its rows begin in each registry
+};
+
+struct Registered {
+    bool gameRows = false;
+    UpperPlace popupQueue;
+    UpperPlace pages;
+};
+Registered gRegistered;
+
+void registerAt(UpperPlace& place, void (*rows)()) {
+    place.at = marks();
+    place.rows = rows;
+    if (rows) rows();
+}
+
+// Rows that the first registration left out and a later call brings: registered now and moved to their place, so
+// that the registries hold the whole interface in its order; the places after it move along.
+void registerLate(UpperPlace& place, void (*rows)(), UpperPlace* next) {
+    if (!rows || place.rows) return;
+    const Marks before = marks();
+    rows();
+    const Marks after = marks();
+    for (size_t i = 0; i < before.size(); ++i) {
+        lists()[i]->moveTail(before[i], place.at[i]);
+        if (next) next->at[i] += after[i] - before[i];
+    }
+    place.rows = rows;
+}
+
+}  // namespace
+
 void registerAll(const UpperRows& upper) {
-    static bool registered = false;
-    if (registered) return;
-    registered = true;
+    if (gRegistered.gameRows) {
+        registerLate(gRegistered.popupQueue, upper.popupQueueFunctions, &gRegistered.pages);
+        registerLate(gRegistered.pages, upper.pageClassAndPublisher, nullptr);
+        return;
+    }
     luaZevEngineExport::registerAll();
 
     // Tools.
@@ -99,7 +154,7 @@ void registerAll(const UpperRows& upper) {
     model_export::registerMatchLogsAndRewards();
     attack_info_export::exportAll();
     model_export::registerOffersToRecruiting();
-    if (upper.popupQueueFunctions) upper.popupQueueFunctions();
+    registerAt(gRegistered.popupQueue, upper.popupQueueFunctions);
     tutorial_export::exportModuleHelperClass();
 
     // Sound manager, paths, effects, game sounds and music.
@@ -112,7 +167,7 @@ void registerAll(const UpperRows& upper) {
 
     // News, page and publisher.
     news_export::registerAll();
-    if (upper.pageClassAndPublisher) upper.pageClassAndPublisher();
+    registerAt(gRegistered.pages, upper.pageClassAndPublisher);
 
     // The game object's own state.
     game::setDownloadSizeCallbackEnabled(false);
@@ -129,6 +184,7 @@ void registerAll(const UpperRows& upper) {
     perf_manager_export::exportFunctions();
     perf_manager_export::exportConstants();
     texture_mode_export::exportFunctions();
+    gRegistered.gameRows = true;
 }
 
 }  // namespace game_export

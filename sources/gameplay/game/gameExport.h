@@ -10,7 +10,8 @@ struct UpperRows {
     void (*pageClassAndPublisher)() = nullptr;
 };
 
-// Once per run, before the first script state is made; later calls do nothing.
+// Once per run, before the first script state is made: every later state takes the same rows from the registries.
+// A later call adds only the upper rows that it brings and that are not in yet, at their places in the order.
 void registerAll(const UpperRows& upper = {});
 
 }  // namespace game_export

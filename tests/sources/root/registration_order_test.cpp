@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <set>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "ZEVEngine/native/lua/luaZevExport.h"
+#include "sources/gameplay/game/gameExport.h"
 #include "sources/root/client_export.h"
 
 namespace {
@@ -215,8 +217,8 @@ TEST(RegistrationOrderTest, ReferenceListsHoldTheWholeInterface) {
     }
 }
 
-TEST(RegistrationOrderTest, RegisteredInterfaceFollowsTheReferenceLists) {
-    client_export::registerAll();
+// The registries against the reference lists.
+void checkRegisteredInterface() {
     const Reference ref = readOrder();
     const std::set<std::string> engine = engineNames();
     std::map<std::string, std::vector<std::string>> pending;
@@ -235,9 +237,29 @@ TEST(RegistrationOrderTest, RegisteredInterfaceFollowsTheReferenceLists) {
         EXPECT_EQ(walk.totals.methods, 2868);
         EXPECT_EQ(walk.totals.enums, 425);
     }
+}
+
+TEST(RegistrationOrderTest, RegisteredInterfaceFollowsTheReferenceLists) {
+    client_export::registerAll();
+    checkRegisteredInterface();
     const int funcs = luaZev::getFuncsList().size();
     client_export::registerAll();
     EXPECT_EQ(luaZev::getFuncsList().size(), funcs) << "registered once";
+}
+
+// The scene's rows registered alone first, as the scene's own tests do, then the client's: the rows of the floors
+// above join at their places. Run in a fresh process (the program started again), whose registries are empty.
+TEST(RegistrationOrderTest, TheUpperRowsJoinAnEarlierRegistrationAtTheirPlaces) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            game_export::registerAll();
+            client_export::registerAll();
+            checkRegisteredInterface();
+            std::fflush(stdout);
+            std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

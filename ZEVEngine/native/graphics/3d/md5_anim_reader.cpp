@@ -111,9 +111,10 @@ void readFrameValues(const char* line, AnimFile& anim, int32_t frame, int32_t& n
     }
 }
 
-// Poses of every frame in model space.
+// Poses of every frame in model space; null when there are none.
 JointPose* buildFrames(const AnimFile& anim) {
     const size_t count = size_t(anim.numFrames) * size_t(anim.numJoints);
+    if (count == 0) return nullptr;
     auto* frames = static_cast<JointPose*>(zev_malloc(uint32_t(count * sizeof(JointPose))));
     if (!frames) return nullptr;
     static const int32_t kBits[6] = {1, 2, 4, 8, 16, 32};
@@ -224,14 +225,10 @@ Anim* loadAnim(const char* path, const char* name) {
         }
         return true;
     });
-    if (!read) return nullptr;
-    if (anim.numFrames <= 0 || anim.numJoints <= 0 || anim.frameRate == 0) {
-        ZEV_LOG_ERROR("Error: animation '%s' has no frames, joints or rate\n", path);
-        return nullptr;
-    }
-    if (!componentsFit(anim) || !isWhole(anim, path)) return nullptr;
+    if (!read || !componentsFit(anim) || !isWhole(anim, path)) return nullptr;
+    // No frames, joints or rate: Anim::create refuses them with its own line.
     JointPose* frames = buildFrames(anim);
-    Anim* result = frames ? Anim::create(name, anim.numFrames, anim.numJoints, frames, anim.frameRate) : nullptr;
+    Anim* result = Anim::create(name, anim.numFrames, anim.numJoints, frames, anim.frameRate);
     if (!result) zev_free(frames);
     return result;
 }

@@ -140,6 +140,10 @@ public:
     float getMercenariesCooldown() const;
     void setMaxMercenariesCooldown();
     static void resetLastStarport() { sLastStarport = -1; }
+#ifdef ZEV_TEST_HOOKS
+    // Test builds only: the load's star-port choice, run again with the flags as the record left them.
+    void chooseStarportAgain() { chooseStarport(); }
+#endif
 
     // Battle operations: each updates the bookkeeping, queues its attack action and writes its log record.
     int32_t unitSpawn(int32_t army, int32_t group, const Vec2& position);

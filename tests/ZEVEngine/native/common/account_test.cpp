@@ -19,6 +19,7 @@
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::MatchesRegex;
 using ::testing::Not;
 
 namespace {
@@ -346,8 +347,9 @@ TEST_F(AccountTest, PortalConnectRequestsCarryTheirArguments) {
     EXPECT_FALSE(account_new::signInService(account_new::sVK));
     EXPECT_EQ(account_new::getServiceState(account_new::sVK), account_new::ssDisconnected);
     const std::string log = logCapture.take();
-    // Chrome fails alike without a text of its own.
-    EXPECT_EQ(support::logOf([] { EXPECT_FALSE(account_new::signInService(account_new::sChrome)); }), "");
+    // Chrome fails alike with its line: one error entry without a text of its own.
+    EXPECT_THAT(support::logOf([] { EXPECT_FALSE(account_new::signInService(account_new::sChrome)); }),
+                MatchesRegex("\\[!!!ERROR!!!\\]## account_services\\.cpp > connectPortal\\(\\) \\[[0-9]+\\]:  \n"));
     EXPECT_EQ(account_new::getServiceState(account_new::sChrome), account_new::ssDisconnected);
     EXPECT_THAT(log, HasSubstr("because web publisher is not kongregate!"));
     EXPECT_THAT(log, HasSubstr("Fail to connect VK service, because player ID is empty!"));

@@ -88,6 +88,32 @@ TEST_F(ProfilerTest, TableListsRootAndItsDirectChildren) {
     EXPECT_EQ(inner.parent, &update);
 }
 
+// A section that outlives a run (as a static node does) was timed under that run's root; after the shutdown the
+// next run lists only the sections that it times itself.
+TEST_F(ProfilerTest, ASectionOfAnEarlierRunIsNotListedAfterTheShutdown) {
+    ProfilerNode frame("frame");
+    ProfilerNode earlier("earlier");
+    const auto run = [&](bool timeEarlier) {
+        profiler::setShowDetails(true);
+        profiler::setRoot("frame");
+        idleFrame(0);
+        profiler::beginFrame();
+        {
+            ProfilerSample rootSample(frame);
+            advanceMs(2);
+            if (timeEarlier) ProfilerSample s(earlier);
+        }
+        advanceMs(600);
+        profiler::endFrame();
+        return mainText();
+    };
+    EXPECT_NE(run(true).find("earlier"), std::string::npos);
+    profiler::shutdown();
+    const std::string text = run(false);
+    EXPECT_NE(text.find("frame (root)"), std::string::npos) << text;
+    EXPECT_EQ(text.find("earlier"), std::string::npos) << text;
+}
+
 TEST_F(ProfilerTest, SectionsOutsideTheRootSampleAreNotTimed) {
     ProfilerNode frame("frame");
     ProfilerNode loose("loose");

@@ -147,15 +147,37 @@ TEST_F(CloudsTest, OnlyAFormatWithOneIntegerNamesThePicture) {
     EXPECT_NE(logCapture.take().find("not a format with one integer"), std::string::npos);
 }
 
-TEST_F(CloudsTest, WithoutItsFileNoCloudIsMade) {
-    logCapture.start();
-    idle::init("configs/none.plist");
-    EXPECT_NE(logCapture.take().find("file not found (configs/none.plist)"), std::string::npos);
+// A missing file is logged at information level; an unreadable one has only the reader's report. Neither leaves
+// recipes, nor does a root that is not a dictionary.
+TEST_F(CloudsTest, WithoutReadableRecipesNoCloudIsMade) {
+    struct Case {
+        const char* what;
+        const char* path;
+        const char* text;  // null: no file
+        const char* log;
+    };
+    const Case cases[] = {
+        {"missing", "configs/none.plist", nullptr, "file not found (configs/none.plist)\n"},
+        {"unreadable", "configs/idle.plist", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>clouds</key><bogus/>",
+         "Fail to read plist element"},
+        {"not a dictionary", "configs/idle.plist", "<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>", ""},
+    };
     const std::string entry = support::xmlPlist("<dict><key>type</key><string>clouds</string></dict>");
     plist::Element* root = plist::loadFromMemory(entry.data(), uint32_t(entry.size()), nullptr);
-    idle::createIdle(plist::Elem(root));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.text) storage->writeFile(file::stData, c.path, c.text);
+        logCapture.start();
+        idle::init(c.path);
+        idle::createIdle(plist::Elem(root));
+        const std::string log = logCapture.take();
+        EXPECT_NE(log.find(c.log), std::string::npos) << log;
+        EXPECT_EQ(log.find("Fail to load idles"), std::string::npos) << log;
+        EXPECT_EQ(cloud(), nullptr);
+        idle::shutdown();
+    }
     plist::releaseElement(root);
-    EXPECT_EQ(cloud(), nullptr);
+    asserts.take();
 }
 
 TEST_F(CloudsTest, TheMapsSceneStartsItsCloudsOnDevicesAboveTheLowestLevel) {

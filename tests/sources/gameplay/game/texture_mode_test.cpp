@@ -11,7 +11,7 @@
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/lua/luaZevPrivate.h"
 #include "sources/gameplay/game/TextureMode.h"
-#include "sources/gameplay/game/gameExport.h"
+#include "sources/root/client_export.h"
 #include "tests/support/assertion_capture.h"
 #include "tests/support/gl/gl_rig.h"
 #include "tests/support/lua/lua_script.h"
@@ -43,17 +43,18 @@ TEST_F(TextureModeTest, TwoTimesContentScaleTurnsTheRetinaPreferenceOn) {
 }
 
 TEST_F(TextureModeTest, ScriptFunctionsAreRegisteredInOrderAndAnswerFromARealState) {
-    game_export::registerAll();
+    client_export::registerAll();
     std::vector<std::string> functions;
     const LuaRegList& list = luaZev::getFuncsList();
     for (int i = 0; i < list.size(); ++i) functions.push_back(list[i].name ? list[i].name : "");
-    // The texture mode's functions end the scene's registration order; only the rows of the pages and the root,
-    // which begin with the popup queue's, may follow them.
+    // In the client's order the popup queue's functions come with the online features; the texture mode's end the
+    // game's interface, and the pages' own functions follow them.
+    const auto popupQueue = std::find(functions.begin(), functions.end(), "popupQueue_add");
     const auto texture = std::find(functions.begin(), functions.end(), "TextureMode_need2xUI");
-    const auto clientRows = std::find(functions.begin(), functions.end(), "popupQueue_add");
-    ASSERT_LT(texture, clientRows);
-    EXPECT_EQ(std::vector<std::string>(texture, clientRows),
-              (std::vector<std::string>{"TextureMode_need2xUI", "TextureMode_canUse05x"}));
+    ASSERT_LT(popupQueue, texture);
+    ASSERT_LT(texture + 2, functions.end());
+    EXPECT_EQ(std::vector<std::string>(texture, texture + 3),
+              (std::vector<std::string>{"TextureMode_need2xUI", "TextureMode_canUse05x", "gotoPageFromLUA"}));
 
     luaZev::create([](const char* message) { ADD_FAILURE() << message; });
     render::getRender()->setContentScale(2.0005f);

@@ -18,6 +18,7 @@
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::MatchesRegex;
 
 std::string md5Mesh(const std::string& version, const std::string& joints, const std::string& meshBody) {
     return "MD5Version " + version + "\ncommandline \"\"\n\nnumJoints 2\nnumMeshes 1\n\njoints {\n" + joints +
@@ -180,7 +181,7 @@ TEST_F(ReadersTest, BadAnimationFilesAnswerNullWithAnErrorLine) {
         {"frame number at numFrames", "frame 1 {", "frame 2 {", "frame index 2"},
         {"parent after its joint", "\"root\"\t-1 1 0", "\"root\"\t1 1 0", "bad hierarchy joint 0"},
         {"components beyond the frame", "\"arm\"\t0 2 1", "\"arm\"\t0 7 1", "reads components 1..4 of 2"},
-        {"rate 0", "frameRate 30", "frameRate 0", "has no frames, joints or rate"},
+        {"rate 0", "frameRate 30", "frameRate 0", "Fail to create anim! Param is invalid!\n"},
         {"hierarchy name over 63 characters", "\"arm\"", "\"" + std::string(64, 'a') + "\"", "longer than 63"},
         {"cut inside bounds", kAnim.substr(kAnim.find("\t( -1 -1 -1 ) ( 1 1 1 )\n}")), "",
          "animation 'a.md5anim' is cut short: its base frame holds 0 of 2 joints"},
@@ -201,6 +202,30 @@ TEST_F(ReadersTest, BadAnimationFilesAnswerNullWithAnErrorLine) {
     logCapture.start();
     EXPECT_EQ(md5::loadAnim("missing.md5anim", "walk"), nullptr);
     EXPECT_THAT(logCapture.take(), HasSubstr("error: couldn't open 'missing.md5anim'!"));
+}
+
+// A whole file without frames or joints reaches the animation's creation, which refuses it with its line (as it
+// does a rate of 0 above).
+TEST_F(ReadersTest, AnAnimationWithoutFramesOrJointsIsRefusedByItsCreation) {
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"no frames", "MD5Version 10\nnumFrames 0\nnumJoints 1\nframeRate 24\nnumAnimatedComponents 1\n"
+                      "hierarchy {\n\t\"root\"\t-1 1 0\n}\nbaseframe {\n\t( 0 0 0 ) ( 0 0 0 )\n}\n"},
+        {"no joints", "MD5Version 10\nnumFrames 1\nnumJoints 0\nframeRate 24\nnumAnimatedComponents 0\n"
+                      "hierarchy {\n}\nbaseframe {\n}\nframe 0 {\n}\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        put("a.md5anim", c.text);
+        logCapture.start();
+        EXPECT_EQ(md5::loadAnim("a.md5anim", "walk"), nullptr);
+        // One entry, the creation's own.
+        EXPECT_THAT(logCapture.take(), MatchesRegex("\\[!!!ERROR!!!\\]## Anim\\.cpp > create\\(\\) \\[[0-9]+\\]:  "
+                                                    "Fail to create anim! Param is invalid!\n"));
+    }
 }
 
 TEST_F(ReadersTest, ObjCornersComeInReverseOrderWithTextureVFlipped) {

@@ -117,6 +117,42 @@ TEST_F(AttackInfoTest, TheStarPortIsChosenByCapacity) {
     takeActions();
 }
 
+// The choice itself once the record's flag for empty star ports is set: the last of equal best capacities wins,
+// empty ones included, and a remembered port is kept only when it has room.
+TEST_F(AttackInfoTest, WithEmptyStarPortsAllowedTheChoiceTakesTheLastOfTheBest) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<uint32_t, uint32_t>> ports;
+        int32_t remembered;  // -1: none
+        int32_t selected;
+        int32_t army0Groups;  // the marines belong to port 71
+    };
+    const Case cases[] = {
+        {"equal capacities: the last", {{70, 20}, {71, 20}}, -1, 1, 1},
+        {"only empty ports: the last", {{71, 0}, {70, 0}}, -1, 1, 0},
+        {"the largest, not the empty one after it", {{70, 10}, {71, 30}, {72, 0}}, -1, 1, 1},
+        {"a remembered empty port is replaced", {{70, 0}, {71, 0}}, 0, 1, 1},
+        {"a remembered port with room stays", {{70, 5}, {71, 30}}, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AttackInfo::resetLastStarport();
+        auto answer = attackAnswer(c.ports, {{units::utMarine, 3, 71}});
+        answer.mutable_attack_mode_data()->set_select_empty_star_ports(true);
+        AttackInfo& attack = load(answer)->getAttackInfo();
+        if (c.remembered >= 0) {
+            ASSERT_TRUE(attack.selectStarport(c.remembered));
+        } else {
+            AttackInfo::resetLastStarport();
+        }
+        attack.chooseStarportAgain();
+        EXPECT_EQ(attack.getSelectedStarport(), c.selected);
+        EXPECT_EQ(attack.getNumUnitGroups(0), c.army0Groups);
+    }
+    EXPECT_TRUE(asserts.take().empty());
+    takeActions();
+}
+
 TEST_F(AttackInfoTest, LandedUnitsAreCountedHitAndKilledOnce) {
     StarBase* base = load(attackAnswer({{70, 20}}, {{units::utMarine, 2, 70}}, {{units::utRider, 1, 0}, {units::utBuggy, 2, 0}}));
     AttackInfo& attack = battle(base);
