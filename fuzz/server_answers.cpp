@@ -5,7 +5,8 @@
 // of the ratings, recruiting, news, module inventory, coupons, configurations and account migration, the content
 // update check's answer through the content module's reader of the archives and patches it names, and the answers
 // of the missions and daily-rewards updates, the corporation war, the duel search, the tournament's countdown skip
-// and the special offers (a request that needs an offer, or a countdown, gets it from a made answer first).
+// and the special offers (a request that needs an offer, or a countdown, gets it from a made answer first), the
+// chat's credentials (over a transport that opens no connection) and the check of a store purchase's receipt.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +19,9 @@
 #include "ZEVEngine/native/common/content.h"
 #include "ZEVEngine/native/core/file.h"
 #include "ZEVEngine/native/core/prerequisites.h"
+#include "fuzz/support/offline_chat.h"
 #include "fuzz/support/played_answers.h"
+#include "fuzz/support/store_purchase.h"
 #include "sources/gameAPI/logic/CorporateWars/CorporateWars.h"
 #include "sources/gameAPI/logic/DailyRewards/DailyRewards.h"
 #include "sources/gameAPI/logic/Duel/DuelInfo.h"
@@ -233,6 +236,10 @@ const Row kRows[] = {
          if (SpecialOffers* offers = withOffer(base, SpecialOffers::SOT_WHELL_OF_FORTUNE)) offers->cancelOffer();
      }},
     {"application/start", false, askStart, [] { account_new::_setAuthenticatedID("fuzz-account"); }},
+    {"chat/get_credentials", true, [](StarBase* base) { fuzz_support::startOfflineChat(*base); },
+     fuzz_support::stopOfflineChat},
+    {"inapppurchases/check_receipt_apple", true, [](StarBase*) { fuzz_support::startStorePurchase("crys500"); },
+     fuzz_support::stopStorePurchase},
 };
 
 // The request the send made: the last one that was not waiting before.

@@ -40,7 +40,8 @@ bool copySampleData() {
     return true;
 }
 
-// The modules in start-up order, and their shutdown in reverse when the run ends (before the leak check).
+// The modules in start-up order, and their shutdown in the client's shutdown order when the run ends (before the
+// leak check): the task module last, which reports every lock still in use.
 class GameSession {
 public:
     GameSession() {
@@ -66,14 +67,14 @@ public:
             gameAPI::session::stop();
             GSProtocol::shutdown();
         }
-        network_host::remove();
         config::shutdown();
+        vary::shutdown();
         localization::shutdown();
         plist::shutdown();
-        task::shutdown();
         event::shutdown();
-        vary::shutdown();
         zev_time::shutdown();
+        task::shutdown();
+        network_host::remove();
     }
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;
