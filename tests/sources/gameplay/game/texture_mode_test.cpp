@@ -47,10 +47,13 @@ TEST_F(TextureModeTest, ScriptFunctionsAreRegisteredInOrderAndAnswerFromARealSta
     std::vector<std::string> functions;
     const LuaRegList& list = luaZev::getFuncsList();
     for (int i = 0; i < list.size(); ++i) functions.push_back(list[i].name ? list[i].name : "");
-    // The texture mode's functions end the scene's registration order; only the rows of the pages and the root,
-    // which begin with the popup queue's, may follow them.
+    // The texture mode's functions end the scene's registration order; only the rows of the pages and the root
+    // may follow them: the popup queue's first when the scene registered alone, the pages' first when the root
+    // registered (an earlier test of the process may have started the client).
     const auto texture = std::find(functions.begin(), functions.end(), "TextureMode_need2xUI");
-    const auto clientRows = std::find(functions.begin(), functions.end(), "popupQueue_add");
+    const auto clientRows = std::find_if(texture, functions.end(), [](const std::string& name) {
+        return name == "popupQueue_add" || name == "gotoPageFromLUA";
+    });
     ASSERT_LT(texture, clientRows);
     EXPECT_EQ(std::vector<std::string>(texture, clientRows),
               (std::vector<std::string>{"TextureMode_need2xUI", "TextureMode_canUse05x"}));
