@@ -53,6 +53,8 @@ void TowerLogicBase::configureAnimation(const char* turretFormat, const char* sh
 void TowerLogicBase::createSprites() {
     destroySprites();
     int32_t level = callLuaObjFunc<int32_t>(mOwnerRef, "getVisualLevel");
+    // Ended while it answered: its sprites went at its end and none are made again.
+    if (isLuaEnded()) return;
     if (level < 2) level = 1;
     mVisualLevel = level;
     if (mCanRotate) {

@@ -5,8 +5,7 @@
 // The rows are the calls found by
 //   grep -rn "callLuaObjProc(\|callLuaObjFunc<\|callLuaProc(\|callLuaFunc<" sources/gameplay/update_logic
 //     sources/gameplay/towers_logic sources/gameplay/techs_logic sources/gameplay/attack sources/gameplay/effects
-// that a battle step, a hit or a technology makes (the replay listener's global calls are rows of the replay
-// tests).
+// (70 call sites, each one row or more; a site that asks for one method in several ways has a row per way).
 
 #include <gtest/gtest.h>
 
@@ -16,7 +15,9 @@
 
 #include "ZEVEngine/native/core/graveyard.h"
 #include "sources/gameAPI/logic/units/units.h"
+#include "sources/gameAPI/profile/profile.h"
 #include "sources/gameplay/attack/AttackListener.h"
+#include "sources/gameplay/input/input_manager.h"
 #include "sources/gameplay/techs_logic/AirStrikeUpdateLogic.h"
 #include "sources/gameplay/techs_logic/FuryUpdateLogic.h"
 #include "sources/gameplay/techs_logic/KineticArmorUpdateLogic.h"
@@ -29,6 +30,7 @@
 #include "sources/gameplay/towers_logic/RocketLauncherUpdateLogic.h"
 #include "sources/gameplay/towers_logic/TeslaUpdateLogic.h"
 #include "sources/gameplay/update_logic/DronUpdateLogic.h"
+#include "sources/gameplay/update_logic/HeroAbility.h"
 #include "sources/gameplay/update_logic/TimedEventsUpdater.h"
 #include "tests/sources/gameplay/techs_logic/tech_rig.h"
 
@@ -69,6 +71,7 @@ function endingGlobal(fname, names)
   end
   return original
 end
+function techDebug_inflictDamageToBuildingByUID(uid, amount) end
 function makeWalker(kind, name, x, y)
   local o = objects[name].object
   paths[name] = createPath(Vec2(x, y), 1, 1, pathFinder.kDefaulWalker, o)
@@ -107,12 +110,55 @@ public:
         for (int32_t i = 0; i < 40 && !made->isLuaEnded(); ++i) made->update(0.05f);
         return made;
     }
+    static void readyMultiRocket(towers_logic::MultiRocketUpdateLogic* tower) {
+        tower->setTimeToTarget(0.05f);
+        tower->setPrepareForAttackState(towers_logic::MultiRocketUpdateLogic::preparePreparing);
+        tower->setPrepareForAttackState(towers_logic::MultiRocketUpdateLogic::prepareReady);
+    }
     towers_logic::GatlingUpdateLogic* makeGatling(const std::string& name, const Vec2& cell) {
         return gatling(name, cell);
     }
     BuildingUpdateLogic* makeBuilding(const std::string& name, const Vec2& cell) {
         return update_logic_export::createBuildingUpdateLogic(object(name, cell));
     }
+    // A hero whose ability of the type starts at its first step.
+    HeroUpdateLogic* abilityHero(HeroAbility::AbilityType type) {
+        auto* h = walker<HeroUpdateLogic>("Hero", "h", Vec2(24.0f, 20.0f), -1001);
+        EXPECT_TRUE(h->replayAbility(static_cast<uint32_t>(type), 0.0f, 1.0f, 0.0f));
+        return h;
+    }
+    // The same hero on a replay base; the attack base is back in battle afterwards.
+    HeroUpdateLogic* replayAbilityHero(HeroAbility::AbilityType type) {
+        load(star_base_test::builder::answerForMode(gameAPI::modeReplay));
+        HeroUpdateLogic* h = abilityHero(type);
+        battleBase();
+        return h;
+    }
+    // A hero that walks east from (24, 20) over the cells of the weights (25, 26 ...): a weight above 1 is a wall.
+    HeroUpdateLogic* heroOverWalls(const std::vector<float>& weights) {
+        auto* h = walker<HeroUpdateLogic>("Hero", "h", Vec2(24.0f, 20.0f), -1001);
+        h->getPath()->gotoPos(Vec2(29.0f, 20.0f));
+        for (size_t i = 0; i < weights.size(); ++i) pathFinder::setWeight(25 + static_cast<int32_t>(i), 20, weights[i]);
+        return h;
+    }
+    // Steps the unit alone until its path is done or it ended.
+    static void walkToEnd(UnitUpdateLogic* u) {
+        for (int32_t i = 0; i < 200 && !u->isLuaEnded() && u->getPath() && !u->getPath()->isFinished(); ++i)
+            u->update(0.1f);
+    }
+    // The tower's sprites made on a rig without frames: only the missing frames are asserted.
+    void spritesWithoutFrames(towers_logic::TowerLogicBase* tower) {
+        tower->createSprites();
+        for (const std::string& raised : asserts.take())
+            EXPECT_NE(raised.find("mSpriteFrameStorageIds"), std::string::npos) << raised;
+    }
+    // The attack's armies that the replay listener's records name (group 0 of the attackers and technologies).
+    static void replayArmies() {
+        gameAPI::AttackInfo& attack = gameAPI::profile::getStarBase()->getAttackInfo();
+        EXPECT_TRUE(attack.addUnitGroup(0, units::utMarine, 1, 5, -1));
+        EXPECT_TRUE(attack.addTechGroup(0, techs::ttFury, 1, 2));
+    }
+    void battleBase() { techBase({{gameAPI::Building::btTitanMine, 11, 40, 40}}); }
     void script(const std::string& code) { EXPECT_TRUE(run(code)); }
     void setAnswer(const std::string& name, const std::string& method, const std::string& value) {
         answer(name, method, value);
@@ -124,7 +170,7 @@ protected:
         TechRig::SetUp();
         ASSERT_TRUE(run(kEndingPrelude));
         ASSERT_TRUE(run("originalCreate = LuaCreateGameObject"));
-        techBase({{gameAPI::Building::btTitanMine, 11, 40, 40}});
+        battleBase();
     }
 
     // The method of the named object's table ends the victims and answers.
@@ -170,7 +216,9 @@ protected:
     void freshBattle() {
         map::shutdown();
         graveyard::sweep();
+        pathFinder::shutdown();
         map::init();
+        pathFinder::init(map::kMapCells, map::kMapCells);
         run("objects = {} paths = {}");
         heard();
     }
@@ -203,6 +251,28 @@ TEST_F(BattleCallsTest, EveryBattleCallToleratesEndingObjects) {
              u->getPath()->gotoPos(Vec2(27.0f, 20.0f));
              for (int32_t i = 0; i < 200 && !u->isLuaEnded() && u->getPath() && !u->getPath()->isFinished(); ++i)
                  u->update(0.1f);
+             t.step(0.1f);
+         }},
+        // A search postponed by the spent budget is retried by the unit's step.
+        {"UnitUpdateLogic::stepPath onDestinationFailed after a retry", "u", "onDestinationFailed", "nil", "path:u",
+         [unitU](BattleCallsTest& t) {
+             U* u = unitU(t);
+             BattleCallsTest::closeAround(Vec2(40.0f, 25.0f));
+             BattleCallsTest::postponeSearches();
+             u->getPath()->gotoPos(Vec2(40.0f, 25.0f));
+             u->update(0.1f);
+             BattleCallsTest::resumeSearches();
+             u->update(0.1f);
+             t.step(0.1f);
+         }},
+        {"UnitUpdateLogic::stepPath onDestinationReached after a retry", "u", "onDestinationReached", "nil", "path:u",
+         [unitU](BattleCallsTest& t) {
+             U* u = unitU(t);
+             BattleCallsTest::postponeSearches();
+             u->getPath()->gotoPos(Vec2(25.4f, 20.0f));
+             u->update(0.1f);
+             BattleCallsTest::resumeSearches();
+             u->update(0.1f);
              t.step(0.1f);
          }},
         {"UnitUpdateLogic::shieldOn onShieldActivated", "u", "onShieldActivated", "nil", "", [unitU](BattleCallsTest& t) {
@@ -285,6 +355,26 @@ TEST_F(BattleCallsTest, EveryBattleCallToleratesEndingObjects) {
              h->addBuffForce(1, 1.0f, 5.0f);
              h->addBuffForce(2, 1.0f, 5.0f);
          }},
+        // A hero crossing walls: the first wall cell opens a portal, the next closes it and opens another, a
+        // cell that is no wall closes it.
+        {"HeroUpdateLogic::checkWallPortal onSpawnWallPortalFX", "h", "onSpawnWallPortalFX", "nil", "path:h",
+         [](BattleCallsTest& t) { BattleCallsTest::walkToEnd(t.heroOverWalls({5.0f})); }},
+        {"HeroUpdateLogic::checkWallPortal onFinishWallPortalFX on a wall", "h", "onFinishWallPortalFX", "nil",
+         "path:h", [](BattleCallsTest& t) { BattleCallsTest::walkToEnd(t.heroOverWalls({5.0f, 5.0f})); }},
+        {"HeroUpdateLogic::checkWallPortal onFinishWallPortalFX off the wall", "h", "onFinishWallPortalFX", "nil",
+         "path:h", [](BattleCallsTest& t) { BattleCallsTest::walkToEnd(t.heroOverWalls({5.0f, 1.0f})); }},
+        // A hero's abilities start in its step.
+        {"CriticalDamage::start onStartAbility", "h", "onStartAbility", "nil", "", [](BattleCallsTest& t) {
+             t.abilityHero(HeroAbility::AbilityType::criticalDamage)->update(0.02f);
+         }},
+        {"Healing::start onStartAbility", "h", "onStartAbility", "nil", "x", [](BattleCallsTest& t) {
+             t.abilityHero(HeroAbility::AbilityType::healing)->update(0.02f);
+         }},
+        {"Healing::start onStartAbility in a replay", "h", "onStartAbility", "nil", "", [](BattleCallsTest& t) {
+             HeroUpdateLogic* h = t.replayAbilityHero(HeroAbility::AbilityType::healing);
+             ASSERT_TRUE(h->isReplay());
+             h->update(0.02f);
+         }},
         {"DronUpdateLogic stepPath onDestinationReached", "d", "onDestinationReached", "nil", "path:d",
          [](BattleCallsTest& t) {
              auto* d = t.walker<DronUpdateLogic>("Dron", "d", Vec2(24.0f, 20.0f), 3);
@@ -298,6 +388,12 @@ TEST_F(BattleCallsTest, EveryBattleCallToleratesEndingObjects) {
          }},
         {"BuildingUpdateLogic::heal receiveDamage", "b", "receiveDamage", "true", "", [](BattleCallsTest& t) {
              t.makeBuilding("b", Vec2(30.0f, 30.0f))->heal(5.0f);
+         }},
+        {"BuildingUpdateLogic::externalUpdate externalUpdate", "b", "externalUpdate", "nil", "",
+         [](BattleCallsTest& t) {
+             t.makeBuilding("b", Vec2(30.0f, 30.0f))->setNeedExternalUpdate(true);
+             t.step(0.1f);
+             t.step(0.1f);
          }},
         {"TimedEventsUpdater::update update", "e", "update", "true", "", [](BattleCallsTest& t) {
              update_logic_export::createTimedEventsUpdater(t.sceneObject("e"));
@@ -328,6 +424,20 @@ TEST_F(BattleCallsTest, EveryBattleCallToleratesEndingObjects) {
          true},
         {"GatlingUpdateLogic::leaveBattle destroyPlate", "g", "destroyPlate", "nil", "", [](BattleCallsTest& t) {
              BattleCallsTest::objectOf(t.makeGatling("g", Vec2(20.0f, 20.0f)))->removeSelf();
+         }},
+        // A tower's sprites and the plate that goes with them.
+        {"TowerLogicBase::createSprites getVisualLevel", "g", "getVisualLevel", "1", "", [](BattleCallsTest& t) {
+             t.spritesWithoutFrames(t.makeGatling("g", Vec2(20.0f, 20.0f)));
+         }},
+        {"TowerLogicBase::createSprites createPlateIfEmpty", "g", "createPlateIfEmpty", "nil", "",
+         [](BattleCallsTest& t) { t.spritesWithoutFrames(t.makeGatling("g", Vec2(20.0f, 20.0f))); }},
+        {"TowerLogicBase::createSprites updatePlatePosition", "g", "updatePlatePosition", "nil", "",
+         [](BattleCallsTest& t) { t.spritesWithoutFrames(t.makeGatling("g", Vec2(20.0f, 20.0f))); }},
+        {"TowerLogicBase::stepShadowAndPlate updatePlatePosition", "g", "updatePlatePosition", "nil", "u",
+         [unitU](BattleCallsTest& t) {
+             unitU(t);
+             auto* g = t.makeGatling("g", Vec2(20.0f, 20.0f));
+             for (int32_t i = 0; i < 3 && !g->isLuaEnded(); ++i) g->update(0.1f);
          }},
         {"TowerLogicBase::addEmpBlock addEmpBlock", "g", "addEmpBlock", "nil", "", [](BattleCallsTest& t) {
              t.makeGatling("g", Vec2(20.0f, 20.0f))->addEmpBlock(0.1f);
@@ -381,6 +491,18 @@ TEST_F(BattleCallsTest, EveryBattleCallToleratesEndingObjects) {
              p->useZone(3);
              p->useZone(30);
          }},
+        // The selection (four mercenaries) no longer fits the capacity left.
+        {"TeleportUpdateLogic::updateTech setActive", "p", "setActive", "nil", "", [](BattleCallsTest& t) {
+             ASSERT_TRUE(gameAPI::profile::getStarBase()->getAttackInfo().addUnitGroup(units::atMerc, units::utMarine,
+                                                                                      1, 4, -1));
+             auto* p = t.makeTech<TeleportUpdateLogic>("Teleport", "p", Vec2(24.0f, 20.0f));
+             p->start();
+             p->useCapacity(9);
+             input_manager::setSpawnType(101);
+             p->update(0.1f);
+             input_manager::setSpawnType(-1);
+             gameAPI::profile::getStarBase()->getAttackInfo().clearUnitGroups(units::atMerc);
+         }},
         {"TeleportUpdateLogic::forceEnd forceEnd", "p", "forceEnd", "nil", "", [](BattleCallsTest& t) {
              auto* p = t.makeTech<TeleportUpdateLogic>("Teleport", "p", Vec2(24.0f, 20.0f));
              p->forceEnd();
@@ -408,6 +530,16 @@ TEST_F(BattleCallsTest, EveryBattleCallToleratesEndingObjects) {
              unitU(t);
              t.fightingTower<towers_logic::MultiRocketUpdateLogic>(&tower_export::createMultiRocketUpdateLogic);
          }},
+        {"MultiRocketUpdateLogic::shoot spawnBulletEffects", "t", "spawnBulletEffects", "nil", "u",
+         [unitU](BattleCallsTest& t) {
+             unitU(t);
+             t.fightingTower<towers_logic::MultiRocketUpdateLogic>(&tower_export::createMultiRocketUpdateLogic,
+                                                                  BattleCallsTest::readyMultiRocket);
+         }},
+        {"MultiRocketUpdateLogic setupIdleState", "t", "setupIdleState", "nil", "", [](BattleCallsTest& t) {
+             t.fightingTower<towers_logic::MultiRocketUpdateLogic>(&tower_export::createMultiRocketUpdateLogic,
+                                                                  BattleCallsTest::readyMultiRocket);
+         }},
         {"AntiAirUpdateLogic spawnBulletEffects", "t", "spawnBulletEffects", "nil", "u", [unitU](BattleCallsTest& t) {
              unitU(t);
              t.fightingTower<towers_logic::AntiAirUpdateLogic>(&tower_export::createAntiAirUpdateLogic,
@@ -418,6 +550,21 @@ TEST_F(BattleCallsTest, EveryBattleCallToleratesEndingObjects) {
              unitU(t);
              t.fightingTower<towers_logic::RocketLauncherUpdateLogic>(&tower_export::createRocketLauncherUpdateLogic,
                                                                      [](auto* tower) { tower->setBulletSpeed(100.0f); });
+         }},
+        {"PlasmaUpdateLogic::stepHidden startAppearAnimation", "t", "startAppearAnimation", "nil", "u",
+         [unitU](BattleCallsTest& t) {
+             unitU(t);
+             // Hidden until it has a target, then it appears over 0.1 s.
+             t.fightingTower<towers_logic::PlasmaUpdateLogic>(&tower_export::createPlasmaUpdateLogic,
+                                                             [](auto* tower) { tower->setAppearDelay(0.1f); });
+         }},
+        {"LightningBullet::onHit startFirstLightningFx at a building", "t", "startFirstLightningFx", "nil", "b",
+         [](BattleCallsTest& t) {
+             t.makeBuilding("b", Vec2(25.0f, 20.0f))->setBuildingUID(11);
+             t.fightingTower<towers_logic::TeslaUpdateLogic>(&tower_export::createTeslaUpdateLogic, [](auto* tower) {
+                 tower->setLightningsDelays(0.05f, 0.05f);
+                 tower->addHacking(5.0f, 1.0f);
+             });
          }},
         {"PlasmaUpdateLogic startShootFx", "t", "startShootFx", "nil", "u", [unitU](BattleCallsTest& t) {
              unitU(t);
@@ -439,10 +586,36 @@ TEST_F(BattleCallsTest, EveryBattleCallToleratesEndingObjects) {
              for (int32_t i = 0; i < 10 && !air->isLuaEnded(); ++i) air->update(0.05f);
          },
          true},
+        {"TechUpdateLogic::hitBuilding techDebug_inflictDamageToBuildingByUID", "b",
+         "techDebug_inflictDamageToBuildingByUID", "nil", "a",
+         [](BattleCallsTest& t) {
+             t.makeBuilding("b", Vec2(30.0f, 30.0f))->setBuildingUID(11);
+             auto* air = t.makeTech<AirStrikeUpdateLogic>("AirStrike", "a", Vec2(30.0f, 30.0f), 1);
+             t.script("a:addTarget(11)");
+             for (int32_t i = 0; i < 10 && !air->isLuaEnded(); ++i) air->update(0.05f);
+         },
+         true},
         // The replay listener's notices to the scripts, each followed by its own look-up of what they name.
         {"AttackListener::spawnMercs spawnSpecialUnit", "u", "spawnSpecialUnit", "nil", "", [unitU](BattleCallsTest& t) {
              unitU(t);
              AttackListener().spawnMercs(0, 25, 20);
+         },
+         true},
+        {"AttackListener::spawnFromGroup spawnUnit", "u", "spawnUnit", "nil", "", [unitU](BattleCallsTest& t) {
+             unitU(t);
+             BattleCallsTest::replayArmies();
+             AttackListener().spawnUnit(0, 25, 20);
+         },
+         true},
+        {"AttackListener::spawnHero spawnHero", "u", "spawnHero", "nil", "", [unitU](BattleCallsTest& t) {
+             unitU(t);
+             AttackListener().spawnHero(1, 25, 20);
+         },
+         true},
+        {"AttackListener::startTech startTech", "u", "startTech", "nil", "", [unitU](BattleCallsTest& t) {
+             unitU(t);
+             BattleCallsTest::replayArmies();
+             AttackListener().startTech(0, 0, Vec2(25.0f, 20.0f));
          },
          true},
         {"AttackListener::hitBuilding replay_inflictDamageToBuildingByUID", "b", "replay_inflictDamageToBuildingByUID",

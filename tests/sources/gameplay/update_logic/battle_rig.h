@@ -23,6 +23,7 @@
 #include "sources/gameplay/map/GameLuaObjectScriptExport.h"
 #include "sources/gameplay/map/map.h"
 #include "sources/gameplay/pathfinder/pathFinder.h"
+#include "sources/gameplay/pathfinder/pathFinder_grid.h"
 #include "sources/gameplay/towers_logic/TowerLogicBase.h"
 #include "sources/gameplay/update_logic/UpdateLogicScriptExport.h"
 #include "tests/sources/gameAPI/logic/attack/attack_log_rig.h"
@@ -151,6 +152,23 @@ protected:
         for (int32_t i = 0; i < count; ++i)
             if (objects[i]->getUpdateLogic() == logic) return objects[i];
         return nullptr;
+    }
+    // Path searches wait for the next budget period (they answer postponed) until resumed.
+    static void postponeSearches() {
+        settings::set(settings::siPathFinderBudgetMicros, "100");
+        pathFinder::resetBudget();
+        pathFinder::detail::addSpent(1.0);
+    }
+    static void resumeSearches() {
+        settings::set(settings::siPathFinderBudgetMicros, "0");
+        pathFinder::resetBudget();
+    }
+    // The cell stays walkable and every cell around it is closed: no path reaches it.
+    static void closeAround(const Vec2& cell) {
+        const auto col = static_cast<int32_t>(cell.x);
+        const auto row = static_cast<int32_t>(cell.y);
+        for (int32_t c = col - 1; c <= col + 1; ++c)
+            for (int32_t r = row - 1; r <= row + 1; ++r) pathFinder::setWalkable(c, r, c == col && r == row);
     }
     // One frame of the update queues: every scene object steps once by dt.
     static void step(float dt = GameLuaObject::kFixedStep) { vary::update(dt); }
