@@ -31,6 +31,8 @@ public:
     Achievements(const Achievements&) = delete;
     Achievements& operator=(const Achievements&) = delete;
     virtual ~Achievements();
+    // Lets go of the bus, the server and the queues: its base is ending (the destructor does the same).
+    void leaveBase();
 
     // Entries whose key the rules lack are left out.
     bool load(const game_logic::profile_data::ProfileData& info);

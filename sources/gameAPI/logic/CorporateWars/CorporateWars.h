@@ -65,6 +65,8 @@ public:
 
     explicit CorporateWars(StarBase* starBase);
     ~CorporateWars();
+    // Lets go of the bus, the server and the queues: its base is ending (the destructor does the same).
+    void leaveBase();
     CorporateWars(const CorporateWars&) = delete;
     CorporateWars& operator=(const CorporateWars&) = delete;
 

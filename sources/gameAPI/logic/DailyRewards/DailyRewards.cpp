@@ -43,7 +43,9 @@ const DailyRewards::Reward* DailyRewards::Day::buildingReward() const {
 
 DailyRewards::DailyRewards(StarBase* starBase) : mStarBase(starBase) { mDays.reserve(kMaxDays); }
 
-DailyRewards::~DailyRewards() { cancelRequest(); }
+DailyRewards::~DailyRewards() { leaveBase(); }
+
+void DailyRewards::leaveBase() { cancelRequest(); }
 
 bool DailyRewards::loadFromProfile(const game_logic::profile_data::ProfileData& info) {
     if (!mStarBase) {

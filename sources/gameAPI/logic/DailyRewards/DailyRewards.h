@@ -70,6 +70,8 @@ public:
     DailyRewards(const DailyRewards&) = delete;
     DailyRewards& operator=(const DailyRewards&) = delete;
     virtual ~DailyRewards();
+    // Lets go of the bus, the server and the queues: its base is ending (the destructor does the same).
+    void leaveBase();
 
     bool loadFromProfile(const game_logic::profile_data::ProfileData& info);
     bool loadFromAnswer(const game_logic::daily_rewards::DailyRewards& answer);

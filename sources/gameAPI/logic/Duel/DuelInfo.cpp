@@ -43,10 +43,15 @@ bool completed(const GSProtocol::Response& response) {
 
 }  // namespace
 
-DuelInfo::~DuelInfo() {
+DuelInfo::~DuelInfo() { leaveBase(); }
+
+void DuelInfo::leaveBase() {
     if (mSubscribed) event::unsubscribe(EVENT_GS_REQUEST_FINISHED, this);
-    for (GSRequest* pending : mHandles)
+    mSubscribed = false;
+    for (GSRequest*& pending : mHandles) {
         if (pending) GSProtocol::cancelRequest(pending);
+        pending = nullptr;
+    }
 }
 
 void DuelInfo::subscribe() {

@@ -29,6 +29,8 @@ public:
     DuelInfo(const DuelInfo&) = delete;
     DuelInfo& operator=(const DuelInfo&) = delete;
     virtual ~DuelInfo();
+    // Lets go of the bus, the server and the queues: its base is ending (the destructor does the same).
+    void leaveBase();
 
     // The counters of the player's record; the first load subscribes to the request answers.
     bool load(const game_logic::pvp_duel::PlayerDuelInfo& info);

@@ -42,6 +42,8 @@ public:
     MatchLog(const MatchLog&) = delete;
     MatchLog& operator=(const MatchLog&) = delete;
     virtual ~MatchLog();
+    // Lets go of the bus, the server and the queues: its base is ending (the destructor does the same).
+    void leaveBase();
 
     // False when a profile or a list entry is malformed; the log then stays not loaded.
     bool load(const game_logic::pvp_match::PVPMatch& match);

@@ -28,6 +28,8 @@ public:
     MatchLogList(const MatchLogList&) = delete;
     MatchLogList& operator=(const MatchLogList&) = delete;
     virtual ~MatchLogList();
+    // Lets go of the bus, the server and the queues: its base is ending (the destructor does the same).
+    void leaveBase();
 
     // 0, nil or -1 with the assertion "type < numLogTypes" for a type outside the two.
     int32_t getNum(int32_t type) const;

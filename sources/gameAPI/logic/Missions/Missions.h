@@ -60,6 +60,8 @@ public:
     Missions(const Missions&) = delete;
     Missions& operator=(const Missions&) = delete;
     virtual ~Missions();
+    // Lets go of the bus, the server and the queues: its base is ending (the destructor does the same).
+    void leaveBase();
 
     // The profile's entries; false (not valid) without a star base or while the tutorial runs.
     bool loadFromProfile(const game_logic::profile_data::ProfileData& info);

@@ -31,6 +31,8 @@ public:
     PlayerInfo(const PlayerInfo&) = delete;
     PlayerInfo& operator=(const PlayerInfo&) = delete;
     virtual ~PlayerInfo();
+    // Lets go of the bus, the server and the queues: its base is ending (the destructor does the same).
+    void leaveBase();
 
     // False (and not valid) for a resource entry of an unknown type or a negative capacity; what was read
     // before the stop stays.

@@ -89,7 +89,9 @@ Quest::Quest(const Quest& other)
       mDownloadable(other.mDownloadable),
       mStartCondition(other.mStartCondition) {}
 
-Quest::~Quest() {
+Quest::~Quest() { leaveBase(); }
+
+void Quest::leaveBase() {
     if (mContentState == csDownloading) {
         event::unsubscribe(EVENT_CONTENT_REQUEST_COMPLETE, this);
         endDownloadEvents();

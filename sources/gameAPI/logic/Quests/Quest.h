@@ -38,6 +38,8 @@ public:
     Quest(const Quest& other);
     Quest& operator=(const Quest&) = delete;
     virtual ~Quest();
+    // Lets go of the bus, the server and the queues: its base is ending (the destructor does the same).
+    void leaveBase();
 
     // False when the message, the star base, the configuration entry, the action or the target is missing.
     bool load(const game_logic::quests::Quest* info, StarBase* starBase);

@@ -62,7 +62,9 @@ SpecialOffers::SpecialOffers(StarBase* starBase, int32_t type)
     for (unsigned char event : kEvents) event::subscribe(event, this);
 }
 
-SpecialOffers::~SpecialOffers() {
+SpecialOffers::~SpecialOffers() { leaveBase(); }
+
+void SpecialOffers::leaveBase() {
     for (unsigned char event : kEvents) event::unsubscribe(event, this);
 }
 

@@ -136,6 +136,8 @@ public:
 
     SpecialOffers(StarBase* starBase, int32_t type);
     ~SpecialOffers();
+    // Lets go of the bus, the server and the queues: its base is ending (the destructor does the same).
+    void leaveBase();
     SpecialOffers(const SpecialOffers&) = delete;
     SpecialOffers& operator=(const SpecialOffers&) = delete;
 

@@ -27,6 +27,8 @@ public:
     Tutorial(const Tutorial&) = delete;
     Tutorial& operator=(const Tutorial&) = delete;
     virtual ~Tutorial();
+    // Lets go of the bus, the server and the queues: its base is ending (the destructor does the same).
+    void leaveBase();
 
     // The answer's tutorial (in attack mode the attack data's) and the tutorial PvP allowances.
     bool load(const game_logic::profile_data::ProfileData& info);

@@ -54,10 +54,14 @@ bool completed(const GSProtocol::Response& response) {
 
 WarGames::WarGames(StarBase* starBase) : mStarBase(starBase) { event::subscribe(EVENT_GS_REQUEST_FINISHED, this); }
 
-WarGames::~WarGames() {
+WarGames::~WarGames() { leaveBase(); }
+
+void WarGames::leaveBase() {
     event::unsubscribe(EVENT_GS_REQUEST_FINISHED, this);
-    for (GSRequest* pending : {mStateHandle, mHandle})
-        if (pending) GSProtocol::cancelRequest(pending);
+    for (GSRequest** pending : {&mStateHandle, &mHandle}) {
+        if (*pending) GSProtocol::cancelRequest(*pending);
+        *pending = nullptr;
+    }
 }
 
 const WarGames::AttackInfo& WarGames::getLastAttack() { return gLastAttack; }

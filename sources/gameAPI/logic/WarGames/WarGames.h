@@ -76,6 +76,8 @@ public:
     WarGames(const WarGames&) = delete;
     WarGames& operator=(const WarGames&) = delete;
     virtual ~WarGames();
+    // Lets go of the bus, the server and the queues: its base is ending (the destructor does the same).
+    void leaveBase();
 
     int32_t getStatus() const { return mStatus; }
     uint32_t getFinishTimestamp() const { return mFinishTimestamp; }

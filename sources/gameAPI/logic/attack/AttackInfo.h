@@ -79,6 +79,8 @@ public:
 
     explicit AttackInfo(StarBase* starBase);
     ~AttackInfo();
+    // Lets go of the bus, the server and the queues: its base is ending (the destructor does the same).
+    void leaveBase();
     AttackInfo(const AttackInfo&) = delete;
     AttackInfo& operator=(const AttackInfo&) = delete;
 

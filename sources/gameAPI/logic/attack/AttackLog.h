@@ -86,6 +86,8 @@ public:
 
     AttackLog();
     ~AttackLog() override;
+    // Lets go of the bus, the server and the queues: its base is ending (the destructor does the same).
+    void leaveBase();
 
     bool update(float dt) override;
     void onRemovedFromQueue() override {}

@@ -44,7 +44,9 @@ namespace gameAPI {
 
 Inventory::Inventory(StarBase* starBase) : mStarBase(starBase) { ZEV_ASSERT(mStarBase); }
 
-Inventory::~Inventory() {
+Inventory::~Inventory() { leaveBase(); }
+
+void Inventory::leaveBase() {
     if (mRequestHandle) event::unsubscribe(EVENT_GS_REQUEST_FINISHED, this);
 }
 

@@ -29,6 +29,8 @@ public:
 
     explicit Inventory(StarBase* starBase);
     ~Inventory();
+    // Lets go of the bus, the server and the queues: its base is ending (the destructor does the same).
+    void leaveBase();
     Inventory(const Inventory&) = delete;
     Inventory& operator=(const Inventory&) = delete;
 
