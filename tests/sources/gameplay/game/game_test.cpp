@@ -520,7 +520,8 @@ TEST_F(GameTest, APileOrDecorationEndedWhileTheSceneStandsItSkipsNoOther) {
           __index = function(_, key) if key == "LuaCreateGameObject" then return wrapped end end,
           __newindex = function(t, key, value)
             if key == "LuaCreateGameObject" then create = value else rawset(t, key, value) end
-          end})"), 0)
+          end})
+        )"), 0)
         << lua_tostring(L, -1);
     builder::ProfileData answer = builder::sampleOwnBase();
     answer.mutable_player_info()->set_crystals(10000);
