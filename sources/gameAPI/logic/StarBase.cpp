@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 #include "ZEVEngine/native/app/app.h"
 #include "ZEVEngine/native/common/account_new.h"
@@ -316,6 +317,9 @@ bool StarBase::leave() {
 }
 
 void StarBase::leaveRecords() {
+    for (LuaLiveObject* record : std::initializer_list<LuaLiveObject*>{
+             mMiniBoosts.get(), mCorporationInfo.get(), mSurfaces.get(), mEditor.get(), mPremiumAdvisor.get()})
+        record->endLuaLife();
     mPlayerInfo->leaveBase();
     mAttackInfo->leaveBase();
     mWarGames->leaveBase();

@@ -31,7 +31,8 @@ public:
     Achievements(const Achievements&) = delete;
     Achievements& operator=(const Achievements&) = delete;
     virtual ~Achievements();
-    // Lets go of the bus, the server and the queues: its base is ending (the destructor does the same).
+    // Its base is ending: lets go of the bus, the server and the queues (the destructor does the same), and
+    // for a script record its handles answer gone.
     void leaveBase();
 
     // Entries whose key the rules lack are left out.

@@ -65,7 +65,8 @@ public:
 
     explicit CorporateWars(StarBase* starBase);
     ~CorporateWars();
-    // Lets go of the bus, the server and the queues: its base is ending (the destructor does the same).
+    // Its base is ending: lets go of the bus, the server and the queues (the destructor does the same), and
+    // for a script record its handles answer gone.
     void leaveBase();
     CorporateWars(const CorporateWars&) = delete;
     CorporateWars& operator=(const CorporateWars&) = delete;

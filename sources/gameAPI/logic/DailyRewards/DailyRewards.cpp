@@ -45,7 +45,11 @@ DailyRewards::DailyRewards(StarBase* starBase) : mStarBase(starBase) { mDays.res
 
 DailyRewards::~DailyRewards() { leaveBase(); }
 
-void DailyRewards::leaveBase() { cancelRequest(); }
+void DailyRewards::leaveBase() {
+    // Its handles answer gone from now on.
+    endLuaLife();
+    cancelRequest();
+}
 
 bool DailyRewards::loadFromProfile(const game_logic::profile_data::ProfileData& info) {
     if (!mStarBase) {

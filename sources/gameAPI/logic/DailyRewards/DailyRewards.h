@@ -70,7 +70,8 @@ public:
     DailyRewards(const DailyRewards&) = delete;
     DailyRewards& operator=(const DailyRewards&) = delete;
     virtual ~DailyRewards();
-    // Lets go of the bus, the server and the queues: its base is ending (the destructor does the same).
+    // Its base is ending: lets go of the bus, the server and the queues (the destructor does the same), and
+    // for a script record its handles answer gone.
     void leaveBase();
 
     bool loadFromProfile(const game_logic::profile_data::ProfileData& info);

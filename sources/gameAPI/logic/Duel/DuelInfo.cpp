@@ -46,6 +46,9 @@ bool completed(const GSProtocol::Response& response) {
 DuelInfo::~DuelInfo() { leaveBase(); }
 
 void DuelInfo::leaveBase() {
+    // Its handles answer gone from now on.
+    endLuaLife();
+    mCurrentDuelState.endLuaLife();
     if (mSubscribed) event::unsubscribe(EVENT_GS_REQUEST_FINISHED, this);
     mSubscribed = false;
     for (GSRequest*& pending : mHandles) {

@@ -29,7 +29,8 @@ public:
     DuelInfo(const DuelInfo&) = delete;
     DuelInfo& operator=(const DuelInfo&) = delete;
     virtual ~DuelInfo();
-    // Lets go of the bus, the server and the queues: its base is ending (the destructor does the same).
+    // Its base is ending: lets go of the bus, the server and the queues (the destructor does the same), and
+    // for a script record its handles answer gone.
     void leaveBase();
 
     // The counters of the player's record; the first load subscribes to the request answers.

@@ -101,6 +101,8 @@ bool MatchLog::load(const game_logic::pvp_match::PVPMatch& match) {
 MatchLog::~MatchLog() { leaveBase(); }
 
 void MatchLog::leaveBase() {
+    // Its handles answer gone from now on.
+    endLuaLife();
     clearRewards();
     if (mRecreationUnitsRequest) event::unsubscribe(EVENT_GS_REQUEST_FINISHED, this);
 }

@@ -28,7 +28,8 @@ public:
     MatchLogList(const MatchLogList&) = delete;
     MatchLogList& operator=(const MatchLogList&) = delete;
     virtual ~MatchLogList();
-    // Lets go of the bus, the server and the queues: its base is ending (the destructor does the same).
+    // Its base is ending: lets go of the bus, the server and the queues (the destructor does the same), and
+    // for a script record its handles answer gone.
     void leaveBase();
 
     // 0, nil or -1 with the assertion "type < numLogTypes" for a type outside the two.

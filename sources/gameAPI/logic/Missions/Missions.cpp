@@ -46,7 +46,11 @@ Missions::Missions(StarBase* starBase) : mStarBase(starBase) {}
 
 Missions::~Missions() { leaveBase(); }
 
-void Missions::leaveBase() { cancelRequest(); }
+void Missions::leaveBase() {
+    // Its handles answer gone from now on.
+    endLuaLife();
+    cancelRequest();
+}
 
 bool Missions::loadFromProfile(const game_logic::profile_data::ProfileData& info) {
     return load(info.missions());

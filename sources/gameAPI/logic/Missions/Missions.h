@@ -60,7 +60,8 @@ public:
     Missions(const Missions&) = delete;
     Missions& operator=(const Missions&) = delete;
     virtual ~Missions();
-    // Lets go of the bus, the server and the queues: its base is ending (the destructor does the same).
+    // Its base is ending: lets go of the bus, the server and the queues (the destructor does the same), and
+    // for a script record its handles answer gone.
     void leaveBase();
 
     // The profile's entries; false (not valid) without a star base or while the tutorial runs.

@@ -46,6 +46,10 @@ bool storeCountryCode(SimpleString<3>& member, const char* code) {
 PlayerInfo::~PlayerInfo() { leaveBase(); }
 
 void PlayerInfo::leaveBase() {
+    // Its handles answer gone from now on.
+    endLuaLife();
+    mLeague.endLuaLife();
+    mPlayerRank.endLuaLife();
     event::unsubscribe(EVENT_PLAYER_NAME_RESULT, this);
     mDuelInfo.leaveBase();
 }

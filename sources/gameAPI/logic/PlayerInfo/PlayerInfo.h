@@ -31,7 +31,8 @@ public:
     PlayerInfo(const PlayerInfo&) = delete;
     PlayerInfo& operator=(const PlayerInfo&) = delete;
     virtual ~PlayerInfo();
-    // Lets go of the bus, the server and the queues: its base is ending (the destructor does the same).
+    // Its base is ending: lets go of the bus, the server and the queues (the destructor does the same), and
+    // for a script record its handles answer gone.
     void leaveBase();
 
     // False (and not valid) for a resource entry of an unknown type or a negative capacity; what was read

@@ -27,7 +27,8 @@ public:
     PlayerRewards(const PlayerRewards&) = delete;
     PlayerRewards& operator=(const PlayerRewards&) = delete;
     virtual ~PlayerRewards();
-    // Lets go of the bus, the server and the queues: its base is ending (the destructor does the same).
+    // Its base is ending: lets go of the bus, the server and the queues (the destructor does the same), and
+    // for a script record its handles answer gone.
     void leaveBase();
 
     // Set once each while the base is built: unseen when the answer lists war, tournament or league rewards.

@@ -92,6 +92,8 @@ Quest::Quest(const Quest& other)
 Quest::~Quest() { leaveBase(); }
 
 void Quest::leaveBase() {
+    // Its handles answer gone from now on.
+    endLuaLife();
     if (mContentState == csDownloading) {
         event::unsubscribe(EVENT_CONTENT_REQUEST_COMPLETE, this);
         endDownloadEvents();

@@ -38,7 +38,8 @@ public:
     Quest(const Quest& other);
     Quest& operator=(const Quest&) = delete;
     virtual ~Quest();
-    // Lets go of the bus, the server and the queues: its base is ending (the destructor does the same).
+    // Its base is ending: lets go of the bus, the server and the queues (the destructor does the same), and
+    // for a script record its handles answer gone.
     void leaveBase();
 
     // False when the message, the star base, the configuration entry, the action or the target is missing.

@@ -65,6 +65,8 @@ SpecialOffers::SpecialOffers(StarBase* starBase, int32_t type)
 SpecialOffers::~SpecialOffers() { leaveBase(); }
 
 void SpecialOffers::leaveBase() {
+    // Its handles answer gone from now on.
+    endLuaLife();
     for (unsigned char event : kEvents) event::unsubscribe(event, this);
 }
 

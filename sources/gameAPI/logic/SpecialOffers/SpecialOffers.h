@@ -136,7 +136,8 @@ public:
 
     SpecialOffers(StarBase* starBase, int32_t type);
     ~SpecialOffers();
-    // Lets go of the bus, the server and the queues: its base is ending (the destructor does the same).
+    // Its base is ending: lets go of the bus, the server and the queues (the destructor does the same), and
+    // for a script record its handles answer gone.
     void leaveBase();
     SpecialOffers(const SpecialOffers&) = delete;
     SpecialOffers& operator=(const SpecialOffers&) = delete;

@@ -27,7 +27,8 @@ public:
     Tutorial(const Tutorial&) = delete;
     Tutorial& operator=(const Tutorial&) = delete;
     virtual ~Tutorial();
-    // Lets go of the bus, the server and the queues: its base is ending (the destructor does the same).
+    // Its base is ending: lets go of the bus, the server and the queues (the destructor does the same), and
+    // for a script record its handles answer gone.
     void leaveBase();
 
     // The answer's tutorial (in attack mode the attack data's) and the tutorial PvP allowances.

@@ -57,6 +57,10 @@ WarGames::WarGames(StarBase* starBase) : mStarBase(starBase) { event::subscribe(
 WarGames::~WarGames() { leaveBase(); }
 
 void WarGames::leaveBase() {
+    // Its handles answer gone from now on, and those of its scoreboard's attacks.
+    endLuaLife();
+    for (ScoreboardRow& row : mScoreboard)
+        for (AttackInfo* attack : {&row.mBestAttack, &row.mLastAttack}) attack->endLuaLife();
     event::unsubscribe(EVENT_GS_REQUEST_FINISHED, this);
     for (GSRequest** pending : {&mStateHandle, &mHandle}) {
         if (*pending) GSProtocol::cancelRequest(*pending);

@@ -76,7 +76,8 @@ public:
     WarGames(const WarGames&) = delete;
     WarGames& operator=(const WarGames&) = delete;
     virtual ~WarGames();
-    // Lets go of the bus, the server and the queues: its base is ending (the destructor does the same).
+    // Its base is ending: lets go of the bus, the server and the queues (the destructor does the same), and
+    // for a script record its handles answer gone.
     void leaveBase();
 
     int32_t getStatus() const { return mStatus; }

@@ -47,6 +47,8 @@ AttackInfo::AttackInfo(StarBase* starBase) : mStarBase(starBase), mPlayerInfo(st
 AttackInfo::~AttackInfo() { leaveBase(); }
 
 void AttackInfo::leaveBase() {
+    // Its handles answer gone from now on.
+    endLuaLife();
     if (mStatus == sFinishing) event::unsubscribe(EVENT_ATTACK_FINISHED, this);
     if (mStatus == sGoingToBattle) {
         if (mStarBase && mStarBase->getListener()) mStarBase->getListener()->onLoadingAttackFinish();

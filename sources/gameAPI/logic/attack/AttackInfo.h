@@ -79,7 +79,8 @@ public:
 
     explicit AttackInfo(StarBase* starBase);
     ~AttackInfo();
-    // Lets go of the bus, the server and the queues: its base is ending (the destructor does the same).
+    // Its base is ending: lets go of the bus, the server and the queues (the destructor does the same), and
+    // for a script record its handles answer gone.
     void leaveBase();
     AttackInfo(const AttackInfo&) = delete;
     AttackInfo& operator=(const AttackInfo&) = delete;

@@ -86,7 +86,8 @@ public:
 
     AttackLog();
     ~AttackLog() override;
-    // Lets go of the bus, the server and the queues: its base is ending (the destructor does the same).
+    // Its base is ending: lets go of the bus, the server and the queues (the destructor does the same), and
+    // for a script record its handles answer gone.
     void leaveBase();
 
     bool update(float dt) override;

@@ -47,6 +47,8 @@ Inventory::Inventory(StarBase* starBase) : mStarBase(starBase) { ZEV_ASSERT(mSta
 Inventory::~Inventory() { leaveBase(); }
 
 void Inventory::leaveBase() {
+    // Its handles answer gone from now on.
+    endLuaLife();
     if (mRequestHandle) event::unsubscribe(EVENT_GS_REQUEST_FINISHED, this);
 }
 

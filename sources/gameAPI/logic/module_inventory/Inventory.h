@@ -29,7 +29,8 @@ public:
 
     explicit Inventory(StarBase* starBase);
     ~Inventory();
-    // Lets go of the bus, the server and the queues: its base is ending (the destructor does the same).
+    // Its base is ending: lets go of the bus, the server and the queues (the destructor does the same), and
+    // for a script record its handles answer gone.
     void leaveBase();
     Inventory(const Inventory&) = delete;
     Inventory& operator=(const Inventory&) = delete;
