@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 #include "ZEVEngine/native/app/app.h"
 #include "ZEVEngine/native/common/account_new.h"
@@ -292,13 +293,47 @@ void StarBase::updateBackgroundRunTime() {
 
 void StarBase::setDestroyHook(void (*hook)()) { gDestroyHook = hook; }
 
-StarBase::~StarBase() {
-    if (gDestroyHook) gDestroyHook();
+// A base that ended was left at its end; one destroyed without it (a local one) leaves now.
+StarBase::~StarBase() { leave(); }
+
+void StarBase::end() {
+    if (leave()) graveyard::bury(this);
+}
+
+bool StarBase::leave() {
+    if (!endLuaLife()) return false;
+    // A script may end the base from a callback of its own step: the queue's walk skips it from now on.
+    if (inQueue()) vary::removeFromQueue(this);
+    mStarted = false;
     // The teardown tells the scripts nothing; a frame below may still be in one of the listener's calls.
+    if (gDestroyHook) gDestroyHook();
     graveyard::bury(mListener);
     mListener = nullptr;
     endObjects();
+    leaveRecords();
+    // Before the next base is built, which becomes the current one.
     Unlocks::setCurrentStarBase(nullptr);
+    return true;
+}
+
+void StarBase::leaveRecords() {
+    for (LuaLiveObject* record : std::initializer_list<LuaLiveObject*>{
+             mMiniBoosts.get(), mCorporationInfo.get(), mSurfaces.get(), mEditor.get(), mPremiumAdvisor.get()})
+        record->endLuaLife();
+    mPlayerInfo->leaveBase();
+    mAttackInfo->leaveBase();
+    mWarGames->leaveBase();
+    mTutorial->leaveBase();
+    for (const std::unique_ptr<SpecialOffers>& offers : mSpecialOffers)
+        if (offers) offers->leaveBase();
+    mInventory->leaveBase();
+    mMatchLogList->leaveBase();
+    mPlayerRewards->leaveBase();
+    mAchievements->leaveBase();
+    mMissions->leaveBase();
+    mDailyRewards->leaveBase();
+    mQuestList->leaveBase();
+    mCorporateWars->leaveBase();
 }
 
 void StarBase::endObjects() {
@@ -381,33 +416,59 @@ bool StarBase::update(float dt) {
 }
 
 void StarBase::step(float real, float dt) {
-    mShield->update(real);
-    if (mMode == modeOwn) {
-        stepProcesses(real);
-        mPremiumAdvisor->update(real);
-        if (mMissions->isValid()) mMissions->update(dt);
-        if (mDailyRewards->isValid()) mDailyRewards->update(dt);
-        if (mDrones->update())
-            for (Process* process : mProcesses) process->attachDrone();
+    // Each part may reach the scripts, and a script may end the base (release or replace it): the parts after
+    // it are then skipped.
+    using Part = void (*)(StarBase& base, float real, float dt);
+    static constexpr Part kParts[] = {
+        [](StarBase& base, float real, float) { base.mShield->update(real); },
+        [](StarBase& base, float real, float) {
+            if (base.mMode == modeOwn) base.stepProcesses(real);
+        },
+        [](StarBase& base, float real, float) {
+            if (base.mMode == modeOwn) base.mPremiumAdvisor->update(real);
+        },
+        [](StarBase& base, float, float dt) {
+            if (base.mMode == modeOwn && base.mMissions->isValid()) base.mMissions->update(dt);
+        },
+        [](StarBase& base, float, float dt) {
+            if (base.mMode == modeOwn && base.mDailyRewards->isValid()) base.mDailyRewards->update(dt);
+        },
+        [](StarBase& base, float, float) {
+            if (base.mMode == modeOwn && base.mDrones->update())
+                base.forEachProcess([](Process& process) { process.attachDrone(); });
+        },
+        [](StarBase& base, float, float dt) {
+            const AttackInfo::Status status = base.mAttackInfo->getStatus();
+            if (status >= AttackInfo::sInited && status <= AttackInfo::sFinished) base.mAttackInfo->update(dt);
+        },
+        [](StarBase& base, float, float) { base.mMiniBoosts->update(); },
+    };
+    for (Part part : kParts) {
+        if (isLuaEnded()) return;
+        part(*this, real, dt);
     }
-    const AttackInfo::Status status = mAttackInfo->getStatus();
-    if (status >= AttackInfo::sInited && status <= AttackInfo::sFinished) mAttackInfo->update(dt);
-    mMiniBoosts->update();
+}
+
+template <class Fn>
+void StarBase::forEachProcess(Fn fn) {
+    // A new process waits for the next walk; ended ones stay readable until the next sweep.
+    SimpleArray<Process*, kMaxProcesses> present;
+    for (Process* process : mProcesses) present.add(process);
+    for (Process* process : present) {
+        if (isLuaEnded()) return;
+        if (!process->isEnded()) fn(*process);
+    }
 }
 
 void StarBase::stepProcesses(float real) {
-    // Every process present now is stepped once: one ended by another's step (or its callbacks) is skipped, a
-    // new one waits. Ended processes stay readable until the next sweep.
-    SimpleArray<Process*, kMaxProcesses> present;
-    for (Process* process : mProcesses) present.add(process);
-    for (Process* process : present) updateProcess(process, real);
+    forEachProcess([this, real](Process& process) { updateProcess(&process, real); });
 }
 
 void StarBase::attachDrones() {
-    for (Process* process : mProcesses) {
-        process->attachDrone();
-        mDrones->assignDrone(process);
-    }
+    forEachProcess([this](Process& process) {
+        process.attachDrone();
+        mDrones->assignDrone(&process);
+    });
 }
 
 StarBase* profile::getStarBase() { return static_cast<StarBase*>(getLoadedBase()); }

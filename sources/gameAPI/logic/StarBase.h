@@ -79,6 +79,8 @@ public:
 
     bool start() override;
     void stop() override;
+    // Ends the base (see LoadedBase::end); an ended base steps no more and its records touch it no more.
+    void end() override;
     bool update(float dt) override;
     // The step itself: real seconds of the monotonic clock for the shield, processes and advisor, dt of the
     // queue for the rest.
@@ -86,7 +88,7 @@ public:
     void onRemovedFromQueue() override {}
     void onEvent(unsigned char, void*) override {}
 
-    // Called first whenever a base is destroyed, so the scene lets go of what it placed for it; null for none.
+    // Called first whenever a base ends, so the scene lets go of what it placed for it; null for none.
     static void setDestroyHook(void (*hook)());
 
     // The base owns the listener; the previous one is deleted.
@@ -358,8 +360,16 @@ private:
     void loadReinforcements(const game_logic::profile_data::ProfileData& info);
     void loadGarbage(const game_logic::profile_data::ProfileData& info);
     void loadDecorations(const game_logic::profile_data::ProfileData& info);
+    // The end at once: false when the base had already ended.
+    bool leave();
     // Ends every object of the base (the teardown).
     void endObjects();
+    // Every record's handles answer gone, and it lets go of the bus, the server and the queues.
+    void leaveRecords();
+    // Calls fn for each process present now; one ended meanwhile is skipped, and the walk stops once the base
+    // ended.
+    template <class Fn>
+    void forEachProcess(Fn fn);
     bool isEditor(const char* operation) const;
     bool hasStandingObject(bool isDecoration, int32_t uid) const;
     bool inQueue() const { return _getQueue() >= 0; }

@@ -14,13 +14,18 @@ namespace gameAPI::profile {
 class AnswerDocuments;
 
 // What the session needs of the star base it holds. The model's star base is one; the session owns the base it
-// holds and deletes it through this interface.
+// holds and ends it through this interface.
 class LoadedBase {
 public:
     // Where the base's attack stands, as far as the session's attack requests go.
     enum class AttackStage { none, goingToBattle, finishing, other };
 
     virtual ~LoadedBase() = default;
+
+    // Ends the base at once: it stops, lets go of the scene, ends its objects and leaves the bus and the server;
+    // later calls of end do nothing. Its memory goes to the graveyard, since a script may end it from a callback
+    // that the base's own step made.
+    virtual void end() = 0;
 
     virtual StarBaseMode getMode() const = 0;
     virtual bool isStarted() const = 0;

@@ -111,13 +111,13 @@ void takeServerProfile(const ProfileData& answer) {
     if (bytes) game::setProfile(bytes->data(), static_cast<uint32_t>(bytes->size()), md5.c_str());
 }
 
-// Posts event 132 with the loaded base and destroys it (unless kept); the request records stay as they are.
+// Posts event 132 with the loaded base and ends it (unless kept); the request records stay as they are.
 void dropStarBase() {
     LoadedBase* base = gStarBase;
     event::fire(EVENT_STAR_BASE_RELEASED, base);
     gStarBase = nullptr;
     gPausedForRequest = false;
-    if (base != gKept.base) delete base;
+    if (base && base != gKept.base) base->end();
     gameAPI::protocol::stop();
     gRequestAttackHandle = gRequestSetPlayerNameHandle = nullptr;
 }
@@ -346,13 +346,13 @@ void keepStarBaseForReuse() {
     if (!gStarBase) return;
     ZEV_ASSERT(gStarBase->isStarted());
     if (gStarBase->isStarted()) gStarBase->stop();
-    if (gKept.base && gKept.base != gStarBase) delete gKept.base;
+    if (gKept.base && gKept.base != gStarBase) gKept.base->end();
     gKept = KeptBase{gStarBase, gLoaded, protocol::getSendIntervalMs(), protocol::getNextActionIndex(),
                      !gAttackTimerEnabled};
 }
 
 void dropKeptBase() {
-    if (gKept.base && gKept.base != gStarBase) delete gKept.base;
+    if (gKept.base && gKept.base != gStarBase) gKept.base->end();
     gKept = KeptBase{};
 }
 

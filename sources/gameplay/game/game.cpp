@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "ZEVEngine/native/app/app.h"
 #include "ZEVEngine/native/common/config.h"
@@ -217,21 +218,22 @@ void createBuildingObjects(StarBase& base) {
 }
 
 // A loaded pile or decoration that cannot stand is removed.
+// Stands each object of the snapshot in the scene; one the scene cannot stand is destroyed. The scene's callbacks
+// may end any of them (or the base): one ended meanwhile is skipped.
+template <class Object>
+void createMapObjects(const std::vector<Object*>& present) {
+    for (Object* object : present)
+        if (!object->isEnded() && !game::createMapObject(object->getMapObject())) Object::destroy(object);
+}
+
 void createGarbageAndDecorationObjects(StarBase& base) {
-    for (int32_t index = 0; index < base.getGarbagesCount();) {
-        gameAPI::Garbage* garbage = base.getGarbage(index);
-        if (game::createMapObject(garbage->getMapObject()))
-            ++index;
-        else
-            gameAPI::Garbage::destroy(garbage);
-    }
-    for (int32_t index = 0; index < base.getDecorationsCount();) {
-        gameAPI::Decoration* decoration = base.getDecoration(index);
-        if (game::createMapObject(decoration->getMapObject()))
-            ++index;
-        else
-            gameAPI::Decoration::destroy(decoration);
-    }
+    std::vector<gameAPI::Garbage*> garbage;
+    for (int32_t index = 0; index < base.getGarbagesCount(); ++index) garbage.push_back(base.getGarbage(index));
+    createMapObjects(garbage);
+    std::vector<gameAPI::Decoration*> decorations;
+    for (int32_t index = 0; index < base.getDecorationsCount(); ++index)
+        decorations.push_back(base.getDecoration(index));
+    createMapObjects(decorations);
 }
 
 constexpr float kOverrunFadeSeconds = 0.3f;

@@ -57,7 +57,9 @@ int32_t starValue(const char* name, int32_t star, const char* key) {
 
 Achievements::Achievements(StarBase* starBase) : mStarBase(starBase) { ZEV_ASSERT(mStarBase); }
 
-Achievements::~Achievements() { event::unsubscribe(EVENT_GAME_CENTER_ACHIEVEMENTS_LOADED, this); }
+Achievements::~Achievements() { leaveBase(); }
+
+void Achievements::leaveBase() { event::unsubscribe(EVENT_GAME_CENTER_ACHIEVEMENTS_LOADED, this); }
 
 bool Achievements::load(const game_logic::profile_data::ProfileData& info) {
     mInfos.clear();

@@ -31,6 +31,9 @@ public:
     Achievements(const Achievements&) = delete;
     Achievements& operator=(const Achievements&) = delete;
     virtual ~Achievements();
+    // Its base is ending: lets go of the bus, the server and the queues (the destructor does the same), and
+    // for a script record its handles answer gone.
+    void leaveBase();
 
     // Entries whose key the rules lack are left out.
     bool load(const game_logic::profile_data::ProfileData& info);

@@ -53,7 +53,13 @@ CorporateWars::CorporateWars(StarBase* starBase) : mStarBase(starBase) {
     event::subscribe(EVENT_GS_REQUEST_FINISHED, this);
 }
 
-CorporateWars::~CorporateWars() { event::unsubscribe(EVENT_GS_REQUEST_FINISHED, this); }
+CorporateWars::~CorporateWars() { leaveBase(); }
+
+void CorporateWars::leaveBase() {
+    // Its handles answer gone from now on.
+    endLuaLife();
+    event::unsubscribe(EVENT_GS_REQUEST_FINISHED, this);
+}
 
 void CorporateWars::load(const game_logic::profile_data::ProfileData& info) {
     if (static_cast<int32_t>(info.mode()) == kAttackMode && info.has_attack_mode_data()) {

@@ -65,6 +65,9 @@ public:
 
     explicit CorporateWars(StarBase* starBase);
     ~CorporateWars();
+    // Its base is ending: lets go of the bus, the server and the queues (the destructor does the same), and
+    // for a script record its handles answer gone.
+    void leaveBase();
     CorporateWars(const CorporateWars&) = delete;
     CorporateWars& operator=(const CorporateWars&) = delete;
 

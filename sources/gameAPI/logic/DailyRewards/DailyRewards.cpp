@@ -43,7 +43,13 @@ const DailyRewards::Reward* DailyRewards::Day::buildingReward() const {
 
 DailyRewards::DailyRewards(StarBase* starBase) : mStarBase(starBase) { mDays.reserve(kMaxDays); }
 
-DailyRewards::~DailyRewards() { cancelRequest(); }
+DailyRewards::~DailyRewards() { leaveBase(); }
+
+void DailyRewards::leaveBase() {
+    // Its handles answer gone from now on.
+    endLuaLife();
+    cancelRequest();
+}
 
 bool DailyRewards::loadFromProfile(const game_logic::profile_data::ProfileData& info) {
     if (!mStarBase) {

@@ -70,6 +70,9 @@ public:
     DailyRewards(const DailyRewards&) = delete;
     DailyRewards& operator=(const DailyRewards&) = delete;
     virtual ~DailyRewards();
+    // Its base is ending: lets go of the bus, the server and the queues (the destructor does the same), and
+    // for a script record its handles answer gone.
+    void leaveBase();
 
     bool loadFromProfile(const game_logic::profile_data::ProfileData& info);
     bool loadFromAnswer(const game_logic::daily_rewards::DailyRewards& answer);

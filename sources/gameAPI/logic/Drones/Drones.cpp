@@ -124,14 +124,14 @@ void Drones::releaseDrone(const Process* process, bool assertIfMissing) {
 bool Drones::update() {
     const int64_t now = GSProtocol::getServerTimeCurrent();
     bool anyLeft = false;
-    GameAPIEventHandler* listener = mStarBase->getListener();
-    for (uint32_t i = 0; i < mAdditionalDrones.size();) {
+    // A listener's call may end the base: the walk stops there.
+    for (uint32_t i = 0; i < mAdditionalDrones.size() && !mStarBase->isLuaEnded();) {
         const Drone drone = mAdditionalDrones[i];
         if (drone.endTime == kNoEnd || drone.endTime >= now) {
             ++i;
             continue;
         }
-        if (listener) listener->onRemoveAdditionalDrone(drone.uid);
+        if (GameAPIEventHandler* listener = mStarBase->getListener()) listener->onRemoveAdditionalDrone(drone.uid);
         mExpiredDrones.add(drone);
         mAdditionalDrones.removeAtFast(i);
         anyLeft = true;

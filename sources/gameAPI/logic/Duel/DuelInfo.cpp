@@ -43,10 +43,18 @@ bool completed(const GSProtocol::Response& response) {
 
 }  // namespace
 
-DuelInfo::~DuelInfo() {
+DuelInfo::~DuelInfo() { leaveBase(); }
+
+void DuelInfo::leaveBase() {
+    // Its handles answer gone from now on.
+    endLuaLife();
+    mCurrentDuelState.endLuaLife();
     if (mSubscribed) event::unsubscribe(EVENT_GS_REQUEST_FINISHED, this);
-    for (GSRequest* pending : mHandles)
+    mSubscribed = false;
+    for (GSRequest*& pending : mHandles) {
         if (pending) GSProtocol::cancelRequest(pending);
+        pending = nullptr;
+    }
 }
 
 void DuelInfo::subscribe() {

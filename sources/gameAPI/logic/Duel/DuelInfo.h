@@ -29,6 +29,9 @@ public:
     DuelInfo(const DuelInfo&) = delete;
     DuelInfo& operator=(const DuelInfo&) = delete;
     virtual ~DuelInfo();
+    // Its base is ending: lets go of the bus, the server and the queues (the destructor does the same), and
+    // for a script record its handles answer gone.
+    void leaveBase();
 
     // The counters of the player's record; the first load subscribes to the request answers.
     bool load(const game_logic::pvp_duel::PlayerDuelInfo& info);

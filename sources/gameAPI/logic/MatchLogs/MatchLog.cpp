@@ -98,7 +98,11 @@ bool MatchLog::load(const game_logic::pvp_match::PVPMatch& match) {
     return true;
 }
 
-MatchLog::~MatchLog() {
+MatchLog::~MatchLog() { leaveBase(); }
+
+void MatchLog::leaveBase() {
+    // Its handles answer gone from now on.
+    endLuaLife();
     clearRewards();
     if (mRecreationUnitsRequest) event::unsubscribe(EVENT_GS_REQUEST_FINISHED, this);
 }

@@ -42,6 +42,9 @@ public:
     MatchLog(const MatchLog&) = delete;
     MatchLog& operator=(const MatchLog&) = delete;
     virtual ~MatchLog();
+    // Its base is ending: lets go of the bus, the server and the queues (the destructor does the same), and
+    // for a script record its handles answer gone.
+    void leaveBase();
 
     // False when a profile or a list entry is malformed; the log then stays not loaded.
     bool load(const game_logic::pvp_match::PVPMatch& match);

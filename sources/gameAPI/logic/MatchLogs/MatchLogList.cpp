@@ -27,9 +27,12 @@ constexpr size_t kMaxName = 63;
 
 MatchLogList::MatchLogList(StarBase* starBase) : mStarBase(starBase) { ZEV_ASSERT(mStarBase); }
 
-MatchLogList::~MatchLogList() {
+MatchLogList::~MatchLogList() { leaveBase(); }
+
+void MatchLogList::leaveBase() {
     cancelRequests();
     abortCallBack();
+    for (const auto& log : mPool) log->leaveBase();
 }
 
 bool MatchLogList::validType(int32_t type) const {

@@ -28,6 +28,9 @@ public:
     MatchLogList(const MatchLogList&) = delete;
     MatchLogList& operator=(const MatchLogList&) = delete;
     virtual ~MatchLogList();
+    // Its base is ending: lets go of the bus, the server and the queues (the destructor does the same), and
+    // for a script record its handles answer gone.
+    void leaveBase();
 
     // 0, nil or -1 with the assertion "type < numLogTypes" for a type outside the two.
     int32_t getNum(int32_t type) const;

@@ -90,7 +90,8 @@ void MiniBoosts::onFinish(int32_t kind) {
 
 void MiniBoosts::update() {
     const uint32_t now = serverNow();
-    for (uint32_t i = 0; i < mBoosts.size();) {
+    // A listener's call may end the base: the walk stops there.
+    for (uint32_t i = 0; i < mBoosts.size() && !mStarBase->isLuaEnded();) {
         if (mBoosts[i].getEndTime() >= now) {
             ++i;
             continue;

@@ -44,7 +44,13 @@ int32_t advanced(int32_t counter, int64_t step, int32_t required) {
 
 Missions::Missions(StarBase* starBase) : mStarBase(starBase) {}
 
-Missions::~Missions() { cancelRequest(); }
+Missions::~Missions() { leaveBase(); }
+
+void Missions::leaveBase() {
+    // Its handles answer gone from now on.
+    endLuaLife();
+    cancelRequest();
+}
 
 bool Missions::loadFromProfile(const game_logic::profile_data::ProfileData& info) {
     return load(info.missions());

@@ -60,6 +60,9 @@ public:
     Missions(const Missions&) = delete;
     Missions& operator=(const Missions&) = delete;
     virtual ~Missions();
+    // Its base is ending: lets go of the bus, the server and the queues (the destructor does the same), and
+    // for a script record its handles answer gone.
+    void leaveBase();
 
     // The profile's entries; false (not valid) without a star base or while the tutorial runs.
     bool loadFromProfile(const game_logic::profile_data::ProfileData& info);

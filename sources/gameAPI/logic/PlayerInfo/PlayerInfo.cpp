@@ -43,7 +43,16 @@ bool storeCountryCode(SimpleString<3>& member, const char* code) {
 
 }  // namespace
 
-PlayerInfo::~PlayerInfo() { event::unsubscribe(EVENT_PLAYER_NAME_RESULT, this); }
+PlayerInfo::~PlayerInfo() { leaveBase(); }
+
+void PlayerInfo::leaveBase() {
+    // Its handles answer gone from now on.
+    endLuaLife();
+    mLeague.endLuaLife();
+    mPlayerRank.endLuaLife();
+    event::unsubscribe(EVENT_PLAYER_NAME_RESULT, this);
+    mDuelInfo.leaveBase();
+}
 
 bool PlayerInfo::canChangeOnServer() const { return mStarBase && mStarBase->getMode() == gameAPI::modeOwn; }
 

@@ -31,6 +31,9 @@ public:
     PlayerInfo(const PlayerInfo&) = delete;
     PlayerInfo& operator=(const PlayerInfo&) = delete;
     virtual ~PlayerInfo();
+    // Its base is ending: lets go of the bus, the server and the queues (the destructor does the same), and
+    // for a script record its handles answer gone.
+    void leaveBase();
 
     // False (and not valid) for a resource entry of an unknown type or a negative capacity; what was read
     // before the stop stays.

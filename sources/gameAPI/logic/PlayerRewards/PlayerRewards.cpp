@@ -43,7 +43,9 @@ PlayerRewards::PlayerRewards(StarBase* starBase) : mStarBase(starBase) {
     event::subscribe(EVENT_GS_REQUEST_FINISHED, this);
 }
 
-PlayerRewards::~PlayerRewards() { event::unsubscribe(EVENT_GS_REQUEST_FINISHED, this); }
+PlayerRewards::~PlayerRewards() { leaveBase(); }
+
+void PlayerRewards::leaveBase() { event::unsubscribe(EVENT_GS_REQUEST_FINISHED, this); }
 
 void PlayerRewards::setPlayerSee(const game_logic::profile_data::ProfileData& info) {
     mPlayerSee = std::none_of(info.not_applied_rewards().begin(), info.not_applied_rewards().end(), hidesRewards);

@@ -27,6 +27,9 @@ public:
     PlayerRewards(const PlayerRewards&) = delete;
     PlayerRewards& operator=(const PlayerRewards&) = delete;
     virtual ~PlayerRewards();
+    // Its base is ending: lets go of the bus, the server and the queues (the destructor does the same), and
+    // for a script record its handles answer gone.
+    void leaveBase();
 
     // Set once each while the base is built: unseen when the answer lists war, tournament or league rewards.
     void setPlayerSee(const game_logic::profile_data::ProfileData& info);

@@ -89,7 +89,11 @@ Quest::Quest(const Quest& other)
       mDownloadable(other.mDownloadable),
       mStartCondition(other.mStartCondition) {}
 
-Quest::~Quest() {
+Quest::~Quest() { leaveBase(); }
+
+void Quest::leaveBase() {
+    // Its handles answer gone from now on.
+    endLuaLife();
     if (mContentState == csDownloading) {
         event::unsubscribe(EVENT_CONTENT_REQUEST_COMPLETE, this);
         endDownloadEvents();

@@ -38,6 +38,9 @@ public:
     Quest(const Quest& other);
     Quest& operator=(const Quest&) = delete;
     virtual ~Quest();
+    // Its base is ending: lets go of the bus, the server and the queues (the destructor does the same), and
+    // for a script record its handles answer gone.
+    void leaveBase();
 
     // False when the message, the star base, the configuration entry, the action or the target is missing.
     bool load(const game_logic::quests::Quest* info, StarBase* starBase);

@@ -87,6 +87,11 @@ bool QuestList::startConditionHolds(const Quest& quest) {
     return !before || before->isRewardClaimed();
 }
 
+void QuestList::leaveBase() {
+    for (QuestGroup& group : mQuestGroups)
+        for (Quest& quest : group.quests) quest.leaveBase();
+}
+
 void QuestList::selectActiveQuests() {
     for (QuestGroup& group : mQuestGroups) {
         if (group.activeQuest()) continue;

@@ -35,6 +35,8 @@ public:
     QuestList& operator=(const QuestList&) = delete;
 
     bool load(const game_logic::profile_data::ProfileData& info);
+    // Every quest lets go of the bus: the base is ending.
+    void leaveBase();
     uint32_t getGroupsCount() const { return mQuestGroups.size(); }
     const QuestGroup& getGroup(uint32_t index) const { return mQuestGroups[index]; }
 

@@ -62,7 +62,11 @@ SpecialOffers::SpecialOffers(StarBase* starBase, int32_t type)
     for (unsigned char event : kEvents) event::subscribe(event, this);
 }
 
-SpecialOffers::~SpecialOffers() {
+SpecialOffers::~SpecialOffers() { leaveBase(); }
+
+void SpecialOffers::leaveBase() {
+    // Its handles answer gone from now on.
+    endLuaLife();
     for (unsigned char event : kEvents) event::unsubscribe(event, this);
 }
 

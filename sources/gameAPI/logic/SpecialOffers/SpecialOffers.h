@@ -136,6 +136,9 @@ public:
 
     SpecialOffers(StarBase* starBase, int32_t type);
     ~SpecialOffers();
+    // Its base is ending: lets go of the bus, the server and the queues (the destructor does the same), and
+    // for a script record its handles answer gone.
+    void leaveBase();
     SpecialOffers(const SpecialOffers&) = delete;
     SpecialOffers& operator=(const SpecialOffers&) = delete;
 

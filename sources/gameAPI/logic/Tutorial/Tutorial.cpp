@@ -60,7 +60,9 @@ bool paramFromProto(const game_logic::user_actions::StarBaseUserActionArg& arg, 
 
 }  // namespace
 
-Tutorial::~Tutorial() { event::unsubscribe(EVENT_ATTACK_STATUS_CHANGED, this); }
+Tutorial::~Tutorial() { leaveBase(); }
+
+void Tutorial::leaveBase() { event::unsubscribe(EVENT_ATTACK_STATUS_CHANGED, this); }
 
 bool Tutorial::load(const game_logic::profile_data::ProfileData& info) {
     if (!mStarBase) {

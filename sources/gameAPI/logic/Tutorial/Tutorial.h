@@ -27,6 +27,9 @@ public:
     Tutorial(const Tutorial&) = delete;
     Tutorial& operator=(const Tutorial&) = delete;
     virtual ~Tutorial();
+    // Its base is ending: lets go of the bus, the server and the queues (the destructor does the same), and
+    // for a script record its handles answer gone.
+    void leaveBase();
 
     // The answer's tutorial (in attack mode the attack data's) and the tutorial PvP allowances.
     bool load(const game_logic::profile_data::ProfileData& info);

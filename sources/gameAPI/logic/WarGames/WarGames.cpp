@@ -54,10 +54,18 @@ bool completed(const GSProtocol::Response& response) {
 
 WarGames::WarGames(StarBase* starBase) : mStarBase(starBase) { event::subscribe(EVENT_GS_REQUEST_FINISHED, this); }
 
-WarGames::~WarGames() {
+WarGames::~WarGames() { leaveBase(); }
+
+void WarGames::leaveBase() {
+    // Its handles answer gone from now on, and those of its scoreboard's attacks.
+    endLuaLife();
+    for (ScoreboardRow& row : mScoreboard)
+        for (AttackInfo* attack : {&row.mBestAttack, &row.mLastAttack}) attack->endLuaLife();
     event::unsubscribe(EVENT_GS_REQUEST_FINISHED, this);
-    for (GSRequest* pending : {mStateHandle, mHandle})
-        if (pending) GSProtocol::cancelRequest(pending);
+    for (GSRequest** pending : {&mStateHandle, &mHandle}) {
+        if (*pending) GSProtocol::cancelRequest(*pending);
+        *pending = nullptr;
+    }
 }
 
 const WarGames::AttackInfo& WarGames::getLastAttack() { return gLastAttack; }

@@ -76,6 +76,9 @@ public:
     WarGames(const WarGames&) = delete;
     WarGames& operator=(const WarGames&) = delete;
     virtual ~WarGames();
+    // Its base is ending: lets go of the bus, the server and the queues (the destructor does the same), and
+    // for a script record its handles answer gone.
+    void leaveBase();
 
     int32_t getStatus() const { return mStatus; }
     uint32_t getFinishTimestamp() const { return mFinishTimestamp; }

@@ -44,13 +44,19 @@ AttackInfo::AttackInfo(StarBase* starBase) : mStarBase(starBase), mPlayerInfo(st
     ZEV_ASSERT(starBase);
 }
 
-AttackInfo::~AttackInfo() {
+AttackInfo::~AttackInfo() { leaveBase(); }
+
+void AttackInfo::leaveBase() {
+    // Its handles answer gone from now on.
+    endLuaLife();
     if (mStatus == sFinishing) event::unsubscribe(EVENT_ATTACK_FINISHED, this);
     if (mStatus == sGoingToBattle) {
         if (mStarBase && mStarBase->getListener()) mStarBase->getListener()->onLoadingAttackFinish();
         event::unsubscribe(EVENT_ATTACK_STARTED, this);
         event::unsubscribe(EVENT_RESOURCES_LOADING_FINISHED, this);
     }
+    mAttackLog.leaveBase();
+    mPlayerInfo.leaveBase();
 }
 
 bool AttackInfo::isReplay() const { return mStarBase && mStarBase->getMode() == gameAPI::modeReplay; }

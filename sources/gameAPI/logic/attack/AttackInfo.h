@@ -79,6 +79,9 @@ public:
 
     explicit AttackInfo(StarBase* starBase);
     ~AttackInfo();
+    // Its base is ending: lets go of the bus, the server and the queues (the destructor does the same), and
+    // for a script record its handles answer gone.
+    void leaveBase();
     AttackInfo(const AttackInfo&) = delete;
     AttackInfo& operator=(const AttackInfo&) = delete;
 

@@ -8,8 +8,11 @@ namespace gameAPI {
 
 AttackLog::AttackLog() : mActionBuffer(MemoryBuffer::fSafeMode) {}
 
-AttackLog::~AttackLog() {
+AttackLog::~AttackLog() { leaveBase(); }
+
+void AttackLog::leaveBase() {
     if (mSpeed != 1) game_state::setGameSpeed(1.0f);
+    mSpeed = 1;
     vary::removeFromQueue(this);
 }
 

@@ -86,6 +86,9 @@ public:
 
     AttackLog();
     ~AttackLog() override;
+    // Its base is ending: lets go of the bus, the server and the queues (the destructor does the same), and
+    // for a script record its handles answer gone.
+    void leaveBase();
 
     bool update(float dt) override;
     void onRemovedFromQueue() override {}

@@ -44,7 +44,11 @@ namespace gameAPI {
 
 Inventory::Inventory(StarBase* starBase) : mStarBase(starBase) { ZEV_ASSERT(mStarBase); }
 
-Inventory::~Inventory() {
+Inventory::~Inventory() { leaveBase(); }
+
+void Inventory::leaveBase() {
+    // Its handles answer gone from now on.
+    endLuaLife();
     if (mRequestHandle) event::unsubscribe(EVENT_GS_REQUEST_FINISHED, this);
 }
 

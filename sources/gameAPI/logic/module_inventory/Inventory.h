@@ -29,6 +29,9 @@ public:
 
     explicit Inventory(StarBase* starBase);
     ~Inventory();
+    // Its base is ending: lets go of the bus, the server and the queues (the destructor does the same), and
+    // for a script record its handles answer gone.
+    void leaveBase();
     Inventory(const Inventory&) = delete;
     Inventory& operator=(const Inventory&) = delete;
 

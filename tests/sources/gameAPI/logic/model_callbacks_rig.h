@@ -55,6 +55,17 @@ inline int endObjectFromScript(lua_State* L) {
     return 0;
 }
 
+// Ends the current base as the scripts would: "replace" enters the kept own base in its place, anything else
+// releases it.
+inline int endBaseFromScript(lua_State* L) {
+    if (std::string(luaL_checkstring(L, 1)) == "replace") {
+        gameAPI::profile::requestOwnStarBase(false);
+    } else {
+        gameAPI::profile::releaseStarBase();
+    }
+    return 0;
+}
+
 class ModelCallbacksTest : public ArmyTest {
 protected:
     void SetUp() override {
@@ -62,8 +73,9 @@ protected:
         luaZev::create(nullptr);
         lua_State* L = luaZev::getLuaState();
         lua_register(L, "endObject", endObjectFromScript);
+        lua_register(L, "endBase", endBaseFromScript);
         // hear(name, ...) records "name arg ..." and, at the first call of a planned name, ends the planned
-        // object: plan[name] is a UID, or "own" for the call's first argument.
+        // object: plan[name] is a UID, "own" for the call's first argument, or "release"/"replace" for the base.
         const char* code =
             "heard = {}\n"
             "plan = {}\n"
@@ -76,7 +88,7 @@ protected:
             "  plan[name] = nil\n"
             "  if target == 'own' then target = select(1, ...) end\n"
             "  ended = target\n"
-            "  endObject(target)\n"
+            "  if target == 'release' or target == 'replace' then endBase(target) else endObject(target) end\n"
             "end\n"
             "local function hearing(withSelf)\n"
             "  return setmetatable({}, {__index = function(t, name)\n"
@@ -142,7 +154,8 @@ protected:
 
     // Plans the end of the object (a UID, or "own") at the first call of `name`, in place of any earlier plan.
     static void plan(const std::string& name, const std::string& target) {
-        const std::string chunk = "ended = nil; plan = {['" + name + "'] = " + (target == "own" ? "'own'" : target) + "}";
+        const bool word = target == "own" || target == "release" || target == "replace";
+        const std::string chunk = "ended = nil; plan = {['" + name + "'] = " + (word ? "'" + target + "'" : target) + "}";
         ASSERT_EQ(luaL_dostring(luaZev::getLuaState(), chunk.c_str()), 0);
     }
     static bool planDone() {

@@ -2,12 +2,19 @@
 // object the call is about, the object the calling C++ frame holds, and a sibling. Whatever it ends leaves every
 // list at once, is never touched again, and the base keeps stepping; the sanitizers watch the memory.
 
+#include <algorithm>
 #include <functional>
 
+#include "ZEVEngine/native/common/purchase.h"
 #include "sources/gameAPI/logic/CorporationInfo/CorporationInfo.h"
 #include "sources/gameAPI/logic/Drones/Drones.h"
 #include "sources/gameAPI/logic/MiniBoosts/MiniBoosts.h"
+#include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
+#include "sources/gameAPI/logic/PlayerLeague/PlayerLeague.h"
 #include "sources/gameAPI/logic/advisors/PremiumAdvisor.h"
+#include "sources/gameAPI/logic/attack/AttackInfo.h"
+#include "sources/gameAPI/logic/purchases/item_purchases.h"
+#include "sources/gameAPI/purchases/purchase_items.h"
 #include "sources/gameAPI/logic/buildings/civil/CivilBuildings.h"
 #include "sources/gameAPI/logic/processes/UpgradeProcess.h"
 #include "tests/sources/gameAPI/logic/model_callbacks_rig.h"
@@ -33,6 +40,12 @@ TechCenter* centre(StarBase* base) { return static_cast<TechCenter*>(byUIDOf(bas
 gameAPI::BaseMine* mine(StarBase* base) { return static_cast<gameAPI::BaseMine*>(byUIDOf(base, kMineUID)); }
 Garbage* pile(StarBase* base) { return base->getGarbageByUID(kGarbageUID); }
 Decoration* flag(StarBase* base) { return base->getDecorationByUID(kDecorationUID); }
+
+// The store's result for the item, as the purchase module reports it.
+void storeReports(int32_t result, int32_t item) {
+    purchase::PurchaseFinished finished{result, gameAPI::profile::getPurchaseItemName(item), "T-1"};
+    gameAPI::purchases::onItemPurchased(finished);
+}
 
 // Steps the base once after the given time away.
 void away(StarBase* base, support::DrivenClock& clock, int32_t seconds) {
@@ -256,6 +269,15 @@ protected:
                  away(base, clock, 30 * 86400);
              },
              kPortUID},
+            // The records' calls: the caller goes on with the base (and the offers, the grant) after them.
+            {"item_purchases.cpp startPurchase", "onPurchaseStart",
+             [](StarBase*) { gameAPI::purchases::startPurchase(gameAPI::profile::piCrystal500); }, kSiblingUID},
+            {"item_purchases.cpp onItemPurchased, failed", "onPurchaseFailed",
+             [](StarBase*) { storeReports(purchase::prFailed, gameAPI::profile::piCrystal500); }, kSiblingUID},
+            {"AttackInfo.cpp setTimer", "onBattleTimerSecondsChanged",
+             [](StarBase* base) { base->getAttackInfo().setTimer(5.5f); }, kSiblingUID},
+            {"PlayerLeague.cpp raiseLeague", "onChangePlayerLeague",
+             [](StarBase* base) { base->getPlayerInfo().getLeague().raiseLeague(); }, kSiblingUID},
         };
     }
 };
@@ -294,6 +316,68 @@ TEST_F(ModelCallbacksTableTest, WhateverTheScriptEndsAtACallIsGoneAndTheBaseStep
             graveyard::sweep();
         }
     }
+}
+
+}  // namespace
+}  // namespace star_base_test
+
+namespace star_base_test {
+namespace {
+
+// The calls that the base's own step makes (its processes, the advisor, the star port's cooldown, the drones and
+// the mini boosts) and the records' calls, with the script releasing the base at the call, or replacing it by the
+// kept own base.
+TEST_F(ModelCallbacksTableTest, TheBaseEndedFromACallOfItsOwnStepStepsNoMore) {
+    const std::vector<std::string> stepSites = {
+        "BuildingUpgrade.cpp completeLevel, the process's step", "ProductionUnitProcess.cpp update, a unit",
+        "BaseAdvisor.cpp onFinish", "StarPort.cpp onMercenariesCooldownFinished", "Drones.cpp update",
+        "MiniBoosts.cpp update", "item_purchases.cpp startPurchase", "item_purchases.cpp onItemPurchased, failed",
+        "AttackInfo.cpp setTimer", "PlayerLeague.cpp raiseLeague"};
+    int32_t covered = 0;
+    for (const Row& row : rows()) {
+        if (std::find(stepSites.begin(), stepSites.end(), row.site) == stepSites.end()) continue;
+        ++covered;
+        for (const std::string how : {"release", "replace"}) {
+            const std::string where = std::string(row.site) + " (" + row.call + "), " + how;
+            SCOPED_TRACE(where);
+            StarBase* kept = nullptr;
+            if (how == "replace") {
+                kept = loadBase();
+                gameAPI::profile::keepStarBaseForReuse();
+            }
+            StarBase* base = loadBase();
+            heard();
+            asserts.take();
+            plan(row.call, how);
+            row.drive(base);
+            EXPECT_TRUE(planDone());
+            EXPECT_TRUE(base->isLuaEnded());
+            EXPECT_EQ(gameAPI::profile::getStarBase(), kept);
+            EXPECT_EQ(base->getProcessesCount(), 0);
+            EXPECT_EQ(base->getGarbagesCount() + base->getDecorationsCount(), 0);
+            EXPECT_EQ(base->getBuildingsCount(Building::btGattlingTower), 0);
+            // The ended base steps no more and calls nobody.
+            heard();
+            step(base, 2);
+            EXPECT_TRUE(heard().empty());
+            if (kept) {
+                EXPECT_TRUE(kept->isStarted());
+                EXPECT_FALSE(kept->isLuaEnded());
+                step(kept, 2);
+                expectListsConsistent(kept, where + ", the kept base stepped");
+            }
+            graveyard::sweep();
+            EXPECT_EQ(graveyard::buried(), 0u);
+            for (const std::string& text : asserts.take()) ADD_FAILURE() << "assertion: " << text;
+            if (kept) {
+                step(kept, 2);
+                takeActions();
+            }
+            gameAPI::profile::releaseStarBase();
+            graveyard::sweep();
+        }
+    }
+    EXPECT_EQ(covered, static_cast<int32_t>(stepSites.size()));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -492,6 +493,58 @@ TEST_F(GameTest, SceneModelHandlesAnswerNilOnceTheirObjectIsGone) {
         local list = {} for k in pairs(answers) do list[#list + 1] = k end
         return table.concat(list, ","))"),
               "nil");
+}
+
+// A pile and a decoration that the scene's own callbacks end while the scene stands them: each one after them
+// still gets its scene object, once.
+TEST_F(GameTest, APileOrDecorationEndedWhileTheSceneStandsItSkipsNoOther) {
+    lua_State* L = luaZev::getLuaState();
+    ASSERT_EQ(luaL_dostring(L, R"(
+        stood = {}
+        -- The scripts (re)define LuaCreateGameObject when the game starts: the wrap takes whichever is defined.
+        local create = rawget(_G, "LuaCreateGameObject")
+        rawset(_G, "LuaCreateGameObject", nil)
+        local function wrapped(kind, object)
+          local t = create(kind, object)
+          local setup = t.setupWithAPI
+          function t:setupWithAPI(...)
+            local uid = self.api and self.api:getUID()
+            if uid then stood[#stood + 1] = uid end
+            if uid == 300 then self.api:removeInstantly() end
+            if uid == 400 then self.api:sell() end
+            if setup then return setup(self, ...) end
+          end
+          return t
+        end
+        setmetatable(_G, {
+          __index = function(_, key) if key == "LuaCreateGameObject" then return wrapped end end,
+          __newindex = function(t, key, value)
+            if key == "LuaCreateGameObject" then create = value else rawset(t, key, value) end
+          end})
+        )"), 0)
+        << lua_tostring(L, -1);
+    builder::ProfileData answer = builder::sampleOwnBase();
+    answer.mutable_player_info()->set_crystals(10000);
+    ASSERT_TRUE(enterAndBuild(answer));
+    const StarBase* base = gameAPI::profile::getStarBase();
+    EXPECT_EQ(base->getGarbagesCount(), answer.star_base().garbages_size() - 1);
+    EXPECT_EQ(base->getDecorationsCount(), answer.star_base().decorations_size() - 1);
+    std::vector<int32_t> expected;
+    for (const auto& garbage : answer.star_base().garbages()) expected.push_back(static_cast<int32_t>(garbage.id()));
+    for (const auto& decoration : answer.star_base().decorations())
+        expected.push_back(static_cast<int32_t>(decoration.id()));
+    std::vector<int32_t> stood;
+    lua_getglobal(L, "stood");
+    for (int i = 1; i <= static_cast<int>(lua_objlen(L, -1)); ++i) {
+        lua_rawgeti(L, -1, i);
+        const auto uid = static_cast<int32_t>(lua_tointeger(L, -1));
+        if (uid >= 300 && uid < 500) stood.push_back(uid);
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    std::sort(expected.begin(), expected.end());
+    std::sort(stood.begin(), stood.end());
+    EXPECT_EQ(stood, expected);
 }
 
 }  // namespace
