@@ -281,17 +281,18 @@ TEST_F(LuaLimitsTest, ACallPastItsTimeLimitIsStopped) {
     writeData("scripts/spin.lua", "function spin()\n  while true do end\nend\n");
     create();
     ASSERT_TRUE(luaZev::loadScript("scripts/spin.lua", file::stData));
-    // A long text, its concatenation and an equal-length rival, all made before the call: after their first round
-    // the loops below allocate nothing, so no memory or instruction limit ends them.
+    // Texts made before the call (a long one and its concatenation, two of equal length that differ at their end):
+    // after their first round the loops below allocate nothing, so no memory or instruction limit ends them.
     const std::string huge(20 << 20, 'x');
     setGlobalText("huge", huge);
     setGlobalText("hugex", huge + "x");
-    setGlobalText("rival", huge.substr(1) + "y");
+    setGlobalText("text", huge.substr(0, 2 << 20));
+    setGlobalText("rival", huge.substr(0, (2 << 20) - 1) + "y");
     const char* kPast = "ran past its time limit of 1 ms";
     const char* cases[] = {
         "spin()",
         "while true do local s = huge .. 'x' end",
-        "while true do local b = huge < rival end",
+        "while true do local b = text < rival end",
         "while true do pcall(spin) end",
     };
     for (const char* code : cases) expectOneError(code, kPast);
