@@ -35,9 +35,10 @@ const char* const kDefaults[settings::numSettings] = {
     "https://www.facebook.com/zevgames.example", "https://vk.com/zevgames.example",
     // The daily missions' wait after a failed refresh.
     "60",
-    // The script limits: a few seconds of work per call, a heap well above the game's scripts' own, and room for
-    // far more saved files than the game's scripts keep.
-    "1000000000", "268435456", "67108864",
+    // The script limits: a few seconds of work per call, a heap well above the game's scripts' own, room for far
+    // more saved files than the game's scripts keep, texts and tables far longer than theirs, and several seconds
+    // per call however its work is done.
+    "1000000000", "268435456", "67108864", "8388608", "8000",
     // The chat: its domain's own address, the system store.
     "", "",
 };

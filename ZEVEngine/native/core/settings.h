@@ -40,6 +40,8 @@ enum SettingId : int32_t {
     siScriptInstructionLimit,    // instructions one call from the program into the scripts may run before it is stopped
     siScriptMemoryLimit,         // bytes the script state may hold while a script runs; past it allocation fails
     siScriptWriteLimit,          // bytes the scripts' files may take in each writable storage root
+    siScriptBlockLimit,          // bytes one text or table of the scripts may take while a script runs
+    siScriptTimeLimit,           // milliseconds one call from the program into the scripts may run before it is stopped
     siChatHost,                  // address the chat connects to instead of its domain's; "" = the domain's
     siChatCAFile,                // PEM file of the authorities the chat server's certificate is checked against
     numSettings,

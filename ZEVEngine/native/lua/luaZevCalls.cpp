@@ -161,6 +161,7 @@ int callLuaProtected(lua_State* L, int numArgs, int numResults) {
     lua_insert(L, handler);
     luaLimits::enterScriptCall(L);
     const int status = lua_pcall(L, numArgs, numResults, handler);
+    if (status == LUA_ERRMEM) luaLimits::explainMemoryError(L);
     luaLimits::leaveScriptCall(L);
     lua_remove(L, handler);
     if (status != 0) {

@@ -2,6 +2,8 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,12 +15,18 @@
 
 namespace {
 
-// Instructions between two calls of the count hook.
-constexpr int kHookInterval = 10000;
+using Clock = std::chrono::steady_clock;
+
+// Instructions between two calls of the count hook. An instruction can copy or compare a whole text (a concatenation
+// whose result exists already allocates nothing), so the interval is short enough that the time limit is checked
+// within a fraction of a second even over texts of tens of megabytes.
+constexpr int kHookInterval = 100;
 constexpr size_t kMaxScriptNameLength = 200;
 // Bytes a running call allocates per unit of work charged: copying operators (the concatenation of a long text) run
 // as one instruction, so what they make is charged as well (the count hook stops the call at its next check).
 constexpr size_t kAllocatedBytesPerUnit = 16;
+// A time limit longer than this (a year) is this: the clock's durations hold no more.
+constexpr int64_t kLongestTimeLimitMillis = 365LL * 24 * 3600 * 1000;
 // Outermost calls of one function stopped in a row after which the program calls it no more.
 constexpr int kStopsInARow = 3;
 
@@ -31,11 +39,17 @@ struct Limits {
     lua_State* state = nullptr;
     size_t bytesInUse = 0;
     size_t memoryLimit = 0;
+    size_t blockLimit = 0;
     int64_t instructionLimit = 0;
+    Clock::duration timeLimit{};
+    int64_t timeLimitMillis = 0;
     int callDepth = 0;
     int64_t instructions = 0;   // run by the current outermost call (counted in hook intervals)
+    Clock::time_point callStart;  // when the current outermost call began
     bool memoryRefused = false;  // memory has been refused once (logged once per state)
-    std::string stopMessage;     // set once the current outermost call is past its instruction limit
+    std::string blockRefusal;    // why the allocator last refused a block past the block limit, until it refuses
+                                 // one for the memory limit or the next outermost call begins
+    std::string stopMessage;     // set once the current outermost call is past its instruction or time limit
     std::string outermostName;   // the name the program called the running outermost function by
 };
 
@@ -46,9 +60,10 @@ Limits* limitsOf(lua_State* L) {
 }
 
 void countHook(lua_State* L, lua_Debug* ar);
+std::string blockRefusal(lua_State* L, size_t size, size_t limit);
 
-// Grows past the memory limit are refused while a script runs; the program's own pushes between calls,
-// shrinking and freeing always succeed.
+// Grows past the memory limit, and blocks past the block limit, are refused while a script runs; the program's own
+// pushes between calls, shrinking and freeing always succeed.
 void* cappedAlloc(void* ud, void* block, size_t oldSize, size_t newSize) {
     auto* limits = static_cast<Limits*>(ud);
     if (newSize == 0) {
@@ -56,7 +71,12 @@ void* cappedAlloc(void* ud, void* block, size_t oldSize, size_t newSize) {
         limits->bytesInUse -= oldSize;
         return nullptr;
     }
+    if (newSize > oldSize && limits->callDepth > 0 && newSize > limits->blockLimit) {
+        limits->blockRefusal = blockRefusal(limits->state, newSize, limits->blockLimit);
+        return nullptr;
+    }
     if (newSize > oldSize && limits->callDepth > 0 && limits->bytesInUse - oldSize + newSize > limits->memoryLimit) {
+        limits->blockRefusal.clear();
         if (!limits->memoryRefused) {
             limits->memoryRefused = true;
             ZEV_LOG_ERROR("Script memory limit reached: %zu bytes held, %zu more refused (limit %zu)\n",
@@ -83,44 +103,77 @@ std::string scriptName(const lua_Debug& ar) {
     return source;
 }
 
-// Names the innermost script function (below native functions such as the string matcher) by its call, by the
-// global (or global table's field) that holds it, or by where it is defined.
-std::string stopMessage(lua_State* L, int64_t limit) {
-    lua_Debug ar;
+// Finds the innermost script function (below native functions such as the string matcher); false when the stack
+// holds none.
+bool innermostScriptLevel(lua_State* L, lua_Debug& ar) {
     int level = 0;
     while (lua_getstack(L, level, &ar) && lua_getinfo(L, "S", &ar) && std::strcmp(ar.what, "C") == 0) ++level;
-    if (!lua_getstack(L, level, &ar)) lua_getstack(L, 0, &ar);
-    lua_getinfo(L, "Snf", &ar);
+    if (lua_getstack(L, level, &ar)) return true;
+    return lua_getstack(L, 0, &ar) != 0;
+}
+
+// "script '<name>'" and the function of level ar: by its call, by the global (or global table's field) that holds
+// it when mayPush (the lookup pushes, which the allocator cannot), or by where it is defined.
+std::string describeFunction(lua_State* L, lua_Debug& ar, bool mayPush, const char* joint) {
+    lua_getinfo(L, mayPush ? "Snf" : "Sn", &ar);
     const std::string script = scriptName(ar);
     char text[512];
     if (ar.name) {
         std::snprintf(text, sizeof(text), "function '%s'", ar.name);
-    } else if (luaZevDetail::pushGlobalFuncName(L, lua_gettop(L))) {
+    } else if (mayPush && luaZevDetail::pushGlobalFuncName(L, lua_gettop(L))) {
         std::snprintf(text, sizeof(text), "%s", lua_tostring(L, -1));
         lua_pop(L, 1);
     } else {
         std::snprintf(text, sizeof(text), "function <%s:%d>", script.c_str(), ar.linedefined);
     }
-    lua_pop(L, 1);
-    std::string message = "script '" + script + "' stopped in " + text;
-    std::snprintf(text, sizeof(text), ": ran past its limit of %lld instructions", static_cast<long long>(limit));
-    return message + text;
+    if (mayPush) lua_pop(L, 1);
+    return "script '" + script + "' " + joint + " " + text;
+}
+
+std::string stopMessage(lua_State* L, const char* reason) {
+    lua_Debug ar;
+    if (!innermostScriptLevel(L, ar)) return std::string("script stopped: ") + reason;
+    return describeFunction(L, ar, true, "stopped in") + ": " + reason;
+}
+
+// Called by the allocator, which must not push: names the script function that asked for the block.
+std::string blockRefusal(lua_State* L, size_t size, size_t limit) {
+    char text[160];
+    std::snprintf(text, sizeof(text), "asked for a text or table of %zu bytes, past the limit of %zu bytes for one",
+                  size, limit);
+    lua_Debug ar;
+    if (!L || !innermostScriptLevel(L, ar)) return std::string("not enough memory: a script ") + text;
+    return "not enough memory: " + describeFunction(L, ar, false, "in") + " " + text;
 }
 
 // The error goes to the caller's log like any script error. Past the limit the hook runs at every instruction and
 // raises the same error each time, so a script that catches the error cannot go on either.
-int stop(lua_State* L, Limits* limits) {
-    if (limits->stopMessage.empty()) limits->stopMessage = stopMessage(L, limits->instructionLimit);
+int stop(lua_State* L, Limits* limits, const char* reason) {
+    if (limits->stopMessage.empty()) limits->stopMessage = stopMessage(L, reason);
     lua_sethook(L, countHook, LUA_MASKCOUNT, 1);
     lua_pushstring(L, limits->stopMessage.c_str());
     return lua_error(L);
 }
 
+int stopAtInstructionLimit(lua_State* L, Limits* limits) {
+    char reason[80];
+    std::snprintf(reason, sizeof(reason), "ran past its limit of %lld instructions",
+                  static_cast<long long>(limits->instructionLimit));
+    return stop(L, limits, reason);
+}
+
+// The time limit is checked at the hook only: the instruction count bounds the work between two checks.
 void countHook(lua_State* L, lua_Debug*) {
     Limits* limits = limitsOf(L);
     if (limits->callDepth == 0) return;
     limits->instructions += lua_gethookcount(L);
-    if (limits->instructions > limits->instructionLimit) stop(L, limits);
+    if (limits->instructions > limits->instructionLimit) stopAtInstructionLimit(L, limits);
+    if (Clock::now() - limits->callStart > limits->timeLimit) {
+        char reason[80];
+        std::snprintf(reason, sizeof(reason), "ran past its time limit of %lld ms",
+                      static_cast<long long>(limits->timeLimitMillis));
+        stop(L, limits, reason);
+    }
 }
 
 void pushRegistryValue(lua_State* L, const char* key) {
@@ -174,7 +227,7 @@ void judgeOutermostCall(lua_State* L, Limits* limits) {
     lua_pushnil(L);
     setRegistryValue(L, &kOutermostKey);
     if (stops == kStopsInARow)
-        ZEV_LOG_ERROR("Script function '%s' was stopped %d times in a row at its instruction limit; "
+        ZEV_LOG_ERROR("Script function '%s' was stopped %d times in a row at its instruction or time limit; "
                       "it is no longer called\n",
                       limits->outermostName.c_str(), kStopsInARow);
 }
@@ -191,7 +244,10 @@ namespace luaLimits {
 lua_State* newState() {
     auto* limits = new Limits;
     limits->memoryLimit = static_cast<size_t>(settings::getCount(settings::siScriptMemoryLimit));
+    limits->blockLimit = static_cast<size_t>(settings::getCount(settings::siScriptBlockLimit));
     limits->instructionLimit = settings::getCount(settings::siScriptInstructionLimit);
+    limits->timeLimitMillis = settings::getCount(settings::siScriptTimeLimit);
+    limits->timeLimit = std::chrono::milliseconds(std::min(limits->timeLimitMillis, kLongestTimeLimitMillis));
     lua_State* L = lua_newstate(cappedAlloc, limits);
     if (!L) {
         delete limits;
@@ -214,14 +270,23 @@ void chargeWork(lua_State* L, int64_t units) {
     Limits* limits = limitsOf(L);
     if (limits->callDepth == 0) return;
     limits->instructions += units;
-    if (limits->instructions > limits->instructionLimit) stop(L, limits);
+    if (limits->instructions > limits->instructionLimit) stopAtInstructionLimit(L, limits);
 }
 
 void enterScriptCall(lua_State* L) {
     Limits* limits = limitsOf(L);
     if (limits->callDepth++ > 0) return;
     limits->instructions = 0;
+    limits->callStart = Clock::now();
+    limits->blockRefusal.clear();
     limits->stopMessage.clear();
+}
+
+void explainMemoryError(lua_State* L) {
+    Limits* limits = limitsOf(L);
+    if (limits->blockRefusal.empty()) return;
+    lua_pop(L, 1);
+    lua_pushstring(L, limits->blockRefusal.c_str());
 }
 
 bool admitCall(lua_State* L, int fnIndex, const char* table, const char* name) {

@@ -5,10 +5,12 @@
 struct lua_State;
 
 // What one script state may take. While a call from the program into the scripts runs, the state's
-// allocator refuses to grow its heap past the memory limit (the script sees a memory error) and an
-// instruction-count hook stops the call once it has run past the instruction limit, with a script error
-// naming the script and function. What the call allocates counts toward that limit too (one unit per 16 bytes), so
-// an operator that copies a long text is not free. Both limits are settings, read when the state is made.
+// allocator refuses to grow its heap past the memory limit, or one block (a text, a table's part) past the block
+// limit (the script sees a memory error), and an instruction-count hook stops the call once it has run past the
+// instruction limit or the time limit, with a script error naming the script and function. What the call allocates
+// counts toward the instruction limit too (one unit per 16 bytes), so an operator that copies a long text is not
+// free; one that copies or compares texts without allocating is bounded by the time limit. The limits are
+// settings, read when the state is made.
 namespace luaLimits {
 
 // A new state with the capped allocator and the count hook; null when none can be made.
@@ -34,5 +36,9 @@ bool admitCall(lua_State* L, int fnIndex, const char* table, const char* name);
 // outermost one.
 void enterScriptCall(lua_State* L);
 void leaveScriptCall(lua_State* L);
+
+// Given the message of a memory error on the top of the stack: replaces it with the reason when the error came from
+// a block refused for the block limit (the script, its function and the sizes).
+void explainMemoryError(lua_State* L);
 
 }  // namespace luaLimits

@@ -553,8 +553,9 @@ TEST_F(GUIPageTest, HostileFramesAreStoppedLoggedOnceAndThePageGoesOn) {
     const std::string stopped = "stopped in function 'Test.onUpdate': ran past its limit of 5000000 instructions";
     ASSERT_NE(log.find(stopped), std::string::npos) << log;
     EXPECT_EQ(log.find(stopped), log.rfind(stopped)) << "logged once:\n" << log;
-    const std::string ended = "Script function 'Test.onUpdate' was stopped 3 times in a row at its instruction limit; "
-                              "it is no longer called";
+    const std::string ended =
+        "Script function 'Test.onUpdate' was stopped 3 times in a row at its instruction or time limit; "
+        "it is no longer called";
     ASSERT_NE(log.find(ended), std::string::npos) << log;
     EXPECT_EQ(log.find(ended), log.rfind(ended)) << log;
     run("spin = false");

@@ -25,6 +25,14 @@ protected:
         LuaFixture::TearDown();
         settings::set(settings::siScriptInstructionLimit, nullptr);
         settings::set(settings::siScriptMemoryLimit, nullptr);
+        settings::set(settings::siScriptBlockLimit, nullptr);
+        settings::set(settings::siScriptTimeLimit, nullptr);
+    }
+
+    // A text of the given length made by the program between calls, as a page could be given it.
+    void setGlobalText(const char* name, const std::string& text) {
+        lua_pushlstring(L(), text.data(), text.size());
+        lua_setglobal(L(), name);
     }
 };
 
@@ -210,7 +218,8 @@ TEST_F(LuaLimitsTest, AFunctionStoppedSeveralTimesInARowIsNoLongerCalled) {
     const std::string log = logCapture.take();
     EXPECT_EQ(eval("calls"), "6") << "two stops, one frame in time, three stops, and no further call";
     const std::string disabled =
-        "Script function 'Page.onUpdate' was stopped 3 times in a row at its instruction limit; it is no longer called";
+        "Script function 'Page.onUpdate' was stopped 3 times in a row at its instruction or time limit; "
+        "it is no longer called";
     EXPECT_EQ(occurrences(log, disabled), 1) << log;
     EXPECT_EQ(errors().size(), 5u);
     // Another function, or the same table's new function, is called as before.
@@ -234,6 +243,60 @@ TEST_F(LuaLimitsTest, AHeapPastItsLimitFailsAsAMemoryErrorAndTheStateGoesOn) {
     // Freed memory is there again; the program's own calls between scripts are never refused.
     EXPECT_TRUE(run("hoard = nil collectgarbage() kept = #string.rep('z', 4194304)"));
     EXPECT_EQ(eval("kept"), "4194304");
+}
+
+// No text or table of a script grows past the block limit: the script sees a memory error it can catch, and the
+// program's log names the script, its function and the sizes.
+TEST_F(LuaLimitsTest, ABlockPastItsLimitFailsAsAMemoryError) {
+    settings::set(settings::siScriptBlockLimit, "1048576");
+    writeData("scripts/grow.lua", "function grow()\n  return string.rep('x', 2 ^ 21)\nend\n");
+    create();
+    ASSERT_TRUE(luaZev::loadScript("scripts/grow.lua", file::stData));
+    setGlobalText("given", std::string(2 << 20, 'x'));
+    const char* kPast = "past the limit of 1048576 bytes for one";
+    const char* cases[] = {
+        "local s = string.rep('x', 2 ^ 21)",
+        "local s = given .. 'y'",
+        "local s = given:upper()",
+        "local s = table.concat({given, given})",
+        "local t = {} for i = 1, 2 ^ 17 do t[i] = i end",
+        "local t = {} for i = 1, 2 ^ 16 do t['k' .. i] = i end",
+    };
+    for (const char* code : cases) expectOneError(code, kPast);
+    expectOneError("grow()", "not enough memory: script 'scripts/grow.lua' in function 'grow' asked for a text or "
+                             "table of ");
+    // Caught, it is the library's memory error, and the call goes on; below the limit all runs.
+    EXPECT_EQ(eval("select(2, pcall(grow))"), "not enough memory");
+    EXPECT_EQ(eval("#string.rep('x', 2 ^ 19) + #given + #given:sub(2 ^ 20 + 1024)"), "3668993");
+    EXPECT_TRUE(run("local t = {} for i = 1, 2 ^ 15 do t[i] = i end"));
+}
+
+// Work that counts no instructions (copying and comparing long texts that allocate nothing) is stopped at the time
+// limit, as any call that runs too long; a call ends at the first check past it.
+TEST_F(LuaLimitsTest, ACallPastItsTimeLimitIsStopped) {
+    settings::set(settings::siScriptTimeLimit, "1");
+    settings::set(settings::siScriptInstructionLimit, "1000000000000");
+    // The loops' texts are longer than the default block limit, which would refuse their first copy.
+    settings::set(settings::siScriptBlockLimit, "67108864");
+    writeData("scripts/spin.lua", "function spin()\n  while true do end\nend\n");
+    create();
+    ASSERT_TRUE(luaZev::loadScript("scripts/spin.lua", file::stData));
+    // Texts made before the call (a long one and its concatenation, two of equal length that differ at their end):
+    // after their first round the loops below allocate nothing, so no memory or instruction limit ends them.
+    const std::string huge(20 << 20, 'x');
+    setGlobalText("huge", huge);
+    setGlobalText("hugex", huge + "x");
+    setGlobalText("text", huge.substr(0, 2 << 20));
+    setGlobalText("rival", huge.substr(0, (2 << 20) - 1) + "y");
+    const char* kPast = "ran past its time limit of 1 ms";
+    const char* cases[] = {
+        "spin()",
+        "while true do local s = huge .. 'x' end",
+        "while true do local b = text < rival end",
+        "while true do pcall(spin) end",
+    };
+    for (const char* code : cases) expectOneError(code, kPast);
+    expectOneError("spin()", "script 'scripts/spin.lua' stopped in function 'spin': ran past its time limit of 1 ms");
 }
 
 TEST_F(LuaLimitsTest, ARepeatedFailureIsLoggedOnceWithItsCount) {
