@@ -18,10 +18,12 @@
 #include "ZEVEngine/native/common/config.h"
 #include "ZEVEngine/native/common/content.h"
 #include "ZEVEngine/native/core/file.h"
+#include "ZEVEngine/native/core/graveyard.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "fuzz/support/offline_chat.h"
 #include "fuzz/support/played_answers.h"
 #include "fuzz/support/store_purchase.h"
+#include "sources/gameAPI/game_tools.h"
 #include "sources/gameAPI/logic/CorporateWars/CorporateWars.h"
 #include "sources/gameAPI/logic/DailyRewards/DailyRewards.h"
 #include "sources/gameAPI/logic/Duel/DuelInfo.h"
@@ -34,14 +36,13 @@
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/WarGames/WarGames.h"
 #include "sources/gameAPI/logic/module_inventory/Inventory.h"
-#include "sources/gameAPI/game_tools.h"
 #include "sources/gameAPI/profile/profile.h"
+#include "sources/gameAPI/protocol/news/news.h"
 #include "sources/gameAPI/protocol/proto/daily_rewards.pb.h"
 #include "sources/gameAPI/protocol/proto/missions.pb.h"
 #include "sources/gameAPI/protocol/proto/profile_data.pb.h"
 #include "sources/gameAPI/protocol/proto/pvp_duel_tournament.pb.h"
 #include "sources/gameAPI/protocol/proto/special_offers.pb.h"
-#include "sources/gameAPI/protocol/news/news.h"
 #include "sources/gameAPI/services/account_migration.h"
 #include "sources/gameAPI/services/coupons.h"
 #include "sources/gameAPI/star_base_mode.h"
@@ -287,5 +288,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string body = wholeBody ? std::string(reinterpret_cast<const char*>(data + 2), size - 2)
                                        : fuzz_support::successEnvelope(data + 2, size - 2);
     answer(row, base, body);
+    // Between inputs no frame holds what the answer ended, as after a frame's update.
+    graveyard::sweep();
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "ZEVEngine/native/common/account_file.h"
 #include "ZEVEngine/native/common/account_new.h"
 #include "ZEVEngine/native/common/localization.h"
+#include "ZEVEngine/native/core/graveyard.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/settings.h"
 #include "ZEVEngine/native/graphics/TextureLoader.h"
@@ -169,5 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Every file goes back to how it was, the index naming "a" included.
     storage.remove(stored.storage, path);
     placeFixedFiles();
+    // Between inputs no frame holds what reading the file ended, as after a frame's update.
+    graveyard::sweep();
     return 0;
 }

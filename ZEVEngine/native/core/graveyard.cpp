@@ -13,9 +13,10 @@ struct Grave {
     FreeFunction free;
 };
 
+// Never destroyed: objects owned by other statics may still be ended while the program exits.
 std::vector<Grave>& graves() {
-    static std::vector<Grave> list;
-    return list;
+    static auto* list = new std::vector<Grave>;
+    return *list;
 }
 
 }  // namespace

@@ -318,8 +318,10 @@ bool StarBase::leave() {
 
 void StarBase::leaveRecords() {
     for (LuaLiveObject* record : std::initializer_list<LuaLiveObject*>{
-             mMiniBoosts.get(), mCorporationInfo.get(), mSurfaces.get(), mEditor.get(), mPremiumAdvisor.get()})
+             mMiniBoosts.get(), mCorporationInfo.get(), mSurfaces.get(), mPremiumAdvisor.get()})
         record->endLuaLife();
+    mEditor->leaveBase();
+    mHeroesInventory->leaveBase();
     mPlayerInfo->leaveBase();
     mAttackInfo->leaveBase();
     mWarGames->leaveBase();

@@ -30,6 +30,12 @@ int32_t StarBaseEditor::getBuildGroup(int32_t buildingType) {
     return Buildings;
 }
 
+void StarBaseEditor::leaveBase() {
+    endLuaLife();
+    for (std::vector<BuildInfo>& group : mGroups)
+        for (BuildInfo& info : group) info.endLuaLife();
+}
+
 void StarBaseEditor::addEntry(int32_t group, const BuildInfo& info) {
     if (mGroups[group].size() < static_cast<size_t>(kMaxEntries)) mGroups[group].push_back(info);
 }

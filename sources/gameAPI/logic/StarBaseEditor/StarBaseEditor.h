@@ -33,6 +33,8 @@ public:
               const game_logic::profile_data::StarBasePreset* preset);
 
     static int32_t getBuildGroup(int32_t buildingType);
+    // Its base is ending: its handles and those of its entries answer gone from now on.
+    void leaveBase();
     int32_t getGroupSize(int32_t group) const;
     const BuildInfo* getGroupEntry(int32_t group, int32_t index) const;
 

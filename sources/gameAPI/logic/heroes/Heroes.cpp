@@ -52,6 +52,10 @@ bool Hero::setRepaired() {
     return true;
 }
 
+void HeroesInventory::leaveBase() {
+    for (Hero& hero : mHeroes) hero.endLuaLife();
+}
+
 bool HeroesInventory::loadHero(const game_logic::heroes::Hero& info) {
     if (!info.has_hero_type()) return false;
     const int32_t type = info.hero_type() - 1;

@@ -58,6 +58,8 @@ public:
     Hero* getHero(int32_t type);
     Hero* getHeroByID(int32_t index);
     int32_t getHeroesCount() const { return static_cast<int32_t>(mLoadOrder.size()); }
+    // Its base is ending: every hero's handles answer gone from now on.
+    void leaveBase();
 
 private:
     Hero mHeroes[NUM + 1];

@@ -47,8 +47,10 @@ Inventory::Inventory(StarBase* starBase) : mStarBase(starBase) { ZEV_ASSERT(mSta
 Inventory::~Inventory() { leaveBase(); }
 
 void Inventory::leaveBase() {
-    // Its handles answer gone from now on.
+    // Its handles, and those of its modules and boxes, answer gone from now on.
     endLuaLife();
+    for (const auto& module : mModules) module->endLuaLife();
+    for (const auto& box : mLockedBoxes) box->endLuaLife();
     if (mRequestHandle) event::unsubscribe(EVENT_GS_REQUEST_FINISHED, this);
 }
 
