@@ -12,7 +12,6 @@
 #include "sources/gameAPI/GameAPIEventHandler.h"
 #include "sources/gameAPI/game_events.h"
 #include "sources/gameAPI/game_state.h"
-#include "sources/gameAPI/life_guard.h"
 #include "sources/gameAPI/logic/Revenge/Revenge.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/Unlocks/Unlocks.h"
@@ -295,14 +294,14 @@ bool AttackInfo::finishBattle(const char* reason) {
     } else {
         mAttackLog.finishRecording();
     }
-    // The scripts hear the status and the timer; a handler may release the base that holds this record.
-    LifeGuard base(*mStarBase);
+    // The scripts hear the status and the timer; a handler may end the base that holds this record (its memory
+    // stays until the frame's end).
     setStatus(sFinishing);
-    if (!base.alive()) return true;
+    if (mStarBase->isLuaEnded()) return true;
     const int32_t battleTime = configSeconds("battle_time");
     mBattleTime = std::clamp(battleTime - static_cast<int32_t>(mTimer), 0, std::max(battleTime, 0));
     setTimer(0);
-    if (!base.alive()) return true;
+    if (mStarBase->isLuaEnded()) return true;
     if (isLiveAttack()) {
         const std::string stats = callLuaFunc<std::string>(nullptr, "getBattleAnalyticsString");
         const std::string alive = callLuaFunc<std::string>(nullptr, "getBattleAliveUnitsString");
