@@ -32,6 +32,9 @@ public:
 
     void setLuaRef(int32_t ref) { mLuaRef = ref; }
     int32_t getLuaRef() const { return mLuaRef; }
+    // Drops the table's reference when its base ends: from then on every method calls nobody, whichever frame
+    // below still holds the listener.
+    void end() { mLuaRef = -1; }
 
     void onUpgradeComplete(uint32_t uid);
     void onUpgradeCancel(uint32_t uid);

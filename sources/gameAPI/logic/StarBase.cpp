@@ -307,6 +307,7 @@ bool StarBase::leave() {
     mStarted = false;
     // The teardown tells the scripts nothing; a frame below may still be in one of the listener's calls.
     if (gDestroyHook) gDestroyHook();
+    if (mListener) mListener->end();
     graveyard::bury(mListener);
     mListener = nullptr;
     endObjects();
@@ -374,7 +375,8 @@ const char* StarBase::getIgnoredChatPlayer(int32_t index) const {
 
 void StarBase::setListener(GameAPIEventHandler* listener) {
     if (listener == mListener) return;
-    // The old one may be in the middle of the call that replaces it.
+    // The old one may be in the middle of the call that replaces it; it calls nobody from now on.
+    if (mListener) mListener->end();
     graveyard::bury(mListener);
     mListener = listener;
 }

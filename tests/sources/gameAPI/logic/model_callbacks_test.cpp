@@ -298,10 +298,7 @@ TEST_F(ModelCallbacksTableTest, WhateverTheScriptEndsAtACallIsGoneAndTheBaseStep
             const Strings lines = heard();
             EXPECT_GE(count(lines, row.call), 1) << "the call was made";
             EXPECT_TRUE(planDone());
-            lua_State* L = luaZev::getLuaState();
-            luaL_dostring(L, "return ended");
-            const auto ended = static_cast<int32_t>(lua_tointeger(L, -1));
-            lua_pop(L, 1);
+            const int32_t ended = ending_script::endedUID();
             if (ended > 0) EXPECT_FALSE(stands(base, ended)) << ended;
             expectListsConsistent(base, where + ", after the call");
             step(base, 2);
@@ -351,6 +348,8 @@ TEST_F(ModelCallbacksTableTest, TheBaseEndedFromACallOfItsOwnStepStepsNoMore) {
             plan(row.call, how);
             row.drive(base);
             EXPECT_TRUE(planDone());
+            if (how == "release")
+                EXPECT_EQ(ending_script::after(heard(), row.call), Strings{}) << "told after the base ended";
             EXPECT_TRUE(base->isLuaEnded());
             EXPECT_EQ(gameAPI::profile::getStarBase(), kept);
             EXPECT_EQ(base->getProcessesCount(), 0);

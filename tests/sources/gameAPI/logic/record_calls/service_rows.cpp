@@ -1,0 +1,7 @@
+#include "tests/sources/gameAPI/logic/record_calls/record_calls_rig.h"
+
+namespace record_calls_test {
+
+std::vector<RecordRow> serviceRows() { return {}; }
+
+}  // namespace record_calls_test
