@@ -6,14 +6,14 @@
 #include "sources/gameAPI/logic/buildings/Building.h"
 
 void GameAPIEventHandler::onBuildingCreated(gameAPI::Building* building) {
-    if (!building) return;
+    if (!building || mEnded) return;
     const auto uid = static_cast<uint32_t>(building->getUID());
     if (!editor_scene::standBuilding(building)) return;
     callLuaObjProc(mLuaRef, "onBuildingCreated", uid);
 }
 
 bool GameAPIEventHandler::onGarbageCreated(const BaseMapObject& garbage) {
-    if (!garbage.model || !editor_scene::standMapObject(garbage)) return false;
+    if (mEnded || !garbage.model || !editor_scene::standMapObject(garbage)) return false;
     callLuaObjProc(mLuaRef, "onGarbageCreated", garbage.uid);
     return true;
 }
@@ -21,7 +21,7 @@ bool GameAPIEventHandler::onGarbageCreated(const BaseMapObject& garbage) {
 void GameAPIEventHandler::onGarbageRemoved(uint32_t uid) { callLuaObjProc(mLuaRef, "onGarbageRemoved", uid); }
 
 bool GameAPIEventHandler::onDecorationCreated(const BaseMapObject& decoration) {
-    return decoration.model && editor_scene::standMapObject(decoration);
+    return !mEnded && decoration.model && editor_scene::standMapObject(decoration);
 }
 
 void GameAPIEventHandler::onDecorationSold(uint32_t uid) { callLuaObjProc(mLuaRef, "onDecorationSold", uid); }

@@ -32,9 +32,12 @@ public:
 
     void setLuaRef(int32_t ref) { mLuaRef = ref; }
     int32_t getLuaRef() const { return mLuaRef; }
-    // Drops the table's reference when its base ends: from then on every method calls nobody, whichever frame
-    // below still holds the listener.
-    void end() { mLuaRef = -1; }
+    // Its base ended: the table's reference is dropped and no scene object is stood any more, so from then on
+    // every method calls nobody, whichever frame below still holds the listener.
+    void end() {
+        mLuaRef = -1;
+        mEnded = true;
+    }
 
     void onUpgradeComplete(uint32_t uid);
     void onUpgradeCancel(uint32_t uid);
@@ -131,4 +134,5 @@ public:
 
 private:
     int32_t mLuaRef = -1;
+    bool mEnded = false;
 };

@@ -214,6 +214,8 @@ protected:
             {"StarBaseEconomy.cpp addCrystals, a decoration bought", "onCrystalsChange",
              [](StarBase* base) { base->createDecoration(Decoration::dtFlagRus, Vec2(80, 84)); }, 0},
             {"StarBaseEconomy.cpp addResource", "onChangeResourcesCount", startTower, kTowerUID},
+            {"StarBaseEconomy.cpp addAntimatter", "onChangeResourcesCount",
+             [](StarBase* base) { ASSERT_TRUE(base->addAntimatter(5)); }, kSiblingUID},
             {"StarBaseEconomy.cpp addExp", "onExpChanged",
              [](StarBase* base) { byUIDOf(base, kTowerUID)->upgradeInstantly(true); }, kTowerUID},
             {"StarBaseEconomy.cpp addExp, a new rank", "onRankChanged",

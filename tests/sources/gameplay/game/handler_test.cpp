@@ -200,6 +200,10 @@ TEST_F(HandlerTest, EveryEventReachesItsMethodWithTypedArguments) {
         expected.push_back(c.heard);
     }
     EXPECT_THAT(heard(), ElementsAreArray(expected));
+    // Once its base ended, the listener calls nobody.
+    listener.end();
+    for (const EventCase& c : cases) c.call(listener);
+    EXPECT_THAT(heard(), ElementsAre());
     plist::releaseElement(rating);
 }
 
@@ -225,6 +229,13 @@ TEST_F(HandlerTest, NewGarbageStandsBeforeItsEventAndDecorationsOnlyStand) {
     // A piece that cannot stand on the map is removed and not announced.
     listener.onGarbageCreated({&garbage, 79, "Garbage", "stone", Vec2(83, 83), 2});
     EXPECT_THAT(heard(), ElementsAre("create string:stone", "setAPI userdata:u"));
+    map::getSceneObjects(count);
+    EXPECT_EQ(count, 2);
+    // Once its base ended, the listener stands nothing more.
+    listener.end();
+    EXPECT_FALSE(listener.onGarbageCreated({&garbage, 80, "Garbage", "stone", Vec2(30, 30), 2}));
+    EXPECT_FALSE(listener.onDecorationCreated({&decoration, 81, "Decoration", "tree", Vec2(40, 40), 1}));
+    EXPECT_THAT(heard(), ElementsAre());
     map::getSceneObjects(count);
     EXPECT_EQ(count, 2);
 }
