@@ -305,11 +305,9 @@ bool StarBase::leave() {
     // A script may end the base from a callback of its own step: the queue's walk skips it from now on.
     if (inQueue()) vary::removeFromQueue(this);
     mStarted = false;
-    // The teardown tells the scripts nothing; a frame below may still be in one of the listener's calls.
+    // The teardown tells the scripts nothing.
     if (gDestroyHook) gDestroyHook();
-    if (mListener) mListener->end();
-    graveyard::bury(mListener);
-    mListener = nullptr;
+    endListener();
     endObjects();
     leaveRecords();
     // Before the next base is built, which becomes the current one.
@@ -375,13 +373,24 @@ const char* StarBase::getIgnoredChatPlayer(int32_t index) const {
 
 void StarBase::setListener(GameAPIEventHandler* listener) {
     if (listener == mListener) return;
-    // The old one may be in the middle of the call that replaces it; it calls nobody from now on.
-    if (mListener) mListener->end();
-    graveyard::bury(mListener);
+    // The old one may be in the middle of the call that replaces it.
+    endListener();
     mListener = listener;
+    // An ended base tells nobody: a listener given to it afterwards ends at once.
+    if (isLuaEnded()) endListener();
+}
+
+void StarBase::endListener() {
+    if (!mListener) return;
+    // A frame below may still be in one of its calls: it calls nobody from now on and is freed at the sweep.
+    mListener->end();
+    graveyard::bury(mListener);
+    mListener = nullptr;
 }
 
 bool StarBase::start() {
+    // A frame below a script that ended the base may still go on to start it.
+    if (isLuaEnded()) return false;
     ZEV_ASSERT(!inQueue());
     mStarted = vary::addToQueue(this, game_queues::kGameAPIQueue);
     ZEV_ASSERT(mStarted);

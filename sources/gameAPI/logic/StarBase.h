@@ -364,6 +364,8 @@ private:
     bool leave();
     // Ends every object of the base (the teardown).
     void endObjects();
+    // Ends and buries the listener.
+    void endListener();
     // Every record's handles answer gone, and it lets go of the bus, the server and the queues.
     void leaveRecords();
     // Calls fn for each process present now; one ended meanwhile is skipped, and the walk stops once the base

@@ -353,6 +353,11 @@ TEST_F(ModelCallbacksTableTest, TheBaseEndedFromACallOfItsOwnStepStepsNoMore) {
             if (how == "release")
                 EXPECT_EQ(ending_script::after(heard(), row.call), Strings{}) << "told after the base ended";
             EXPECT_TRUE(base->isLuaEnded());
+            // A frame below may go on to start it or give it a listener: it stays out of the queue and listens
+            // to nobody.
+            EXPECT_FALSE(base->start());
+            base->setListener(new GameAPIEventHandler());
+            EXPECT_EQ(base->getListener(), nullptr);
             EXPECT_EQ(gameAPI::profile::getStarBase(), kept);
             EXPECT_EQ(base->getProcessesCount(), 0);
             EXPECT_EQ(base->getGarbagesCount() + base->getDecorationsCount(), 0);
