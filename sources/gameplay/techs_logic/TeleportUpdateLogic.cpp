@@ -51,7 +51,8 @@ bool TeleportUpdateLogic::updateTech(float) {
 }
 
 void TeleportUpdateLogic::useCapacity(int32_t places) {
-    if (isEnded() || mForcing) return;
+    // An ended teleport, by its time or with its object, takes no more units.
+    if (isEnded() || isLuaEnded() || mForcing) return;
     mCapacityLeft -= places;
     callLuaObjProc(mOwnerRef, "setCapacity", mCapacityLeft, mCapacity);
     if (!isLuaEnded() && mCapacityLeft <= 0) forceEnd();
