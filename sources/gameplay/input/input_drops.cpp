@@ -1,6 +1,8 @@
 // Drops of units, special armies and heroes and uses of technologies: where a drop is permitted, which free cell
 // takes it, the battle-state check and the script calls and notices.
 #include <cmath>
+#include <functional>
+#include <initializer_list>
 
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/lua/luaZevCalls.h"
@@ -20,14 +22,36 @@ namespace {
 
 using namespace input_manager::notices;
 using gameAPI::AttackInfo;
+using gameAPI::StarBase;
 
 constexpr int32_t kNumNearOffsets = 12;
 constexpr int32_t kNearOffsets[kNumNearOffsets][2] = {{1, 0},  {-1, 0}, {0, 1},  {0, -1}, {2, 0},  {-2, 0},
                                                       {0, 2},  {0, -2}, {3, 0},  {-3, 0}, {0, 3},  {0, -3}};
 
+StarBase* attackBase() {
+    StarBase* base = gameAPI::profile::getStarBase();
+    return base && base->getMode() == gameAPI::modeAttack ? base : nullptr;
+}
+
 AttackInfo* attackInfo() {
-    gameAPI::StarBase* base = gameAPI::profile::getStarBase();
-    return base && base->getMode() == gameAPI::modeAttack ? &base->getAttackInfo() : nullptr;
+    StarBase* base = attackBase();
+    return base ? &base->getAttackInfo() : nullptr;
+}
+
+// Runs the steps of a drop in order while its base stands: a script that a step calls may end the base, and the
+// rest of the drop is then for nobody.
+void runWhileStands(const StarBase& base, std::initializer_list<std::function<void()>> steps) {
+    for (const std::function<void()>& step : steps) {
+        if (base.isLuaEnded()) return;
+        step();
+    }
+}
+
+// Calls fn with the group of each unit of the army's groups, in order, until the base ended.
+template <class Fn>
+void forEachUnitWhileStands(const StarBase& base, const AttackInfo& attack, int32_t army, Fn fn) {
+    for (int32_t g = 0; g < attack.getNumUnitGroups(army) && !base.isLuaEnded(); ++g)
+        for (int32_t i = 0; i < attack.getUnitGroup(army, g)->count && !base.isLuaEnded(); ++i) fn(g);
 }
 
 // The first teleport zone whose radius holds the cell, whatever its capacity.
@@ -46,14 +70,22 @@ bool inBattle(AttackInfo& attack) {
 }
 
 // A refused drop: the border is shown and the notice tells a teleport short of capacity from a forbidden cell.
-void refuseDrop(const Vec2& cell, int32_t places) {
+void refuseDrop(const StarBase& base, const Vec2& cell, int32_t places) {
     starbase_border::show();
     if (gWrongNotified) return;
-    TeleportZone* zone = zoneAt(cell, places);
-    if (zone && places > zone->getZoneCapacityLeft() && hasLuaProc("TechnologyHelper", "spawnUnitFromTeleportError"))
-        callLuaProc("TechnologyHelper", "spawnUnitFromTeleportError");
-    else
-        callLuaProc(nullptr, "spawnUnitWrongPlace");
+    bool teleportShort = false;
+    const auto askTeleport = [&] {
+        TeleportZone* zone = zoneAt(cell, places);
+        teleportShort = zone && places > zone->getZoneCapacityLeft() &&
+                        hasLuaProc("TechnologyHelper", "spawnUnitFromTeleportError");
+    };
+    const auto tell = [&] {
+        if (teleportShort)
+            callLuaProc("TechnologyHelper", "spawnUnitFromTeleportError");
+        else
+            callLuaProc(nullptr, "spawnUnitWrongPlace");
+    };
+    runWhileStands(base, {askTeleport, tell});
     gWrongNotified = true;
 }
 
@@ -103,8 +135,10 @@ bool findSpawnCell(Vec2& cell, int32_t places, TeleportZone** zone) {
 
 int32_t getSpecialUnitsPlaces(int32_t armyType) {
     AttackInfo* attack = attackInfo();
+    // The battle's map may step on after its attack ended: no attack, no places.
+    if (!attack) return 0;
     int32_t places = 0;
-    if (attack && armyType >= 1 && armyType <= 3) {
+    if (armyType >= 1 && armyType <= 3) {
         for (int32_t g = 0; g < attack->getNumUnitGroups(armyType); ++g) {
             const AttackInfo::UnitGroup* group = attack->getUnitGroup(armyType, g);
             places += group->count * units::getUnitPlacesCount(group->type, 1);
@@ -130,8 +164,9 @@ bool hasUnitsLeft(int32_t type) {
 }
 
 void spawnUnit(int32_t type, const Vec2& cell, bool released) {
-    AttackInfo* attack = attackInfo();
-    if (!attack) return;
+    StarBase* base = attackBase();
+    if (!base) return;
+    AttackInfo* attack = &base->getAttackInfo();
     if (!hasUnitsLeft(type)) {
         once(gEmptyNotified, "spawnUnitEmptyUnitGroups");
         return;
@@ -140,18 +175,24 @@ void spawnUnit(int32_t type, const Vec2& cell, bool released) {
     Vec2 dropCell = cell;
     TeleportZone* zone = nullptr;
     if (!findSpawnCell(dropCell, places, &zone)) {
-        refuseDrop(cell, places);
+        refuseDrop(*base, cell, places);
         return;
     }
     if (!inBattle(*attack)) return;
-    if (zone) zone->useZone(places);
-    callLuaProc(nullptr, "spawnUnit", type, dropCell, released);
-    gWrongNotified = false;
+    const auto takeZone = [&] {
+        if (zone) zone->useZone(places);
+    };
+    const auto tell = [&] {
+        callLuaProc(nullptr, "spawnUnit", type, dropCell, released);
+        gWrongNotified = false;
+    };
+    runWhileStands(*base, {takeZone, tell});
 }
 
 void spawnSpecialUnits(const Vec2& cell, int32_t armyType) {
-    AttackInfo* attack = attackInfo();
-    if (!attack) return;
+    StarBase* base = attackBase();
+    if (!base) return;
+    AttackInfo* attack = &base->getAttackInfo();
     const int32_t places = getSpecialUnitsPlaces(armyType);
     Vec2 dropCell = cell;
     TeleportZone* zone = nullptr;
@@ -164,21 +205,24 @@ void spawnSpecialUnits(const Vec2& cell, int32_t armyType) {
     }
     if (!inBattle(*attack)) return;
     if (armyType < 1 || armyType > 3) return;
-    for (int32_t g = 0; g < attack->getNumUnitGroups(armyType); ++g) {
-        const int32_t count = attack->getUnitGroup(armyType, g)->count;
-        for (int32_t i = 0; i < count; ++i) {
+    const auto tellEach = [&] {
+        forEachUnitWhileStands(*base, *attack, armyType, [&](int32_t group) {
             const Vec2 near = randomNeighbour(dropCell);
             const bool fits = map::isCellPassable(near) && isDropPermitted(near, places);
-            callLuaProc(nullptr, "spawnSpecialUnit", armyType, g, fits ? near : dropCell);
+            callLuaProc(nullptr, "spawnSpecialUnit", armyType, group, fits ? near : dropCell);
             gWrongNotified = false;
-        }
-    }
-    if (places > 0 && zone) zone->useZone(places);
+        });
+    };
+    const auto takeZone = [&] {
+        if (places > 0 && zone) zone->useZone(places);
+    };
+    runWhileStands(*base, {tellEach, takeZone});
 }
 
 void spawnHero(int32_t heroType, const Vec2& cell) {
-    AttackInfo* attack = attackInfo();
-    if (!attack) return;
+    StarBase* base = attackBase();
+    if (!base) return;
+    AttackInfo* attack = &base->getAttackInfo();
     if (!gameAPI::heroes::isValidHeroType(heroType) || heroType < 0) {
         if (map::isCellPassable(cell) && !isDropPermitted(cell, 0)) return;
         once(gWrongNotified, "spawnUnitWrongState");
@@ -191,7 +235,7 @@ void spawnHero(int32_t heroType, const Vec2& cell) {
     const int32_t places = gameAPI::heroes::getHeroPlacesCount(heroType, 1);
     Vec2 dropCell = cell;
     if (!findSpawnCell(dropCell, places)) {
-        refuseDrop(cell, places);
+        refuseDrop(*base, cell, places);
         return;
     }
     if (!inBattle(*attack)) return;

@@ -50,7 +50,8 @@ void setEditorPrebuilder(bool on, const Vec2& cell);
 int32_t getSpawnType();
 void setSpawnType(int32_t type);
 void setTechType(int32_t type);
-// Army places of army types 1 to 3 (group sizes times places at level 1); -1 with an assertion otherwise.
+// Army places of army types 1 to 3 of the current attack (group sizes times places at level 1); 0 while no attack
+// is current; -1 with an assertion otherwise.
 int32_t getSpecialUnitsPlaces(int32_t armyType);
 
 // Units of the own army's type still to spawn.
