@@ -56,6 +56,8 @@ constexpr float kPrebuilderLastCell = 74.0f;
 // Kept as tracked references: any script call may end a map object, so each use reads them again.
 TrackedRef<GameLuaObject> gSelected;
 TrackedRef<GameLuaObject> gLastTapped;
+// The attack base the touch began on: the touch's drops, aim and preview are for it alone, and end with it.
+TrackedRef<StarBase> gTouchBattle;
 bool gDragging = false;
 bool gDragConfirmed = false;
 Vec2 gDragOffset(0.0f, 0.0f);
@@ -81,6 +83,12 @@ Vec2 toCell(const Vec2& world) { return map::posToCell(world); }
 StarBase* attackBase() {
     StarBase* base = gameAPI::profile::getStarBase();
     return base && base->getMode() == gameAPI::modeAttack ? base : nullptr;
+}
+
+// The touch's attack base while it stands and is the current one; null otherwise.
+StarBase* touchBattle() {
+    StarBase* base = gTouchBattle.get();
+    return base && base == attackBase() ? base : nullptr;
 }
 
 void setHeldCells(const TouchEvent& touch) {
@@ -203,7 +211,8 @@ void endTouch() {
     gDragOffset = Vec2(0.0f, 0.0f);
     gFingerDown = false;
     gHoldTime = 0.0f;
-    if (gRobomineShown) callLuaProc("RobomineTrajectory", "hide");
+    if (gRobomineShown && touchBattle()) callLuaProc("RobomineTrajectory", "hide");
+    gTouchBattle = {};
     gRobomineShown = false;
     gRepeatSpawn = false;
     gTechAiming = false;
@@ -272,7 +281,8 @@ void onTouchDown(const TouchEvent& touch) {
         gDragOffset = map::cellToPos(selected()->getPosition()) - world;
         gDragging = true;
     }
-    if (!attackBase()) return;
+    gTouchBattle = TrackedRef<StarBase>(attackBase());
+    if (!touchBattle()) return;
     setHeldCells(touch);
     gWrongNotified = false;
     if (!gFingerDown) {
@@ -310,7 +320,7 @@ bool onTouchMove(const TouchEvent& touch) {
             starbase_border::hide();
         }
     }
-    if (!attackBase()) return cameraTakes;
+    if (!touchBattle()) return cameraTakes;
     if (gSpawnType < 0) {
         if (gTechType < 0 || !gTechAiming) return cameraTakes;
         gHeldCells.clear();
@@ -338,9 +348,8 @@ void onUntouch(const TouchEvent& touch) {
     if (touch.numChanged >= 1 && !gPrebuilderMode && !camerahlx::isDragging() && !proxy) {
         const Vec2 world = toWorld(touch.changedPoints[0]);
         tap(world);
-        StarBase* base = attackBase();
-        drop(base, touch, world);
-        if (base && gTechType >= 0 && gTechAiming) {
+        drop(touchBattle(), touch, world);
+        if (touchBattle() && gTechType >= 0 && gTechAiming) {
             setHeldCells(touch);
             callLuaProc("TechnologyHelper", "untouch", world, toCell(world));
         }
@@ -349,7 +358,7 @@ void onUntouch(const TouchEvent& touch) {
 }
 
 void update(float seconds) {
-    StarBase* base = attackBase();
+    StarBase* base = touchBattle();
     if (!base || !gFingerDown) return;
     gHoldTime += seconds;
     if (gHoldTime <= kHoldDelay || gSpawnType < 0 || gSpawnType > 99) return;
