@@ -39,21 +39,27 @@ inline int endObjectFromScript(lua_State* L) {
     return 0;
 }
 
-// The base the scripts ended last.
-inline gameAPI::StarBase*& endedBase() {
-    static gameAPI::StarBase* base = nullptr;
+// The base the scripts ended last, as it was right after the end: a frame's end may free it since, so only its
+// address is kept, for comparing.
+struct EndedBase {
+    const void* address = nullptr;
+    bool ended = false;
+};
+inline EndedBase& endedBase() {
+    static EndedBase base;
     return base;
 }
 
 // Ends the current base as the scripts would: "replace" enters the kept own base in its place, anything else
 // releases it.
 inline int endBaseFromScript(lua_State* L) {
-    endedBase() = gameAPI::profile::getStarBase();
+    gameAPI::StarBase* base = gameAPI::profile::getStarBase();
     if (std::string(luaL_checkstring(L, 1)) == "replace") {
         gameAPI::profile::requestOwnStarBase(false);
     } else {
         gameAPI::profile::releaseStarBase();
     }
+    endedBase() = {base, base && base->isLuaEnded()};
     return 0;
 }
 
@@ -112,7 +118,7 @@ inline void installScene() {
 // Plans the end of the object (a UID, "own", "release" or "replace") at the first call of `name`, in place of
 // any earlier plan.
 inline void plan(const std::string& name, const std::string& target) {
-    endedBase() = nullptr;
+    endedBase() = {};
     const bool word = target == "own" || target == "release" || target == "replace";
     const std::string chunk = "ended = nil; plan = {['" + name + "'] = " + (word ? "'" + target + "'" : target) + "}";
     ASSERT_EQ(luaL_dostring(luaZev::getLuaState(), chunk.c_str()), 0);

@@ -57,6 +57,13 @@ std::vector<RecordRow> serviceRows();
 
 class RecordCallsTest : public session_test::SessionRig {
 public:
+    // What the rows' drives use of the session's rig.
+    using SessionRig::answerOwnBase;
+    using SessionRig::frame;
+    using SessionRig::pumpUntil;
+    using SessionRig::requestsTo;
+    using SessionRig::server;
+
     void SetUp() override {
         SessionRig::SetUp();
         gameAPI::session::start();

@@ -42,10 +42,11 @@ TEST_F(RecordCallsTest, WhateverTheScriptEndsAtARecordsCallIsGoneAndTheGameGoesO
 
             StarBase* current = gameAPI::profile::getStarBase();
             if (target == "release" || target == "replace") {
-                // The base current at the call: the entered one, or the one the drive went on to.
-                StarBase* ended = ending_script::endedBase();
-                ASSERT_NE(ended, nullptr);
-                EXPECT_TRUE(ended->isLuaEnded());
+                // The base current at the call (the entered one, or the one the drive went on to) ended there.
+                const ending_script::EndedBase& ended = ending_script::endedBase();
+                ASSERT_NE(ended.address, nullptr);
+                EXPECT_TRUE(ended.ended);
+                EXPECT_NE(static_cast<const void*>(current), ended.address);
                 EXPECT_EQ(current, target == "replace" ? kept() : nullptr);
                 // The ended base calls nobody from here on, whatever its records still answer.
                 heardLines.clear();
