@@ -257,6 +257,8 @@ bool AttackInfo::startBattle() {
     if (isLiveAttack() && (mTimerEnabled || profile::isRevenge() || isLeagueRoundTutorial()) &&
         mStarBase->getListener())
         mStarBase->getListener()->onLoadingAttackFinish();
+    // A handler may end the base that holds this record: its battle then neither times nor records.
+    if (mStarBase->isLuaEnded()) return true;
     const bool interrupted = mBattleTimeStart > 0 && mBattleTimeEnd > 0 && mBattleTimeStart < mBattleTimeEnd;
     setTimer(static_cast<float>(interrupted ? mBattleTimeEnd - mBattleTimeStart : configSeconds("battle_time")));
     if (mAttackLog.getMode() == AttackLog::modePlayer) {
@@ -303,8 +305,11 @@ bool AttackInfo::finishBattle(const char* reason) {
     setTimer(0);
     if (mStarBase->isLuaEnded()) return true;
     if (isLiveAttack()) {
+        // Either script may end the base too: then the finish is neither asked further nor sent.
         const std::string stats = callLuaFunc<std::string>(nullptr, "getBattleAnalyticsString");
+        if (mStarBase->isLuaEnded()) return true;
         const std::string alive = callLuaFunc<std::string>(nullptr, "getBattleAliveUnitsString");
+        if (mStarBase->isLuaEnded()) return true;
         event::subscribe(EVENT_ATTACK_FINISHED, this);
         if (!profile::requestAttackFinish(mResultFlag, stats.c_str(), alive.c_str(), reason ? reason : "",
                                           mBattleTime)) {
