@@ -46,16 +46,19 @@ AttackInfo::AttackInfo(StarBase* starBase) : mStarBase(starBase), mPlayerInfo(st
 AttackInfo::~AttackInfo() { leaveBase(); }
 
 void AttackInfo::leaveBase() {
-    // Its handles answer gone from now on.
+    // Its handles answer gone from now on, and those of the attacker's record, heroes, modules and match log;
+    // the base's listener has already ended, so the scripts hear nothing of it.
     endLuaLife();
     if (mStatus == sFinishing) event::unsubscribe(EVENT_ATTACK_FINISHED, this);
     if (mStatus == sGoingToBattle) {
-        if (mStarBase && mStarBase->getListener()) mStarBase->getListener()->onLoadingAttackFinish();
         event::unsubscribe(EVENT_ATTACK_STARTED, this);
         event::unsubscribe(EVENT_RESOURCES_LOADING_FINISHED, this);
     }
     mAttackLog.leaveBase();
     mPlayerInfo.leaveBase();
+    mHeroes.leaveBase();
+    if (mAttackerInventory) mAttackerInventory->leaveBase();
+    mMatchLog.leaveBase();
 }
 
 bool AttackInfo::isReplay() const { return mStarBase && mStarBase->getMode() == gameAPI::modeReplay; }

@@ -1,4 +1,5 @@
-// An attack base that a script ends mid-attack: its battle goes no further.
+// An attack base that a script ends mid-attack: its battle goes no further, and what it handed to the scripts of
+// the attacker's heroes, modules and match log answers gone at once.
 
 #include <lua.hpp>
 
@@ -9,6 +10,8 @@
 #include "sources/gameAPI/GameAPIEventHandler.h"
 #include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "sources/gameAPI/logic/attack/AttackLog.h"
+#include "sources/gameAPI/logic/heroes/Heroes.h"
+#include "sources/gameAPI/logic/module_inventory/Inventory.h"
 #include "tests/sources/gameAPI/logic/attack/attack_answer.h"
 #include "tests/sources/gameAPI/logic/attack/attack_log_rig.h"
 #include "tests/sources/gameAPI/logic/ending_script.h"
@@ -67,6 +70,30 @@ TEST_F(EndedAttackTest, ABattleWhoseBaseEndedAtTheLoadingsFinishNeitherTimesNorR
         gameAPI::profile::releaseStarBase();
         graveyard::sweep();
     }
+}
+
+TEST_F(EndedAttackTest, AnEndedAttackLetsGoOfTheAttackersHeroesModulesAndMatchLogAtOnce) {
+    auto answer = attackAnswer();
+    auto* hero = answer.mutable_attack_mode_data()->add_heroes();
+    hero->set_hero_type(static_cast<game_logic::heroes::HeroType>(1));
+    hero->set_level(3);
+    hero->set_enable_to_attack(true);
+    answer.mutable_attack_mode_data()->mutable_modules();
+    StarBase* base = loadListened(answer);
+    AttackInfo& attack = base->getAttackInfo();
+    ASSERT_NE(attack.getHeroByID(0), nullptr);
+    ASSERT_NE(attack.getAttackerInventory(), nullptr);
+    const struct {
+        const char* what;
+        const LuaLiveObject* object;
+    } handed[] = {
+        {"hero", attack.getHeroByID(0)},
+        {"modules", attack.getAttackerInventory()},
+        {"match log", &attack.getMatchLog()},
+    };
+    gameAPI::profile::releaseStarBase();
+    ASSERT_TRUE(base->isLuaEnded());
+    for (const auto& object : handed) EXPECT_TRUE(object.object->isLuaEnded()) << object.what;
 }
 
 }  // namespace
