@@ -14,11 +14,13 @@
 #include "sources/gameAPI/logic/Duel/DuelInfo.h"
 #include "sources/gameAPI/logic/MatchLogs/MatchLog.h"
 #include "sources/gameAPI/logic/MatchLogs/MatchLogList.h"
+#include "sources/gameAPI/logic/Missions/Missions.h"
 #include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
 #include "sources/gameAPI/logic/Recruiting/Recruiting.h"
 #include "sources/gameAPI/logic/WarGames/WarGames.h"
 #include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "sources/gameAPI/logic/module_inventory/Inventory.h"
+#include "sources/gameAPI/protocol/proto/missions.pb.h"
 #include "sources/gameAPI/protocol/proto/pvp_match.pb.h"
 #include "sources/gameAPI/services/account_migration.h"
 #include "sources/gameAPI/services/coupons.h"
@@ -171,11 +173,36 @@ duels::DuelStateInfo duelOf(int32_t protoStatus, uint32_t price = 0) {
                             price);
 }
 
+// The own base with a daily mission for a tournament place of three or better.
+void withPlaceMission(builder::ProfileData& answer) {
+    auto* entry = answer.add_missions();
+    entry->set_level(static_cast<game_logic::missions::MissionLevelType>(1));
+    entry->set_reward(5);
+    auto* mission = entry->mutable_mission();
+    mission->set_mission_type(game_logic::missions::MissionType(gameAPI::Missions::dmWarGamesPositionUpperOrEqual));
+    mission->set_counter(0);
+    mission->set_required_count(10);
+    mission->set_optional_target(3);
+}
+
+// A finished tournament with the own player first, answered to the war games' state request.
+RecordRow tournamentRow(const char* site, const char* call, Shape shape = nullptr) {
+    constexpr int32_t kTournamentFinished = 6;
+    return inGame(answeredRow(
+        site, call, "proto_gs_api/pvp_duel_tournament/state",
+        GameServer::success(
+            duels::tournamentState(kTournamentFinished, kOwnSelf, {duels::scoreboardRow(kOwnSelf, 60)}).SerializeAsString()),
+        [](StarBase* base) {
+            defineHeard("onWarGamesLoaded");
+            base->getWarGames().requestCurrentState();
+        },
+        shape));
+}
+
 std::vector<RecordRow> competitionRows() {
     namespace competitions = support::competition_answers;
     constexpr int32_t kStarted = 4;
     constexpr int32_t kFinished = 5;
-    constexpr int32_t kTournamentFinished = 6;
     const auto inCorporation = [](builder::ProfileData& answer) { answer.set_player_corporation_id("C-1"); };
     return {
         answeredRow("CorporateWars.cpp onEvent, the rating", "onWarRatingLoaded",
@@ -203,14 +230,9 @@ std::vector<RecordRow> competitionRows() {
                     "proto_gs_api/recruiting/request/state",
                     GameServer::success(competitions::recruitingRequest(kOwnSelf).SerializeAsString()),
                     [](StarBase*) { recruiting::getPlayerRecruitingRequest(); }),
-        inGame(answeredRow("WarGames.cpp onStateAnswer", "onWarGamesLoaded", "proto_gs_api/pvp_duel_tournament/state",
-                           GameServer::success(duels::tournamentState(kTournamentFinished, kOwnSelf,
-                                                                      {duels::scoreboardRow(kOwnSelf, 60)})
-                                                   .SerializeAsString()),
-                           [](StarBase* base) {
-                               defineHeard("onWarGamesLoaded");
-                               base->getWarGames().requestCurrentState();
-                           })),
+        tournamentRow("WarGames.cpp onStateAnswer", "onWarGamesLoaded"),
+        tournamentRow("WarGames.cpp loadState, the place told to the missions (Missions.cpp notifyChanged)",
+                      "onMissionStateChanged", withPlaceMission),
     };
 }
 
