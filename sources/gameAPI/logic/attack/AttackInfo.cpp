@@ -173,6 +173,8 @@ bool AttackInfo::loadReplay(const game_logic::profile_data::AttackModeData& data
 }
 
 bool AttackInfo::startPreview() {
+    // A base that ended attacks no more; the stages below refuse it too.
+    if (mStarBase->isLuaEnded()) return false;
     if (mStatus != sInited) {
         ZEV_ASSERT(mStatus == sInited);
         return false;
@@ -186,11 +188,14 @@ bool AttackInfo::startPreview() {
 }
 
 bool AttackInfo::goToBattle() {
+    if (mStarBase->isLuaEnded()) return false;
     if (mStatus != sPreview) {
         ZEV_ASSERT(mStatus == sPreview);
         return false;
     }
+    // The scripts hear the status; a handler may end the base.
     setStatus(sGoingToBattle);
+    if (mStarBase->isLuaEnded()) return true;
     if (isLiveAttack()) {
         mStartConfirmed = false;
         event::subscribe(EVENT_RESOURCES_LOADING_FINISHED, this);
@@ -244,6 +249,7 @@ void AttackInfo::checkStartPair() {
 uint32_t AttackInfo::getBattlesBegun() { return gBattlesBegun; }
 
 bool AttackInfo::startBattle() {
+    if (mStarBase->isLuaEnded()) return false;
     if (mStatus != sGoingToBattle) {
         ZEV_ASSERT(mStatus == sGoingToBattle);
         return false;
@@ -277,12 +283,15 @@ void AttackInfo::update(float dt) {
     if (!mTimerEnabled) return;
     if (mStatus == sPreview) {
         setTimer(mTimer - dt);
+        // A script may end the base at the timer's call: its countdown then goes no further.
+        if (mStarBase->isLuaEnded()) return;
         if (mTimer <= 0 && !profile::isWarAttack()) {
             setTimer(0);
             goToBattle();
         }
     } else if (mStatus == sBattle) {
         setTimer(isReplay() ? mAttackLog.getBattleTime() : mTimer - dt);
+        if (mStarBase->isLuaEnded()) return;
         if (mTimer <= 0 && !Revenge::isTutorial() && !isLeagueRoundTutorial()) {
             setTimer(0);
             if (!isReplay()) finishBattle("time_out");
@@ -293,7 +302,7 @@ void AttackInfo::update(float dt) {
 }
 
 bool AttackInfo::finishBattle(const char* reason) {
-    if (mStatus != sBattle) return false;
+    if (mStarBase->isLuaEnded() || mStatus != sBattle) return false;
     if (mAttackLog.getMode() == AttackLog::modePlayer) {
         if (mAttackLog.getStatus() == AttackLog::sPlaying) mAttackLog.stopPlaying();
     } else {

@@ -1,5 +1,6 @@
-// An attack base that a script ends mid-attack: its battle goes no further, and what it handed to the scripts of
-// the attacker's heroes, modules and match log answers gone at once.
+// An attack base that a script ends mid-attack: its battle goes no further, at a call of its loading or of its
+// countdowns, and what it handed to the scripts of the attacker's heroes, modules and match log answers gone at
+// once.
 
 #include <lua.hpp>
 
@@ -67,6 +68,42 @@ TEST_F(EndedAttackTest, ABattleWhoseBaseEndedAtTheLoadingsFinishNeitherTimesNorR
         if (!c.recording)
             EXPECT_EQ(ending_script::after(ending_script::heard(), "onLoadingAttackFinish"),
                       std::vector<std::string>{});
+        gameAPI::profile::releaseStarBase();
+        graveyard::sweep();
+    }
+}
+
+TEST_F(EndedAttackTest, ACountdownWhoseBaseEndedAtTheTimersCallGoesNoFurther) {
+    ASSERT_EQ(luaL_dostring(luaZev::getLuaState(), "function getBattleAnalyticsString() return '' end\n"
+                                                   "function getBattleAliveUnitsString() return '' end"),
+              0);
+    struct Case {
+        bool battle;         // the battle's countdown, else the preview's
+        const char* target;  // what the script ends at the countdown's timer call
+        AttackInfo::Status after;
+    };
+    const Case cases[] = {
+        {false, "20", AttackInfo::sGoingToBattle},
+        {false, "release", AttackInfo::sPreview},
+        {true, "20", AttackInfo::sFinishing},
+        {true, "release", AttackInfo::sBattle},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.battle ? "battle " : "preview ") + c.target);
+        StarBase* base = loadListened(attackAnswer());
+        AttackInfo& attack = base->getAttackInfo();
+        ASSERT_TRUE(attack.startPreview());
+        if (c.battle) {
+            attack.setStatus(AttackInfo::sGoingToBattle);
+            ASSERT_TRUE(attack.startBattle());
+        }
+        ending_script::plan("onBattleTimerSecondsChanged", c.target);
+        attack.update(attack.getTimer() + 1.0f);
+        EXPECT_TRUE(ending_script::planDone());
+        EXPECT_EQ(attack.getStatus(), c.after);
+        if (c.battle)
+            EXPECT_EQ(attack.getAttackLog().getStatus() == AttackLog::sRecording, base->isLuaEnded())
+                << "an ended battle's log is neither finished nor sent";
         gameAPI::profile::releaseStarBase();
         graveyard::sweep();
     }
