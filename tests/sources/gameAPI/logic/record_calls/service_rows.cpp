@@ -39,10 +39,10 @@ using gameAPI::AttackInfo;
 using support::GameServer;
 namespace duels = support::duel_answers;
 
-constexpr const char* kOwnSelf = "player-0001";
+constexpr const char* kOwnPlayer = "player-0001";
 constexpr const char* kAttackPath = "proto_gs_api/star_base/attack";
 
-// The session rig's test server, which the table's fixture keeps to its own tests.
+// The session rig's test server, which the table's fixture keeps protected.
 class ServiceRig : public RecordCallsTest {
 public:
     static GameServer& serverOf(RecordCallsTest& rig) { return rig.*&ServiceRig::server; }
@@ -169,7 +169,7 @@ RecordRow battleRow(const char* site, const char* call, Stage last) {
 
 // A player of the own base against one opponent.
 duels::DuelStateInfo duelOf(int32_t protoStatus, uint32_t price = 0) {
-    return duels::duelState(protoStatus, {duels::duelPlayer(kOwnSelf, false, 4, 1, 1), duels::duelPlayer("p-9", true)},
+    return duels::duelState(protoStatus, {duels::duelPlayer(kOwnPlayer, false, 4, 1, 1), duels::duelPlayer("p-9", true)},
                             price);
 }
 
@@ -191,7 +191,7 @@ RecordRow tournamentRow(const char* site, const char* call, Shape shape = nullpt
     return inGame(answeredRow(
         site, call, "proto_gs_api/pvp_duel_tournament/state",
         GameServer::success(
-            duels::tournamentState(kTournamentFinished, kOwnSelf, {duels::scoreboardRow(kOwnSelf, 60)}).SerializeAsString()),
+            duels::tournamentState(kTournamentFinished, kOwnPlayer, {duels::scoreboardRow(kOwnPlayer, 60)}).SerializeAsString()),
         [](StarBase* base) {
             defineHeard("onWarGamesLoaded");
             base->getWarGames().requestCurrentState();
@@ -228,7 +228,7 @@ std::vector<RecordRow> competitionRows() {
                     [](StarBase*) { recruiting::getRecruitingBoardState("", 10, 0, 0, "", 0); }),
         answeredRow("Recruiting.cpp handleResponse, the player's request", "onPlayerRequestResponse",
                     "proto_gs_api/recruiting/request/state",
-                    GameServer::success(competitions::recruitingRequest(kOwnSelf).SerializeAsString()),
+                    GameServer::success(competitions::recruitingRequest(kOwnPlayer).SerializeAsString()),
                     [](StarBase*) { recruiting::getPlayerRecruitingRequest(); }),
         tournamentRow("WarGames.cpp onStateAnswer", "onWarGamesLoaded"),
         tournamentRow("WarGames.cpp loadState, the place told to the missions (Missions.cpp notifyChanged)",
