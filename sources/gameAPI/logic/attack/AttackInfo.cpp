@@ -46,16 +46,19 @@ AttackInfo::AttackInfo(StarBase* starBase) : mStarBase(starBase), mPlayerInfo(st
 AttackInfo::~AttackInfo() { leaveBase(); }
 
 void AttackInfo::leaveBase() {
-    // Its handles answer gone from now on.
+    // Its handles answer gone from now on, and those of the attacker's record, heroes, modules and match log;
+    // the base's listener has already ended, so the scripts hear nothing of it.
     endLuaLife();
     if (mStatus == sFinishing) event::unsubscribe(EVENT_ATTACK_FINISHED, this);
     if (mStatus == sGoingToBattle) {
-        if (mStarBase && mStarBase->getListener()) mStarBase->getListener()->onLoadingAttackFinish();
         event::unsubscribe(EVENT_ATTACK_STARTED, this);
         event::unsubscribe(EVENT_RESOURCES_LOADING_FINISHED, this);
     }
     mAttackLog.leaveBase();
     mPlayerInfo.leaveBase();
+    mHeroes.leaveBase();
+    if (mAttackerInventory) mAttackerInventory->leaveBase();
+    mMatchLog.leaveBase();
 }
 
 bool AttackInfo::isReplay() const { return mStarBase && mStarBase->getMode() == gameAPI::modeReplay; }
@@ -170,6 +173,8 @@ bool AttackInfo::loadReplay(const game_logic::profile_data::AttackModeData& data
 }
 
 bool AttackInfo::startPreview() {
+    // A base that ended attacks no more; the stages below refuse it too.
+    if (mStarBase->isLuaEnded()) return false;
     if (mStatus != sInited) {
         ZEV_ASSERT(mStatus == sInited);
         return false;
@@ -183,11 +188,14 @@ bool AttackInfo::startPreview() {
 }
 
 bool AttackInfo::goToBattle() {
+    if (mStarBase->isLuaEnded()) return false;
     if (mStatus != sPreview) {
         ZEV_ASSERT(mStatus == sPreview);
         return false;
     }
+    // The scripts hear the status; a handler may end the base.
     setStatus(sGoingToBattle);
+    if (mStarBase->isLuaEnded()) return true;
     if (isLiveAttack()) {
         mStartConfirmed = false;
         event::subscribe(EVENT_RESOURCES_LOADING_FINISHED, this);
@@ -241,6 +249,7 @@ void AttackInfo::checkStartPair() {
 uint32_t AttackInfo::getBattlesBegun() { return gBattlesBegun; }
 
 bool AttackInfo::startBattle() {
+    if (mStarBase->isLuaEnded()) return false;
     if (mStatus != sGoingToBattle) {
         ZEV_ASSERT(mStatus == sGoingToBattle);
         return false;
@@ -257,6 +266,8 @@ bool AttackInfo::startBattle() {
     if (isLiveAttack() && (mTimerEnabled || profile::isRevenge() || isLeagueRoundTutorial()) &&
         mStarBase->getListener())
         mStarBase->getListener()->onLoadingAttackFinish();
+    // A handler may end the base that holds this record: its battle then neither times nor records.
+    if (mStarBase->isLuaEnded()) return true;
     const bool interrupted = mBattleTimeStart > 0 && mBattleTimeEnd > 0 && mBattleTimeStart < mBattleTimeEnd;
     setTimer(static_cast<float>(interrupted ? mBattleTimeEnd - mBattleTimeStart : configSeconds("battle_time")));
     if (mAttackLog.getMode() == AttackLog::modePlayer) {
@@ -272,12 +283,15 @@ void AttackInfo::update(float dt) {
     if (!mTimerEnabled) return;
     if (mStatus == sPreview) {
         setTimer(mTimer - dt);
+        // A script may end the base at the timer's call: its countdown then goes no further.
+        if (mStarBase->isLuaEnded()) return;
         if (mTimer <= 0 && !profile::isWarAttack()) {
             setTimer(0);
             goToBattle();
         }
     } else if (mStatus == sBattle) {
         setTimer(isReplay() ? mAttackLog.getBattleTime() : mTimer - dt);
+        if (mStarBase->isLuaEnded()) return;
         if (mTimer <= 0 && !Revenge::isTutorial() && !isLeagueRoundTutorial()) {
             setTimer(0);
             if (!isReplay()) finishBattle("time_out");
@@ -288,7 +302,7 @@ void AttackInfo::update(float dt) {
 }
 
 bool AttackInfo::finishBattle(const char* reason) {
-    if (mStatus != sBattle) return false;
+    if (mStarBase->isLuaEnded() || mStatus != sBattle) return false;
     if (mAttackLog.getMode() == AttackLog::modePlayer) {
         if (mAttackLog.getStatus() == AttackLog::sPlaying) mAttackLog.stopPlaying();
     } else {
@@ -303,8 +317,11 @@ bool AttackInfo::finishBattle(const char* reason) {
     setTimer(0);
     if (mStarBase->isLuaEnded()) return true;
     if (isLiveAttack()) {
+        // Either script may end the base too: then the finish is neither asked further nor sent.
         const std::string stats = callLuaFunc<std::string>(nullptr, "getBattleAnalyticsString");
+        if (mStarBase->isLuaEnded()) return true;
         const std::string alive = callLuaFunc<std::string>(nullptr, "getBattleAliveUnitsString");
+        if (mStarBase->isLuaEnded()) return true;
         event::subscribe(EVENT_ATTACK_FINISHED, this);
         if (!profile::requestAttackFinish(mResultFlag, stats.c_str(), alive.c_str(), reason ? reason : "",
                                           mBattleTime)) {
