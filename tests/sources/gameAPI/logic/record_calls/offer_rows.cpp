@@ -89,6 +89,10 @@ std::vector<RecordRow> offerRows() {
         builder::addUpgrade(builder::findBuild(answer, kSiblingUID), 0, 3600, 0);
         offer_answers::place(answer, offer_answers::finishing("B1", kSiblingUID, 1, 40));
     };
+    const Drive finishNow = [](RecordCallsTest& rig, StarBase* base) {
+        offer_answers::answer(serverOf(rig), SpecialOffers::SOT_BUILDINGS, "apply_offer", "");
+        offersOf(base, SpecialOffers::SOT_BUILDINGS).startPurchase(nullptr, false);
+    };
     // A reward the scripts hear of, then a building: what follows a call at which the base ended reaches nobody.
     const std::string crystalsThenBuilding =
         actions({action(proto::CRYSTALS_ADD, 25), building(proto::BUILD_ADD, kNewUID, 1)});
@@ -98,18 +102,14 @@ std::vector<RecordRow> offerRows() {
             fetchNew(SpecialOffers::SOT_MONETIZER, offer_answers::monetizer("M2")), monetizer),
         row("SpecialOffersSetup.cpp setupCommon, an offer in place", "onChangeOffer",
             fetchNew(SpecialOffers::SOT_MONETIZER, offer_answers::monetizer("M2")), monetizer),
-        row("SpecialOffers.cpp startPurchase, on crystals", "onChangeResourcesCount",
+        row("SpecialOffers.cpp tellPaid, from startPurchase on crystals", "onChangeResourcesCount",
             [](RecordCallsTest& rig, StarBase* base) {
                 offer_answers::answer(serverOf(rig), SpecialOffers::SOT_CONSTRUCTOR, "apply_offer", "");
                 offersOf(base, SpecialOffers::SOT_CONSTRUCTOR).startPurchase(nullptr, true);
             },
             onCrystals),
-        row("SpecialOffers.cpp finishNow", "onChangeResourcesCount",
-            [](RecordCallsTest& rig, StarBase* base) {
-                offer_answers::answer(serverOf(rig), SpecialOffers::SOT_BUILDINGS, "apply_offer", "");
-                offersOf(base, SpecialOffers::SOT_BUILDINGS).startPurchase(nullptr, false);
-            },
-            finishingSibling),
+        row("SpecialOffers.cpp tellPaid, from finishNow", "onChangeResourcesCount", finishNow, finishingSibling),
+        row("SpecialOffers.cpp tellPaid, from finishNow", "onSpecialOfferStartApply", finishNow, finishingSibling),
         row("SpecialOffers.cpp applyPurchase", "onSpecialOfferStartApply", buyFortune(""), fortune),
         row("SpecialOffers.cpp cancelOffer", "onSpecialOfferUpdate",
             [](RecordCallsTest& rig, StarBase* base) {
