@@ -229,9 +229,9 @@ void SpecialOffers::startPurchase(const char* name, bool autoPopup) {
                 case PT_ON_CRYSTALS: {
                     const int32_t price = mOffer->mCrystalsPrice;
                     if (!mStarBase || price < 0 || !(mStarBase->isDeveloper() || mStarBase->hasCrystals(price))) return;
+                    if (!sendApply(&autoPopup, nullptr)) return;
                     mStarBase->addCrystals(-price, "special offer");
-                    if (listener()) listener()->onChangeResourcesCount();
-                    applyPurchase(&autoPopup, nullptr);
+                    tellPaid();
                     return;
                 }
                 case PT_INN_APP_PURCHASE:
@@ -278,22 +278,31 @@ void SpecialOffers::startPurchase(const char* name, bool autoPopup) {
 }
 
 void SpecialOffers::finishNow() {
-    StarBase* base = profile::getStarBase();
+    StarBase* base = mStarBase;
     Building* building = base ? base->getBuildingByUID(static_cast<int32_t>(mOffer->mBuildingUID)) : nullptr;
     if (!building || !building->isUpgrading() || building->getLevel() != static_cast<int32_t>(mOffer->mBuildingLevel))
         return;
     const float factor = static_cast<float>(100 - static_cast<int32_t>(mOffer->mDiscountPercent)) / 100.0f;
     const auto price = static_cast<int32_t>(static_cast<float>(building->getNumCrystalsForFinishUpgrade()) * factor + 0.5f);
     if (price < 0 || !(base->isDeveloper() || base->hasCrystals(price))) return;
+    if (!sendApply(nullptr, nullptr)) return;
     base->addCrystals(-price, "special offer");
-    if (listener()) listener()->onChangeResourcesCount();
+    // Refused when a script ended the building as it heard of the crystals; the apply finishes it on the server.
     building->finishUpgradeWithoutAction();
-    applyPurchase(nullptr, nullptr);
+    tellPaid();
+}
+
+void SpecialOffers::tellPaid() {
+    if (listener()) listener()->onChangeResourcesCount();
+    if (listener()) listener()->onSpecialOfferStartApply();
 }
 
 void SpecialOffers::applyPurchase(const bool* autoPopup, const char* postId) {
-    if (!mOffer) return;
-    if (listener()) listener()->onSpecialOfferStartApply();
+    if (sendApply(autoPopup, postId) && listener()) listener()->onSpecialOfferStartApply();
+}
+
+bool SpecialOffers::sendApply(const bool* autoPopup, const char* postId) {
+    if (!mOffer || isLuaEnded()) return false;
     KeyValues args;
     addKeyValue(args, "offer_key", mOffer->mKey.c_str());
     if (autoPopup) addFlag(args, "start_by_offer_with_auto_popup", *autoPopup);
@@ -307,6 +316,7 @@ void SpecialOffers::applyPurchase(const bool* autoPopup, const char* postId) {
     }
     mOffer->mIsAdSee = false;
     if (!mOffer->mIsRepeatable) mOffer->mIsActive = false;
+    return mBuyRequestHandle != nullptr;
 }
 
 const char* SpecialOffers::getPurchase(int32_t index) const {

@@ -223,8 +223,13 @@ private:
     bool makeMaterial(Material** slot, const char* imageName);
     std::unique_ptr<google::protobuf::MessageLite> newMessage() const;
 
-    // Requests and answers (SpecialOffers.cpp).
+    // Requests and answers (SpecialOffers.cpp). A purchase's apply is sent, and what it pays and finishes done,
+    // before the scripts hear of it: whatever a script ends at those calls, the purchase is applied and paid once.
     void applyPurchase(const bool* autoPopup, const char* postId);
+    // Sends the apply of the held offer; false without one, once its base ended, or when it cannot be sent.
+    bool sendApply(const bool* autoPopup, const char* postId);
+    // The scripts hear that the crystals of a paid apply went, then that the apply started.
+    void tellPaid();
     void startBuy(const std::string& product, const bool* autoPopup);
     void finishNow();
     void onImageLoaded(const char* name);

@@ -29,18 +29,31 @@ namespace {
 
 namespace proto = game_logic::special_offers;
 
-// What the scripts are told of one applied action: (a, b, c); none when the action was skipped.
+// What the scripts are told of one applied action: (a, b, c); none when the action was skipped. `about` is the
+// base object the values name: once it has ended the scripts are told nothing of it.
 struct Applied {
     bool applied = false;
     std::array<int32_t, 3> values{-1, -1, -1};
+    const BaseObject* about = nullptr;
 };
 
 Applied applied(int32_t a = -1, int32_t b = -1, int32_t c = -1) { return {true, {a, b, c}}; }
+Applied appliedTo(const Building& building) { return {true, {building.getUID(), -1, -1}, &building}; }
 
 // The scripts' check that the building's art is on the device.
 bool hasResourcesForBuilding(const Building& building) {
     return callLuaFunc<bool>("lua_resource_loader", "hasResourcesForBuilding",
                              Building::getTypeName(building.getBuildingType()), building.getLevel());
+}
+
+// A building the offer added or upgraded is told to the scripts once its art is on the device; without the art
+// the game restarts to fetch it. A building a script ended at the check (its base's end ends it too) is not told.
+template <class Tell>
+void announce(const Building& building, bool& restart, Tell tell) {
+    if (!hasResourcesForBuilding(building))
+        restart = true;
+    else if (!building.isEnded())
+        tell();
 }
 
 // The advisor's time grows to the action's end; an end sooner than the advisor's own changes nothing.
@@ -66,7 +79,7 @@ Applied addShip(StarBase& base, const proto::SyncAction& action) {
         ZEV_LOG_WARNING("applyActions(): Error in add ship.\n");
         return {};
     }
-    return applied(port->getUID());
+    return appliedTo(*port);
 }
 
 Applied upgradeShip(StarBase& base, const proto::SyncAction& action) {
@@ -83,7 +96,7 @@ Applied upgradeShip(StarBase& base, const proto::SyncAction& action) {
     if (port->isShipUpgrading(ship) && !port->finishGrantedShipUpgrade(ship))
         ZEV_LOG_WARNING("applyActions(): Error in finish ship upgrade: index = %d, level = %d.\n", ship, level);
     if (!port->setShipLevel(ship, level)) return refuse();
-    return applied(port->getUID());
+    return appliedTo(*port);
 }
 
 Applied upgradeUnit(StarBase& base, const proto::SyncAction& action) {
@@ -116,10 +129,11 @@ Applied upgradeUnit(StarBase& base, const proto::SyncAction& action) {
 
 void SpecialOffers::applyActions(const proto::SyncActions& actions) {
     StarBase* base = mStarBase;
-    GameAPIEventHandler* handler = listener();
     bool anyApplied = false;
     bool restart = false;
     for (const proto::SyncAction& action : actions.actions()) {
+        // A script may end the base at any call of the answer: an ended base is granted and told nothing more.
+        if (isLuaEnded()) return;
         int32_t type = static_cast<int32_t>(action.action_type()) - 1;
         if (type >= numSyncActionTypes) {
             __zev_assert(__FILE__, __LINE__, "syncActionType < numSyncActionTypes");
@@ -129,16 +143,14 @@ void SpecialOffers::applyActions(const proto::SyncActions& actions) {
         const auto count = static_cast<int32_t>(action.count());
         switch (type) {
             case satBuildAdd: {
+                // Made in the base's list.
                 Building* building = base ? Building::createFromProto(&action.build(), base) : nullptr;
                 if (!building) break;
-                base->addBuilding(building);
                 BaseObjectUID::generateUID();
-                if (hasResourcesForBuilding(*building)) {
-                    if (handler) handler->onBuildingCreated(building);
-                } else {
-                    restart = true;
-                }
-                result = applied(building->getUID());
+                announce(*building, restart, [&] {
+                    if (listener()) listener()->onBuildingCreated(building);
+                });
+                result = appliedTo(*building);
                 break;
             }
             case satBuildUpgrade: {
@@ -153,12 +165,10 @@ void SpecialOffers::applyActions(const proto::SyncActions& actions) {
                 // Ended by a script that heard its completion: nothing more to apply.
                 if (building->isEnded()) break;
                 building->setLevel(static_cast<int32_t>(action.build().level()));
-                if (hasResourcesForBuilding(*building)) {
-                    if (handler) handler->onBuildingApiUpdatedFromOffer(static_cast<uint32_t>(building->getUID()));
-                } else {
-                    restart = true;
-                }
-                result = applied(building->getUID());
+                announce(*building, restart, [&] {
+                    if (listener()) listener()->onBuildingApiUpdatedFromOffer(static_cast<uint32_t>(building->getUID()));
+                });
+                result = appliedTo(*building);
                 break;
             }
             case satRemoveGarbage: {
@@ -184,7 +194,7 @@ void SpecialOffers::applyActions(const proto::SyncActions& actions) {
                     base->addAntimatter(count);
                 else
                     base->addCrystals(count, type == satCrystalsAdd ? "new special offer" : "new special offer jeckpot");
-                if (handler) handler->onChangeResourcesCount();
+                if (listener()) listener()->onChangeResourcesCount();
                 result = applied(count);
                 break;
             case satReinforcementAdd:
@@ -198,7 +208,7 @@ void SpecialOffers::applyActions(const proto::SyncActions& actions) {
                 const auto amount = static_cast<int32_t>(action.resource().count());
                 if (resource == resources::rtTitan || resource == resources::rtEnergy)
                     base->addResource(resource, amount - base->getResource(resource));
-                if (handler) handler->onChangeResourcesCount();
+                if (listener()) listener()->onChangeResourcesCount();
                 result = applied(resource, amount);
                 break;
             }
@@ -227,9 +237,11 @@ void SpecialOffers::applyActions(const proto::SyncActions& actions) {
         }
         if (!result.applied) continue;
         anyApplied = true;
-        if (handler) handler->onOfferRewardAction(type, result.values[0], result.values[1], result.values[2]);
+        if (result.about && result.about->isEnded()) continue;
+        if (listener()) listener()->onOfferRewardAction(type, result.values[0], result.values[1], result.values[2]);
     }
-    if (!anyApplied && handler) handler->onOfferRewardAction(numSyncActionTypes, -1, -1, -1);
+    if (isLuaEnded()) return;
+    if (!anyApplied && listener()) listener()->onOfferRewardAction(numSyncActionTypes, -1, -1, -1);
     if (restart) game_tools::restartGame();
 }
 

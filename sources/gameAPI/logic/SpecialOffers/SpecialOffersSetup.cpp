@@ -223,10 +223,10 @@ bool SpecialOffers::setupCommon(const google::protobuf::MessageLite& message) {
         return false;
     }
     if (mOffer) {
-        if (GameAPIEventHandler* handler = listener()) {
-            handler->onCloseOfferPopup();
-            handler->onChangeOffer(mType);
-        }
+        if (listener()) listener()->onCloseOfferPopup();
+        if (listener()) listener()->onChangeOffer(mType);
+        // A base that a script ended at the calls sets up nothing more.
+        if (isLuaEnded()) return false;
         mOffer.reset();
         mOfferRequestHandle = mPlayerSeenHandle = mStartBuyHandle = mCancelBuyHandle = nullptr;
         // An apply still under way keeps its handle: the server has granted it, so its answer is applied.

@@ -115,6 +115,8 @@ bool startPurchase(int32_t item) {
     }
     const char* name = profile::getPurchaseItemName(item);
     if (GameAPIEventHandler* listener = base->getListener()) listener->onPurchaseStart(name);
+    // A base that a script ended at the call buys nothing: the store's result would find no base to grant.
+    if (base->isLuaEnded()) return false;
     if (item >= profile::piAdvisor && base->getPremiumAdvisor().isActive()) {
         const int32_t level = base->getPremiumAdvisor().getLevel();
         if (level >= 0 && level < PremiumAdvisor::numAdvisorLevels)
@@ -136,13 +138,12 @@ void onItemPurchased(const purchase::PurchaseFinished& result) {
     const int32_t item = profile::getPurchaseItemByName(name);
     ZEV_LOG_INFO("Purchase result for item '%s' is '%s'.\n", name, resultName(result.result));
     if (result.result == purchase::prRestored || result.result == purchase::prAlreadyConsumed) return;
-    GameAPIEventHandler* listener = base->getListener();
     // An offer's product is granted by the offer's apply answer; the offer hears the result here. Crystal packs and
     // the premium advisor are granted as themselves, whichever offer sells them.
     SpecialOffers* offers = offerSelling(*base, name);
     if (result.result != purchase::prPurchased) {
         if (offers) offers->onSpecialOfferPurchaseFailed();
-        if (listener) listener->onPurchaseFailed(name);
+        if (GameAPIEventHandler* listener = base->getListener()) listener->onPurchaseFailed(name);
         return;
     }
     if (isGrantedAsItself(item)) offers = nullptr;
@@ -157,7 +158,7 @@ void onItemPurchased(const purchase::PurchaseFinished& result) {
         reportNotGranted(*base, name);
         return;
     }
-    if (listener) listener->onPurchaseSuccess(name);
+    if (GameAPIEventHandler* listener = base->getListener()) listener->onPurchaseSuccess(name);
     protocol::flushActions(false);
 }
 
