@@ -22,14 +22,6 @@ using Shape = std::function<void(builder::ProfileData& answer)>;
 
 constexpr uint32_t kNewUID = 70;
 
-// The rig's test game server.
-support::GameServer& serverOf(RecordCallsTest& rig) {
-    struct Access : RecordCallsTest {
-        static support::GameServer session_test::SessionRig::*member() { return &Access::server; }
-    };
-    return rig.*Access::member();
-}
-
 SpecialOffers& offersOf(StarBase* base, int32_t kind) { return *base->getSpecialOffers(kind); }
 
 template <class Message>
@@ -46,7 +38,7 @@ void storeReports(int32_t result, const char* item) {
 // The held wheel of fortune is bought; the apply answer holds the actions.
 Drive buyFortune(const std::string& actions) {
     return [actions](RecordCallsTest& rig, StarBase* base) {
-        offer_answers::answer(serverOf(rig), SpecialOffers::SOT_WHELL_OF_FORTUNE, "apply_offer", actions);
+        offer_answers::answer(rig.server, SpecialOffers::SOT_WHELL_OF_FORTUNE, "apply_offer", actions);
         offersOf(base, SpecialOffers::SOT_WHELL_OF_FORTUNE).startPurchase(nullptr, false);
     };
 }
@@ -55,7 +47,7 @@ Drive buyFortune(const std::string& actions) {
 template <class Message>
 Drive fetchNew(int32_t kind, Message message) {
     return [kind, message](RecordCallsTest& rig, StarBase* base) {
-        offer_answers::answer(serverOf(rig), kind, "get_current", message.SerializeAsString());
+        offer_answers::answer(rig.server, kind, "get_current", message.SerializeAsString());
         offersOf(base, kind).onNewSpecialOffer(nullptr);
     };
 }
@@ -90,7 +82,7 @@ std::vector<RecordRow> offerRows() {
         offer_answers::place(answer, offer_answers::finishing("B1", kSiblingUID, 1, 40));
     };
     const Drive finishNow = [](RecordCallsTest& rig, StarBase* base) {
-        offer_answers::answer(serverOf(rig), SpecialOffers::SOT_BUILDINGS, "apply_offer", "");
+        offer_answers::answer(rig.server, SpecialOffers::SOT_BUILDINGS, "apply_offer", "");
         offersOf(base, SpecialOffers::SOT_BUILDINGS).startPurchase(nullptr, false);
     };
     // A reward the scripts hear of, then a building: what follows a call at which the base ended reaches nobody.
@@ -104,7 +96,7 @@ std::vector<RecordRow> offerRows() {
             fetchNew(SpecialOffers::SOT_MONETIZER, offer_answers::monetizer("M2")), monetizer),
         row("SpecialOffers.cpp tellPaid, from startPurchase on crystals", "onChangeResourcesCount",
             [](RecordCallsTest& rig, StarBase* base) {
-                offer_answers::answer(serverOf(rig), SpecialOffers::SOT_CONSTRUCTOR, "apply_offer", "");
+                offer_answers::answer(rig.server, SpecialOffers::SOT_CONSTRUCTOR, "apply_offer", "");
                 offersOf(base, SpecialOffers::SOT_CONSTRUCTOR).startPurchase(nullptr, true);
             },
             onCrystals),
@@ -113,8 +105,8 @@ std::vector<RecordRow> offerRows() {
         row("SpecialOffers.cpp applyPurchase", "onSpecialOfferStartApply", buyFortune(""), fortune),
         row("SpecialOffers.cpp cancelOffer", "onSpecialOfferUpdate",
             [](RecordCallsTest& rig, StarBase* base) {
-                offer_answers::answer(serverOf(rig), kFortune, "cancel_offer", "");
-                offer_answers::answer(serverOf(rig), kFortune, "get_current",
+                offer_answers::answer(rig.server, kFortune, "cancel_offer", "");
+                offer_answers::answer(rig.server, kFortune, "get_current",
                                       offer_answers::fortune("F2").SerializeAsString());
                 offersOf(base, kFortune).cancelOffer();
             },
@@ -127,13 +119,13 @@ std::vector<RecordRow> offerRows() {
             buyFortune(crystalsThenBuilding), fortune),
         row("SpecialOffers.cpp onRequestFinished, cancel-buy answer", "onSpecialOfferPurchaseFailed",
             [](RecordCallsTest& rig, StarBase* base) {
-                offer_answers::answer(serverOf(rig), SpecialOffers::SOT_CONSTRUCTOR, "cancel_buy_offer", "");
+                offer_answers::answer(rig.server, SpecialOffers::SOT_CONSTRUCTOR, "cancel_buy_offer", "");
                 offersOf(base, SpecialOffers::SOT_CONSTRUCTOR).onSpecialOfferPurchaseFailed();
             },
             onCrystals),
         row("SpecialOffers.cpp onRequestFinished, crystals-price answer", "onOffersCrystalPriceLoaded",
             [](RecordCallsTest& rig, StarBase* base) {
-                offer_answers::answerPrice(serverOf(rig), 7);
+                offer_answers::answerPrice(rig.server, 7);
                 offersOf(base, kFortune).requestCrystalsPrice();
             },
             fortune),

@@ -24,6 +24,7 @@
 #include "tests/sources/gameAPI/logic/ending_script.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
 #include "tests/support/model_scripts/model_interface.h"
+#include "tests/support/pump.h"
 
 namespace record_calls_test {
 
@@ -129,9 +130,11 @@ public:
     void hear() {
         for (std::string& line : ending_script::heard()) heardLines.push_back(std::move(line));
     }
-    // Runs frames until the scripts heard the call (at most the rig's wait).
+    // Runs frames of the update queues until the scripts heard the call (at most the rig's wait). The sweep that
+    // ends an application frame is left to settle(), so a drive may look at the base it entered until it sees
+    // that the base ended.
     bool pumpUntilHeard(const std::string& call) {
-        return pumpUntil([&] {
+        return support::pumpUntil([&] {
             hear();
             return ending_script::count(heardLines, call) > 0;
         });

@@ -42,25 +42,8 @@ namespace duels = support::duel_answers;
 constexpr const char* kOwnPlayer = "player-0001";
 constexpr const char* kAttackPath = "proto_gs_api/star_base/attack";
 
-// The session rig's test server, which the table's fixture keeps protected.
-class ServiceRig : public RecordCallsTest {
-public:
-    static GameServer& serverOf(RecordCallsTest& rig) { return rig.*&ServiceRig::server; }
-};
-
 void answer(RecordCallsTest& rig, const std::string& path, const gs_protocol::Response& response) {
-    ServiceRig::serverOf(rig).setAnswer(path, response);
-}
-
-// Frames of the update queues until the condition holds. They leave the sweep to the table's own frames, so that
-// a base the scripts ended at the call is still there for the table to look at.
-bool framesUntil(const std::function<bool()>& done) { return support::pumpUntil(done); }
-
-void hearWithinFrames(RecordCallsTest& rig, const char* call) {
-    framesUntil([&] {
-        rig.hear();
-        return ending_script::count(rig.heardLines, call) > 0;
-    });
+    rig.server.setAnswer(path, response);
 }
 
 std::string plistOf(const std::string& body) { return "<plist version=\"1.0\"><dict>" + body + "</dict></plist>"; }
@@ -103,13 +86,13 @@ RecordRow answeredRow(const char* site, const char* call, const char* path, cons
             [=](RecordCallsTest& rig, StarBase* base) {
                 answer(rig, path, response);
                 request(base);
-                hearWithinFrames(rig, call);
+                rig.pumpUntilHeard(call);
             },
             shape};
 }
 
 // The scripts' end of the base the drive is in, if they ended one.
-bool ended() { return ending_script::endedBase() != nullptr; }
+bool ended() { return ending_script::endedBase().address != nullptr; }
 
 // A battle from the test server, up to its stage: the attack base entered after the own one (which ends with
 // it), with the sibling tower in it and the scripts' handler listening; its preview, the loading (the scene's
@@ -140,7 +123,7 @@ void battleUpTo(RecordCallsTest& rig, Stage last) {
 
     StarBase* own = gameAPI::profile::getStarBase();
     ASSERT_TRUE(gameAPI::profile::requestStarBaseForAttack("player-0002", false, false));
-    ASSERT_TRUE(framesUntil([own] {
+    ASSERT_TRUE(support::pumpUntil([own] {
         StarBase* current = gameAPI::profile::getStarBase();
         return current && current != own && current->getMode() == gameAPI::modeAttack;
     }));
@@ -151,11 +134,11 @@ void battleUpTo(RecordCallsTest& rig, Stage last) {
     ASSERT_TRUE(info.goToBattle());
     if (last == Stage::loading || ended()) return;
     event::fire(EVENT_RESOURCES_LOADING_FINISHED, nullptr);
-    ASSERT_TRUE(framesUntil([&] { return ended() || info.getStatus() == AttackInfo::sBattle; }));
+    ASSERT_TRUE(support::pumpUntil([&] { return ended() || info.getStatus() == AttackInfo::sBattle; }));
     if (last == Stage::battle || ended()) return;
     ASSERT_TRUE(info.finishBattle("destroyed"));
     if (ended()) return;
-    ASSERT_TRUE(framesUntil([&] { return ended() || info.getStatus() == AttackInfo::sFinished; }));
+    ASSERT_TRUE(support::pumpUntil([&] { return ended() || info.getStatus() == AttackInfo::sFinished; }));
     if (last == Stage::finished || ended()) return;
     ASSERT_TRUE(info.getMatchLog().recreateUnitsForCrystals());
 }
@@ -163,7 +146,7 @@ void battleUpTo(RecordCallsTest& rig, Stage last) {
 RecordRow battleRow(const char* site, const char* call, Stage last) {
     return {site, call, [=](RecordCallsTest& rig, StarBase*) {
                 battleUpTo(rig, last);
-                hearWithinFrames(rig, call);
+                rig.pumpUntilHeard(call);
             }};
 }
 
@@ -297,7 +280,7 @@ std::vector<RecordRow> accountRows() {
              offline_mode::stop();
              offline_mode::shutdown();
              settings::set(settings::siOfflineTutorial, "0");
-             hearWithinFrames(rig, "_skipTutorial");
+             rig.pumpUntilHeard("_skipTutorial");
          }},
     };
 }
