@@ -6,7 +6,7 @@
 #include "sources/gameAPI/logic/buildings/Building.h"
 
 void GameAPIEventHandler::onBuildingCreated(gameAPI::Building* building) {
-    if (!building || mEnded) return;
+    if (!building || mEnded || building->isEnded()) return;
     const auto uid = static_cast<uint32_t>(building->getUID());
     if (!editor_scene::standBuilding(building)) return;
     callLuaObjProc(mLuaRef, "onBuildingCreated", uid);

@@ -5,6 +5,7 @@
 
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
+#include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "sources/gameAPI/logic/buildings/Building.h"
 #include "sources/gameAPI/logic/technology/techs.h"
@@ -127,7 +128,7 @@ bool AttackInfo::setUnitShield(int32_t uid, bool on) {
 }
 
 bool AttackInfo::heroSpawn(int32_t heroType, const Vec2& position) {
-    if (mStatus != sBattle || heroType < 0 || heroType > 2) return false;
+    if (mStarBase->isLuaEnded() || mStatus != sBattle || heroType < 0 || heroType > 2) return false;
     if (!mHeroAvailable[heroType]) {
         ZEV_ASSERT(!"Fail to use tech in battle!");
         return false;

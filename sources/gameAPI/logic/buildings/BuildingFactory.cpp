@@ -99,6 +99,8 @@ Building* Building::create(BuildingType type, int32_t uid, StarBase* starBase) {
         ZEV_ASSERT(starBase);
         return nullptr;
     }
+    // A base that a script ended takes no new building: it would stand outside every list, owned by nobody.
+    if (starBase->isLuaEnded()) return nullptr;
     Building* building = construct(type, uid, starBase);
     if (building) starBase->addBuilding(building);
     return building;
@@ -127,6 +129,7 @@ Building* Building::createNew(BuildingType type, StarBase* starBase, const Vec2&
         ZEV_ASSERT(starBase);
         return nullptr;
     }
+    if (starBase->isLuaEnded()) return nullptr;
     if (type == btHeadquarters) {
         __zev_assert(__FILE__, __LINE__, "Nobody can create or remove headquaters!");
         return nullptr;

@@ -17,6 +17,8 @@ namespace gameAPI {
 bool Inventory::canSendRequest() const { return isOwnMode() && !mRequestHandle; }
 
 bool Inventory::sendRequest(const char* name, const KeyValues& args) {
+    // The inventory of a base that ended asks nothing more.
+    if (isLuaEnded()) return false;
     const bool can = canSendRequest() && name && *name;
     if (!can) {
         ZEV_ASSERT(can);
@@ -33,14 +35,7 @@ bool Inventory::sendRequest(const char* name, const KeyValues& args) {
     return true;
 }
 
-bool Inventory::requestCurrentModules() {
-    const bool can = canSendRequest();
-    if (!can) {
-        ZEV_ASSERT(can);
-        return false;
-    }
-    return sendRequest("player_modules", KeyValues());
-}
+bool Inventory::requestCurrentModules() { return sendRequest("player_modules", KeyValues()); }
 
 void Inventory::onEvent(unsigned char event, void* data) {
     auto* response = static_cast<GSProtocol::Response*>(data);

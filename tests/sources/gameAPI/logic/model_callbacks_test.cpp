@@ -12,6 +12,7 @@
 #include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
 #include "sources/gameAPI/logic/PlayerLeague/PlayerLeague.h"
 #include "sources/gameAPI/logic/advisors/PremiumAdvisor.h"
+#include "sources/gameAPI/logic/module_inventory/Inventory.h"
 #include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "sources/gameAPI/logic/purchases/item_purchases.h"
 #include "sources/gameAPI/purchases/purchase_items.h"
@@ -358,6 +359,15 @@ TEST_F(ModelCallbacksTableTest, TheBaseEndedFromACallOfItsOwnStepStepsNoMore) {
             EXPECT_FALSE(base->start());
             base->setListener(new GameAPIEventHandler());
             EXPECT_EQ(base->getListener(), nullptr);
+            // Nor does it pay, grant or build any more.
+            const int32_t crystals = base->getCrystals();
+            EXPECT_FALSE(base->addCrystals(5, "from_daily_reward"));
+            EXPECT_FALSE(base->addResource(gameAPI::resources::rtTitan, 5));
+            EXPECT_FALSE(base->addAntimatter(5));
+            EXPECT_FALSE(base->addExp(5));
+            EXPECT_EQ(base->getCrystals(), crystals);
+            EXPECT_EQ(Building::createNew(Building::btGattlingTower, base, Vec2(44, 60)), nullptr);
+            EXPECT_FALSE(base->getInventory().requestCurrentModules());
             EXPECT_EQ(gameAPI::profile::getStarBase(), kept);
             EXPECT_EQ(base->getProcessesCount(), 0);
             EXPECT_EQ(base->getGarbagesCount() + base->getDecorationsCount(), 0);
