@@ -21,6 +21,7 @@
 #include "sources/gameAPI/logic/decoration/Decoration.h"
 #include "sources/gameAPI/logic/garbage/Garbage.h"
 #include "sources/gameAPI/profile/profile.h"
+#include "tests/support/lua/lua_script.h"
 
 namespace ending_script {
 
@@ -143,19 +144,7 @@ inline int32_t endedUID() {
 }
 
 // The lines heard so far; taking them clears the record.
-inline std::vector<std::string> heard() {
-    lua_State* L = luaZev::getLuaState();
-    std::vector<std::string> lines;
-    lua_getglobal(L, "heard");
-    for (int i = 1; i <= static_cast<int>(lua_objlen(L, -1)); ++i) {
-        lua_rawgeti(L, -1, i);
-        lines.emplace_back(lua_tostring(L, -1));
-        lua_pop(L, 1);
-    }
-    lua_pop(L, 1);
-    luaL_dostring(L, "heard = {}");
-    return lines;
-}
+inline std::vector<std::string> heard() { return support::takeHeard(luaZev::getLuaState()); }
 
 // The lines heard after the first call of `name`.
 inline std::vector<std::string> after(const std::vector<std::string>& lines, const std::string& name) {
