@@ -201,14 +201,7 @@ protected:
     // two mercenary groups, the first hero and air strikes; the map with its border and the teleports `z` and
     // `y`, the scripts' recorders as the rig makes them.
     void freshBattle(AttackInfo::Status status) {
-        input_manager::init();
-        map::shutdown();
-        graveyard::sweep();
-        pathFinder::shutdown();
-        pathFinder::init(map::kMapCells, map::kMapCells);
-        map::init();
-        starbase_border::shutdown();
-        starbase_border::init();
+        freshMap();
         for (int32_t c = 30; c <= 50; ++c)
             for (int32_t r = 30; r <= 50; ++r) starbase_border::setCellInside(c, r, true);
         ASSERT_TRUE(run(kInputPrelude));

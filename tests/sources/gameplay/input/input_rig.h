@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ZEVEngine/native/app/app.h"
+#include "ZEVEngine/native/core/graveyard.h"
 #include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "sources/gameplay/border/starbase_border.h"
 #include "sources/gameplay/camera/camerahlx.h"
@@ -81,6 +82,18 @@ protected:
         starbase_border::shutdown();
         camerahlx::shutdown();
         BattleRig::TearDown();
+    }
+
+    // The input, the map, its cells and its border made afresh, and what was ended on the old ones freed.
+    static void freshMap() {
+        input_manager::init();
+        map::shutdown();
+        graveyard::sweep();
+        pathFinder::shutdown();
+        pathFinder::init(map::kMapCells, map::kMapCells);
+        map::init();
+        starbase_border::shutdown();
+        starbase_border::init();
     }
 
     // An attack base with the army (unit type, count) in the status.

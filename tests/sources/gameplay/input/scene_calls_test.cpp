@@ -71,14 +71,7 @@ protected:
 
     // A fresh map with the asked object `a` (size 3 at (20, 20)) and the sibling `b` (size 3 at (40, 40)).
     void freshScene() {
-        input_manager::init();
-        map::shutdown();
-        graveyard::sweep();
-        pathFinder::shutdown();
-        pathFinder::init(map::kMapCells, map::kMapCells);
-        map::init();
-        starbase_border::shutdown();
-        starbase_border::init();
+        freshMap();
         run("objects = {}");
         mA = object("a", Vec2(20.0f, 20.0f), 3);
         mB = object("b", Vec2(40.0f, 40.0f), 3);
