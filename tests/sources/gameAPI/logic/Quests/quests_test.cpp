@@ -9,6 +9,7 @@
 #include "sources/gameAPI/logic/Quests/QuestsScriptExport.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/units/units.h"
+#include "tests/sources/gameAPI/logic/Quests/quest_rules.h"
 #include "tests/sources/gameAPI/logic/army_rig.h"
 #include "tests/sources/gameAPI/logic/claim_ending_rig.h"
 #include "tests/sources/gameAPI/logic/script_handler.h"
@@ -24,16 +25,9 @@ using gameAPI::Quest;
 using gameAPI::QuestList;
 using Strings = std::vector<std::string>;
 
-std::string entry(const std::string& name, const std::string& action, const std::string& more) {
-    return "<dict><key>name</key><string>" + name + "</string><key>action</key><string>" + action + "</string>" +
-           more + "</dict>";
-}
-std::string key(const std::string& name, int32_t value) {
-    return "<key>" + name + "</key><integer>" + std::to_string(value) + "</integer>";
-}
-std::string text(const std::string& name, const std::string& value) {
-    return "<key>" + name + "</key><string>" + value + "</string>";
-}
+using quest_rules::entry;
+using quest_rules::key;
+using quest_rules::text;
 
 void addQuest(ProfileData& answer, const std::string& name, const std::string& group, bool claimed = false,
               bool failed = false) {
@@ -336,24 +330,21 @@ using QuestsEndingTest = claim_ending_test::ClaimEndingTest;
 // "prize" is done and pays titan, energy and 7 crystals; "main" has two open quests, "corp" two that a
 // corporation win completes.
 void quests(builder::ProfileData& answer) {
+    using quest_rules::entry;
+    using quest_rules::key;
     star_base_test::setDocument(
         ctQuests, "<key>prize</key><array>" +
-                      star_base_test::entry("prize", "client_manual",
-                                            star_base_test::key("amount", 1) + star_base_test::key("reward_titan", 100) +
-                                                star_base_test::key("reward_energy", 50) +
-                                                star_base_test::key("reward_crystals", 7)) +
-                      "</array><key>main</key><array>" +
-                      star_base_test::entry("a1", "client_manual", star_base_test::key("amount", 2)) +
-                      star_base_test::entry("a2", "client_manual", star_base_test::key("amount", 2)) +
-                      "</array><key>corp</key><array>" +
-                      star_base_test::entry("w1", "corp_win", star_base_test::key("amount", 1)) +
-                      star_base_test::entry("w2", "corp_win", star_base_test::key("amount", 1)) + "</array>");
+                      entry("prize", "client_manual",
+                            key("amount", 1) + key("reward_titan", 100) + key("reward_energy", 50) +
+                                key("reward_crystals", 7)) +
+                      "</array><key>main</key><array>" + entry("a1", "client_manual", key("amount", 2)) +
+                      entry("a2", "client_manual", key("amount", 2)) + "</array><key>corp</key><array>" +
+                      entry("w1", "corp_win", key("amount", 1)) + entry("w2", "corp_win", key("amount", 1)) +
+                      "</array>");
     star_base_test::addQuest(answer, "prize", "prize");
     answer.mutable_quests(0)->set_action_completed(true);
-    star_base_test::addQuest(answer, "a1", "main");
-    star_base_test::addQuest(answer, "a2", "main");
-    star_base_test::addQuest(answer, "w1", "corp");
-    star_base_test::addQuest(answer, "w2", "corp");
+    for (const char* name : {"a1", "a2"}) star_base_test::addQuest(answer, name, "main");
+    for (const char* name : {"w1", "w2"}) star_base_test::addQuest(answer, name, "corp");
 }
 
 TEST_F(QuestsEndingTest, AClaimWhoseBaseEndsAtItsTitanGivesAndSendsNothingMore) {
