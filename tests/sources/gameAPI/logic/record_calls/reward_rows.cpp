@@ -1,10 +1,10 @@
-// The reward records' calls: daily rewards, missions, quests, player rewards and the mini boosts they grant.
+// The reward records' calls: daily rewards, missions, quests, player rewards and the mini boosts they grant, and
+// the calls their claims' grants make before the claim is done.
 
 #include <filesystem>
 #include <string>
 
 #include "ZEVEngine/native/common/content.h"
-#include "ZEVEngine/native/graphics/TextureLoader.h"
 #include "sources/gameAPI/logic/DailyRewards/DailyRewards.h"
 #include "sources/gameAPI/logic/MiniBoosts/MiniBoosts.h"
 #include "sources/gameAPI/logic/Missions/Missions.h"
@@ -13,10 +13,12 @@
 #include "sources/gameAPI/logic/Quests/QuestList.h"
 #include "sources/gameAPI/protocol/proto/builds.pb.h"
 #include "sources/gameAPI/protocol/proto/missions.pb.h"
-#include "tests/ZEVEngine/native/core/file_fixture.h"
+#include "tests/sources/gameAPI/logic/PlayerRewards/reward_messages.h"
+#include "tests/sources/gameAPI/logic/Quests/quest_archive.h"
+#include "tests/sources/gameAPI/logic/Quests/quest_rules.h"
+#include "tests/sources/gameAPI/logic/claim_ending_rig.h"
 #include "tests/sources/gameAPI/logic/record_calls/record_calls_rig.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"
-#include "tests/support/content_server/content_server.h"
 #include "tests/support/profile_builder/meta_answers.h"
 #include "tests/support/profile_builder/reward_answers.h"
 
@@ -32,7 +34,6 @@ using support::GameServer;
 constexpr uint32_t kFarAway = 2000000000u;
 constexpr const char* kUpdateDailyRewards = "proto_gs_api/star_base/owner/update_daily_rewards";
 constexpr const char* kUpdateMissions = "proto_gs_api/star_base/owner/update_missions";
-constexpr const char* kContentCheck = "proto_gs_api/static_content/check_updates";
 
 // What the drives reach of the rig's protected parts: its test server and its storage.
 struct RigParts : RecordCallsTest {
@@ -42,16 +43,7 @@ struct RigParts : RecordCallsTest {
     }
 };
 
-// Runs the update queues, as a frame's step does, until the scripts heard the call. A frame's end would sweep a
-// base the call ended before the table has looked at it; the table's own frames end these.
-bool stepUntilHeard(RecordCallsTest& rig, const char* call) {
-    return support::pumpUntil([&] {
-        rig.hear();
-        return ending_script::count(rig.heardLines, call) > 0;
-    });
-}
-
-// Daily rewards: days of the answer, the one at `current` current.
+// Daily rewards: a day of the answer, and the cycle with the day at `current` current.
 game_logic::daily_rewards::DailyReward* addDay(builder::ProfileData& answer, bool available, bool taken = false) {
     auto* day = answer.add_daily_rewards();
     day->set_available(available);
@@ -96,11 +88,9 @@ void takeTheLastDay(RecordCallsTest& rig, StarBase* base, const char* call) {
         kUpdateDailyRewards,
         GameServer::success(support::meta_answers::dailyRewardsAnswer(kFarAway).SerializeAsString()));
     base->getDailyRewards().claimReward(1);
-    EXPECT_TRUE(stepUntilHeard(rig, call));
+    EXPECT_TRUE(claim_ending_test::stepUntilHeard(rig, call));
 }
 
-// Missions: a titan mission one step short, an active duel victory (which asks for fresh missions) and a
-// complete one with its reward.
 void addMission(builder::ProfileData& answer, int32_t level, int32_t type, uint32_t counter, uint32_t required) {
     auto* entry = answer.add_missions();
     entry->set_level(static_cast<game_logic::missions::MissionLevelType>(level));
@@ -110,6 +100,8 @@ void addMission(builder::ProfileData& answer, int32_t level, int32_t type, uint3
     entry->mutable_mission()->set_required_count(required);
 }
 
+// Missions: a titan mission one step short, an active duel victory (which asks for fresh missions) and a
+// complete one with its reward.
 void missions(builder::ProfileData& answer) {
     addMission(answer, 1, Missions::dmCollectTitan, 90, 100);
     addMission(answer, 2, Missions::dmDuelVictory, 0, 3);
@@ -137,74 +129,77 @@ void refreshMissions(RecordCallsTest& rig, StarBase* base, const char* call) {
     }
     RigParts::gameServer(rig).setAnswer(kUpdateMissions, GameServer::success(answer.SerializeAsString()));
     base->getMissions().onAction(Missions::dmDuelVictory, 0);
-    EXPECT_TRUE(stepUntilHeard(rig, call));
+    EXPECT_TRUE(claim_ending_test::stepUntilHeard(rig, call));
 }
 
 // Quests: their rules, and the answer's quests of four groups. "gate" counts by hand to two; "prize" is done
-// and pays titan, energy and crystals; "main" has two open quests to fail; "corp" two that one win completes;
-// "film" has an archive to download.
-std::string questEntry(const std::string& name, const std::string& action, const std::string& more) {
-    return "<dict><key>name</key><string>" + name + "</string><key>action</key><string>" + action + "</string>" +
-           more + "</dict>";
-}
-std::string questInt(const std::string& key, int32_t value) {
-    return "<key>" + key + "</key><integer>" + std::to_string(value) + "</integer>";
-}
-
+// and pays titan, energy and crystals; "main" has two open quests to fail; "corp" two that one win completes and
+// one for a titan mine, which the answer has; "film" has an archive to download.
 void quests(builder::ProfileData& answer) {
-    const std::string two = questInt("amount", 2);
+    using quest_rules::entry;
+    using quest_rules::key;
+    const std::string two = key("amount", 2);
     star_base_test::setDocument(
-        ctQuests, "<key>side</key><array>" + questEntry("gate", "client_manual", two) +
-                      questEntry("film", "client_manual", two + "<key>downloadable</key><true/>") +
+        ctQuests, "<key>side</key><array>" + entry("gate", "client_manual", two) +
+                      entry("film", "client_manual", two + "<key>downloadable</key><true/>") +
                       "</array><key>prize</key><array>" +
-                      questEntry("prize", "client_manual",
-                                 questInt("amount", 1) + questInt("reward_titan", 100) +
-                                     questInt("reward_energy", 50) + questInt("reward_crystals", 7)) +
-                      "</array><key>main</key><array>" + questEntry("a1", "client_manual", two) +
-                      questEntry("a2", "client_manual", two) + "</array><key>corp</key><array>" +
-                      questEntry("w1", "corp_win", questInt("amount", 1)) +
-                      questEntry("w2", "corp_win", questInt("amount", 1)) + "</array>");
+                      entry("prize", "client_manual",
+                            key("amount", 1) + key("reward_titan", 100) + key("reward_energy", 50) +
+                                key("reward_crystals", 7)) +
+                      "</array><key>main</key><array>" + entry("a1", "client_manual", two) +
+                      entry("a2", "client_manual", two) + "</array><key>corp</key><array>" +
+                      entry("w1", "corp_win", key("amount", 1)) + entry("w2", "corp_win", key("amount", 1)) +
+                      entry("mine", "build",
+                            quest_rules::text("target", Building::getTypeName(Building::btTitanMine)) +
+                                key("amount", 1)) +
+                      "</array>");
     for (const auto& [name, group] : {std::pair{"gate", "side"}, std::pair{"film", "side"},
                                       std::pair{"prize", "prize"}, std::pair{"a1", "main"}, std::pair{"a2", "main"},
-                                      std::pair{"w1", "corp"}, std::pair{"w2", "corp"}}) {
+                                      std::pair{"w1", "corp"}, std::pair{"w2", "corp"}, std::pair{"mine", "corp"}}) {
         auto* quest = answer.add_quests();
         quest->set_name(name);
         quest->set_group(group);
         if (std::string(name) == "prize") quest->set_action_completed(true);
     }
+    builder::addBuild(answer, Building::btTitanMine, 30, 1, 70, 10);
+}
+
+// A titan mine's first level reaches the quests, then the missions, then a day waiting for a mine.
+void mineForAll(builder::ProfileData& answer) {
+    quests(answer);
+    missions(answer);
+    buildingDay(answer);
 }
 
 Quest& questOf(StarBase* base, const char* name) { return *base->getQuestList().getQuestByName(name); }
 
-// The film's archive on a content server of the drive's own, the update check naming it; the download
-// completes within the drive.
+// The film's archive on a content server of the drive's own; the download completes within the drive.
 void downloadFilm(RecordCallsTest& rig, StarBase* base) {
-    const std::string archive = std::string("quest_film") + (TextureLoader::isRetinaEnabled() ? "_2x" : "");
+    const std::string archive = quest_archive::nameFor("film");
     if (content::hasContentFile(archive.c_str())) content::remove(archive.c_str());
     support::ContentServer contents;
     ASSERT_TRUE(contents.start());
-    const std::filesystem::path made = RigParts::storedPath(rig, "film.zip");
-    file_test::makeZip(made, {{"film.txt", "reel"}});
-    const std::string bytes = file_test::slurp(made);
-    contents.setFile("packs/" + archive + ".zip", bytes);
-    RigParts::gameServer(rig).setAnswer(
-        kContentCheck,
-        GameServer::success("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>info</key><string>ok</string>"
-                            "<key>a</key><dict><key>name</key><string>" + archive +
-                            "</string><key>type</key><string>full</string><key>url</key><string>" +
-                            contents.url(false) + "packs/" + archive + ".zip</string><key>size</key><integer>" +
-                            std::to_string(bytes.size()) +
-                            "</integer><key>state</key><string>v1</string></dict></dict></plist>"));
+    quest_archive::serve(contents, RigParts::gameServer(rig), RigParts::storedPath(rig, "film.zip"), archive);
     EXPECT_FALSE(questOf(base, "film").isResourcesLoaded());
-    EXPECT_TRUE(stepUntilHeard(rig, "onQuestContentDownloadingComplete"));
+    EXPECT_TRUE(claim_ending_test::stepUntilHeard(rig, "onQuestContentDownloadingComplete"));
     contents.stop();
 }
 
 void loadEventRewards(RecordCallsTest& rig, StarBase* base, const char* call) {
     RigParts::gameServer(rig).setAnswer(support::reward_answers::kPlayerRewardsPath,
-                                    GameServer::success(support::reward_answers::sampleEventRewardsBody()));
+                                        GameServer::success(support::reward_answers::sampleEventRewardsBody()));
     EXPECT_TRUE(base->getPlayerRewards().loadEventsRewardsList(3));
-    EXPECT_TRUE(stepUntilHeard(rig, call));
+    EXPECT_TRUE(claim_ending_test::stepUntilHeard(rig, call));
+}
+
+// A NEW promotion of the player's league paying crystals, antimatter and a mini boost.
+void playerReward(builder::ProfileData& answer) {
+    namespace rewards = game_logic::rewards;
+    rewards::PlayerReward& promotion = *answer.add_player_rewards() = reward_test::leagueReward(7, 1, 0);
+    *promotion.add_items() = reward_test::item(rewards::CRYSTALS, 10);
+    *promotion.add_items() = reward_test::item(rewards::ANTIMATTER, 10);
+    rewards::RewardItem& boost = *promotion.add_items() = reward_test::item(rewards::MINI_BOOST, 1);
+    boost.set_mini_boost(game_logic::mini_boosts::GRAB_TITAN);
 }
 
 }  // namespace
@@ -268,6 +263,13 @@ std::vector<RecordRow> rewardRows() {
         {"Quest.cpp claimReward", "onQuestRewardClaimed",
          [](RecordCallsTest&, StarBase* base) { base->getQuestList().claimRewardForQuest("prize", "prize"); },
          quests},
+        {"Quest.cpp notifyCompleted, a titan mine's first level (then the missions and the day hear of it)",
+         "onQuestCompleted",
+         [](RecordCallsTest&, StarBase* base) {
+             base->getDailyRewards().claimReward(0);
+             base->onBuildingLevelCompleted(Building::btTitanMine, 1);
+         },
+         mineForAll},
         {"QuestContent.cpp onEvent, the archive downloaded", "onQuestContentDownloadingComplete", downloadFilm,
          quests},
 
@@ -285,6 +287,27 @@ std::vector<RecordRow> rewardRows() {
              addDay(answer, true)->set_mini_boost_type(5);
              addDay(answer, false);
              cycle(answer, 0);
+         }},
+
+        // The claims' grants tell the scripts before the claim is done.
+        {"StarBaseEconomy.cpp addCrystals, a daily reward's crystals", "onCrystalsChange",
+         [](RecordCallsTest&, StarBase* base) { base->getDailyRewards().claimReward(0); }, dayToTake},
+        {"StarBaseEconomy.cpp addCrystals, a mission's reward", "onCrystalsChange",
+         [](RecordCallsTest&, StarBase* base) {
+             base->getMissions().claimReward(entryOfLevel(base->getMissions(), 3));
+         },
+         missions},
+        {"StarBaseEconomy.cpp addResource, a quest's titan", "onChangeResourcesCount",
+         [](RecordCallsTest&, StarBase* base) { base->getQuestList().claimRewardForQuest("prize", "prize"); },
+         quests},
+        {"StarBaseEconomy.cpp addCrystals, a player reward's first item", "onCrystalsChange",
+         [](RecordCallsTest&, StarBase* base) {
+             base->getPlayerRewards().applyReward(gameAPI::PlayerRewards::ltNew, 0);
+         },
+         playerReward},
+        {"StarBaseEconomy.cpp addCrystals, a mini boost paid", "onCrystalsChange",
+         [](RecordCallsTest&, StarBase* base) {
+             base->getMiniBoosts().buy(MiniBoost::makeKey(MiniBoost::mbpCapacity, -1), true);
          }},
     };
 }
