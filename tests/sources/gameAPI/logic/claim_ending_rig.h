@@ -91,10 +91,6 @@ protected:
         return sent;
     }
 
-    static size_t countOf(const Strings& lines, const std::string& line) {
-        return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
-    }
-
     void leaveBases() {
         gameAPI::profile::releaseStarBase();
         gameAPI::profile::dropKeptBase();
