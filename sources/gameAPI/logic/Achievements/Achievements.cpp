@@ -122,11 +122,16 @@ bool Achievements::claimReward(int32_t index) {
         return false;
     }
     Info& info = mInfos[static_cast<size_t>(index)];
-    mStarBase->addCrystals(getInfo_crystals(info.name.c_str(), info.stars), "achievement complete");
-    mStarBase->addExp(getInfo_exp(info.name.c_str(), info.stars));
+    const int32_t star = info.stars;
+    // The star counts before the grants tell the scripts, which may claim again or end the base; an ended base's
+    // claim gives and sends nothing more.
+    ++info.stars;
+    mStarBase->addCrystals(getInfo_crystals(info.name.c_str(), star), "achievement complete");
+    if (mStarBase->isLuaEnded()) return true;
+    mStarBase->addExp(getInfo_exp(info.name.c_str(), star));
+    if (mStarBase->isLuaEnded()) return true;
     const auto key = protocol::ActionParam::makeString("achievement_key", info.name.c_str());
     protocol::addStarBaseAction(kClaimRewardAction, &key, 1);
-    ++info.stars;
     return true;
 }
 

@@ -171,9 +171,13 @@ void DailyRewards::claimReward(uint32_t dayIndex) {
 }
 
 void DailyRewards::onBuildBuilding(int32_t buildingType) {
-    if (mCurrentDay < 0 || static_cast<uint32_t>(mCurrentDay) >= mDays.size()) return;
-    const Reward* building = mDays[static_cast<uint32_t>(mCurrentDay)].buildingReward();
-    if (building && building->type == buildingType) giveReward(static_cast<uint32_t>(mCurrentDay));
+    // A building may be reported after a quest's call that ended the base, and before the day is claimed or
+    // again after it is given.
+    if (isLuaEnded() || mCurrentDay < 0 || static_cast<uint32_t>(mCurrentDay) >= mDays.size()) return;
+    const Day& day = mDays[static_cast<uint32_t>(mCurrentDay)];
+    const Reward* building = day.buildingReward();
+    if (day.state == dsProcessing && building && building->type == buildingType)
+        giveReward(static_cast<uint32_t>(mCurrentDay));
 }
 
 void DailyRewards::giveReward(uint32_t dayIndex) {
@@ -182,17 +186,18 @@ void DailyRewards::giveReward(uint32_t dayIndex) {
         return;
     }
     Day& day = mDays[dayIndex];
-    if (day.crystals > 0) mStarBase->addCrystals(day.crystals, "from_daily_reward");
-    if (day.antimatter > 0) mStarBase->addAntimatter(day.antimatter);
-    if (day.advisorCrystals > 0) mStarBase->addCrystals(day.advisorCrystals, "from_advisor_reward");
-    if (day.advisorAntimatter > 0) mStarBase->addAntimatter(day.advisorAntimatter);
+    // Taken before anything is given: a script told of a grant may report the day's building again.
+    day.state = dsTaken;
+    if (!giveCurrencies(day)) return;
     if (!day.buildingReward()) {
         const protocol::ActionParam param = protocol::ActionParam::makeInt("day", static_cast<int32_t>(dayIndex));
         protocol::addStarBaseAction(kClaimDailyRewardAction, &param, 1);
         protocol::flushActions(false);
     }
-    for (const Reward& reward : day.rewards) giveItem(reward);
-    day.state = dsTaken;
+    for (const Reward& reward : day.rewards) {
+        giveItem(reward);
+        if (isLuaEnded()) return;
+    }
     mRemainingTime = updateTime();
     if (isLastDay()) {
         mDayReachedPending = true;
@@ -201,6 +206,15 @@ void DailyRewards::giveReward(uint32_t dayIndex) {
     }
     if (GameAPIEventHandler* listener = mStarBase->getListener())
         listener->onDailyRewardsDayReached(static_cast<int32_t>(dayIndex));
+}
+
+bool DailyRewards::giveCurrencies(const Day& day) {
+    // Each grant tells the scripts, which may end the base: an ended record gives and claims nothing more.
+    if (day.crystals > 0) mStarBase->addCrystals(day.crystals, "from_daily_reward");
+    if (day.antimatter > 0 && !isLuaEnded()) mStarBase->addAntimatter(day.antimatter);
+    if (day.advisorCrystals > 0 && !isLuaEnded()) mStarBase->addCrystals(day.advisorCrystals, "from_advisor_reward");
+    if (day.advisorAntimatter > 0 && !isLuaEnded()) mStarBase->addAntimatter(day.advisorAntimatter);
+    return !isLuaEnded();
 }
 
 void DailyRewards::giveItem(const Reward& reward) {

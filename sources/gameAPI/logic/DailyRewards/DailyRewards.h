@@ -90,7 +90,8 @@ public:
 
     // Takes a day that can be taken: given at once, or after a new building of the day's kind.
     void claimReward(uint32_t day);
-    // A building of the type reached level 1: a current day waiting for it is given.
+    // A building of the type reached level 1: a current day waiting for it is given; an ended record gives
+    // nothing.
     void onBuildBuilding(int32_t buildingType);
     void nextDay();
 
@@ -101,6 +102,8 @@ private:
               uint32_t currentDay, uint32_t resetTime);
     void loadDay(const game_logic::daily_rewards::DailyReward& data, Day& day);
     void giveReward(uint32_t day);
+    // False when a grant's call ended the record.
+    bool giveCurrencies(const Day& day);
     void giveItem(const Reward& reward);
     void reloadModules();
     bool isLastDay() const { return mCurrentDay == static_cast<int32_t>(mDays.size()) - 1; }

@@ -63,6 +63,8 @@ void MiniBoosts::buy(MiniBoost::Key key, bool pay) {
     if (pay) {
         const int32_t price = MiniBoost::getConfigPrice(key, active ? active->getLevel() : 0);
         ok = mStarBase->addCrystals(-price, "buy mini boost");
+        // The payment tells the scripts, which may end the base: an ended record buys nothing.
+        if (isLuaEnded()) return;
         if (ok && kind != MiniBoost::mbpHelicopters) {
             const auto type = protocol::ActionParam::makeInt("mini_boost_type", MiniBoost::getType(key));
             protocol::addStarBaseAction(kMiniBoostBuy, &type, 1);

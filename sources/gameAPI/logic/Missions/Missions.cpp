@@ -124,6 +124,9 @@ void Missions::update(float seconds) {
 void Missions::onAction(int32_t kind, int32_t value) {
     if (!mIsValid || mEntries.empty()) return;
     for (Entry& entry : mEntries) {
+        // Progress may come after a call that ended the base (a quest's, a duel reward's), and an entry's call
+        // may end it: an ended record counts nothing and asks for nothing.
+        if (isLuaEnded()) return;
         if (entry.type != kind || entry.state != msActive) continue;
         const int32_t before = entry.counter;
         switch (kind) {
@@ -168,11 +171,15 @@ void Missions::claimReward(uint32_t index) {
         ZEV_ASSERT(false);
         return;
     }
-    mStarBase->addCrystals(entry.reward, "reward_for_mission");
-    const protocol::ActionParam level = protocol::ActionParam::makeInt("mission_level", entry.level);
-    protocol::addStarBaseAction(kClaimRewardAction, &level, 1);
+    const int32_t level = entry.level;
+    const int32_t reward = entry.reward;
+    // Restarted before the grant tells the scripts, which may claim again or end the base.
     restart(entry);
-    notifyChanged(entry.level);
+    mStarBase->addCrystals(reward, "reward_for_mission");
+    if (isLuaEnded()) return;
+    const protocol::ActionParam param = protocol::ActionParam::makeInt("mission_level", level);
+    protocol::addStarBaseAction(kClaimRewardAction, &param, 1);
+    notifyChanged(level);
 }
 
 void Missions::abortMission(uint32_t index) {

@@ -7,7 +7,6 @@
 #include "sources/gameAPI/logic/PlayerRewards/PlayerRewardItem.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/modules/Module.h"
-#include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/proto/rewards.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"
 
@@ -127,20 +126,23 @@ bool PlayerReward::apply(StarBase& starBase) {
         return false;
     }
     ZEV_LOG_INFO("applyReward(index = %d) claimed.\n", mId);
+    // Claimed before the items tell the scripts, which may claim again or end the base: an ended base gets
+    // nothing more, and no base after it anything of this reward.
+    mClaimed = true;
     const auto param = protocol::ActionParam::makeInt("reward_id", mId);
     protocol::addStarBaseAction(kClaimRewardAction, &param, 1);
     protocol::flushActions(true);
-    for (const PlayerRewardItem& item : mItems) item.apply(starBase);
-    mClaimed = true;
-    raisePlayerLeague();
+    for (const PlayerRewardItem& item : mItems) {
+        item.apply(starBase);
+        if (starBase.isLuaEnded()) return true;
+    }
+    raisePlayerLeague(starBase);
     return true;
 }
 
-void PlayerReward::raisePlayerLeague() const {
+void PlayerReward::raisePlayerLeague(StarBase& starBase) const {
     if (mDetails.leagueRewardGroup != kPromotingLeagueGroup) return;
-    StarBase* current = profile::getStarBase();
-    if (!current) return;
-    PlayerLeague& league = current->getPlayerInfo().getLeague();
+    PlayerLeague& league = starBase.getPlayerInfo().getLeague();
     if (static_cast<int64_t>(mDetails.leagueLeague) == league.getLeagueId()) league.raiseLeague();
 }
 

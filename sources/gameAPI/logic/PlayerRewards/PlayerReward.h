@@ -27,6 +27,9 @@ public:
     PlayerReward() = default;
     PlayerReward(const PlayerReward&) = default;
     PlayerReward& operator=(const PlayerReward&) = default;
+    // A moved record keeps its items where they are.
+    PlayerReward(PlayerReward&&) = default;
+    PlayerReward& operator=(PlayerReward&&) = default;
     ~PlayerReward() = default;
 
     // Fills the whole record from the message; details the message lacks are reset, not kept.
@@ -113,7 +116,7 @@ private:
     void loadDetails(const game_logic::rewards::PlayerReward& reward);
     void loadItems(const game_logic::rewards::PlayerReward& reward);
     // Raises the current base's player league when this is a promoting reward of that league.
-    void raisePlayerLeague() const;
+    void raisePlayerLeague(StarBase& starBase) const;
 
     int32_t mId = -1;
     int32_t mEventType = kNoEventType;

@@ -45,7 +45,13 @@ PlayerRewards::PlayerRewards(StarBase* starBase) : mStarBase(starBase) {
 
 PlayerRewards::~PlayerRewards() { leaveBase(); }
 
-void PlayerRewards::leaveBase() { event::unsubscribe(EVENT_GS_REQUEST_FINISHED, this); }
+void PlayerRewards::leaveBase() {
+    event::unsubscribe(EVENT_GS_REQUEST_FINISHED, this);
+    // The list asked for comes to no base.
+    GSRequest* pending = mListHandle;
+    mListHandle = nullptr;
+    if (pending) GSProtocol::cancelRequest(pending);
+}
 
 void PlayerRewards::setPlayerSee(const game_logic::profile_data::ProfileData& info) {
     mPlayerSee = std::none_of(info.not_applied_rewards().begin(), info.not_applied_rewards().end(), hidesRewards);
@@ -137,9 +143,16 @@ const PlayerReward* PlayerRewards::getReward(int32_t list, int32_t index) const 
 void PlayerRewards::applyReward(int32_t list, int32_t index) {
     PlayerReward* reward = getReward(list, index);
     if (!reward) return;
-    reward->apply(*mStarBase);
-    // A record refused by a base that is not the player's own stays to be claimed at home.
-    if (list == ltNew && reward->isClaimed()) mNewList.erase(mNewList.begin() + index);
+    if (list == ltEvents) {
+        reward->apply(*mStarBase);
+        return;
+    }
+    // A NEW record leaves its list before it pays: the scripts told of its items may claim the others. One that
+    // a base not the player's own refused, before anything is told, stays to be claimed at home.
+    PlayerReward taken = std::move(*reward);
+    mNewList.erase(mNewList.begin() + index);
+    taken.apply(*mStarBase);
+    if (!taken.isClaimed()) mNewList.insert(mNewList.begin() + index, std::move(taken));
 }
 
 int32_t PlayerRewards::getChipsCount(int32_t list, int32_t index, int32_t tier) const {

@@ -236,13 +236,16 @@ bool Quest::claimReward() {
         ZEV_ASSERT(can);
         return false;
     }
-    if (mRewardTitan > 0) mStarBase->addResource(resources::rtTitan, mRewardTitan);
-    if (mRewardEnergy > 0) mStarBase->addResource(resources::rtEnergy, mRewardEnergy);
-    if (mRewardCrystals > 0) mStarBase->addCrystals(mRewardCrystals, "quest");
-    const protocol::ActionParam id = protocol::ActionParam::makeString("quest_id", mName.c_str());
-    protocol::addStarBaseAction(kClaimRewardAction, &id, 1);
+    // Claimed before the grants tell the scripts, which may claim again or end the base; an ended quest gives
+    // and claims nothing more.
     mRewardClaimed = true;
     mIsActive = false;
+    if (mRewardTitan > 0) mStarBase->addResource(resources::rtTitan, mRewardTitan);
+    if (mRewardEnergy > 0 && !isLuaEnded()) mStarBase->addResource(resources::rtEnergy, mRewardEnergy);
+    if (mRewardCrystals > 0 && !isLuaEnded()) mStarBase->addCrystals(mRewardCrystals, "quest");
+    if (isLuaEnded()) return true;
+    const protocol::ActionParam id = protocol::ActionParam::makeString("quest_id", mName.c_str());
+    protocol::addStarBaseAction(kClaimRewardAction, &id, 1);
     const std::string archive = contentName();
     if (mDownloadable && content::hasContentFile(archive.c_str())) content::remove(archive.c_str());
     mContentState = csNotLoaded;
@@ -279,6 +282,8 @@ void Quest::setCompleteManual() {
 }
 
 void Quest::setFailedManual() {
+    // A group's quests are failed one by one, and each one's call may end the base.
+    if (isLuaEnded()) return;
     if (mActionCompleted) {
         ZEV_ASSERT(!mActionCompleted);
         return;

@@ -110,9 +110,10 @@ void QuestList::selectActiveQuests() {
 
 template <class Fn>
 void QuestList::forOpenQuests(Fn&& fn) {
+    // A quest's call may end the base: its quests count nothing further.
     for (QuestGroup& group : mQuestGroups)
         for (Quest& quest : group.quests)
-            if (!quest.isActionCompleted()) fn(quest);
+            if (!quest.isActionCompleted() && !quest.isLuaEnded()) fn(quest);
 }
 
 void QuestList::updateQuestsProgress(int32_t actionType) {

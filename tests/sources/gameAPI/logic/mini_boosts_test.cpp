@@ -1,11 +1,12 @@
 // Mini boosts: the type table and keys, buying, prolonging and granting, expiry in the step after the end time,
-// the attack-kind filter of attack bases, and the star ports' capacity.
+// the attack-kind filter of attack bases, the star ports' capacity, and a purchase whose base ends at its payment.
 
 #include "ZEVEngine/native/network/GSProtocol.h"
 #include "ZEVEngine/native/network/GSProtocolInternal.h"
 #include "sources/gameAPI/logic/MiniBoosts/MiniBoosts.h"
 #include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
 #include "sources/gameAPI/logic/buildings/military/MilitaryBuildings.h"
+#include "tests/sources/gameAPI/logic/claim_ending_rig.h"
 #include "tests/sources/gameAPI/logic/script_handler.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"
 
@@ -171,3 +172,32 @@ TEST_F(MiniBoostsTest, TheListHoldsThirtyTwo) {
 
 }  // namespace
 }  // namespace star_base_test
+
+namespace mini_boosts_ending_test {
+namespace {
+
+using claim_ending_test::endsTheBase;
+using claim_ending_test::has;
+using claim_ending_test::kTargets;
+using gameAPI::MiniBoost;
+using gameAPI::StarBase;
+
+using MiniBoostsEndingTest = claim_ending_test::ClaimEndingTest;
+
+TEST_F(MiniBoostsEndingTest, APurchaseWhoseBaseEndsAtItsPaymentBuysNothing) {
+    for (const std::string& target : kTargets) {
+        SCOPED_TRACE(target);
+        StarBase* base = enterEndingAt("onCrystalsChange", target, nullptr);
+        ASSERT_NE(base, nullptr);
+        base->getMiniBoosts().buy(MiniBoost::makeKey(MiniBoost::mbpCapacity, -1), true);
+        const bool ended = endsTheBase(target);
+        EXPECT_EQ(base->getMiniBoosts().getCount(), ended ? 0 : 1) << "read before the sweep";
+        EXPECT_EQ(has(sentAfterClaim(), "mini_boost_buy"), !ended);
+        EXPECT_EQ(ending_script::count(heardLines, "onBuyMiniboost"), ended ? 0 : 1);
+        EXPECT_TRUE(asserts.take().empty());
+        leaveBases();
+    }
+}
+
+}  // namespace
+}  // namespace mini_boosts_ending_test

@@ -1,8 +1,9 @@
 // Achievements: which entries the rules keep, the percent against the next star, claims and what they pay and
-// send, the configuration readers, and the script rows.
+// send, the configuration readers, the script rows, and claims whose grant's call ends the base or claims again.
 
 #include "ZEVEngine/native/lua/luaZevPrivate.h"
 #include "sources/gameAPI/logic/Achievements/Achievements.h"
+#include "tests/sources/gameAPI/logic/claim_ending_rig.h"
 #include "tests/sources/gameAPI/logic/script_handler.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"
 #include "tests/support/model_scripts/model_interface.h"
@@ -157,3 +158,55 @@ TEST_F(AchievementsTest, ScriptsReadAndClaimThroughTheHelper) {
 
 }  // namespace
 }  // namespace star_base_test
+
+namespace achievements_ending_test {
+namespace {
+
+using claim_ending_test::endsTheBase;
+using claim_ending_test::has;
+using claim_ending_test::kTargets;
+using claim_ending_test::Strings;
+using gameAPI::StarBase;
+namespace builder = support::profile_builder;
+
+using AchievementsEndingTest = claim_ending_test::ClaimEndingTest;
+
+// "walls" past its first two stars' targets: 5 crystals and 20 experience, then 7 and 30.
+void walls(builder::ProfileData& answer) {
+    star_base_test::setDocument(ctAchievements, star_base_test::kRules);
+    auto* achievement = answer.add_achievements();
+    achievement->set_name("walls");
+    achievement->set_stars(0);
+    achievement->set_progress(150);
+}
+
+TEST_F(AchievementsEndingTest, AClaimWhoseBaseEndsAtItsCrystalsGivesAndSendsNothingMore) {
+    for (const std::string& target : kTargets) {
+        SCOPED_TRACE(target);
+        StarBase* base = enterEndingAt("onCrystalsChange", target, walls);
+        ASSERT_NE(base, nullptr);
+        const int32_t exp = base->getExp();
+        EXPECT_TRUE(base->getAchievements().claimReward(0));
+        const bool ended = endsTheBase(target);
+        EXPECT_EQ(base->getExp(), exp + (ended ? 0 : 20)) << "read before the sweep";
+        EXPECT_EQ(has(sentAfterClaim(), "achievement_claim_reward"), !ended);
+        EXPECT_TRUE(asserts.take().empty());
+        leaveBases();
+    }
+}
+
+TEST_F(AchievementsEndingTest, AClaimTheScriptsRepeatFromItsCrystalsCallPaysEachStarOnce) {
+    StarBase* base = enterFresh(walls);
+    ASSERT_NE(base, nullptr);
+    runOnceAt("onCrystalsChange", "assert(AchievementsHelper:claimReward(0))");
+    const int32_t crystals = base->getCrystals();
+    EXPECT_TRUE(base->getAchievements().claimReward(0));
+    EXPECT_EQ(base->getAchievements().getNumStars(0), 2);
+    EXPECT_EQ(base->getCrystals(), crystals + 5 + 7) << "the first star, then the second";
+    const Strings sent = sentAfterClaim();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "achievement_claim_reward"), 2);
+    EXPECT_TRUE(asserts.take().empty());
+}
+
+}  // namespace
+}  // namespace achievements_ending_test

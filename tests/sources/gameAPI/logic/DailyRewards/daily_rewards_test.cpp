@@ -1,6 +1,7 @@
 // The daily-reward cycle: loading days and their rewards, taking a day with what it gives, the countdown to the
 // next day, and from a real script state against the test game server: a day waiting for its building and a
-// new cycle after the last day, and a broken answer that keeps the cycle.
+// new cycle after the last day, a broken answer that keeps the cycle, and days whose grant's call ends the base
+// or reports the building again.
 
 #include <lua.hpp>
 
@@ -14,6 +15,7 @@
 #include "sources/gameAPI/logic/session/session.h"
 #include "sources/gameAPI/protocol/proto/builds.pb.h"
 #include "sources/gameAPI/protocol/proto/resources.pb.h"
+#include "tests/sources/gameAPI/logic/claim_ending_rig.h"
 #include "tests/sources/gameAPI/logic/script_handler.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
@@ -273,3 +275,121 @@ TEST_F(DailyRewardsServerTest, TakingADayGivesItsRewards) {
 
 }  // namespace
 }  // namespace daily_rewards_server_test
+
+namespace daily_rewards_ending_test {
+namespace {
+
+using claim_ending_test::endsTheBase;
+using claim_ending_test::has;
+using claim_ending_test::kTargets;
+using claim_ending_test::Strings;
+using gameAPI::Building;
+using gameAPI::StarBase;
+namespace builder = support::profile_builder;
+
+using DailyRewardsEndingTest = claim_ending_test::ClaimEndingTest;
+
+constexpr uint32_t kEndOfDay = 2000000000u;
+constexpr const char* kModules = "/proto_gs_api/star_base/owner/player_modules";
+constexpr const char* kNewCycle = "/proto_gs_api/star_base/owner/update_daily_rewards";
+
+// A first day of crystals, antimatter, a module and a mini boost, current, before a second one.
+void richDay(builder::ProfileData& answer) {
+    auto* day = answer.add_daily_rewards();
+    day->set_available(true);
+    day->set_crystals(10);
+    day->set_antimatter(3);
+    day->add_module_rewards()->set_tier_type(game_logic::modules::TierType(1));
+    day->set_mini_boost_type(5);
+    answer.add_daily_rewards();
+    answer.set_daily_reward_index(0);
+    answer.set_reset_rewards_time(kEndOfDay);
+}
+
+TEST_F(DailyRewardsEndingTest, ADayWhoseBaseEndsAtItsCrystalsGivesAndClaimsNothingMore) {
+    for (const std::string& target : kTargets) {
+        SCOPED_TRACE(target);
+        StarBase* base = enterEndingAt("onCrystalsChange", target, richDay);
+        ASSERT_NE(base, nullptr);
+        const int32_t antimatter = base->getAntimatter();
+        base->getDailyRewards().claimReward(0);
+        const bool ended = endsTheBase(target);
+        EXPECT_EQ(base->getAntimatter(), antimatter + (ended ? 0 : 3)) << "read before the sweep";
+        EXPECT_EQ(base->getMiniBoosts().getCount(), ended ? 0 : 1);
+        const Strings sent = sentAfterClaim();
+        EXPECT_EQ(has(sent, "claim_daily_reward"), !ended);
+        EXPECT_EQ(has(sent, kModules), !ended) << "the module's reload";
+        EXPECT_EQ(ending_script::count(heardLines, "onDailyRewardsDayReached"), ended ? 0 : 1);
+        EXPECT_TRUE(asserts.take().empty());
+        leaveBases();
+    }
+}
+
+// The last day waits for a titan mine; a quest wants one too. The mine's first level completes the quest, whose
+// call ends the base before the day hears of the mine.
+void lastDayAndQuestForAMine(builder::ProfileData& answer) {
+    star_base_test::setDocument(ctQuests, "<key>main</key><array><dict><key>name</key><string>mine</string>"
+                                          "<key>action</key><string>build</string><key>target</key><string>" +
+                                              std::string(Building::getTypeName(Building::btTitanMine)) +
+                                              "</string><key>amount</key><integer>1</integer></dict></array>");
+    auto* quest = answer.add_quests();
+    quest->set_name("mine");
+    quest->set_group("main");
+    answer.add_daily_rewards()->set_taken(true);
+    auto* last = answer.add_daily_rewards();
+    last->set_available(true);
+    last->set_crystals(40);
+    last->add_build_rewards()->set_build_type(
+        game_logic::builds::BuildType(builder::wireType(Building::btTitanMine)));
+    answer.set_daily_reward_index(1);
+    answer.set_reset_rewards_time(kEndOfDay);
+    builder::addBuild(answer, Building::btTitanMine, 30, 1, 70, 10);
+}
+
+TEST_F(DailyRewardsEndingTest, AMineReportedAfterItsQuestEndedTheBaseGivesTheDayNothing) {
+    server.setAnswer(std::string(kNewCycle).substr(1),
+                     support::GameServer::success(support::meta_answers::dailyRewardsAnswer(kEndOfDay).SerializeAsString()));
+    for (const std::string& target : kTargets) {
+        SCOPED_TRACE(target);
+        StarBase* base = enterEndingAt("onQuestCompleted", target, lastDayAndQuestForAMine);
+        ASSERT_NE(base, nullptr);
+        base->getDailyRewards().claimReward(1);
+        const int32_t crystals = base->getCrystals();
+        base->onBuildingLevelCompleted(Building::btTitanMine, 1);
+        const bool ended = endsTheBase(target);
+        EXPECT_EQ(base->getCrystals(), crystals + (ended ? 0 : 40)) << "read before the sweep";
+        EXPECT_EQ(has(sentAfterClaim(), kNewCycle), !ended) << "the new cycle is asked for the live base only";
+        EXPECT_TRUE(asserts.take().empty());
+        leaveBases();
+    }
+}
+
+TEST_F(DailyRewardsEndingTest, ABuildingTheScriptsReportAgainFromTheDaysCrystalsGivesTheDayOnce) {
+    StarBase* base = enterFresh([](builder::ProfileData& answer) {
+        auto* day = answer.add_daily_rewards();
+        day->set_available(true);
+        day->set_crystals(40);
+        day->add_build_rewards()->set_build_type(
+            game_logic::builds::BuildType(builder::wireType(Building::btTitanMine)));
+        answer.add_daily_rewards();
+        answer.set_daily_reward_index(0);
+        answer.set_reset_rewards_time(kEndOfDay);
+    });
+    ASSERT_NE(base, nullptr);
+    const std::string mine = std::to_string(Building::btTitanMine);
+    runOnceAt("onCrystalsChange", "DailyRewardsHelper:getDailyRewardsHelper():onBuildBuilding(" + mine + ")");
+    const int32_t crystals = base->getCrystals();
+    base->getDailyRewards().claimReward(0);
+    base->getDailyRewards().onBuildBuilding(Building::btTitanMine);
+    EXPECT_EQ(base->getCrystals(), crystals + 40);
+    EXPECT_EQ(base->getDailyRewards().getDay(0)->state, gameAPI::DailyRewards::dsTaken);
+    sentAfterClaim();
+    EXPECT_EQ(ending_script::count(heardLines, "onDailyRewardsDayReached"), 1);
+    // A later mine of the kind finds the day taken.
+    base->getDailyRewards().onBuildBuilding(Building::btTitanMine);
+    EXPECT_EQ(base->getCrystals(), crystals + 40);
+    EXPECT_TRUE(asserts.take().empty());
+}
+
+}  // namespace
+}  // namespace daily_rewards_ending_test

@@ -1,5 +1,6 @@
 // The daily missions: loading (four entries sorted by level), progress by kind, claims, skips and the seen flag,
-// the base's own hooks, and the refresh against the test game server with its retry delay and broken answers.
+// the base's own hooks, the refresh against the test game server with its retry delay and broken answers, and
+// claims and progress once a call has ended the base.
 
 #include "sources/gameAPI/logic/Missions/Missions.h"
 #include "sources/gameAPI/logic/StarBase.h"
@@ -7,6 +8,7 @@
 #include "sources/gameAPI/logic/buildings/civil/CivilBuildings.h"
 #include "sources/gameAPI/logic/session/session.h"
 #include "sources/gameAPI/protocol/proto/missions.pb.h"
+#include "tests/sources/gameAPI/logic/claim_ending_rig.h"
 #include "tests/sources/gameAPI/logic/script_handler.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
@@ -309,3 +311,76 @@ TEST_F(MissionsServerTest, ATruncatedAnswerKeepsTheMissions) {
 
 }  // namespace
 }  // namespace missions_server_test
+
+namespace missions_ending_test {
+namespace {
+
+using claim_ending_test::endsTheBase;
+using claim_ending_test::has;
+using claim_ending_test::kTargets;
+using claim_ending_test::Strings;
+using gameAPI::Building;
+using gameAPI::Missions;
+using gameAPI::StarBase;
+namespace builder = support::profile_builder;
+
+using MissionsEndingTest = claim_ending_test::ClaimEndingTest;
+
+void addMission(builder::ProfileData& answer, int32_t level, int32_t type, uint32_t counter, uint32_t required) {
+    auto* entry = answer.add_missions();
+    entry->set_level(static_cast<game_logic::missions::MissionLevelType>(level));
+    entry->set_reward(5);
+    entry->mutable_mission()->set_mission_type(static_cast<game_logic::missions::MissionType>(type));
+    entry->mutable_mission()->set_counter(counter);
+    entry->mutable_mission()->set_required_count(required);
+}
+
+// A complete mission of 5 crystals, an active duel victory and an active building mission.
+void missions(builder::ProfileData& answer) {
+    addMission(answer, 1, Missions::dmCollectTitan, 100, 100);
+    addMission(answer, 2, Missions::dmDuelVictory, 0, 3);
+    addMission(answer, 3, Missions::dmAnyBuildingBuildOrUpgrade, 0, 3);
+}
+
+TEST_F(MissionsEndingTest, AClaimWhoseBaseEndsAtItsCrystalsSendsNothing) {
+    for (const std::string& target : kTargets) {
+        SCOPED_TRACE(target);
+        StarBase* base = enterEndingAt("onCrystalsChange", target, missions);
+        ASSERT_NE(base, nullptr);
+        base->getMissions().claimReward(0);
+        const bool ended = endsTheBase(target);
+        EXPECT_EQ(has(sentAfterClaim(), "mission_claim_reward"), !ended);
+        EXPECT_EQ(ending_script::count(heardLines, "onMissionStateChanged"), ended ? 0 : 1);
+        EXPECT_TRUE(asserts.take().empty());
+        leaveBases();
+    }
+}
+
+TEST_F(MissionsEndingTest, AClaimTheScriptsRepeatFromItsCrystalsCallPaysOnce) {
+    StarBase* base = enterFresh(missions);
+    ASSERT_NE(base, nullptr);
+    runOnceAt("onCrystalsChange", "MissionsHelper:getMissionsHelper():claimReward(0)");
+    const int32_t crystals = base->getCrystals();
+    base->getMissions().claimReward(0);
+    EXPECT_EQ(base->getCrystals(), crystals + 5);
+    EXPECT_EQ(asserts.take(), (Texts{"false"})) << "the repeat is refused";
+    const Strings sent = sentAfterClaim();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "mission_claim_reward"), 1);
+}
+
+TEST_F(MissionsEndingTest, ProgressReportedToAnEndedBaseCountsAndAsksNothing) {
+    StarBase* base = enterFresh(missions);
+    ASSERT_NE(base, nullptr);
+    Missions& ended = base->getMissions();
+    gameAPI::profile::releaseStarBase();
+    // A duel's reward reports its victory after its claim, whose grant's call may have ended the base; a
+    // building's level after a quest's call.
+    ended.onAction(Missions::dmDuelVictory, 0);
+    ended.onAction(Missions::dmAnyBuildingBuildOrUpgrade, Building::btGattlingTower);
+    EXPECT_EQ(ended.getEntry(2)->counter, 0) << "read before the sweep";
+    EXPECT_FALSE(has(sentAfterClaim(), "/proto_gs_api/star_base/owner/update_missions"));
+    EXPECT_EQ(heardLines, Strings{});
+}
+
+}  // namespace
+}  // namespace missions_ending_test

@@ -1,6 +1,7 @@
 // The star base's reward lists against the test game server, driven from a real script state: the event-reward
-// request and its merged answers, what the scripts hear, the claims and their actions, the profile's list, the
-// seen flag, and every helper row without a star base.
+// request and its merged answers, what the scripts hear, the claims and their actions (also from inside a claim's
+// call, and with the base ending there), the profile's list, the seen flag, the request given up with its base,
+// and every helper row without a star base.
 
 #include <lua.hpp>
 
@@ -19,6 +20,7 @@
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/session/session.h"
 #include "tests/sources/gameAPI/logic/PlayerRewards/reward_messages.h"
+#include "tests/sources/gameAPI/logic/claim_ending_rig.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
 #include "tests/support/export_reference.h"
 #include "tests/support/lua/lua_script.h"
@@ -207,6 +209,49 @@ TEST_F(PlayerRewardsTest, ClaimsPayOnceAndQueueTheirActions) {
     EXPECT_TRUE(pumpUntil([&] { return reloads() == 1; }));
 }
 
+TEST_F(PlayerRewardsTest, ClaimsMadeFromInsideAClaimsCallPayEachRewardOnce) {
+    builder::ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
+    *answer.add_player_rewards() = reward(7, rewards::COMPENSATION);
+    *answer.mutable_player_rewards(0)->add_items() = item(rewards::CRYSTALS, 30);
+    *answer.mutable_player_rewards(0)->add_items() = item(rewards::ANTIMATTER, 5);
+    *answer.add_player_rewards() = reward(8, rewards::COMPENSATION);
+    *answer.mutable_player_rewards(1)->add_items() = item(rewards::ANTIMATTER, 40);
+    StarBase* base = ownBase(answer);
+    ASSERT_NE(base, nullptr);
+    const int32_t crystals = base->getCrystals();
+    const int32_t antimatter = base->getAntimatter();
+    // Told of the first reward's crystals, the scripts claim the first NEW reward: the next one by then.
+    run("local again = true\n"
+        "function Handler:onCrystalsChange()\n"
+        "  if again then again = false; PlayerRewardsHelper:applyReward(1, 0) end\n"
+        "end\n");
+    run("PlayerRewardsHelper:applyReward(1, 0)\n"
+        "assert(PlayerRewardsHelper:getCount(1) == 0, PlayerRewardsHelper:getCount(1))\n");
+    EXPECT_EQ(base->getCrystals(), crystals + 30);
+    EXPECT_EQ(base->getAntimatter(), antimatter + 5 + 40);
+    std::vector<int32_t> claimed;
+    ASSERT_TRUE(pumpUntil([&] {
+        claimed.clear();
+        for (const auto& request : requestsTo(session_test::kOwnerActions))
+            for (const auto& action : actionsOf(request))
+                if (action.name() == "claim_reward") claimed.push_back(action.args(0).int_value());
+        return claimed.size() >= 2;
+    }));
+    EXPECT_EQ(claimed, std::vector<int32_t>({7, 8}));
+}
+
+TEST_F(PlayerRewardsTest, ABaseReleasedWhileItsEventRewardsAreAskedForGivesTheRequestUp) {
+    ASSERT_NE(ownBase(), nullptr);
+    server.setBehaviour(kListPath, support::Behaviour::hang);
+    ASSERT_TRUE(pumpUntil([] { return zev_curl::getNumActiveHandles() == 0; }));
+    run("assert(PlayerRewardsHelper:loadEventsRewardsList(3))");
+    ASSERT_TRUE(pumpUntil([&] { return requestsTo(kListPath).size() == 1; }));
+    gameAPI::profile::releaseStarBase();
+    EXPECT_TRUE(pumpUntil([] { return zev_curl::getNumActiveHandles() == 0; }, std::chrono::seconds(5)))
+        << "the hanging transfer is given up";
+    server.releaseHangs();
+}
+
 TEST_F(PlayerRewardsTest, TheProfileListIsOrderedByKind) {
     builder::ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
     for (const auto type : {rewards::VALUABLE_CARGO, rewards::COMPENSATION, rewards::WAR_TUTORIAL,
@@ -282,3 +327,45 @@ TEST_F(PlayerRewardsTest, TheConstantTablesCarryTheMessageNumbersInTheListedOrde
 
 }  // namespace
 }  // namespace player_rewards_test
+
+namespace player_rewards_ending_test {
+namespace {
+
+using claim_ending_test::endsTheBase;
+using claim_ending_test::has;
+using claim_ending_test::kTargets;
+using gameAPI::StarBase;
+using namespace reward_test;
+namespace builder = support::profile_builder;
+
+using PlayerRewardsEndingTest = claim_ending_test::ClaimEndingTest;
+
+// A NEW promotion of the player's league paying 30 crystals, then 5 antimatter.
+void promotion(builder::ProfileData& answer) {
+    rewards::PlayerReward& claim = *answer.add_player_rewards() = leagueReward(7, 1, 0);
+    *claim.add_items() = item(rewards::CRYSTALS, 30);
+    *claim.add_items() = item(rewards::ANTIMATTER, 5);
+}
+
+TEST_F(PlayerRewardsEndingTest, AClaimWhoseBaseEndsAtItsFirstItemGivesNoBaseAnythingMore) {
+    for (const std::string& target : kTargets) {
+        SCOPED_TRACE(target);
+        StarBase* base = enterEndingAt("onCrystalsChange", target, promotion);
+        ASSERT_NE(base, nullptr);
+        ASSERT_EQ(base->getPlayerInfo().getLeague().getLeagueId(), 0);
+        const int32_t antimatter = base->getAntimatter();
+        base->getPlayerRewards().applyReward(gameAPI::PlayerRewards::ltNew, 0);
+        const bool ended = endsTheBase(target);
+        EXPECT_EQ(base->getAntimatter(), antimatter + (ended ? 0 : 5)) << "read before the sweep";
+        // The base after a replaced one is not promoted by the ended base's reward.
+        if (StarBase* current = gameAPI::profile::getStarBase())
+            EXPECT_EQ(current->getPlayerInfo().getLeague().getLeagueId(), ended ? 0 : 1);
+        EXPECT_TRUE(has(sentAfterClaim(), "claim_reward")) << "claimed before its items";
+        EXPECT_TRUE(asserts.take().empty());
+        leaveBases();
+    }
+}
+
+}  // namespace
+}  // namespace player_rewards_ending_test
+

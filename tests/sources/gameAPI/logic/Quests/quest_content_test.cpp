@@ -1,5 +1,5 @@
 // A quest's content archive fetched for real: the update check on the test game server, the archive from the
-// content server, and the quest opening it when the download completes.
+// content server, and the quest opening it when the download completes, unless the download's call ended its base.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,8 @@
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/session/session.h"
 #include "tests/ZEVEngine/native/core/file_fixture.h"
+#include "tests/sources/gameAPI/logic/Quests/quest_archive.h"
+#include "tests/sources/gameAPI/logic/claim_ending_rig.h"
 #include "tests/sources/gameAPI/logic/script_handler.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
@@ -28,7 +30,19 @@ namespace builder = support::profile_builder;
 using gameAPI::Quest;
 using Strings = std::vector<std::string>;
 
-constexpr const char* kCheckPath = "proto_gs_api/static_content/check_updates";
+using quest_archive::kCheckPath;
+
+// One downloadable quest, "film".
+constexpr const char* kFilmRules =
+    "<key>side</key><array><dict><key>name</key><string>film</string>"
+    "<key>action</key><string>client_manual</string><key>amount</key><integer>3</integer>"
+    "<key>downloadable</key><true/></dict></array>";
+
+void addFilm(game_logic::profile_data::ProfileData& answer) {
+    auto* quest = answer.add_quests();
+    quest->set_name("film");
+    quest->set_group("side");
+}
 
 class QuestContentTest : public session_test::SessionRig {
 protected:
@@ -36,11 +50,7 @@ protected:
         SessionRig::SetUp();
         gameAPI::session::start();
         ASSERT_TRUE(contentServer.start());
-        star_base_test::setDocument(ctQuests,
-                                    "<key>side</key><array><dict><key>name</key><string>film</string>"
-                                    "<key>action</key><string>client_manual</string>"
-                                    "<key>amount</key><integer>3</integer>"
-                                    "<key>downloadable</key><true/></dict></array>");
+        star_base_test::setDocument(ctQuests, kFilmRules);
         events.listen({EVENT_STAR_BASE_READY, EVENT_CONTENT_REQUEST_COMPLETE, EVENT_CONTENT_DOWNLOADING_COMPLETE,
                        EVENT_CONTENT_DOWNLOADING_ERROR});
     }
@@ -54,9 +64,7 @@ protected:
     Quest& enterWithQuest() {
         game_logic::profile_data::ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
         builder::addAllUnlocks(answer.mutable_player_info());
-        auto* quest = answer.add_quests();
-        quest->set_name("film");
-        quest->set_group("side");
+        addFilm(answer);
         gameAPI::StarBase* base = enterOwnBase(answer);
         EXPECT_NE(base, nullptr);
         scripts.emplace();
@@ -66,24 +74,10 @@ protected:
         return *film;
     }
 
-    static std::string archiveName() {
-        return std::string("quest_film") + (TextureLoader::isRetinaEnabled() ? "_2x" : "");
-    }
+    static std::string archiveName() { return quest_archive::nameFor("film"); }
 
-    // The archive on the content server and the update check's answer naming it.
     void serveArchive() {
-        const std::filesystem::path made = storage->pathOf(file::stLocal, "made.zip");
-        file_test::makeZip(made, {{"film.txt", "reel"}});
-        const std::string bytes = file_test::slurp(made);
-        contentServer.setFile("packs/" + archiveName() + ".zip", bytes);
-        server.setAnswer(kCheckPath,
-                         support::GameServer::success(
-                             "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>info</key><string>ok</string>"
-                             "<key>a</key><dict><key>name</key><string>" + archiveName() + "</string>"
-                             "<key>type</key><string>full</string><key>url</key><string>" + contentServer.url(false) +
-                             "packs/" + archiveName() + ".zip</string><key>size</key><integer>" +
-                             std::to_string(bytes.size()) + "</integer><key>state</key><string>v1</string></dict>"
-                             "</dict></plist>"));
+        quest_archive::serve(contentServer, server, storage->pathOf(file::stLocal, "made.zip"), archiveName());
     }
 
     std::vector<int> contentEvents() const {
@@ -141,6 +135,40 @@ TEST_F(QuestContentTest, ADroppedDownloadCanBeAskedForAgain) {
     EXPECT_EQ(film.getContentState(), Quest::csLoaded);
     EXPECT_TRUE(film.isResourcesLoaded());
     EXPECT_EQ(requestsTo(kCheckPath).size(), 2u);
+}
+
+// The film's download completes with the scripts ending, at its call, a sibling building or the quest's base.
+class QuestContentEndingTest : public claim_ending_test::ClaimEndingTest {
+protected:
+    void SetUp() override {
+        ClaimEndingTest::SetUp();
+        ASSERT_TRUE(contentServer.start());
+        star_base_test::setDocument(ctQuests, kFilmRules);
+    }
+    void TearDown() override {
+        contentServer.stop();
+        ClaimEndingTest::TearDown();
+    }
+    support::ContentServer contentServer;
+};
+
+TEST_F(QuestContentEndingTest, AQuestWhoseBaseEndsAtTheDownloadsCallOpensNoArchive) {
+    const std::string archive = quest_archive::nameFor("film");
+    for (const std::string& target : claim_ending_test::kTargets) {
+        SCOPED_TRACE(target);
+        gameAPI::StarBase* base = enterEndingAt("onQuestContentDownloadingComplete", target, addFilm);
+        ASSERT_NE(base, nullptr);
+        if (content::hasContentFile(archive.c_str())) content::remove(archive.c_str());
+        quest_archive::serve(contentServer, server, storage->pathOf(file::stLocal, "made.zip"), archive);
+        EXPECT_FALSE(base->getQuestList().getQuestByName("film")->isResourcesLoaded());
+        ASSERT_TRUE(claim_ending_test::stepUntilHeard(*this, "onQuestContentDownloadingComplete"));
+        const bool ended = claim_ending_test::endsTheBase(target);
+        const content::ContentInfo* info = content::findContent(archive.c_str());
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->openCount, ended ? 0 : 1) << "an ended quest opens nothing";
+        if (!ended) content::close(archive.c_str());
+        leaveBases();
+    }
 }
 
 }  // namespace

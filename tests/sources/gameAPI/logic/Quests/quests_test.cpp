@@ -1,5 +1,6 @@
 // Quests: the groups built from the profile and the "quests" document, the choice of each group's active quest,
-// progress from the base, manual quests, claims and skips, and the script classes without a star base.
+// progress from the base, manual quests, claims and skips, the script classes without a star base, and claims and
+// failures whose calls end the base or claim again.
 
 #include "sources/gameAPI/logic/CorporationInfo/CorporationInfo.h"
 #include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
@@ -8,7 +9,9 @@
 #include "sources/gameAPI/logic/Quests/QuestsScriptExport.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/units/units.h"
+#include "tests/sources/gameAPI/logic/Quests/quest_rules.h"
 #include "tests/sources/gameAPI/logic/army_rig.h"
+#include "tests/sources/gameAPI/logic/claim_ending_rig.h"
 #include "tests/sources/gameAPI/logic/script_handler.h"
 #include "tests/sources/gameAPI/logic/script_run.h"
 #include "tests/sources/gameAPI/logic/star_base_rig.h"
@@ -22,16 +25,9 @@ using gameAPI::Quest;
 using gameAPI::QuestList;
 using Strings = std::vector<std::string>;
 
-std::string entry(const std::string& name, const std::string& action, const std::string& more) {
-    return "<dict><key>name</key><string>" + name + "</string><key>action</key><string>" + action + "</string>" +
-           more + "</dict>";
-}
-std::string key(const std::string& name, int32_t value) {
-    return "<key>" + name + "</key><integer>" + std::to_string(value) + "</integer>";
-}
-std::string text(const std::string& name, const std::string& value) {
-    return "<key>" + name + "</key><string>" + value + "</string>";
-}
+using quest_rules::entry;
+using quest_rules::key;
+using quest_rules::text;
 
 void addQuest(ProfileData& answer, const std::string& name, const std::string& group, bool claimed = false,
               bool failed = false) {
@@ -318,3 +314,96 @@ TEST(QuestsScriptTest, HelpersWithoutAStarBaseAnswerNeutralValues) {
 
 }  // namespace
 }  // namespace star_base_test
+
+namespace quests_ending_test {
+namespace {
+
+using claim_ending_test::endsTheBase;
+using claim_ending_test::has;
+using claim_ending_test::kTargets;
+using claim_ending_test::Strings;
+using gameAPI::StarBase;
+namespace builder = support::profile_builder;
+
+using QuestsEndingTest = claim_ending_test::ClaimEndingTest;
+
+// "prize" is done and pays titan, energy and 7 crystals; "main" has two open quests, "corp" two that a
+// corporation win completes.
+void quests(builder::ProfileData& answer) {
+    using quest_rules::entry;
+    using quest_rules::key;
+    star_base_test::setDocument(
+        ctQuests, "<key>prize</key><array>" +
+                      entry("prize", "client_manual",
+                            key("amount", 1) + key("reward_titan", 100) + key("reward_energy", 50) +
+                                key("reward_crystals", 7)) +
+                      "</array><key>main</key><array>" + entry("a1", "client_manual", key("amount", 2)) +
+                      entry("a2", "client_manual", key("amount", 2)) + "</array><key>corp</key><array>" +
+                      entry("w1", "corp_win", key("amount", 1)) + entry("w2", "corp_win", key("amount", 1)) +
+                      "</array>");
+    star_base_test::addQuest(answer, "prize", "prize");
+    answer.mutable_quests(0)->set_action_completed(true);
+    for (const char* name : {"a1", "a2"}) star_base_test::addQuest(answer, name, "main");
+    for (const char* name : {"w1", "w2"}) star_base_test::addQuest(answer, name, "corp");
+}
+
+TEST_F(QuestsEndingTest, AClaimWhoseBaseEndsAtItsTitanGivesAndSendsNothingMore) {
+    for (const std::string& target : kTargets) {
+        SCOPED_TRACE(target);
+        StarBase* base = enterEndingAt("onChangeResourcesCount", target, quests);
+        ASSERT_NE(base, nullptr);
+        const int32_t crystals = base->getCrystals();
+        EXPECT_TRUE(base->getQuestList().claimRewardForQuest("prize", "prize"));
+        const bool ended = endsTheBase(target);
+        EXPECT_EQ(base->getCrystals(), crystals + (ended ? 0 : 7)) << "read before the sweep";
+        EXPECT_EQ(has(sentAfterClaim(), "quest_claim_reward"), !ended);
+        EXPECT_EQ(ending_script::count(heardLines, "onQuestRewardClaimed"), ended ? 0 : 1);
+        EXPECT_TRUE(asserts.take().empty());
+        leaveBases();
+    }
+}
+
+TEST_F(QuestsEndingTest, FailingAGroupWhoseBaseEndsAtTheFirstQuestsCallFailsNoOther) {
+    for (const std::string& target : kTargets) {
+        SCOPED_TRACE(target);
+        StarBase* base = enterEndingAt("onQuestCompleted", target, quests);
+        ASSERT_NE(base, nullptr);
+        EXPECT_TRUE(base->getQuestList().failedAllIncompleteQuests("main"));
+        const bool ended = endsTheBase(target);
+        EXPECT_EQ(base->getQuestList().getQuestByName("a2")->isActionFailed(), !ended) << "read before the sweep";
+        const Strings sent = sentAfterClaim();
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), "quest_set_is_fail"), ended ? 1 : 2);
+        EXPECT_EQ(ending_script::count(heardLines, "onQuestCompleted"), ended ? 1 : 2);
+        leaveBases();
+    }
+}
+
+TEST_F(QuestsEndingTest, AWinWhoseFirstQuestsCallEndsTheBaseCompletesNoOther) {
+    for (const std::string& target : kTargets) {
+        SCOPED_TRACE(target);
+        StarBase* base = enterEndingAt("onQuestCompleted", target, quests);
+        ASSERT_NE(base, nullptr);
+        base->getQuestList().onCorpWin();
+        const bool ended = endsTheBase(target);
+        EXPECT_EQ(base->getQuestList().getQuestByName("w2")->isActionCompleted(), !ended) << "read before the sweep";
+        sentAfterClaim();
+        EXPECT_EQ(ending_script::count(heardLines, "onQuestCompleted"), ended ? 1 : 2);
+        leaveBases();
+    }
+}
+
+TEST_F(QuestsEndingTest, AClaimTheScriptsRepeatFromItsTitanCallPaysOnce) {
+    StarBase* base = enterFresh(quests);
+    ASSERT_NE(base, nullptr);
+    runOnceAt("onChangeResourcesCount", "QuestsHelper:claimRewardForQuest('prize', 'prize')");
+    const int32_t crystals = base->getCrystals();
+    EXPECT_TRUE(base->getQuestList().claimRewardForQuest("prize", "prize"));
+    EXPECT_EQ(base->getCrystals(), crystals + 7);
+    EXPECT_EQ(asserts.take(), (Texts{"canClaimReward"})) << "the repeat is refused";
+    const Strings sent = sentAfterClaim();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "quest_claim_reward"), 1);
+    EXPECT_EQ(ending_script::count(heardLines, "onQuestRewardClaimed"), 1);
+}
+
+}  // namespace
+}  // namespace quests_ending_test
