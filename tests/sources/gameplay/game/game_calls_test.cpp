@@ -405,11 +405,18 @@ protected:
     void expectEnded(const Row& row, const std::string& target, const StarBase* base, const Strings& lines) {
         const Strings afterCall = ending_script::after(lines, row.call);
         const StarBase* current = gameAPI::profile::getStarBase();
+        if (target == "release" || target == "replace") {
+            // Up to the start of the base that replaced it, if any.
+            const auto nextStart = std::find_if(afterCall.begin(), afterCall.end(),
+                                                [](const std::string& line) { return line == "GameLogicInit"; });
+            const Strings meanwhile(afterCall.begin(), nextStart);
+            for (const std::string& call : kStartCalls)
+                EXPECT_EQ(ending_script::count(meanwhile, call), 0) << call << " after the base ended";
+        }
         if (target == "release") {
             EXPECT_EQ(current, nullptr);
             EXPECT_TRUE(scenesBuilt().empty()) << "a scene after the base ended";
-            for (const std::string& call : kStartCalls)
-                EXPECT_EQ(ending_script::count(afterCall, call), 0) << call << " after the base ended";
+            EXPECT_EQ(ending_script::count(afterCall, "GameLogicInit"), 0);
         } else if (target == "replace") {
             EXPECT_EQ(current, kept());
             EXPECT_EQ(scenesBuilt(), std::vector<const StarBase*>{kept()}) << "one scene, the replacing base's";
