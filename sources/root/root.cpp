@@ -141,7 +141,9 @@ void onChatDisconnected() {
     gameAPI::StarBase* base = gameAPI::profile::getStarBase();
     if (!base) return;
     if (GameAPIEventHandler* listener = base->getListener()) listener->onChangeAccountInfo();
-    chat::connect(base->getPlayerInfo().getCountryCode());
+    // The scripts may have ended the base meanwhile: the chat comes back for the base loaded now, if any.
+    if (gameAPI::StarBase* current = gameAPI::profile::getStarBase())
+        chat::connect(current->getPlayerInfo().getCountryCode());
 }
 
 void onAccountServiceState(intptr_t service) {

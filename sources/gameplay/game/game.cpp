@@ -3,6 +3,8 @@
 #include <lua.hpp>
 
 #include <cstdio>
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -69,39 +71,56 @@ const unsigned char kGameEvents[] = {EVENT_APP_DEACTIVATE,       EVENT_APP_ENTER
                                      EVENT_CHAT_ROOM_HISTORY,     EVENT_ATLAS_LOAD_FAILED,
                                      EVENT_MODULE_INVENTORY_UPDATED};
 
-// Waits on queue 9 until the application is active, then starts the game with the loaded base.
-class DeferredGameStartCaller final : public Vary {
-public:
-    bool update(float) override {
-        if (!app::isActive()) {
-            ZEV_LOG_INFO("wait\n");
-            return true;
-        }
-        if (const StarBase* base = gameAPI::profile::getStarBase()) game::init(base->getMode());
-        return false;
-    }
-    void onRemovedFromQueue() override { delete this; }
-};
+// Counts the bases the session let go (event 132). A continuation of a base's start made before the count last
+// grew belongs to a base that ended: the base that replaced it goes through a start of its own.
+uint32_t gEndedBases = 0;
 
-// Waits on queue 9 until the application is active; then restarts when the starter content arrived, else goes on
-// loading the base's resources.
-class DeferredDownloadingFinishCaller final : public Vary {
+// A step of a base's start that waits on queue 9 until the application is active; it is dropped when its base
+// ended meanwhile.
+class DeferredStartStep : public Vary {
 public:
-    explicit DeferredDownloadingFinishCaller(bool starterOpened) : mStarterOpened(starterOpened) {}
     bool update(float) override {
+        if (mEndedBases != gEndedBases) return false;
         if (!app::isActive()) {
             ZEV_LOG_INFO("wait\n");
             return true;
         }
-        if (mStarterOpened)
-            client_services::restartToHUD();
-        else if (gameAPI::profile::getStarBase())
-            game::loadResources();
+        run();
         return false;
     }
     void onRemovedFromQueue() override { delete this; }
+
+    static void queue(DeferredStartStep* step) {
+        if (!vary::addToQueue(step, game_queues::kRootQueue)) delete step;
+    }
+
+protected:
+    virtual void run() = 0;
 
 private:
+    const uint32_t mEndedBases = gEndedBases;
+};
+
+// Starts the game with the loaded base.
+class DeferredGameStart final : public DeferredStartStep {
+    void run() override {
+        if (const StarBase* base = gameAPI::profile::getStarBase()) game::init(base->getMode());
+    }
+};
+
+// Restarts when the starter content arrived, else goes on loading the base's resources.
+class DeferredDownloadingFinish final : public DeferredStartStep {
+public:
+    explicit DeferredDownloadingFinish(bool starterOpened) : mStarterOpened(starterOpened) {}
+
+private:
+    void run() override {
+        if (mStarterOpened)
+            client_services::restartToHUD();
+        else
+            game::loadResources();
+    }
+
     bool mStarterOpened;
 };
 
@@ -116,11 +135,13 @@ void subscribeDownload(bool subscribe) {
     }
 }
 
+void resubscribe(unsigned char event) {
+    event::unsubscribeHandler(event, &game::onEvent);
+    event::subscribeHandler(event, &game::onEvent);
+}
+
 void resubscribeContentInfo() {
-    for (unsigned char event : {EVENT_CONTENT_SIZE_RESULT, EVENT_CONTENT_INFO_RECEIVED}) {
-        event::unsubscribeHandler(event, &game::onEvent);
-        event::subscribeHandler(event, &game::onEvent);
-    }
+    for (unsigned char event : {EVENT_CONTENT_SIZE_RESULT, EVENT_CONTENT_INFO_RECEIVED}) resubscribe(event);
 }
 
 void onContentInfo() {
@@ -143,11 +164,9 @@ void onContentInfo() {
 void onContentDownloaded(const uint8_t* starter) {
     subscribeDownload(false);
     switch (perf_manager::getState()) {
-        case perf_manager::dsDownloaded: {
-            auto* caller = new DeferredDownloadingFinishCaller(starter && *starter);
-            if (!vary::addToQueue(caller, game_queues::kRootQueue)) delete caller;
+        case perf_manager::dsDownloaded:
+            DeferredStartStep::queue(new DeferredDownloadingFinish(starter && *starter));
             break;
-        }
         case perf_manager::dsFailed:
             platform::showAlert("Error", "Error has occurred while downloading content info!",
                                 &restartAfterContentAlert);
@@ -190,10 +209,17 @@ void subscribeAll(bool subscribe) {
     }
 }
 
-void unsubscribeLoading() {
+void unsubscribeResourceLoading() {
     event::unsubscribeHandler(EVENT_RESOURCES_LOADING_PROGRESS, &game::onEvent);
     event::unsubscribeHandler(EVENT_RESOURCES_LOADING_FINISHED, &game::onEvent);
-    event::unsubscribeHandler(EVENT_STAR_BASE_READY, &game::onEvent);
+}
+
+// The steps of one stage of a base's start, in order. Each may reach the scripts, and a script may end the base
+// (release or replace it): the steps after that are skipped. A step answers false to end the stage itself.
+using StartStep = std::function<bool()>;
+void runStartSteps(const StarBase& base, std::span<const StartStep> steps) {
+    for (const StartStep& step : steps)
+        if (base.isLuaEnded() || !step()) return;
 }
 
 bool isMineType(int32_t type) {
@@ -201,19 +227,17 @@ bool isMineType(int32_t type) {
            type == Building::btEnergyGenerator_am;
 }
 
-// Every building type in order; a building that cannot stand leaves its list, so the same index is visited again.
-// A mine whose boost runs tells the scripts, so its effect shows from the start.
+// Every building type in order, each building standing when its type's turn comes; one that cannot stand is
+// removed, and one that the scripts end meanwhile is skipped. A mine whose boost runs tells the scripts, so its
+// effect shows from the start.
 void createBuildingObjects(StarBase& base) {
     for (int32_t type = 0; type < Building::numBuildingTypes; ++type) {
-        int32_t index = 0;
-        while (index < base.getBuildingsCount(type)) {
-            Building* building = base.getBuildingOfType(type, index);
-            if (!game::createBuildingObject(building)) continue;
-            ++index;
-            const auto* mine = isMineType(type) ? dynamic_cast<const gameAPI::BaseMine*>(building) : nullptr;
+        base.forEachBuildingOfType(static_cast<Building::BuildingType>(type), [&base, type](Building& building) {
+            if (!game::createBuildingObject(&building)) return;
+            const auto* mine = isMineType(type) ? dynamic_cast<const gameAPI::BaseMine*>(&building) : nullptr;
             if (mine && mine->isBoosting() && base.getListener())
                 base.getListener()->onMineBoostStarted(static_cast<uint32_t>(mine->getUID()));
-        }
+        });
     }
 }
 
@@ -236,6 +260,66 @@ void createGarbageAndDecorationObjects(StarBase& base) {
     createMapObjects(decorations);
 }
 
+// The scripts' handler table for the base's listener; none when the scripts make no table.
+GameAPIEventHandler* makeListener() {
+    auto* listener = new GameAPIEventHandler;
+    if (lua_State* L = luaZev::getLuaState()) {
+        const int top = lua_gettop(L);
+        luaZevDetail::pushNamedCall(L, nullptr, "luaCreateGameAPIEventHandler");
+        if (callLuaProtected(L, 2, 1) == 0 && lua_istable(L, -1)) listener->setLuaRef(obtainLuaRef(L, -1));
+        lua_settop(L, top);
+    }
+    return listener;
+}
+
+// The base's listener, its scene objects and what the scene shows from the start.
+void createSceneObjects(StarBase& base) {
+    const StartStep steps[] = {
+        [&base] {
+            base.setListener(makeListener());
+            return true;
+        },
+        [&base] {
+            if (base.getMode() == gameAPI::modeOwn) base.getDrones().announce();
+            return true;
+        },
+        [&base] {
+            createBuildingObjects(base);
+            return true;
+        },
+        [&base] {
+            createGarbageAndDecorationObjects(base);
+            return true;
+        },
+        [&base] {
+            if (base.getMode() == gameAPI::modeOwn && base.getAttackInfo().areArmiesEmpty()) base.checkStarPorts();
+            GameRestartChecker::touch();
+            return true;
+        },
+    };
+    runStartSteps(base, steps);
+}
+
+void trackSceneObjectsCreated() {
+    if (gSceneObjectsTracked) return;
+    gSceneObjectsTracked = true;
+    char count[16];
+    std::snprintf(count, sizeof(count), "%u", client_services::numLuaErrors());
+    platform::setGlobalValue("num_lua_errors", count);
+    platform::trackAnalyticsEvent("start_game", "hlx_start", "game_objects_created", "");
+}
+
+// The wanted archives are fetched before the base's resources load; a download already under way (begun for a
+// base that ended meanwhile) goes on for this one.
+void fetchContentOrLoadResources() {
+    if (!perf_manager::needDownload())
+        game::loadResources();
+    else if (perf_manager::getState() == perf_manager::dsDownloading)
+        subscribeDownload(true);
+    else
+        perf_manager::queryContent();
+}
+
 constexpr float kOverrunFadeSeconds = 0.3f;
 constexpr int32_t kDefaultMaxLoadingSeconds = 60;
 
@@ -253,13 +337,9 @@ bool attackFinished() {
            base->getAttackInfo().getStatus() == gameAPI::AttackInfo::sFinished;
 }
 
-// The game's teardown. The scripts' hooks, the profile's send and the rooms' presence belong to a game ended in
-// the run; the exit leaves them out and only releases the scene, the map and the subscriptions.
-void tearDown(bool tellScripts) {
-    if (!game_state::isInited()) {
-        unsubscribeLoading();
-        return;
-    }
+// The running game's end: its scene, its map and its subscriptions. The scripts' hooks, the profile's send and
+// the rooms' presence belong to a game ended in the run; the exit leaves them out.
+void endRunningGame(bool tellScripts) {
     if (StarBase* base = gameAPI::profile::getStarBase()) base->setListener(nullptr);
     starbase_border::shutdown();
     if (tellScripts) {
@@ -272,7 +352,7 @@ void tearDown(bool tellScripts) {
     GameSpriteTemplate::removeAll();
     event::unsubscribeHandler(EVENT_TOUCH_MAP, &game::onEvent);
     subscribeAll(false);
-    unsubscribeLoading();
+    unsubscribeResourceLoading();
     subscribeDownload(false);
     for (unsigned char event : {EVENT_CONTENT_SIZE_RESULT, EVENT_CONTENT_INFO_RECEIVED})
         event::unsubscribeHandler(event, &game::onEvent);
@@ -289,6 +369,14 @@ void tearDown(bool tellScripts) {
     event::fire(EVENT_GAME_SHUTDOWN, nullptr);
 }
 
+// The game's teardown: the running game, if any, and the wait for a base.
+void tearDown(bool tellScripts) {
+    if (game_state::isInited()) endRunningGame(tellScripts);
+    unsubscribeResourceLoading();
+    event::unsubscribeHandler(EVENT_STAR_BASE_READY, &game::onEvent);
+    event::unsubscribeHandler(EVENT_STAR_BASE_RELEASED, &game::onEvent);
+}
+
 }  // namespace
 
 namespace game {
@@ -299,10 +387,15 @@ void onEvent(unsigned char event, void* data) {
             event::unsubscribeHandler(EVENT_STAR_BASE_READY, &onEvent);
             ZEV_ASSERT(gameAPI::profile::getStarBase());
             gStarBaseReadyTime = zev_time::getSecondsSince1970();
-            auto* caller = new DeferredGameStartCaller;
-            if (!vary::addToQueue(caller, game_queues::kRootQueue)) delete caller;
+            DeferredStartStep::queue(new DeferredGameStart);
             break;
         }
+        case EVENT_STAR_BASE_RELEASED:
+            // What the base's start waited for: the game no longer follows the download or the loading for it.
+            ++gEndedBases;
+            subscribeDownload(false);
+            unsubscribeResourceLoading();
+            break;
         case EVENT_RESOURCES_LOADING_PROGRESS:
             callLuaProc(nullptr, "onLoadingProgressChanged", data ? *static_cast<const int32_t*>(data) : 0);
             break;
@@ -378,23 +471,35 @@ void onEvent(unsigned char event, void* data) {
 }
 
 void init(int32_t mode) {
+    // The game of a base that ended meanwhile gives way to the one of the base that replaced it; what the game
+    // waits for stays.
+    if (game_state::isInited()) endRunningGame(true);
+    StarBase* base = gameAPI::profile::getStarBase();
     subscribeAll(true);
+    resubscribe(EVENT_STAR_BASE_RELEASED);
     resubscribeContentInfo();
     if (!luaZev::loadScript("scripts/GameLogic.lua", file::stData))
         ZEV_LOG_ERROR("Fail to load 'scripts/GameLogic.lua'\n");
     callLuaProc(nullptr, "GameLogicInit");
-    const StarBase* base = gameAPI::profile::getStarBase();
-    if (mode == gameAPI::modeOwn && base) connectChat(*base);
     map::init();
     map::loadFromPlist("configs/map.plist");
     camerahlx::init();
     camerahlx::setPos(camerahlx::aForce, map::kMapWidth * 0.5f, map::kMapHeight * 0.5f);
     pathFinder::init(map::kMapCells, map::kMapCells);
     starbase_border::init();
-    if (perf_manager::needDownload())
-        perf_manager::queryContent();
-    else
-        loadResources();
+    if (base) {
+        const StartStep steps[] = {
+            [base, mode] {
+                if (mode == gameAPI::modeOwn) connectChat(*base);
+                return true;
+            },
+            [] {
+                fetchContentOrLoadResources();
+                return true;
+            },
+        };
+        runStartSteps(*base, steps);
+    }
     gameAPI::getOfferForAdvisor().loadConfig();
     game_state::lifecycle::setInited(true);
 }
@@ -402,14 +507,25 @@ void init(int32_t mode) {
 void loadResources() {
     resubscribeContentInfo();
     StarBase* base = gameAPI::profile::getStarBase();
-    if (callLuaFunc<bool>(nullptr, "luaCheckNeedDownloadResources", base)) {
-        callLuaProc(nullptr, "luaShowDownloadResourcesConfirmationDialog");
-        return;
-    }
-    callLuaProc("Loading", "finishDownloading");
-    event::subscribeHandler(EVENT_RESOURCES_LOADING_FINISHED, &onEvent);
-    event::subscribeHandler(EVENT_RESOURCES_LOADING_PROGRESS, &onEvent);
-    callLuaProc(nullptr, "luaUnloadUnneededAndLoad", base);
+    if (!base) return;
+    const StartStep steps[] = {
+        [base] {
+            if (!callLuaFunc<bool>(nullptr, "luaCheckNeedDownloadResources", base)) return true;
+            callLuaProc(nullptr, "luaShowDownloadResourcesConfirmationDialog");
+            return false;
+        },
+        [] {
+            callLuaProc("Loading", "finishDownloading");
+            return true;
+        },
+        [base] {
+            event::subscribeHandler(EVENT_RESOURCES_LOADING_FINISHED, &onEvent);
+            event::subscribeHandler(EVENT_RESOURCES_LOADING_PROGRESS, &onEvent);
+            callLuaProc(nullptr, "luaUnloadUnneededAndLoad", base);
+            return true;
+        },
+    };
+    runStartSteps(*base, steps);
 }
 
 void onResourcesLoaded() {
@@ -424,41 +540,38 @@ void onResourcesLoaded() {
         client_services::gotoPage(page_manager::getCurrentPageParams(), kOverrunFadeSeconds);
         return;
     }
-    map::loadScene();
-    callLuaProc(nullptr, "onResourcesLoaded");
-    game::loadProfileToScripts();
-    createSceneObjects();
-    input_manager::init();
-    // A touch that began on the scene before this one does not reach this one.
-    app::dropTouchesInProgress();
-    if (!base->isStarted()) base->start();
-    callLuaProc(nullptr, "onAfterSceneLoaded");
-    if (!gSceneObjectsTracked) {
-        gSceneObjectsTracked = true;
-        char count[16];
-        std::snprintf(count, sizeof(count), "%u", client_services::numLuaErrors());
-        platform::setGlobalValue("num_lua_errors", count);
-        platform::trackAnalyticsEvent("start_game", "hlx_start", "game_objects_created", "");
-    }
-    event::fire(EVENT_STAR_BASE_SCENE_LOADED, base);
-}
-
-void createSceneObjects() {
-    StarBase* base = gameAPI::profile::getStarBase();
-    if (!base) return;
-    auto* listener = new GameAPIEventHandler;
-    if (lua_State* L = luaZev::getLuaState()) {
-        const int top = lua_gettop(L);
-        luaZevDetail::pushNamedCall(L, nullptr, "luaCreateGameAPIEventHandler");
-        if (callLuaProtected(L, 2, 1) == 0 && lua_istable(L, -1)) listener->setLuaRef(obtainLuaRef(L, -1));
-        lua_settop(L, top);
-    }
-    base->setListener(listener);
-    if (base->getMode() == gameAPI::modeOwn) base->getDrones().announce();
-    createBuildingObjects(*base);
-    createGarbageAndDecorationObjects(*base);
-    if (base->getMode() == gameAPI::modeOwn && base->getAttackInfo().areArmiesEmpty()) base->checkStarPorts();
-    GameRestartChecker::touch();
+    const StartStep steps[] = {
+        [] {
+            map::loadScene();
+            callLuaProc(nullptr, "onResourcesLoaded");
+            return true;
+        },
+        [] {
+            game::loadProfileToScripts();
+            return true;
+        },
+        [base] {
+            createSceneObjects(*base);
+            return true;
+        },
+        [base] {
+            input_manager::init();
+            // A touch that began on the scene before this one does not reach this one.
+            app::dropTouchesInProgress();
+            if (!base->isStarted()) base->start();
+            return true;
+        },
+        [] {
+            callLuaProc(nullptr, "onAfterSceneLoaded");
+            return true;
+        },
+        [base] {
+            trackSceneObjectsCreated();
+            event::fire(EVENT_STAR_BASE_SCENE_LOADED, base);
+            return true;
+        },
+    };
+    runStartSteps(*base, steps);
 }
 
 bool createBuildingObject(Building* building) {
@@ -527,8 +640,8 @@ StarBase* getStarBase() { return gameAPI::profile::getStarBase(); }
 void onInternetConnectionStateChanged(int32_t state) { callLuaProc(nullptr, "onInternetConnectionStateChanged", state); }
 
 void listenForStarBase() {
-    event::unsubscribeHandler(EVENT_STAR_BASE_READY, &onEvent);
-    event::subscribeHandler(EVENT_STAR_BASE_READY, &onEvent);
+    resubscribe(EVENT_STAR_BASE_READY);
+    resubscribe(EVENT_STAR_BASE_RELEASED);
 }
 
 void setDownloadSizeCallbackEnabled(bool enabled) {

@@ -19,11 +19,13 @@ struct Scene;
 namespace game {
 
 void onEvent(unsigned char event, void* data);
-// The game start for a base of the mode; the chat is connected only in own mode (0).
+// The game start for the loaded base of the mode; the chat is connected only in own mode (0). A game that still
+// runs (its base ended and was replaced) is shut down first. Each stage of the start (this one, the resources,
+// the scene) goes on only while the base it began with has not ended, and every base's end drops what its start
+// still waited for.
 void init(int32_t mode);
 void loadResources();
 void onResourcesLoaded();
-void createSceneObjects();
 // Makes the map object of a building; a building that cannot be placed is removed and false answered.
 bool createBuildingObject(gameAPI::Building* building);
 // Makes and places the map object of a garbage pile or decoration; false when it cannot stand.
