@@ -25,15 +25,6 @@ using Strings = std::vector<std::string>;
 inline const Strings kTargets = {std::to_string(record_calls_test::kSiblingUID), "release", "replace"};
 inline bool endsTheBase(const std::string& target) { return target == "release" || target == "replace"; }
 
-// Runs the update queues, as a frame's step does, until the scripts heard the call. A frame's end would sweep a
-// base the call ended before the test has looked at it; the test's own frames end these.
-inline bool stepUntilHeard(record_calls_test::RecordCallsTest& rig, const std::string& call) {
-    return support::pumpUntil([&] {
-        rig.hear();
-        return ending_script::count(rig.heardLines, call) > 0;
-    });
-}
-
 inline bool has(const Strings& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }

@@ -161,7 +161,7 @@ TEST_F(QuestContentEndingTest, AQuestWhoseBaseEndsAtTheDownloadsCallOpensNoArchi
         if (content::hasContentFile(archive.c_str())) content::remove(archive.c_str());
         quest_archive::serve(contentServer, server, storage->pathOf(file::stLocal, "made.zip"), archive);
         EXPECT_FALSE(base->getQuestList().getQuestByName("film")->isResourcesLoaded());
-        ASSERT_TRUE(claim_ending_test::stepUntilHeard(*this, "onQuestContentDownloadingComplete"));
+        ASSERT_TRUE(pumpUntilHeard("onQuestContentDownloadingComplete"));
         const bool ended = claim_ending_test::endsTheBase(target);
         const content::ContentInfo* info = content::findContent(archive.c_str());
         ASSERT_NE(info, nullptr);

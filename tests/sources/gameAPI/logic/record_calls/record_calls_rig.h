@@ -64,6 +64,7 @@ public:
     using SessionRig::pumpUntil;
     using SessionRig::requestsTo;
     using SessionRig::server;
+    using SessionRig::storage;
 
     void SetUp() override {
         SessionRig::SetUp();

@@ -35,13 +35,6 @@ constexpr uint32_t kFarAway = 2000000000u;
 constexpr const char* kUpdateDailyRewards = "proto_gs_api/star_base/owner/update_daily_rewards";
 constexpr const char* kUpdateMissions = "proto_gs_api/star_base/owner/update_missions";
 
-// What the drives reach of the rig's protected parts: its test server and its storage.
-struct RigParts : RecordCallsTest {
-    static GameServer& gameServer(RecordCallsTest& rig) { return rig.*(&RigParts::server); }
-    static std::filesystem::path storedPath(RecordCallsTest& rig, const std::string& name) {
-        return (rig.*(&RigParts::storage))->pathOf(file::stLocal, name);
-    }
-};
 
 // Daily rewards: a day of the answer, and the cycle with the day at `current` current.
 game_logic::daily_rewards::DailyReward* addDay(builder::ProfileData& answer, bool available, bool taken = false) {
@@ -84,11 +77,11 @@ void buildingDay(builder::ProfileData& answer) {
 }
 
 void takeTheLastDay(RecordCallsTest& rig, StarBase* base, const char* call) {
-    RigParts::gameServer(rig).setAnswer(
+    rig.server.setAnswer(
         kUpdateDailyRewards,
         GameServer::success(support::meta_answers::dailyRewardsAnswer(kFarAway).SerializeAsString()));
     base->getDailyRewards().claimReward(1);
-    EXPECT_TRUE(claim_ending_test::stepUntilHeard(rig, call));
+    EXPECT_TRUE(rig.pumpUntilHeard(call));
 }
 
 void addMission(builder::ProfileData& answer, int32_t level, int32_t type, uint32_t counter, uint32_t required) {
@@ -127,9 +120,9 @@ void refreshMissions(RecordCallsTest& rig, StarBase* base, const char* call) {
         entry->mutable_mission()->set_counter(counter);
         entry->mutable_mission()->set_required_count(4);
     }
-    RigParts::gameServer(rig).setAnswer(kUpdateMissions, GameServer::success(answer.SerializeAsString()));
+    rig.server.setAnswer(kUpdateMissions, GameServer::success(answer.SerializeAsString()));
     base->getMissions().onAction(Missions::dmDuelVictory, 0);
-    EXPECT_TRUE(claim_ending_test::stepUntilHeard(rig, call));
+    EXPECT_TRUE(rig.pumpUntilHeard(call));
 }
 
 // Quests: their rules, and the answer's quests of four groups. "gate" counts by hand to two; "prize" is done
@@ -179,17 +172,17 @@ void downloadFilm(RecordCallsTest& rig, StarBase* base) {
     if (content::hasContentFile(archive.c_str())) content::remove(archive.c_str());
     support::ContentServer contents;
     ASSERT_TRUE(contents.start());
-    quest_archive::serve(contents, RigParts::gameServer(rig), RigParts::storedPath(rig, "film.zip"), archive);
+    quest_archive::serve(contents, rig.server, rig.storage->pathOf(file::stLocal, "film.zip"), archive);
     EXPECT_FALSE(questOf(base, "film").isResourcesLoaded());
-    EXPECT_TRUE(claim_ending_test::stepUntilHeard(rig, "onQuestContentDownloadingComplete"));
+    EXPECT_TRUE(rig.pumpUntilHeard("onQuestContentDownloadingComplete"));
     contents.stop();
 }
 
 void loadEventRewards(RecordCallsTest& rig, StarBase* base, const char* call) {
-    RigParts::gameServer(rig).setAnswer(support::reward_answers::kPlayerRewardsPath,
+    rig.server.setAnswer(support::reward_answers::kPlayerRewardsPath,
                                         GameServer::success(support::reward_answers::sampleEventRewardsBody()));
     EXPECT_TRUE(base->getPlayerRewards().loadEventsRewardsList(3));
-    EXPECT_TRUE(claim_ending_test::stepUntilHeard(rig, call));
+    EXPECT_TRUE(rig.pumpUntilHeard(call));
 }
 
 // A NEW promotion of the player's league paying crystals, antimatter and a mini boost.
