@@ -263,8 +263,15 @@ TEST_F(PlayTest, TapUpgradeDragAttackAndHome) {
     // Attack: a double click asks once and stays in the attack, its second click held until the attacked base
     // stands; that click began before the new scene, so its release there neither starts the battle nor drops a
     // marine. Then taps drop marines and the towers fire at them.
-    ASSERT_TRUE(screen->xdotool("mousemove " + std::to_string(kAttackX) + " " + std::to_string(kButtonY) +
-                                " click 1 mousedown 1"));
+    // The client is held while the double click is sent, so the whole of it waits for the client at once, as a
+    // quick player's does: its second press is on the home scene before any answer to the first can come.
+    client->hold();
+    // A second connection's round trip after it: the screen has sent the whole click on by then.
+    const bool doubleClicked = screen->xdotool("mousemove " + std::to_string(kAttackX) + " " +
+                                               std::to_string(kButtonY) + " click 1 mousedown 1") &&
+                               screen->xdotool("getmouselocation");
+    client->release();
+    ASSERT_TRUE(doubleClicked);
     const int32_t attack = expectClient("[lua] drop point at");
     ASSERT_GE(attack, 0);
     ASSERT_TRUE(screen->xdotool("mouseup 1"));
