@@ -5,6 +5,7 @@
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/network/GSProtocol.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/config_reader.h"
 #include "sources/gameAPI/logic/heroes/Heroes.h"
@@ -51,7 +52,12 @@ void Inventory::leaveBase() {
     endLuaLife();
     for (const auto& module : mModules) module->endLuaLife();
     for (const auto& box : mLockedBoxes) box->endLuaLife();
-    if (mRequestHandle) event::unsubscribe(EVENT_GS_REQUEST_FINISHED, this);
+    if (!mRequestHandle) return;
+    // The answer asked for comes to no base.
+    event::unsubscribe(EVENT_GS_REQUEST_FINISHED, this);
+    GSRequest* pending = mRequestHandle;
+    mRequestHandle = nullptr;
+    GSProtocol::cancelRequest(pending);
 }
 
 void Inventory::clear() {

@@ -122,6 +122,22 @@ TEST_F(InventoryRequestsTest, TheReloadAnswerReplacesTheInventoryAndOnlyOneReque
     EXPECT_TRUE(pumpUntilSeen(EVENT_MODULE_INVENTORY_UPDATED, 2));
 }
 
+// A base that ends while its modules are asked for gives the request up: no answer lands and nothing is told.
+TEST_F(InventoryRequestsTest, ABaseReleasedWhileItsModulesAreAskedForGivesTheRequestUp) {
+    StarBase* base = enterWithModules();
+    ASSERT_NE(base, nullptr);
+    server.setBehaviour(kPlayerModules, support::Behaviour::hang);
+    ASSERT_TRUE(base->getInventory().requestCurrentModules());
+    ASSERT_TRUE(pumpUntil([&] { return requestsTo(kPlayerModules).size() == 1; }));
+    gameAPI::profile::releaseStarBase();
+    EXPECT_TRUE(pumpUntil([] { return zev_curl::getNumActiveHandles() == 0; }, std::chrono::seconds(5)))
+        << "the hanging transfer is given up";
+    server.releaseHangs();
+    for (int i = 0; i < 5; ++i) frame();
+    EXPECT_EQ(events.count(EVENT_MODULE_INVENTORY_UPDATED), 0u);
+    EXPECT_EQ(heard(), "");
+}
+
 TEST_F(InventoryRequestsTest, AFailedAnswerPostsTheRequestErrorAndKeepsTheInventory) {
     StarBase* base = enterWithModules();
     ASSERT_NE(base, nullptr);
