@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "ZEVEngine/native/core/Vary.h"
@@ -156,6 +157,13 @@ public:
         const BuildingList present = mBuildings[type];
         for (Building* building : present)
             if (!building->isEnded()) fn(*building);
+    }
+
+    // Runs the steps in order while the base stands: a step may reach the scripts, which may end the base, and
+    // the steps after it are then for nobody. A step that answers false ends the run itself.
+    template <class... Steps>
+    void runWhileStands(Steps&&... steps) const {
+        (void)((!isLuaEnded() && runStep(steps)) && ...);
     }
 
     // Own mode: places a new building of the type at the map position (null when refused).
@@ -364,6 +372,15 @@ private:
     bool leave();
     // Ends every object of the base (the teardown).
     void endObjects();
+    template <class Step>
+    static bool runStep(Step& step) {
+        if constexpr (std::is_void_v<decltype(step())>) {
+            step();
+            return true;
+        } else {
+            return step();
+        }
+    }
     // Ends and buries the listener.
     void endListener();
     // Every record's handles answer gone, and it lets go of the bus, the server and the queues.

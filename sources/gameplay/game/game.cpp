@@ -3,8 +3,6 @@
 #include <lua.hpp>
 
 #include <cstdio>
-#include <functional>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -214,14 +212,6 @@ void unsubscribeResourceLoading() {
     event::unsubscribeHandler(EVENT_RESOURCES_LOADING_FINISHED, &game::onEvent);
 }
 
-// The steps of one stage of a base's start, in order. Each may reach the scripts, and a script may end the base
-// (release or replace it): the steps after that are skipped. A step answers false to end the stage itself.
-using StartStep = std::function<bool()>;
-void runStartSteps(const StarBase& base, std::span<const StartStep> steps) {
-    for (const StartStep& step : steps)
-        if (base.isLuaEnded() || !step()) return;
-}
-
 bool isMineType(int32_t type) {
     return type == Building::btTitanMine || type == Building::btEnergyGenerator || type == Building::btTitanMine_am ||
            type == Building::btEnergyGenerator_am;
@@ -272,32 +262,20 @@ GameAPIEventHandler* makeListener() {
     return listener;
 }
 
-// The base's listener, its scene objects and what the scene shows from the start.
+// The base's listener, its scene objects and what the scene shows from the start; each step may reach the
+// scripts, which may end the base.
 void createSceneObjects(StarBase& base) {
-    const StartStep steps[] = {
-        [&base] {
-            base.setListener(makeListener());
-            return true;
-        },
-        [&base] {
-            if (base.getMode() == gameAPI::modeOwn) base.getDrones().announce();
-            return true;
-        },
-        [&base] {
-            createBuildingObjects(base);
-            return true;
-        },
-        [&base] {
-            createGarbageAndDecorationObjects(base);
-            return true;
-        },
-        [&base] {
-            if (base.getMode() == gameAPI::modeOwn && base.getAttackInfo().areArmiesEmpty()) base.checkStarPorts();
-            GameRestartChecker::touch();
-            return true;
-        },
-    };
-    runStartSteps(base, steps);
+    base.runWhileStands([&base] { base.setListener(makeListener()); },
+                        [&base] {
+                            if (base.getMode() == gameAPI::modeOwn) base.getDrones().announce();
+                        },
+                        [&base] { createBuildingObjects(base); },
+                        [&base] { createGarbageAndDecorationObjects(base); },
+                        [&base] {
+                            if (base.getMode() == gameAPI::modeOwn && base.getAttackInfo().areArmiesEmpty())
+                                base.checkStarPorts();
+                            GameRestartChecker::touch();
+                        });
 }
 
 void trackSceneObjectsCreated() {
@@ -487,19 +465,13 @@ void init(int32_t mode) {
     camerahlx::setPos(camerahlx::aForce, map::kMapWidth * 0.5f, map::kMapHeight * 0.5f);
     pathFinder::init(map::kMapCells, map::kMapCells);
     starbase_border::init();
-    if (base) {
-        const StartStep steps[] = {
+    // GameLogicInit may have ended the base.
+    if (base)
+        base->runWhileStands(
             [base, mode] {
                 if (mode == gameAPI::modeOwn) connectChat(*base);
-                return true;
             },
-            [] {
-                fetchContentOrLoadResources();
-                return true;
-            },
-        };
-        runStartSteps(*base, steps);
-    }
+            [] { fetchContentOrLoadResources(); });
     gameAPI::getOfferForAdvisor().loadConfig();
     game_state::lifecycle::setInited(true);
 }
@@ -508,24 +480,20 @@ void loadResources() {
     resubscribeContentInfo();
     StarBase* base = gameAPI::profile::getStarBase();
     if (!base) return;
-    const StartStep steps[] = {
+    // Each step may reach the scripts, which may end the base; a base whose content must be fetched first stops
+    // at the confirmation.
+    base->runWhileStands(
         [base] {
             if (!callLuaFunc<bool>(nullptr, "luaCheckNeedDownloadResources", base)) return true;
             callLuaProc(nullptr, "luaShowDownloadResourcesConfirmationDialog");
             return false;
         },
-        [] {
-            callLuaProc("Loading", "finishDownloading");
-            return true;
-        },
+        [] { callLuaProc("Loading", "finishDownloading"); },
         [base] {
             event::subscribeHandler(EVENT_RESOURCES_LOADING_FINISHED, &onEvent);
             event::subscribeHandler(EVENT_RESOURCES_LOADING_PROGRESS, &onEvent);
             callLuaProc(nullptr, "luaUnloadUnneededAndLoad", base);
-            return true;
-        },
-    };
-    runStartSteps(*base, steps);
+        });
 }
 
 void onResourcesLoaded() {
@@ -540,38 +508,25 @@ void onResourcesLoaded() {
         client_services::gotoPage(page_manager::getCurrentPageParams(), kOverrunFadeSeconds);
         return;
     }
-    const StartStep steps[] = {
+    // Each step may reach the scripts, which may end the base.
+    base->runWhileStands(
         [] {
             map::loadScene();
             callLuaProc(nullptr, "onResourcesLoaded");
-            return true;
         },
-        [] {
-            game::loadProfileToScripts();
-            return true;
-        },
-        [base] {
-            createSceneObjects(*base);
-            return true;
-        },
+        [] { game::loadProfileToScripts(); },
+        [base] { createSceneObjects(*base); },
         [base] {
             input_manager::init();
             // A touch that began on the scene before this one does not reach this one.
             app::dropTouchesInProgress();
             if (!base->isStarted()) base->start();
-            return true;
         },
-        [] {
-            callLuaProc(nullptr, "onAfterSceneLoaded");
-            return true;
-        },
+        [] { callLuaProc(nullptr, "onAfterSceneLoaded"); },
         [base] {
             trackSceneObjectsCreated();
             event::fire(EVENT_STAR_BASE_SCENE_LOADED, base);
-            return true;
-        },
-    };
-    runStartSteps(*base, steps);
+        });
 }
 
 bool createBuildingObject(Building* building) {

@@ -1,8 +1,6 @@
 // Drops of units, special armies and heroes and uses of technologies: where a drop is permitted, which free cell
 // takes it, the battle-state check and the script calls and notices.
 #include <cmath>
-#include <functional>
-#include <initializer_list>
 
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/lua/luaZevCalls.h"
@@ -36,15 +34,6 @@ StarBase* attackBase() {
 AttackInfo* attackInfo() {
     StarBase* base = attackBase();
     return base ? &base->getAttackInfo() : nullptr;
-}
-
-// Runs the steps of a drop in order while its base stands: a script that a step calls may end the base, and the
-// rest of the drop is then for nobody.
-void runWhileStands(const StarBase& base, std::initializer_list<std::function<void()>> steps) {
-    for (const std::function<void()>& step : steps) {
-        if (base.isLuaEnded()) return;
-        step();
-    }
 }
 
 // Calls fn with the group of each unit of the army's groups, in order, until the base ended.
@@ -85,7 +74,7 @@ void refuseDrop(const StarBase& base, const Vec2& cell, int32_t places) {
         else
             callLuaProc(nullptr, "spawnUnitWrongPlace");
     };
-    runWhileStands(base, {askTeleport, tell});
+    base.runWhileStands(askTeleport, tell);
     gWrongNotified = true;
 }
 
@@ -186,7 +175,7 @@ void spawnUnit(int32_t type, const Vec2& cell, bool released) {
         callLuaProc(nullptr, "spawnUnit", type, dropCell, released);
         gWrongNotified = false;
     };
-    runWhileStands(*base, {takeZone, tell});
+    base->runWhileStands(takeZone, tell);
 }
 
 void spawnSpecialUnits(const Vec2& cell, int32_t armyType) {
@@ -216,7 +205,7 @@ void spawnSpecialUnits(const Vec2& cell, int32_t armyType) {
     const auto takeZone = [&] {
         if (places > 0 && zone) zone->useZone(places);
     };
-    runWhileStands(*base, {tellEach, takeZone});
+    base->runWhileStands(tellEach, takeZone);
 }
 
 void spawnHero(int32_t heroType, const Vec2& cell) {

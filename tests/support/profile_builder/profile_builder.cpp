@@ -128,6 +128,17 @@ void addUpgrade(game_logic::builds::Build* build, uint32_t passed, uint32_t tota
     if (droneUid != 0) data->set_drone_id(droneUid);
 }
 
+game_logic::missions::MissionLevel* addMission(MissionList* list, int32_t level, int32_t type, uint32_t counter,
+                                               uint32_t required, uint32_t reward) {
+    auto* entry = list->Add();
+    entry->set_level(static_cast<game_logic::missions::MissionLevelType>(level));
+    entry->set_reward(reward);
+    entry->mutable_mission()->set_mission_type(static_cast<game_logic::missions::MissionType>(type));
+    entry->mutable_mission()->set_counter(counter);
+    entry->mutable_mission()->set_required_count(required);
+    return entry;
+}
+
 void addUnlock(game_logic::player_info::PlayerInfo* info, int32_t type, int32_t state) {
     auto* unlock = info->add_unlocks();
     unlock->set_type(static_cast<game_logic::unlocks::UnlockType>(type));

@@ -28,6 +28,11 @@ game_logic::builds::Build* findBuild(ProfileData& answer, uint32_t uid);
 // Gives the build a running upgrade; droneUid 0 names no drone.
 void addUpgrade(game_logic::builds::Build* build, uint32_t passed, uint32_t total, uint32_t droneUid);
 void addUnlock(game_logic::player_info::PlayerInfo* info, int32_t type, int32_t state);
+// Adds a daily mission of the level (wire value) and model type to the list, at counter of required and worth
+// the reward's crystals; answers it for further fields.
+using MissionList = google::protobuf::RepeatedPtrField<game_logic::missions::MissionLevel>;
+game_logic::missions::MissionLevel* addMission(MissionList* list, int32_t level, int32_t type, uint32_t counter,
+                                               uint32_t required, uint32_t reward);
 // The 16 unlock states of a player well into the game.
 void addAllUnlocks(game_logic::player_info::PlayerInfo* info);
 

@@ -123,11 +123,10 @@ bool Achievements::claimReward(int32_t index) {
     }
     Info& info = mInfos[static_cast<size_t>(index)];
     const int32_t star = info.stars;
-    // The star counts before the grants tell the scripts, which may claim again or end the base; an ended base's
-    // claim gives and sends nothing more.
+    // The star counts before the grants tell the scripts, which may claim again or end the base (whose economy
+    // then refuses the rest); an ended base's claim sends nothing.
     ++info.stars;
     mStarBase->addCrystals(getInfo_crystals(info.name.c_str(), star), "achievement complete");
-    if (mStarBase->isLuaEnded()) return true;
     mStarBase->addExp(getInfo_exp(info.name.c_str(), star));
     if (mStarBase->isLuaEnded()) return true;
     const auto key = protocol::ActionParam::makeString("achievement_key", info.name.c_str());

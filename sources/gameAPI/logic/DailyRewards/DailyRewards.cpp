@@ -186,9 +186,14 @@ void DailyRewards::giveReward(uint32_t dayIndex) {
         return;
     }
     Day& day = mDays[dayIndex];
-    // Taken before anything is given: a script told of a grant may report the day's building again.
+    // Taken before anything is given: a script told of a grant may report the day's building again, or end the
+    // base, whose economy then refuses the rest; an ended record claims nothing.
     day.state = dsTaken;
-    if (!giveCurrencies(day)) return;
+    if (day.crystals > 0) mStarBase->addCrystals(day.crystals, "from_daily_reward");
+    if (day.antimatter > 0) mStarBase->addAntimatter(day.antimatter);
+    if (day.advisorCrystals > 0) mStarBase->addCrystals(day.advisorCrystals, "from_advisor_reward");
+    if (day.advisorAntimatter > 0) mStarBase->addAntimatter(day.advisorAntimatter);
+    if (isLuaEnded()) return;
     if (!day.buildingReward()) {
         const protocol::ActionParam param = protocol::ActionParam::makeInt("day", static_cast<int32_t>(dayIndex));
         protocol::addStarBaseAction(kClaimDailyRewardAction, &param, 1);
@@ -206,15 +211,6 @@ void DailyRewards::giveReward(uint32_t dayIndex) {
     }
     if (GameAPIEventHandler* listener = mStarBase->getListener())
         listener->onDailyRewardsDayReached(static_cast<int32_t>(dayIndex));
-}
-
-bool DailyRewards::giveCurrencies(const Day& day) {
-    // Each grant tells the scripts, which may end the base: an ended record gives and claims nothing more.
-    if (day.crystals > 0) mStarBase->addCrystals(day.crystals, "from_daily_reward");
-    if (day.antimatter > 0 && !isLuaEnded()) mStarBase->addAntimatter(day.antimatter);
-    if (day.advisorCrystals > 0 && !isLuaEnded()) mStarBase->addCrystals(day.advisorCrystals, "from_advisor_reward");
-    if (day.advisorAntimatter > 0 && !isLuaEnded()) mStarBase->addAntimatter(day.advisorAntimatter);
-    return !isLuaEnded();
 }
 
 void DailyRewards::giveItem(const Reward& reward) {

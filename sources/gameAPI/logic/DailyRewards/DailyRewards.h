@@ -102,8 +102,6 @@ private:
               uint32_t currentDay, uint32_t resetTime);
     void loadDay(const game_logic::daily_rewards::DailyReward& data, Day& day);
     void giveReward(uint32_t day);
-    // False when a grant's call ended the record.
-    bool giveCurrencies(const Day& day);
     void giveItem(const Reward& reward);
     void reloadModules();
     bool isLastDay() const { return mCurrentDay == static_cast<int32_t>(mDays.size()) - 1; }

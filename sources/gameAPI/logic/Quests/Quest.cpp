@@ -236,13 +236,13 @@ bool Quest::claimReward() {
         ZEV_ASSERT(can);
         return false;
     }
-    // Claimed before the grants tell the scripts, which may claim again or end the base; an ended quest gives
-    // and claims nothing more.
+    // Claimed before the grants tell the scripts, which may claim again or end the base (whose economy then
+    // refuses the rest); an ended quest claims nothing.
     mRewardClaimed = true;
     mIsActive = false;
     if (mRewardTitan > 0) mStarBase->addResource(resources::rtTitan, mRewardTitan);
-    if (mRewardEnergy > 0 && !isLuaEnded()) mStarBase->addResource(resources::rtEnergy, mRewardEnergy);
-    if (mRewardCrystals > 0 && !isLuaEnded()) mStarBase->addCrystals(mRewardCrystals, "quest");
+    if (mRewardEnergy > 0) mStarBase->addResource(resources::rtEnergy, mRewardEnergy);
+    if (mRewardCrystals > 0) mStarBase->addCrystals(mRewardCrystals, "quest");
     if (isLuaEnded()) return true;
     const protocol::ActionParam id = protocol::ActionParam::makeString("quest_id", mName.c_str());
     protocol::addStarBaseAction(kClaimRewardAction, &id, 1);

@@ -20,17 +20,7 @@ using gameAPI::Missions;
 using game_logic::missions::MissionLevel;
 using Strings = std::vector<std::string>;
 
-MissionLevel* addMission(google::protobuf::RepeatedPtrField<MissionLevel>* list, int32_t level, int32_t type,
-                         uint32_t counter, uint32_t required, uint32_t reward) {
-    MissionLevel* entry = list->Add();
-    entry->set_level(static_cast<game_logic::missions::MissionLevelType>(level));
-    entry->set_reward(reward);
-    auto* mission = entry->mutable_mission();
-    mission->set_mission_type(static_cast<game_logic::missions::MissionType>(type));
-    mission->set_counter(counter);
-    mission->set_required_count(required);
-    return entry;
-}
+using support::profile_builder::addMission;
 
 MissionLevel* addWaiting(google::protobuf::RepeatedPtrField<MissionLevel>* list, int32_t level, int64_t next) {
     MissionLevel* entry = list->Add();
@@ -326,20 +316,11 @@ namespace builder = support::profile_builder;
 
 using MissionsEndingTest = claim_ending_test::ClaimEndingTest;
 
-void addMission(builder::ProfileData& answer, int32_t level, int32_t type, uint32_t counter, uint32_t required) {
-    auto* entry = answer.add_missions();
-    entry->set_level(static_cast<game_logic::missions::MissionLevelType>(level));
-    entry->set_reward(5);
-    entry->mutable_mission()->set_mission_type(static_cast<game_logic::missions::MissionType>(type));
-    entry->mutable_mission()->set_counter(counter);
-    entry->mutable_mission()->set_required_count(required);
-}
-
 // A complete mission of 5 crystals, an active duel victory and an active building mission.
 void missions(builder::ProfileData& answer) {
-    addMission(answer, 1, Missions::dmCollectTitan, 100, 100);
-    addMission(answer, 2, Missions::dmDuelVictory, 0, 3);
-    addMission(answer, 3, Missions::dmAnyBuildingBuildOrUpgrade, 0, 3);
+    builder::addMission(answer.mutable_missions(), 1, Missions::dmCollectTitan, 100, 100, 5);
+    builder::addMission(answer.mutable_missions(), 2, Missions::dmDuelVictory, 0, 3, 5);
+    builder::addMission(answer.mutable_missions(), 3, Missions::dmAnyBuildingBuildOrUpgrade, 0, 3, 5);
 }
 
 TEST_F(MissionsEndingTest, AClaimWhoseBaseEndsAtItsCrystalsSendsNothing) {

@@ -4,10 +4,8 @@
 // required fields, no pictures), placed in the own base's answer or answered to the kind's requests, and the
 // reward actions of an apply answer.
 
-#include <functional>
+#include <initializer_list>
 #include <string>
-
-#include "ZEVEngine/native/core/Vary.h"
 
 #include "sources/gameAPI/logic/SpecialOffers/SpecialOffers.h"
 #include "sources/gameAPI/logic/buildings/Building.h"
@@ -15,7 +13,6 @@
 #include "sources/gameAPI/protocol/proto/special_offers.pb.h"
 #include "tests/support/game_server/game_server.h"
 #include "tests/support/profile_builder/profile_builder.h"
-#include "tests/support/pump.h"
 
 namespace offer_answers {
 
@@ -119,12 +116,6 @@ inline std::string actions(std::initializer_list<proto::SyncAction> list) {
     proto::SyncActions all;
     for (const proto::SyncAction& a : list) *all.add_actions() = a;
     return all.SerializeAsString();
-}
-
-// Runs the update queues' frames until done answers true. The sweep that ends an application frame is left out:
-// a base that a script ended on the way can still be looked at.
-inline bool framesUntil(const std::function<bool()>& done) {
-    return support::pumpUntil(done, support::kWaitLimit, &vary::update);
 }
 
 }  // namespace offer_answers

@@ -18,6 +18,7 @@
 #include "sources/gameAPI/logic/buildings/Building.h"
 #include "sources/gameAPI/protocol/image_loader/image_loader.h"
 #include "tests/sources/gameAPI/logic/SpecialOffers/offer_answers.h"
+#include "tests/support/pump.h"
 #include "tests/sources/gameAPI/logic/record_calls/record_calls_rig.h"
 #include "tests/support/content_server/content_server.h"
 
@@ -64,7 +65,7 @@ protected:
     }
     // Frames without the sweep until the scripts heard the call: a base ended at it can still be looked at.
     bool untilHeard(const std::string& call) {
-        return offer_answers::framesUntil([&] {
+        return support::pumpUntil([&] {
             hear();
             return ending_script::count(heardLines, call) > 0;
         });

@@ -11,6 +11,7 @@
 #include "sources/gameAPI/logic/SpecialOffers/SpecialOffers.h"
 #include "sources/gameAPI/protocol/image_loader/image_loader.h"
 #include "tests/sources/gameAPI/logic/SpecialOffers/offer_answers.h"
+#include "tests/support/pump.h"
 #include "tests/sources/gameAPI/logic/record_calls/record_calls_rig.h"
 #include "tests/support/content_server/content_server.h"
 #include "tests/support/gl/gl_rig.h"
@@ -117,7 +118,7 @@ TEST_F(OfferPictureCallsTest, WhatAScriptEndsAtAPicturesCallIsGoneAndTheGameGoes
             asserts.take();
             ending_script::plan("onSpecialOfferUpdate", target);
             site.drive(base);
-            EXPECT_TRUE(offer_answers::framesUntil([&] {
+            EXPECT_TRUE(support::pumpUntil([&] {
                 hear();
                 return ending_script::count(heardLines, "onSpecialOfferUpdate") > 0;
             }));

@@ -36,6 +36,7 @@
 #include "sources/gameAPI/protocol/image_loader/image_loader.h"
 #include "sources/gameAPI/protocol/proto/special_offers.pb.h"
 #include "sources/gameAPI/protocol/proto/units.pb.h"
+#include "tests/sources/gameAPI/logic/SpecialOffers/offer_answers.h"
 #include "tests/sources/gameAPI/logic/script_handler.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
 #include "tests/support/content_server/content_server.h"
@@ -107,20 +108,9 @@ protected:
         entry->set_format("png");
         entry->set_url(content.url(false) + "pics/icon.png");
     }
-    template <class M>
-    void common(M& m, const std::string& key, int32_t kind) {
-        m.set_offer_key(key);
-        m.set_offer_type(static_cast<proto::Type>(kind + 1));
-        m.set_expire_timestamp(0);
-        m.set_player_see(false);
-        m.set_duration(600);
-    }
+    // The offers of offer_answers.h with their pictures on the content server.
     proto::SpecialOffer constructor(const std::string& key, proto::PurchaseType purchase) {
-        proto::SpecialOffer m;
-        common(m, key, SpecialOffers::SOT_CONSTRUCTOR);
-        m.set_purchase_type(purchase);
-        m.set_crystals_count_for_buy(5);
-        m.set_purchase_product_key("special_offer_1");
+        proto::SpecialOffer m = offer_answers::constructor(key, purchase, 5);
         m.set_sharing_url("https://share.example/post");
         picture(m.mutable_icon());
         proto::LocalisedBackground* background = m.add_backgrounds();
@@ -128,31 +118,22 @@ protected:
         picture(background->mutable_resource_url());
         return m;
     }
-    proto::SpecialOfferMonetizer monetizer(const std::string& key, const std::string& name) {
-        proto::SpecialOfferMonetizer m;
-        common(m, key, SpecialOffers::SOT_MONETIZER);
+    static proto::SpecialOfferMonetizer monetizer(const std::string& key, const std::string& name) {
+        proto::SpecialOfferMonetizer m = offer_answers::monetizer(key);
         m.set_name(name);
-        m.set_url("https://monetizer.example/offer");
         return m;
     }
     proto::SpectiaOfferFortune fortune(const std::string& key) {
-        proto::SpectiaOfferFortune m;
-        common(m, key, SpecialOffers::SOT_WHELL_OF_FORTUNE);
-        m.set_apply_type(proto::WITH_FORCE_VIDEO);
+        proto::SpectiaOfferFortune m = offer_answers::fortune(key);
         picture(m.mutable_icon());
         return m;
     }
-    proto::SpecialOfferBuildings buildings(const std::string& key, uint32_t level, uint32_t percent) {
-        proto::SpecialOfferBuildings m;
-        common(m, key, SpecialOffers::SOT_BUILDINGS);
-        m.set_building_uid(kUpgradingUID);
-        m.set_building_level(level);
-        m.set_discount_percent(percent);
-        return m;
+    static proto::SpecialOfferBuildings buildings(const std::string& key, uint32_t level, uint32_t percent) {
+        return offer_answers::finishing(key, kUpgradingUID, level, percent);
     }
-    proto::SpecialOfferDiscount discount(const std::string& key) {
+    static proto::SpecialOfferDiscount discount(const std::string& key) {
         proto::SpecialOfferDiscount m;
-        common(m, key, SpecialOffers::SOT_CRYSTALS_DISCOUNT);
+        offer_answers::common(m, key, SpecialOffers::SOT_CRYSTALS_DISCOUNT);
         m.add_purchase_product_keys("crys500");
         return m;
     }

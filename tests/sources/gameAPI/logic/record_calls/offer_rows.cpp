@@ -58,7 +58,7 @@ RecordRow row(const char* site, const char* call, Drive start, Shape shape, bool
     const std::string name = call;
     Drive drive = [start, name](RecordCallsTest& rig, StarBase* base) {
         start(rig, base);
-        offer_answers::framesUntil([&] {
+        support::pumpUntil([&] {
             rig.hear();
             return ending_script::count(rig.heardLines, name) > 0;
         });

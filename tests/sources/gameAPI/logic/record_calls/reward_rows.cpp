@@ -84,21 +84,12 @@ void takeTheLastDay(RecordCallsTest& rig, StarBase* base, const char* call) {
     EXPECT_TRUE(rig.pumpUntilHeard(call));
 }
 
-void addMission(builder::ProfileData& answer, int32_t level, int32_t type, uint32_t counter, uint32_t required) {
-    auto* entry = answer.add_missions();
-    entry->set_level(static_cast<game_logic::missions::MissionLevelType>(level));
-    entry->set_reward(5);
-    entry->mutable_mission()->set_mission_type(static_cast<game_logic::missions::MissionType>(type));
-    entry->mutable_mission()->set_counter(counter);
-    entry->mutable_mission()->set_required_count(required);
-}
-
 // Missions: a titan mission one step short, an active duel victory (which asks for fresh missions) and a
 // complete one with its reward.
 void missions(builder::ProfileData& answer) {
-    addMission(answer, 1, Missions::dmCollectTitan, 90, 100);
-    addMission(answer, 2, Missions::dmDuelVictory, 0, 3);
-    addMission(answer, 3, Missions::dmCollectEnergy, 100, 100);
+    builder::addMission(answer.mutable_missions(), 1, Missions::dmCollectTitan, 90, 100, 5);
+    builder::addMission(answer.mutable_missions(), 2, Missions::dmDuelVictory, 0, 3, 5);
+    builder::addMission(answer.mutable_missions(), 3, Missions::dmCollectEnergy, 100, 100, 5);
 }
 
 // The index of the entry of a level.

@@ -158,14 +158,9 @@ duels::DuelStateInfo duelOf(int32_t protoStatus, uint32_t price = 0) {
 
 // The own base with a daily mission for a tournament place of three or better.
 void withPlaceMission(builder::ProfileData& answer) {
-    auto* entry = answer.add_missions();
-    entry->set_level(static_cast<game_logic::missions::MissionLevelType>(1));
-    entry->set_reward(5);
-    auto* mission = entry->mutable_mission();
-    mission->set_mission_type(game_logic::missions::MissionType(gameAPI::Missions::dmWarGamesPositionUpperOrEqual));
-    mission->set_counter(0);
-    mission->set_required_count(10);
-    mission->set_optional_target(3);
+    builder::addMission(answer.mutable_missions(), 1, gameAPI::Missions::dmWarGamesPositionUpperOrEqual, 0, 10, 5)
+        ->mutable_mission()
+        ->set_optional_target(3);
 }
 
 // A finished tournament with the own player first, answered to the war games' state request.
