@@ -17,6 +17,7 @@
 
 namespace claim_ending_test {
 
+namespace builder = support::profile_builder;
 using gameAPI::StarBase;
 using Shape = std::function<void(support::profile_builder::ProfileData& answer)>;
 using Strings = std::vector<std::string>;

@@ -173,16 +173,12 @@ TEST_F(MiniBoostsTest, TheListHoldsThirtyTwo) {
 }  // namespace
 }  // namespace star_base_test
 
-namespace mini_boosts_ending_test {
+namespace claim_ending_test {
 namespace {
 
-using claim_ending_test::endsTheBase;
-using claim_ending_test::has;
-using claim_ending_test::kTargets;
 using gameAPI::MiniBoost;
-using gameAPI::StarBase;
 
-using MiniBoostsEndingTest = claim_ending_test::ClaimEndingTest;
+using MiniBoostsEndingTest = ClaimEndingTest;
 
 TEST_F(MiniBoostsEndingTest, APurchaseWhoseBaseEndsAtItsPaymentBuysNothing) {
     for (const std::string& target : kTargets) {
@@ -200,4 +196,4 @@ TEST_F(MiniBoostsEndingTest, APurchaseWhoseBaseEndsAtItsPaymentBuysNothing) {
 }
 
 }  // namespace
-}  // namespace mini_boosts_ending_test
+}  // namespace claim_ending_test

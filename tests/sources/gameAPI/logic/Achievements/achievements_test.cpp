@@ -159,17 +159,10 @@ TEST_F(AchievementsTest, ScriptsReadAndClaimThroughTheHelper) {
 }  // namespace
 }  // namespace star_base_test
 
-namespace achievements_ending_test {
+namespace claim_ending_test {
 namespace {
 
-using claim_ending_test::endsTheBase;
-using claim_ending_test::has;
-using claim_ending_test::kTargets;
-using claim_ending_test::Strings;
-using gameAPI::StarBase;
-namespace builder = support::profile_builder;
-
-using AchievementsEndingTest = claim_ending_test::ClaimEndingTest;
+using AchievementsEndingTest = ClaimEndingTest;
 
 // "walls" past its first two stars' targets: 5 crystals and 20 experience, then 7 and 30.
 void walls(builder::ProfileData& answer) {
@@ -209,4 +202,4 @@ TEST_F(AchievementsEndingTest, AClaimTheScriptsRepeatFromItsCrystalsCallPaysEach
 }
 
 }  // namespace
-}  // namespace achievements_ending_test
+}  // namespace claim_ending_test

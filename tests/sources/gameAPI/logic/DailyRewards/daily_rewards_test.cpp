@@ -276,18 +276,12 @@ TEST_F(DailyRewardsServerTest, TakingADayGivesItsRewards) {
 }  // namespace
 }  // namespace daily_rewards_server_test
 
-namespace daily_rewards_ending_test {
+namespace claim_ending_test {
 namespace {
 
-using claim_ending_test::endsTheBase;
-using claim_ending_test::has;
-using claim_ending_test::kTargets;
-using claim_ending_test::Strings;
 using gameAPI::Building;
-using gameAPI::StarBase;
-namespace builder = support::profile_builder;
 
-using DailyRewardsEndingTest = claim_ending_test::ClaimEndingTest;
+using DailyRewardsEndingTest = ClaimEndingTest;
 
 constexpr uint32_t kEndOfDay = 2000000000u;
 constexpr const char* kModules = "/proto_gs_api/star_base/owner/player_modules";
@@ -392,4 +386,4 @@ TEST_F(DailyRewardsEndingTest, ABuildingTheScriptsReportAgainFromTheDaysCrystals
 }
 
 }  // namespace
-}  // namespace daily_rewards_ending_test
+}  // namespace claim_ending_test

@@ -302,19 +302,13 @@ TEST_F(MissionsServerTest, ATruncatedAnswerKeepsTheMissions) {
 }  // namespace
 }  // namespace missions_server_test
 
-namespace missions_ending_test {
+namespace claim_ending_test {
 namespace {
 
-using claim_ending_test::endsTheBase;
-using claim_ending_test::has;
-using claim_ending_test::kTargets;
-using claim_ending_test::Strings;
 using gameAPI::Building;
 using gameAPI::Missions;
-using gameAPI::StarBase;
-namespace builder = support::profile_builder;
 
-using MissionsEndingTest = claim_ending_test::ClaimEndingTest;
+using MissionsEndingTest = ClaimEndingTest;
 
 // A complete mission of 5 crystals, an active duel victory and an active building mission.
 void missions(builder::ProfileData& answer) {
@@ -364,4 +358,4 @@ TEST_F(MissionsEndingTest, ProgressReportedToAnEndedBaseCountsAndAsksNothing) {
 }
 
 }  // namespace
-}  // namespace missions_ending_test
+}  // namespace claim_ending_test

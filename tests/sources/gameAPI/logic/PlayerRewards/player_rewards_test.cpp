@@ -328,17 +328,12 @@ TEST_F(PlayerRewardsTest, TheConstantTablesCarryTheMessageNumbersInTheListedOrde
 }  // namespace
 }  // namespace player_rewards_test
 
-namespace player_rewards_ending_test {
+namespace claim_ending_test {
 namespace {
 
-using claim_ending_test::endsTheBase;
-using claim_ending_test::has;
-using claim_ending_test::kTargets;
-using gameAPI::StarBase;
 using namespace reward_test;
-namespace builder = support::profile_builder;
 
-using PlayerRewardsEndingTest = claim_ending_test::ClaimEndingTest;
+using PlayerRewardsEndingTest = ClaimEndingTest;
 
 // A NEW promotion of the player's league paying 30 crystals, then 5 antimatter.
 void promotion(builder::ProfileData& answer) {
@@ -367,5 +362,5 @@ TEST_F(PlayerRewardsEndingTest, AClaimWhoseBaseEndsAtItsFirstItemGivesNoBaseAnyt
 }
 
 }  // namespace
-}  // namespace player_rewards_ending_test
+}  // namespace claim_ending_test
 

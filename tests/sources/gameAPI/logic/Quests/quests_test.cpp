@@ -315,17 +315,10 @@ TEST(QuestsScriptTest, HelpersWithoutAStarBaseAnswerNeutralValues) {
 }  // namespace
 }  // namespace star_base_test
 
-namespace quests_ending_test {
+namespace claim_ending_test {
 namespace {
 
-using claim_ending_test::endsTheBase;
-using claim_ending_test::has;
-using claim_ending_test::kTargets;
-using claim_ending_test::Strings;
-using gameAPI::StarBase;
-namespace builder = support::profile_builder;
-
-using QuestsEndingTest = claim_ending_test::ClaimEndingTest;
+using QuestsEndingTest = ClaimEndingTest;
 
 // "prize" is done and pays titan, energy and 7 crystals; "main" has two open quests, "corp" two that a
 // corporation win completes.
@@ -406,4 +399,4 @@ TEST_F(QuestsEndingTest, AClaimTheScriptsRepeatFromItsTitanCallPaysOnce) {
 }
 
 }  // namespace
-}  // namespace quests_ending_test
+}  // namespace claim_ending_test
