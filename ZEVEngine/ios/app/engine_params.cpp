@@ -80,10 +80,12 @@ void fillInitParams(const HostFolders& folders, const std::string& deviceId, Eng
     const bool res3 = putText(params.cachePath, folders.caches);
     const bool res4 = putText(params.localPath, fs::path(folders.data).parent_path().string());
     const bool res5 = putText(params.persistentStoragePath, folders.documents);
-    // The ids are not written to the log: it may leave the device.
+    // The ids' lines hide their values: the log may leave the device.
+    ZEV_LOG_INFO("ZEV Device UID is\n'%s'\n", deviceId.empty() ? "" : "<hidden>");
     const bool res6 = putText(params.deviceId, deviceId);
     // No advertising-identifier service on this system.
     const std::string advertisingId;
+    ZEV_LOG_INFO("ZEV Advertising UID is\n'%s'\n", advertisingId.empty() ? "" : "<hidden>");
     const bool res7 = putText(params.advertisingId, advertisingId);
     ZEV_ASSERT(res1 && res2 && res3 && res4 && res5 && res6 && res7);
     params.contentScale = 1.0f;

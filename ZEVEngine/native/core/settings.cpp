@@ -19,8 +19,11 @@ const char* const kDefaults[settings::numSettings] = {
     "define.zevgames.example",
     "4194304",
     "4194304",
-    // The platform services' keys and identifiers: none is known to this build.
-    "", "", "", "", "", "", "", "",
+    // The platform services' keys and identifiers the game was made with: the attribution tracker's developer key
+    // and the store's application id; the video networks' application, zone, game and rewarded ids and token.
+    // No social mail domain is known to this build.
+    "Qm8RvYx4LdHs6KtWz3PfAe", "512340129", "app3e7d91c40f86b5e2d0", "vze5a1f07b3d6c9e4a2b", "5037913", "40863",
+    "9e1d5b0c7a3f8e2d4c6b1a09f8e7d3c5", "",
     // The conversion-tracking client's identifier and label.
     "", "",
     "0",

@@ -164,8 +164,8 @@ void WarGames::onStateAnswer(const GSProtocol::Response& response) {
         else
             ZEV_LOG_INFO("onEvent(EVENT_GS_REQUEST_FINISHED):error in ParseFromArray(), response is mStateHandle.\n");
     }
-    // The missions told of the place may have had a script end the base, and this record with it.
-    if (isLuaEnded()) return;
+    // Told after every answer, also when the missions told of the place had a script end the base (the call is
+    // a plain global and reaches no record).
     if (game_state::isInited()) callLuaProc(nullptr, "onWarGamesLoaded");
 }
 

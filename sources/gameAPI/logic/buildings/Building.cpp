@@ -201,15 +201,18 @@ bool Building::onLimitedTimeProcessFinished(LimitedTimeProcess* timeProcess) {
 }
 
 bool Building::removeSelf() {
-    if (isEnded()) return false;
+    if (isEnded() || mExpiring) return false;
     expire();
     return true;
 }
 
+// The scripts hear of the end while the building still stands (its handles and its UID answer it), and it ends
+// after the call; an end asked for during the call (a sale, the base's teardown) happens at once instead.
 void Building::expire() {
-    if (!endLuaLife()) return;
+    if (isEnded() || mExpiring) return;
+    mExpiring = true;
     if (GameAPIEventHandler* listener = mStarBase->getListener()) listener->onBuildingExpired(mUID);
-    leave();
+    end();
 }
 
 bool Building::setPosition(const Vec2& position) { return moveTo(position, false); }
@@ -232,9 +235,9 @@ bool Building::isLimitedTimeBuilding() const {
 
 int32_t Building::getTotalLimitedTime() const { return getInfo_getBuildingLimitedTime(getBuildingType()); }
 
-int32_t Building::getRemainedLimitedTime() const {
+float Building::getRemainedLimitedTime() const {
     ZEV_ASSERT(mLimitedTimeProcess);
-    return mLimitedTimeProcess ? static_cast<int32_t>(mLimitedTimeProcess->getRemainedTime()) : -1;
+    return mLimitedTimeProcess ? mLimitedTimeProcess->getRemainedTime() : -1;
 }
 
 bool Building::dev_incLevel() {

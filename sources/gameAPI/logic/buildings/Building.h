@@ -143,7 +143,8 @@ public:
     LimitedTimeProcess* getLimitedTimeProcess() const { return mLimitedTimeProcess; }
     bool isLimitedTimeBuilding() const;
     int32_t getTotalLimitedTime() const;
-    int32_t getRemainedLimitedTime() const;
+    // Seconds left of the limited time; -1 without it.
+    float getRemainedLimitedTime() const;
     // A process of the building has ended.
     virtual void forgetProcess(const Process* process);
     bool isDestroyed() const { return mDestroyed; }
@@ -172,7 +173,7 @@ public:
     bool needsDroneForUpgrade() const;
     // Seconds; -1 when not upgrading.
     int32_t getUpgradeTime() const;
-    int32_t getUpgradeRemainedTime() const;
+    float getUpgradeRemainedTime() const;
 
     // Process operations shared by the buildings that run processes.
     bool canFinishProcess(const Process* process) const;
@@ -199,6 +200,8 @@ protected:
     int32_t mMaxHealth = 0;
     bool mDestroyed = false;
     bool mListed = false;
+    // Its expiry is being told: a second removal or expiry is refused.
+    bool mExpiring = false;
 
 private:
     bool canUpgradeImpl(bool instantly) const;

@@ -285,12 +285,12 @@ int32_t Building::getUpgradeTime() const {
     return mStarBase->getBuildingUpgradeTime(getBuildingType(), mLevel);
 }
 
-int32_t Building::getUpgradeRemainedTime() const {
+float Building::getUpgradeRemainedTime() const {
     if (!mUpgradeProcess) {
         ZEV_ASSERT(mUpgradeProcess);
         return -1;
     }
-    return static_cast<int32_t>(mUpgradeProcess->getRemainedTime());
+    return mUpgradeProcess->getRemainedTime();
 }
 
 }  // namespace gameAPI

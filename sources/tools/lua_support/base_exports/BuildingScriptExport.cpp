@@ -20,7 +20,7 @@ bool hasDrone(Building* b) { return b->hasDrone(); }
 int32_t droneUID(Building* b) { return b->droneUID(); }
 bool finishUpgrade(Building* b) { return b->finishUpgrade(); }
 bool isUpgrading(Building* b) { return b->isUpgrading(); }
-float getUpgradeRemainedTime(Building* b) { return static_cast<float>(b->getUpgradeRemainedTime()); }
+float getUpgradeRemainedTime(Building* b) { return b->getUpgradeRemainedTime(); }
 float getUpgradeTime(Building* b) { return static_cast<float>(b->getUpgradeTime()); }
 bool canUpgradeInstantly(Building* b) { return b->canUpgradeInstantly(); }
 int32_t getNumCrystalsForUpgradeInstantly(Building* b) { return b->getNumCrystalsForUpgradeInstantly(); }
@@ -37,7 +37,7 @@ bool isHqLevelEnoughForUpgrade(Building* b) { return b->isHqLevelEnoughForUpgrad
 Building::BuildingGroup getBuildingGroup(Building* b) { return b->getBuildingGroup(); }
 bool isLimitedTimeBuilding(Building* b) { return b->isLimitedTimeBuilding(); }
 float getTotalLimitedTime(Building* b) { return static_cast<float>(b->getTotalLimitedTime()); }
-float getRemainedLimitedTime(Building* b) { return static_cast<float>(b->getRemainedLimitedTime()); }
+float getRemainedLimitedTime(Building* b) { return b->getRemainedLimitedTime(); }
 Building::BuildingType getBuildingType(Building* b) { return b->getBuildingType(); }
 bool removeSelf(Building* b) { return b->removeSelf(); }
 

@@ -143,7 +143,12 @@ TEST_F(HostTest, ParametersFromTheFolders) {
     EXPECT_FALSE(fs::exists(root / "bundle/data"));  // a missing data folder stays missing
 
     EngineInitParams params;
+    logCapture.start();
     host::fillInitParams(folders, "device-1", params);
+    const std::string log = logCapture.take();
+    EXPECT_NE(log.find("ZEV Device UID is\n'<hidden>'\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("ZEV Advertising UID is\n''\n"), std::string::npos) << "none on this system";
+    EXPECT_EQ(log.find("device-1"), std::string::npos) << "the id is not logged";
     EXPECT_EQ(std::string(params.dataPath), (root / "bundle/data").string());
     EXPECT_EQ(std::string(params.localPath), (root / "bundle").string());
     EXPECT_EQ(std::string(params.documentsPath), (root / "Documents").string());

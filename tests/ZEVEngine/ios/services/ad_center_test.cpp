@@ -222,6 +222,25 @@ TEST_F(AdCenterTest, IdentifiersComeFromTheSettingsAndAreNotLogged) {
     }
 }
 
+TEST_F(AdCenterTest, WithoutSettingsTheGamesOwnIdentifiersArePassedOnAndNotLogged) {
+    settings::resetAll();
+    logCapture.start();
+    center.reset();
+    center = std::make_unique<AdCenter>(adnetworks::Networks{zone, campaign, rewarded}, tracker);
+    center->initVideo();
+    const std::string log = logCapture.take();
+    EXPECT_EQ(tracker.developerKey(), "Qm8RvYx4LdHs6KtWz3PfAe");
+    EXPECT_EQ(tracker.appId(), "512340129");
+    EXPECT_EQ(zone.appId(), "app3e7d91c40f86b5e2d0");
+    EXPECT_EQ(zone.zones(), std::vector<std::string>{"vze5a1f07b3d6c9e4a2b"});
+    EXPECT_EQ(campaign.gameId(), "5037913");
+    EXPECT_EQ(rewarded.appId(), "40863");
+    EXPECT_EQ(rewarded.securityToken(), "9e1d5b0c7a3f8e2d4c6b1a09f8e7d3c5");
+    for (const char* secret : {"Qm8RvYx4LdHs6KtWz3PfAe", "512340129", "3e7d91c40f86b5e2d0", "e5a1f07b3d6c9e4a2b",
+                               "5037913", "40863", "9e1d5b0c7a3f8e2d4c6b1a09f8e7d3c5"})
+        EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+}
+
 std::string textOf(const plist::Element* root, const char* key) {
     return plist::Elem(const_cast<plist::Element*>(root)).getElem(key).getString("<none>");
 }

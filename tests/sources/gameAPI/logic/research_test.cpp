@@ -138,6 +138,7 @@ TEST_F(ResearchTest, FinishingForCrystalsRaisesTheLevelWithExperienceForTheWhole
 
 TEST_F(ResearchTest, InstantResearchPaysTheMissingHalfInCrystalsAndRefusesAtTheTop) {
     for (const Researcher& r : kResearchers) {
+        ScriptHandler scripts;
         setDroneResearchBonus(2, 0, 0);
         price(r, 1, 2 * kStored * 2, "1h");
         StarBase* base = load(armyBase(2));
@@ -157,6 +158,16 @@ TEST_F(ResearchTest, InstantResearchPaysTheMissingHalfInCrystalsAndRefusesAtTheT
         ASSERT_EQ(actions.size(), 1u);
         EXPECT_EQ(actions[0].name, r.instantAction);
         EXPECT_EQ(intArgs(actions[0]), (std::vector<int32_t>{r.protoType, expected}));
+
+        // With none of the resource held, all of it (nothing) is still spent, and the scripts hear of it.
+        base->setListener(scripts.makeListener());
+        ASSERT_EQ(ops.held(), 0);
+        base->getPlayerInfo().setCrystals(100000);
+        EXPECT_TRUE(ops.instantly());
+        const Strings heard = scripts.take();
+        ASSERT_FALSE(heard.empty());
+        EXPECT_EQ(heard.front(), "onChangeResourcesCount") << "the spending of H = 0 comes first";
+        takeActions();
 
         // At the highest level nothing is bought and nothing is spent.
         const int32_t top = ops.unit() ? units::getInfo_unitMaxLevel(r.type) : techs::getTechMaxLevel(r.type);

@@ -42,6 +42,16 @@ public:
         return listener;
     }
 
+    // Gives the handler its own function for one call name in place of the recording (a chunk answering it).
+    void define(const char* name, const char* function) const {
+        lua_State* L = luaZev::getLuaState();
+        ASSERT_EQ(luaL_dostring(L, function), 0);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, mRef);
+        lua_pushvalue(L, -2);
+        lua_setfield(L, -2, name);
+        lua_pop(L, 2);
+    }
+
     // The calls heard so far, oldest first; taking them clears the record.
     std::vector<std::string> take() {
         lua_State* L = luaZev::getLuaState();

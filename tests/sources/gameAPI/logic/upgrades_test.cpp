@@ -248,7 +248,7 @@ TEST_F(UpgradesTest, FinishingForCrystals) {
     // The headquarters step 5 -> 6 takes 6 h less 4 %: its remaining time is priced.
     Building* hq = base->getBuildingByUID(1);
     ASSERT_TRUE(hq->startUpgrade());
-    const int32_t price = res::getNumCrystalsForTime(hq->getUpgradeRemainedTime());
+    const int32_t price = res::getNumCrystalsForTime(static_cast<int32_t>(hq->getUpgradeRemainedTime()));
     EXPECT_EQ(hq->getNumCrystalsForFinishUpgrade(), price);
     EXPECT_GT(price, 0);
     ASSERT_TRUE(hq->finishUpgrade());
@@ -268,14 +268,14 @@ TEST_F(UpgradesTest, SpeedUpAndFinishingWithoutAction) {
     EXPECT_TRUE(asserts.take().empty());
 
     ASSERT_TRUE(hq->startUpgrade());
-    const int32_t total = hq->getUpgradeRemainedTime();
+    const float total = hq->getUpgradeRemainedTime();
     takeActions();
     ASSERT_TRUE(hq->forceUpgrade(600));
     EXPECT_EQ(hq->getUpgradeRemainedTime(), total - 600);
     const std::vector<SentAction> actions = takeActions();
     ASSERT_EQ(actionNames(actions), Strings{"building_upgrade_force"});
     EXPECT_EQ(intArgs(actions[0]), (std::vector<int32_t>{1, 600}));
-    ASSERT_TRUE(hq->forceUpgrade(total));
+    ASSERT_TRUE(hq->forceUpgrade(static_cast<int32_t>(total)));
     EXPECT_EQ(hq->getLevel(), 6) << "a speed-up past the end completes";
     EXPECT_EQ(base->getProcessesCount(), 0);
     takeActions();

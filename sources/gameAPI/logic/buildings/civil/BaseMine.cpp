@@ -91,6 +91,14 @@ bool BaseMine::collectResources() {
     const double room = mStarBase->getResourceFreeSpace(type);
     const auto amount = static_cast<int32_t>(std::min(collected, room));
     if (amount <= 0 || !mStarBase->addResource(type, amount)) return false;
+    mStarBase->getMissions().onAction(type == resources::rtTitan ? Missions::dmCollectTitan : Missions::dmCollectEnergy,
+                                      amount);
+    // A script that heard the count may have ended the mine or its base: the collect is then undone (an ended
+    // base refuses the change itself).
+    if (isEnded()) {
+        mStarBase->addResource(type, -amount);
+        return false;
+    }
     addResource(type, -amount);
     ActionParam params[] = {
         ActionParam::makeInt("objUID", mUID),
@@ -99,8 +107,6 @@ bool BaseMine::collectResources() {
     };
     params[2].value.setDouble(amount);
     protocol::addStarBaseAction(kCollectResources, params, 3);
-    mStarBase->getMissions().onAction(type == resources::rtTitan ? Missions::dmCollectTitan : Missions::dmCollectEnergy,
-                                      amount);
     return true;
 }
 

@@ -242,7 +242,7 @@ bool BaseUnitResearch::upgradeUnitInstantly(int32_t unitType) {
     // Crystals stand in for the time and for the part of the cost not held; what is held is spent.
     const int32_t price = getNumCrystalsForUpgradeUnitInstantly(unitType);
     const int32_t spent = std::min(cost, mStarBase->getResource(resource));
-    if (spent > 0) mStarBase->addResource(resource, -spent);
+    mStarBase->addResource(resource, -spent);
     mStarBase->addCrystals(-price, "unit upgrade instantly");
     setUnitLevel(unitType, level + 1);
     mStarBase->addExpForTime(seconds);

@@ -147,7 +147,7 @@ bool TechCenter::upgradeTechInstantly(int32_t techType) {
     // Crystals stand in for the time and for the part of the cost not held; what is held is spent.
     const int32_t price = getNumCrystalsForUpgradeTechInstantly(techType);
     const int32_t spent = std::min(cost, mStarBase->getResource(resource));
-    if (spent > 0) mStarBase->addResource(resource, -spent);
+    mStarBase->addResource(resource, -spent);
     mStarBase->addCrystals(-price, "tech upgrade instantly");
     setTechLevel(techType, level + 1);
     mStarBase->addExpForTime(seconds);

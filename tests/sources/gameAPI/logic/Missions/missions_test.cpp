@@ -201,6 +201,61 @@ TEST_F(MissionsTest, TheBaseReportsCollectingAndUpgrades) {
     EXPECT_EQ(missions.getEntry(1)->counter, 1) << "walls do not count";
 }
 
+// What the collect's mission count lets a script see: the base holds the amount, the mine still holds it, and an
+// action queued then goes out before the collect's own; a mine the script ends there collects nothing.
+TEST_F(MissionsTest, ACollectIsCountedBeforeTheMineGivesItUp) {
+    static gameAPI::BaseMine* mine = nullptr;
+    for (const bool endsMine : {false, true}) {
+        SCOPED_TRACE(endsMine ? "the script ends the mine" : "the script looks and queues");
+        ProfileData answer = builder::sampleOwnBase();
+        answer.clear_missions();
+        addMission(answer.mutable_missions(), 1, Missions::dmCollectTitan, 0, 1, 5);
+        loadWith(answer);
+        StarBase* base = gameAPI::profile::getStarBase();
+        mine = static_cast<gameAPI::BaseMine*>(base->getBuildingByUID(30));
+        const int32_t holds = mine->getCollected();
+        ASSERT_GT(holds, 0);
+        const int32_t before = base->getResource(gameAPI::resources::rtTitan);
+        lua_State* L = luaZev::getLuaState();
+        lua_pushcfunction(L, [](lua_State* state) {
+            lua_pushinteger(state, mine->getCollected());
+            return 1;
+        });
+        lua_setglobal(L, "mineHolds");
+        lua_pushcfunction(L, [](lua_State*) {
+            const gameAPI::protocol::ActionParam uid = gameAPI::protocol::ActionParam::makeInt("objUID", 0);
+            gameAPI::protocol::addStarBaseAction(9, &uid, 1);
+            return 0;
+        });
+        lua_setglobal(L, "queueProbe");
+        lua_pushcfunction(L, [](lua_State*) {
+            mine->removeSelf();
+            return 0;
+        });
+        lua_setglobal(L, "endMine");
+        scripts.define("onMissionComplete",
+                       endsMine ? "return function(self, level) endMine() end"
+                                : "return function(self, level)\n"
+                                  "  heard[#heard + 1] = 'onMissionComplete ' .. level .. ' mine holds ' .. mineHolds()\n"
+                                  "  queueProbe()\n"
+                                  "end");
+        scripts.take();
+        takeActions();
+        if (endsMine) {
+            EXPECT_FALSE(mine->collectResources());
+            EXPECT_EQ(base->getResource(gameAPI::resources::rtTitan), before) << "the collect is undone";
+            EXPECT_TRUE(takeActions().empty()) << "a removal sends nothing, and no collect is queued";
+        } else {
+            ASSERT_TRUE(mine->collectResources());
+            EXPECT_EQ(scripts.take(), (Strings{"onChangeResourcesCount", "onMissionComplete 1 mine holds " +
+                                               std::to_string(holds), "onMissionStateChanged 1"}));
+            EXPECT_EQ(actionNames(takeActions()), (Strings{"fill_generator", "mine_collect_resources"}));
+            EXPECT_EQ(base->getResource(gameAPI::resources::rtTitan), before + holds);
+        }
+        gameAPI::profile::releaseStarBase();
+    }
+}
+
 TEST_F(MissionsTest, StepCountsWaitingEntriesDown) {
     ProfileData answer = ownAnswer();
     addWaiting(answer.mutable_missions(), 1, kServerStart + 3);

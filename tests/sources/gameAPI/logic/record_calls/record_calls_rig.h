@@ -49,6 +49,8 @@ struct RecordRow {
     std::function<void(RecordCallsTest& rig, StarBase* base)> drive;
     std::function<void(builder::ProfileData& answer)> shape = nullptr;
     bool aboutObject = false;
+    // Plain global calls that still follow the row's call once the base ended there (they reach no record).
+    std::vector<std::string> toldAfterEnd = {};
 };
 
 // The rows of each family of records, in the files beside the table.

@@ -38,7 +38,7 @@ TEST_F(RecordCallsTest, WhateverTheScriptEndsAtARecordsCallIsGoneAndTheGameGoesO
             EXPECT_GE(ending_script::count(heardLines, row.call), 1) << "the call was made";
             EXPECT_TRUE(ending_script::planDone());
             if (target == "release")
-                EXPECT_EQ(ending_script::after(heardLines, row.call), Strings{}) << "told after the base ended";
+                EXPECT_EQ(ending_script::after(heardLines, row.call), row.toldAfterEnd) << "told after the base ended";
 
             StarBase* current = gameAPI::profile::getStarBase();
             if (target == "release" || target == "replace") {

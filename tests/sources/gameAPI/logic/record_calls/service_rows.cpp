@@ -177,6 +177,15 @@ RecordRow tournamentRow(const char* site, const char* call, Shape shape = nullpt
         shape));
 }
 
+// The tournament's place told to the missions; every answer to the state request still ends with
+// "onWarGamesLoaded", also once a script ended the base at the place.
+RecordRow placeRow() {
+    RecordRow row = tournamentRow("WarGames.cpp loadState, the place told to the missions (Missions.cpp notifyChanged)",
+                                  "onMissionStateChanged", withPlaceMission);
+    row.toldAfterEnd = {"onWarGamesLoaded"};
+    return row;
+}
+
 std::vector<RecordRow> competitionRows() {
     namespace competitions = support::competition_answers;
     constexpr int32_t kStarted = 4;
@@ -209,8 +218,7 @@ std::vector<RecordRow> competitionRows() {
                     GameServer::success(competitions::recruitingRequest(kOwnPlayer).SerializeAsString()),
                     [](StarBase*) { recruiting::getPlayerRecruitingRequest(); }),
         tournamentRow("WarGames.cpp onStateAnswer", "onWarGamesLoaded"),
-        tournamentRow("WarGames.cpp loadState, the place told to the missions (Missions.cpp notifyChanged)",
-                      "onMissionStateChanged", withPlaceMission),
+        placeRow(),
     };
 }
 

@@ -63,18 +63,19 @@ protected:
         return results;
     }
 
-    // Gives the base a listener whose handler records every call as "name arg arg ..." in the global "heard".
-    void listen(StarBase* base) {
-        const char* code =
-            "heard = {}\n"
-            "return setmetatable({}, {__index = function(t, name)\n"
-            "  return function(self, ...)\n"
-            "    local line = name\n"
-            "    for _, v in ipairs({...}) do line = line .. ' ' .. tostring(v) end\n"
-            "    heard[#heard + 1] = line\n"
-            "  end\n"
-            "end})\n";
-        ASSERT_EQ(luaL_dostring(L, code), 0);
+    // Gives the base a listener whose handler records every call as "name arg arg ..." in the global "heard";
+    // `own` is a chunk answering a table of handlers that take the place of the recording for their names.
+    void listen(StarBase* base, const char* own = "return {}") {
+        const std::string code = std::string("heard = {}\nlocal own = (function() ") + own +
+                                 " end)()\n"
+                                 "return setmetatable(own, {__index = function(t, name)\n"
+                                 "  return function(self, ...)\n"
+                                 "    local line = name\n"
+                                 "    for _, v in ipairs({...}) do line = line .. ' ' .. tostring(v) end\n"
+                                 "    heard[#heard + 1] = line\n"
+                                 "  end\n"
+                                 "end})\n";
+        ASSERT_EQ(luaL_dostring(L, code.c_str()), 0);
         auto* listener = new GameAPIEventHandler();
         listener->setLuaRef(luaL_ref(L, LUA_REGISTRYINDEX));
         base->setListener(listener);
@@ -96,6 +97,11 @@ protected:
             mClock.advanceMs(1000);
             base->update(1.0f);
         }
+    }
+
+    void halfSecond(StarBase* base) {
+        mClock.advanceMs(500);
+        base->update(0.5f);
     }
 
     lua_State* L = nullptr;

@@ -1,7 +1,10 @@
 // The script class Building and its neighbours: the binding rules seen from a script, the reference lists,
 // and the upgrade road a page script walks.
 
+#include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
 #include "sources/gameAPI/logic/boost/boost.h"
+#include "sources/gameAPI/logic/processes/LimitedTimeProcess.h"
+#include "sources/gameAPI/logic/processes/UpgradeProcess.h"
 #include "sources/gameAPI/protocol/proto/resources.pb.h"
 #include "sources/tools/lua_support/base_exports/BuildingBasesScriptExport.h"
 #include "sources/tools/lua_support/base_exports/ForeignClass.h"
@@ -14,9 +17,9 @@ namespace {
 class BuildingExportTest : public BaseScriptTest {
 protected:
     // An own base (or another mode) at headquarters level 3 with two drone pods and filled storages.
-    StarBase* loadBase(gameAPI::StarBaseMode mode = gameAPI::modeOwn) {
+    StarBase* loadBase(gameAPI::StarBaseMode mode = gameAPI::modeOwn, int32_t headquartersLevel = 3) {
         ProfileData answer = builder::answerForMode(mode);
-        answer.mutable_star_base()->mutable_builds(0)->set_level(3);
+        answer.mutable_star_base()->mutable_builds(0)->set_level(headquartersLevel);
         builder::addBuild(answer, Building::btDronPod, 10, 1, 60, 60);
         builder::addBuild(answer, Building::btDronPod, 11, 1, 63, 60);
         builder::addStored(builder::addBuild(answer, Building::btTitanStorage, 20, 5, 10, 10),
@@ -142,9 +145,12 @@ TEST_F(BuildingExportTest, TheUpgradeRoadFromAPageScript) {
     EXPECT_EQ(run("return mine:getUpgradeTime(), mine:getUpgradeRemainedTime()"),
               std::to_string(seconds) + "," + std::to_string(seconds));
     heard();
+    halfSecond(base);
+    EXPECT_EQ(run("return mine:getUpgradeRemainedTime()"), std::to_string(seconds - 1) + ".5")
+        << "the seconds left are not cut to whole seconds";
     step(base, seconds - 1);
-    EXPECT_EQ(run("return mine:getLevel(), mine:getUpgradeRemainedTime()"), "1,1");
-    step(base, 1);
+    EXPECT_EQ(run("return mine:getLevel(), mine:getUpgradeRemainedTime()"), "1,0.5");
+    halfSecond(base);
     EXPECT_EQ(run("return mine:getLevel(), mine:isUpgrading(), mine:droneUID()"), "2,false,-1");
     const Strings calls = heard();
     EXPECT_NE(std::find(calls.begin(), calls.end(), "onUpgradeComplete 30"), calls.end());
@@ -173,6 +179,49 @@ TEST_F(BuildingExportTest, ACancelledConstructionIsGoneForItsHandles) {
     EXPECT_EQ(run("return tower:getLevel(), again:isUpgrading(), tower:getPosition(), again:asBuilding()"),
               "nil,nil,nil,nil");
     EXPECT_EQ(run("collectgarbage() collectgarbage() return 1"), "1");
+}
+
+TEST_F(BuildingExportTest, ABuildingStillAnswersTheCallThatTellsOfItsEnd) {
+    // The handler looks the building up and asks the handle it kept; after the call both answer gone.
+    const char* handler =
+        "return {onBuildingExpired = function(self, uid)\n"
+        "  local found = StarBaseHelper:getBuilding(uid)\n"
+        "  heard[#heard + 1] = 'expired ' .. uid .. ' ' .. tostring(found and found:getUID()) .. ' ' ..\n"
+        "                      tostring(held:getUID())\n"
+        "end}";
+    struct Case {
+        const char* name;
+        Building::BuildingType type;
+        void (*end)(Building*);
+    };
+    const Case cases[] = {
+        {"removal", Building::btGattlingTower, [](Building* b) { EXPECT_TRUE(b->removeSelf()); }},
+        {"expiry", Building::btHelicopterPlatform,
+         [](Building* b) {
+             ASSERT_TRUE(b->getUpgradeProcess()->finishNow());
+             b->getLimitedTimeProcess()->update(3 * 86400);
+         }},
+    };
+    StarBase* base = loadBase(gameAPI::modeOwn, 5);
+    base->getPlayerInfo().setCrystals(100000);
+    listen(base, handler);
+    float x = 30;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Building* building = base->createBuilding(c.type, Vec2(x, 30));
+        x += 10;
+        ASSERT_NE(building, nullptr);
+        const std::string uid = std::to_string(building->getUID());
+        setGlobal("held", building, "Building");
+        heard();
+        c.end(building);
+        const Strings calls = heard();
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "expired " + uid + " " + uid + " " + uid), 1);
+        EXPECT_EQ(base->getBuildingByUID(building->getUID()), nullptr);
+        EXPECT_EQ(run("return held:getUID(), StarBaseHelper:getBuilding(" + uid + ")"), "nil,nil");
+        EXPECT_FALSE(building->removeSelf()) << "ended once";
+        EXPECT_TRUE(heard().empty());
+    }
 }
 
 TEST_F(BuildingExportTest, MovingWithinTheSameCellAnswersFalse) {
