@@ -160,10 +160,17 @@ public:
     }
 
     // Runs the steps in order while the base stands: a step may reach the scripts, which may end the base, and
-    // the steps after it are then for nobody. A step that answers false ends the run itself.
+    // the steps after it are then for nobody. A step that answers false ends the run itself. Answers whether
+    // every step ran.
     template <class... Steps>
-    void runWhileStands(Steps&&... steps) const {
-        (void)((!isLuaEnded() && runStep(steps)) && ...);
+    bool runWhileStands(Steps&&... steps) const {
+        return ((!isLuaEnded() && runStep(steps)) && ...);
+    }
+    // The same for an operation of one object of the base (or of a record the scripts can end): it stops too once
+    // that object ended. The operation decides what becomes of a payment made before the stop.
+    template <class... Steps>
+    bool runWhileObjectStands(const LuaLiveObject& object, Steps&&... steps) const {
+        return runWhileStands([&object, &steps] { return !object.isLuaEnded() && runStep(steps); }...);
     }
 
     // Own mode: places a new building of the type at the map position (null when refused).

@@ -459,19 +459,15 @@ void init(int32_t mode) {
     if (!luaZev::loadScript("scripts/GameLogic.lua", file::stData))
         ZEV_LOG_ERROR("Fail to load 'scripts/GameLogic.lua'\n");
     callLuaProc(nullptr, "GameLogicInit");
+    // GameLogicInit may have ended the base: no chat connects for it and nothing is fetched or loaded for it.
+    if (base && mode == gameAPI::modeOwn) base->runWhileStands([base] { connectChat(*base); });
     map::init();
     map::loadFromPlist("configs/map.plist");
     camerahlx::init();
     camerahlx::setPos(camerahlx::aForce, map::kMapWidth * 0.5f, map::kMapHeight * 0.5f);
     pathFinder::init(map::kMapCells, map::kMapCells);
     starbase_border::init();
-    // GameLogicInit may have ended the base.
-    if (base)
-        base->runWhileStands(
-            [base, mode] {
-                if (mode == gameAPI::modeOwn) connectChat(*base);
-            },
-            [] { fetchContentOrLoadResources(); });
+    if (base) base->runWhileStands([] { fetchContentOrLoadResources(); });
     gameAPI::getOfferForAdvisor().loadConfig();
     game_state::lifecycle::setInited(true);
 }

@@ -229,9 +229,9 @@ void SpecialOffers::startPurchase(const char* name, bool autoPopup) {
                 case PT_ON_CRYSTALS: {
                     const int32_t price = mOffer->mCrystalsPrice;
                     if (!mStarBase || price < 0 || !(mStarBase->isDeveloper() || mStarBase->hasCrystals(price))) return;
-                    if (!sendApply(&autoPopup, nullptr)) return;
-                    mStarBase->addCrystals(-price, "special offer");
-                    tellPaid();
+                    // Paid, the offer is applied, even one a script cancelled on hearing of the crystals.
+                    const std::string key = mOffer->mKey;
+                    payThenApply(price, [this, &key, &autoPopup] { return applyPurchase(key, &autoPopup, nullptr); });
                     return;
                 }
                 case PT_INN_APP_PURCHASE:
@@ -251,18 +251,18 @@ void SpecialOffers::startPurchase(const char* name, bool autoPopup) {
                     mOffer->mShareText = name ? name : "";
                     return;
                 case PT_FREE_GIFT:
-                    applyPurchase(nullptr, nullptr);
+                    applyPurchase(mOffer->mKey, nullptr, nullptr);
                     return;
                 default:
                     return;
             }
         case SOT_WHELL_OF_FORTUNE:
-            applyPurchase(nullptr, nullptr);
+            applyPurchase(mOffer->mKey, nullptr, nullptr);
             protocol::resetNoActionTime();
             return;
         case SOT_MONETIZER: {
             const std::string url = mOffer->mMonetizer.url;
-            applyPurchase(nullptr, nullptr);
+            applyPurchase(mOffer->mKey, nullptr, nullptr);
             if (image_loader::isWebUrl(url.c_str()))
                 platform::openURL(url.c_str());
             else
@@ -285,37 +285,61 @@ void SpecialOffers::finishNow() {
     const float factor = static_cast<float>(100 - static_cast<int32_t>(mOffer->mDiscountPercent)) / 100.0f;
     const auto price = static_cast<int32_t>(static_cast<float>(building->getNumCrystalsForFinishUpgrade()) * factor + 0.5f);
     if (price < 0 || !(base->isDeveloper() || base->hasCrystals(price))) return;
-    if (!sendApply(nullptr, nullptr)) return;
-    base->addCrystals(-price, "special offer");
-    // Refused when a script ended the building as it heard of the crystals; the apply finishes it on the server.
-    building->finishUpgradeWithoutAction();
-    tellPaid();
+    // A building ended before its finish costs nothing; once finished, the apply goes out even when the
+    // completion's callbacks ended it.
+    const std::string key = mOffer->mKey;
+    payThenApply(price, [this, base, building, &key] {
+        bool finished = false;
+        base->runWhileObjectStands(*building, [building, &finished] {
+            finished = building->finishUpgradeWithoutAction();
+        });
+        return finished && sendApply(key, nullptr, nullptr);
+    });
 }
 
-void SpecialOffers::tellPaid() {
-    if (listener()) listener()->onChangeResourcesCount();
-    if (listener()) listener()->onSpecialOfferStartApply();
+void SpecialOffers::payThenApply(int32_t price, const std::function<bool()>& apply) {
+    bool paid = false;
+    bool applied = false;
+    mStarBase->runWhileObjectStands(
+        *this, [this, price, &paid] { return paid = mStarBase->addCrystals(-price, "special offer"); },
+        [this] {
+            if (GameAPIEventHandler* handler = listener()) handler->onChangeResourcesCount();
+        },
+        [&apply, &applied] { applied = apply(); });
+    if (paid && !applied && price > 0) mStarBase->addCrystals(price, "special offer cancel");
 }
 
-void SpecialOffers::applyPurchase(const bool* autoPopup, const char* postId) {
-    if (sendApply(autoPopup, postId) && listener()) listener()->onSpecialOfferStartApply();
+bool SpecialOffers::applyPurchase(std::string key, const bool* autoPopup, const char* postId) {
+    if (!mStarBase) return false;
+    // Once the scripts heard of it the apply is made for the offer, even one they cancelled meanwhile: what was
+    // paid for it in crystals, in the store or by a share is completed on the server.
+    const std::string post = postId ? postId : "";
+    bool sent = false;
+    mStarBase->runWhileObjectStands(
+        *this,
+        [this] {
+            if (GameAPIEventHandler* handler = listener()) handler->onSpecialOfferStartApply();
+        },
+        [&] { sent = sendApply(key, autoPopup, post.c_str()); });
+    return sent;
 }
 
-bool SpecialOffers::sendApply(const bool* autoPopup, const char* postId) {
-    if (!mOffer || isLuaEnded()) return false;
+bool SpecialOffers::sendApply(const std::string& key, const bool* autoPopup, const char* postId) {
     KeyValues args;
-    addKeyValue(args, "offer_key", mOffer->mKey.c_str());
+    addKeyValue(args, "offer_key", key.c_str());
     if (autoPopup) addFlag(args, "start_by_offer_with_auto_popup", *autoPopup);
     if (postId && *postId) addKeyValue(args, "shared_post_id", postId);
     mBuyRequestHandle = request(makeRequestPath("proto_gs_api/special_offer/apply_offer", mType), args, false);
-    mApplyKey = mOffer->mKey;
+    mApplyKey = key;
     if (!mBuyRequestHandle) {
         __zev_assert(__FILE__, __LINE__, "mBuyRequestHandle != 0");
         ZEV_LOG_ERROR("applyPurchase():error in request \"/proto_gs_api/special_offer/apply_offer\".\n");
         game_tools::restartGame();
     }
-    mOffer->mIsAdSee = false;
-    if (!mOffer->mIsRepeatable) mOffer->mIsActive = false;
+    if (mOffer && mOffer->mKey == key) {
+        mOffer->mIsAdSee = false;
+        if (!mOffer->mIsRepeatable) mOffer->mIsActive = false;
+    }
     return mBuyRequestHandle != nullptr;
 }
 
@@ -467,7 +491,7 @@ void SpecialOffers::onSpecialOfferPurchased() {
         ZEV_LOG_WARNING("onSpecialOfferPurchased():mOffer is NULL, can not apply purchase.\n");
         return;
     }
-    applyPurchase(nullptr, nullptr);
+    applyPurchase(mOffer->mKey, nullptr, nullptr);
 }
 
 void SpecialOffers::onSpecialOfferPurchaseFailed() {
@@ -496,7 +520,7 @@ void SpecialOffers::onShareResult(bool success, const void* data, uint32_t lengt
                                                                        : nullptr;
     const std::string postId = plist::Elem(result).getElem("post_id").getString("");
     if (result) plist::releaseElement(result);
-    offers->applyPurchase(nullptr, postId.c_str());
+    offers->applyPurchase(offers->mOffer->mKey, nullptr, postId.c_str());
 }
 
 void SpecialOffers::onEvent(unsigned char event, void* data) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -223,13 +224,15 @@ private:
     bool makeMaterial(Material** slot, const char* imageName);
     std::unique_ptr<google::protobuf::MessageLite> newMessage() const;
 
-    // Requests and answers (SpecialOffers.cpp). A purchase's apply is sent, and what it pays and finishes done,
-    // before the scripts hear of it: whatever a script ends at those calls, the purchase is applied and paid once.
-    void applyPurchase(const bool* autoPopup, const char* postId);
-    // Sends the apply of the held offer; false without one, once its base ended, or when it cannot be sent.
-    bool sendApply(const bool* autoPopup, const char* postId);
-    // The scripts hear that the crystals of a paid apply went, then that the apply started.
-    void tellPaid();
+    // Requests and answers (SpecialOffers.cpp). Every step of a purchase runs while this object and its base
+    // stand. The apply of the offer with the key: the scripts hear it starts, then it is sent; false when it
+    // was not.
+    bool applyPurchase(std::string key, const bool* autoPopup, const char* postId);
+    // Sends the apply for the offer's key; false when it cannot be sent.
+    bool sendApply(const std::string& key, const bool* autoPopup, const char* postId);
+    // Pays the crystals, tells the scripts of the resources, then applies; crystals paid for an apply that was
+    // not made are given back.
+    void payThenApply(int32_t price, const std::function<bool()>& apply);
     void startBuy(const std::string& product, const bool* autoPopup);
     void finishNow();
     void onImageLoaded(const char* name);

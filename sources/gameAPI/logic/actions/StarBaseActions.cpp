@@ -73,13 +73,13 @@ bool StarBase::buyResource(resources::ResourceType type, int32_t count) {
         return false;
     }
     const int32_t price = resources::getCrystalCost(type, count);
-    if (!addCrystals(-price, buyReason(type))) return false;
-    if (!addResource(type, count)) return false;
     const ActionParam params[] = {ActionParam::makeInt("resource_type", resources::toProto(type)),
                                   ActionParam::makeInt("resource_count", count),
                                   ActionParam::makeInt("crystals_count", price)};
-    protocol::addStarBaseAction(kBuyResource, params, 3);
-    return true;
+    // A base that its scripts end on hearing of the crystals goes with them: the server was never asked.
+    return runWhileStands([this, type, price] { return addCrystals(-price, buyReason(type)); },
+                          [this, type, count] { return addResource(type, count); },
+                          [&params] { protocol::addStarBaseAction(kBuyResource, params, 3); });
 }
 
 int32_t StarBase::getShopItemResourceCount(const char* item) const {

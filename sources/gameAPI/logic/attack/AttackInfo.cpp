@@ -308,31 +308,37 @@ bool AttackInfo::finishBattle(const char* reason) {
     } else {
         mAttackLog.finishRecording();
     }
-    // The scripts hear the status and the timer; a handler may end the base that holds this record (its memory
-    // stays until the frame's end).
-    setStatus(sFinishing);
-    if (mStarBase->isLuaEnded()) return true;
-    const int32_t battleTime = configSeconds("battle_time");
-    mBattleTime = std::clamp(battleTime - static_cast<int32_t>(mTimer), 0, std::max(battleTime, 0));
-    setTimer(0);
-    if (mStarBase->isLuaEnded()) return true;
-    if (isLiveAttack()) {
-        // Either script may end the base too: then the finish is neither asked further nor sent.
-        const std::string stats = callLuaFunc<std::string>(nullptr, "getBattleAnalyticsString");
-        if (mStarBase->isLuaEnded()) return true;
-        const std::string alive = callLuaFunc<std::string>(nullptr, "getBattleAliveUnitsString");
-        if (mStarBase->isLuaEnded()) return true;
-        event::subscribe(EVENT_ATTACK_FINISHED, this);
-        if (!profile::requestAttackFinish(mResultFlag, stats.c_str(), alive.c_str(), reason ? reason : "",
-                                          mBattleTime)) {
-            event::unsubscribe(EVENT_ATTACK_FINISHED, this);
-            return false;
-        }
-    } else if (isReplay()) {
-        setStatus(sFinished);
-        game_state::setGameSpeed(1.0f);
-    }
-    return true;
+    // The scripts hear the status, the timer and the two questions; a script that ends the base that holds this
+    // record (its memory stays until the frame's end) ends the finish there: it is neither asked further nor sent.
+    std::string stats;
+    std::string alive;
+    bool sent = true;
+    mStarBase->runWhileStands(
+        [this] { setStatus(sFinishing); },
+        [this] {
+            const int32_t battleTime = configSeconds("battle_time");
+            mBattleTime = std::clamp(battleTime - static_cast<int32_t>(mTimer), 0, std::max(battleTime, 0));
+            setTimer(0);
+        },
+        [this] { return isLiveAttack() || isReplay(); },
+        [this, &stats] {
+            if (isLiveAttack()) stats = callLuaFunc<std::string>(nullptr, "getBattleAnalyticsString");
+        },
+        [this, &alive] {
+            if (isLiveAttack()) alive = callLuaFunc<std::string>(nullptr, "getBattleAliveUnitsString");
+        },
+        [&] {
+            if (isReplay()) {
+                setStatus(sFinished);
+                game_state::setGameSpeed(1.0f);
+                return;
+            }
+            event::subscribe(EVENT_ATTACK_FINISHED, this);
+            sent = profile::requestAttackFinish(mResultFlag, stats.c_str(), alive.c_str(), reason ? reason : "",
+                                                mBattleTime);
+            if (!sent) event::unsubscribe(EVENT_ATTACK_FINISHED, this);
+        });
+    return sent;
 }
 
 int32_t AttackInfo::getInfo_resourceLootPercent(int32_t buildingType) {

@@ -212,8 +212,11 @@ private:
     void refundUpgrade();
     // Drops the upgrade and its process; a building whose construction ended is removed (answers false).
     bool dropUpgrade();
-    // Level + 1 with experience, then `onUpgradeComplete` when notifying, then the progress hooks.
+    // Level + 1 with experience, then `onUpgradeComplete` when notifying; answers whether the building stood
+    // through them all.
     bool completeLevel(int32_t buildTime, bool notify);
+    // The cancel's steps, with the action and the refund or without them.
+    bool cancelUpgradeSteps(bool withAction);
 
     // Tells the listener, then ends the building (once).
     void expire();

@@ -1,5 +1,7 @@
 // The life of a building's upgrade step: tests, start and payment, cancel with refund, finishing for crystals,
 // speed-up, the instant upgrade and the completion.
+#include <algorithm>
+
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/tools/simple_string.h"
 #include "sources/gameAPI/GameAPIEventHandler.h"
@@ -86,20 +88,27 @@ bool Building::startUpgrade(bool countExpiredDrones) {
 }
 
 bool Building::performUpgradeStart() {
-    if (isEnded()) return false;
-    if (needsDroneForUpgrade() && !mStarBase->getDrones().hasFreeDrones(true) && getBuildingType() != btDronPod) {
-        ZEV_ASSERT(false);
-        return false;
-    }
-    mUpgradeProcess = static_cast<UpgradeProcess*>(mStarBase->createProcess(Process::tUpgrade, this));
-    if (!mUpgradeProcess) {
-        ZEV_ASSERT(mUpgradeProcess);
-        return false;
-    }
-    queueUidAction(kUpgradeStart, mUID);
-    payForUpgrade();
-    mStarBase->updateProcess(mUpgradeProcess, 0);
-    return true;
+    // Once sent and paid the start stands on the server, whatever the payment's callbacks end.
+    bool started = false;
+    mStarBase->runWhileObjectStands(
+        *this,
+        [this] {
+            if (needsDroneForUpgrade() && !mStarBase->getDrones().hasFreeDrones(true) &&
+                getBuildingType() != btDronPod) {
+                ZEV_ASSERT(false);
+                return false;
+            }
+            mUpgradeProcess = static_cast<UpgradeProcess*>(mStarBase->createProcess(Process::tUpgrade, this));
+            if (!mUpgradeProcess) ZEV_ASSERT(mUpgradeProcess);
+            return mUpgradeProcess != nullptr;
+        },
+        [this, &started] {
+            queueUidAction(kUpgradeStart, mUID);
+            payForUpgrade();
+            started = true;
+        },
+        [this] { mStarBase->updateProcess(mUpgradeProcess, 0); });
+    return started;
 }
 
 void Building::payForUpgrade() {
@@ -138,28 +147,32 @@ bool Building::dropUpgrade() {
     return false;
 }
 
-bool Building::cancelUpgrade() {
-    if (isEnded()) return false;
-    if (!mUpgradeProcess) {
-        ZEV_ASSERT(mUpgradeProcess);
-        return false;
-    }
-    if (!mUpgradeProcess->cancel()) return false;
-    queueUidAction(kUpgradeCancel, mUID);
-    refundUpgrade();
-    dropUpgrade();
-    return true;
-}
+bool Building::cancelUpgrade() { return cancelUpgradeSteps(true); }
 
-bool Building::cancelUpgradeWithoutAction() {
-    if (isEnded()) return false;
-    if (!mUpgradeProcess) {
-        ZEV_ASSERT(mUpgradeProcess);
-        return false;
-    }
-    if (!mUpgradeProcess->cancel()) return false;
-    dropUpgrade();
-    return true;
+bool Building::cancelUpgradeWithoutAction() { return cancelUpgradeSteps(false); }
+
+bool Building::cancelUpgradeSteps(bool withAction) {
+    // A building ended as its drone is released keeps its upgrade and price on the server: nothing is sent or
+    // refunded. Once sent, the refund is made, whatever its callbacks end.
+    bool cancelled = false;
+    mStarBase->runWhileObjectStands(
+        *this,
+        [this] {
+            if (!mUpgradeProcess) {
+                ZEV_ASSERT(mUpgradeProcess);
+                return false;
+            }
+            return mUpgradeProcess->cancel();
+        },
+        [this, withAction, &cancelled] {
+            if (withAction) {
+                queueUidAction(kUpgradeCancel, mUID);
+                refundUpgrade();
+            }
+            cancelled = true;
+        },
+        [this] { dropUpgrade(); });
+    return cancelled;
 }
 
 bool Building::canFinishProcess(const Process* process) const {
@@ -174,19 +187,23 @@ int32_t Building::getNumCrystalsForFinishProcess(const Process* process) const {
 }
 
 bool Building::finishProcessForCrystals(Process* process) {
-    if (isEnded()) return false;
-    const bool canFinish = canFinishProcess(process);
-    if (!canFinish) {
-        ZEV_ASSERT(canFinish);
-        return false;
-    }
-    const int32_t price = process->getNumCrystalsForFinish();
+    int32_t price = 0;
     SimpleString<32> reason;
-    reason.format("finish %s", Process::getTypeName(process));
-    // The completion's callbacks may end this building: the finish happened and is paid once all the same.
-    if (!process->finishNow()) return false;
-    mStarBase->addCrystals(-price, reason.c_str());
-    return true;
+    bool finished = false;
+    mStarBase->runWhileObjectStands(
+        *this,
+        [&] {
+            const bool canFinish = canFinishProcess(process);
+            if (!canFinish) ZEV_ASSERT(canFinish);
+            return canFinish;
+        },
+        [&] {
+            price = process->getNumCrystalsForFinish();
+            reason.format("finish %s", Process::getTypeName(process));
+            finished = process->finishNow();
+        });
+    // The completion's callbacks may end this building: the finish happened and is paid all the same.
+    return finished && mStarBase->runWhileStands([&] { return mStarBase->addCrystals(-price, reason.c_str()); });
 }
 
 bool Building::forceProcess(Process* process, int32_t seconds) {
@@ -200,9 +217,10 @@ bool Building::canFinishUpgrade() const { return canFinishProcess(mUpgradeProces
 int32_t Building::getNumCrystalsForFinishUpgrade() const { return getNumCrystalsForFinishProcess(mUpgradeProcess); }
 
 bool Building::finishUpgrade() {
-    if (!finishProcessForCrystals(mUpgradeProcess)) return false;
-    queueUidAction(kUpgradeFinishNow, mUID);
-    return true;
+    // Finished and paid, the finish goes to the server even for a building its completion ended.
+    const int32_t uid = mUID;
+    return finishProcessForCrystals(mUpgradeProcess) &&
+           mStarBase->runWhileStands([uid] { queueUidAction(kUpgradeFinishNow, uid); });
 }
 
 bool Building::finishUpgradeWithoutAction() {
@@ -212,11 +230,11 @@ bool Building::finishUpgradeWithoutAction() {
 }
 
 bool Building::forceUpgrade(int32_t seconds) {
-    if (isEnded() || !isUpgrading()) return false;
-    forceProcess(mUpgradeProcess, seconds);
+    bool forced = false;
+    mStarBase->runWhileObjectStands(*this, [&] { forced = isUpgrading() && forceProcess(mUpgradeProcess, seconds); });
+    // The time was given even when the completion it led to ended the building: the server hears of it.
     const ActionParam params[] = {ActionParam::makeInt("objUID", mUID), ActionParam::makeInt("count_seconds", seconds)};
-    protocol::addStarBaseAction(kUpgradeForce, params, 2);
-    return true;
+    return forced && mStarBase->runWhileStands([&params] { protocol::addStarBaseAction(kUpgradeForce, params, 2); });
 }
 
 int32_t Building::getNumCrystalsForUpgradeInstantly() const {
@@ -232,34 +250,59 @@ int32_t Building::getNumCrystalsForUpgradeInstantly() const {
 }
 
 bool Building::upgradeInstantly(bool notify) {
-    if (isEnded()) return false;
-    const bool can = canUpgradeInstantly();
-    if (!can) {
-        ZEV_ASSERT(can);
-        return false;
-    }
     const BuildingType type = getBuildingType();
     const resources::ResourceType resource = getInfo_upgradeCostResource(type, mLevel);
-    const int32_t cost = mStarBase->getBuildingUpgradeCost(type, mLevel);
-    const int32_t held = mStarBase->getResource(resource);
-    const int32_t crystals = getNumCrystalsForUpgradeInstantly();
-    const int32_t spent = cost > held ? held : cost;
-    if (spent > 0) mStarBase->addResource(resource, -spent);
-    mStarBase->addCrystals(-crystals, "building upgrade instantly");
-    if (!completeLevel(getInfo_buildTime(type, mLevel), notify)) return false;
-    const ActionParam params[] = {ActionParam::makeInt("objUID", mUID), ActionParam::makeInt("crystals", crystals)};
-    protocol::addStarBaseAction(kUpgradeInstantly, params, 2);
+    int32_t spent = 0;
+    int32_t crystals = 0;
+    bool resourcePaid = false;
+    bool crystalsPaid = false;
+    const bool told = mStarBase->runWhileObjectStands(
+        *this,
+        [&] {
+            const bool can = canUpgradeInstantly();
+            if (!can) {
+                ZEV_ASSERT(can);
+                return false;
+            }
+            crystals = getNumCrystalsForUpgradeInstantly();
+            spent = std::min(mStarBase->getBuildingUpgradeCost(type, mLevel), mStarBase->getResource(resource));
+            // All that is held goes, nothing included: the scripts hear of the resources either way.
+            resourcePaid = mStarBase->addResource(resource, -spent);
+            return true;
+        },
+        [&] { crystalsPaid = mStarBase->addCrystals(-crystals, "building upgrade instantly"); },
+        [&] { return completeLevel(getInfo_buildTime(type, mLevel), notify); });
+    if (!told) {
+        // Stopped before the level was complete and told: what was paid is given back, and the server hears
+        // nothing.
+        if (resourcePaid) mStarBase->addResource(resource, spent);
+        if (crystalsPaid && crystals > 0) mStarBase->addCrystals(crystals, "building upgrade instantly cancel");
+        return false;
+    }
+    // Complete and told: whatever the scripts ended on hearing it, the level counts and goes to the server, paid.
+    const int32_t uid = mUID;
+    const int32_t level = mLevel;
+    mStarBase->runWhileStands([this, type, level] { mStarBase->onBuildingLevelCompleted(type, level); },
+                              [uid, crystals] {
+                                  const ActionParam params[] = {ActionParam::makeInt("objUID", uid),
+                                                                ActionParam::makeInt("crystals", crystals)};
+                                  protocol::addStarBaseAction(kUpgradeInstantly, params, 2);
+                              });
     return true;
 }
 
 bool Building::completeLevel(int32_t buildTime, bool notify) {
-    if (!setLevel(mLevel + 1)) return false;
-    mStarBase->addExpForTime(buildTime);
-    if (notify)
-        if (GameAPIEventHandler* listener = mStarBase->getListener()) listener->onUpgradeComplete(mUID);
-    // A building that the scripts ended on hearing it counts for nothing further.
-    if (!isEnded()) mStarBase->onBuildingLevelCompleted(getBuildingType(), mLevel);
-    return true;
+    return mStarBase->runWhileObjectStands(
+        *this,
+        [this, buildTime] {
+            if (!setLevel(mLevel + 1)) return false;
+            mStarBase->addExpForTime(buildTime);
+            return true;
+        },
+        [this, notify] {
+            if (notify)
+                if (GameAPIEventHandler* listener = mStarBase->getListener()) listener->onUpgradeComplete(mUID);
+        });
 }
 
 bool Building::onUpgradeProcessFinished(UpgradeProcess* process) {
@@ -269,12 +312,16 @@ bool Building::onUpgradeProcessFinished(UpgradeProcess* process) {
         return false;
     }
     mUpgradeProcess = nullptr;
-    if (!completeLevel(getInfo_buildTime(getBuildingType(), mLevel), true)) return false;
-    // Ended on hearing it: neither this nor a subclass adds its completion effects.
-    if (isEnded()) return false;
-    if (getBuildingType() == btHelicopterPlatform)
-        mStarBase->getMiniBoosts().buy(MiniBoost::makeKey(MiniBoost::mbpHelicopters, -1), true);
-    return true;
+    const BuildingType type = getBuildingType();
+    const int32_t from = mLevel;
+    const bool told = completeLevel(getInfo_buildTime(type, mLevel), true);
+    // The level was reached on the server by its time or its finish: it counts even for a building that the
+    // scripts ended on hearing of it, which gets no further completion effects, nor those of a subclass.
+    if (mLevel > from) mStarBase->onBuildingLevelCompleted(type, mLevel);
+    return told && mStarBase->runWhileObjectStands(*this, [this, type] {
+        if (type == btHelicopterPlatform)
+            mStarBase->getMiniBoosts().buy(MiniBoost::makeKey(MiniBoost::mbpHelicopters, -1), true);
+    });
 }
 
 int32_t Building::getUpgradeTime() const {

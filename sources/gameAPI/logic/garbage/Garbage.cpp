@@ -222,14 +222,22 @@ bool Garbage::startRemove() {
         ZEV_ASSERT(mStarBase->canChange());
         return false;
     }
-    mRemoveProcess = static_cast<RemoveGarbageProcess*>(mStarBase->createProcess(Process::tRemoveGarbage, this));
-    if (!mRemoveProcess) {
-        ZEV_ASSERT(mRemoveProcess);
-        return false;
-    }
-    queueStarBaseAction(kRemoveStart);
-    mStarBase->addResource(getResourceType(), -getResourceCount());
-    return true;
+    // A pile ended as its drone is told of is neither sent nor paid for; once sent, the price is paid.
+    bool started = false;
+    mStarBase->runWhileObjectStands(
+        *this,
+        [this] {
+            mRemoveProcess =
+                static_cast<RemoveGarbageProcess*>(mStarBase->createProcess(Process::tRemoveGarbage, this));
+            if (!mRemoveProcess) ZEV_ASSERT(mRemoveProcess);
+            return mRemoveProcess != nullptr;
+        },
+        [this, &started] {
+            queueStarBaseAction(kRemoveStart);
+            mStarBase->addResource(getResourceType(), -getResourceCount());
+            started = true;
+        });
+    return started;
 }
 
 bool Garbage::cancelRemove() {

@@ -10,6 +10,7 @@
 #include <lua.hpp>
 
 #include <cstdint>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,17 @@
 #include "sources/gameAPI/logic/decoration/Decoration.h"
 #include "sources/gameAPI/logic/garbage/Garbage.h"
 #include "sources/gameAPI/profile/profile.h"
+#include "sources/gameAPI/protocol/protocol.h"
 #include "tests/support/lua/lua_script.h"
 
 namespace ending_script {
+
+// The user actions queued when the scripts' last end of an object was done, its own action included: those
+// queued after them came after the end.
+inline int& actionsAtEnd() {
+    static int count = 0;
+    return count;
+}
 
 // Ends the base object with the UID as the scripts would; nothing for an unknown UID.
 inline int endObjectFromScript(lua_State* L) {
@@ -37,6 +46,7 @@ inline int endObjectFromScript(lua_State* L) {
     } else if (gameAPI::Decoration* decoration = base->getDecorationByUID(uid)) {
         decoration->sell();
     }
+    actionsAtEnd() = gameAPI::protocol::getBatch().items_size();
     return 0;
 }
 
@@ -120,6 +130,7 @@ inline void installScene() {
 // any earlier plan.
 inline void plan(const std::string& name, const std::string& target) {
     endedBase() = {};
+    actionsAtEnd() = 0;
     const bool word = target == "own" || target == "release" || target == "replace";
     const std::string chunk = "ended = nil; plan = {['" + name + "'] = " + (word ? "'" + target + "'" : target) + "}";
     ASSERT_EQ(luaL_dostring(luaZev::getLuaState(), chunk.c_str()), 0);
@@ -151,6 +162,23 @@ inline std::vector<std::string> after(const std::vector<std::string>& lines, con
     auto at = lines.begin();
     while (at != lines.end() && at->rfind(name, 0) != 0) ++at;
     return at == lines.end() ? std::vector<std::string>{} : std::vector<std::string>(at + 1, lines.end());
+}
+
+// The lines after the first call of `name` that tell of the object with the UID (their first argument), save
+// the notification of its own end: after its end an object is told of no more.
+inline std::vector<std::string> toldOfAfter(const std::vector<std::string>& lines, const std::string& name,
+                                            int32_t uid) {
+    std::vector<std::string> told;
+    const std::string text = std::to_string(uid);
+    for (const std::string& line : after(lines, name)) {
+        std::istringstream words(line);
+        std::string call;
+        std::string first;
+        words >> call >> first;
+        const bool endNotice = call == "onBuildingExpired" || call == "onGarbageRemoved" || call == "onDecorationSold";
+        if (first == text && !endNotice) told.push_back(line);
+    }
+    return told;
 }
 
 inline int32_t count(const std::vector<std::string>& lines, const std::string& prefix) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "sources/gameAPI/logic/Missions/Missions.h"
 #include "sources/gameAPI/logic/buildings/civil/CivilBuildings.h"
 #include "sources/gameAPI/logic/resources/resources.h"
 #include "tests/sources/gameAPI/logic/model_callbacks_rig.h"
@@ -15,8 +16,8 @@ using Strings = std::vector<std::string>;
 
 class ModelCallbacksResultsTest : public ModelCallbacksTest {
 protected:
-    StarBase* loadQuiet() {
-        StarBase* base = loadBase();
+    StarBase* loadQuiet(const std::function<void(ProfileData&)>& more = nullptr) {
+        StarBase* base = loadBase(more);
         heard();
         takeActions();
         asserts.take();
@@ -100,7 +101,11 @@ TEST_F(ModelCallbacksResultsTest, AnUpgradeWhoseBuildingGoesOnItsCompletionCompl
     };
     for (const Case& c : {Case{"instantly", "building_upgrade_instantly"}, Case{"finish", "building_upgrade_finish_now"}}) {
         SCOPED_TRACE(c.name);
-        StarBase* base = loadQuiet();
+        // A build-or-upgrade mission counts the level that was completed.
+        StarBase* base = loadQuiet([](ProfileData& answer) {
+            builder::addAllUnlocks(answer.mutable_player_info());
+            builder::addMission(answer.mutable_missions(), 1, gameAPI::Missions::dmAnyBuildingBuildOrUpgrade, 0, 3, 0);
+        });
         Building* tower = byUIDOf(base, kTowerUID);
         const bool instantly = std::string(c.name) == "instantly";
         if (!instantly) {
@@ -120,10 +125,46 @@ TEST_F(ModelCallbacksResultsTest, AnUpgradeWhoseBuildingGoesOnItsCompletionCompl
         EXPECT_EQ(count(lines, "onUpgradeComplete"), 1);
         EXPECT_EQ(count(lines, "onBuildingExpired"), 1);
         EXPECT_EQ(count(lines, "onDailyRewardsBuildBuilding"), 0);
+        EXPECT_EQ(count(ending_script::after(lines, "onBuildingExpired"), "onMissionStateChanged 1"), 1)
+            << "counted, though gone";
         EXPECT_EQ(processesOf(base, kTowerUID), 0);
         EXPECT_FALSE(tower->finishUpgrade());
         EXPECT_FALSE(tower->upgradeInstantly(true));
         EXPECT_TRUE(takeActions().empty());
+        stepAndSweep(base);
+        gameAPI::profile::releaseStarBase();
+    }
+}
+
+// The instant upgrade of a building that its payment's or its experience's callbacks end stops there: what was
+// paid is given back, and nothing is completed, told or sent for it.
+TEST_F(ModelCallbacksResultsTest, AnInstantUpgradeWhoseBuildingGoesBeforeItsCompletionGivesItsPaymentBack) {
+    struct Case {
+        const char* call;
+        bool rankUp;  // the upgrade's experience makes the next rank
+    };
+    namespace res = gameAPI::resources;
+    for (const Case& c : {Case{"onChangeResourcesCount", false}, Case{"onCrystalsChange", false},
+                          Case{"onRankChanged", true}, Case{"onExpChanged", false}}) {
+        SCOPED_TRACE(c.call);
+        StarBase* base = loadQuiet();
+        if (c.rankUp) base->addExp(base->getExpForRankUp() - base->getExp() - 1);
+        heard();
+        const int32_t crystals = base->getCrystals();
+        const int32_t titan = base->getResource(res::rtTitan);
+        const int32_t energy = base->getResource(res::rtEnergy);
+        Building* tower = byUIDOf(base, kTowerUID);
+        plan(c.call, std::to_string(kTowerUID));
+        EXPECT_FALSE(tower->upgradeInstantly(true));
+        EXPECT_TRUE(planDone());
+        EXPECT_FALSE(stands(base, kTowerUID));
+        EXPECT_EQ(base->getCrystals(), crystals) << "given back";
+        EXPECT_EQ(base->getResource(res::rtTitan), titan) << "given back";
+        EXPECT_EQ(base->getResource(res::rtEnergy), energy) << "given back";
+        EXPECT_TRUE(takeActions().empty()) << "nothing sent";
+        const Strings lines = heard();
+        EXPECT_EQ(count(lines, "onUpgradeComplete"), 0);
+        EXPECT_EQ(count(lines, "onBuildingExpired"), 1);
         stepAndSweep(base);
         gameAPI::profile::releaseStarBase();
     }

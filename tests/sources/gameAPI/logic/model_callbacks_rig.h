@@ -7,6 +7,7 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,9 +56,11 @@ protected:
     }
 
     // The army base with a titan mine, two towers, two garbage piles (the first being removed), two decorations,
-    // crystals and a star port whose mercenaries cooldown ends in 60 s; the scripts' handler listens.
-    StarBase* loadBase() {
+    // crystals and a star port whose mercenaries cooldown ends in 60 s, with what `more` adds; the scripts'
+    // handler listens.
+    StarBase* loadBase(const std::function<void(ProfileData&)>& more = nullptr) {
         ProfileData answer = armyBase();
+        if (more) more(answer);
         answer.mutable_player_info()->set_crystals(kCrystals);
         builder::addBuild(answer, Building::btTitanMine, kMineUID, 1, 60, 10);
         builder::addBuild(answer, Building::btGattlingTower, kTowerUID, 1, 60, 30);

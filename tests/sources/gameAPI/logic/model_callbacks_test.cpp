@@ -28,13 +28,28 @@ using gameAPI::TechCenter;
 using Strings = std::vector<std::string>;
 
 // One C++-to-script call: where it is made, the script method it reaches, how the model is driven to make it,
-// and the UID of the object the calling frame holds (0: the object the call is about, its first argument).
+// the UID of the object the calling frame holds (0: the object the call is about, its first argument), and the
+// action that goes out after the end of the object the call is about, completing what was paid before it.
 struct Row {
     const char* site;
     const char* call;
     std::function<void(StarBase*)> drive;
     uint32_t held;
+    const char* completes = nullptr;
 };
+
+// After the end the ended object is neither told of nor named by an action (its first argument), save its own
+// end's notification and the action that completes on the wire what was paid before the end.
+void expectNothingAfterTheEnd(const Row& row, int32_t ended, const Strings& lines,
+                              const std::vector<SentAction>& actions) {
+    EXPECT_EQ(ending_script::toldOfAfter(lines, row.call, ended), Strings{}) << "told after the end";
+    for (size_t i = static_cast<size_t>(ending_script::actionsAtEnd()); i < actions.size(); ++i) {
+        const SentAction& action = actions[i];
+        const bool completing = row.completes && action.name == row.completes;
+        if (!action.args.empty() && action.args[0].int_value() == ended && !completing)
+            ADD_FAILURE() << "sent after the end: " << action.name;
+    }
+}
 
 gameAPI::StarPort* port(StarBase* base) { return static_cast<gameAPI::StarPort*>(byUIDOf(base, kPortUID)); }
 TechCenter* centre(StarBase* base) { return static_cast<TechCenter*>(byUIDOf(base, kTechCenterUID)); }
@@ -87,13 +102,14 @@ protected:
              },
              0},
             {"BuildingUpgrade.cpp completeLevel, finishUpgrade", "onUpgradeComplete",
-             [=](StarBase* base) { startThen(base, [](Building* tower) { tower->finishUpgrade(); }); },
-             0},
+             [=](StarBase* base) { startThen(base, [](Building* tower) { tower->finishUpgrade(); }); }, 0,
+             "building_upgrade_finish_now"},
             {"BuildingUpgrade.cpp completeLevel, upgradeInstantly", "onUpgradeComplete",
-             [](StarBase* base) { byUIDOf(base, kTowerUID)->upgradeInstantly(true); }, 0},
+             [](StarBase* base) { byUIDOf(base, kTowerUID)->upgradeInstantly(true); }, 0,
+             "building_upgrade_instantly"},
             {"BuildingUpgrade.cpp completeLevel, forceUpgrade", "onUpgradeComplete",
-             [=](StarBase* base) { startThen(base, [](Building* tower) { tower->forceUpgrade(86400); }); },
-             0},
+             [=](StarBase* base) { startThen(base, [](Building* tower) { tower->forceUpgrade(86400); }); }, 0,
+             "building_upgrade_force"},
             {"StarBaseActions.cpp speedUpUpgradeForVideoAd", "onSpeedUpUpgradeForVideoAd",
              [=](StarBase* base) {
                  startTower(base);
@@ -124,7 +140,7 @@ protected:
                  ASSERT_TRUE(port(base)->startShipUpgrade(-1));
                  port(base)->finishShipUpgrade(0);
              },
-             0},
+             0, "star_ship_upgrade_finish_now"},
             {"StarPort.cpp onMercenariesCooldownFinished", "onMercenariesCooldownExpired",
              [&clock](StarBase* base) {
                  endCooldown(base);
@@ -299,10 +315,14 @@ TEST_F(ModelCallbacksTableTest, WhateverTheScriptEndsAtACallIsGoneAndTheBaseStep
             plan(row.call, target);
             row.drive(base);
             const Strings lines = heard();
+            const std::vector<SentAction> actions = takeActions();
             EXPECT_GE(count(lines, row.call), 1) << "the call was made";
             EXPECT_TRUE(planDone());
             const int32_t ended = ending_script::endedUID();
-            if (ended > 0) EXPECT_FALSE(stands(base, ended)) << ended;
+            if (ended > 0) {
+                EXPECT_FALSE(stands(base, ended)) << ended;
+                expectNothingAfterTheEnd(row, ended, lines, actions);
+            }
             expectListsConsistent(base, where + ", after the call");
             step(base, 2);
             expectListsConsistent(base, where + ", stepped");

@@ -40,6 +40,12 @@ protected:
         return answer;
     }
 
+    // A build-or-upgrade mission, and the unlocks that let the missions count.
+    static void addBuildMission(ProfileData& answer) {
+        builder::addAllUnlocks(answer.mutable_player_info());
+        builder::addMission(answer.mutable_missions(), 1, gameAPI::Missions::dmAnyBuildingBuildOrUpgrade, 0, 3, 0);
+    }
+
     // Steps the started base by whole seconds on the driven clock.
     void step(StarBase* base, int32_t seconds) {
         for (int32_t i = 0; i < seconds; ++i) {
@@ -204,13 +210,7 @@ TEST_F(UpgradesTest, CompletionIsHeardBeforeTheProgressHooks) {
     for (const Case& c : cases) {
         ScriptHandler scripts;
         ProfileData answer = baseAnswer(1, 50000, 5);
-        builder::addAllUnlocks(answer.mutable_player_info());
-        auto* mission = answer.add_missions();
-        mission->set_level(static_cast<game_logic::missions::MissionLevelType>(1));
-        mission->mutable_mission()->set_mission_type(
-            static_cast<game_logic::missions::MissionType>(gameAPI::Missions::dmAnyBuildingBuildOrUpgrade));
-        mission->mutable_mission()->set_counter(0);
-        mission->mutable_mission()->set_required_count(3);
+        addBuildMission(answer);
         StarBase* base = load(answer);
         base->setListener(scripts.makeListener());
         ASSERT_TRUE(c.complete(base->getBuildingByUID(20))) << c.way;
@@ -221,6 +221,28 @@ TEST_F(UpgradesTest, CompletionIsHeardBeforeTheProgressHooks) {
         EXPECT_LT(at("onUpgradeComplete 20"), at("onMissionStateChanged 1")) << c.way;
         gameAPI::profile::releaseStarBase();
     }
+    EXPECT_TRUE(asserts.take().empty());
+}
+
+// The instant upgrade in its steps: all of the resource held is spent, none held included, then the crystals,
+// the level with its experience, the completion, the progress hooks, and last the action.
+TEST_F(UpgradesTest, TheInstantUpgradeRunsItsStepsInOrder) {
+    setLevelValue(ctBuildings, "headquarters", 1, "cost", 1000);
+    setLevelText(ctBuildings, "headquarters", 1, "build_time", "2h");
+    ScriptHandler scripts;
+    ProfileData answer = builder::answerForMode(gameAPI::modeOwn);
+    addBuildMission(answer);
+    StarBase* base = load(answer);
+    base->setListener(scripts.makeListener());
+    takeActions();
+    Building* hq = base->getBuildingByUID(1);
+    ASSERT_EQ(base->getResource(res::rtTitan), 0);
+    const int32_t price = hq->getNumCrystalsForUpgradeInstantly();
+    ASSERT_TRUE(hq->upgradeInstantly(true));
+    EXPECT_EQ(scripts.take(), (Strings{"onChangeResourcesCount",
+                                       "onCrystalsChange " + std::to_string(-price) + " building upgrade instantly",
+                                       "onExpChanged", "onUpgradeComplete 1", "onMissionStateChanged 1"}));
+    EXPECT_EQ(actionNames(takeActions()), Strings{"building_upgrade_instantly"});
     EXPECT_TRUE(asserts.take().empty());
 }
 

@@ -26,6 +26,7 @@
 #include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "sources/gameAPI/logic/module_inventory/Inventory.h"
 #include "sources/gameAPI/protocol/protocol.h"
+#include "sources/gameplay/map/map.h"
 #include "sources/tools/server_error_checker.h"
 #include "tests/sources/gameAPI/logic/base_lists.h"
 #include "tests/sources/gameplay/game/game_calls_rig.h"
@@ -484,6 +485,23 @@ TEST_F(GameCallsTableTest, WhateverTheScriptEndsAtAGameCallGoesNoFurtherAndTheGa
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(scenesBuilt(), std::vector<const StarBase*>{fresh});
     EXPECT_TRUE(steps(fresh));
+}
+
+// The own base's start, as the scripts hear it: the game's scripts set up, then the chat connects (its transport is
+// made) before the map is set up, and the resources are checked after both.
+TEST_F(GameCallsTest, TheOwnBaseStartConnectsTheChatBeforeTheMap) {
+    freshRow();
+    ScriptedXmpp::onMade = [] { callLuaProc(nullptr, "hear", map::isInited() ? "chatAfterTheMap" : "chat"); };
+    EXPECT_NE(enterAndBuild(), nullptr);
+    ScriptedXmpp::onMade = nullptr;
+    const Strings steps = {"GameLogicInit", "chat", "chatAfterTheMap", "luaCheckNeedDownloadResources"};
+    Strings start;
+    for (const std::string& line : ending_script::heard()) {
+        const std::string call = line.substr(0, line.find(' '));
+        if (std::find(steps.begin(), steps.end(), call) != steps.end()) start.push_back(call);
+    }
+    EXPECT_EQ(start, (Strings{"GameLogicInit", "chat", "luaCheckNeedDownloadResources"}));
+    for (const std::string& text : asserts.take()) ADD_FAILURE() << "assertion: " << text;
 }
 
 // A base that became ready while the application is inactive waits to start; a script that ends it meanwhile

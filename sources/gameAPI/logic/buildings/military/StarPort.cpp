@@ -203,9 +203,10 @@ int32_t StarPort::getNumCrystalsForFinishShipUpgrade(int32_t index) const {
 }
 
 bool StarPort::finishShipUpgrade(int32_t index) {
-    if (!finishShipUpgradeWithoutAction(index)) return false;
-    queueShipAction(kShipUpgradeFinishNow, mUID, index);
-    return true;
+    // Finished and paid, the finish goes to the server even for a port that its completion ended.
+    const int32_t uid = mUID;
+    return finishShipUpgradeWithoutAction(index) &&
+           mStarBase->runWhileStands([uid, index] { queueShipAction(kShipUpgradeFinishNow, uid, index); });
 }
 
 bool StarPort::finishShipUpgradeWithoutAction(int32_t index) {

@@ -13,9 +13,17 @@ class ScriptedXmpp final : public chat::Xmpp {
 public:
     // Makes the chat's transports of this kind while alive.
     struct Install {
-        Install() { chat::testing::setTransportMaker([]() -> chat::Xmpp* { return new ScriptedXmpp(); }); }
+        Install() {
+            chat::testing::setTransportMaker([]() -> chat::Xmpp* {
+                if (onMade) onMade();
+                return new ScriptedXmpp();
+            });
+        }
         ~Install() { chat::testing::setTransportMaker(nullptr); }
     };
+
+    // Runs as each transport is made, when set: the moment the chat sets up its connection.
+    static inline void (*onMade)() = nullptr;
 
     // The transport the chat holds; null once released.
     static ScriptedXmpp* current() { return sCurrent; }

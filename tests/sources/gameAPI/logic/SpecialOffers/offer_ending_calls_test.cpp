@@ -121,7 +121,7 @@ TEST_F(OfferEndingCallsTest, APurchaseIsAppliedAndPaidOnceWhateverAScriptCancels
         {"the wheel", SpecialOffers::SOT_WHELL_OF_FORTUNE, offering(offer_answers::fortune("F1")), "F1",
          "onSpecialOfferStartApply"},
         {"a finish", SpecialOffers::SOT_BUILDINGS, finishingSibling, "B1", "onChangeResourcesCount"},
-        {"a finish", SpecialOffers::SOT_BUILDINGS, finishingSibling, "B1", "onSpecialOfferStartApply"},
+        {"a finish", SpecialOffers::SOT_BUILDINGS, finishingSibling, "B1", "onUpgradeComplete"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.what) + ", cancelled at " + c.call);
@@ -148,6 +148,69 @@ TEST_F(OfferEndingCallsTest, APurchaseIsAppliedAndPaidOnceWhateverAScriptCancels
         EXPECT_EQ(offers.getOffer(), nullptr) << "the script's cancel holds";
         EXPECT_FALSE(sibling->isUpgrading());
         forgetHandlerMethod(c.call);
+        leave();
+    }
+}
+
+// Apply requests waiting in the default queue: the test's scripts hear "apply_offer" where one was made.
+int appliesQueued(lua_State* L) {
+    const GSQueue* queue = GSProtocol::getDefaultQueue();
+    lua_Integer n = 0;
+    for (uint32_t i = 0; i < queue->count; ++i)
+        n += std::string(queue->requests[i]->url.c_str()).find("apply_offer") != std::string::npos;
+    lua_pushinteger(L, n);
+    return 1;
+}
+
+// A purchase in its steps, as the scripts hear them and with its apply request where it is made: on crystals
+// the payment, the resources and the start of the apply, then the request; the wheel's start, then its request;
+// the building's finish paid, the resources, the finish, then the request.
+TEST_F(OfferEndingCallsTest, APurchaseRunsItsStepsInOrder) {
+    const struct {
+        const char* what;
+        int32_t kind;
+        Shape shape;
+        Strings steps;  // with the price as "P"
+    } cases[] = {
+        {"on crystals", SpecialOffers::SOT_CONSTRUCTOR,
+         offering(offer_answers::constructor("C1", proto::ON_CRYSTALS, 5)),
+         {"onCrystalsChange -P special offer", "onChangeResourcesCount", "onSpecialOfferStartApply", "apply_offer"}},
+        {"the wheel", SpecialOffers::SOT_WHELL_OF_FORTUNE, offering(offer_answers::fortune("F1")),
+         {"onSpecialOfferStartApply", "apply_offer"}},
+        {"a finish", SpecialOffers::SOT_BUILDINGS, finishingSibling,
+         {"onCrystalsChange -P special offer", "onChangeResourcesCount",
+          "onUpgradeComplete " + std::to_string(kSiblingUID), "apply_offer"}},
+    };
+    lua_State* L = luaZev::getLuaState();
+    lua_register(L, "appliesQueued", appliesQueued);
+    ASSERT_EQ(luaL_dostring(L, "local plainHear = hear\n"
+                               "appliesHeard = 0\n"
+                               "function noteApplies()\n"
+                               "  while appliesQueued() > appliesHeard do\n"
+                               "    appliesHeard = appliesHeard + 1\n"
+                               "    plainHear('apply_offer')\n"
+                               "  end\n"
+                               "end\n"
+                               "function hear(name, ...) noteApplies() plainHear(name, ...) end"),
+              0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        gameAPI::StarBase* base = enterWith(c.shape);
+        ASSERT_NE(base, nullptr);
+        SpecialOffers& offers = *base->getSpecialOffers(c.kind);
+        const int32_t crystals = base->getCrystals();
+        ASSERT_EQ(luaL_dostring(L, "appliesHeard = appliesQueued()"), 0);
+        offers.startPurchase(nullptr, false);
+        ASSERT_EQ(luaL_dostring(L, "noteApplies()"), 0);
+        hear();
+        Strings steps = c.steps;
+        for (std::string& step : steps)
+            if (const size_t at = step.find('P'); at != std::string::npos && step.rfind("onCrystalsChange", 0) == 0)
+                step.replace(at, 1, std::to_string(crystals - base->getCrystals()));
+        EXPECT_EQ(heardOf({"onCrystalsChange", "onChangeResourcesCount", "onSpecialOfferStartApply",
+                           "onUpgradeComplete", "apply_offer"}),
+                  steps);
+        drain();
         leave();
     }
 }

@@ -81,6 +81,10 @@ std::vector<RecordRow> offerRows() {
         builder::addUpgrade(builder::findBuild(answer, kSiblingUID), 0, 3600, 0);
         offer_answers::place(answer, offer_answers::finishing("B1", kSiblingUID, 1, 40));
     };
+    const Drive buyOnCrystals = [](RecordCallsTest& rig, StarBase* base) {
+        offer_answers::answer(rig.server, SpecialOffers::SOT_CONSTRUCTOR, "apply_offer", "");
+        offersOf(base, SpecialOffers::SOT_CONSTRUCTOR).startPurchase(nullptr, true);
+    };
     const Drive finishNow = [](RecordCallsTest& rig, StarBase* base) {
         offer_answers::answer(rig.server, SpecialOffers::SOT_BUILDINGS, "apply_offer", "");
         offersOf(base, SpecialOffers::SOT_BUILDINGS).startPurchase(nullptr, false);
@@ -94,14 +98,12 @@ std::vector<RecordRow> offerRows() {
             fetchNew(SpecialOffers::SOT_MONETIZER, offer_answers::monetizer("M2")), monetizer),
         row("SpecialOffersSetup.cpp setupCommon, an offer in place", "onChangeOffer",
             fetchNew(SpecialOffers::SOT_MONETIZER, offer_answers::monetizer("M2")), monetizer),
-        row("SpecialOffers.cpp tellPaid, from startPurchase on crystals", "onChangeResourcesCount",
-            [](RecordCallsTest& rig, StarBase* base) {
-                offer_answers::answer(rig.server, SpecialOffers::SOT_CONSTRUCTOR, "apply_offer", "");
-                offersOf(base, SpecialOffers::SOT_CONSTRUCTOR).startPurchase(nullptr, true);
-            },
+        row("SpecialOffers.cpp payThenApply, from startPurchase on crystals", "onChangeResourcesCount", buyOnCrystals,
             onCrystals),
-        row("SpecialOffers.cpp tellPaid, from finishNow", "onChangeResourcesCount", finishNow, finishingSibling),
-        row("SpecialOffers.cpp tellPaid, from finishNow", "onSpecialOfferStartApply", finishNow, finishingSibling),
+        row("SpecialOffers.cpp applyPurchase, from startPurchase on crystals", "onSpecialOfferStartApply",
+            buyOnCrystals, onCrystals),
+        row("SpecialOffers.cpp payThenApply, from finishNow", "onChangeResourcesCount", finishNow, finishingSibling),
+        row("SpecialOffers.cpp finishNow, the finish", "onUpgradeComplete", finishNow, finishingSibling),
         row("SpecialOffers.cpp applyPurchase", "onSpecialOfferStartApply", buyFortune(""), fortune),
         row("SpecialOffers.cpp cancelOffer", "onSpecialOfferUpdate",
             [](RecordCallsTest& rig, StarBase* base) {

@@ -58,7 +58,11 @@ TEST_F(RecordCallsTest, WhateverTheScriptEndsAtARecordsCallIsGoneAndTheGameGoesO
                 ASSERT_NE(current, nullptr);
                 EXPECT_FALSE(current->isLuaEnded());
                 const int32_t ended = ending_script::endedUID();
-                if (ended > 0) EXPECT_FALSE(base_lists::stands(current, ended)) << ended;
+                if (ended > 0) {
+                    EXPECT_FALSE(base_lists::stands(current, ended)) << ended;
+                    EXPECT_EQ(ending_script::toldOfAfter(heardLines, row.call, ended), Strings{})
+                        << "told after the end";
+                }
                 base_lists::expectConsistent(current, where + ", after the call");
                 settle();
             }
