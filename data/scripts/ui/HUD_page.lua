@@ -1,12 +1,13 @@
 -- The HUD page: the counters along the top, the Attack button at the bottom right with Tips above it (both shown
 -- once the own base stands), the battle's Return home at the bottom left, the building panel (hidden until a
 -- building is tapped) and the battle's result popup (hidden until a battle ends).
+-- A counter stays empty until the own base's figures are known: a page without a base shows no made-up zero.
 local function counter(name, icon, x)
     return {
         name = name, x = x, y = 6, w = 150, h = 44,
         children = {
             { name = "icon", image = icon, x = 0, y = 2, w = 40, h = 40 },
-            { name = "value", text = "0", font = 22, x = 48, y = 0, w = 100, h = 44 },
+            { name = "value", text = "", font = 22, x = 48, y = 0, w = 100, h = 44 },
         },
     }
 end
