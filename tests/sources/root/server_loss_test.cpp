@@ -7,14 +7,21 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "ZEVEngine/native/core/engine_events.h"
+#include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/graphics/2d/Sprite.h"
 #include "ZEVEngine/native/lua/luaZev.h"
+#include "ZEVEngine/native/network/GSProtocol.h"
 #include "ZEVEngine/native/network/zev_curl.h"
+#include "ZEVEngine/native/tools/encoding/base64.h"
 #include "ZEVEngine/native/ui/page_manager.h"
+#include "sources/gameAPI/game_errors.h"
+#include "sources/gameAPI/game_events.h"
 #include "sources/gameAPI/game_state.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/attack/AttackInfo.h"
@@ -40,7 +47,7 @@ struct Alert {
 std::vector<Alert> gAlerts;
 
 // Where the play stands when the server goes, and what the player then does that needs it.
-enum class Phase { ownBase, attackLoading, battle, resultPopup };
+enum class Phase { startUp, ownBase, attackLoading, battle, resultPopup };
 
 class ServerLossTest : public session_test::SessionRig {
 protected:
@@ -114,6 +121,8 @@ protected:
     // The player's step that needs the server, made while it is gone.
     void actWithoutServer(Phase phase) {
         switch (phase) {
+            case Phase::startUp:
+                break;
             case Phase::ownBase:
                 // An upgrade the server never receives.
                 run("for uid, building in pairs(Scene.byUid) do\n"
@@ -137,14 +146,23 @@ protected:
     }
     // Loses the server at the phase and waits for the request-error alert; frames go on behind it.
     void loseTheServerAt(Phase phase) {
-        ASSERT_TRUE(startClient());
-        pumpFor(std::chrono::milliseconds(100));
-        ownBaseSprites = Sprite::getNumObtained();
-        ownBaseUpgrading = upgrading();
-        reach(phase);
-        luaErrorsBefore = root::getNumLuaErrors();
-        server.refuseConnections();
-        actWithoutServer(phase);
+        if (phase == Phase::startUp) {
+            luaErrorsBefore = root::getNumLuaErrors();
+            ownBaseScene.reset();
+            server.refuseConnections();
+            ASSERT_TRUE(root::init());
+            gAlerts.clear();
+            root::start();
+        } else {
+            ASSERT_TRUE(startClient());
+            pumpFor(std::chrono::milliseconds(100));
+            ownBaseScene = {Sprite::getNumObtained(), upgrading()};
+            reach(phase);
+            luaErrorsBefore = root::getNumLuaErrors();
+            gAlerts.clear();
+            server.refuseConnections();
+            actWithoutServer(phase);
+        }
         ASSERT_TRUE(pumpUntil([] { return !gAlerts.empty(); })) << "no alert";
         pumpFor(std::chrono::milliseconds(300));
     }
@@ -157,9 +175,12 @@ protected:
     }
 
     uint32_t luaErrorsBefore = 0;
-    std::string ownBaseUpgrading;
-    // The pictures of the own base's scene as the start-up first shows it.
-    int32_t ownBaseSprites = 0;
+    // The own base's scene as the start-up first showed it, before the loss: its pictures and its upgrades.
+    struct Scene {
+        int32_t sprites;
+        std::string upgrading;
+    };
+    std::optional<Scene> ownBaseScene;
     bool rootStopped = false;
 };
 
@@ -171,6 +192,7 @@ TEST_F(ServerLossTest, AServerLossAtAnyPhaseEndsTheGameCleanlyAndTheBaseComesBac
         const char* name;
         Phase phase;
     } cases[] = {
+        {"at the start-up", Phase::startUp},
         {"in the own base", Phase::ownBase},
         {"while an attack loads", Phase::attackLoading},
         {"in a battle with a firing Tesla tower", Phase::battle},
@@ -195,8 +217,10 @@ TEST_F(ServerLossTest, AServerLossAtAnyPhaseEndsTheGameCleanlyAndTheBaseComesBac
         pumpFor(std::chrono::milliseconds(100));
         ASSERT_NE(gameAPI::profile::getStarBase(), nullptr);
         EXPECT_EQ(gameAPI::profile::getStarBase()->getMode(), gameAPI::modeOwn);
-        EXPECT_EQ(upgrading(), ownBaseUpgrading) << "an upgrade the server never received";
-        EXPECT_EQ(Sprite::getNumObtained(), ownBaseSprites) << "pictures of the lost scene stayed";
+        if (ownBaseScene) {
+            EXPECT_EQ(upgrading(), ownBaseScene->upgrading) << "an upgrade the server never received";
+            EXPECT_EQ(Sprite::getNumObtained(), ownBaseScene->sprites) << "pictures of the lost scene stayed";
+        }
         EXPECT_EQ(gAlerts.size(), 1u) << gAlerts.back().title;
         EXPECT_EQ(root::getNumLuaErrors(), luaErrorsBefore);
         EXPECT_TRUE(asserts.take().empty());
@@ -220,6 +244,70 @@ TEST_F(ServerLossTest, TheExitWithTheAlertUpLeavesNothingBehind) {
     for (const char* complaint : {"MemoryPool", "forgotten sprites", "Not all materials released"})
         EXPECT_EQ(log.find(complaint), std::string::npos) << log;
     EXPECT_TRUE(engineChecks.take().empty());
+}
+
+// Closed while the server is still gone, the alert leaves the first screen on a script state of its own, without
+// the game's scripts: what the engine still reports there (the chat that cannot connect, the application leaving and
+// coming back, an attack's status) reaches no handler of the game that ended, and raises no script error.
+TEST_F(ServerLossTest, APageWithoutTheGameHearsNoneOfTheGamesCalls) {
+    loseTheServerAt(Phase::ownBase);
+    gAlerts[0].onClosed();
+    ASSERT_TRUE(pumpUntil([] { return luaZev::getLuaState() && eval("HUD ~= nil") == "true"; }));
+    ASSERT_EQ(eval("GameLogicInit"), "nil") << "the page's state holds no game";
+    const unsigned char events[] = {EVENT_CHAT_CONNECTION_RESULT, EVENT_CHAT_DISCONNECTED,     EVENT_CHAT_ROOM_HISTORY,
+                                    EVENT_APP_DEACTIVATE,         EVENT_APP_ENTER_BACKGROUND,  EVENT_APP_RESUME_FOREGROUND,
+                                    EVENT_APP_ACTIVATE,           EVENT_ATTACK_STATUS_CHANGED, EVENT_MODULE_INVENTORY_UPDATED};
+    for (const unsigned char event : events) {
+        event::fire(event, nullptr);
+        EXPECT_EQ(root::getNumLuaErrors(), luaErrorsBefore) << "event " << int(event);
+    }
+    EXPECT_EQ(gAlerts.size(), 1u) << gAlerts.back().title;
+}
+
+// What the server says without a dialog of the client's own (maintenance, the player's base under attack) reaches
+// the player through the scripts once the scene has loaded: the sample's HUD shows it, with the server's own text
+// where its answer carries one, and no script error is raised.
+TEST_F(ServerLossTest, TheServersWordWithoutADialogReachesThePlayer) {
+    const auto encodedOf = [](const std::string& info) {
+        std::string encoded(info.size() * 2, '\0');
+        encoded.resize(base64::encode(info.data(), static_cast<uint32_t>(info.size()), encoded.data(),
+                                      static_cast<uint32_t>(encoded.size())));
+        return encoded;
+    };
+    const struct {
+        const char* name;
+        int32_t code;
+        std::string answer;
+        const char* shown;
+    } cases[] = {
+        {"maintenance with the server's text", game_errors::kErrorMaintenance,
+         encodedOf("<plist version=\"1.0\"><dict><key>message</key><string>Back at noon</string></dict></plist>"),
+         "notice shown: Server maintenance: Back at noon"},
+        {"maintenance with a text of none", game_errors::kErrorMaintenanceLong,
+         encodedOf("<plist version=\"1.0\"><dict/></plist>"),
+         "notice shown: Server maintenance: The game server is under maintenance. Please come back later."},
+        {"the base under attack", game_errors::kErrorUnderAttack, "",
+         "notice shown: Your base is under attack: It can be entered again once the battle is over."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each word waits for a scene loaded since the last one was delivered.
+        TearDown();
+        SetUp();
+        ASSERT_TRUE(startClient());
+        const uint32_t luaErrors = root::getNumLuaErrors();
+        const size_t alerts = gAlerts.size();
+        GSProtocol::Response response(nullptr, nullptr, "http://127.0.0.1/x", 0);
+        response.errorCode = c.code;
+        response.data = reinterpret_cast<const uint8_t*>(c.answer.data());
+        response.dataSize = static_cast<uint32_t>(c.answer.size());
+        logCapture.start();
+        event::fire(EVENT_GS_REQUEST_ERROR, &response);
+        const std::string log = logCapture.take();
+        EXPECT_NE(log.find(c.shown), std::string::npos) << log;
+        EXPECT_EQ(gAlerts.size(), alerts) << "the client's own dialog";
+        EXPECT_EQ(root::getNumLuaErrors(), luaErrors);
+    }
 }
 
 }  // namespace
