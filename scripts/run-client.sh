@@ -164,9 +164,13 @@ if [ -n "$errors" ]; then
   printf '%s\n' "$errors" | head -n 20 >&2
   [ "$status" -ne 0 ] || status=1
 fi
-# The client counts every script error (each shows a "Lua error" alert) and logs the count when it shuts down.
+# The client counts every script error (each shows a "Lua error" alert) and logs the count among its exit lines,
+# after every script has stopped; a run without that line did not end as the client ends.
 script_errors=$(sed -n 's/.*Script errors: \([0-9]*\)$/\1/p' "$client_log" | tail -n 1)
-if [ "${script_errors:-0}" -gt 0 ]; then
+if [ -z "$script_errors" ]; then
+  echo "make run: the client did not log its count of script errors ($client_log)" >&2
+  [ "$status" -ne 0 ] || status=1
+elif [ "$script_errors" -gt 0 ]; then
   echo "make run: the client counted $script_errors script error(s) ($client_log):" >&2
   grep -F -A 3 -e 'callLuaProc' -e 'callLuaFunc' -e 'callLuaObj' "$client_log" | head -n 20 >&2
   [ "$status" -ne 0 ] || status=1

@@ -22,7 +22,26 @@ lua_resource_loader = { hasResourcesForBuilding = function() return true end }
 function onStarBaseFound(playerId, online) end
 function onInventoryUpdated() end
 function onWarGamesLoaded() end
+-- The game server's word for the player, once a base's scene has loaded: on the HUD when it is up, else in the log.
+local function serverNotice(title, text)
+    if HUD and HUD.showNotice then
+        HUD.showNotice(title, text)
+    else
+        Log.info("notice: " .. title)
+    end
+end
+
 GUICallbackCenter = {
+    -- The server is under maintenance; its answer may carry a text of its own for the player. Both are called as
+    -- the table's methods.
+    onServerMaintenace = function(_, info)
+        local text = type(info) == "table" and type(info.message) == "string" and info.message or
+            "The game server is under maintenance. Please come back later."
+        serverNotice("Server maintenance", text)
+    end,
+    onStarBaseUnderAttack = function()
+        serverNotice("Your base is under attack", "It can be entered again once the battle is over.")
+    end,
     onChangedAccountServiceStatus = function() end,
     onStarBasePlayerIsCheater = function() end,
     onPlayerNameSetup = function(result) end,
@@ -42,5 +61,10 @@ function techFinish(uid) end
 function inflictDamageToBuildingByUID(uid, amount) end
 function techDebug_inflictDamageToBuildingByUID(uid, amount) end
 function replay_inflictDamageToBuildingByUID(uid, amount) end
+
+-- A battle's reports: asked for by the battle's end and its towers' hits, whichever page's state runs then.
+function getBattleAnalyticsString() return "" end
+function getBattleAliveUnitsString() return "" end
+function onAnalyticsReceiveDamage(damage, towerType) end
 TechnologyHelper = { untouch = function(point, cell) end, spawnUnitFromTeleportError = function() end }
 RobomineTrajectory = { hide = function() end, showAtCell = function(cell) end }

@@ -16,7 +16,9 @@ void GUIPage::onCreate(const PageParams& params) {
 void GUIPage::onDestroy() {
     if (isLuaEnded()) return;
     BasePage::onDestroy();
-    // The next page starts on a fresh script state.
+    // The game's scene lives in the page's script state: it ends while the state still holds its scripts. The next
+    // page starts on a fresh script state.
+    game::endForTeardown();
     luaZev::destroy();
 }
 

@@ -1,7 +1,6 @@
 #include "ZEVEngine/ios/app/HLXViewController.h"
 
 #include "ZEVEngine/native/core/settings.h"
-#include "ZEVEngine/native/core/zev_log.h"
 #include "frameworks/AdNetworks/unavailable_ad_networks.h"
 #include "sources/root/root.h"
 
@@ -28,8 +27,4 @@ void HLXViewController::onEngineInit() {
     root::init();
 }
 
-void HLXViewController::onEngineShutdown() {
-    // The run's account of script errors (each also shown as a "Lua error" alert), read by whoever runs the client.
-    ZEV_LOG_INFO("Script errors: %u\n", root::getNumLuaErrors());
-    root::shutdown();
-}
+void HLXViewController::onEngineShutdown() { root::shutdown(); }

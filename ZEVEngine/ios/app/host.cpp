@@ -14,6 +14,7 @@
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/tools/zev_time.h"
 #include "frameworks/UIKit/RunLoop.h"
+#include "sources/root/root.h"
 
 namespace host {
 
@@ -58,7 +59,7 @@ int runHost(const HostOptions& options, const std::atomic<bool>& stop) {
         if (limitReached(options.limits, view->getFramesDrawn(), start)) break;
         zev_time::sleepMs(untilNext < 0.0 ? kMaxWaitMs : std::min(untilNext, kMaxWaitMs));
     }
-    ZEV_LOG_INFO("Frames drawn: %lld\n", static_cast<long long>(view->getFramesDrawn()));
+    const int64_t framesDrawn = view->getFramesDrawn();
     int exitCode = 0;
     if (!options.screenshot.empty()) {
         const std::vector<uint8_t> frame = view->getLastFrame();
@@ -66,6 +67,10 @@ int runHost(const HostOptions& options, const std::atomic<bool>& stop) {
     }
     delegate.applicationWillTerminate();
     RunLoop::main().reset();
+    // The run's own account, once every script has stopped: the count takes in the errors of the teardown too
+    // (each also shown as a "Lua error" alert), and whoever runs the client reads it here.
+    ZEV_LOG_INFO("Frames drawn: %lld\n", static_cast<long long>(framesDrawn));
+    ZEV_LOG_INFO("Script errors: %u\n", root::getNumLuaErrors());
     return exitCode;
 }
 

@@ -185,9 +185,6 @@ end
 function spawnUnitWrongPlace() Log.info("drop refused: too close to the base") end
 function spawnUnitWrongState() end
 function spawnUnitEmptyUnitGroups() Log.info("no units left to drop") end
-function getBattleAnalyticsString() return "" end
-function getBattleAliveUnitsString() return "" end
-function onAnalyticsReceiveDamage(damage, towerType) end
 
 -- A short-lived picture flying from one point to another.
 function Battle.shot(picture, from, to)

@@ -152,6 +152,20 @@ local function finishSelected()
     HUD.refreshPanel()
 end
 
+-- The game server's word for the player (maintenance, the base under attack) until OK closes it.
+function HUD.showNotice(title, text)
+    setText("notice.title", title)
+    setText("notice.text", text)
+    local notice = child("notice")
+    if notice then notice:setVisible(true) end
+    Log.info("notice shown: " .. title .. ": " .. text)
+end
+
+local function closeNotice()
+    local notice = child("notice")
+    if notice then notice:setVisible(false) end
+end
+
 local buttons = {
     ["panel.upgrade"] = upgradeSelected,
     ["panel.finish"] = finishSelected,
@@ -161,6 +175,7 @@ local buttons = {
     ["battle.units"] = function() if Battle then Battle.dropUnits() end end,
     ["battle.hero"] = function() if Battle then Battle.dropHero() end end,
     ["tips"] = function() showPopupFromLUA("scripts/ui/Tips.lua", 20000, false) end,
+    ["notice.close"] = closeNotice,
 }
 
 function HUD.onButtonClicked(path)

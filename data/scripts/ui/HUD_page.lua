@@ -1,12 +1,14 @@
 -- The HUD page: the counters along the top, the Attack button at the bottom right with Tips above it (both shown
 -- once the own base stands), the battle's Return home at the bottom left, the building panel (hidden until a
--- building is tapped) and the battle's result popup (hidden until a battle ends).
+-- building is tapped), the battle's result popup (hidden until a battle ends) and the server's notice (hidden until the
+-- server has a word for the player).
+-- A counter stays empty until the own base's figures are known: a page without a base shows no made-up zero.
 local function counter(name, icon, x)
     return {
         name = name, x = x, y = 6, w = 150, h = 44,
         children = {
             { name = "icon", image = icon, x = 0, y = 2, w = 40, h = 40 },
-            { name = "value", text = "0", font = 22, x = 48, y = 0, w = 100, h = 44 },
+            { name = "value", text = "", font = 22, x = 48, y = 0, w = 100, h = 44 },
         },
     }
 end
@@ -52,6 +54,15 @@ return {
                 { name = "state", text = "", font = 20, x = 18, y = 80, w = 424, h = 30 },
                 button("upgrade", "button_green", "Upgrade", { x = 18, bottom = 14, w = 190 }),
                 button("finish", "button_gold", "Finish", { right = 18, bottom = 14, w = 220 }),
+            },
+        },
+        -- A word from the game server (maintenance, the base under attack), over everything else.
+        {
+            name = "notice", image = "panel", wall = true, centerX = true, y = 160, w = 480, h = 230, hidden = true,
+            children = {
+                { name = "title", text = "", font = 28, center = true, y = 18, w = "fill", h = 40 },
+                { name = "text", text = "", font = 20, center = true, y = 66, w = "fill", h = 80 },
+                button("close", "button_blue", "OK", { centerX = true, bottom = 18, w = 160 }),
             },
         },
         {

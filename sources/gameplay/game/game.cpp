@@ -369,7 +369,9 @@ void onEvent(unsigned char event, void* data) {
             break;
         }
         case EVENT_STAR_BASE_RELEASED:
-            // What the base's start waited for: the game no longer follows the download or the loading for it.
+            // The game standing on the base ends before it; what the base's start waited for: the game no longer
+            // follows the download or the loading for it.
+            endForTeardown();
             ++gEndedBases;
             subscribeDownload(false);
             unsubscribeResourceLoading();
@@ -575,6 +577,10 @@ void update(float seconds) {
 void shutdown() { tearDown(true); }
 
 void releaseAtExit() { tearDown(false); }
+
+void endForTeardown() {
+    if (game_state::isInited()) endRunningGame(false);
+}
 
 bool isEditorPrebuilderMode() { return input_manager::isPrebuilderMode(); }
 bool isEditorPrebuilderBuilding() { return input_manager::isBuilderMode(); }

@@ -39,6 +39,9 @@ void shutdown();
 // The exit's teardown: the scene, the map and the subscriptions are released; the scripts hear nothing of it and
 // the profile is not sent.
 void releaseAtExit();
+// A teardown's end of the running game, if any, before what it stands on goes (its base, the page's script state):
+// the scene, the map and the game's subscriptions are released as at the exit; a wait for a base stays.
+void endForTeardown();
 // The scene as the model sees it: the pre-builder's cell or the even cell under the screen centre, the map's
 // placement check and the scene objects of what it places; without the map, the map's centre and the placement
 // check alone. The client's root installs it for its whole run.

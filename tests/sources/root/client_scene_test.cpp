@@ -324,6 +324,8 @@ TEST_F(ClientSceneTest, TheSampleScriptsDefineEveryGlobalFunctionTheProgramCalls
         {nullptr, "onStarBaseFound", true},
         {nullptr, "onInventoryUpdated", true},
         {nullptr, "onWarGamesLoaded", true},
+        {"GUICallbackCenter", "onServerMaintenace", true},
+        {"GUICallbackCenter", "onStarBaseUnderAttack", true},
         {"GUICallbackCenter", "onChangedAccountServiceStatus", true},
         {"GUICallbackCenter", "onStarBasePlayerIsCheater", true},
         {"GUICallbackCenter", "onPlayerNameSetup", true},

@@ -309,4 +309,43 @@ function HUD.onDestroy() end
     EXPECT_EQ(found["medium"], "1");
 }
 
+// The run's exit lines close its log once every script has stopped: an error a script raises as the first screen
+// goes at the exit is in the count, which follows the engine's own last line.
+TEST_F(HostTest, TheExitLinesCountTheScriptErrorsOfTheTeardown) {
+    const fs::path data = root / "data";
+    fs::copy(ZEV_TEST_SOURCE_DIR "/data", data, fs::copy_options::recursive);
+    std::ofstream(data / "scripts/ui/HUD.lua", std::ios::trunc) << R"lua(
+HUD = {}
+function HUD.onCreate() Log.info("first screen up") end
+function HUD.onUpdate(seconds) end
+function HUD.onDestroy() error("fault as the first screen goes") end
+)lua";
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    support::GameServer server{support::GameServerOptions{}};
+    ASSERT_TRUE(server.start());
+    host::HostOptions options = loopbackOptions(server, data.string());
+    std::atomic<bool> stop{false};
+    logCapture.start();
+    EXPECT_EQ(host::runHost(options, stop), 0);
+    EXPECT_TRUE(support::pollUntil([] { return !zev_curl::isShutdownPending(); }));
+    const std::string log = logCapture.take();
+    asserts.take();
+    settings::resetAll();
+
+    ASSERT_NE(log.find("first screen up"), std::string::npos) << log;
+    const size_t fault = log.find("fault as the first screen goes");
+    const size_t goodBye = log.find("Good bye...");
+    const size_t frames = log.find("Frames drawn: ");
+    const size_t count = log.find("Script errors: ");
+    ASSERT_NE(fault, std::string::npos);
+    ASSERT_NE(goodBye, std::string::npos);
+    ASSERT_NE(frames, std::string::npos);
+    ASSERT_NE(count, std::string::npos);
+    EXPECT_LT(fault, goodBye);
+    EXPECT_LT(goodBye, frames);
+    EXPECT_LT(frames, count);
+    EXPECT_EQ(log.compare(count, 17, "Script errors: 1\n"), 0) << log.substr(count);
+    EXPECT_EQ(log.find("Script errors: ", count + 1), std::string::npos) << "the count is logged once";
+}
+
 }  // namespace
