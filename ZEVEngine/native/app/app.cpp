@@ -37,6 +37,7 @@
 #include "ZEVEngine/native/graphics/text/zev_freetype.h"
 #include "ZEVEngine/native/graphics/texture_cache.h"
 #include "ZEVEngine/native/lua/luaZev.h"
+#include "ZEVEngine/native/lua/luaZevLimits.h"
 #include "ZEVEngine/native/media/music/music.h"
 #include "ZEVEngine/native/media/sound/SoundListener.h"
 #include "ZEVEngine/native/media/sound/SoundLoader.h"
@@ -278,6 +279,8 @@ void shutdown() {
 }
 
 void update(float seconds) {
+    // The frame starts: its script calls share one fresh budget.
+    luaLimits::startFrame();
     lifecycle::deliverPendingOutOfMemory();
     Material::deliverPendingAtlasFailures();
     vary::update(seconds);

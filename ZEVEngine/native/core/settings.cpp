@@ -38,12 +38,14 @@ const char* const kDefaults[settings::numSettings] = {
     "https://www.facebook.com/zevgames.example", "https://vk.com/zevgames.example",
     // The daily missions' wait after a failed refresh.
     "60",
-    // The script limits: a few seconds of work per call, a heap well above the game's scripts' own, room for far
-    // more saved files than the game's scripts keep, texts and tables far longer than theirs, and several seconds
-    // per call however its work is done.
-    "1000000000", "268435456", "67108864", "8388608", "8000",
+    // The script limits: instructions not counted (the deadlines bound a call), a heap well above the game's
+    // scripts' own, room for far more saved files than the game's scripts keep, texts and tables far longer than
+    // theirs, and several seconds per call however its work is done.
+    "0", "268435456", "67108864", "8388608", "8000",
     // The chat: its domain's own address, the system store.
     "", "",
+    // The scripts' share of a frame, which keeps a running game playable, and of the start-up or a page's load.
+    "250", "2000",
 };
 
 struct Values {

@@ -37,13 +37,15 @@ enum SettingId : int32_t {
     siNewsSocialPage,            // the page a news item without forum thread opens
     siNewsSocialPageRussian,     // the same page for players reading Russian
     siMissionsRetrySeconds,      // seconds the daily missions wait before asking again after a failed answer
-    siScriptInstructionLimit,    // instructions one call from the program into the scripts may run before it is stopped
+    siScriptInstructionLimit,    // instructions one call into the scripts may run before it is stopped; 0 = not counted
     siScriptMemoryLimit,         // bytes the script state may hold while a script runs; past it allocation fails
     siScriptWriteLimit,          // bytes the scripts' files may take in each writable storage root
     siScriptBlockLimit,          // bytes one text or table of the scripts may take while a script runs
     siScriptTimeLimit,           // milliseconds one call from the program into the scripts may run before it is stopped
     siChatHost,                  // address the chat connects to instead of its domain's; "" = the domain's
     siChatCAFile,                // PEM file of the authorities the chat server's certificate is checked against
+    siScriptFrameBudget,         // milliseconds all calls into the scripts of one frame may run together
+    siScriptLoadBudget,          // the same for the start-up and a page's first load, until the next frame
     numSettings,
 };
 

@@ -7,6 +7,7 @@ extern "C" {
 }
 
 #include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/lua/luaZevCoroutines.h"
 #include "ZEVEngine/native/lua/luaZevCosts.h"
 #include "ZEVEngine/native/lua/luaZevPatterns.h"
 #include "ZEVEngine/native/lua/luaZevSafeLibs.h"
@@ -48,7 +49,7 @@ constexpr Row kRows[] = {
     {"_G", "os", kKept, nullptr, "the library below"},
     {"_G", "package", kKept, nullptr, "the library below"},
     {"_G", "pairs", kKept, nullptr, "constant per step"},
-    {"_G", "pcall", kKept, nullptr, "constant; the called function is counted as it runs"},
+    {"_G", "pcall", kKept, nullptr, "constant; the called function runs under the same limits"},
     {"_G", "print", kChecked, luaCosts::doNothing, "does nothing: scripts write no log"},
     {"_G", "rawequal", kKept, nullptr, "constant"},
     {"_G", "rawget", kKept, nullptr, "constant"},
@@ -64,7 +65,7 @@ constexpr Row kRows[] = {
     {"_G", "type", kKept, nullptr, "constant"},
     {"_G", "unpack", kChecked, luaCosts::unpack,
      "positions within the integers and at most the stack's room of results; charged the results"},
-    {"_G", "xpcall", kKept, nullptr, "constant; the called functions are counted as they run"},
+    {"_G", "xpcall", kKept, nullptr, "constant; the called functions run under the same limits"},
 
     {"bit32", "arshift", kKept, nullptr, "constant"},
     {"bit32", "band", kKept, nullptr, "its arguments, already on the stack"},
@@ -79,27 +80,32 @@ constexpr Row kRows[] = {
     {"bit32", "rrotate", kKept, nullptr, "constant"},
     {"bit32", "rshift", kKept, nullptr, "constant"},
 
-    {"coroutine", "create", kKept, nullptr, "constant; a coroutine runs under the same hook and limits"},
-    {"coroutine", "resume", kKept, nullptr, "constant; the coroutine is counted as it runs"},
+    {"coroutine", "create", kKept, nullptr, "constant; a coroutine runs under the same limits"},
+    {"coroutine", "resume", kChecked, luaCoroutines::resume,
+     "own: the resumed coroutine is reached by the deadline's watch; a stop inside it stops its resumer"},
     {"coroutine", "running", kKept, nullptr, "constant"},
     {"coroutine", "status", kKept, nullptr, "constant"},
-    {"coroutine", "wrap", kKept, nullptr, "constant"},
+    {"coroutine", "wrap", kChecked, luaCoroutines::wrap, "own: its function resumes as coroutine.resume does"},
     {"coroutine", "yield", kKept, nullptr, "constant"},
 
     {"debug", "debug", kAbsent, nullptr, "reads the standard input"},
     {"debug", "getfenv", kAbsent, nullptr, "reaches a native function's environment (the io library's files)"},
-    {"debug", "gethook", kAbsent, nullptr, "the hook that counts instructions is the program's"},
-    {"debug", "getinfo", kKept, nullptr, "bounded by the stack and the function's size"},
+    {"debug", "gethook", kAbsent, nullptr, "the hook that stops calls is the program's"},
+    {"debug", "getinfo", kChecked, luaCosts::getInfo,
+     "'>' refused (the library would take the level for the function); a level outside the integers has no "
+     "information; else bounded by the stack and the function's size"},
     {"debug", "getlocal", kAbsent, nullptr, "reaches a native frame's stack slots"},
     {"debug", "getmetatable", kAbsent, nullptr, "reaches the program's metatables and their finalizers"},
     {"debug", "getregistry", kAbsent, nullptr, "reaches the registry the program trusts"},
     {"debug", "getupvalue", kChecked, luaSafeFiles::getupvalue, "script functions only"},
     {"debug", "setfenv", kAbsent, nullptr, "changes a native function's environment"},
-    {"debug", "sethook", kAbsent, nullptr, "would lift the instruction limit"},
+    {"debug", "sethook", kAbsent, nullptr, "would replace the hook that stops calls"},
     {"debug", "setlocal", kAbsent, nullptr, "writes a native frame's stack slots"},
     {"debug", "setmetatable", kAbsent, nullptr, "gives a userdata another class's metatable"},
     {"debug", "setupvalue", kAbsent, nullptr, "writes a native closure's private state"},
-    {"debug", "traceback", kKept, nullptr, "bounded: the library shows at most 22 levels"},
+    {"debug", "traceback", kChecked, luaCosts::traceback,
+     "own, in the library's form: levels from 0 up, at most 22 shown, the stack's depth found in halving steps; "
+     "charged the levels it walks"},
 
     {"file", "close", kKept, nullptr, "constant"},
     {"file", "flush", kKept, nullptr, "constant"},
@@ -181,14 +187,18 @@ constexpr Row kRows[] = {
     {"string", "byte", kKept, nullptr, "at most the stack's room of results, checked by the library"},
     {"string", "char", kKept, nullptr, "its arguments, already on the stack"},
     {"string", "dump", kAbsent, nullptr, "precompiled chunks are refused; nothing to make them for"},
-    {"string", "find", kChecked, luaPatterns::find, "bounded matcher, its steps or the bytes searched charged"},
+    {"string", "find", kChecked, luaPatterns::find,
+     "bounded matcher, its steps and the bytes its back-references compare, or the bytes searched, charged"},
     {"string", "format", kChecked, luaCosts::chargeTextResults, "charged the length of the text it makes"},
     {"string", "gfind", kAbsent, nullptr, "the old name of string.gmatch"},
-    {"string", "gmatch", kChecked, luaPatterns::gmatch, "bounded matcher, its steps charged"},
-    {"string", "gsub", kChecked, luaPatterns::gsub, "bounded matcher, its steps charged"},
+    {"string", "gmatch", kChecked, luaPatterns::gmatch,
+     "bounded matcher, its steps and the bytes its back-references compare charged"},
+    {"string", "gsub", kChecked, luaPatterns::gsub,
+     "bounded matcher, its steps, the replacement it walks at each match and the bytes it copies charged"},
     {"string", "len", kKept, nullptr, "constant"},
     {"string", "lower", kChecked, luaCosts::chargeFirstText, "charged the text's length"},
-    {"string", "match", kChecked, luaPatterns::match, "bounded matcher, its steps charged"},
+    {"string", "match", kChecked, luaPatterns::match,
+     "bounded matcher, its steps and the bytes its back-references compare charged"},
     {"string", "rep", kChecked, luaPatterns::rep, "charged the result's length (as a copy) before it is made"},
     {"string", "reverse", kChecked, luaCosts::chargeFirstText, "charged the text's length"},
     {"string", "sub", kChecked, luaCosts::chargeTextResults, "charged the length of the part it gives"},
@@ -202,7 +212,8 @@ constexpr Row kRows[] = {
     {"table", "maxn", kChecked, luaCosts::tableMaxn, "charged the table's entries"},
     {"table", "remove", kChecked, luaCosts::tableRemove, "charged the elements it moves"},
     {"table", "setn", kAbsent, nullptr, "old; always fails"},
-    {"table", "sort", kChecked, luaSort::sort, "its native comparisons charged"},
+    {"table", "sort", kChecked, luaSort::sort,
+     "the library's quicksort, each comparison charged, two texts by the bytes compared"},
 };
 
 // Pushes the library's table: the globals for "_G", the open files' methods for "file".

@@ -16,8 +16,21 @@ constexpr size_t kWarningCapacity = 512;
 
 // Native lookups run inside the protected call, so a lookup on a value that is not a table is a
 // script error, not a panic. Stack: table name or nil, name, arguments.
+// Admits the lookup of `name` (in the global table `table`, when given) by the key "table.name", which counts its
+// stops as a function's; false when it is no longer made.
+bool admitLookup(lua_State* L, const char* table, const char* name) {
+    if (table)
+        lua_pushfstring(L, "%s.%s", table, name);
+    else
+        lua_pushstring(L, name);
+    const bool admitted = luaLimits::admitCall(L, lua_gettop(L), table, name);
+    lua_pop(L, 1);
+    return admitted;
+}
+
 int callByName(lua_State* L) {
     const char* name = lua_tostring(L, 2);
+    if (!admitLookup(L, lua_tostring(L, 1), name)) return 0;
     bool found = false;
     if (!lua_isnil(L, 1)) {
         lua_pushvalue(L, 1);
@@ -42,6 +55,8 @@ int callByName(lua_State* L) {
 int callByRef(lua_State* L) {
     const int numArgs = lua_gettop(L) - 2;
     lua_rawgeti(L, LUA_REGISTRYINDEX, static_cast<int>(lua_tointeger(L, 1)));
+    // The method's lookup counts its stops under the table.
+    if (!luaLimits::admitCall(L, lua_gettop(L), nullptr, lua_tostring(L, 2))) return 0;
     lua_getfield(L, -1, lua_tostring(L, 2));
     if (!luaLimits::admitCall(L, lua_gettop(L), nullptr, lua_tostring(L, 2))) return 0;
     lua_replace(L, 1);
@@ -54,6 +69,10 @@ int callByRef(lua_State* L) {
 // code, inside the protected call.
 int hasByName(lua_State* L) {
     const char* name = lua_tostring(L, 2);
+    if (!admitLookup(L, lua_tostring(L, 1), name)) {
+        lua_pushboolean(L, 0);
+        return 1;
+    }
     if (lua_isnil(L, 1)) {
         lua_getfield(L, LUA_GLOBALSINDEX, name);
     } else {
@@ -93,23 +112,6 @@ bool isTrampolineLevel(lua_State* L1, int level) {
     return trampoline;
 }
 
-int countLevels(lua_State* L1) {
-    lua_Debug ar;
-    int existing = 0;
-    int missing = 1;
-    while (lua_getstack(L1, missing, &ar)) {
-        existing = missing;
-        missing *= 2;
-    }
-    while (missing - existing > 1) {
-        const int middle = (existing + missing) / 2;
-        if (lua_getstack(L1, middle, &ar))
-            existing = middle;
-        else
-            missing = middle;
-    }
-    return existing;
-}
 
 // Appends one level's text to the traceback text on the top of L.
 void appendLevel(lua_State* L, lua_State* L1, int level) {
@@ -155,11 +157,37 @@ void reportLuaError(lua_State* L) {
     callback(lua_isstring(L, -1) ? lua_tostring(L, -1) : "<no error string>");
 }
 
+namespace {
+
+// The name a refused call is logged by: the names a trampoline was given, else the global that holds the function.
+std::string nameOfCall(lua_State* L, int fn) {
+    const lua_CFunction f = lua_tocfunction(L, fn);
+    const char* name = lua_tostring(L, fn + 2);
+    if ((f == callByName || f == hasByName) && name) {
+        const char* table = lua_tostring(L, fn + 1);
+        return table ? std::string(table) + "." + name : std::string(name);
+    }
+    if (f == callByRef && name) return std::string("<object>:") + name;
+    if (luaZevDetail::pushGlobalFuncName(L, fn)) {
+        std::string text = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        return text;
+    }
+    return "<function>";
+}
+
+}  // namespace
+
 int callLuaProtected(lua_State* L, int numArgs, int numResults) {
     const int handler = lua_gettop(L) - numArgs;
+    if (!luaLimits::enterScriptCall(L)) {
+        luaLimits::logRefusedCall(nameOfCall(L, handler).c_str());
+        lua_settop(L, handler - 1);
+        for (int i = 0; i < numResults; ++i) lua_pushnil(L);
+        return 0;
+    }
     pushKeptFunction(L, pcallMessageHandler);
     lua_insert(L, handler);
-    luaLimits::enterScriptCall(L);
     const int status = lua_pcall(L, numArgs, numResults, handler);
     if (status == LUA_ERRMEM) luaLimits::explainMemoryError(L);
     luaLimits::leaveScriptCall(L);
@@ -176,7 +204,7 @@ int callLuaProtected(lua_State* L, int numArgs, int numResults) {
 
 void luaTraceback(lua_State* L, lua_State* L1) {
     lua_checkstack(L, 16);
-    int count = countLevels(L1);
+    int count = luaZevDetail::countLevels(L1);
     if (count > 0 && isTrampolineLevel(L1, count)) --count;  // the program's own call, not a script level
     lua_pushliteral(L, "stack traceback:");
     for (int level = 1; level <= count; ++level) {
@@ -246,6 +274,24 @@ bool hasLuaProc(const char* table, const char* name) {
 }
 
 namespace luaZevDetail {
+
+int countLevels(lua_State* L1) {
+    lua_Debug ar;
+    int existing = 0;
+    int missing = 1;
+    while (lua_getstack(L1, missing, &ar)) {
+        existing = missing;
+        missing *= 2;
+    }
+    while (missing - existing > 1) {
+        const int middle = (existing + missing) / 2;
+        if (lua_getstack(L1, middle, &ar))
+            existing = middle;
+        else
+            missing = middle;
+    }
+    return existing;
+}
 
 bool pushGlobalFuncName(lua_State* L, int fnIndex) {
     const int base = lua_gettop(L);

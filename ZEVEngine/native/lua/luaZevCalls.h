@@ -38,6 +38,8 @@ bool hasLuaProc(const char* table, const char* name);
 
 namespace luaZevDetail {
 
+// The deepest level of L1's stack (0: only the running function), found in halving steps.
+int countLevels(lua_State* L1);
 // Push a native lookup function and its keys; the lookup runs inside the protected call.
 void pushNamedCall(lua_State* L, const char* table, const char* name);
 void pushRefCall(lua_State* L, int ref, const char* name);

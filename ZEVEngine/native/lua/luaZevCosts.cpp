@@ -1,10 +1,13 @@
 #include "ZEVEngine/native/lua/luaZevCosts.h"
 
+#include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
+#include "ZEVEngine/native/lua/luaZevCalls.h"
 #include "ZEVEngine/native/lua/luaZevLimits.h"
 
 namespace {
@@ -26,11 +29,27 @@ int64_t optPositionArg(lua_State* L, int index, int64_t fallback) {
     return lua_isnoneornil(L, index) ? fallback : positionArg(L, index);
 }
 
-int callLibraryFunction(lua_State* L) {
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-    return lua_gettop(L);
+// Levels a traceback shows: the first ones up to this level, and the last ones.
+constexpr int kFirstLevelsEnd = 12;
+constexpr int kLastLevels = 10;
+
+// Appends level `level` of L1 to the traceback on L, in the library's form.
+void appendLevel(lua_State* L, lua_State* L1, int level, int arg) {
+    lua_Debug ar;
+    if (!lua_getstack(L1, level, &ar)) return;
+    lua_pushliteral(L, "\n\t");
+    lua_getinfo(L1, "Snl", &ar);
+    lua_pushfstring(L, "%s:", ar.short_src);
+    if (ar.currentline > 0) lua_pushfstring(L, "%d:", ar.currentline);
+    if (*ar.namewhat != '\0')
+        lua_pushfstring(L, " in function '%s'", ar.name);
+    else if (*ar.what == 'm')
+        lua_pushliteral(L, " in main chunk");
+    else if (*ar.what == 'C' || *ar.what == 't')
+        lua_pushliteral(L, " ?");
+    else
+        lua_pushfstring(L, " in function <%s:%d>", ar.short_src, ar.linedefined);
+    lua_concat(L, lua_gettop(L) - arg);
 }
 
 }  // namespace
@@ -58,7 +77,7 @@ int tableInsert(lua_State* L) {
         const auto end = static_cast<int64_t>(lua_objlen(L, 1)) + 1;
         if (position < end) luaLimits::chargeWork(L, end - position);
     }
-    return callLibraryFunction(L);
+    return luaCosts::callLibraryFunction(L);
 }
 
 int tableRemove(lua_State* L) {
@@ -66,7 +85,7 @@ int tableRemove(lua_State* L) {
     const auto size = static_cast<int64_t>(lua_objlen(L, 1));
     const int64_t position = optPositionArg(L, 2, size);
     if (position >= 1 && position < size) luaLimits::chargeWork(L, size - position);
-    return callLibraryFunction(L);
+    return luaCosts::callLibraryFunction(L);
 }
 
 int tableMaxn(lua_State* L) {
@@ -89,13 +108,13 @@ int tableMaxn(lua_State* L) {
 
 int chargeFirstText(lua_State* L) {
     if (lua_type(L, 1) == LUA_TSTRING) luaLimits::chargeWork(L, static_cast<int64_t>(lua_objlen(L, 1)));
-    return callLibraryFunction(L);
+    return luaCosts::callLibraryFunction(L);
 }
 
 int chargeTextResults(lua_State* L) {
-    const int results = callLibraryFunction(L);
+    const int results = luaCosts::callLibraryFunction(L);
     int64_t bytes = 0;
-    for (int i = 1; i <= results; ++i) {
+    for (int i = lua_gettop(L) - results + 1; i <= lua_gettop(L); ++i) {
         if (lua_type(L, i) == LUA_TSTRING) bytes += static_cast<int64_t>(lua_objlen(L, i));
     }
     luaLimits::chargeCopy(L, bytes);
@@ -125,7 +144,59 @@ int collectGarbage(lua_State* L) {
 int setEnvironment(lua_State* L) {
     luaL_argcheck(L, !(lua_type(L, 1) == LUA_TNUMBER && lua_tonumber(L, 1) == 0), 1,
                   "the thread's globals are not for scripts to replace");
+    return luaCosts::callLibraryFunction(L);
+}
+
+int getInfo(lua_State* L) {
+    const int arg = lua_type(L, 1) == LUA_TTHREAD ? 1 : 0;
+    // The library reads '>' as "the function is on the stack", even when it was given a level.
+    luaL_argcheck(L, !std::strchr(luaL_optstring(L, arg + 2, ""), '>'), arg + 2, "invalid option");
+    if (lua_type(L, arg + 1) == LUA_TNUMBER) {
+        const lua_Number level = lua_tonumber(L, arg + 1);
+        if (!(level >= static_cast<lua_Number>(INT_MIN) && level <= static_cast<lua_Number>(INT_MAX))) {
+            lua_pushnil(L);
+            return 1;
+        }
+    }
     return callLibraryFunction(L);
+}
+
+int traceback(lua_State* L) {
+    const int arg = lua_type(L, 1) == LUA_TTHREAD ? 1 : 0;
+    lua_State* L1 = arg ? lua_tothread(L, 1) : L;
+    const int depth = luaZevDetail::countLevels(L1);
+    int level = L == L1 ? 1 : 0;
+    if (lua_isnumber(L, arg + 2)) {
+        // A negative level would be a lost tail call each, down to the integers' end.
+        const lua_Number given = lua_tonumber(L, arg + 2);
+        level = given > 0 ? static_cast<int>(std::min<lua_Number>(given, depth + 1)) : 0;
+        lua_settop(L, arg + 1);
+    }
+    if (lua_gettop(L) == arg)
+        lua_pushliteral(L, "");
+    else if (!lua_isstring(L, arg + 1))
+        return 1;
+    else
+        lua_pushliteral(L, "\n");
+    lua_pushliteral(L, "stack traceback:");
+    int walked = 0;
+    bool firstPart = true;
+    for (int current = level; current <= depth; ++current) {
+        if (current >= kFirstLevelsEnd && firstPart) {
+            firstPart = false;
+            if (depth - current > kLastLevels) {
+                lua_pushliteral(L, "\n\t...");
+                current = depth - kLastLevels + 1;
+            }
+        }
+        appendLevel(L, L1, current, arg);
+        ++walked;
+    }
+    lua_concat(L, lua_gettop(L) - arg);
+    // Each level is found from the stack's top; the depth in halving steps.
+    luaLimits::chargeWork(L, int64_t{depth} * (walked + 2 * std::bit_width(static_cast<unsigned>(depth) + 1)) /
+                                 luaLimits::kCopiedBytesPerUnit);
+    return 1;
 }
 
 int doNothing(lua_State*) { return 0; }

@@ -3,11 +3,16 @@
 #include <lua.hpp>
 
 // Checked versions of the standard functions whose work grows with their arguments or a table's size. Each charges
-// the running call's instruction limit (luaZevLimits.h) in proportion: one unit per byte of text it works on
-// character by character, per 8 bytes it copies, per table element it moves or visits; and each refuses counts,
-// positions and ranges that do not fit what they address. Those that keep the library's behaviour call the
-// library's own function, given as upvalue 1.
+// the running call's limits (luaZevLimits.h) in proportion: one unit per byte of text it works on character by
+// character, per 8 bytes it copies, per table element it moves or visits, per stack level it walks; and each refuses
+// counts, positions, levels and options that do not fit what they address. Those that keep the library's behaviour
+// call the library's own function, given as upvalue 1, in their own call (callLibraryFunction), so they cost what it
+// costs beyond their bookkeeping.
 namespace luaCosts {
+
+// Calls the library's own function (upvalue 1) on the running function's stack and arguments; answers its results'
+// count (on the top).
+inline int callLibraryFunction(lua_State* L) { return lua_tocfunction(L, lua_upvalueindex(1))(L); }
 
 int unpack(lua_State* L);           // own: positions within the integers, at most the stack's room of results
 int tableInsert(lua_State* L);      // a position from 1 up; the elements moved
@@ -17,6 +22,8 @@ int chargeFirstText(lua_State* L);  // upper, lower, reverse, tonumber, os.date:
 int chargeTextResults(lua_State* L);  // sub, format, concat, read: the texts it gives, as copies
 int collectGarbage(lua_State* L);   // own: "collect" and "step" the heap's size, "count"; the tuning options refused
 int setEnvironment(lua_State* L);   // setfenv, but never the thread's globals (level 0)
+int getInfo(lua_State* L);          // debug.getinfo: '>' refused; a level outside the integers has no information
+int traceback(lua_State* L);        // own: debug.traceback from level 0 up, at most 22 levels shown
 int doNothing(lua_State* L);        // print: scripts write no log
 
 }  // namespace luaCosts

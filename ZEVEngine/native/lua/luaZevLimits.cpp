@@ -7,49 +7,77 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "ZEVEngine/native/core/settings.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/lua/luaZevCalls.h"
+#include "ZEVEngine/native/lua/luaZevWatchdog.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
-// Instructions between two calls of the count hook. An instruction can copy or compare a whole text (a concatenation
-// whose result exists already allocates nothing), so the interval is short enough that the time limit is checked
-// within a fraction of a second even over texts of tens of megabytes.
+// Instructions between two calls of the count hook while it stands (an instruction limit, or a clock of the tests).
+// An instruction can copy or compare a whole text (a concatenation whose result exists already allocates nothing), so
+// the interval is short enough that the deadline is checked within a fraction of a second even over texts of tens of
+// megabytes.
 constexpr int kHookInterval = 100;
 constexpr size_t kMaxScriptNameLength = 200;
 // Bytes a running call allocates per unit of work charged: copying operators (the concatenation of a long text) run
-// as one instruction, so what they make is charged as well (the count hook stops the call at its next check).
+// as one instruction, so what they make is charged as well.
 constexpr size_t kAllocatedBytesPerUnit = 16;
-// A time limit longer than this (a year) is this: the clock's durations hold no more.
-constexpr int64_t kLongestTimeLimitMillis = 365LL * 24 * 3600 * 1000;
+// Units of work charged between two reads of the clock: some microseconds of work.
+constexpr int64_t kUnitsPerClockRead = 16384;
+// A time limit or budget longer than this (a year) is this.
+constexpr int64_t kLongestMillis = 365LL * 24 * 3600 * 1000;
+constexpr int64_t kNanosPerMilli = 1000000;
 // Outermost calls of one function stopped in a row after which the program calls it no more.
 constexpr int kStopsInARow = 3;
 
-// Registry keys: the table of functions whose last outermost calls were stopped (weak keys, the number of stops in
-// a row as values), and the function of the running outermost call.
+// Registry keys: the table of functions (and lookups) whose last outermost calls were stopped (weak keys, the number
+// of stops in a row as values), and the function or lookup of the running outermost call.
 const char kStopCountsKey = 0;
 const char kOutermostKey = 0;
+
+luaLimits::Clock gClock = nullptr;
+
+// The budget of the frame's script calls, shared by every state.
+struct Frame {
+    int64_t budget = 0;        // nanoseconds the frame's calls may spend, counted from the frame's start
+    int64_t budgetMillis = 0;  // what the budget was set to (the frame's, or the load's)
+    int64_t spent = 0;
+    bool loading = false;
+    std::set<std::string> refused;  // names whose calls were refused in this frame (logged once each)
+};
+
+Frame& frame() {
+    static Frame current;
+    return current;
+}
+
+int64_t millisSetting(settings::SettingId id) { return std::min(settings::getCount(id), kLongestMillis); }
 
 struct Limits {
     lua_State* state = nullptr;
     size_t bytesInUse = 0;
     size_t memoryLimit = 0;
     size_t blockLimit = 0;
-    int64_t instructionLimit = 0;
-    Clock::duration timeLimit{};
+    int64_t instructionLimit = 0;  // 0: instructions are not counted
+    int64_t timeLimit = 0;         // nanoseconds one outermost call may run
     int64_t timeLimitMillis = 0;
+    bool watched = false;   // the watchdog sets the hook once a deadline passes
+    bool standing = false;  // the count hook stands while calls run
     int callDepth = 0;
-    int64_t instructions = 0;   // run by the current outermost call (counted in hook intervals)
-    Clock::time_point callStart;  // when the current outermost call began
+    int64_t instructions = 0;  // run (counted in hook intervals) and charged by the current outermost call
+    int64_t unitsUnread = 0;   // charged since the clock was last read
+    luaLimits::CallTimes call;  // the current or last outermost call
+    bool frameDeadline = false;  // the call's deadline is the end of the frame's budget
     bool memoryRefused = false;  // memory has been refused once (logged once per state)
     std::string blockRefusal;    // why the allocator last refused a block past the block limit, until it refuses
                                  // one for the memory limit or the next outermost call begins
-    std::string stopMessage;     // set once the current outermost call is past its instruction or time limit
+    std::string stopMessage;     // set once the current outermost call is past its deadline or instruction limit
     std::string outermostName;   // the name the program called the running outermost function by
 };
 
@@ -61,6 +89,25 @@ Limits* limitsOf(lua_State* L) {
 
 void countHook(lua_State* L, lua_Debug* ar);
 std::string blockRefusal(lua_State* L, size_t size, size_t limit);
+
+// The hook of a thread between checks: at its interval where it stands, else none.
+void settleHook(lua_State* L, const Limits* limits) {
+    if (limits->standing)
+        lua_sethook(L, countHook, LUA_MASKCOUNT, kHookInterval);
+    else
+        lua_sethook(L, nullptr, 0, 0);
+}
+
+// Counts work toward the outermost call's instruction limit and, every so many units, reads the clock; true when
+// the call is past either.
+bool pastLimits(Limits* limits, int64_t units) {
+    limits->instructions += units;
+    if (limits->instructionLimit > 0 && limits->instructions > limits->instructionLimit) return true;
+    limits->unitsUnread += units;
+    if (limits->unitsUnread < kUnitsPerClockRead) return false;
+    limits->unitsUnread = 0;
+    return luaLimits::now() >= limits->call.deadline;
+}
 
 // Grows past the memory limit, and blocks past the block limit, are refused while a script runs; the program's own
 // pushes between calls, shrinking and freeing always succeed.
@@ -86,12 +133,11 @@ void* cappedAlloc(void* ud, void* block, size_t oldSize, size_t newSize) {
     }
     void* grown = std::realloc(block, newSize);
     if (grown) limits->bytesInUse = limits->bytesInUse - oldSize + newSize;
-    if (grown && newSize > oldSize && limits->callDepth > 0) {
-        limits->instructions += static_cast<int64_t>((newSize - oldSize) / kAllocatedBytesPerUnit);
-        // Past the limit the hook checks at the next instruction (it may be set from anywhere).
-        if (limits->instructions > limits->instructionLimit && limits->state)
-            lua_sethook(limits->state, countHook, LUA_MASKCOUNT, 1);
-    }
+    // The allocator cannot raise the error: past the limits the hook stops the call at its next instruction (a
+    // standing hook checks within its interval).
+    if (grown && newSize > oldSize && limits->callDepth > 0 &&
+        pastLimits(limits, static_cast<int64_t>((newSize - oldSize) / kAllocatedBytesPerUnit)) && limits->watched)
+        luaWatchdog::hookRunningThreads();
     return grown;
 }
 
@@ -162,18 +208,32 @@ int stopAtInstructionLimit(lua_State* L, Limits* limits) {
     return stop(L, limits, reason);
 }
 
-// The time limit is checked at the hook only: the instruction count bounds the work between two checks.
-void countHook(lua_State* L, lua_Debug*) {
-    Limits* limits = limitsOf(L);
-    if (limits->callDepth == 0) return;
-    limits->instructions += lua_gethookcount(L);
-    if (limits->instructions > limits->instructionLimit) stopAtInstructionLimit(L, limits);
-    if (Clock::now() - limits->callStart > limits->timeLimit) {
-        char reason[80];
+int stopAtDeadline(lua_State* L, Limits* limits) {
+    char reason[120];
+    if (!limits->frameDeadline)
         std::snprintf(reason, sizeof(reason), "ran past its time limit of %lld ms",
                       static_cast<long long>(limits->timeLimitMillis));
-        stop(L, limits, reason);
+    else if (frame().loading)
+        std::snprintf(reason, sizeof(reason), "ran past the load's budget of %lld ms for scripts",
+                      static_cast<long long>(frame().budgetMillis));
+    else
+        std::snprintf(reason, sizeof(reason), "ran past the frame's budget of %lld ms for scripts",
+                      static_cast<long long>(frame().budgetMillis));
+    return stop(L, limits, reason);
+}
+
+// Stops the call past its limits or its deadline; otherwise the hook goes back to standing or away (one set by the
+// watchdog for an earlier call, or after a stop, inherited by a coroutine).
+void countHook(lua_State* L, lua_Debug*) {
+    Limits* limits = limitsOf(L);
+    if (limits->callDepth > 0) {
+        if (limits->instructionLimit > 0) {
+            limits->instructions += lua_gethookcount(L);
+            if (limits->instructions > limits->instructionLimit) stopAtInstructionLimit(L, limits);
+        }
+        if (luaLimits::now() >= limits->call.deadline) stopAtDeadline(L, limits);
     }
+    settleHook(L, limits);
 }
 
 void pushRegistryValue(lua_State* L, const char* key) {
@@ -246,8 +306,8 @@ lua_State* newState() {
     limits->memoryLimit = static_cast<size_t>(settings::getCount(settings::siScriptMemoryLimit));
     limits->blockLimit = static_cast<size_t>(settings::getCount(settings::siScriptBlockLimit));
     limits->instructionLimit = settings::getCount(settings::siScriptInstructionLimit);
-    limits->timeLimitMillis = settings::getCount(settings::siScriptTimeLimit);
-    limits->timeLimit = std::chrono::milliseconds(std::min(limits->timeLimitMillis, kLongestTimeLimitMillis));
+    limits->timeLimitMillis = millisSetting(settings::siScriptTimeLimit);
+    limits->timeLimit = limits->timeLimitMillis * kNanosPerMilli;
     lua_State* L = lua_newstate(cappedAlloc, limits);
     if (!L) {
         delete limits;
@@ -256,31 +316,91 @@ lua_State* newState() {
     limits->state = L;
     lua_atpanic(L, panic);
     makeStopCounts(L);
-    lua_sethook(L, countHook, LUA_MASKCOUNT, kHookInterval);
+    limits->watched = limits->instructionLimit == 0 && !gClock && luaWatchdog::watch(L, countHook);
+    limits->standing = !limits->watched;
+    settleHook(L, limits);
+    startLoad();
     return L;
 }
 
 void closeState(lua_State* L) {
     Limits* limits = limitsOf(L);
+    if (limits->watched) luaWatchdog::unwatch(L);
     lua_close(L);
     delete limits;
 }
 
 void chargeWork(lua_State* L, int64_t units) {
     Limits* limits = limitsOf(L);
-    if (limits->callDepth == 0) return;
-    limits->instructions += units;
-    if (limits->instructions > limits->instructionLimit) stopAtInstructionLimit(L, limits);
+    if (limits->callDepth == 0 || !pastLimits(limits, units)) return;
+    if (limits->instructionLimit > 0 && limits->instructions > limits->instructionLimit)
+        stopAtInstructionLimit(L, limits);
+    stopAtDeadline(L, limits);
 }
 
-void enterScriptCall(lua_State* L) {
+bool enterScriptCall(lua_State* L) {
     Limits* limits = limitsOf(L);
-    if (limits->callDepth++ > 0) return;
+    if (limits->callDepth > 0) {
+        ++limits->callDepth;
+        return true;
+    }
+    Frame& current = frame();
+    const int64_t left = current.budget - current.spent;
+    if (left <= 0) return false;
+    ++limits->callDepth;
     limits->instructions = 0;
-    limits->callStart = Clock::now();
+    limits->unitsUnread = 0;
     limits->blockRefusal.clear();
     limits->stopMessage.clear();
+    limits->frameDeadline = left < limits->timeLimit;
+    const int64_t start = now();
+    limits->call = {start, start + std::min(left, limits->timeLimit), 0};
+    if (limits->watched) luaWatchdog::arm(limits->call.deadline);
+    return true;
 }
+
+void leaveScriptCall(lua_State* L) {
+    Limits* limits = limitsOf(L);
+    if (--limits->callDepth > 0) return;
+    if (limits->watched) luaWatchdog::disarm();
+    limits->call.end = now();
+    frame().spent += limits->call.end - limits->call.start;
+    judgeOutermostCall(L, limits);
+    settleHook(L, limits);
+}
+
+void logRefusedCall(const char* name) {
+    Frame& current = frame();
+    if (!current.refused.insert(name).second) return;
+    ZEV_LOG_ERROR("Script call '%s' refused: the %s's budget of %lld ms for scripts is spent\n", name,
+                  current.loading ? "load" : "frame", static_cast<long long>(current.budgetMillis));
+}
+
+void startFrame() {
+    Frame& current = frame();
+    current.budgetMillis = millisSetting(settings::siScriptFrameBudget);
+    current.budget = current.budgetMillis * kNanosPerMilli;
+    current.spent = 0;
+    current.loading = false;
+    current.refused.clear();
+}
+
+void startLoad() {
+    Frame& current = frame();
+    current.budgetMillis = millisSetting(settings::siScriptLoadBudget);
+    current.budget = current.spent + current.budgetMillis * kNanosPerMilli;
+    current.loading = true;
+    current.refused.clear();
+}
+
+void setClock(Clock clock) { gClock = clock; }
+
+int64_t now() {
+    if (gClock) return gClock();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now().time_since_epoch()).count();
+}
+
+CallTimes lastCall(lua_State* L) { return limitsOf(L)->call; }
 
 void explainMemoryError(lua_State* L) {
     Limits* limits = limitsOf(L);
@@ -290,10 +410,19 @@ void explainMemoryError(lua_State* L) {
 }
 
 bool admitCall(lua_State* L, int fnIndex, const char* table, const char* name) {
-    if (!lua_isfunction(L, fnIndex)) return true;
+    if (lua_isnil(L, fnIndex)) return true;
     if (stopsInARow(L, fnIndex) >= kStopsInARow) return false;
     Limits* limits = limitsOf(L);
     if (limits->callDepth != 1) return true;
+    // The lookup that found the function ended in time.
+    pushRegistryValue(L, &kOutermostKey);
+    if (!lua_isnil(L, -1)) {
+        pushRegistryValue(L, &kStopCountsKey);
+        lua_insert(L, -2);
+        lua_pushnil(L);
+        lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
     lua_pushvalue(L, fnIndex);
     setRegistryValue(L, &kOutermostKey);
     limits->outermostName.clear();
@@ -302,11 +431,17 @@ bool admitCall(lua_State* L, int fnIndex, const char* table, const char* name) {
     return true;
 }
 
-void leaveScriptCall(lua_State* L) {
+void enterCoroutine(lua_State* L, lua_State* co) {
+    if (limitsOf(L)->watched) luaWatchdog::enterThread(co);
+}
+
+void leaveCoroutine(lua_State* L) {
+    if (limitsOf(L)->watched) luaWatchdog::leaveThread();
+}
+
+void stopIfStopped(lua_State* L) {
     Limits* limits = limitsOf(L);
-    if (--limits->callDepth > 0) return;
-    judgeOutermostCall(L, limits);
-    if (lua_gethookcount(L) != kHookInterval) lua_sethook(L, countHook, LUA_MASKCOUNT, kHookInterval);
+    if (limits->callDepth > 0 && !limits->stopMessage.empty()) stop(L, limits, nullptr);
 }
 
 }  // namespace luaLimits

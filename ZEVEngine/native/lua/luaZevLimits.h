@@ -4,41 +4,76 @@
 
 struct lua_State;
 
-// What one script state may take. While a call from the program into the scripts runs, the state's
-// allocator refuses to grow its heap past the memory limit, or one block (a text, a table's part) past the block
-// limit (the script sees a memory error), and an instruction-count hook stops the call once it has run past the
-// instruction limit or the time limit, with a script error naming the script and function. What the call allocates
-// counts toward the instruction limit too (one unit per 16 bytes), so an operator that copies a long text is not
-// free; one that copies or compares texts without allocating is bounded by the time limit. The limits are
-// settings, read when the state is made.
+// What one script state may take. While a call from the program into the scripts runs, the state's allocator refuses
+// to grow its heap past the memory limit, or one block (a text, a table's part) past the block limit (the script sees
+// a memory error), and the call is stopped, with a script error naming the script and function, once it runs past its
+// deadline: its own time limit, or what is left of the frame's budget for scripts, whichever ends first. Every call of
+// one frame (callbacks, page updates, the program's lookups of script tables) draws from that one budget; once it is
+// spent, the frame's further calls are refused (one logged error per function) until the next frame starts. The
+// start-up and a page's first load have a larger budget of their own.
+//
+// The deadline is seen by all work: native functions charge what they do (chargeWork, in units of about one
+// instruction) and the allocator what it gives, and both read the clock every so many units; bytecode is stopped by
+// the count hook, which a watchdog sets once the deadline has passed (luaZevWatchdog.h), so no hook stands while a
+// call is in time. An instruction limit, when set, counts the instructions too (the hook then stands). The limits are
+// settings, read when the state is made; the budgets when a frame or a load starts.
 namespace luaLimits {
 
-// A new state with the capped allocator and the count hook; null when none can be made.
+// A new state with the capped allocator and the deadline's watch; null when none can be made.
 lua_State* newState();
 // Closes a state made by newState and frees its limits.
 void closeState(lua_State* L);
 
-// Counts work done by native functions for the scripts (in units of about one instruction) toward the running
-// call's limit; past it, the call is stopped as the count hook stops it.
+// Counts work done by native functions for the scripts toward the running call's limits; past its deadline (read
+// every few thousand units) or its instruction limit, the call is stopped as the count hook stops it.
 void chargeWork(lua_State* L, int64_t units);
-// Bytes a native function copies (a memory copy or search) per unit of work: a copy costs far less per byte than an
-// instruction, work character by character about one unit per byte.
+// Bytes a native function copies or compares (a memory copy or search) per unit of work: a copy costs far less per
+// byte than an instruction, work character by character about one unit per byte.
 constexpr int64_t kCopiedBytesPerUnit = 8;
-inline void chargeCopy(lua_State* L, int64_t bytes) { chargeWork(L, bytes / kCopiedBytesPerUnit); }
+inline void chargeCopy(lua_State* L, int64_t bytes) { chargeWork(L, bytes / kCopiedBytesPerUnit + 1); }
 
-// Asked by the program's call trampolines with the function they are about to call (at fnIndex) and the names
-// they found it by (table may be null): false when the function is no longer called because its outermost calls
-// were stopped at the instruction limit several times in a row (logged once, with its name). A call that is not
-// stopped clears the function's count.
+// Asked by the program's call trampolines with the function they are about to call (at fnIndex) or the value they
+// look it up by (a lookup of a script table, which may run the table's __index), and the names they found it by
+// (table may be null): false when it is no longer called because its outermost calls were stopped at their deadline
+// or instruction limit several times in a row (logged once, with its name). A call that is not stopped clears the
+// count.
 bool admitCall(lua_State* L, int fnIndex, const char* table, const char* name);
 
-// Brackets a call from the program into the scripts; a call made from inside another counts toward the
-// outermost one.
-void enterScriptCall(lua_State* L);
+// Brackets a call from the program into the scripts; a call made from inside another counts toward the outermost
+// one. False (nothing to leave) when the frame's budget for scripts is spent: the call is not made.
+bool enterScriptCall(lua_State* L);
 void leaveScriptCall(lua_State* L);
+// Logs, once per frame and name, that the call of `name` was refused for the spent budget.
+void logRefusedCall(const char* name);
+
+// A frame starts: a fresh budget for its script calls. A load (the start-up, a page's script) starts: the larger load
+// budget, from now on, until the next frame starts.
+void startFrame();
+void startLoad();
+
+// Nanoseconds on the limits' clock: the steady clock, or the given one (tests); null restores the steady clock. The
+// watchdog runs on the steady clock only: under another clock the hook stands, at a short interval, while calls run.
+// Set before a state is made.
+using Clock = int64_t (*)();
+void setClock(Clock clock);
+int64_t now();
+
+// The last outermost call on the limits' clock: its start, its deadline, and its end (0 while it runs).
+struct CallTimes {
+    int64_t start = 0;
+    int64_t deadline = 0;
+    int64_t end = 0;
+};
+CallTimes lastCall(lua_State* L);
 
 // Given the message of a memory error on the top of the stack: replaces it with the reason when the error came from
 // a block refused for the block limit (the script, its function and the sizes).
 void explainMemoryError(lua_State* L);
+
+// Coroutines resumed by the scripts: the deadline's watch reaches the running one; a call stopped inside one is
+// stopped in its resumer too (stopIfStopped, after the resume).
+void enterCoroutine(lua_State* L, lua_State* co);
+void leaveCoroutine(lua_State* L);
+void stopIfStopped(lua_State* L);
 
 }  // namespace luaLimits

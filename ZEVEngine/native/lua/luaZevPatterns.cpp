@@ -14,8 +14,8 @@ namespace {
 constexpr int kMaxCaptures = 32;
 // Nested matcher calls one match may make: far more than any real pattern needs, far less than the C stack holds.
 constexpr int kMaxDepth = 200;
-// Matcher steps counted locally before they are charged to the call's limit.
-constexpr uint32_t kStepsPerCharge = 4096;
+// Matcher steps counted locally before they are charged to the call's limits.
+constexpr int64_t kStepsPerCharge = 4096;
 constexpr ptrdiff_t kCaptureOpen = -1;
 constexpr ptrdiff_t kCapturePosition = -2;
 constexpr char kEscape = '%';
@@ -59,6 +59,11 @@ public:
         luaLimits::chargeWork(L, mSteps);
         mSteps = 0;
     }
+    // Counts work of the match's own (a replacement walked, the bytes copied into it), charged with the steps.
+    void count(int64_t units) {
+        mSteps += units;
+        if (mSteps >= kStepsPerCharge) settle();
+    }
     // Pushes the captures of the match [s, e) (the whole match when the pattern has none); answers their count.
     int pushCaptures(const char* s, const char* e) {
         const int count = (mLevel == 0 && s) ? 1 : mLevel;
@@ -86,9 +91,7 @@ private:
         ptrdiff_t length;
     };
 
-    void step() {
-        if (++mSteps == kStepsPerCharge) settle();
-    }
+    void step() { count(1); }
 
     // Past the single-character class that starts at p.
     const char* classEnd(const char* p) const {
@@ -271,6 +274,7 @@ private:
             luaL_error(L, "invalid capture index");
         const ptrdiff_t length = mCaptures[index].length;
         if (length < 0 || mEnd - s < length) return nullptr;
+        count(length / luaLimits::kCopiedBytesPerUnit);
         return std::memcmp(mCaptures[index].start, s, static_cast<size_t>(length)) == 0 ? s + length : nullptr;
     }
 
@@ -280,7 +284,7 @@ private:
     const char* mPatternEnd;
     int mLevel = 0;
     int mDepth = 0;
-    uint32_t mSteps = 0;
+    int64_t mSteps = 0;
     Capture mCaptures[kMaxCaptures];
 };
 
@@ -354,11 +358,13 @@ int gmatchStep(lua_State* L) {
 }
 
 // Appends the replacement text for the match [s, e): "%0" is the match, "%1" to "%9" its captures, and '%' before
-// any other character stands for that character.
+// any other character stands for that character. The walk is charged before it is made, what it copies after.
 void addReplacementText(Matcher& matcher, luaL_Buffer& buffer, const char* s, const char* e) {
     lua_State* L = buffer.L;
     size_t length = 0;
     const char* text = lua_tolstring(L, 3, &length);
+    matcher.count(static_cast<int64_t>(length));
+    int64_t copied = 0;
     for (size_t i = 0; i < length; ++i) {
         if (text[i] != kEscape) {
             luaL_addchar(&buffer, text[i]);
@@ -369,11 +375,14 @@ void addReplacementText(Matcher& matcher, luaL_Buffer& buffer, const char* s, co
             luaL_addchar(&buffer, c);
         } else if (c == '0') {
             luaL_addlstring(&buffer, s, static_cast<size_t>(e - s));
+            copied += e - s;
         } else {
             matcher.pushCapture(c - '1', s, e);
+            copied += static_cast<int64_t>(lua_objlen(L, -1));
             luaL_addvalue(&buffer);
         }
     }
+    matcher.count(copied / luaLimits::kCopiedBytesPerUnit);
 }
 
 void addReplacement(Matcher& matcher, luaL_Buffer& buffer, const char* s, const char* e) {

@@ -12,6 +12,7 @@
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/lua/luaZev.h"
+#include "ZEVEngine/native/lua/luaZevCosts.h"
 #include "ZEVEngine/native/lua/luaZevLimits.h"
 #include "ZEVEngine/native/lua/luaZevWriteQuota.h"
 
@@ -286,15 +287,6 @@ bool chargeWrite(lua_State* L, int fileIndex, int first, int last) {
     return true;
 }
 
-// Calls the library's own function (upvalue 1) with the arguments on the stack; answers its results.
-int callLibraryFunction(lua_State* L) {
-    const int count = lua_gettop(L);
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, count, LUA_MULTRET);
-    return lua_gettop(L);
-}
-
 constexpr const char kPrecompiledRefused[] = "precompiled chunks are refused";
 
 bool isPrecompiled(const char* data, size_t size) { return size > 0 && data[0] == LUA_SIGNATURE[0]; }
@@ -402,7 +394,7 @@ int luaSafeFiles::remove(lua_State* L) {
 int luaSafeFiles::fileWrite(lua_State* L) {
     luaL_checkudata(L, 1, LUA_FILEHANDLE);
     const int last = lua_gettop(L);
-    return chargeWrite(L, 1, 2, last) ? callLibraryFunction(L) : 2;
+    return chargeWrite(L, 1, 2, last) ? luaCosts::callLibraryFunction(L) : 2;
 }
 
 int luaSafeFiles::write(lua_State* L) {
@@ -412,7 +404,7 @@ int luaSafeFiles::write(lua_State* L) {
     const bool charged = lua_type(L, output) != LUA_TUSERDATA || chargeWrite(L, output, 1, last);
     if (!charged) return 2;
     lua_settop(L, last);
-    return callLibraryFunction(L);
+    return luaCosts::callLibraryFunction(L);
 }
 
 int luaSafeFiles::rename(lua_State* L) {
