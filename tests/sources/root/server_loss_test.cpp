@@ -2,7 +2,7 @@
 // scripts: the request-error alert shows, and what stood on the model (the battle with its towers and bullets, the
 // scene, the page and its script state) ends before the model does, so nothing steps over what was torn down. No
 // script error is raised; with the server back, closing the alert brings the own base back whole. The exit with the
-// alert still up ends as cleanly.
+// alert still up ends as cleanly, and a battle's scene ends before its base in the other teardowns as well.
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
@@ -228,6 +228,37 @@ TEST_F(ServerLossTest, AServerLossAtAnyPhaseEndsTheGameCleanlyAndTheBaseComesBac
         EXPECT_EQ(gAlerts.size(), 1u) << gAlerts.back().title;
         EXPECT_EQ(root::getNumLuaErrors(), luaErrorsBefore);
         EXPECT_TRUE(asserts.take().empty());
+    }
+}
+
+// The battle's scene ends before its base in the other teardowns too: a restart at the first screen (a developer
+// key, the restart checker), and another base loaded by the scripts without shutting the game down first. The
+// frames after it step over nothing freed, and the next base's scene is built whole.
+TEST_F(ServerLossTest, ABattlesSceneEndsBeforeItsBaseInEveryTeardown) {
+    const struct {
+        const char* name;
+        void (*tearDown)();
+        int32_t nextMode;
+    } cases[] = {
+        {"a restart at the first screen", [] { root::restartToHUD(); }, gameAPI::modeOwn},
+        {"another base loaded by the scripts", [] { run("requestStarBaseForAttack('', false)"); }, gameAPI::modeAttack},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        ASSERT_TRUE(startClient());
+        reachTheBattle();
+        const uint32_t luaErrors = root::getNumLuaErrors();
+        const size_t seen = events.count(EVENT_STAR_BASE_SCENE_LOADED);
+        c.tearDown();
+        ASSERT_TRUE(pumpUntil([&] { return events.count(EVENT_STAR_BASE_SCENE_LOADED) > seen; }));
+        pumpFor(std::chrono::milliseconds(300));
+        ASSERT_NE(gameAPI::profile::getStarBase(), nullptr);
+        EXPECT_EQ(gameAPI::profile::getStarBase()->getMode(), c.nextMode);
+        EXPECT_TRUE(game_state::isInited());
+        EXPECT_NE(eval("next(Scene.byUid) ~= nil"), "false") << "the next scene holds its buildings";
+        EXPECT_EQ(root::getNumLuaErrors(), luaErrors);
     }
 }
 
