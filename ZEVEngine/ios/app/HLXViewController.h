@@ -17,7 +17,7 @@ public:
 
     bool canUseMetalAPI() override;
     // The start-up is reported to the conversion-tracking client; then the game root starts, right after the
-    // engine, and stops before it, logging how many script errors the run counted.
+    // engine, and stops before it.
     void onEngineInit() override;
     void onEngineShutdown() override;
 };

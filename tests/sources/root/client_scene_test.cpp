@@ -5,11 +5,9 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "ZEVEngine/ios/app/platform_hooks.h"
 #include "ZEVEngine/native/common/account_new.h"
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/event.h"
@@ -35,8 +33,8 @@
 #include "sources/gameplay/pathfinder/pathFinder.h"
 #include "sources/root/root.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
+#include "tests/sources/root/client_screen.h"
 #include "tests/support/gl/gl_rig.h"
-#include "tests/support/gl/sprite_scene.h"
 #include "tests/support/lua/lua_script.h"
 
 namespace {
@@ -398,13 +396,7 @@ class ClientSceneOnScreenTest : public ClientSceneTest {
 protected:
     void SetUp() override {
         ClientSceneTest::SetUp();
-        std::filesystem::copy(std::filesystem::path(ZEV_TEST_SOURCE_DIR) / "data" / "fonts",
-                              storage->pathOf(file::stData, "fonts"), std::filesystem::copy_options::recursive);
-        support::writeSpriteShaders(*storage);
-        ASSERT_TRUE(gl.startRenderer());
-        // The resource loader's worker takes its graphics context from the rig's view.
-        for (const host::ViewHook& hook : host::kViewHooks)
-            if (hook.slot == kCreateLoadingContext || hook.slot == kReleaseLoadingContext) hook.install();
+        ASSERT_TRUE(screen.start(*storage));
         plist::Element* params = plist::createElement(plist::tDict, nullptr, nullptr);
         plist::Elem(params).addString("device_name", "rig");
         account_new::testing::setControlParams(params);
@@ -414,7 +406,7 @@ protected:
     void TearDown() override {
         ClientSceneTest::TearDown();
         account_new::testing::setControlParams(nullptr);
-        gl.stopRenderer();
+        screen.stop();
     }
 
     // A one-finger touch beginning at the point (screen points), with the modifier word.
@@ -437,11 +429,10 @@ protected:
         return pixels;
     }
 
-    static constexpr int32_t kCreateLoadingContext = 35;
-    static constexpr int32_t kReleaseLoadingContext = 36;
     static constexpr int32_t kWidth = 480;
     static constexpr int32_t kHeight = 320;
-    support::GlRig gl{kWidth, kHeight, false};
+    root_test::ClientScreen screen{kWidth, kHeight};
+    support::GlRig& gl = screen.gl;
     static inline std::vector<std::string> gOpenedUrls;
 };
 

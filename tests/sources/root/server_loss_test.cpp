@@ -2,7 +2,7 @@
 // scripts: the request-error alert shows, and what stood on the model (the battle with its towers and bullets, the
 // scene, the page and its script state) ends before the model does, so nothing steps over what was torn down. No
 // script error is raised; with the server back, closing the alert brings the own base back whole. The exit with the
-// alert still up ends as cleanly.
+// alert still up ends as cleanly, and a battle's scene ends before its base in the other teardowns as well.
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
@@ -28,6 +28,7 @@
 #include "sources/gameAPI/logic/buildings/Building.h"
 #include "sources/root/root.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
+#include "tests/sources/root/client_screen.h"
 #include "tests/support/lua/lua_script.h"
 #include "tools/test_game_server/attack_answers.h"
 #include "tools/test_game_server/star_base_answers.h"
@@ -174,6 +175,9 @@ protected:
                     "table.sort(uids) return table.concat(uids, ' ') end)()");
     }
 
+    // Loses the server at the phase and closes the window while the alert is up; the engine stops after the root.
+    void exitWithTheAlertUp(Phase phase);
+
     uint32_t luaErrorsBefore = 0;
     // The own base's scene as the start-up first showed it, before the loss: its pictures and its upgrades.
     struct Scene {
@@ -227,10 +231,70 @@ TEST_F(ServerLossTest, AServerLossAtAnyPhaseEndsTheGameCleanlyAndTheBaseComesBac
     }
 }
 
-// The window closed while the alert of a loss in the battle is up: the exit raises no script error and leaves
-// nothing in the engine's pools and materials when the engine stops after it.
-TEST_F(ServerLossTest, TheExitWithTheAlertUpLeavesNothingBehind) {
-    loseTheServerAt(Phase::battle);
+// The battle's scene ends before its base in the other teardowns too: a restart at the first screen (a developer
+// key, the restart checker), and another base loaded by the scripts without shutting the game down first. The
+// frames after it step over nothing freed, and the next base's scene is built whole.
+TEST_F(ServerLossTest, ABattlesSceneEndsBeforeItsBaseInEveryTeardown) {
+    const struct {
+        const char* name;
+        void (*tearDown)();
+        int32_t nextMode;
+    } cases[] = {
+        {"a restart at the first screen", [] { root::restartToHUD(); }, gameAPI::modeOwn},
+        {"another base loaded by the scripts", [] { run("requestStarBaseForAttack('', false)"); }, gameAPI::modeAttack},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        ASSERT_TRUE(startClient());
+        reachTheBattle();
+        const uint32_t luaErrors = root::getNumLuaErrors();
+        const size_t seen = events.count(EVENT_STAR_BASE_SCENE_LOADED);
+        c.tearDown();
+        ASSERT_TRUE(pumpUntil([&] { return events.count(EVENT_STAR_BASE_SCENE_LOADED) > seen; }));
+        pumpFor(std::chrono::milliseconds(300));
+        ASSERT_NE(gameAPI::profile::getStarBase(), nullptr);
+        EXPECT_EQ(gameAPI::profile::getStarBase()->getMode(), c.nextMode);
+        EXPECT_TRUE(game_state::isInited());
+        EXPECT_NE(eval("next(Scene.byUid) ~= nil"), "false") << "the next scene holds its buildings";
+        EXPECT_EQ(root::getNumLuaErrors(), luaErrors);
+    }
+}
+
+// The client on a screen, so that what the scene drew is the renderer's to account for at its end.
+class ServerLossOnScreenTest : public ServerLossTest {
+protected:
+    void SetUp() override {
+        ServerLossTest::SetUp();
+        ASSERT_TRUE(screen.start(*storage));
+    }
+    void TearDown() override {
+        ServerLossTest::TearDown();
+        screen.stop();
+    }
+
+    root_test::ClientScreen screen{480, 320};
+};
+
+// The window closed while the alert of a loss in the own base or in a battle is up: the exit raises no script error
+// and leaves no sprite, material or pooled object behind when the renderer and the engine stop after it.
+TEST_F(ServerLossOnScreenTest, TheExitWithTheAlertUpLeavesNothingBehind) {
+    const struct {
+        const char* name;
+        Phase phase;
+    } cases[] = {{"in the own base", Phase::ownBase}, {"in a battle", Phase::battle}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        rootStopped = false;
+        SetUp();
+        exitWithTheAlertUp(c.phase);
+    }
+}
+
+void ServerLossTest::exitWithTheAlertUp(Phase phase) {
+    loseTheServerAt(phase);
     root::shutdown();
     rootStopped = true;
     EXPECT_EQ(root::getNumLuaErrors(), luaErrorsBefore);
