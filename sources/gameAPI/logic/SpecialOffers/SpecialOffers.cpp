@@ -66,7 +66,7 @@ SpecialOffers::~SpecialOffers() { leaveBase(); }
 
 void SpecialOffers::leaveBase() {
     // Its handles answer gone from now on.
-    endLuaLife();
+    endLife();
     for (unsigned char event : kEvents) event::unsubscribe(event, this);
 }
 
@@ -302,7 +302,7 @@ void SpecialOffers::applyPurchase(const bool* autoPopup, const char* postId) {
 }
 
 bool SpecialOffers::sendApply(const bool* autoPopup, const char* postId) {
-    if (!mOffer || isLuaEnded()) return false;
+    if (!mOffer || hasEnded()) return false;
     KeyValues args;
     addKeyValue(args, "offer_key", mOffer->mKey.c_str());
     if (autoPopup) addFlag(args, "start_by_offer_with_auto_popup", *autoPopup);

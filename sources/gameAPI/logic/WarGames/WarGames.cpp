@@ -58,9 +58,9 @@ WarGames::~WarGames() { leaveBase(); }
 
 void WarGames::leaveBase() {
     // Its handles answer gone from now on, and those of its scoreboard's attacks.
-    endLuaLife();
+    endLife();
     for (ScoreboardRow& row : mScoreboard)
-        for (AttackInfo* attack : {&row.mBestAttack, &row.mLastAttack}) attack->endLuaLife();
+        for (AttackInfo* attack : {&row.mBestAttack, &row.mLastAttack}) attack->endLife();
     event::unsubscribe(EVENT_GS_REQUEST_FINISHED, this);
     for (GSRequest** pending : {&mStateHandle, &mHandle}) {
         if (*pending) GSProtocol::cancelRequest(*pending);
@@ -165,7 +165,7 @@ void WarGames::onStateAnswer(const GSProtocol::Response& response) {
             ZEV_LOG_INFO("onEvent(EVENT_GS_REQUEST_FINISHED):error in ParseFromArray(), response is mStateHandle.\n");
     }
     // The missions told of the place may have had a script end the base, and this record with it.
-    if (isLuaEnded()) return;
+    if (hasEnded()) return;
     if (game_state::isInited()) callLuaProc(nullptr, "onWarGamesLoaded");
 }
 

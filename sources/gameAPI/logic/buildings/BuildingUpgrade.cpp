@@ -76,7 +76,7 @@ bool Building::canUpgrade(bool countExpiredDrones) const {
 bool Building::canUpgradeInstantly() const { return canUpgradeImpl(true); }
 
 bool Building::startUpgrade(bool countExpiredDrones) {
-    if (isEnded()) return false;
+    if (hasEnded()) return false;
     const bool can = canUpgrade(countExpiredDrones);
     if (!can) {
         ZEV_ASSERT(can);
@@ -86,7 +86,7 @@ bool Building::startUpgrade(bool countExpiredDrones) {
 }
 
 bool Building::performUpgradeStart() {
-    if (isEnded()) return false;
+    if (hasEnded()) return false;
     if (needsDroneForUpgrade() && !mStarBase->getDrones().hasFreeDrones(true) && getBuildingType() != btDronPod) {
         ZEV_ASSERT(false);
         return false;
@@ -134,12 +134,12 @@ bool Building::dropUpgrade() {
     mUpgradeProcess = nullptr;
     if (GameAPIEventHandler* listener = mStarBase->getListener()) listener->onUpgradeCancel(mUID);
     if (mLevel != 0) return true;
-    destroy(this);
+    end();
     return false;
 }
 
 bool Building::cancelUpgrade() {
-    if (isEnded()) return false;
+    if (hasEnded()) return false;
     if (!mUpgradeProcess) {
         ZEV_ASSERT(mUpgradeProcess);
         return false;
@@ -152,7 +152,7 @@ bool Building::cancelUpgrade() {
 }
 
 bool Building::cancelUpgradeWithoutAction() {
-    if (isEnded()) return false;
+    if (hasEnded()) return false;
     if (!mUpgradeProcess) {
         ZEV_ASSERT(mUpgradeProcess);
         return false;
@@ -174,7 +174,7 @@ int32_t Building::getNumCrystalsForFinishProcess(const Process* process) const {
 }
 
 bool Building::finishProcessForCrystals(Process* process) {
-    if (isEnded()) return false;
+    if (hasEnded()) return false;
     const bool canFinish = canFinishProcess(process);
     if (!canFinish) {
         ZEV_ASSERT(canFinish);
@@ -190,7 +190,7 @@ bool Building::finishProcessForCrystals(Process* process) {
 }
 
 bool Building::forceProcess(Process* process, int32_t seconds) {
-    if (isEnded() || !process || process->isFinished()) return false;
+    if (hasEnded() || !process || process->isFinished()) return false;
     mStarBase->updateProcess(process, static_cast<float>(seconds));
     return true;
 }
@@ -207,12 +207,12 @@ bool Building::finishUpgrade() {
 
 bool Building::finishUpgradeWithoutAction() {
     // Only a running upgrade can be finished; anything else changes nothing.
-    if (isEnded() || !isUpgrading()) return false;
+    if (hasEnded() || !isUpgrading()) return false;
     return mUpgradeProcess->finishNow();
 }
 
 bool Building::forceUpgrade(int32_t seconds) {
-    if (isEnded() || !isUpgrading()) return false;
+    if (hasEnded() || !isUpgrading()) return false;
     forceProcess(mUpgradeProcess, seconds);
     const ActionParam params[] = {ActionParam::makeInt("objUID", mUID), ActionParam::makeInt("count_seconds", seconds)};
     protocol::addStarBaseAction(kUpgradeForce, params, 2);
@@ -232,7 +232,7 @@ int32_t Building::getNumCrystalsForUpgradeInstantly() const {
 }
 
 bool Building::upgradeInstantly(bool notify) {
-    if (isEnded()) return false;
+    if (hasEnded()) return false;
     const bool can = canUpgradeInstantly();
     if (!can) {
         ZEV_ASSERT(can);
@@ -258,12 +258,12 @@ bool Building::completeLevel(int32_t buildTime, bool notify) {
     if (notify)
         if (GameAPIEventHandler* listener = mStarBase->getListener()) listener->onUpgradeComplete(mUID);
     // A building that the scripts ended on hearing it counts for nothing further.
-    if (!isEnded()) mStarBase->onBuildingLevelCompleted(getBuildingType(), mLevel);
+    if (!hasEnded()) mStarBase->onBuildingLevelCompleted(getBuildingType(), mLevel);
     return true;
 }
 
 bool Building::onUpgradeProcessFinished(UpgradeProcess* process) {
-    if (isEnded()) return false;
+    if (hasEnded()) return false;
     if (!process || process != mUpgradeProcess) {
         ZEV_ASSERT(process && mUpgradeProcess == process);
         return false;
@@ -271,7 +271,7 @@ bool Building::onUpgradeProcessFinished(UpgradeProcess* process) {
     mUpgradeProcess = nullptr;
     if (!completeLevel(getInfo_buildTime(getBuildingType(), mLevel), true)) return false;
     // Ended on hearing it: neither this nor a subclass adds its completion effects.
-    if (isEnded()) return false;
+    if (hasEnded()) return false;
     if (getBuildingType() == btHelicopterPlatform)
         mStarBase->getMiniBoosts().buy(MiniBoost::makeKey(MiniBoost::mbpHelicopters, -1), true);
     return true;

@@ -140,7 +140,7 @@ bool BaseMine::boost() {
 }
 
 void BaseMine::stopBoost() {
-    if (isEnded()) return;
+    if (hasEnded()) return;
     ZEV_ASSERT(isBoosting());
     mBoosting = false;
     mBoostCoef = 1.0f;
