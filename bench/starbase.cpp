@@ -1,8 +1,8 @@
 // Loading the largest star base the building limits allow from its serialised profile answer: parse,
-// construction and teardown, with the heap allocations of each counted by a counting allocator, next to
-// protobuf-lite parsing the same bytes alone in the same run. "vs_parse" is the construction and teardown
-// time divided by the parse time; "construct_ms" the construction and teardown time of one load. The server
-// clock is set, as it always is once the client has logged in.
+// construction and teardown (with the graveyard's sweep after it, as a frame does), with the heap allocations of
+// each counted by a counting allocator, next to protobuf-lite parsing the same bytes alone in the same run.
+// "vs_parse" is the construction and teardown time divided by the parse time; "construct_ms" the construction and
+// teardown time of one load. The server clock is set, as it always is once the client has logged in.
 //
 // Stepping a busy own base through a simulated day of one-second steps (128 processes, boosted mines, mini
 // boosts and rented drones ending through the day): "step_us" the median step, "vs_floor" that divided by the
@@ -26,6 +26,7 @@
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/core/file.h"
 #include "ZEVEngine/native/core/init_params.h"
+#include "ZEVEngine/native/core/lifetime/graveyard.h"
 #include "ZEVEngine/native/core/plist.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
 #include "ZEVEngine/native/network/GSProtocolInternal.h"
@@ -88,6 +89,8 @@ void BM_LoadLargestBase(benchmark::State& state) {
         auto* base = new gameAPI::StarBase(&answer);
         buildings = base->getBuildingsCount(gameAPI::Building::btWall);
         delete base;
+        // What the teardown ended is freed at the sweep, as after a frame.
+        graveyard::sweep();
         const auto done = Clock::now();
         parseSeconds += std::chrono::duration<double>(parsed - start).count();
         constructSeconds += std::chrono::duration<double>(done - parsed).count();
@@ -136,6 +139,7 @@ void BM_BusyDay(benchmark::State& state) {
         allocations = bench_support::allocations::total() - before;
         processesAtEnd = base->getProcessesCount();
         delete base;
+        graveyard::sweep();
     }
     const double step = medianOf(stepSeconds);
     const double floor = medianOf(floorSeconds);

@@ -18,7 +18,7 @@
 #include "ZEVEngine/native/common/config.h"
 #include "ZEVEngine/native/common/content.h"
 #include "ZEVEngine/native/core/file.h"
-#include "ZEVEngine/native/core/graveyard.h"
+#include "ZEVEngine/native/core/lifetime/graveyard.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "fuzz/support/offline_chat.h"
 #include "fuzz/support/played_answers.h"

@@ -9,7 +9,7 @@
 #include "ZEVEngine/native/common/account_file.h"
 #include "ZEVEngine/native/common/account_new.h"
 #include "ZEVEngine/native/common/localization.h"
-#include "ZEVEngine/native/core/graveyard.h"
+#include "ZEVEngine/native/core/lifetime/graveyard.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/settings.h"
 #include "ZEVEngine/native/graphics/TextureLoader.h"

@@ -11,7 +11,7 @@
 #include "ZEVEngine/native/core/Vary.h"
 #include "ZEVEngine/native/core/app_lifecycle.h"
 #include "ZEVEngine/native/core/event.h"
-#include "ZEVEngine/native/core/graveyard.h"
+#include "ZEVEngine/native/core/lifetime/graveyard.h"
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/core/plist.h"
 #include "ZEVEngine/native/core/task.h"

@@ -5,8 +5,16 @@
 #include "sources/gameAPI/logic/StarBaseEditor/EditorScene.h"
 #include "sources/gameAPI/logic/buildings/Building.h"
 
+GameAPIEventHandler::GameAPIEventHandler() {
+    // Its base keeps it, and frees it, after its end.
+    enlist("listener", [](lifetime::Registered& listener) {
+        static_cast<GameAPIEventHandler&>(listener).end();
+        return true;
+    });
+}
+
 void GameAPIEventHandler::onBuildingCreated(gameAPI::Building* building) {
-    if (!building || mEnded || building->isEnded()) return;
+    if (!building || mEnded || building->hasEnded()) return;
     const auto uid = static_cast<uint32_t>(building->getUID());
     if (!editor_scene::standBuilding(building)) return;
     callLuaObjProc(mLuaRef, "onBuildingCreated", uid);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "ZEVEngine/native/core/lifetime/registry.h"
 #include "ZEVEngine/native/core/plist.h"
 #include "ZEVEngine/native/math/vec2.h"
 
@@ -24,9 +25,10 @@ struct BaseMapObject {
 // The loaded star base's outbound interface to the scripts: each method calls the method of the same name on
 // the handler table held under a registry reference, the table passed first. UIDs go as unsigned numbers, a
 // null text as nil.
-class GameAPIEventHandler {
+class GameAPIEventHandler : public lifetime::Registered {
 public:
-    GameAPIEventHandler() = default;
+    // Listed in the registry as "listener" until it ends.
+    GameAPIEventHandler();
     GameAPIEventHandler(const GameAPIEventHandler&) = delete;
     GameAPIEventHandler& operator=(const GameAPIEventHandler&) = delete;
 
@@ -35,6 +37,7 @@ public:
     // Its base ended: the table's reference is dropped and no scene object is stood any more, so from then on
     // every method calls nobody, whichever frame below still holds the listener.
     void end() {
+        delist();
         mLuaRef = -1;
         mEnded = true;
     }

@@ -9,7 +9,7 @@
 
 #include "ZEVEngine/native/common/config.h"
 #include "ZEVEngine/native/core/plist.h"
-#include "ZEVEngine/native/core/graveyard.h"
+#include "ZEVEngine/native/core/lifetime/graveyard.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "sources/gameAPI/logic/StarBase.h"
@@ -52,10 +52,14 @@ UnitPath::UnitPath(const Vec2& position, int32_t attackRange, int32_t walkerType
         mAttackerFactor = config.getElem("attacker_factor").getFloat(0.0f);
     }
     alive().push_back(this);
+    enlist("path", [](lifetime::Registered& path) {
+        static_cast<UnitPath&>(path).destroy();
+        return true;
+    });
 }
 
 void UnitPath::destroy() {
-    if (!endLuaLife()) return;
+    if (!endLife()) return;
     std::erase(alive(), this);
     graveyard::bury(this);
 }

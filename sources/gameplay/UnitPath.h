@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "ZEVEngine/native/lua/luaZevClasses.h"
+#include "ZEVEngine/native/core/lifetime/lifetime.h"
 #include "ZEVEngine/native/math/vec2.h"
 #include "sources/gameplay/pathfinder/pathFinder.h"
 
@@ -13,7 +13,7 @@ class GameLuaObject;
 // moves its owner's position. In an attack each new path goes to the battle record. The scripts own it
 // (created by createPath, ended by destroy): at its end its script handles answer gone, its units no longer see it
 // (they hold it by a tracked reference) and the graveyard frees it later.
-class UnitPath : public LuaLiveObject {
+class UnitPath : public lifetime::LiveObject {
 public:
     UnitPath(const Vec2& position, int32_t attackRange, int32_t walkerType, GameLuaObject* owner, float speed);
     UnitPath(const UnitPath&) = delete;

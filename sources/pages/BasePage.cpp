@@ -79,7 +79,7 @@ void BasePage::onCreate(const PageParams& params) {
 
 void BasePage::onDestroy() {
     // Runs once; the page's memory goes at the graveyard's sweep.
-    if (!endLuaLife()) return;
+    if (!endLife()) return;
     // Elements outlive the page: it leaves every one it listens to, in its tree or not, and hears no more events.
     stopListening();
     event::unsubscribe(EVENT_SCREEN_SIZE_CHANGED, this);
@@ -95,11 +95,11 @@ void BasePage::onDestroy() {
 }
 
 void BasePage::update(float seconds) {
-    if (isLuaEnded()) return;
+    if (hasEnded()) return;
     if (UIElement* root = getRoot()) UIElement::update(root, seconds);
-    if (isLuaEnded()) return;
+    if (hasEnded()) return;
     callLuaProc(mTableName, "onUpdate", seconds);
-    if (isLuaEnded()) return;
+    if (hasEnded()) return;
     if (gameAPI::profile::getStarBase()) {
         callLuaProc("Notification", "onUpdate", seconds);
         callLuaProc("NoInternetNotification", "onUpdate", seconds);
@@ -107,12 +107,12 @@ void BasePage::update(float seconds) {
 }
 
 bool BasePage::onButtonClicked(UIElement*, const char* path) {
-    if (isLuaEnded()) return false;
+    if (hasEnded()) return false;
     return callLuaFunc<bool>(mTableName, "onButtonClicked", std::string(path ? path : ""));
 }
 
 bool BasePage::onCustomPropEvent(UIElement*, const char* path, uint32_t propType, uint32_t eventId, int64_t param) {
-    if (isLuaEnded()) return false;
+    if (hasEnded()) return false;
     return callLuaFunc<bool>(mTableName, "onCustomPropEvent", std::string(path ? path : ""), propType, eventId, param);
 }
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "ZEVEngine/native/core/event.h"
-#include "ZEVEngine/native/lua/luaZevClasses.h"
+#include "ZEVEngine/native/core/lifetime/lifetime.h"
 #include "ZEVEngine/native/ui/Page.h"
 #include "ZEVEngine/native/ui/elems/UIElement.h"
 #include "sources/tools/PageFade.h"
@@ -16,7 +16,7 @@ class BasePage : public Page,
                  public event::Listener,
                  public PopupListener,
                  public PageFader::Listener,
-                 public LuaLiveObject {
+                 public lifetime::LiveObject {
 public:
     // The page start record kept in the parameter block.
     struct PageInitParams {

@@ -14,7 +14,7 @@ void GUIPage::onCreate(const PageParams& params) {
 }
 
 void GUIPage::onDestroy() {
-    if (isLuaEnded()) return;
+    if (hasEnded()) return;
     BasePage::onDestroy();
     // The game's scene lives in the page's script state: it ends while the state still holds its scripts. The next
     // page starts on a fresh script state.
@@ -38,5 +38,5 @@ void GUIPage::onTouch(const TouchEvent& touch) {
 void GUIPage::onBack() { callLuaProc("UITools", "exit"); }
 
 void GUIPage::onPopupClosed(const char*, const PageParams*) {
-    if (!isLuaEnded()) callLuaProc(mTableName, "onCloseTopPopup");
+    if (!hasEnded()) callLuaProc(mTableName, "onCloseTopPopup");
 }

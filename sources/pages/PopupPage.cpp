@@ -26,7 +26,7 @@ void PopupPage::onCreate(const PageParams& params) {
 }
 
 void PopupPage::onDestroy() {
-    if (isLuaEnded()) return;
+    if (hasEnded()) return;
     if (getRoot()) callLuaProc("AssistPanel", "removePanel", rootName(*this));
     mPendingRootResize = false;
     BasePage::onDestroy();
@@ -36,12 +36,12 @@ void PopupPage::onDestroy() {
 void PopupPage::update(float seconds) {
     BasePage::update(seconds);
     if (getRoot()) callLuaProc("AssistPanel", "updatePanel", rootName(*this), seconds);
-    if (isLuaEnded()) return;
-    if (mPendingRootResize && !callLuaFunc<bool>("PopupAnimManager", "isInProccesing") && !isLuaEnded()) {
+    if (hasEnded()) return;
+    if (mPendingRootResize && !callLuaFunc<bool>("PopupAnimManager", "isInProccesing") && !hasEnded()) {
         mPendingRootResize = false;
         resizeForPopup();
     }
-    if (!isLuaEnded()) callLuaProc("PopupAnimManager", "onUpdate", seconds);
+    if (!hasEnded()) callLuaProc("PopupAnimManager", "onUpdate", seconds);
 }
 
 void PopupPage::onTouch(const TouchEvent& touch) {
@@ -50,14 +50,14 @@ void PopupPage::onTouch(const TouchEvent& touch) {
 }
 
 void PopupPage::onBack() {
-    if (callLuaFunc<bool>("UITools", "canClosePopup") && !isLuaEnded()) onButtonClicked(nullptr, "CloseButton");
+    if (callLuaFunc<bool>("UITools", "canClosePopup") && !hasEnded()) onButtonClicked(nullptr, "CloseButton");
 }
 
 void PopupPage::onEvent(unsigned char event, void*) {
     if (event != EVENT_SCREEN_SIZE_CHANGED) return;
     const page_manager::CallbackScope scope(this);
     const bool animating = callLuaFunc<bool>("PopupAnimManager", "isInProccesing");
-    if (isLuaEnded()) return;
+    if (hasEnded()) return;
     if (animating)
         mPendingRootResize = true;
     else

@@ -21,7 +21,7 @@
 #include "ZEVEngine/native/core/Vary.h"
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/event.h"
-#include "ZEVEngine/native/core/graveyard.h"
+#include "ZEVEngine/native/core/lifetime/graveyard.h"
 #include "ZEVEngine/native/core/file.h"
 #include "ZEVEngine/native/core/names.h"
 #include "ZEVEngine/native/core/platform.h"

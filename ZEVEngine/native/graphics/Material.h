@@ -26,7 +26,7 @@ struct AtlasLoadFailedEvent {
 // A named, reference-counted view of a texture rectangle with a drawing offset. Materials come from a pool of
 // 24,576 and are registered sorted by name; registry and pool share one recursive lock, so the loader's worker may
 // make and release them too. The creator holds the first reference; get adds none.
-class Material : public RefCount, public LuaLiveObject {
+class Material : public RefCount, public lifetime::LiveObject {
 public:
     static constexpr uint32_t kMaxMaterials = 24576;
     using Name = SimpleString<64>;

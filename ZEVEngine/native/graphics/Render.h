@@ -64,7 +64,7 @@ struct RenderStats {
 
 // The one renderer of the engine, made for one back-end. It owns what both back-ends share: screen state,
 // cameras, clip rectangles, layer scales, the two entity lists and the cache of bound GPU state.
-class Render : public LuaLiveObject {
+class Render : public lifetime::LiveObject {
 public:
     static constexpr uint32_t kMaxClipRects = 30;
     static constexpr uint32_t kMaxLayerScales = 8;

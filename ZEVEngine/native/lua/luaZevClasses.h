@@ -4,10 +4,12 @@
 #include <new>
 #include <type_traits>
 
+#include "ZEVEngine/native/core/lifetime/lifetime.h"
+#include "ZEVEngine/native/core/lifetime/pooled.h"
 #include "ZEVEngine/native/tools/pool.h"
 
 // Exported classes: their run-time records, the payloads of the userdata that stand for program objects
-// and the two ways a handle learns that its object is gone (pool generations, live-object tokens).
+// and the two ways a handle learns that its object is gone (pool generations, live cells; core/lifetime).
 
 // Run-time record of an exported class; its class table carries it so that object arguments are
 // recognised as the program's own userdata of a known class.
@@ -51,58 +53,6 @@ constexpr const char* luaClassName() {
     return LuaClassTraits<T>::info.metatable;
 }
 
-// The pool that objects of T come from, for classes whose objects go back to a MemoryPool while
-// scripts may still hold them; specialised by ZEV_LUA_POOLED_CLASS.
-template <class T>
-struct LuaObjectPool {};
-
-template <class T>
-concept LuaPooledClass = requires { LuaObjectPool<T>::pool(); };
-
-// Declares that pushed objects of Type are checked against PoolGetter()'s handles; at global scope.
-#define ZEV_LUA_POOLED_CLASS(Type, PoolGetter)                        \
-    template <>                                                       \
-    struct LuaObjectPool<Type> {                                      \
-        static MemoryPool<Type>& pool() { return PoolGetter(); }      \
-    }
-
-// Shared by a live object and the script handles pushed for it; the last of them frees it.
-struct LuaLiveCell {
-    uint32_t holders = 0;  // the object (while the cell is its current one) and every handle
-    bool alive = true;
-};
-
-// Base of an exported object that lives outside any pool (a building, a piece of garbage, a base):
-// when it is destroyed, or its owner calls revokeLuaHandles, every script handle pushed for it
-// before resolves to null. Main thread only, like the script state.
-class LuaLiveObject {
-public:
-    LuaLiveObject() = default;
-    // A copy is another object, with handles of its own; assignment keeps the target's handles.
-    LuaLiveObject(const LuaLiveObject&) {}
-    LuaLiveObject& operator=(const LuaLiveObject&) { return *this; }
-    ~LuaLiveObject() { revokeLuaHandles(); }
-
-    // Ends every handle pushed so far (the object is released, or kept for reuse as another);
-    // later pushes get handles of their own.
-    void revokeLuaHandles();
-    // The cell for one more handle, counted as its holder; null when it cannot be made or the object has ended.
-    LuaLiveCell* acquireLuaLiveCell();
-
-    // The first step of ending the object (core/graveyard.h), for scripts: every handle answers gone and later
-    // pushes give nil, for good. False when it had already ended, so that an end (a sell, a removal, an expiry)
-    // runs once whatever calls it again.
-    bool endLuaLife();
-    bool isLuaEnded() const { return mEnded; }
-
-private:
-    LuaLiveCell* mLiveCell = nullptr;
-    bool mEnded = false;
-};
-
-// Drops one holder of a cell; frees it with the last.
-void luaReleaseLiveCell(LuaLiveCell* cell);
-
 // Payload of every userdata that stands for a program object: a non-owning pointer.
 class LuaPtrContainer {
 public:
@@ -121,7 +71,7 @@ public:
     void* (*mResolve)(PoolHandle handle) = nullptr;
     PoolHandle mHandle;
     // Live objects outside pools: the cell their destruction clears.
-    LuaLiveCell* mLive = nullptr;
+    lifetime::LiveCell* mLive = nullptr;
 
 protected:
     ~LuaPtrContainer() = default;  // lives in script memory; ended only through release()
@@ -150,28 +100,28 @@ struct LuaLastingClass : std::false_type {};
     template <>                     \
     struct LuaLastingClass<Type> : std::true_type {}
 
-// Every object pushed to scripts either tells its handles when it goes away (a pool or a LuaLiveObject) or is
+// Every object pushed to scripts either tells its handles when it goes away (a pool or a lifetime::LiveObject) or is
 // declared lasting: a handle that outlives its object then answers nothing instead of reading freed memory.
 template <class T>
-concept LuaTrackedClass = LuaPooledClass<T> || std::is_base_of_v<LuaLiveObject, T> || LuaLastingClass<T>::value;
+concept LuaTrackedClass = lifetime::Pooled<T> || std::is_base_of_v<lifetime::LiveObject, T> || LuaLastingClass<T>::value;
 
 // Fills a new pointer container: pooled and live objects get the check that finds them gone. False
 // when a live object's cell cannot be made (the handle must not be used then).
 template <class T>
 bool luaTrackObject(LuaPtrContainer& container, T* object) {
     static_assert(LuaTrackedClass<T>,
-                  "an object pushed to scripts comes from a pool, derives from LuaLiveObject or is declared lasting");
-    if constexpr (LuaPooledClass<T>) {
-        if (LuaObjectPool<T>::pool().isRetired(object)) return false;  // ended: scripts get nil
-        const PoolHandle handle = LuaObjectPool<T>::pool().handleOf(object);
+                  "an object pushed to scripts comes from a pool, derives from lifetime::LiveObject or is declared lasting");
+    if constexpr (lifetime::Pooled<T>) {
+        if (lifetime::PoolOf<T>::pool().isRetired(object)) return false;  // ended: scripts get nil
+        const PoolHandle handle = lifetime::PoolOf<T>::pool().handleOf(object);
         if (handle.generation != 0) {  // an object outside the pool is not tracked by it
             container.mHandle = handle;
-            container.mResolve = [](PoolHandle h) -> void* { return LuaObjectPool<T>::pool().resolve(h); };
+            container.mResolve = [](PoolHandle h) -> void* { return lifetime::PoolOf<T>::pool().resolve(h); };
             return true;
         }
     }
-    if constexpr (std::is_base_of_v<LuaLiveObject, T>) {
-        container.mLive = object->acquireLuaLiveCell();
+    if constexpr (std::is_base_of_v<lifetime::LiveObject, T>) {
+        container.mLive = object->acquireCell();
         return container.mLive != nullptr;
     }
     return true;

@@ -21,7 +21,7 @@
 // A method checks its object (argument 1) with the library's type check: a userdata of another
 // class is a script error. A call through the class table (argument 1 a table) has no object: an
 // instance method then does not run and answers nil; so does a handle whose object is gone (back in
-// its pool, or a destroyed or revoked LuaLiveObject), after a logged warning. Every other argument
+// its pool, or a destroyed or revoked lifetime::LiveObject), after a logged warning. Every other argument
 // is converted with fromLua: a left-out argument is no default, it warns and converts as a wrong one does.
 //
 //   {"getLevel", luaMethod<&Building::getLevel, Barracks>},  // re-exported for a derived class

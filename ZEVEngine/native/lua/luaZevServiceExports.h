@@ -6,12 +6,12 @@
 
 // What the scripts see of a finished game-server request and of a received chat message. Both are handed over
 // for one delivery: kept past it, their handles answer nil.
-struct ScriptResponse : LuaLiveObject {
+struct ScriptResponse : lifetime::LiveObject {
     const GSProtocol::Response* response = nullptr;
     ScriptElem info;  // the answer's property list, lent for the delivery
 };
 
-struct ScriptChatMessage : LuaLiveObject {
+struct ScriptChatMessage : lifetime::LiveObject {
     const chat::AbstractMessageResponse* message = nullptr;
 };
 

@@ -98,7 +98,7 @@ public:
         mFreeStack[mStackTop++] = ptr;
     }
 
-    // The first step of ending an element while frames may still hold it (core/graveyard.h): its handles stop
+    // The first step of ending an element while frames may still hold it (core/lifetime/graveyard.h): its handles stop
     // resolving and it gets no new ones, but its slot stays out until remove. False for anything not out or
     // already retired.
     bool retire(const T* elem) {

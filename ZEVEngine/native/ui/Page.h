@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "ZEVEngine/native/core/lifetime/registry.h"
 #include "ZEVEngine/native/core/touch_event.h"
 #include "ZEVEngine/native/tools/uni_param.h"
 
@@ -10,8 +11,9 @@ using PageParams = UniParam<1024>;
 
 class PageCreator;
 
-// One whole screen, made by name through a registered creator.
-class Page {
+// One whole screen, made by name through a registered creator. The page manager lists the pages it shows in the
+// registry of live objects ("page"); a page leaves it when closed.
+class Page : public lifetime::Registered {
 public:
     virtual ~Page() = default;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "ZEVEngine/native/common/config.h"
 #include "ZEVEngine/native/common/notification.h"
@@ -9,7 +10,7 @@
 #include "ZEVEngine/native/core/app_lifecycle.h"
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/event.h"
-#include "ZEVEngine/native/core/graveyard.h"
+#include "ZEVEngine/native/core/lifetime/graveyard.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/touch_event.h"
 #include "ZEVEngine/native/core/zev_log.h"
@@ -38,15 +39,12 @@ SimpleArray<PopupRecord, page_manager::kMaxPopups> gPopups;
 // Pages inside one of their own callbacks (update, touch, back key, notification, an engine event; a button or a
 // script runs within them), innermost last. A closed page is torn down at once (its script side ends, it leaves
 // every element it listens to) and its memory goes at the graveyard's sweep. Only the current page's teardown
-// waits for its outermost callback: it closes the script state that callback runs on.
-SimpleArray<Page*, 16> gInCallback;
-SimpleArray<Page*, 2> gTeardownAfterCallback;
+// waits for its outermost callback: it closes the script state that callback runs on, and that point is known
+// only here (a sweep may run inside the callback, between shutdown steps).
+std::vector<Page*> gInCallback;
+std::vector<Page*> gTeardownAfterCallback;
 
-bool isInCallback(const Page* page) {
-    for (uint32_t i = 0; i < gInCallback.size(); ++i)
-        if (gInCallback[i] == page) return true;
-    return false;
-}
+bool isInCallback(const Page* page) { return std::find(gInCallback.begin(), gInCallback.end(), page) != gInCallback.end(); }
 
 // Listeners of popups taken off the stack, to be told once each popup's teardown ran, innermost last.
 SimpleArray<PopupListener*, page_manager::kMaxPopups> gListenersToTell;
@@ -63,6 +61,7 @@ void forgetListener(Page* page) {
 }
 
 void release(Page* page) {
+    page->delist();
     forgetListener(page);
     page->onDestroy();
     graveyard::bury(page);
@@ -77,23 +76,18 @@ void destroyPage(Page*& page) {
         release(gone);
         return;
     }
-    if (gTeardownAfterCallback.add(gone)) return;
-    ZEV_LOG_ERROR("Too many pages closed inside their callbacks; %s released at once\n", gone->getName());
-    release(gone);
+    gone->delist();
+    gTeardownAfterCallback.push_back(gone);
 }
 
 // Ends a callback of the page; a current page closed meanwhile is torn down once its outermost callback returned.
 void leaveCallback(Page* page) {
-    gInCallback.resize(gInCallback.size() - 1);
+    gInCallback.pop_back();
     if (isInCallback(page)) return;
-    for (uint32_t i = 0; i < gTeardownAfterCallback.size();) {
-        if (gTeardownAfterCallback[i] != page) {
-            ++i;
-            continue;
-        }
-        gTeardownAfterCallback.removeAt(i);
-        release(page);
-    }
+    const auto waiting = std::find(gTeardownAfterCallback.begin(), gTeardownAfterCallback.end(), page);
+    if (waiting == gTeardownAfterCallback.end()) return;
+    gTeardownAfterCallback.erase(waiting);
+    release(page);
 }
 
 template <class Callback>
@@ -115,6 +109,25 @@ void closePopupAt(uint32_t index) {
     PopupListener* listener = gListenersToTell[gListenersToTell.size() - 1];
     gListenersToTell.resize(gListenersToTell.size() - 1);
     if (listener) listener->onPopupClosed(name.c_str(), &record.params);
+}
+
+// The registry's end of a page the manager shows: a popup closes, the current page (or the next one) goes.
+bool endShownPage(lifetime::Registered& registered) {
+    Page* page = &static_cast<Page&>(registered);
+    if (page == gCurrentPage) {
+        destroyPage(gCurrentPage);
+        return true;
+    }
+    if (page == gPageToGo) {
+        destroyPage(gPageToGo);
+        return true;
+    }
+    for (uint32_t i = gPopups.size(); i-- > 0;) {
+        if (gPopups[i].page != page) continue;
+        closePopupAt(i);
+        return true;
+    }
+    return false;
 }
 
 void onInputEvent(unsigned char event, void* data) {
@@ -142,11 +155,9 @@ void switchPage() {
 
 namespace page_manager {
 
-CallbackScope::CallbackScope(Page* page) : mPage(page), mEntered(gInCallback.add(page)) {}
+CallbackScope::CallbackScope(Page* page) : mPage(page) { gInCallback.push_back(page); }
 
-CallbackScope::~CallbackScope() {
-    if (mEntered) leaveCallback(mPage);
-}
+CallbackScope::~CallbackScope() { leaveCallback(mPage); }
 
 void init() {
     vary::addHandler(&update, app::kAppQueue);
@@ -183,6 +194,7 @@ Page* createPage(const char* name, const PageParams& params) {
     }
     Page* page = creator->create();
     if (!page) return nullptr;
+    page->enlist("page", &endShownPage);
     page->setCreator(creator);
     if (const uint32_t configs = page->getConfigsToRefresh()) config::processDownloaded(configs);
     page->onCreate(params);

@@ -47,7 +47,6 @@ public:
 
 private:
     Page* mPage;
-    bool mEntered = false;
 };
 
 }  // namespace page_manager

@@ -1,6 +1,6 @@
 #include "sources/gameAPI/logic/BaseObject.h"
 
-#include "ZEVEngine/native/core/graveyard.h"
+#include "ZEVEngine/native/core/lifetime/graveyard.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 
 namespace {
@@ -11,10 +11,16 @@ int32_t gLastUID = 0;
 
 namespace gameAPI {
 
-BaseObject::BaseObject(StarBase* starBase) : mStarBase(starBase) { ZEV_ASSERT(mStarBase != nullptr); }
+BaseObject::BaseObject(const char* kind, StarBase* starBase) : mStarBase(starBase) {
+    ZEV_ASSERT(mStarBase != nullptr);
+    enlist(kind, [](lifetime::Registered& object) {
+        static_cast<BaseObject&>(object).end();
+        return true;
+    });
+}
 
 void BaseObject::end() {
-    endLuaLife();
+    endLife();
     leave();
 }
 
@@ -25,7 +31,7 @@ void BaseObject::leave() {
     graveyard::bury(this);
 }
 
-BaseObjectUID::BaseObjectUID(int32_t uid, StarBase* starBase) : BaseObject(starBase), mUID(uid) {
+BaseObjectUID::BaseObjectUID(const char* kind, int32_t uid, StarBase* starBase) : BaseObject(kind, starBase), mUID(uid) {
     if (mUID == 0) {
         mUID = generateUID();
         ZEV_ASSERT(mUID > 0);

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "ZEVEngine/native/lua/luaZevClasses.h"
+#include "ZEVEngine/native/core/lifetime/lifetime.h"
 
 namespace gameAPI {
 
@@ -10,8 +10,8 @@ class StarBase;
 
 // Everything that belongs to a star base: it keeps its owner for its whole life. A script may end it from any
 // callback while C++ frames below still hold it: `end` takes it out of the base at once and leaves its memory to
-// the graveyard's next sweep (core/graveyard.h); from then on its handles answer gone and its operations do nothing.
-class BaseObject : public LuaLiveObject {
+// the graveyard's next sweep (core/lifetime/graveyard.h); from then on its handles answer gone and its operations do nothing.
+class BaseObject : public lifetime::LiveObject {
 public:
     enum ObjectType : int32_t {
         otBuilding = 0,
@@ -20,7 +20,8 @@ public:
         otDecoration = 3,
     };
 
-    explicit BaseObject(StarBase* starBase);
+    // Listed in the registry of live objects as `kind` until it ends.
+    BaseObject(const char* kind, StarBase* starBase);
     virtual ~BaseObject() = default;
     BaseObject(const BaseObject&) = delete;
     BaseObject& operator=(const BaseObject&) = delete;
@@ -28,13 +29,12 @@ public:
     virtual ObjectType getObjectType() const = 0;
     StarBase* getStarBase() const { return mStarBase; }
 
-    // The one end of every base object, run once whoever asks again: it ends for scripts, leaves its base
-    // (leaveBase) and is buried.
+    // The one end of every base object (its registry verb too), run once whoever asks again: it ends for scripts,
+    // leaves its base (leaveBase) and is buried.
     void end();
-    bool isEnded() const { return isLuaEnded(); }
 
 protected:
-    // An end that tells the scripts: `endLuaLife` first (false: it had ended already, do nothing), then the
+    // An end that tells the scripts: `endLife` first (false: it had ended already, do nothing), then the
     // notification, then `leave`. The scripts hear of an object whose handles answer gone and whose operations
     // do nothing; an end asked for meanwhile (the base's teardown) leaves at once, and `leave` runs once.
     void leave();
@@ -52,7 +52,7 @@ private:
 class BaseObjectUID : public BaseObject {
 public:
     // uid 0 asks for a generated one.
-    BaseObjectUID(int32_t uid, StarBase* starBase);
+    BaseObjectUID(const char* kind, int32_t uid, StarBase* starBase);
 
     virtual bool hasDrone() const = 0;
     virtual int32_t droneUID() const = 0;

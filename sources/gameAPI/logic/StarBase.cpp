@@ -6,7 +6,7 @@
 
 #include "ZEVEngine/native/app/app.h"
 #include "ZEVEngine/native/common/account_new.h"
-#include "ZEVEngine/native/core/graveyard.h"
+#include "ZEVEngine/native/core/lifetime/graveyard.h"
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
@@ -112,6 +112,10 @@ StarBase::StarBase(game_logic::profile_data::ProfileData* profileData)
       mDailyRewards(std::make_unique<DailyRewards>(this)),
       mQuestList(std::make_unique<QuestList>(this)),
       mCorporateWars(std::make_unique<CorporateWars>(this)) {
+    enlist("base", [](lifetime::Registered& base) {
+        static_cast<StarBase&>(base).end();
+        return true;
+    });
     if (!profileData) {
         ZEV_ASSERT(profileData);
         return;
@@ -301,7 +305,7 @@ void StarBase::end() {
 }
 
 bool StarBase::leave() {
-    if (!endLuaLife()) return false;
+    if (!endLife()) return false;
     // A script may end the base from a callback of its own step: the queue's walk skips it from now on.
     if (inQueue()) vary::removeFromQueue(this);
     mStarted = false;
@@ -316,9 +320,9 @@ bool StarBase::leave() {
 }
 
 void StarBase::leaveRecords() {
-    for (LuaLiveObject* record : std::initializer_list<LuaLiveObject*>{
+    for (lifetime::LiveObject* record : std::initializer_list<lifetime::LiveObject*>{
              mMiniBoosts.get(), mCorporationInfo.get(), mSurfaces.get(), mPremiumAdvisor.get()})
-        record->endLuaLife();
+        record->endLife();
     mEditor->leaveBase();
     mHeroesInventory->leaveBase();
     mPlayerInfo->leaveBase();
@@ -377,7 +381,7 @@ void StarBase::setListener(GameAPIEventHandler* listener) {
     endListener();
     mListener = listener;
     // An ended base tells nobody: a listener given to it afterwards ends at once.
-    if (isLuaEnded()) endListener();
+    if (hasEnded()) endListener();
 }
 
 void StarBase::endListener() {
@@ -390,7 +394,7 @@ void StarBase::endListener() {
 
 bool StarBase::start() {
     // A frame below a script that ended the base may still go on to start it.
-    if (isLuaEnded()) return false;
+    if (hasEnded()) return false;
     ZEV_ASSERT(!inQueue());
     mStarted = vary::addToQueue(this, game_queues::kGameAPIQueue);
     ZEV_ASSERT(mStarted);
@@ -457,7 +461,7 @@ void StarBase::step(float real, float dt) {
         [](StarBase& base, float, float) { base.mMiniBoosts->update(); },
     };
     for (Part part : kParts) {
-        if (isLuaEnded()) return;
+        if (hasEnded()) return;
         part(*this, real, dt);
     }
 }
@@ -465,12 +469,7 @@ void StarBase::step(float real, float dt) {
 template <class Fn>
 void StarBase::forEachProcess(Fn fn) {
     // A new process waits for the next walk; ended ones stay readable until the next sweep.
-    SimpleArray<Process*, kMaxProcesses> present;
-    for (Process* process : mProcesses) present.add(process);
-    for (Process* process : present) {
-        if (isLuaEnded()) return;
-        if (!process->isEnded()) fn(*process);
-    }
+    lifetime::forEachStanding(mProcesses, [&fn](Process* process) { fn(*process); }, {this});
 }
 
 void StarBase::stepProcesses(float real) {

@@ -2,12 +2,13 @@
 
 #include <cstdint>
 #include <memory>
-#include <type_traits>
 #include <vector>
 
 #include "ZEVEngine/native/core/Vary.h"
 #include "ZEVEngine/native/core/event.h"
-#include "ZEVEngine/native/lua/luaZevClasses.h"
+#include "ZEVEngine/native/core/lifetime/lifetime.h"
+#include "ZEVEngine/native/core/lifetime/steps.h"
+#include "ZEVEngine/native/core/lifetime/walk.h"
 #include "ZEVEngine/native/math/vec2.h"
 #include "ZEVEngine/native/tools/simple_array.h"
 #include "ZEVEngine/native/tools/simple_string.h"
@@ -64,7 +65,7 @@ class HeroesInventory;
 // The loaded star base: built from one profile answer in one of six modes, it owns every object on the base
 // and the per-base records, and steps its timed processes once a second on update queue 10. The session holds it as
 // its loaded base.
-class StarBase final : public Vary, public event::Listener, public LuaLiveObject, public profile::LoadedBase {
+class StarBase final : public Vary, public event::Listener, public lifetime::LiveObject, public profile::LoadedBase {
 public:
     static constexpr int32_t numAccessRoles = 3;
     static constexpr uint32_t kMaxProcesses = 128;
@@ -154,23 +155,19 @@ public:
     // ended meanwhile is skipped.
     template <class Fn>
     void forEachBuildingOfType(Building::BuildingType type, Fn fn) {
-        const BuildingList present = mBuildings[type];
-        for (Building* building : present)
-            if (!building->isEnded()) fn(*building);
+        lifetime::forEachStanding(mBuildings[type], [&fn](Building* building) { fn(*building); });
     }
 
-    // Runs the steps in order while the base stands: a step may reach the scripts, which may end the base, and
-    // the steps after it are then for nobody. A step that answers false ends the run itself. Answers whether
-    // every step ran.
+    // Runs the steps in order while the base stands (lifetime::runWhileStands with the base alone).
     template <class... Steps>
     bool runWhileStands(Steps&&... steps) const {
-        return ((!isLuaEnded() && runStep(steps)) && ...);
+        return lifetime::runWhileStands({this}, steps...);
     }
     // The same for an operation of one object of the base (or of a record the scripts can end): it stops too once
     // that object ended. The operation decides what becomes of a payment made before the stop.
     template <class... Steps>
-    bool runWhileObjectStands(const LuaLiveObject& object, Steps&&... steps) const {
-        return runWhileStands([&object, &steps] { return !object.isLuaEnded() && runStep(steps); }...);
+    bool runWhileObjectStands(const lifetime::LiveObject& object, Steps&&... steps) const {
+        return lifetime::runWhileStands({this, &object}, steps...);
     }
 
     // Own mode: places a new building of the type at the map position (null when refused).
@@ -379,15 +376,6 @@ private:
     bool leave();
     // Ends every object of the base (the teardown).
     void endObjects();
-    template <class Step>
-    static bool runStep(Step& step) {
-        if constexpr (std::is_void_v<decltype(step())>) {
-            step();
-            return true;
-        } else {
-            return step();
-        }
-    }
     // Ends and buries the listener.
     void endListener();
     // Every record's handles answer gone, and it lets go of the bus, the server and the queues.

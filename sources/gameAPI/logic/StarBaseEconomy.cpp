@@ -136,7 +136,7 @@ bool StarBase::hasAntimatter(int32_t count) const {
 
 // An ended base's economy changes no more: a frame below the script that ended it may still go on to pay or grant.
 bool StarBase::addResource(resources::ResourceType type, int32_t count) {
-    if (isLuaEnded()) return false;
+    if (hasEnded()) return false;
     if (isDeveloper()) return true;
     if (!canChange()) {
         ZEV_ASSERT(canChange());
@@ -180,7 +180,7 @@ bool StarBase::spendResource(resources::ResourceType type, int32_t count) {
 }
 
 bool StarBase::addAntimatter(int32_t count) {
-    if (isLuaEnded()) return false;
+    if (hasEnded()) return false;
     if (isDeveloper()) return true;
     if (!canChange()) {
         ZEV_ASSERT(canChange());
@@ -207,7 +207,7 @@ bool StarBase::hasCrystals(int32_t count) const {
 }
 
 bool StarBase::addCrystals(int32_t count, const char* reason) {
-    if (isLuaEnded()) return false;
+    if (hasEnded()) return false;
     if (isDeveloper()) return true;
     if (!reason || !*reason) __zev_assert(__FILE__, __LINE__, "reason && strlen(reason) > 0");
     if (!canAddCrystals()) {
@@ -237,7 +237,7 @@ int32_t StarBase::getExpForRankUp() const {
 }
 
 bool StarBase::addExp(int32_t exp) {
-    if (isLuaEnded()) return false;
+    if (hasEnded()) return false;
     if (isDeveloper()) return true;
     if (!canChange()) {
         ZEV_ASSERT(canChange());

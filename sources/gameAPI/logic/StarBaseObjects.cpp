@@ -136,7 +136,7 @@ void StarBase::onProcessStopped(Process* process) {
 }
 
 bool StarBase::updateProcess(Process* process, float seconds) {
-    if (!process || process->isEnded()) return false;
+    if (!process || process->hasEnded()) return false;
     if (process->update(seconds)) return true;
     // Its completion may have ended it already (with its owner): the end runs once.
     process->end();

@@ -2,7 +2,7 @@
 
 #include "ZEVEngine/native/game/GameSprite/GameSpriteScriptExport.h"
 #include "sources/gameplay/effects/PooledAffector.h"
-#include "sources/gameplay/effects/tracked_ref.h"
+#include "ZEVEngine/native/core/lifetime/tracked_ref.h"
 
 // Affectors that make new game sprites from a template while they run. An interval of 0 or less makes one
 // emission per update; a template that was not given or is gone ends the affector.
@@ -18,7 +18,7 @@ public:
 private:
     float drawInterval() const;
 
-    TrackedRef<GameSpriteTemplate> mTemplate;
+    lifetime::TrackedRef<GameSpriteTemplate> mTemplate;
     int16_t mLayerOffset;
     AffectorInterval mInterval;
     float mMinInterval, mRandomInterval;
@@ -40,7 +40,7 @@ private:
     float drawInterval() const;
     void emit(const Sprite* emitter, GameSpriteTemplate* tmpl) const;
 
-    TrackedRef<GameSpriteTemplate> mTemplate;
+    lifetime::TrackedRef<GameSpriteTemplate> mTemplate;
     Vec2 mOffset, mArea;
     int32_t mLayer;
     int16_t mLayerRange;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "sources/gameplay/effects/PooledAffector.h"
-#include "sources/gameplay/effects/tracked_ref.h"
+#include "ZEVEngine/native/core/lifetime/tracked_ref.h"
 #include "sources/gameplay/map/GameLuaObject.h"
 
 // Affectors that move the sprite by a velocity, keep it with another object or sprite, or set its layer and angle
@@ -30,7 +30,7 @@ public:
     bool update(GameSprite* gameSprite, float dt) override;
 
 private:
-    TrackedRef<GameLuaObject> mObject;
+    lifetime::TrackedRef<GameLuaObject> mObject;
     Vec2 mOffset;
     AffectorInterval mInterval;
 };
@@ -41,7 +41,7 @@ public:
     bool update(GameSprite* gameSprite, float dt) override;
 
 private:
-    TrackedRef<Sprite> mTarget;
+    lifetime::TrackedRef<Sprite> mTarget;
     Vec2 mOffset;
     AffectorInterval mInterval;
 };
@@ -52,7 +52,7 @@ public:
     bool update(GameSprite* gameSprite, float dt) override;
 
 private:
-    TrackedRef<Sprite> mTarget;
+    lifetime::TrackedRef<Sprite> mTarget;
     int32_t mLayerOffset;
     AffectorInterval mInterval;
 };

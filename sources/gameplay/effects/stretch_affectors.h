@@ -1,7 +1,7 @@
 #pragma once
 
 #include "sources/gameplay/effects/PooledAffector.h"
-#include "sources/gameplay/effects/tracked_ref.h"
+#include "ZEVEngine/native/core/lifetime/tracked_ref.h"
 #include "sources/gameplay/map/GameLuaObject.h"
 
 // Affectors that stretch the sprite's width between two points, turned along the line and centred between them.
@@ -15,7 +15,7 @@ public:
     bool update(GameSprite* gameSprite, float dt) override;
 
 private:
-    TrackedRef<Sprite> mA, mB;
+    lifetime::TrackedRef<Sprite> mA, mB;
     Vec2 mOffsetA, mOffsetB;
     AffectorInterval mInterval;
 };
@@ -30,7 +30,7 @@ public:
     bool update(GameSprite* gameSprite, float dt) override;
 
 private:
-    TrackedRef<GameLuaObject> mA, mB;
+    lifetime::TrackedRef<GameLuaObject> mA, mB;
     Vec2 mOffsetA, mOverlapA, mOffsetB, mOverlapB;
     AffectorInterval mInterval;
 };

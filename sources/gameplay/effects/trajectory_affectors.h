@@ -1,7 +1,7 @@
 #pragma once
 
 #include "sources/gameplay/effects/PooledAffector.h"
-#include "sources/gameplay/effects/tracked_ref.h"
+#include "ZEVEngine/native/core/lifetime/tracked_ref.h"
 #include "sources/gameplay/map/GameLuaObject.h"
 #include "sources/gameplay/map/GamePosition.h"
 
@@ -30,7 +30,7 @@ public:
     bool update(GameSprite* gameSprite, float dt) override;
 
 private:
-    TrackedRef<GameLuaObject> mFrom, mTo;
+    lifetime::TrackedRef<GameLuaObject> mFrom, mTo;
     Vec2 mFromOffset, mToOffset;
 };
 
@@ -46,7 +46,7 @@ private:
     bool updateControlPoints();
     Vec2 evaluateBezier(float t);
 
-    TrackedRef<GameLuaObject> mFrom, mTo;
+    lifetime::TrackedRef<GameLuaObject> mFrom, mTo;
     Vec2 mFromOffset, mToOffset;
     AffectorInterval mInterval;
     float mHeight;
@@ -76,7 +76,7 @@ public:
     GameSprite::Affector* clone() const override;
 
 private:
-    TrackedRef<GamePosition> mA, mB;
+    lifetime::TrackedRef<GamePosition> mA, mB;
     Vec2 mOffsetA, mOffsetB;
     AffectorInterval mInterval;
 };

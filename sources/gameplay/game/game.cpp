@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ZEVEngine/native/app/app.h"
@@ -12,6 +13,7 @@
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/core/file.h"
+#include "ZEVEngine/native/core/lifetime/walk.h"
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
@@ -232,22 +234,23 @@ void createBuildingObjects(StarBase& base) {
 }
 
 // A loaded pile or decoration that cannot stand is removed.
-// Stands each object of the snapshot in the scene; one the scene cannot stand is destroyed. The scene's callbacks
+// Stands each object of the snapshot in the scene; one the scene cannot stand is ended. The scene's callbacks
 // may end any of them (or the base): one ended meanwhile is skipped.
 template <class Object>
-void createMapObjects(const std::vector<Object*>& present) {
-    for (Object* object : present)
-        if (!object->isEnded() && !game::createMapObject(object->getMapObject())) Object::destroy(object);
+void createMapObjects(std::vector<Object*> present) {
+    lifetime::forEachStanding(std::move(present), [](Object* object) {
+        if (!game::createMapObject(object->getMapObject())) lifetime::end(object);
+    });
 }
 
 void createGarbageAndDecorationObjects(StarBase& base) {
     std::vector<gameAPI::Garbage*> garbage;
     for (int32_t index = 0; index < base.getGarbagesCount(); ++index) garbage.push_back(base.getGarbage(index));
-    createMapObjects(garbage);
+    createMapObjects(std::move(garbage));
     std::vector<gameAPI::Decoration*> decorations;
     for (int32_t index = 0; index < base.getDecorationsCount(); ++index)
         decorations.push_back(base.getDecoration(index));
-    createMapObjects(decorations);
+    createMapObjects(std::move(decorations));
 }
 
 // The scripts' handler table for the base's listener; none when the scripts make no table.
@@ -537,7 +540,7 @@ bool createBuildingObject(Building* building) {
     GameLuaObject* object = map::createGameObject(typeName);
     if (object) model_binding::setupBuildingAPI(object, building);
     if (!object || !setupLuaMapObject(object, typeName, cell.x, cell.y, size)) {
-        Building::destroy(building);
+        lifetime::end(building);
         return false;
     }
     return true;
@@ -552,7 +555,7 @@ bool setupLuaMapObject(GameLuaObject* object, const char* typeName, float cellX,
         object->callScript("setupWithAPI");
         object->callScript("establishHere");
         // A script that removed the object meanwhile left nothing placed.
-        return !object->isEnded();
+        return !object->isEnding();
     }
     ZEV_LOG_ERROR("%s cannot establish (%0.f:%0.f, %d)\n", typeName ? typeName : "", cellX, cellY, size);
     map::removeGameObject(object);

@@ -1,7 +1,10 @@
 // Drops of units, special armies and heroes and uses of technologies: where a drop is permitted, which free cell
 // takes it, the battle-state check and the script calls and notices.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "ZEVEngine/native/core/lifetime/walk.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/lua/luaZevCalls.h"
 #include "ZEVEngine/native/math/math_common.h"
@@ -36,11 +39,12 @@ AttackInfo* attackInfo() {
     return base ? &base->getAttackInfo() : nullptr;
 }
 
-// Calls fn with the group of each unit of the army's groups, in order, until the base ended.
-template <class Fn>
-void forEachUnitWhileStands(const StarBase& base, const AttackInfo& attack, int32_t army, Fn fn) {
-    for (int32_t g = 0; g < attack.getNumUnitGroups(army) && !base.isLuaEnded(); ++g)
-        for (int32_t i = 0; i < attack.getUnitGroup(army, g)->count && !base.isLuaEnded(); ++i) fn(g);
+// The group of each unit of the army's groups, in order.
+std::vector<int32_t> groupOfEachUnit(const AttackInfo& attack, int32_t army) {
+    std::vector<int32_t> groups;
+    for (int32_t g = 0; g < attack.getNumUnitGroups(army); ++g)
+        groups.insert(groups.end(), static_cast<size_t>(std::max(attack.getUnitGroup(army, g)->count, 0)), g);
+    return groups;
 }
 
 // The first teleport zone whose radius holds the cell, whatever its capacity.
@@ -195,12 +199,12 @@ void spawnSpecialUnits(const Vec2& cell, int32_t armyType) {
     if (!inBattle(*attack)) return;
     if (armyType < 1 || armyType > 3) return;
     const auto tellEach = [&] {
-        forEachUnitWhileStands(*base, *attack, armyType, [&](int32_t group) {
+        lifetime::forEachStanding(groupOfEachUnit(*attack, armyType), [&](int32_t group) {
             const Vec2 near = randomNeighbour(dropCell);
             const bool fits = map::isCellPassable(near) && isDropPermitted(near, places);
             callLuaProc(nullptr, "spawnSpecialUnit", armyType, group, fits ? near : dropCell);
             gWrongNotified = false;
-        });
+        }, {base});
     };
     const auto takeZone = [&] {
         if (places > 0 && zone) zone->useZone(places);

@@ -16,7 +16,7 @@
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameplay/border/starbase_border.h"
 #include "sources/gameplay/camera/camerahlx.h"
-#include "sources/gameplay/effects/tracked_ref.h"
+#include "ZEVEngine/native/core/lifetime/tracked_ref.h"
 #include "sources/gameplay/input/input_notices.h"
 #include "sources/gameplay/map/GameLuaObject.h"
 #include "sources/gameplay/map/map.h"
@@ -54,10 +54,10 @@ constexpr int32_t kLastCell = map::kMapCells - 1;
 constexpr float kPrebuilderLastCell = 74.0f;
 
 // Kept as tracked references: any script call may end a map object, so each use reads them again.
-TrackedRef<GameLuaObject> gSelected;
-TrackedRef<GameLuaObject> gLastTapped;
+lifetime::TrackedRef<GameLuaObject> gSelected;
+lifetime::TrackedRef<GameLuaObject> gLastTapped;
 // The attack base the touch began on: the touch's drops, aim and preview are for it alone, and end with it.
-TrackedRef<StarBase> gTouchBattle;
+lifetime::TrackedRef<StarBase> gTouchBattle;
 bool gDragging = false;
 bool gDragConfirmed = false;
 Vec2 gDragOffset(0.0f, 0.0f);
@@ -130,14 +130,14 @@ void cancelAim() {
 // and looked up again after each call and at the end.
 GameLuaObject* objectAt(const Vec2& world) {
     struct Candidate {
-        TrackedRef<GameLuaObject> ref;
+        lifetime::TrackedRef<GameLuaObject> ref;
         float distance = -1.0f;  // -1: not under the point
     };
     int32_t count = 0;
     GameLuaObject* const* listed = map::getSceneObjects(count);
     std::vector<Candidate> candidates;
     candidates.reserve(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i) candidates.push_back({TrackedRef<GameLuaObject>(listed[i])});
+    for (int32_t i = 0; i < count; ++i) candidates.push_back({lifetime::TrackedRef<GameLuaObject>(listed[i])});
     for (Candidate& candidate : candidates) {
         GameLuaObject* object = candidate.ref.get();
         if (!object || !object->getInside(world) || !(object = candidate.ref.get())) continue;
@@ -174,7 +174,7 @@ void tap(const Vec2& world) {
         gLastTapped = {};
         return;
     }
-    const TrackedRef<GameLuaObject> tapped(object);
+    const lifetime::TrackedRef<GameLuaObject> tapped(object);
     if (object == gLastTapped.get() && sinceLast <= kDoubleTapMs && object->askScript("doubleTapped")) {
         gLastTapped = {};
         return;
@@ -281,7 +281,7 @@ void onTouchDown(const TouchEvent& touch) {
         gDragOffset = map::cellToPos(selected()->getPosition()) - world;
         gDragging = true;
     }
-    gTouchBattle = TrackedRef<StarBase>(attackBase());
+    gTouchBattle = lifetime::TrackedRef<StarBase>(attackBase());
     if (!touchBattle()) return;
     setHeldCells(touch);
     gWrongNotified = false;
@@ -374,9 +374,9 @@ void update(float seconds) {
 }
 
 void selectObject(GameLuaObject* object) {
-    const TrackedRef<GameLuaObject> chosen(object);
+    const lifetime::TrackedRef<GameLuaObject> chosen(object);
     // The old object is read again after each script call: any of them may remove it.
-    const TrackedRef<GameLuaObject> oldRef = gSelected;
+    const lifetime::TrackedRef<GameLuaObject> oldRef = gSelected;
     if (GameLuaObject* old = oldRef.get()) {
         const bool moved = old->askScript("canDrag") && (old = oldRef.get()) && old->getPosition() != gSavedPosition &&
                            !old->askScript("canEstablishHere");
@@ -392,7 +392,7 @@ void selectObject(GameLuaObject* object) {
         if ((old = oldRef.get())) old->setSelected(false);
     }
     object = chosen.get();
-    gSelected = object ? chosen : TrackedRef<GameLuaObject>();
+    gSelected = object ? chosen : lifetime::TrackedRef<GameLuaObject>();
     if (!object) return;
     gSavedPosition = object->getPosition();
     object->setSelected(true);

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "ZEVEngine/native/core/graveyard.h"
+#include "ZEVEngine/native/core/lifetime/graveyard.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/lua/luaZevPrivate.h"
@@ -37,6 +37,12 @@ bool pushMethod(lua_State* L, int32_t ref, const char* name) {
 
 GameLuaObject* GameLuaObject::create(const char* data) {
     auto* object = new GameLuaObject;
+    object->enlist("scene object", [](lifetime::Registered& registered) {
+        auto& self = static_cast<GameLuaObject&>(registered);
+        if (self.mEnding) return false;
+        self.removeSelf();
+        return true;
+    });
     if (lua_State* L = luaZev::getLuaState()) {
         const int top = lua_gettop(L);
         luaZevDetail::pushNamedCall(L, nullptr, "LuaCreateGameObject");
@@ -50,7 +56,7 @@ GameLuaObject* GameLuaObject::create(const char* data) {
         lua_settop(L, top);
     }
     if (object->mEnding) return nullptr;  // its script ended it while making its table
-    if (object->mLogic) object->mLogic->setOwnerRef(object->mLuaRef);
+    if (UpdateLogic* logic = object->mLogic.get()) logic->setOwnerRef(object->mLuaRef);
     const bool res = vary::addToQueue(object, game_queues::kObjectsQueue);
     if (!res) {
         ZEV_ASSERT(res);
@@ -63,7 +69,10 @@ GameLuaObject* GameLuaObject::create(const char* data) {
 bool GameLuaObject::update(float dt) {
     // The logic is read again before each call: one that replaced itself is the one called next. An object that
     // ended meanwhile has already left the queue and makes no further call.
-    auto step = [this](float seconds) { return mEnding || !mLogic || mLogic->update(seconds); };
+    auto step = [this](float seconds) {
+        UpdateLogic* logic = mLogic.get();
+        return mEnding || !logic || logic->update(seconds);
+    };
     bool goOn = true;
     if (dt <= kFixedStep) {
         goOn = step(dt);
@@ -136,9 +145,9 @@ void GameLuaObject::removeSelf() {
     input_manager::onObjectRemoved(this);
     // The table may still reach its object and logic while it hears "destroy".
     callLuaObjProc(mLuaRef, "destroy");
-    if (mLogic) mLogic->endLogic();
-    mPosition.endLuaLife();
-    endLuaLife();
+    if (UpdateLogic* logic = mLogic.get()) logic->endLogic();
+    mPosition.endLife();
+    endLife();
     if (mLuaRef > 0) {
         if (lua_State* L = luaZev::getLuaState()) luaL_unref(L, LUA_REGISTRYINDEX, mLuaRef);
     }
@@ -157,10 +166,14 @@ UpdateLogic* GameLuaObject::attachLogic(std::unique_ptr<UpdateLogic> logic) {
         attached->endLogic();
         return nullptr;
     }
-    if (mLogic) mLogic->endLogic();
-    mLogic = attached;
-    mLogic->setOwnerRef(mLuaRef);
-    return mLogic;
+    if (UpdateLogic* old = mLogic.get()) old->endLogic();
+    mLogic = lifetime::TrackedRef<UpdateLogic>(attached);
+    if (!mLogic.get()) {  // no handle could be made on it
+        attached->endLogic();
+        return nullptr;
+    }
+    attached->setOwnerRef(mLuaRef);
+    return attached;
 }
 
 bool GameLuaObject::askScript(const char* question) {

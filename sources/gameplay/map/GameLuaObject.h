@@ -7,8 +7,9 @@
 
 #include "ZEVEngine/native/core/Vary.h"
 #include "ZEVEngine/native/core/event.h"
+#include "ZEVEngine/native/core/lifetime/lifetime.h"
+#include "ZEVEngine/native/core/lifetime/tracked_ref.h"
 #include "ZEVEngine/native/game/GameSprite/GameSprite.h"
-#include "ZEVEngine/native/lua/luaZevClasses.h"
 #include "ZEVEngine/native/math/vec2.h"
 #include "sources/gameplay/map/GamePosition.h"
 #include "sources/gameplay/update_logic/UpdateLogic.h"
@@ -19,7 +20,7 @@
 // its event subscriptions, the grid's cells and every follower, its table hears "destroy", its logic ends, its
 // script handles answer gone and it drops its table's reference, so that nobody's question reaches the table any
 // more; the graveyard frees it later, so frames that still hold it stay valid.
-class GameLuaObject final : public Vary, public event::Listener, public GameSprite::Listener, public LuaLiveObject {
+class GameLuaObject final : public Vary, public event::Listener, public GameSprite::Listener, public lifetime::LiveObject {
 public:
     static constexpr float kFixedStep = 1.0f / 30.0f;
     static constexpr int32_t kMaxFixedSteps = 7;
@@ -48,14 +49,15 @@ public:
     // The end above; a second call does nothing.
     void removeSelf();
     // From the start of the end on (its table's "destroy" included).
-    bool isEnded() const { return mEnding; }
+    bool isEnding() const { return mEnding; }
 
     // Forwarded to the bound table, which moves the object through its position.
     void setSize(int32_t size);
     void setPosFromCenter(const Vec2& center);
     void setPosition(const Vec2& corner);
 
-    UpdateLogic* getUpdateLogic() const { return mLogic; }
+    // Null once the logic ended.
+    UpdateLogic* getUpdateLogic() const { return mLogic.get(); }
     // Attaches a new logic (the one before ends) and gives it the object's script reference; answers it. An
     // ended object takes none.
     UpdateLogic* attachLogic(std::unique_ptr<UpdateLogic> logic);
@@ -76,8 +78,8 @@ private:
 
     int32_t mLuaRef = -1;
     GamePosition mPosition;
-    // Ended (and freed by the graveyard) when replaced and at the object's end.
-    UpdateLogic* mLogic = nullptr;
+    // Ended (and freed by the graveyard) when replaced and at the object's end; it may end alone.
+    lifetime::TrackedRef<UpdateLogic> mLogic;
     std::bitset<256> mEvents;
     std::vector<PoolHandle> mHeardSprites;
     bool mEnding = false;

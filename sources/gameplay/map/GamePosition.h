@@ -2,13 +2,13 @@
 
 #include <cstdint>
 
-#include "ZEVEngine/native/lua/luaZevClasses.h"
+#include "ZEVEngine/native/core/lifetime/lifetime.h"
 #include "ZEVEngine/native/math/vec2.h"
 #include "sources/gameplay/map/map_geometry.h"
 
 // The place of a scene object: the centre of its square footprint in cells and the footprint's side.
 // Script handles to it end with the object that holds it.
-class GamePosition : public LuaLiveObject {
+class GamePosition : public lifetime::LiveObject {
 public:
     // Told after every move of the centre.
     class Listener {

@@ -101,7 +101,7 @@ void forEachSceneObject(const std::function<void(GameLuaObject*)>& fn) {
     const std::vector<GameLuaObject*> objects(listed, listed + count);
     // An ended object's memory lasts until the graveyard's sweep, after the walk.
     for (GameLuaObject* object : objects) {
-        if (!object->isEnded()) fn(object);
+        if (!object->isEnding()) fn(object);
     }
 }
 

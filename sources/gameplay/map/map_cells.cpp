@@ -57,9 +57,9 @@ bool checkEstablishHere(const Vec2& corner, const Vec2& size) {
 }
 
 void fillCellsWithObject(const Vec2& corner, int32_t n, GameLuaObject* object) {
-    if (!object || object->isEnded()) return;
+    if (!object || object->isEnding()) return;
     forCells(corner, n, [&](int32_t col, int32_t row, int32_t i, int32_t j) {
-        if (object->isEnded()) return;
+        if (object->isEnding()) return;
         pathFinder::setObject(col, row, object);
         pathFinder::setFree(col, row, false);
         // Large footprints keep a walkable outer ring; the script decides for the rest.
@@ -67,7 +67,7 @@ void fillCellsWithObject(const Vec2& corner, int32_t n, GameLuaObject* object) {
         pathFinder::setWalkable(col, row, n > 2 && ring ? true : object->askScript("isWalkable"));
     });
     // An object that its script ended while it was asked keeps no cell.
-    if (object->isEnded()) releaseCellsWithObject(corner, n);
+    if (object->isEnding()) releaseCellsWithObject(corner, n);
 }
 
 void releaseCellsWithObject(const Vec2& corner, int32_t n) {

@@ -43,7 +43,7 @@ void WallsHelper::addWall(GamePosition* wall, Sprite* wallSprite, const Vec2& of
     if (!mGreen) mGreen = Material::get("ground_rect_green");
     Sprite* ground = mGreen ? Sprite::create(mGreen, kGroundLayer) : nullptr;
     if (!ground) ZEV_LOG_ERROR("WallsHelper: no ground rect for the wall (material 'ground_rect_green')\n");
-    mEntries.push_back({TrackedRef<GamePosition>(wall), TrackedRef<Sprite>(wallSprite), ground, offset});
+    mEntries.push_back({lifetime::TrackedRef<GamePosition>(wall), lifetime::TrackedRef<Sprite>(wallSprite), ground, offset});
 }
 
 void WallsHelper::setPosition(const Vec2& cell) {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "ZEVEngine/native/math/vec2.h"
-#include "sources/gameplay/effects/tracked_ref.h"
+#include "ZEVEngine/native/core/lifetime/tracked_ref.h"
 #include "sources/gameplay/map/GamePosition.h"
 
 class Material;
@@ -27,8 +27,8 @@ public:
 private:
     WallsHelper();
     struct Entry {
-        TrackedRef<GamePosition> wall;
-        TrackedRef<Sprite> wallSprite;
+        lifetime::TrackedRef<GamePosition> wall;
+        lifetime::TrackedRef<Sprite> wallSprite;
         Sprite* ground;
         Vec2 offset;
     };

@@ -14,7 +14,7 @@ void AirStrikeUpdateLogic::setLevel(int32_t level) {
 
 void AirStrikeUpdateLogic::onEnd() {
     if (mIsReplay) return;
-    for (size_t i = 0; i < mTargets.size() && !isLuaEnded(); ++i) {
+    for (size_t i = 0; i < mTargets.size() && !hasEnded(); ++i) {
         const int32_t uid = mTargets[i];
         const BuildingUpdateLogic* building = hittableBuilding(uid);
         if (building) hitBuilding(uid, mBuildingsDamage.get(building->getModel()->getBuildingType()) * mDamage);

@@ -23,12 +23,12 @@ void DurtyBombUpdateLogic::addTarget(int32_t buildingUID) {
 bool DurtyBombUpdateLogic::updateTech(float dt) {
     if (mIsReplay) return true;
     mTickTimer -= dt;
-    while (mTickTimer <= 0.0f && !isLuaEnded()) {
+    while (mTickTimer <= 0.0f && !hasEnded()) {
         mTickTimer += 1.0f;
         const float damage = mFirstTick ? mFirstDamage : mDamagePerSecond;
         mFirstTick = false;
         const std::vector<int32_t> targets = mTargets;
-        for (size_t i = 0; i < targets.size() && !isLuaEnded(); ++i) {
+        for (size_t i = 0; i < targets.size() && !hasEnded(); ++i) {
             const BuildingUpdateLogic* building = hittableBuilding(targets[i]);
             if (building) hitBuilding(targets[i], damage * mBuildingsDamage.get(building->getModel()->getBuildingType()));
         }

@@ -30,7 +30,7 @@ void EarthquakeUpdateLogic::hitNext() {
 bool EarthquakeUpdateLogic::updateTech(float dt) {
     if (mIsReplay || mNextTarget >= mTargets.size()) return true;
     mAccumulator += dt;
-    while (mAccumulator >= mHitInterval && mNextTarget < mTargets.size() && !isLuaEnded()) {
+    while (mAccumulator >= mHitInterval && mNextTarget < mTargets.size() && !hasEnded()) {
         mAccumulator -= mHitInterval;
         hitNext();
     }
@@ -39,7 +39,7 @@ bool EarthquakeUpdateLogic::updateTech(float dt) {
 
 void EarthquakeUpdateLogic::onEnd() {
     if (mIsReplay) return;
-    while (mNextTarget < mTargets.size() && !isLuaEnded()) hitNext();
+    while (mNextTarget < mTargets.size() && !hasEnded()) hitNext();
 }
 
 }  // namespace techs_logic

@@ -54,7 +54,7 @@ bool EmpStrikeUpdateLogic::updateTech(float) {
         if (!model) return true;
         const float bonus = modulePercentForBuilding(gameAPI::Module::aDamage, model->getBuildingType());
         hitBuilding(tower->getBuildingUID(), static_cast<float>(model->getMaxHealth()) * (1.0f + bonus * 0.01f) * fraction);
-        return !isLuaEnded();
+        return !hasEnded();
     });
     return true;
 }

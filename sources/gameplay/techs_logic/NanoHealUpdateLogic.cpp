@@ -36,7 +36,7 @@ void NanoHealUpdateLogic::start() { GameSound::playByName("tech_area_loop", null
 bool NanoHealUpdateLogic::isMaster() const {
     for (const TechUpdateLogic* tech : techs()) {
         const auto* other = dynamic_cast<const NanoHealUpdateLogic*>(tech);
-        if (other && other->getSerial() > getSerial() && !other->isEnded()) return false;
+        if (other && other->getSerial() > getSerial() && !other->hasExpired()) return false;
     }
     return true;
 }
@@ -58,7 +58,7 @@ bool NanoHealUpdateLogic::updateTech(float dt) {
 void NanoHealUpdateLogic::healHolders() {
     constexpr int32_t kRecover = static_cast<int32_t>(BuffType::healthRecover);
     forEachUnit([&](UnitUpdateLogic* unit) {
-        if (isLuaEnded() || !isLivingAttacker(unit) || !unit->hasBuff(kRecover)) return;
+        if (hasEnded() || !isLivingAttacker(unit) || !unit->hasBuff(kRecover)) return;
         const float bonus = modulePercentForUnit(gameAPI::Module::aHealth, unit->getUnitCType());
         unit->heal(unitRate(unit) * (1.0f + bonus * 0.01f) * mHealPerSecond);
     });

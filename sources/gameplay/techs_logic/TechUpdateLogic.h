@@ -46,7 +46,7 @@ public:
     int32_t getUID() const { return mUID; }
     float getTotalLiveTime() const { return mTotalLiveTime; }
     float getValue() const { return mValue; }
-    bool isEnded() const { return mEnded; }
+    bool hasExpired() const { return mEnded; }
     bool isReplay() const { return mIsReplay; }
     const gameAPI::Module* getModule() const { return mModule; }
 

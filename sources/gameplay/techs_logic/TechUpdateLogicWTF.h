@@ -49,7 +49,7 @@ template <class Take>
 void TechUpdateLogicWTF::stepAura(BuffType type, Take&& take) {
     forEachUnit([&](UnitUpdateLogic* unit) {
         const int32_t uid = unit->getUID();
-        if (isLuaEnded() || !isLivingAttacker(unit) || !isMarkableUID(uid)) return;
+        if (hasEnded() || !isLivingAttacker(unit) || !isMarkableUID(uid)) return;
         const bool marked = isMarked(uid);
         if (covers(unit->getCenter())) {
             float value = 0.0f;
@@ -60,7 +60,7 @@ void TechUpdateLogicWTF::stepAura(BuffType type, Take&& take) {
             unit->addBuff(static_cast<int32_t>(type), value, time);
             if (unit->getBuff(type).getRefs() <= refs) return;
             // A technology that ended meanwhile has given its buffs back: this one goes back as well.
-            if (isLuaEnded())
+            if (hasEnded())
                 unit->removeBuff(static_cast<int32_t>(type));
             else
                 mark(uid, true);

@@ -52,18 +52,18 @@ bool TeleportUpdateLogic::updateTech(float) {
 
 void TeleportUpdateLogic::useCapacity(int32_t places) {
     // An ended teleport, by its time or with its object, takes no more units.
-    if (isEnded() || isLuaEnded() || mForcing) return;
+    if (hasExpired() || hasEnded() || mForcing) return;
     mCapacityLeft -= places;
     callLuaObjProc(mOwnerRef, "setCapacity", mCapacityLeft, mCapacity);
-    if (!isLuaEnded() && mCapacityLeft <= 0) forceEnd();
+    if (!hasEnded() && mCapacityLeft <= 0) forceEnd();
 }
 
 void TeleportUpdateLogic::forceEnd() {
     // The script hears "forceEnd" once, also when it ends the teleport from that call.
-    if (isEnded() || mForcing) return;
+    if (hasExpired() || mForcing) return;
     mForcing = true;
     callLuaObjProc(mOwnerRef, "forceEnd");
-    if (isLuaEnded()) return;
+    if (hasEnded()) return;
     TechUpdateLogic::forceEnd();
     mForcing = false;
 }

@@ -54,7 +54,7 @@ void TowerLogicBase::createSprites() {
     destroySprites();
     int32_t level = callLuaObjFunc<int32_t>(mOwnerRef, "getVisualLevel");
     // Ended while it answered: its sprites went at its end and none are made again.
-    if (isLuaEnded()) return;
+    if (hasEnded()) return;
     if (level < 2) level = 1;
     mVisualLevel = level;
     if (mCanRotate) {

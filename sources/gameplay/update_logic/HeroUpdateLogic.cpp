@@ -56,7 +56,7 @@ bool HeroUpdateLogic::update(float dt) {
 int32_t HeroUpdateLogic::getUnitCType() {
     if (mHeroUnitCType < units::numUnitTypes) return mHeroUnitCType;
     const int32_t type = callLuaObjFunc<int32_t>(mOwnerRef, "getUnitCType");
-    if (!isLuaEnded()) mHeroUnitCType = type;
+    if (!hasEnded()) mHeroUnitCType = type;
     return type;
 }
 
@@ -144,7 +144,7 @@ bool HeroUpdateLogic::replayAbility(uint32_t type, float firstStart, float durat
 }
 
 bool HeroUpdateLogic::addBuffForce(int32_t type, float value, float time) {
-    if (isLuaEnded() || !buffTypeOk(type)) return false;
+    if (hasEnded() || !buffTypeOk(type)) return false;
     if (!mBuffs[type].add(static_cast<BuffType>(type), value, time)) return false;
     callLuaObjProc(mOwnerRef, "onAddBuff", type, value, time);
     return true;

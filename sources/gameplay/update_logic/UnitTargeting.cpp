@@ -32,7 +32,7 @@ int32_t UnitUpdateLogic::askPriorityBuildingGroup() {
     if (mPriorityGroup >= 0) return mPriorityGroup;
     const int32_t group = callLuaObjFunc<int32_t>(mOwnerRef, "getPriorityBuildingGroup");
     // A unit that its script ended while answering keeps nothing.
-    if (!isLuaEnded()) mPriorityGroup = group;
+    if (!hasEnded()) mPriorityGroup = group;
     return group;
 }
 

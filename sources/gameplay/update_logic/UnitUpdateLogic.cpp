@@ -173,7 +173,7 @@ bool UnitUpdateLogic::buffTypeOk(int32_t type) const {
 }
 
 bool UnitUpdateLogic::addBuff(int32_t type, float value, float time) {
-    if (isLuaEnded() || !buffTypeOk(type)) return false;
+    if (hasEnded() || !buffTypeOk(type)) return false;
     UnitBuff& buff = mBuffs[type];
     const bool first = buff.add(static_cast<BuffType>(type), value, time);
     callLuaObjProc(mOwnerRef, "onAddBuff", type, value, buff.getTimeLeft());
@@ -181,7 +181,7 @@ bool UnitUpdateLogic::addBuff(int32_t type, float value, float time) {
 }
 
 bool UnitUpdateLogic::removeBuff(int32_t type) {
-    if (isLuaEnded() || !buffTypeOk(type)) return false;
+    if (hasEnded() || !buffTypeOk(type)) return false;
     if (!mBuffs[type].destroy()) return false;
     callLuaObjProc(mOwnerRef, "onRemoveBuff", type);
     return true;
@@ -193,9 +193,9 @@ bool UnitUpdateLogic::hasBuff(int32_t type) const {
 }
 
 void UnitUpdateLogic::receiveDamage(float amount) {
-    if (isLuaEnded()) return;
+    if (hasEnded()) return;
     if (mHasShield && !mUseShield && !mIsReplay) shieldOn();
-    if (isLuaEnded()) return;
+    if (hasEnded()) return;
     if (amount > 0.0f && hasBuff(static_cast<int32_t>(BuffType::invulnerability))) return;
     const auto armourType = static_cast<int32_t>(BuffType::kineticArmor);
     UnitBuff& armour = mBuffs[armourType];
@@ -207,7 +207,7 @@ void UnitUpdateLogic::receiveDamage(float amount) {
             return;
         }
         removeBuff(armourType);
-        if (isLuaEnded()) return;
+        if (hasEnded()) return;
         amount -= left;
     }
     if (amount > 0.001f) callLuaObjProc(mOwnerRef, "receiveDamage", amount);
@@ -221,7 +221,7 @@ void UnitUpdateLogic::heal(float amount) {
 int32_t UnitUpdateLogic::getUnitCType() {
     if (mUnitCType < units::numUnitTypes) return mUnitCType;
     const int32_t type = callLuaObjFunc<int32_t>(mOwnerRef, "getUnitCType");
-    if (!isLuaEnded()) mUnitCType = type;
+    if (!hasEnded()) mUnitCType = type;
     return type;
 }
 
@@ -233,7 +233,7 @@ float UnitUpdateLogic::getRoboMineDeadZone() {
         const int32_t value = battle.getElem("robomine_dead_zone").getInt(kDefaultRoboMineDeadZone);
         zone = value > 0 ? static_cast<float>(value) : 0.0f;
     }
-    if (!isLuaEnded()) mRoboMineDeadZone = zone;
+    if (!hasEnded()) mRoboMineDeadZone = zone;
     return zone;
 }
 

@@ -6,7 +6,7 @@
 #include "ZEVEngine/native/tools/simple_array.h"
 #include "sources/gameplay/UnitPath.h"
 #include "sources/gameAPI/logic/units/units.h"
-#include "sources/gameplay/effects/tracked_ref.h"
+#include "ZEVEngine/native/core/lifetime/tracked_ref.h"
 #include "sources/gameplay/update_logic/UnitBuff.h"
 #include "sources/gameplay/update_logic/UpdateLogic.h"
 #include "sources/gameplay/update_logic/logic_registry.h"
@@ -125,7 +125,7 @@ protected:
 
     SimpleArray<Vec2, kMaxTriedPoints> mTriedPoints;
     const GameLuaObject* mTriedPointsObject = nullptr;
-    TrackedRef<UnitPath> mPath;
+    lifetime::TrackedRef<UnitPath> mPath;
     int32_t mUID = -1;
     int32_t mPriorityGroup = -1;
     int32_t mTargetType = ttGround;

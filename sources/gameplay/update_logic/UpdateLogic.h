@@ -2,19 +2,20 @@
 
 #include <cstdint>
 
-#include "ZEVEngine/native/lua/luaZevClasses.h"
+#include "ZEVEngine/native/core/lifetime/lifetime.h"
 
 class GamePosition;
 
 // A battle logic that a scene object owns and steps at the fixed battle step. It reads and moves the
 // object through the object's position (the object outlives its logic) and calls the object's script
 // table through the owner reference. Each logic has a serial of its own (the order in which logics were made).
-// A logic ends once, with its object or when a new one replaces it: at once it leaves its lists, gives back what it
+// A logic ends once, with its object, when a new one replaces it or alone (its object then goes on without one): at once it leaves its lists, gives back what it
 // holds on others, its script handles answer gone and it calls its table no more; the graveyard frees it later, so
 // frames that still hold it stay valid. Its memory is freed only there.
-class UpdateLogic : public LuaLiveObject {
+class UpdateLogic : public lifetime::LiveObject {
 public:
-    explicit UpdateLogic(GamePosition* position) : mPosition(position), mSerial(++sSerials) {}
+    // Listed in the registry as "update logic" until it ends.
+    explicit UpdateLogic(GamePosition* position);
     virtual ~UpdateLogic() = default;
     UpdateLogic(const UpdateLogic&) = delete;
     UpdateLogic& operator=(const UpdateLogic&) = delete;

@@ -44,7 +44,7 @@ public:
         const size_t count = mCount;
         for (size_t i = 0; i < count; ++i) copy[i] = mItems[i];
         for (size_t i = 0; i < count; ++i) {
-            if (!copy[i]->isLuaEnded()) fn(copy[i]);
+            if (!copy[i]->hasEnded()) fn(copy[i]);
         }
     }
 

@@ -147,7 +147,7 @@ TEST_F(PageListenerTableTest, EveryScriptCallMayEndItsPageTheHeldElementOrASibli
             EXPECT_EQ(eval("act"), "nil") << "the act ran";
             // Ended pages left every element they listened to; the memory is still there until the sweep.
             for (BasePage* page : pages)
-                EXPECT_EQ(page->isListening(), !page->isLuaEnded()) << page->getTableName();
+                EXPECT_EQ(page->isListening(), !page->hasEnded()) << page->getTableName();
             frames(1);
             EXPECT_EQ(page_manager::getNumPopups(), BasePage::getNumOpenPopups());
             // A closed popup hears nothing after its teardown.

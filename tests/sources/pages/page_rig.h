@@ -16,7 +16,7 @@
 
 #include "ZEVEngine/native/common/config.h"
 #include "ZEVEngine/native/core/Vary.h"
-#include "ZEVEngine/native/core/graveyard.h"
+#include "ZEVEngine/native/core/lifetime/graveyard.h"
 #include "ZEVEngine/native/core/settings.h"
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/ui/page_manager.h"
@@ -89,7 +89,7 @@ protected:
         page_manager::shutdown();
         luaZev::destroy();
         vary::destroyQueue(game_queues::kRootQueue);
-        UIElement::flushDeletedProps(0.0f);
+        graveyard::sweep();
         UiRig::TearDown();
     }
     // Frames of 0.1 s through every queue.

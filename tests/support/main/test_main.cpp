@@ -4,7 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "ZEVEngine/native/core/graveyard.h"
+#include "ZEVEngine/native/core/lifetime/graveyard.h"
 
 #ifdef __SANITIZE_ADDRESS__
 // The sanitizer runtime of GCC 12 takes a dynamic TLS block that happens to start 16 bytes into a page for an

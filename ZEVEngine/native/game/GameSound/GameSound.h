@@ -14,7 +14,7 @@ class GameSoundGroup;
 // A sound game code and scripts play: made from a template by name, optionally placed on the map, changed over
 // time by affectors, limited and attenuated by its group. Playing sounds sit in the active list (at most 128),
 // which holds a reference to each; a sound that ends leaves it and EVENT_GAME_SOUND_FINISHED is posted.
-class GameSound : public RefCount, public FlagSet<unsigned char, unsigned char>, public LuaLiveObject {
+class GameSound : public RefCount, public FlagSet<unsigned char, unsigned char>, public lifetime::LiveObject {
 public:
     enum State : int32_t { gsPlaying = 1, gsPaused = 2, gsStopped = 3, gsInitial = 4 };
     enum Flags : unsigned char {

@@ -5,9 +5,9 @@
 #include "ZEVEngine/native/lua/luaZevExport.h"
 
 ZEV_LUA_CLASS(GameSprite, "GameSprite");
-ZEV_LUA_POOLED_CLASS(GameSprite, GameSprite::pool);
+ZEV_POOLED_CLASS(GameSprite, GameSprite::pool);
 ZEV_LUA_CLASS(GameSpriteTemplate, "GameSpriteTemplate");
-ZEV_LUA_POOLED_CLASS(GameSpriteTemplate, GameSpriteTemplate::pool);
+ZEV_POOLED_CLASS(GameSpriteTemplate, GameSpriteTemplate::pool);
 ZEV_LUA_CLASS(GameSprite::AffectorWrapper, "GameSpriteAffector");
 // Not registered itself: the classes of listener objects derive their script class from it.
 ZEV_LUA_CLASS(GameSprite::Listener, "GameSpriteListener");

@@ -30,7 +30,7 @@ enum SpriteFlag : uint16_t {
 // kept in layer order (sorted incrementally by sortZLayers), which the renderer walks each frame. Plain sprites
 // come from the pool "sprite"; the kinds derived from it have pools of their own, so script handles of those are
 // ended by the live-object tokens.
-class Sprite : public FlagSet<uint16_t, uint16_t>, public LuaLiveObject {
+class Sprite : public FlagSet<uint16_t, uint16_t>, public lifetime::LiveObject {
 public:
     static constexpr uint32_t kPoolSize = 6144;
 

@@ -7,9 +7,9 @@
 
 ZEV_LUA_CLASS(Material, "Material");
 ZEV_LUA_CLASS(Sprite, "Sprite");
-ZEV_LUA_POOLED_CLASS(Sprite, Sprite::pool);
+ZEV_POOLED_CLASS(Sprite, Sprite::pool);
 ZEV_LUA_DERIVED_CLASS(AnimSprite, Sprite, "AnimSprite");
-ZEV_LUA_POOLED_CLASS(AnimSprite, AnimSprite::pool);
+ZEV_POOLED_CLASS(AnimSprite, AnimSprite::pool);
 
 // The script classes Sprite and AnimSprite (their shared methods written once); they join the rest of the 2D
 // script interface.

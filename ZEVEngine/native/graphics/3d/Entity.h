@@ -36,7 +36,7 @@ struct AnimTrack {
 // behind it, so a parent and everything attached to it form one chain; the renderer draws a chain where the sprite
 // carrying it stands. Entity space has y growing upward: the world y of a position is negated when drawn. From
 // the pool "entity_3d".
-class Entity : public FlagSet<uint8_t, uint8_t>, public LuaLiveObject {
+class Entity : public FlagSet<uint8_t, uint8_t>, public lifetime::LiveObject {
 public:
     static constexpr uint32_t kPoolSize = 256;
     static constexpr int32_t kNumTracks = 2;

@@ -39,7 +39,7 @@ struct TexturePoint {
 
 // A reference-counted GPU image with a unique name; all live in one registry guarded by a recursive lock.
 // The creator holds the first reference; the last release unregisters and frees it.
-class Texture : public RefCount, public LuaLiveObject {
+class Texture : public RefCount, public lifetime::LiveObject {
 public:
     static constexpr uint32_t kMaxTextures = 2048;
     using Name = SimpleString<64>;

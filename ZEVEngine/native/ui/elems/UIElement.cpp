@@ -4,11 +4,9 @@
 #include <new>
 #include <vector>
 
-#include "ZEVEngine/native/core/Vary.h"
-#include "ZEVEngine/native/core/app_lifecycle.h"
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/event.h"
-#include "ZEVEngine/native/core/graveyard.h"
+#include "ZEVEngine/native/core/lifetime/graveyard.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/touch_event.h"
 #include "ZEVEngine/native/graphics/Render.h"
@@ -20,7 +18,6 @@ UIElement* gScreen = nullptr;
 UIElement* gCapturedElem = nullptr;
 bool gInsideCaptured = false;
 bool gVisibleLock = false;
-std::vector<UIProp*> gDeletedProps;
 
 Vec2 screenSize() {
     Vec2 size{0.0f, 0.0f};
@@ -44,11 +41,11 @@ void UIElement::init() {
     gUIElemsStorage.create(kPoolSize);
     event::subscribeHandler(EVENT_SCREEN_SIZE_CHANGED, &onScreenSizeChanged);
     gScreen = create("screen", false);
-    vary::addHandler(&flushDeletedProps, app::kAppQueue);
+    // The screen lasts until shutdown.
+    if (gScreen) gScreen->delist();
 }
 
 void UIElement::shutdown() {
-    vary::removeHandler(&flushDeletedProps);
     event::unsubscribeHandler(EVENT_SCREEN_SIZE_CHANGED, &onScreenSizeChanged);
     remove(gScreen);
     gScreen = nullptr;
@@ -56,7 +53,6 @@ void UIElement::shutdown() {
     gVisibleLock = false;
     // Removed elements go back to the pool before it goes.
     graveyard::sweep();
-    flushDeletedProps(0.0f);
     gUIElemsStorage.destroy();
 }
 
@@ -85,7 +81,12 @@ UIElement* UIElement::create(const char* name, bool inScreenSpace) {
     if (!gUIElemsStorage.canObtain()) return nullptr;
     void* memory = gUIElemsStorage.obtain();
     if (!memory) return nullptr;
-    return new (memory) UIElement(name, inScreenSpace);
+    auto* elem = new (memory) UIElement(name, inScreenSpace);
+    elem->enlist("UI element", [](lifetime::Registered& registered) {
+        remove(&static_cast<UIElement&>(registered));
+        return true;
+    });
+    return elem;
 }
 
 void UIElement::destroy(UIElement* elem) {
@@ -108,6 +109,7 @@ void UIElement::endSubtree() {
     detachProps();
     leaveListeners();
     for (UIElement* child = mFirstChild; child; child = child->mNext) child->endSubtree();
+    delist();
     gUIElemsStorage.retire(this);
 }
 
@@ -141,15 +143,6 @@ UIElement* UIElement::createChild(const char* name, UIElement* parent, int32_t l
     return elem;
 }
 
-void UIElement::flushDeletedProps(float) {
-    // A deleted property's destructor may remove further elements; take the list first.
-    while (!gDeletedProps.empty()) {
-        std::vector<UIProp*> props;
-        props.swap(gDeletedProps);
-        for (UIProp* prop : props) delete prop;
-    }
-}
-
 void UIElement::appendProp(UIProp* prop) {
     if (!mProps) {
         mProps = prop;
@@ -167,7 +160,8 @@ void UIElement::detachProps() {
         UIProp* next = prop->getNext();
         prop->detach();
         prop->setNext(nullptr);
-        gDeletedProps.push_back(prop);
+        // Its destructor may remove further elements.
+        graveyard::bury(prop);
         prop = next;
     }
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "ZEVEngine/native/core/lifetime/registry.h"
 #include "ZEVEngine/native/core/touch_event.h"
 #include "ZEVEngine/native/math/vec2.h"
 #include "ZEVEngine/native/tools/pool.h"
@@ -19,9 +20,9 @@ constexpr int32_t kHighlightOff = 7;
 }  // namespace ui_touch
 
 // A named rectangle of the interface tree under the root "screen". Its geometry is measured against the parent
-// through an alignment and an anchor; its properties draw and take touches. Elements come from one pool of 4,096.
-// Main thread only.
-class UIElement {
+// through an alignment and an anchor; its properties draw and take touches. Elements come from one pool of 4,096;
+// each but the screen is listed in the registry of live objects ("UI element") until it is removed. Main thread only.
+class UIElement : public lifetime::Registered {
 public:
     static constexpr uint32_t kPoolSize = 4096;
     static constexpr uint32_t kMaxPath = 256;
@@ -67,8 +68,6 @@ public:
     // already removed are ignored.
     static void remove(UIElement* elem);
     static UIElement* createChild(const char* name, UIElement* parent, int32_t layer, bool inScreenSpace);
-    // Deletes the properties of removed elements; runs on queue 0.
-    static void flushDeletedProps(float seconds);
 
     const char* getCharName() const { return mName.c_str(); }
     UIElement* getParent() const { return mParent; }

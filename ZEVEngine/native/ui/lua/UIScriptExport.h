@@ -14,7 +14,7 @@
 #include "ZEVEngine/native/ui/elems/props/UIPTouchWall.h"
 
 ZEV_LUA_CLASS(UIElement, "UIElement");
-ZEV_LUA_POOLED_CLASS(UIElement, UIElement::pool);
+ZEV_POOLED_CLASS(UIElement, UIElement::pool);
 ZEV_LUA_CLASS(UIElement::Listener, "UIListener");
 ZEV_LUA_CLASS(UIPImage, "UIPImage");
 ZEV_LUA_CLASS(UIPButton, "UIPButton");

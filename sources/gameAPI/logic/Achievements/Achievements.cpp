@@ -128,7 +128,7 @@ bool Achievements::claimReward(int32_t index) {
     ++info.stars;
     mStarBase->addCrystals(getInfo_crystals(info.name.c_str(), star), "achievement complete");
     mStarBase->addExp(getInfo_exp(info.name.c_str(), star));
-    if (mStarBase->isLuaEnded()) return true;
+    if (mStarBase->hasEnded()) return true;
     const auto key = protocol::ActionParam::makeString("achievement_key", info.name.c_str());
     protocol::addStarBaseAction(kClaimRewardAction, &key, 1);
     return true;

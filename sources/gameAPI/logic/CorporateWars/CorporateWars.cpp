@@ -57,7 +57,7 @@ CorporateWars::~CorporateWars() { leaveBase(); }
 
 void CorporateWars::leaveBase() {
     // Its handles answer gone from now on.
-    endLuaLife();
+    endLife();
     event::unsubscribe(EVENT_GS_REQUEST_FINISHED, this);
 }
 

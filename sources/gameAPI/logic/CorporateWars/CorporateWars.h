@@ -4,7 +4,7 @@
 
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/core/plist.h"
-#include "ZEVEngine/native/lua/luaZevClasses.h"
+#include "ZEVEngine/native/core/lifetime/lifetime.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
 #include "ZEVEngine/native/tools/simple_array.h"
 #include "ZEVEngine/native/tools/simple_string.h"
@@ -23,7 +23,7 @@ class StarBase;
 // The war of the player's corporation as the server last described it: status, timers, the corporations taking
 // part, the reward chests, the last war's results and, in an attack on a war base, the attacked side's bases.
 // Owned by the star base. The qualification failure and the flags of the war screens outlive the base.
-class CorporateWars final : public event::Listener, public LuaLiveObject {
+class CorporateWars final : public event::Listener, public lifetime::LiveObject {
 public:
     enum Status : int32_t {
         FAIL_RESULTS = -1,
@@ -39,7 +39,7 @@ public:
     static constexpr int32_t kMaxRewards = 10;
     static constexpr int32_t kMaxResults = 3;
 
-    struct LogoInfo : LuaLiveObject {
+    struct LogoInfo : lifetime::LiveObject {
         uint32_t bg = 0;
         uint32_t fg = 0;
         uint32_t shape = 0;

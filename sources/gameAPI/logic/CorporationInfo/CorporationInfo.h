@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "ZEVEngine/native/lua/luaZevClasses.h"
+#include "ZEVEngine/native/core/lifetime/lifetime.h"
 #include "ZEVEngine/native/tools/simple_string.h"
 
 namespace game_logic::profile_data {
@@ -15,7 +15,7 @@ class StarBase;
 
 // The corporation of a base's owner: its record, the bonuses of its level, the war reward tables and the
 // corporation crystals, with the packs that sell them for the player's crystals.
-class CorporationInfo : public LuaLiveObject {
+class CorporationInfo : public lifetime::LiveObject {
 public:
     explicit CorporationInfo(StarBase* starBase = nullptr) : mStarbase(starBase) {}
     CorporationInfo(const CorporationInfo&) = delete;

@@ -47,7 +47,7 @@ DailyRewards::~DailyRewards() { leaveBase(); }
 
 void DailyRewards::leaveBase() {
     // Its handles answer gone from now on.
-    endLuaLife();
+    endLife();
     cancelRequest();
 }
 
@@ -173,7 +173,7 @@ void DailyRewards::claimReward(uint32_t dayIndex) {
 void DailyRewards::onBuildBuilding(int32_t buildingType) {
     // A building may be reported after a quest's call that ended the base, and before the day is claimed or
     // again after it is given.
-    if (isLuaEnded() || mCurrentDay < 0 || static_cast<uint32_t>(mCurrentDay) >= mDays.size()) return;
+    if (hasEnded() || mCurrentDay < 0 || static_cast<uint32_t>(mCurrentDay) >= mDays.size()) return;
     const Day& day = mDays[static_cast<uint32_t>(mCurrentDay)];
     const Reward* building = day.buildingReward();
     if (day.state == dsProcessing && building && building->type == buildingType)
@@ -193,7 +193,7 @@ void DailyRewards::giveReward(uint32_t dayIndex) {
     if (day.antimatter > 0) mStarBase->addAntimatter(day.antimatter);
     if (day.advisorCrystals > 0) mStarBase->addCrystals(day.advisorCrystals, "from_advisor_reward");
     if (day.advisorAntimatter > 0) mStarBase->addAntimatter(day.advisorAntimatter);
-    if (isLuaEnded()) return;
+    if (hasEnded()) return;
     if (!day.buildingReward()) {
         const protocol::ActionParam param = protocol::ActionParam::makeInt("day", static_cast<int32_t>(dayIndex));
         protocol::addStarBaseAction(kClaimDailyRewardAction, &param, 1);
@@ -201,7 +201,7 @@ void DailyRewards::giveReward(uint32_t dayIndex) {
     }
     for (const Reward& reward : day.rewards) {
         giveItem(reward);
-        if (isLuaEnded()) return;
+        if (hasEnded()) return;
     }
     mRemainingTime = updateTime();
     if (isLastDay()) {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ZEVEngine/native/core/event.h"
-#include "ZEVEngine/native/lua/luaZevClasses.h"
+#include "ZEVEngine/native/core/lifetime/lifetime.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
 #include "ZEVEngine/native/tools/simple_array.h"
 #include "sources/gameAPI/logic/modules/Module.h"
@@ -29,7 +29,7 @@ class StarBase;
 // The daily-reward cycle of the own base: up to 30 days of up to three rewards each, one current day taken
 // once (some first wait for a new building of a kind), a countdown to the next day, and a new cycle asked of
 // the server after the last day.
-class DailyRewards : public event::Listener, public LuaLiveObject {
+class DailyRewards : public event::Listener, public lifetime::LiveObject {
 public:
     enum Kind : int32_t {
         drResources = 1,

@@ -47,8 +47,8 @@ DuelInfo::~DuelInfo() { leaveBase(); }
 
 void DuelInfo::leaveBase() {
     // Its handles answer gone from now on.
-    endLuaLife();
-    mCurrentDuelState.endLuaLife();
+    endLife();
+    mCurrentDuelState.endLife();
     if (mSubscribed) event::unsubscribe(EVENT_GS_REQUEST_FINISHED, this);
     mSubscribed = false;
     for (GSRequest*& pending : mHandles) {

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "ZEVEngine/native/core/event.h"
-#include "ZEVEngine/native/lua/luaZevClasses.h"
+#include "ZEVEngine/native/core/lifetime/lifetime.h"
 #include "ZEVEngine/native/tools/simple_array.h"
 #include "sources/gameAPI/logic/Duel/DuelState.h"
 
@@ -21,7 +21,7 @@ namespace gameAPI {
 
 // A player's duel counters, the current duel, the history of past duels and the four duel requests (state,
 // history, search, clear), each sent at most once at a time.
-class DuelInfo : public event::Listener, public LuaLiveObject {
+class DuelInfo : public event::Listener, public lifetime::LiveObject {
 public:
     static constexpr uint32_t kMaxHistory = 24;
 

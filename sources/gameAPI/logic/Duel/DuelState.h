@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "ZEVEngine/native/lua/luaZevClasses.h"
+#include "ZEVEngine/native/core/lifetime/lifetime.h"
 #include "ZEVEngine/native/tools/simple_array.h"
 #include "ZEVEngine/native/tools/simple_string.h"
 #include "sources/gameAPI/logic/PlayerRewards/PlayerReward.h"
@@ -15,7 +15,7 @@ namespace gameAPI {
 
 // One duel as the server describes it: participants, configuration, the reward announced and the reward won.
 // A plain value record; the history keeps copies.
-class DuelState : public LuaLiveObject {
+class DuelState : public lifetime::LiveObject {
 public:
     enum DuelStatus : int32_t { dsNo = 0, dsStarted, dsFinished, numDuelStatus };
 

@@ -102,7 +102,7 @@ MatchLog::~MatchLog() { leaveBase(); }
 
 void MatchLog::leaveBase() {
     // Its handles answer gone from now on.
-    endLuaLife();
+    endLife();
     clearRewards();
     if (mRecreationUnitsRequest) event::unsubscribe(EVENT_GS_REQUEST_FINISHED, this);
 }

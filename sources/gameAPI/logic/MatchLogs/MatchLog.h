@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ZEVEngine/native/core/event.h"
-#include "ZEVEngine/native/lua/luaZevClasses.h"
+#include "ZEVEngine/native/core/lifetime/lifetime.h"
 #include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
 #include "sources/gameAPI/logic/locked_boxes/LockedBox.h"
 #include "sources/gameAPI/logic/modules/Module.h"
@@ -22,7 +22,7 @@ namespace gameAPI {
 
 // One finished battle between two players as the server recorded it: who fought, the result, the armies used,
 // the loot and the prices for landing the lost units again.
-class MatchLog : public event::Listener, public LuaLiveObject {
+class MatchLog : public event::Listener, public lifetime::LiveObject {
 public:
     struct Group {
         int32_t type;

@@ -64,7 +64,7 @@ void MiniBoosts::buy(MiniBoost::Key key, bool pay) {
         const int32_t price = MiniBoost::getConfigPrice(key, active ? active->getLevel() : 0);
         ok = mStarBase->addCrystals(-price, "buy mini boost");
         // The payment tells the scripts, which may end the base: an ended record buys nothing.
-        if (isLuaEnded()) return;
+        if (hasEnded()) return;
         if (ok && kind != MiniBoost::mbpHelicopters) {
             const auto type = protocol::ActionParam::makeInt("mini_boost_type", MiniBoost::getType(key));
             protocol::addStarBaseAction(kMiniBoostBuy, &type, 1);
@@ -93,7 +93,7 @@ void MiniBoosts::onFinish(int32_t kind) {
 void MiniBoosts::update() {
     const uint32_t now = serverNow();
     // A listener's call may end the base: the walk stops there.
-    for (uint32_t i = 0; i < mBoosts.size() && !mStarBase->isLuaEnded();) {
+    for (uint32_t i = 0; i < mBoosts.size() && !mStarBase->hasEnded();) {
         if (mBoosts[i].getEndTime() >= now) {
             ++i;
             continue;

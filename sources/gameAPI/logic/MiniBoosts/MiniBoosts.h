@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "ZEVEngine/native/lua/luaZevClasses.h"
+#include "ZEVEngine/native/core/lifetime/lifetime.h"
 #include "ZEVEngine/native/tools/simple_array.h"
 #include "sources/gameAPI/logic/MiniBoosts/MiniBoost.h"
 
@@ -16,7 +16,7 @@ namespace gameAPI {
 class StarBase;
 
 // The active mini boosts of a star base, looked up by key; boosts leave in the step after their end time.
-class MiniBoosts : public LuaLiveObject {
+class MiniBoosts : public lifetime::LiveObject {
 public:
     static constexpr uint32_t kMaxBoosts = 32;
 

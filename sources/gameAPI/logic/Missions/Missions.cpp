@@ -48,7 +48,7 @@ Missions::~Missions() { leaveBase(); }
 
 void Missions::leaveBase() {
     // Its handles answer gone from now on.
-    endLuaLife();
+    endLife();
     cancelRequest();
 }
 
@@ -126,7 +126,7 @@ void Missions::onAction(int32_t kind, int32_t value) {
     for (Entry& entry : mEntries) {
         // Progress may come after a call that ended the base (a quest's, a duel reward's), and an entry's call
         // may end it: an ended record counts nothing and asks for nothing.
-        if (isLuaEnded()) return;
+        if (hasEnded()) return;
         if (entry.type != kind || entry.state != msActive) continue;
         const int32_t before = entry.counter;
         switch (kind) {
@@ -176,7 +176,7 @@ void Missions::claimReward(uint32_t index) {
     // Restarted before the grant tells the scripts, which may claim again or end the base.
     restart(entry);
     mStarBase->addCrystals(reward, "reward_for_mission");
-    if (isLuaEnded()) return;
+    if (hasEnded()) return;
     const protocol::ActionParam param = protocol::ActionParam::makeInt("mission_level", level);
     protocol::addStarBaseAction(kClaimRewardAction, &param, 1);
     notifyChanged(level);

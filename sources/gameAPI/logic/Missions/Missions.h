@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "ZEVEngine/native/core/event.h"
-#include "ZEVEngine/native/lua/luaZevClasses.h"
+#include "ZEVEngine/native/core/lifetime/lifetime.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
 #include "ZEVEngine/native/tools/simple_array.h"
 
@@ -25,7 +25,7 @@ class StarBase;
 // The player's daily missions: at most four entries, one per mission level, each waiting for a new mission or
 // carrying one. Progress comes from the base's models, claims and skips become user actions, and a waiting
 // entry whose countdown ends asks the server for fresh missions.
-class Missions : public event::Listener, public LuaLiveObject {
+class Missions : public event::Listener, public lifetime::LiveObject {
 public:
     enum State : int32_t { msInactive = 0, msActive, msComplete };
     enum Type : int32_t {

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "ZEVEngine/native/core/plist.h"
-#include "ZEVEngine/native/lua/luaZevClasses.h"
+#include "ZEVEngine/native/core/lifetime/lifetime.h"
 #include "ZEVEngine/native/tools/simple_array.h"
 
 namespace game::model_section {
@@ -15,7 +15,7 @@ namespace gameAPI {
 // The pacing of the premium-advisor prompts: per prompt kind the server time before which it is not shown again
 // and its position in the configured list of growing delays, stored with the player's profile. One object for
 // the whole run.
-class OfferForAdvisor : public LuaLiveObject {
+class OfferForAdvisor : public lifetime::LiveObject {
 public:
     enum Type : int32_t {
         oatUnits = 0,

@@ -47,9 +47,9 @@ PlayerInfo::~PlayerInfo() { leaveBase(); }
 
 void PlayerInfo::leaveBase() {
     // Its handles answer gone from now on.
-    endLuaLife();
-    mLeague.endLuaLife();
-    mPlayerRank.endLuaLife();
+    endLife();
+    mLeague.endLife();
+    mPlayerRank.endLife();
     event::unsubscribe(EVENT_PLAYER_NAME_RESULT, this);
     mDuelInfo.leaveBase();
 }

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "ZEVEngine/native/core/event.h"
-#include "ZEVEngine/native/lua/luaZevClasses.h"
+#include "ZEVEngine/native/core/lifetime/lifetime.h"
 #include "ZEVEngine/native/tools/simple_string.h"
 #include "sources/gameAPI/logic/Duel/DuelInfo.h"
 #include "sources/gameAPI/logic/PlayerLeague/PlayerLeague.h"
@@ -22,7 +22,7 @@ class StarBase;
 // The public record of one player: name, countries, experience, rank, trophies, crystals, antimatter, resources
 // and capacities, league, unlocks and rating. Only the record of a star base in own mode changes anything on the
 // server; the others are views for the scripts.
-class PlayerInfo : public event::Listener, public LuaLiveObject {
+class PlayerInfo : public event::Listener, public lifetime::LiveObject {
 public:
     static constexpr uint32_t kMaxNameBytes = 63;
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "ZEVEngine/native/lua/luaZevClasses.h"
+#include "ZEVEngine/native/core/lifetime/lifetime.h"
 
 namespace game_logic::player_info {
 class PlayerInfo;
@@ -12,7 +12,7 @@ namespace gameAPI {
 
 // A player's league (0 to the headquarters' highest level), the progress in it (0 to 100), whether the player
 // has seen it, and the last league the server reported.
-class PlayerLeague : public LuaLiveObject {
+class PlayerLeague : public lifetime::LiveObject {
 public:
     static constexpr int32_t minLeagueValue = 0;
     // The headquarters' highest level, read from the building rules at each use.

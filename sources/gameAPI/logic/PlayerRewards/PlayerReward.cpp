@@ -134,7 +134,7 @@ bool PlayerReward::apply(StarBase& starBase) {
     protocol::flushActions(true);
     for (const PlayerRewardItem& item : mItems) {
         item.apply(starBase);
-        if (starBase.isLuaEnded()) return true;
+        if (starBase.hasEnded()) return true;
     }
     raisePlayerLeague(starBase);
     return true;

@@ -62,7 +62,7 @@ int32_t intOf(const plist::Elem& entry, const char* key) { return entry.getElem(
 
 Quest::Quest(const Quest& other)
     : event::Listener(),
-      LuaLiveObject(other),
+      lifetime::LiveObject(other),
       mStarBase(other.mStarBase),
       mIsActive(other.mIsActive),
       mName(other.mName),
@@ -93,7 +93,7 @@ Quest::~Quest() { leaveBase(); }
 
 void Quest::leaveBase() {
     // Its handles answer gone from now on.
-    endLuaLife();
+    endLife();
     if (mContentState == csDownloading) {
         event::unsubscribe(EVENT_CONTENT_REQUEST_COMPLETE, this);
         endDownloadEvents();
@@ -243,7 +243,7 @@ bool Quest::claimReward() {
     if (mRewardTitan > 0) mStarBase->addResource(resources::rtTitan, mRewardTitan);
     if (mRewardEnergy > 0) mStarBase->addResource(resources::rtEnergy, mRewardEnergy);
     if (mRewardCrystals > 0) mStarBase->addCrystals(mRewardCrystals, "quest");
-    if (isLuaEnded()) return true;
+    if (hasEnded()) return true;
     const protocol::ActionParam id = protocol::ActionParam::makeString("quest_id", mName.c_str());
     protocol::addStarBaseAction(kClaimRewardAction, &id, 1);
     const std::string archive = contentName();
@@ -283,7 +283,7 @@ void Quest::setCompleteManual() {
 
 void Quest::setFailedManual() {
     // A group's quests are failed one by one, and each one's call may end the base.
-    if (isLuaEnded()) return;
+    if (hasEnded()) return;
     if (mActionCompleted) {
         ZEV_ASSERT(!mActionCompleted);
         return;

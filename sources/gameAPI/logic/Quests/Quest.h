@@ -4,7 +4,7 @@
 #include <string>
 
 #include "ZEVEngine/native/core/event.h"
-#include "ZEVEngine/native/lua/luaZevClasses.h"
+#include "ZEVEngine/native/core/lifetime/lifetime.h"
 
 namespace game_logic::quests {
 class Quest;
@@ -16,7 +16,7 @@ class StarBase;
 
 // One quest of the own base: its task and target from the "quests" document, its progress and flags from the
 // profile, its rewards, and an optional content archive downloaded on demand.
-class Quest : public event::Listener, public LuaLiveObject {
+class Quest : public event::Listener, public lifetime::LiveObject {
 public:
     enum ActionType : int32_t {
         atBuildingBuild = 0,

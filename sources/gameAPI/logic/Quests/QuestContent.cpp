@@ -89,7 +89,7 @@ void Quest::onEvent(unsigned char event, void* data) {
             if (GameAPIEventHandler* listener = mStarBase ? mStarBase->getListener() : nullptr)
                 listener->onQuestContentDownloadingComplete();
             // The call may end the base: an ended quest opens nothing.
-            if (isLuaEnded() || mContentState == csLoaded) return;
+            if (hasEnded() || mContentState == csLoaded) return;
             if (!content::open(contentName().c_str())) ZEV_LOG_INFO("onEvent() can't open content.\n");
             mContentState = csLoaded;
             return;

@@ -113,7 +113,7 @@ void QuestList::forOpenQuests(Fn&& fn) {
     // A quest's call may end the base: its quests count nothing further.
     for (QuestGroup& group : mQuestGroups)
         for (Quest& quest : group.quests)
-            if (!quest.isActionCompleted() && !quest.isLuaEnded()) fn(quest);
+            if (!quest.isActionCompleted() && !quest.hasEnded()) fn(quest);
 }
 
 void QuestList::updateQuestsProgress(int32_t actionType) {

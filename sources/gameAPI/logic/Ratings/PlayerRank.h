@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "ZEVEngine/native/lua/luaZevClasses.h"
+#include "ZEVEngine/native/core/lifetime/lifetime.h"
 
 namespace game_logic::ratings {
 class PlayerRating;
@@ -13,7 +13,7 @@ class Elem;
 }
 
 // A player's military rank in the rating, the gold name, the medals and the rating introduction's flags.
-class PlayerRank : public LuaLiveObject {
+class PlayerRank : public lifetime::LiveObject {
 public:
     enum Rank : int32_t {
         PrivateSoldier = 0,

@@ -66,7 +66,7 @@ SpecialOffers::~SpecialOffers() { leaveBase(); }
 
 void SpecialOffers::leaveBase() {
     // Its handles answer gone from now on.
-    endLuaLife();
+    endLife();
     for (unsigned char event : kEvents) event::unsubscribe(event, this);
 }
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ZEVEngine/native/core/event.h"
-#include "ZEVEngine/native/lua/luaZevClasses.h"
+#include "ZEVEngine/native/core/lifetime/lifetime.h"
 
 class Material;
 struct GSRequest;
@@ -39,7 +39,7 @@ class StarBase;
 
 // The current special offer of one kind of the own base: set up from the profile or the server, its pictures,
 // countdown, purchase road against the game server and the store, and the rewards of a bought offer.
-class SpecialOffers final : public event::Listener, public LuaLiveObject {
+class SpecialOffers final : public event::Listener, public lifetime::LiveObject {
 public:
     enum OfferType : int32_t {
         SOT_CRYSTALS_DISCOUNT = 0,

@@ -52,7 +52,7 @@ template <class Tell>
 void announce(const Building& building, bool& restart, Tell tell) {
     if (!hasResourcesForBuilding(building))
         restart = true;
-    else if (!building.isEnded())
+    else if (!building.hasEnded())
         tell();
 }
 
@@ -133,7 +133,7 @@ void SpecialOffers::applyActions(const proto::SyncActions& actions) {
     bool restart = false;
     for (const proto::SyncAction& action : actions.actions()) {
         // A script may end the base at any call of the answer: an ended base is granted and told nothing more.
-        if (isLuaEnded()) return;
+        if (hasEnded()) return;
         int32_t type = static_cast<int32_t>(action.action_type()) - 1;
         if (type >= numSyncActionTypes) {
             __zev_assert(__FILE__, __LINE__, "syncActionType < numSyncActionTypes");
@@ -163,7 +163,7 @@ void SpecialOffers::applyActions(const proto::SyncActions& actions) {
                         building->cancelUpgradeWithoutAction();
                 }
                 // Ended by a script that heard its completion: nothing more to apply.
-                if (building->isEnded()) break;
+                if (building->hasEnded()) break;
                 building->setLevel(static_cast<int32_t>(action.build().level()));
                 announce(*building, restart, [&] {
                     if (listener()) listener()->onBuildingApiUpdatedFromOffer(static_cast<uint32_t>(building->getUID()));
@@ -237,10 +237,10 @@ void SpecialOffers::applyActions(const proto::SyncActions& actions) {
         }
         if (!result.applied) continue;
         anyApplied = true;
-        if (result.about && result.about->isEnded()) continue;
+        if (result.about && result.about->hasEnded()) continue;
         if (listener()) listener()->onOfferRewardAction(type, result.values[0], result.values[1], result.values[2]);
     }
-    if (isLuaEnded()) return;
+    if (hasEnded()) return;
     if (!anyApplied && listener()) listener()->onOfferRewardAction(numSyncActionTypes, -1, -1, -1);
     if (restart) game_tools::restartGame();
 }

@@ -226,7 +226,7 @@ bool SpecialOffers::setupCommon(const google::protobuf::MessageLite& message) {
         if (listener()) listener()->onCloseOfferPopup();
         if (listener()) listener()->onChangeOffer(mType);
         // A base that a script ended at the calls sets up nothing more.
-        if (isLuaEnded()) return false;
+        if (hasEnded()) return false;
         mOffer.reset();
         mOfferRequestHandle = mPlayerSeenHandle = mStartBuyHandle = mCancelBuyHandle = nullptr;
         // An apply still under way keeps its handle: the server has granted it, so its answer is applied.

@@ -2,12 +2,12 @@
 
 #include <cstdint>
 
-#include "ZEVEngine/native/lua/luaZevClasses.h"
+#include "ZEVEngine/native/core/lifetime/lifetime.h"
 
 namespace gameAPI {
 
 // One object of the layout editor's build groups, as the scripts read it.
-struct EditorBuildInfo : LuaLiveObject {
+struct EditorBuildInfo : lifetime::LiveObject {
     bool isDecor = false;
     int32_t uid = 0;
     int32_t type = 0;

@@ -31,9 +31,9 @@ int32_t StarBaseEditor::getBuildGroup(int32_t buildingType) {
 }
 
 void StarBaseEditor::leaveBase() {
-    endLuaLife();
+    endLife();
     for (std::vector<BuildInfo>& group : mGroups)
-        for (BuildInfo& info : group) info.endLuaLife();
+        for (BuildInfo& info : group) info.endLife();
 }
 
 void StarBaseEditor::addEntry(int32_t group, const BuildInfo& info) {

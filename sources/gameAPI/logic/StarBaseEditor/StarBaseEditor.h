@@ -4,7 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "ZEVEngine/native/lua/luaZevClasses.h"
+#include "ZEVEngine/native/core/lifetime/lifetime.h"
 #include "ZEVEngine/native/math/vec2.h"
 #include "ZEVEngine/native/tools/simple_array.h"
 #include "sources/gameAPI/logic/StarBaseEditor/EditorBuildInfo.h"
@@ -19,7 +19,7 @@ namespace gameAPI {
 
 // The layout editor: the base's buildings and decorations listed by build group, the position given to each,
 // and the records they are made from.
-class StarBaseEditor : public LuaLiveObject {
+class StarBaseEditor : public lifetime::LiveObject {
 public:
     enum BuildGroup : int32_t { Towers = 0, Walls, Resources, Buildings, Decorations, numBuildGroups };
     static constexpr int32_t kMaxEntries = 1024;

@@ -36,7 +36,7 @@ void queueEditorAction(int32_t action, int32_t uid, const Vec2* position) {
 // Makes the decoration's map object; false (and the decoration deleted) when it cannot stand.
 bool standDecoration(gameAPI::Decoration* decoration) {
     if (editor_scene::standMapObject(decoration->getMapObject())) return true;
-    gameAPI::Decoration::destroy(decoration);
+    lifetime::end(decoration);
     return false;
 }
 
@@ -184,13 +184,13 @@ bool StarBase::editorBuildingRemove(Building* building) {
         __zev_assert(__FILE__, __LINE__, "!\"Nobody can create or remove headquaters!\"");
         return false;
     }
-    Building::destroy(building);
+    lifetime::end(building);
     return true;
 }
 
 bool StarBase::editorDecorationRemove(Decoration* decoration) {
     if (!isEditor("editorDecorationRemove") || !decoration) return false;
-    Decoration::destroy(decoration);
+    lifetime::end(decoration);
     return true;
 }
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "ZEVEngine/native/lua/luaZevClasses.h"
+#include "ZEVEngine/native/core/lifetime/lifetime.h"
 
 namespace game_logic::profile_data {
 class ProfileData;
@@ -13,7 +13,7 @@ namespace gameAPI {
 class StarBase;
 
 // The ground of the player's base: which landscapes are bought and which one the scene shows.
-class Surfaces : public LuaLiveObject {
+class Surfaces : public lifetime::LiveObject {
 public:
     enum SurfaceType : int32_t {
         surfaceDefault = 0,

@@ -58,9 +58,9 @@ WarGames::~WarGames() { leaveBase(); }
 
 void WarGames::leaveBase() {
     // Its handles answer gone from now on, and those of its scoreboard's attacks.
-    endLuaLife();
+    endLife();
     for (ScoreboardRow& row : mScoreboard)
-        for (AttackInfo* attack : {&row.mBestAttack, &row.mLastAttack}) attack->endLuaLife();
+        for (AttackInfo* attack : {&row.mBestAttack, &row.mLastAttack}) attack->endLife();
     event::unsubscribe(EVENT_GS_REQUEST_FINISHED, this);
     for (GSRequest** pending : {&mStateHandle, &mHandle}) {
         if (*pending) GSProtocol::cancelRequest(*pending);

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "ZEVEngine/native/core/event.h"
-#include "ZEVEngine/native/lua/luaZevClasses.h"
+#include "ZEVEngine/native/core/lifetime/lifetime.h"
 #include "ZEVEngine/native/tools/simple_array.h"
 #include "ZEVEngine/native/tools/simple_string.h"
 #include "sources/gameAPI/logic/PlayerRewards/PlayerReward.h"
@@ -25,7 +25,7 @@ class StarBase;
 
 // The duel tournament of the star base: status and timers from the server's state answer, the scoreboard with
 // each player's best and last attack, the reward summaries and the paid skip of the countdown.
-class WarGames : public event::Listener, public LuaLiveObject {
+class WarGames : public event::Listener, public lifetime::LiveObject {
 public:
     enum WarGameStatus : int32_t {
         wgsInactive = 0,
@@ -45,7 +45,7 @@ public:
     using Text = SimpleString<kMaxText + 1>;
 
     // Handed to the scripts by pointer: a rebuilt scoreboard ends the handles of its old rows.
-    struct AttackInfo : LuaLiveObject {
+    struct AttackInfo : lifetime::LiveObject {
         uint32_t mDestroyPercent = 0;
         uint32_t mDestroyDuration = 0;
         Text mMatchId;

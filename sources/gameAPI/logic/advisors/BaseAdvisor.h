@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "ZEVEngine/native/lua/luaZevClasses.h"
+#include "ZEVEngine/native/core/lifetime/lifetime.h"
 
 namespace gameAPI {
 
@@ -10,7 +10,7 @@ class StarBase;
 
 // A paid, time-limited bonus package of the own base: counts its time down in whole seconds and tells the
 // scripts when it is hired and when it finishes.
-class BaseAdvisor : public LuaLiveObject {
+class BaseAdvisor : public lifetime::LiveObject {
 public:
     enum AdvisorType : int32_t {
         atPremium = 0,

@@ -48,7 +48,7 @@ AttackInfo::~AttackInfo() { leaveBase(); }
 void AttackInfo::leaveBase() {
     // Its handles answer gone from now on, and those of the attacker's record, heroes, modules and match log;
     // the base's listener has already ended, so the scripts hear nothing of it.
-    endLuaLife();
+    endLife();
     if (mStatus == sFinishing) event::unsubscribe(EVENT_ATTACK_FINISHED, this);
     if (mStatus == sGoingToBattle) {
         event::unsubscribe(EVENT_ATTACK_STARTED, this);
@@ -174,7 +174,7 @@ bool AttackInfo::loadReplay(const game_logic::profile_data::AttackModeData& data
 
 bool AttackInfo::startPreview() {
     // A base that ended attacks no more; the stages below refuse it too.
-    if (mStarBase->isLuaEnded()) return false;
+    if (mStarBase->hasEnded()) return false;
     if (mStatus != sInited) {
         ZEV_ASSERT(mStatus == sInited);
         return false;
@@ -188,14 +188,14 @@ bool AttackInfo::startPreview() {
 }
 
 bool AttackInfo::goToBattle() {
-    if (mStarBase->isLuaEnded()) return false;
+    if (mStarBase->hasEnded()) return false;
     if (mStatus != sPreview) {
         ZEV_ASSERT(mStatus == sPreview);
         return false;
     }
     // The scripts hear the status; a handler may end the base.
     setStatus(sGoingToBattle);
-    if (mStarBase->isLuaEnded()) return true;
+    if (mStarBase->hasEnded()) return true;
     if (isLiveAttack()) {
         mStartConfirmed = false;
         event::subscribe(EVENT_RESOURCES_LOADING_FINISHED, this);
@@ -249,7 +249,7 @@ void AttackInfo::checkStartPair() {
 uint32_t AttackInfo::getBattlesBegun() { return gBattlesBegun; }
 
 bool AttackInfo::startBattle() {
-    if (mStarBase->isLuaEnded()) return false;
+    if (mStarBase->hasEnded()) return false;
     if (mStatus != sGoingToBattle) {
         ZEV_ASSERT(mStatus == sGoingToBattle);
         return false;
@@ -267,7 +267,7 @@ bool AttackInfo::startBattle() {
         mStarBase->getListener())
         mStarBase->getListener()->onLoadingAttackFinish();
     // A handler may end the base that holds this record: its battle then neither times nor records.
-    if (mStarBase->isLuaEnded()) return true;
+    if (mStarBase->hasEnded()) return true;
     const bool interrupted = mBattleTimeStart > 0 && mBattleTimeEnd > 0 && mBattleTimeStart < mBattleTimeEnd;
     setTimer(static_cast<float>(interrupted ? mBattleTimeEnd - mBattleTimeStart : configSeconds("battle_time")));
     if (mAttackLog.getMode() == AttackLog::modePlayer) {
@@ -284,14 +284,14 @@ void AttackInfo::update(float dt) {
     if (mStatus == sPreview) {
         setTimer(mTimer - dt);
         // A script may end the base at the timer's call: its countdown then goes no further.
-        if (mStarBase->isLuaEnded()) return;
+        if (mStarBase->hasEnded()) return;
         if (mTimer <= 0 && !profile::isWarAttack()) {
             setTimer(0);
             goToBattle();
         }
     } else if (mStatus == sBattle) {
         setTimer(isReplay() ? mAttackLog.getBattleTime() : mTimer - dt);
-        if (mStarBase->isLuaEnded()) return;
+        if (mStarBase->hasEnded()) return;
         if (mTimer <= 0 && !Revenge::isTutorial() && !isLeagueRoundTutorial()) {
             setTimer(0);
             if (!isReplay()) finishBattle("time_out");
@@ -302,7 +302,7 @@ void AttackInfo::update(float dt) {
 }
 
 bool AttackInfo::finishBattle(const char* reason) {
-    if (mStarBase->isLuaEnded() || mStatus != sBattle) return false;
+    if (mStarBase->hasEnded() || mStatus != sBattle) return false;
     if (mAttackLog.getMode() == AttackLog::modePlayer) {
         if (mAttackLog.getStatus() == AttackLog::sPlaying) mAttackLog.stopPlaying();
     } else {

@@ -8,7 +8,7 @@
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/math/vec2.h"
 
-#include "ZEVEngine/native/lua/luaZevClasses.h"
+#include "ZEVEngine/native/core/lifetime/lifetime.h"
 #include "sources/gameAPI/logic/CorporationInfo/CorporationInfo.h"
 #include "sources/gameAPI/logic/MatchLogs/MatchLog.h"
 #include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
@@ -37,7 +37,7 @@ class StarBase;
 // One attack of the local player on a foreign base (or its replay): the status machine with its preview and
 // battle countdowns, the attacker's armies, star ports and technologies, every landed unit, the loot and the
 // destruction count, and the battle log that records or replays it all.
-class AttackInfo final : public event::Listener, public LuaLiveObject {
+class AttackInfo final : public event::Listener, public lifetime::LiveObject {
 public:
     enum Status : int32_t {
         sInvalid = 0,

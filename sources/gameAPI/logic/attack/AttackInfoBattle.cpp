@@ -128,7 +128,7 @@ bool AttackInfo::setUnitShield(int32_t uid, bool on) {
 }
 
 bool AttackInfo::heroSpawn(int32_t heroType, const Vec2& position) {
-    if (mStarBase->isLuaEnded() || mStatus != sBattle || heroType < 0 || heroType > 2) return false;
+    if (mStarBase->hasEnded() || mStatus != sBattle || heroType < 0 || heroType > 2) return false;
     if (!mHeroAvailable[heroType]) {
         ZEV_ASSERT(!"Fail to use tech in battle!");
         return false;

@@ -64,7 +64,7 @@ float healthPercentOf(const game_logic::builds::Build& info) {
 
 namespace gameAPI {
 
-Building::Building(int32_t uid, StarBase* starBase) : BaseObjectUID(uid, starBase) {}
+Building::Building(int32_t uid, StarBase* starBase) : BaseObjectUID("building", uid, starBase) {}
 
 void Building::leaveBase() {
     mStarBase->endProcessesOf(this);
@@ -76,13 +76,9 @@ void Building::forgetProcess(const Process* process) {
     if (process == mLimitedTimeProcess) mLimitedTimeProcess = nullptr;
 }
 
-void Building::destroy(Building* building) {
-    if (building) building->end();
-}
-
 bool Building::keepIfPlaceable(Building* building) {
     if (checkEstablishHere(building->getPosition(), getFootprintSize(building->getBuildingType()))) return true;
-    destroy(building);
+    lifetime::end(building);
     return false;
 }
 
@@ -112,7 +108,7 @@ bool Building::load(const game_logic::builds::Build* info) {
         auto* process = static_cast<UpgradeProcess*>(Process::create(Process::tUpgrade, mStarBase, this));
         if (!process) return false;
         if (!process->load(info->upgrade_process())) {
-            Process::destroy(process);
+            lifetime::end(process);
             return false;
         }
         mUpgradeProcess = process;
@@ -121,7 +117,7 @@ bool Building::load(const game_logic::builds::Build* info) {
         auto* process = static_cast<LimitedTimeProcess*>(Process::create(Process::tLimitedTime, mStarBase, this));
         if (!process) return false;
         if (!process->load(info->limited_time_process())) {
-            Process::destroy(process);
+            lifetime::end(process);
             return false;
         }
         mLimitedTimeProcess = process;
@@ -189,7 +185,7 @@ bool Building::applyDamage(double damage) {
 bool Building::isUpgrading() const { return mUpgradeProcess && !mUpgradeProcess->isFinished(); }
 
 bool Building::onLimitedTimeProcessFinished(LimitedTimeProcess* timeProcess) {
-    if (isEnded()) return false;
+    if (hasEnded()) return false;
     if (!timeProcess || mLimitedTimeProcess != timeProcess) {
         ZEV_ASSERT(timeProcess && mLimitedTimeProcess == timeProcess);
         return false;
@@ -201,7 +197,7 @@ bool Building::onLimitedTimeProcessFinished(LimitedTimeProcess* timeProcess) {
 }
 
 bool Building::removeSelf() {
-    if (isEnded() || mExpiring) return false;
+    if (hasEnded() || mExpiring) return false;
     expire();
     return true;
 }
@@ -209,7 +205,7 @@ bool Building::removeSelf() {
 // The scripts hear of the end while the building still stands (its handles and its UID answer it), and it ends
 // after the call; an end asked for during the call (a sale, the base's teardown) happens at once instead.
 void Building::expire() {
-    if (isEnded() || mExpiring) return;
+    if (hasEnded() || mExpiring) return;
     mExpiring = true;
     if (GameAPIEventHandler* listener = mStarBase->getListener()) listener->onBuildingExpired(mUID);
     end();
@@ -218,7 +214,7 @@ void Building::expire() {
 bool Building::setPosition(const Vec2& position) { return moveTo(position, false); }
 
 bool Building::moveTo(const Vec2& position, bool developer) {
-    if (isEnded()) return false;
+    if (hasEnded()) return false;
     if (static_cast<int32_t>(position.x) == static_cast<int32_t>(mPosition.x) &&
         static_cast<int32_t>(position.y) == static_cast<int32_t>(mPosition.y))
         return false;
@@ -259,7 +255,7 @@ bool Building::dev_decLevel() {
 bool Building::dev_setPosition(const Vec2& position) { return inDeveloperMode(*this) && moveTo(position, true); }
 
 bool Building::dev_finishUpgrade() {
-    if (isEnded() || !inDeveloperMode(*this) || !mUpgradeProcess) return false;
+    if (hasEnded() || !inDeveloperMode(*this) || !mUpgradeProcess) return false;
     if (!mUpgradeProcess->finishNow()) return false;
     constexpr int32_t kFinishNow = 5;
     queueDeveloperAction(*this, kFinishNow);

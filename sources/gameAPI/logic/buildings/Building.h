@@ -100,8 +100,6 @@ public:
     static Building* create(BuildingType type, int32_t uid, StarBase* starBase);
     static Building* createFromProto(const game_logic::builds::Build* info, StarBase* starBase);
     static Building* createNew(BuildingType type, StarBase* starBase, const Vec2& position);
-    // Ends the building (BaseObject::end) without telling the listener; null is ignored.
-    static void destroy(Building* building);
     // Where no scene places it: true when the placement check lets the building stand where it is, else destroys it.
     static bool keepIfPlaceable(Building* building);
 

@@ -100,7 +100,7 @@ Building* Building::create(BuildingType type, int32_t uid, StarBase* starBase) {
         return nullptr;
     }
     // A base that a script ended takes no new building: it would stand outside every list, owned by nobody.
-    if (starBase->isLuaEnded()) return nullptr;
+    if (starBase->hasEnded()) return nullptr;
     Building* building = construct(type, uid, starBase);
     if (building) starBase->addBuilding(building);
     return building;
@@ -118,7 +118,7 @@ Building* Building::createFromProto(const game_logic::builds::Build* info, StarB
     }
     Building* building = create(static_cast<BuildingType>(buildingType), static_cast<int32_t>(info->uid()), starBase);
     if (building && !building->load(info)) {
-        destroy(building);
+        lifetime::end(building);
         return nullptr;
     }
     return building;
@@ -129,7 +129,7 @@ Building* Building::createNew(BuildingType type, StarBase* starBase, const Vec2&
         ZEV_ASSERT(starBase);
         return nullptr;
     }
-    if (starBase->isLuaEnded()) return nullptr;
+    if (starBase->hasEnded()) return nullptr;
     if (type == btHeadquarters) {
         __zev_assert(__FILE__, __LINE__, "Nobody can create or remove headquaters!");
         return nullptr;
@@ -159,12 +159,12 @@ Building* Building::createNew(BuildingType type, StarBase* starBase, const Vec2&
         const bool canStart = building->canUpgrade(true);
         ZEV_ASSERT(building->canUpgrade(true));
         if (!canStart) {
-            destroy(building);
+            lifetime::end(building);
             return nullptr;
         }
         building->startUpgrade(true);
         // A construction of no duration completed at once, and a script that heard it removed the building.
-        if (building->isEnded()) return nullptr;
+        if (building->hasEnded()) return nullptr;
     }
     if (isLimitedTimeType(type)) {
         building->mLimitedTimeProcess =
@@ -174,7 +174,7 @@ Building* Building::createNew(BuildingType type, StarBase* starBase, const Vec2&
     if (GameAPIEventHandler* listener = starBase->getListener()) {
         listener->onBuildingCreated(building);
         // Its map object could not be placed, or its scene's callbacks removed it: the building is gone.
-        if (building->isEnded()) return nullptr;
+        if (building->hasEnded()) return nullptr;
     }
     return building;
 }

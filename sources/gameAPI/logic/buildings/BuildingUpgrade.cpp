@@ -78,7 +78,7 @@ bool Building::canUpgrade(bool countExpiredDrones) const {
 bool Building::canUpgradeInstantly() const { return canUpgradeImpl(true); }
 
 bool Building::startUpgrade(bool countExpiredDrones) {
-    if (isEnded()) return false;
+    if (hasEnded()) return false;
     const bool can = canUpgrade(countExpiredDrones);
     if (!can) {
         ZEV_ASSERT(can);
@@ -143,7 +143,7 @@ bool Building::dropUpgrade() {
     mUpgradeProcess = nullptr;
     if (GameAPIEventHandler* listener = mStarBase->getListener()) listener->onUpgradeCancel(mUID);
     if (mLevel != 0) return true;
-    destroy(this);
+    end();
     return false;
 }
 
@@ -207,7 +207,7 @@ bool Building::finishProcessForCrystals(Process* process) {
 }
 
 bool Building::forceProcess(Process* process, int32_t seconds) {
-    if (isEnded() || !process || process->isFinished()) return false;
+    if (hasEnded() || !process || process->isFinished()) return false;
     mStarBase->updateProcess(process, static_cast<float>(seconds));
     return true;
 }
@@ -225,7 +225,7 @@ bool Building::finishUpgrade() {
 
 bool Building::finishUpgradeWithoutAction() {
     // Only a running upgrade can be finished; anything else changes nothing.
-    if (isEnded() || !isUpgrading()) return false;
+    if (hasEnded() || !isUpgrading()) return false;
     return mUpgradeProcess->finishNow();
 }
 
@@ -306,7 +306,7 @@ bool Building::completeLevel(int32_t buildTime, bool notify) {
 }
 
 bool Building::onUpgradeProcessFinished(UpgradeProcess* process) {
-    if (isEnded()) return false;
+    if (hasEnded()) return false;
     if (!process || process != mUpgradeProcess) {
         ZEV_ASSERT(process && mUpgradeProcess == process);
         return false;

@@ -63,7 +63,7 @@ bool checkArguments(int32_t type, const StarBase* starBase) {
 
 namespace gameAPI {
 
-Decoration::Decoration(int32_t uid, StarBase* starBase, int32_t type) : BaseObjectUID(uid, starBase), mType(type) {
+Decoration::Decoration(int32_t uid, StarBase* starBase, int32_t type) : BaseObjectUID("decoration", uid, starBase), mType(type) {
     ZEV_ASSERT(type < numDecorationTypes);
     mListed = mStarBase->addDecoration(this);
 }
@@ -71,10 +71,6 @@ Decoration::Decoration(int32_t uid, StarBase* starBase, int32_t type) : BaseObje
 void Decoration::leaveBase() {
     if (mListed) mStarBase->removeDecoration(this);
     mListed = false;
-}
-
-void Decoration::destroy(Decoration* decoration) {
-    if (decoration) decoration->end();
 }
 
 Decoration* Decoration::place(int32_t type, StarBase* starBase, const Vec2& position) {
@@ -87,7 +83,7 @@ Decoration* Decoration::place(int32_t type, StarBase* starBase, const Vec2& posi
     GameAPIEventHandler* listener = starBase->getListener();
     if (listener && !listener->onDecorationCreated(decoration->getMapObject())) decoration->end();
     // The scene's callbacks may have sold it as well.
-    if (decoration->isEnded()) return nullptr;
+    if (decoration->hasEnded()) return nullptr;
     decoration->mKnown = true;
     return decoration;
 }
@@ -109,7 +105,7 @@ Decoration* Decoration::buy(int32_t type, StarBase* starBase, const Vec2& positi
     decoration->queueCreation(kBuy);
     starBase->addCrystals(-price, "Decor buy");
     // Sold again by a script that heard the payment.
-    return decoration->isEnded() ? nullptr : decoration;
+    return decoration->hasEnded() ? nullptr : decoration;
 }
 
 Decoration* Decoration::tutorCreate(int32_t type, StarBase* starBase, const Vec2& position) {
@@ -204,7 +200,7 @@ BaseMapObject Decoration::getMapObject() {
 }
 
 bool Decoration::setPosition(const Vec2& position) {
-    if (isEnded() || sameCell(position, mPosition)) return false;
+    if (hasEnded() || sameCell(position, mPosition)) return false;
     mPosition = position;
     const ActionParam params[] = {ActionParam::makeInt("objUID", mUID),
                                   ActionParam::makeInt("x", mapCoordToProto(position.x)),
@@ -217,7 +213,7 @@ bool Decoration::setPosition(const Vec2& position) {
 }
 
 bool Decoration::setPositionDeveloper(const Vec2& position) {
-    if (isEnded() || sameCell(position, mPosition)) return false;
+    if (hasEnded() || sameCell(position, mPosition)) return false;
     if (!mStarBase->isDeveloper()) {
         __zev_assert(__FILE__, __LINE__, "getStarBase() && getStarBase()->isDeveloper()");
         return false;
@@ -231,7 +227,7 @@ bool Decoration::setPositionDeveloper(const Vec2& position) {
 }
 
 bool Decoration::sell() {
-    if (isEnded()) return false;
+    if (hasEnded()) return false;
     if (!mStarBase->canChange() && !mStarBase->isDeveloper()) {
         ZEV_ASSERT(mStarBase->canChange() || mStarBase->isDeveloper());
         return false;
@@ -240,7 +236,7 @@ bool Decoration::sell() {
 }
 
 bool Decoration::remove() {
-    if (isEnded()) return false;
+    if (hasEnded()) return false;
     if (!mStarBase->canChange() && !mStarBase->isDeveloper()) {
         ZEV_ASSERT(mStarBase->canChange() || mStarBase->isDeveloper());
         return false;
@@ -249,7 +245,7 @@ bool Decoration::remove() {
 }
 
 bool Decoration::endSold(int32_t action, int32_t refund) {
-    if (!endLuaLife()) return false;
+    if (!endLife()) return false;
     if (mKnown) {
         const ActionParam uid = ActionParam::makeInt("objUID", mUID);
         protocol::addStarBaseAction(action, &uid, 1);

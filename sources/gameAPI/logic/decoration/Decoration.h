@@ -52,8 +52,6 @@ public:
     // The tutorial's placement: no limit, no payment.
     static Decoration* tutorCreate(int32_t type, StarBase* starBase, const Vec2& position);
     static Decoration* createFromProto(const game_logic::decorations::Decoration* info, StarBase* starBase);
-    // Ends the decoration (BaseObject::end) without telling anyone; null is ignored.
-    static void destroy(Decoration* decoration);
 
     static int32_t getInfo_maxCount(int32_t type, int32_t headquartersLevel);
     static int32_t getInfo_costCrystalsCount(int32_t type);

@@ -60,7 +60,7 @@ bool StarBase::dev_buildingRemove(Building* building) {
         return false;
     }
     queueRemoval(kRemoveBuilding, building->getUID());
-    Building::destroy(building);
+    lifetime::end(building);
     return true;
 }
 
@@ -82,7 +82,7 @@ Garbage* StarBase::dev_garbageCreate(int32_t garbageType, const Vec2& position) 
 bool StarBase::dev_garbageRemove(Garbage* garbage) {
     if (!developerOnly(isDeveloper(), garbage != nullptr, "isDeveloper() && garbage")) return false;
     queueRemoval(kRemoveGarbage, garbage->getUID());
-    Garbage::destroy(garbage);
+    lifetime::end(garbage);
     return true;
 }
 
@@ -102,7 +102,7 @@ Decoration* StarBase::dev_decorationCreate(int32_t decorationType, const Vec2& c
 bool StarBase::dev_decorationRemove(Decoration* decoration) {
     if (!developerOnly(isDeveloper(), decoration != nullptr, "isDeveloper() && decoration")) return false;
     queueRemoval(kRemoveDecoration, decoration->getUID());
-    Decoration::destroy(decoration);
+    lifetime::end(decoration);
     return true;
 }
 

@@ -68,7 +68,7 @@ bool sameCell(const Vec2& a, const Vec2& b) {
 
 namespace gameAPI {
 
-Garbage::Garbage(int32_t uid, StarBase* starBase, int32_t type) : BaseObjectUID(uid, starBase), mType(type) {
+Garbage::Garbage(int32_t uid, StarBase* starBase, int32_t type) : BaseObjectUID("garbage", uid, starBase), mType(type) {
     ZEV_ASSERT(type < numGarbageTypes);
     mListed = mStarBase->addGarbage(this);
 }
@@ -96,9 +96,9 @@ Garbage* Garbage::create(int32_t type, StarBase* starBase, const Vec2& position)
     }
     garbage->mPosition = position;
     GameAPIEventHandler* listener = starBase->getListener();
-    if (listener && !listener->onGarbageCreated(garbage->getMapObject())) destroy(garbage);
+    if (listener && !listener->onGarbageCreated(garbage->getMapObject())) lifetime::end(garbage);
     // Its scene's callbacks may have removed it as well.
-    return garbage->isEnded() ? nullptr : garbage;
+    return garbage->hasEnded() ? nullptr : garbage;
 }
 
 Garbage* Garbage::createFromProto(const game_logic::garbage::Garbage* info, StarBase* starBase) {
@@ -131,7 +131,7 @@ void Garbage::loadRemoveProcess(const game_logic::garbage::Garbage& info) {
         mRemoveProcess = removal;
         return;
     }
-    Process::destroy(process);
+    lifetime::end(process);
 }
 
 Garbage* Garbage::createFromPhantom(const game_logic::phantom_objects::PhantomObject* info, StarBase* starBase) {
@@ -150,10 +150,6 @@ Garbage* Garbage::createFromPhantom(const game_logic::phantom_objects::PhantomOb
     garbage->mDecal = 1;
     garbage->mPosition = protoPosToMap(info->position().x(), info->position().y());
     return garbage;
-}
-
-void Garbage::destroy(Garbage* garbage) {
-    if (garbage) garbage->end();
 }
 
 const char* Garbage::getTypeName(int32_t type) {
@@ -212,7 +208,7 @@ bool Garbage::canRemove() const {
 }
 
 bool Garbage::startRemove() {
-    if (isEnded()) return false;
+    if (hasEnded()) return false;
     if (!canRemove()) {
         __zev_assert(__FILE__, __LINE__, "can");
         return false;
@@ -241,7 +237,7 @@ bool Garbage::startRemove() {
 }
 
 bool Garbage::cancelRemove() {
-    if (isEnded()) return false;
+    if (hasEnded()) return false;
     if (!isRemoving()) {
         ZEV_ASSERT(isRemoving());
         return false;
@@ -255,19 +251,19 @@ bool Garbage::cancelRemove() {
 }
 
 void Garbage::removeInstantly() {
-    if (isEnded()) return;
+    if (hasEnded()) return;
     if (!mStarBase->canChange() && !mStarBase->isDeveloper()) {
         ZEV_ASSERT(mStarBase->canChange() || mStarBase->isDeveloper());
         return;
     }
-    if (!endLuaLife()) return;
+    if (!endLife()) return;
     queueStarBaseAction(isPhantom() ? kRemovePhantom : kRemoveForce);
     tellRemoved();
     leave();
 }
 
 void Garbage::removeBySync() {
-    if (!endLuaLife()) return;
+    if (!endLife()) return;
     tellRemoved();
     leave();
 }
@@ -293,14 +289,14 @@ float Garbage::getRemoveRemainedTime() const {
 }
 
 bool Garbage::setFallen() {
-    if (isEnded() || mFallen) return false;
+    if (hasEnded() || mFallen) return false;
     mFallen = true;
     queueStarBaseAction(kMarkFallen);
     return true;
 }
 
 bool Garbage::dev_setPosition(const Vec2& position) {
-    if (isEnded() || sameCell(position, mPosition)) return false;
+    if (hasEnded() || sameCell(position, mPosition)) return false;
     if (!mStarBase->isDeveloper()) {
         __zev_assert(__FILE__, __LINE__, "getStarBase() && getStarBase()->isDeveloper()");
         return false;
@@ -314,7 +310,7 @@ bool Garbage::dev_setPosition(const Vec2& position) {
 }
 
 bool Garbage::onRemoveProcessFinished(RemoveGarbageProcess* process) {
-    if (isEnded()) return false;
+    if (hasEnded()) return false;
     if (!process || process != mRemoveProcess) {
         __zev_assert(__FILE__, __LINE__, "removeGarbageProcess && mRemoveProcess == removeGarbageProcess");
         return false;
@@ -331,7 +327,7 @@ void Garbage::forgetProcess(const Process* process) {
 }
 
 void Garbage::finishRemove() {
-    if (!endLuaLife()) return;
+    if (!endLife()) return;
     if (mCrystals > 0) mStarBase->addCrystals(mCrystals, "garbage removed");
     tellRemoved();
     mStarBase->addExpForTime(getInfo_removeTime(mType));

@@ -59,8 +59,6 @@ public:
     static Garbage* create(int32_t type, StarBase* starBase, const Vec2& position);
     static Garbage* createFromProto(const game_logic::garbage::Garbage* info, StarBase* starBase);
     static Garbage* createFromPhantom(const game_logic::phantom_objects::PhantomObject* info, StarBase* starBase);
-    // Ends the pile (BaseObject::end) with its removal process; null is ignored.
-    static void destroy(Garbage* garbage);
 
     static const char* getTypeName(int32_t type);
     static int32_t getTypeByName(const char* name);

@@ -53,7 +53,7 @@ bool Hero::setRepaired() {
 }
 
 void HeroesInventory::leaveBase() {
-    for (Hero& hero : mHeroes) hero.endLuaLife();
+    for (Hero& hero : mHeroes) hero.endLife();
 }
 
 bool HeroesInventory::loadHero(const game_logic::heroes::Hero& info) {

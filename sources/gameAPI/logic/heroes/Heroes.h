@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "ZEVEngine/native/core/plist.h"
-#include "ZEVEngine/native/lua/luaZevClasses.h"
+#include "ZEVEngine/native/core/lifetime/lifetime.h"
 #include "ZEVEngine/native/tools/simple_array.h"
 
 namespace game_logic::heroes {
@@ -23,7 +23,7 @@ enum PriorityTargetType : int32_t { pttClosest = 0, pttFavorite, numPriorityTarg
 
 bool isValidHeroType(int32_t type);
 
-class Hero : public LuaLiveObject {
+class Hero : public lifetime::LiveObject {
 public:
     bool isValid() const { return isValidHeroType(type) && loaded && level >= 0; }
     int32_t getType() const { return type; }

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "ZEVEngine/native/lua/luaZevClasses.h"
+#include "ZEVEngine/native/core/lifetime/lifetime.h"
 #include "ZEVEngine/native/tools/simple_array.h"
 #include "sources/gameAPI/logic/modules/Module.h"
 
@@ -12,7 +12,7 @@ class LockedBox;
 
 // A won chest of modules, opened with a key or sold; each item is guaranteed at least a tier. The inventory
 // owns the records; script handles to one answer as gone once it is freed.
-class LockedBox : public LuaLiveObject {
+class LockedBox : public lifetime::LiveObject {
 public:
     static constexpr uint32_t kMaxItems = 8;
 

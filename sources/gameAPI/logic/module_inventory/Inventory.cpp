@@ -49,9 +49,9 @@ Inventory::~Inventory() { leaveBase(); }
 
 void Inventory::leaveBase() {
     // Its handles, and those of its modules and boxes, answer gone from now on.
-    endLuaLife();
-    for (const auto& module : mModules) module->endLuaLife();
-    for (const auto& box : mLockedBoxes) box->endLuaLife();
+    endLife();
+    for (const auto& module : mModules) module->endLife();
+    for (const auto& box : mLockedBoxes) box->endLife();
     if (!mRequestHandle) return;
     // The answer asked for comes to no base.
     event::unsubscribe(EVENT_GS_REQUEST_FINISHED, this);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ZEVEngine/native/core/event.h"
-#include "ZEVEngine/native/lua/luaZevClasses.h"
+#include "ZEVEngine/native/core/lifetime/lifetime.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
 #include "sources/gameAPI/logic/locked_boxes/LockedBox.h"
 #include "sources/gameAPI/logic/modules/Module.h"
@@ -23,7 +23,7 @@ class StarBase;
 // The player's modules and locked boxes with the slots that bound them. Local changes become star-base
 // actions; merging, opening a box, buying a supply pack and reloading are asked of the game server, whose
 // answer replaces everything. One request waits at a time.
-class Inventory final : public event::Listener, public LuaLiveObject {
+class Inventory final : public event::Listener, public lifetime::LiveObject {
 public:
     static constexpr int32_t kHeroSlots = 3;
 

@@ -18,7 +18,7 @@ bool Inventory::canSendRequest() const { return isOwnMode() && !mRequestHandle; 
 
 bool Inventory::sendRequest(const char* name, const KeyValues& args) {
     // The inventory of a base that ended asks nothing more.
-    if (isLuaEnded()) return false;
+    if (hasEnded()) return false;
     const bool can = canSendRequest() && name && *name;
     if (!can) {
         ZEV_ASSERT(can);

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "ZEVEngine/native/lua/luaZevClasses.h"
+#include "ZEVEngine/native/core/lifetime/lifetime.h"
 #include "sources/gameAPI/logic/buildings/Building.h"
 #include "sources/gameAPI/logic/technology/techs.h"
 #include "sources/gameAPI/logic/units/units.h"
@@ -17,7 +17,7 @@ namespace gameAPI {
 // A module: strengthens one tower kind, unit kind, technology or hero side in battle. Its attribute values
 // follow from the "modules" document by tier and level. The inventory owns the records; script handles to one
 // answer as gone once it is freed.
-class Module : public LuaLiveObject {
+class Module : public lifetime::LiveObject {
 public:
     enum Type : int32_t {
         tTowerGatling = 0,

@@ -81,7 +81,7 @@ gameAPI::Process* construct(gameAPI::Process::Type type, gameAPI::StarBase* star
 namespace gameAPI {
 
 Process::Process(StarBase* starBase, BaseObjectUID* owner, bool needsDrone)
-    : BaseObject(starBase), mNeedsDrone(needsDrone), mOwner(owner) {
+    : BaseObject("process", starBase), mNeedsDrone(needsDrone), mOwner(owner) {
     ZEV_ASSERT(owner != nullptr);
 }
 
@@ -101,7 +101,7 @@ Process* Process::create(Type type, StarBase* starBase, BaseObjectUID* owner) {
         return nullptr;
     }
     // An ended owner starts nothing.
-    if (owner->isEnded()) return nullptr;
+    if (owner->hasEnded()) return nullptr;
     Process* process = construct(type, starBase, owner);
     if (process && !starBase->addProcess(process)) {
         // A process the full list refused would never be stepped nor freed.
@@ -109,10 +109,6 @@ Process* Process::create(Type type, StarBase* starBase, BaseObjectUID* owner) {
         return nullptr;
     }
     return process;
-}
-
-void Process::destroy(Process* process) {
-    if (process) process->end();
 }
 
 const char* Process::getTypeName(const Process* process) {
@@ -141,18 +137,18 @@ int32_t Process::getNumCrystalsForFinish() const {
 }
 
 bool Process::finishNow() {
-    if (isEnded()) return false;
+    if (hasEnded()) return false;
     if (!canFinishNow()) {
         ZEV_ASSERT(canFinishNow());
         return false;
     }
     onFinish();
-    destroy(this);
+    end();
     return true;
 }
 
 bool Process::cancel() {
-    if (isEnded()) return false;
+    if (hasEnded()) return false;
     if (!mFinished) {
         mStarBase->onProcessStopped(this);
         mFinished = true;
@@ -178,7 +174,7 @@ ElapsedTimeProcess::ElapsedTimeProcess(StarBase* starBase, BaseObjectUID* owner,
     : Process(starBase, owner, needsDrone), mTotal(total) {}
 
 bool ElapsedTimeProcess::update(float dt) {
-    if (mFinished || isEnded()) return false;
+    if (mFinished || hasEnded()) return false;
     mElapsed += dt;
     if (mElapsed < static_cast<float>(mTotal)) return true;
     mFinished = true;

@@ -26,8 +26,6 @@ public:
 
     // A new process of the kind for the owner, registered with the star base; null when refused.
     static Process* create(Type type, StarBase* starBase, BaseObjectUID* owner);
-    // Ends the process (BaseObject::end): it leaves its star base (releasing its drone in own mode) and its owner.
-    static void destroy(Process* process);
     static const char* getTypeName(const Process* process);
 
     ObjectType getObjectType() const override { return otProcess; }

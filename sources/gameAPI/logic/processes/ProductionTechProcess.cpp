@@ -106,7 +106,7 @@ bool ProductionTechProcess::update(float dt) {
         if (mStarBase->canChange()) {
             mProductionInProgress = true;
             if (listener) listener->onProductionTechsStart(uid);
-            if (isEnded()) return false;
+            if (hasEnded()) return false;
         } else {
             ZEV_ASSERT(getStarBase()->canChange());
         }
@@ -125,7 +125,7 @@ bool ProductionTechProcess::update(float dt) {
         if (erased) mProductionQueue.removeAt(static_cast<uint32_t>(index));
         if (listener) listener->onProductionTechsCompete(uid);
         // Each callback may end the centre and with it this queue.
-        if (isEnded()) return false;
+        if (hasEnded()) return false;
         if (erased && getCurrentGroupIndex() < 0) {
             techCenter->forgetProcess(this);
             if (listener) listener->onProductionTechsFinish(uid);
@@ -145,7 +145,7 @@ int32_t ProductionTechProcess::getNumCrystalsForFinish() const {
 }
 
 bool ProductionTechProcess::finishNow() {
-    if (isEnded()) return false;
+    if (hasEnded()) return false;
     if (!canFinishNow()) {
         ZEV_ASSERT(canFinishNow());
         return false;
@@ -158,7 +158,7 @@ bool ProductionTechProcess::finishNow() {
     for (Group& group : mProductionQueue)
         while (group.count > 0 && techCenter->addTechToStore(group.techType, 1)) --group.count;
     techCenter->forgetProcess(this);
-    destroy(this);
+    end();
     return true;
 }
 

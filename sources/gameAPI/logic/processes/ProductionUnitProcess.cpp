@@ -176,7 +176,7 @@ bool ProductionUnitProcess::update(float dt) {
     if (!mProductionInProgress) {
         if (mustWait()) return true;
         startProduction();
-        if (isEnded()) return false;
+        if (hasEnded()) return false;
     }
     GameAPIEventHandler* listener = mStarBase->getListener();
     const uint32_t uid = static_cast<uint32_t>(port->getUID());
@@ -196,7 +196,7 @@ bool ProductionUnitProcess::update(float dt) {
         if (listener) listener->onProductionTroopCompete(uid);
         mStarBase->getQuestList().onUnitProduced(unitType);
         // Each callback may end the port and with it this queue.
-        if (isEnded()) return false;
+        if (hasEnded()) return false;
         if (erased && getCurrentTaskIndex() < 0) {
             closeQueue();
             if (listener) listener->onProductionTroopsFinish(uid);
@@ -215,7 +215,7 @@ int32_t ProductionUnitProcess::getNumCrystalsForFinish() const {
 }
 
 bool ProductionUnitProcess::finishNow() {
-    if (isEnded()) return false;
+    if (hasEnded()) return false;
     if (!canFinishNow()) {
         ZEV_ASSERT(canFinishNow());
         return false;
@@ -230,11 +230,11 @@ bool ProductionUnitProcess::finishNow() {
             --task.count;
             mStarBase->getQuestList().onUnitProduced(task.unitType);
             // A script that heard of the unit ended the port: the units made so far stay made.
-            if (isEnded()) return true;
+            if (hasEnded()) return true;
         }
     }
     closeQueue();
-    destroy(this);
+    end();
     return true;
 }
 

@@ -116,7 +116,7 @@ bool startPurchase(int32_t item) {
     const char* name = profile::getPurchaseItemName(item);
     if (GameAPIEventHandler* listener = base->getListener()) listener->onPurchaseStart(name);
     // A base that a script ended at the call buys nothing: the store's result would find no base to grant.
-    if (base->isLuaEnded()) return false;
+    if (base->hasEnded()) return false;
     if (item >= profile::piAdvisor && base->getPremiumAdvisor().isActive()) {
         const int32_t level = base->getPremiumAdvisor().getLevel();
         if (level >= 0 && level < PremiumAdvisor::numAdvisorLevels)

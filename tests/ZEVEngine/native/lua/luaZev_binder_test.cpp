@@ -169,7 +169,7 @@ TEST_F(LuaBinderTest, ARevokedObjectGetsNewHandlesAndOldOnesStayGone) {
     setGlobal("before", &base);
     EXPECT_EQ(eval("before:getLevel()"), "1");
 
-    base.revokeLuaHandles();  // released for reuse as another base
+    base.revokeHandles();  // released for reuse as another base
     base.level = 5;
     setGlobal("after", &base);
     logCapture.start();
@@ -201,9 +201,9 @@ TEST_F(LuaBinderTest, ARevokedObjectGetsNewHandlesAndOldOnesStayGone) {
 TEST_F(LuaBinderTest, AnEndedObjectIsGoneForGoodAndEndsOnce) {
     TestBuilding building;
     setGlobal("held", &building);
-    EXPECT_TRUE(building.endLuaLife());
-    EXPECT_FALSE(building.endLuaLife()) << "a second end is refused";
-    EXPECT_TRUE(building.isLuaEnded());
+    EXPECT_TRUE(building.endLife());
+    EXPECT_FALSE(building.endLife()) << "a second end is refused";
+    EXPECT_TRUE(building.hasEnded());
     logCapture.start();
     EXPECT_EQ(eval("held:getLevel()"), "nil");
     logCapture.take();

@@ -71,7 +71,7 @@ TestParticle* spawnTestParticle(int id);
 void killTestParticle(TestParticle* particle);
 
 // An object outside any pool that can be destroyed, or released for reuse, while a script holds it.
-struct TestBuilding : LuaLiveObject {
+struct TestBuilding : lifetime::LiveObject {
     int level = 1;
     int getLevel() const { return level; }
     // Levels gained and the new level.
@@ -93,7 +93,7 @@ ZEV_LUA_CLASS(TestSprite, "TestSprite");
 ZEV_LUA_DERIVED_CLASS(TestHero, TestSprite, "TestHero");
 ZEV_LUA_CLASS(TestValue, "TestValue");
 ZEV_LUA_CLASS(TestParticle, "TestParticle");
-ZEV_LUA_POOLED_CLASS(TestParticle, testParticlePool);
+ZEV_POOLED_CLASS(TestParticle, testParticlePool);
 ZEV_LUA_CLASS(TestBuilding, "TestBuilding");
 ZEV_LUA_DERIVED_CLASS(TestBarracks, TestBuilding, "TestBarracks");
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ZEVEngine/native/core/lifetime/graveyard.h"
 #include "ZEVEngine/native/graphics/2d/Sprite.h"
 #include "ZEVEngine/native/graphics/Material.h"
 #include "ZEVEngine/native/ui/elems/props/UIPButton.h"
@@ -40,7 +41,7 @@ protected:
     }
     void TearDown() override {
         UIElement::remove(elem);
-        UIElement::flushDeletedProps(0.0f);
+        graveyard::sweep();
         UiRig::TearDown();
     }
     void run(const std::vector<Step>& steps) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ZEVEngine/native/core/lifetime/graveyard.h"
 #include "ZEVEngine/native/ui/elems/props/UIPButton.h"
 #include "tests/ZEVEngine/native/ui/ui_rig.h"
 
@@ -237,7 +238,7 @@ TEST_F(ElementTreeTest, RemovingTheScreenFromTheClickHandlerKeepsThePropertyUnti
     EXPECT_EQ(listener.clicks, std::vector<std::string>{"buy"});
     EXPECT_EQ(button->getOwner(), nullptr);
     EXPECT_EQ(screen->getFirstChild(), nullptr);
-    UIElement::flushDeletedProps(0.0f);
+    graveyard::sweep();
 }
 
 TEST_F(ElementTreeTest, ScreenSizeEventResizesTheRoot) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "ZEVEngine/native/core/lifetime/graveyard.h"
 #include "ZEVEngine/native/graphics/2d/Sprite.h"
 #include "ZEVEngine/native/graphics/Material.h"
 #include "ZEVEngine/native/graphics/Render.h"
@@ -34,7 +35,7 @@ protected:
     }
     void TearDown() override {
         UIElement::remove(list);
-        UIElement::flushDeletedProps(0.0f);
+        graveyard::sweep();
         UiRig::TearDown();
     }
     UIElement* container() const { return scroller->getContainer(); }

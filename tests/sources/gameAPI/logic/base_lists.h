@@ -25,25 +25,25 @@ inline void expectConsistent(const gameAPI::StarBase* base, const std::string& w
     std::vector<int32_t> uids;
     for (int32_t type = 0; type < Building::numBuildingTypes; ++type)
         for (const Building* building : *base->getBuildingsOfType(type)) {
-            EXPECT_FALSE(building->isEnded()) << where << ": building " << building->getUID();
+            EXPECT_FALSE(building->hasEnded()) << where << ": building " << building->getUID();
             uids.push_back(building->getUID());
         }
     for (int32_t i = 0; i < base->getGarbagesCount(); ++i) {
-        EXPECT_FALSE(base->getGarbage(i)->isEnded()) << where;
+        EXPECT_FALSE(base->getGarbage(i)->hasEnded()) << where;
         uids.push_back(base->getGarbage(i)->getUID());
     }
     for (int32_t i = 0; i < base->getDecorationsCount(); ++i) {
-        EXPECT_FALSE(base->getDecoration(i)->isEnded()) << where;
+        EXPECT_FALSE(base->getDecoration(i)->hasEnded()) << where;
         uids.push_back(base->getDecoration(i)->getUID());
     }
     std::sort(uids.begin(), uids.end());
     EXPECT_EQ(std::adjacent_find(uids.begin(), uids.end()), uids.end()) << where;
     for (int32_t i = 0; i < base->getProcessesCount(); ++i) {
         const Process* process = base->getProcess(i);
-        EXPECT_FALSE(process->isEnded()) << where << ": process " << Process::getTypeName(process);
+        EXPECT_FALSE(process->hasEnded()) << where << ": process " << Process::getTypeName(process);
         const gameAPI::BaseObjectUID* owner = process->getOwner();
         ASSERT_NE(owner, nullptr) << where;
-        EXPECT_FALSE(owner->isEnded()) << where << ": the owner of " << Process::getTypeName(process);
+        EXPECT_FALSE(owner->hasEnded()) << where << ": the owner of " << Process::getTypeName(process);
         EXPECT_TRUE(std::binary_search(uids.begin(), uids.end(), owner->getUID())) << where;
     }
 }

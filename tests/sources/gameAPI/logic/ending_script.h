@@ -70,7 +70,7 @@ inline int endBaseFromScript(lua_State* L) {
     } else {
         gameAPI::profile::releaseStarBase();
     }
-    endedBase() = {base, base && base->isLuaEnded()};
+    endedBase() = {base, base && base->hasEnded()};
     return 0;
 }
 
@@ -117,11 +117,11 @@ inline void installScene() {
     editor_scene::Scene scene;
     scene.standBuilding = [](gameAPI::Building* building) {
         callLuaProc(nullptr, "stand", building->getUID());
-        return !building->isEnded();
+        return !building->hasEnded();
     };
     scene.standMapObject = [](const BaseMapObject& object) {
         callLuaProc(nullptr, "stand", object.uid);
-        return !object.model->isEnded();
+        return !object.model->hasEnded();
     };
     editor_scene::install(scene);
 }

@@ -118,7 +118,7 @@ TEST_F(ModelCallbacksResultsTest, AnUpgradeWhoseBuildingGoesOnItsCompletionCompl
         const int32_t crystals = base->getCrystals();
         plan("onUpgradeComplete", "own");
         EXPECT_TRUE(instantly ? tower->upgradeInstantly(true) : tower->finishUpgrade());
-        EXPECT_TRUE(tower->isEnded());
+        EXPECT_TRUE(tower->hasEnded());
         EXPECT_EQ(base->getCrystals(), crystals - price) << "paid once";
         EXPECT_EQ(actionNames(takeActions()), Strings{c.action});
         const Strings lines = heard();

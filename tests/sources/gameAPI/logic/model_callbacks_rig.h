@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "ZEVEngine/native/core/graveyard.h"
+#include "ZEVEngine/native/core/lifetime/graveyard.h"
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/lua/luaZevCalls.h"
 #include "ZEVEngine/native/network/GSProtocol.h"

@@ -373,7 +373,7 @@ TEST_F(ModelCallbacksTableTest, TheBaseEndedFromACallOfItsOwnStepStepsNoMore) {
             EXPECT_TRUE(planDone());
             if (how == "release")
                 EXPECT_EQ(ending_script::after(heard(), row.call), Strings{}) << "told after the base ended";
-            EXPECT_TRUE(base->isLuaEnded());
+            EXPECT_TRUE(base->hasEnded());
             // A frame below may go on to start it or give it a listener: it stays out of the queue and listens
             // to nobody.
             EXPECT_FALSE(base->start());
@@ -398,7 +398,7 @@ TEST_F(ModelCallbacksTableTest, TheBaseEndedFromACallOfItsOwnStepStepsNoMore) {
             EXPECT_TRUE(heard().empty());
             if (kept) {
                 EXPECT_TRUE(kept->isStarted());
-                EXPECT_FALSE(kept->isLuaEnded());
+                EXPECT_FALSE(kept->hasEnded());
                 step(kept, 2);
                 expectListsConsistent(kept, where + ", the kept base stepped");
             }

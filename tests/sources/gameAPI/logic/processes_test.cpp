@@ -61,7 +61,7 @@ TEST_F(ProcessesTest, MercenariesCooldownCountsDownFromItsEndTime) {
     cooldown->setEndTime(kServerStart - 10);
     EXPECT_EQ(cooldown->getRemainedTime(), 0);
     EXPECT_FALSE(cooldown->update(0)) << "a cooldown whose end has passed completes at the next step";
-    Process::destroy(cooldown);
+    lifetime::end(cooldown);
     EXPECT_EQ(base->getProcessesCount(), 0);
     EXPECT_TRUE(asserts.take().empty());
 }

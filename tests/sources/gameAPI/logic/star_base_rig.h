@@ -14,7 +14,7 @@
 #include "ZEVEngine/native/common/localization.h"
 #include "ZEVEngine/native/core/Vary.h"
 #include "ZEVEngine/native/core/file.h"
-#include "ZEVEngine/native/core/graveyard.h"
+#include "ZEVEngine/native/core/lifetime/graveyard.h"
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/core/plist.h"
 #include "ZEVEngine/native/core/prerequisites.h"

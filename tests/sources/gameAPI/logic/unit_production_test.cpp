@@ -96,7 +96,7 @@ TEST_F(UnitProductionTest, ThePortNextInTurnIsForgottenWhenItGoes) {
     first->startProduction();
     EXPECT_FALSE(base->updateProcess(first->getProductionProcess(), 4));
     ASSERT_EQ(ProductionUnitProcess::getNextProducingStarPort(), second);
-    Building::destroy(second);
+    lifetime::end(second);
     EXPECT_EQ(ProductionUnitProcess::getNextProducingStarPort(), nullptr);
     EXPECT_TRUE(first->addUnitToProduction(units::utMarine, 1));
     base->step(1, 1);

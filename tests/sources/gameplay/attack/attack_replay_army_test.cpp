@@ -300,7 +300,7 @@ protected:
         for (const TechUpdateLogic* tech : TechUpdateLogic::techs()) {
             const bool noted = std::any_of(outcome.techEnds.begin(), outcome.techEnds.end(),
                                            [&](const auto& end) { return end.first == tech->getUID(); });
-            if (tech->isEnded() && !noted)
+            if (tech->hasExpired() && !noted)
                 outcome.techEnds.emplace_back(tech->getUID(), attack.getAttackLog().getLogTime() - outcome.firstRecord);
         }
         for (const auto& [type, uid, x, y] : kFixture) {

@@ -205,7 +205,7 @@ TEST_F(ReplayListenerTest, OperationsWithoutLogRecordsAndRefusals) {
     ASSERT_NE(strike, nullptr);
     heard();
     listener->techFinish(strike->getUID());
-    EXPECT_TRUE(strike->isEnded());
+    EXPECT_TRUE(strike->hasExpired());
     EXPECT_EQ(heardOf("techFinish"), (std::vector<std::string>{"techFinish " + std::to_string(strike->getUID())}));
 
     playToEnd(attack);

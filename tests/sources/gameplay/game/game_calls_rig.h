@@ -19,7 +19,7 @@
 #include "ZEVEngine/native/common/config.h"
 #include "ZEVEngine/native/common/content.h"
 #include "ZEVEngine/native/common/resource_loader.h"
-#include "ZEVEngine/native/core/graveyard.h"
+#include "ZEVEngine/native/core/lifetime/graveyard.h"
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/core/plist.h"
 #include "ZEVEngine/native/lua/luaZev.h"

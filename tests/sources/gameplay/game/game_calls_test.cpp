@@ -427,7 +427,7 @@ protected:
             EXPECT_NE(current->getListener(), nullptr);
         } else {
             ASSERT_EQ(current, base);
-            EXPECT_FALSE(current->isLuaEnded());
+            EXPECT_FALSE(current->hasEnded());
             const bool built = row.stage == Stage::start && row.buildsScene;
             EXPECT_EQ(scenesBuilt(), built ? std::vector<const StarBase*>{base} : std::vector<const StarBase*>{});
             EXPECT_FALSE(base_lists::stands(current, ending_script::endedUID()));

@@ -210,7 +210,7 @@ TEST_F(HandlerTest, EveryEventReachesItsMethodWithTypedArguments) {
 TEST_F(HandlerTest, NewGarbageStandsBeforeItsEventAndDecorationsOnlyStand) {
     // Stand-ins of the model objects.
     struct Model final : gameAPI::BaseObject {
-        Model() : BaseObject(nullptr) {}
+        Model() : BaseObject("garbage", nullptr) {}
         ObjectType getObjectType() const override { return otGarbage; }
     } garbage, decoration;
     asserts.take();  // they belong to no base

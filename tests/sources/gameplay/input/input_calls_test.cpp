@@ -19,7 +19,7 @@
 
 #include <lua.hpp>
 
-#include "ZEVEngine/native/core/graveyard.h"
+#include "ZEVEngine/native/core/lifetime/graveyard.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/attack/AttackLog.h"
 #include "sources/gameAPI/logic/technology/techs.h"
@@ -257,17 +257,17 @@ protected:
             for (const std::string& line : after)
                 EXPECT_FALSE(isLayerCall(line)) << "told after the base ended: " << line;
             ASSERT_EQ(mAtEnd.base, mBase);
-            EXPECT_TRUE(mBase->isLuaEnded());
+            EXPECT_TRUE(mBase->hasEnded());
             EXPECT_EQ(recordOf(mBase->getAttackInfo()), mAtEnd.attack) << "granted or spent for an ended attack";
             EXPECT_EQ(gameAPI::profile::getStarBase(), victim == "replace" ? mKept : nullptr);
             EXPECT_EQ(mZone->getZoneCapacityLeft(), mAtEnd.zoneLeft) << "a teleport used for an ended attack";
             EXPECT_EQ(mSibling->getZoneCapacityLeft(), mAtEnd.siblingLeft);
             return;
         }
-        EXPECT_FALSE(mBase->isLuaEnded());
+        EXPECT_FALSE(mBase->hasEnded());
         EXPECT_EQ(gameAPI::profile::getStarBase(), mBase);
         TeleportUpdateLogic* ended = victim == "z" ? mZone : mSibling;
-        EXPECT_TRUE(ended->isLuaEnded());
+        EXPECT_TRUE(ended->hasEnded());
         EXPECT_NE(map::findTeleportZone(ended->getZoneCenter(), 0), ended) << "an ended teleport is still a zone";
         EXPECT_EQ(ended->getZoneCapacityLeft(), victim == "z" ? mAtEnd.zoneLeft : mAtEnd.siblingLeft)
             << "an ended teleport took units";

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "ZEVEngine/native/app/app.h"
-#include "ZEVEngine/native/core/graveyard.h"
+#include "ZEVEngine/native/core/lifetime/graveyard.h"
 #include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "sources/gameplay/border/starbase_border.h"
 #include "sources/gameplay/camera/camerahlx.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "ZEVEngine/native/core/event.h"
-#include "ZEVEngine/native/core/graveyard.h"
+#include "ZEVEngine/native/core/lifetime/graveyard.h"
 #include "sources/gameplay/game/game.h"
 #include "sources/gameplay/update_logic/model_binding.h"
 #include "tests/sources/gameplay/input/input_rig.h"
@@ -105,7 +105,7 @@ protected:
         const std::set<const GameLuaObject*> live = liveObjects();
         for (const GameLuaObject* object : ended) {
             EXPECT_EQ(live.count(object), 0u) << "an ended object stays in the queue";
-            EXPECT_TRUE(object->isEnded());
+            EXPECT_TRUE(object->isEnding());
         }
         for (const GameLuaObject* object : kept) EXPECT_EQ(live.count(object), 1u) << "a kept object left";
         for (int32_t col = 0; col < pathFinder::getColumns(); ++col) {
@@ -233,7 +233,7 @@ TEST_F(SceneCallsTest, EveryCallToASceneObjectsTableToleratesEndingObjects) {
              map::fillCellsWithWeight(cornerA, 3, 1, a);
              const int32_t ref = pathFinder::findClosestWallOnAttackLines(Vec2(10.0f, 19.0f), false, false, false, true);
              // A wall that ended while it answered is no wall.
-             return !a->isEnded() || ref == -1;
+             return !a->isEnding() || ref == -1;
          }},
         {"starbase_border::recreate isHidden", "isHidden", "false", [](SceneCallsTest&, GameLuaObject*) {
              starbase_border::recreate();
@@ -245,11 +245,11 @@ TEST_F(SceneCallsTest, EveryCallToASceneObjectsTableToleratesEndingObjects) {
          }},
         {"game::setupLuaMapObject setupWithAPI", "setupWithAPI", "nil", [](SceneCallsTest&, GameLuaObject* a) {
              const bool placed = game::setupLuaMapObject(a, "a", 30.0f, 30.0f, 3);
-             return placed != a->isEnded();
+             return placed != a->isEnding();
          }},
         {"game::setupLuaMapObject establishHere", "establishHere", "nil", [](SceneCallsTest&, GameLuaObject* a) {
              const bool placed = game::setupLuaMapObject(a, "a", 30.0f, 30.0f, 3);
-             return placed != a->isEnded();
+             return placed != a->isEnding();
          }},
         {"model_binding::setupModelAPI setAPI", "setAPI", "nil", [](SceneCallsTest&, GameLuaObject* a) {
              model_binding::setupModelAPI(a, nullptr, "Garbage");

@@ -130,7 +130,7 @@ TEST_F(AurasTest, AnEnergyShieldProtectsUpToItsCapacityInListOrder) {
     for (UnitUpdateLogic* u : units) refs.push_back(u->getBuff(BuffType::invulnerability).getRefs());
     EXPECT_EQ(refs, (std::vector<int32_t>{1, 1, 1, 0, 0}));
     shield->update(20.0f);
-    EXPECT_TRUE(shield->isEnded());
+    EXPECT_TRUE(shield->hasExpired());
     for (UnitUpdateLogic* u : units) EXPECT_FALSE(u->hasBuff(static_cast<int32_t>(BuffType::invulnerability)));
 }
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "ZEVEngine/native/core/graveyard.h"
+#include "ZEVEngine/native/core/lifetime/graveyard.h"
 #include "sources/gameAPI/logic/units/units.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameplay/attack/AttackListener.h"
@@ -107,7 +107,7 @@ public:
     T* fightingTower(T* (*create)(GameLuaObject*), const std::function<void(T*)>& setUp = nullptr) {
         T* made = tower(create, "t", Vec2(20.0f, 20.0f));
         if (setUp) setUp(made);
-        for (int32_t i = 0; i < 40 && !made->isLuaEnded(); ++i) made->update(0.05f);
+        for (int32_t i = 0; i < 40 && !made->hasEnded(); ++i) made->update(0.05f);
         return made;
     }
     static void readyMultiRocket(towers_logic::MultiRocketUpdateLogic* tower) {
@@ -143,7 +143,7 @@ public:
     }
     // Steps the unit alone until its path is done or it ended.
     static void walkToEnd(UnitUpdateLogic* u) {
-        for (int32_t i = 0; i < 200 && !u->isLuaEnded() && u->getPath() && !u->getPath()->isFinished(); ++i)
+        for (int32_t i = 0; i < 200 && !u->hasEnded() && u->getPath() && !u->getPath()->isFinished(); ++i)
             u->update(0.1f);
     }
     // The tower's sprites made on a rig without frames: only the missing frames are asserted.
@@ -188,16 +188,16 @@ protected:
         GameLuaObject* const* objects = map::getSceneObjects(count);
         int32_t unitObjects = 0;
         for (int32_t i = 0; i < count; ++i) {
-            EXPECT_FALSE(objects[i]->isEnded());
+            EXPECT_FALSE(objects[i]->isEnding());
             const auto* unit = dynamic_cast<UnitUpdateLogic*>(objects[i]->getUpdateLogic());
             if (unit && unit->isListed()) ++unitObjects;
         }
         EXPECT_EQ(UnitUpdateLogic::getNumUnits(), unitObjects);
-        for (const UnitUpdateLogic* unit : UnitUpdateLogic::units()) EXPECT_FALSE(unit->isLuaEnded());
-        for (const HeroUpdateLogic* hero : HeroUpdateLogic::heroes()) EXPECT_FALSE(hero->isLuaEnded());
-        for (const BuildingUpdateLogic* building : BuildingUpdateLogic::buildings()) EXPECT_FALSE(building->isLuaEnded());
-        for (const auto* tower : towers_logic::TowerLogicBase::towers()) EXPECT_FALSE(tower->isLuaEnded());
-        for (const TechUpdateLogic* tech : TechUpdateLogic::techs()) EXPECT_FALSE(tech->isLuaEnded());
+        for (const UnitUpdateLogic* unit : UnitUpdateLogic::units()) EXPECT_FALSE(unit->hasEnded());
+        for (const HeroUpdateLogic* hero : HeroUpdateLogic::heroes()) EXPECT_FALSE(hero->hasEnded());
+        for (const BuildingUpdateLogic* building : BuildingUpdateLogic::buildings()) EXPECT_FALSE(building->hasEnded());
+        for (const auto* tower : towers_logic::TowerLogicBase::towers()) EXPECT_FALSE(tower->hasEnded());
+        for (const TechUpdateLogic* tech : TechUpdateLogic::techs()) EXPECT_FALSE(tech->hasEnded());
     }
 
     // The battle steps, frees what ended, and a new unit steps and hears its buffs.
@@ -249,7 +249,7 @@ TEST_F(BattleCallsTest, EveryBattleCallToleratesEndingObjects) {
          [unitU](BattleCallsTest& t) {
              U* u = unitU(t);
              u->getPath()->gotoPos(Vec2(27.0f, 20.0f));
-             for (int32_t i = 0; i < 200 && !u->isLuaEnded() && u->getPath() && !u->getPath()->isFinished(); ++i)
+             for (int32_t i = 0; i < 200 && !u->hasEnded() && u->getPath() && !u->getPath()->isFinished(); ++i)
                  u->update(0.1f);
              t.step(0.1f);
          }},
@@ -379,7 +379,7 @@ TEST_F(BattleCallsTest, EveryBattleCallToleratesEndingObjects) {
          [](BattleCallsTest& t) {
              auto* d = t.walker<DronUpdateLogic>("Dron", "d", Vec2(24.0f, 20.0f), 3);
              d->getPath()->gotoPos(Vec2(26.0f, 20.0f));
-             for (int32_t i = 0; i < 200 && !d->isLuaEnded() && d->getPath() && !d->getPath()->isFinished(); ++i)
+             for (int32_t i = 0; i < 200 && !d->hasEnded() && d->getPath() && !d->getPath()->isFinished(); ++i)
                  t.step(0.1f);
              t.step(0.1f);
          }},
@@ -419,7 +419,7 @@ TEST_F(BattleCallsTest, EveryBattleCallToleratesEndingObjects) {
          [unitU](BattleCallsTest& t) {
              unitU(t);
              auto* g = t.makeGatling("g", Vec2(20.0f, 20.0f));
-             for (int32_t i = 0; i < 10 && !g->isLuaEnded(); ++i) g->update(0.1f);
+             for (int32_t i = 0; i < 10 && !g->hasEnded(); ++i) g->update(0.1f);
          },
          true},
         {"GatlingUpdateLogic::leaveBattle destroyPlate", "g", "destroyPlate", "nil", "", [](BattleCallsTest& t) {
@@ -437,7 +437,7 @@ TEST_F(BattleCallsTest, EveryBattleCallToleratesEndingObjects) {
          [unitU](BattleCallsTest& t) {
              unitU(t);
              auto* g = t.makeGatling("g", Vec2(20.0f, 20.0f));
-             for (int32_t i = 0; i < 3 && !g->isLuaEnded(); ++i) g->update(0.1f);
+             for (int32_t i = 0; i < 3 && !g->hasEnded(); ++i) g->update(0.1f);
          }},
         {"TowerLogicBase::addEmpBlock addEmpBlock", "g", "addEmpBlock", "nil", "", [](BattleCallsTest& t) {
              t.makeGatling("g", Vec2(20.0f, 20.0f))->addEmpBlock(0.1f);
@@ -471,7 +471,7 @@ TEST_F(BattleCallsTest, EveryBattleCallToleratesEndingObjects) {
         {"TechUpdateLogicWTF::release onRemoveBuff", "u", "onRemoveBuff", "nil", "f", [unitU](BattleCallsTest& t) {
              U* u = unitU(t);
              t.makeTech<FuryUpdateLogic>("Fury", "f", Vec2(24.0f, 20.0f))->update(0.1f);
-             if (!u->isLuaEnded()) u->getPosition()->setPosFromCenter(Vec2(40.0f, 20.0f));
+             if (!u->hasEnded()) u->getPosition()->setPosFromCenter(Vec2(40.0f, 20.0f));
              t.step(0.1f);
          }},
         {"NanoHealUpdateLogic::healHolders heal", "u", "heal", "nil", "n", [unitU](BattleCallsTest& t) {
@@ -583,7 +583,7 @@ TEST_F(BattleCallsTest, EveryBattleCallToleratesEndingObjects) {
              t.makeBuilding("b", Vec2(30.0f, 30.0f))->setBuildingUID(11);
              auto* air = t.makeTech<AirStrikeUpdateLogic>("AirStrike", "a", Vec2(30.0f, 30.0f), 1);
              t.script("a:addTarget(11)");
-             for (int32_t i = 0; i < 10 && !air->isLuaEnded(); ++i) air->update(0.05f);
+             for (int32_t i = 0; i < 10 && !air->hasEnded(); ++i) air->update(0.05f);
          },
          true},
         {"TechUpdateLogic::hitBuilding techDebug_inflictDamageToBuildingByUID", "b",
@@ -592,7 +592,7 @@ TEST_F(BattleCallsTest, EveryBattleCallToleratesEndingObjects) {
              t.makeBuilding("b", Vec2(30.0f, 30.0f))->setBuildingUID(11);
              auto* air = t.makeTech<AirStrikeUpdateLogic>("AirStrike", "a", Vec2(30.0f, 30.0f), 1);
              t.script("a:addTarget(11)");
-             for (int32_t i = 0; i < 10 && !air->isLuaEnded(); ++i) air->update(0.05f);
+             for (int32_t i = 0; i < 10 && !air->hasEnded(); ++i) air->update(0.05f);
          },
          true},
         // The replay listener's notices to the scripts, each followed by its own look-up of what they name.

@@ -44,7 +44,7 @@ TEST_F(ReplayTest, TechnologiesApplyNoEffectsInReplays) {
         heard();
         run(name + ":" + c.setup + " " + name + ":start()");
         steps(logic, 320);
-        EXPECT_TRUE(logic->isEnded());
+        EXPECT_TRUE(logic->hasExpired());
         EXPECT_TRUE(strikes().empty());
         EXPECT_FALSE(tower->isEmpBlocking());
         EXPECT_FALSE(tower->isHacking());

@@ -62,7 +62,7 @@ TEST_F(StrikesTest, AnAirStrikeHitsItsTargetsByTheDamageTableAtItsEnd) {
     run("for _, uid in ipairs({11, 12, 13, 14, 15, 16, 99, 11}) do air:addTarget(uid) end");
     heard();
     steps(empty, 301);
-    EXPECT_TRUE(empty->isEnded());
+    EXPECT_TRUE(empty->hasExpired());
     EXPECT_TRUE(strikes().empty()) << "no targets, no strikes";
     steps(air, 299);
     EXPECT_TRUE(strikes().empty()) << "nothing before the end";

@@ -76,9 +76,9 @@ TEST_F(TechLogicTest, TheCountdownEndsOnceOnTheStepBelowZero) {
     run("strike:addTarget(11)");
     strike->update(GameLuaObject::kFixedStep);
     EXPECT_TRUE(strikes().empty());
-    EXPECT_FALSE(strike->isEnded());
+    EXPECT_FALSE(strike->hasExpired());
     strike->update(GameLuaObject::kFixedStep);
-    EXPECT_TRUE(strike->isEnded());
+    EXPECT_TRUE(strike->hasExpired());
     EXPECT_EQ(strikes(), (Lines{"strike 11 100.000"}));
     steps(strike, 10);
     EXPECT_TRUE(strikes().empty()) << "an ended technology stays idle";
@@ -95,7 +95,7 @@ TEST_F(TechLogicTest, AliveTechsAreThoseWithTimeLeftAbove0) {
     EXPECT_TRUE(TechUpdateLogic::hasAliveTech(techs::ttFury));
     fury->update(0.25f);
     EXPECT_EQ(fury->getLiveTime(), 0.0f);
-    EXPECT_FALSE(fury->isEnded()) << "exactly 0 is not below 0";
+    EXPECT_FALSE(fury->hasExpired()) << "exactly 0 is not below 0";
     EXPECT_FALSE(TechUpdateLogic::hasAliveTech(techs::ttFury));
     EXPECT_EQ(TechUpdateLogic::findByUID(fury->getUID()), fury);
     run("fury:setUID(77)");
@@ -112,7 +112,7 @@ TEST_F(TechLogicTest, AForceEndedTechKeepsItsLiveTime) {
     auto* fury = tech<FuryUpdateLogic>("Fury", "fury", {20, 20});
     run("fury:setLiveTime(5)");
     run("fury:forceEnd()");
-    EXPECT_TRUE(fury->isEnded());
+    EXPECT_TRUE(fury->hasExpired());
     EXPECT_EQ(fury->getLiveTime(), 5.0f);
     EXPECT_EQ(eval("TechUpdateLogic:hasAliveTech(techs.ttFury)"), "true");
     steps(fury, 149, 1.0f / 30.0f);

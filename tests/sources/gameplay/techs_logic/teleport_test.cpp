@@ -39,7 +39,7 @@ TEST_F(TeleportTest, UsedUpCapacityEndsTheTeleportOnce) {
     tele->useCapacity(5);
     EXPECT_EQ(heardOf("tele"), (Lines{"tele setCapacity 10 10", "tele setCapacity 4 10", "tele setCapacity -1 10",
                                       "tele forceEnd"}));
-    EXPECT_TRUE(tele->isEnded());
+    EXPECT_TRUE(tele->hasExpired());
     EXPECT_EQ(map::findTeleportZone({21, 20}, 0), nullptr) << "the zone left the map";
     run("tele:forceEnd() tele['end'](tele)");
     objectOf(tele)->removeSelf();

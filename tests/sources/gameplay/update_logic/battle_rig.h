@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "ZEVEngine/native/core/Vary.h"
-#include "ZEVEngine/native/core/graveyard.h"
+#include "ZEVEngine/native/core/lifetime/graveyard.h"
 #include "ZEVEngine/native/core/settings.h"
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/lua/luaZevPrivate.h"

@@ -23,7 +23,7 @@ UIProp::UIProp(UIElement* owner) : mOwner(owner) { ZEV_ASSERT(owner); }
 
 void UIProp::detach() {
     releaseGraphics();
-    revokeLuaHandles();
+    revokeHandles();
     mOwner = nullptr;
 }
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "ZEVEngine/native/core/touch_event.h"
-#include "ZEVEngine/native/lua/luaZevClasses.h"
+#include "ZEVEngine/native/core/lifetime/lifetime.h"
 #include "ZEVEngine/native/math/vec2.h"
 
 class Material;
@@ -26,7 +26,7 @@ struct UIRect {
 // What an element shows and how it reacts: one property of each kind per element, in a chain in creation order.
 // The element passes every change of its geometry and appearance on to its properties. Script handles of a
 // property end when its element lets it go.
-class UIProp : public LuaLiveObject {
+class UIProp : public lifetime::LiveObject {
 public:
     enum Type : uint32_t {
         tImage = 1,

@@ -95,7 +95,7 @@ bool BaseMine::collectResources() {
                                       amount);
     // A script that heard the count may have ended the mine or its base: the collect is then undone (an ended
     // base refuses the change itself).
-    if (isEnded()) {
+    if (hasEnded()) {
         mStarBase->addResource(type, -amount);
         return false;
     }
@@ -146,7 +146,7 @@ bool BaseMine::boost() {
 }
 
 void BaseMine::stopBoost() {
-    if (isEnded()) return;
+    if (hasEnded()) return;
     ZEV_ASSERT(isBoosting());
     mBoosting = false;
     mBoostCoef = 1.0f;

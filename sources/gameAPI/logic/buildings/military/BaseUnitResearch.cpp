@@ -153,7 +153,7 @@ bool BaseUnitResearch::startUnitUpgrade(int32_t unitType) {
     }
     const int32_t level = getUnitLevel(unitType);
     if (!process->start(unitType, level + 1)) {
-        Process::destroy(process);
+        lifetime::end(process);
         return false;
     }
     mUpgradeUnitProcess = process;
@@ -304,7 +304,7 @@ bool BaseUnitResearch::load(const game_logic::builds::Build* info) {
     const bool res = process && process->load(info->research_unit_process());
     if (!res) {
         __zev_assert(__FILE__, __LINE__, "res");
-        Process::destroy(process);
+        lifetime::end(process);
         return false;
     }
     mUpgradeUnitProcess = process;

@@ -276,7 +276,7 @@ int32_t StarPort::getAnyShipUpgradePercent() const {
 }
 
 bool StarPort::onShipUpgradeFinished(StarPortShipUpgradeProcess* process) {
-    if (isEnded()) return false;
+    if (hasEnded()) return false;
     if (!process) {
         __zev_assert(__FILE__, __LINE__, "upgradeProcess");
         return false;
@@ -288,7 +288,7 @@ bool StarPort::onShipUpgradeFinished(StarPortShipUpgradeProcess* process) {
         if (GameAPIEventHandler* listener = mStarBase->getListener())
             listener->onStarshipUpgradeComplete(static_cast<uint32_t>(mUID), static_cast<int32_t>(i));
         // Ended by a script that heard it: the port counts for nothing further.
-        if (isEnded()) return false;
+        if (hasEnded()) return false;
         mStarBase->addExpForTime(process->getTotalTime());
         mStarBase->getQuestList().updateQuestsProgress(Quest::atStarPortCapacity);
         return true;
@@ -419,14 +419,14 @@ float StarPort::getRemainedMercenariesProcessTime() const {
 }
 
 bool StarPort::finishMercenariesProcess() {
-    if (isEnded() || !mMercenariesProcess) return false;
+    if (hasEnded() || !mMercenariesProcess) return false;
     if (!mMercenariesProcess->finishNow()) return false;
     mMercenariesProcess = nullptr;
     return true;
 }
 
 bool StarPort::onMercenariesCooldownFinished(MercenariesTimeProcess* process) {
-    if (isEnded()) return false;
+    if (hasEnded()) return false;
     if (!process) {
         __zev_assert(__FILE__, __LINE__, "timeProcess && mMercenariesProcess == timeProcess");
         return false;
@@ -461,7 +461,7 @@ bool StarPort::loadShips(const game_logic::builds::Build& info) {
                      !mShips[static_cast<uint32_t>(index)].upgradeProcess && process->load(record);
     if (!res) {
         ZEV_ASSERT(res);
-        Process::destroy(process);
+        lifetime::end(process);
         return false;
     }
     mShips[static_cast<uint32_t>(index)].upgradeProcess = process;
@@ -479,7 +479,7 @@ bool StarPort::loadOwnRecords(const game_logic::builds::Build& info) {
                                     info.has_production_unit_process() ? &info.production_unit_process() : nullptr, info);
     if (!res) {
         ZEV_ASSERT(res);
-        Process::destroy(process);
+        lifetime::end(process);
         return false;
     }
     mProductionProcess = process;

@@ -197,7 +197,7 @@ void StarPort::startProduction() {
 void StarPort::dropFinishedProduction() {
     if (!mProductionProcess || mProductionProcess->getNumTasks() > 0) return;
     // The process forgets itself at its owner as it goes.
-    Process::destroy(mProductionProcess);
+    lifetime::end(mProductionProcess);
 }
 
 }  // namespace gameAPI

@@ -406,7 +406,7 @@ bool TechCenter::loadRecords(const game_logic::builds::Build& info) {
                                                                        info);
         if (!res) {
             __zev_assert(__FILE__, __LINE__, "res");
-            Process::destroy(production);
+            lifetime::end(production);
             return false;
         }
         mProductionTechProcess = production;
@@ -416,7 +416,7 @@ bool TechCenter::loadRecords(const game_logic::builds::Build& info) {
     const bool res = research && research->load(info.research_technology_process());
     if (!res) {
         __zev_assert(__FILE__, __LINE__, "res");
-        Process::destroy(research);
+        lifetime::end(research);
         return false;
     }
     mUpgradeTechProcess = research;

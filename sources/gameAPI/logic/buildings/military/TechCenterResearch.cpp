@@ -66,7 +66,7 @@ bool TechCenter::startTechUpgrade(int32_t techType) {
     }
     const int32_t level = getTechLevel(techType);
     if (!process->start(techType, level + 1)) {
-        Process::destroy(process);
+        lifetime::end(process);
         return false;
     }
     mUpgradeTechProcess = process;

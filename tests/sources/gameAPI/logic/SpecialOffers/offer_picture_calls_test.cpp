@@ -125,7 +125,7 @@ TEST_F(OfferPictureCallsTest, WhatAScriptEndsAtAPicturesCallIsGoneAndTheGameGoes
             EXPECT_TRUE(ending_script::planDone());
             if (target == "release") EXPECT_EQ(ending_script::after(heardLines, "onSpecialOfferUpdate"), Strings{});
             if (target != sibling)
-                EXPECT_TRUE(base->isLuaEnded());
+                EXPECT_TRUE(base->hasEnded());
             else
                 EXPECT_EQ(base->getBuildingByUID(record_calls_test::kSiblingUID), nullptr);
             heardLines.clear();

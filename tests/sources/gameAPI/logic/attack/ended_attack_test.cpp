@@ -62,7 +62,7 @@ TEST_F(EndedAttackTest, ABattleWhoseBaseEndedAtTheLoadingsFinishNeitherTimesNorR
         attack.setStatus(AttackInfo::sGoingToBattle);
         EXPECT_TRUE(attack.startBattle());
         EXPECT_TRUE(ending_script::planDone());
-        EXPECT_EQ(base->isLuaEnded(), !c.recording);
+        EXPECT_EQ(base->hasEnded(), !c.recording);
         EXPECT_EQ(attack.getAttackLog().getStatus() == AttackLog::sRecording, c.recording);
         EXPECT_EQ(attack.getAttackLog()._getQueue() != -1, c.recording) << "the battle log steps";
         if (!c.recording)
@@ -102,7 +102,7 @@ TEST_F(EndedAttackTest, ACountdownWhoseBaseEndedAtTheTimersCallGoesNoFurther) {
         EXPECT_TRUE(ending_script::planDone());
         EXPECT_EQ(attack.getStatus(), c.after);
         if (c.battle)
-            EXPECT_EQ(attack.getAttackLog().getStatus() == AttackLog::sRecording, base->isLuaEnded())
+            EXPECT_EQ(attack.getAttackLog().getStatus() == AttackLog::sRecording, base->hasEnded())
                 << "an ended battle's log is neither finished nor sent";
         gameAPI::profile::releaseStarBase();
         graveyard::sweep();
@@ -122,15 +122,15 @@ TEST_F(EndedAttackTest, AnEndedAttackLetsGoOfTheAttackersHeroesModulesAndMatchLo
     ASSERT_NE(attack.getAttackerInventory(), nullptr);
     const struct {
         const char* what;
-        const LuaLiveObject* object;
+        const lifetime::LiveObject* object;
     } handed[] = {
         {"hero", attack.getHeroByID(0)},
         {"modules", attack.getAttackerInventory()},
         {"match log", &attack.getMatchLog()},
     };
     gameAPI::profile::releaseStarBase();
-    ASSERT_TRUE(base->isLuaEnded());
-    for (const auto& object : handed) EXPECT_TRUE(object.object->isLuaEnded()) << object.what;
+    ASSERT_TRUE(base->hasEnded());
+    for (const auto& object : handed) EXPECT_TRUE(object.object->hasEnded()) << object.what;
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "ZEVEngine/native/core/graveyard.h"
+#include "ZEVEngine/native/core/lifetime/graveyard.h"
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/network/zev_curl.h"
 #include "sources/gameAPI/GameAPIEventHandler.h"

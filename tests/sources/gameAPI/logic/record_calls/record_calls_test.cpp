@@ -56,7 +56,7 @@ TEST_F(RecordCallsTest, WhateverTheScriptEndsAtARecordsCallIsGoneAndTheGameGoesO
             } else {
                 // The entered base, or the one the drive went on to.
                 ASSERT_NE(current, nullptr);
-                EXPECT_FALSE(current->isLuaEnded());
+                EXPECT_FALSE(current->hasEnded());
                 const int32_t ended = ending_script::endedUID();
                 if (ended > 0) {
                     EXPECT_FALSE(base_lists::stands(current, ended)) << ended;

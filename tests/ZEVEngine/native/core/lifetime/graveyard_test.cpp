@@ -1,4 +1,4 @@
-#include "ZEVEngine/native/core/graveyard.h"
+#include "ZEVEngine/native/core/lifetime/graveyard.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +49,37 @@ TEST(GraveyardTest, AnObjectBuriedTwiceIsFreedOnceWithAnError) {
     graveyard::sweep();
     EXPECT_EQ(gFreed, std::vector<std::string>{"once"});
     EXPECT_NE(log.take().find("graveyard: an object was ended twice\n"), std::string::npos);
+}
+
+TEST(GraveyardTest, ManyBurialsInOneFrameRefuseEachSecondOneAndFreeEachOnce) {
+    gFreed.clear();
+    support::LogCapture log;
+    log.start();
+    constexpr int kObjects = 2000;
+    std::vector<Tombstone*> objects;
+    for (int i = 0; i < kObjects; ++i) objects.push_back(new Tombstone(std::to_string(i)));
+    for (Tombstone* object : objects) graveyard::bury(object);
+    for (Tombstone* object : objects) graveyard::bury(object);
+    EXPECT_EQ(graveyard::buried(), size_t(kObjects));
+    graveyard::sweep();
+    EXPECT_EQ(gFreed.size(), size_t(kObjects));
+    EXPECT_EQ(gFreed.front(), "0");
+    EXPECT_EQ(gFreed.back(), std::to_string(kObjects - 1));
+    log.take();
+}
+
+// An address freed at a sweep may go to a new object that a later free of the same sweep ends.
+TEST(GraveyardTest, AnAddressFreedAtTheSweepMayBeBuriedAgain) {
+    static int frees = 0;
+    static int storage = 0;
+    frees = 0;
+    graveyard::bury(&storage, [](void* object) {
+        ++frees;
+        graveyard::bury(object, [](void*) { ++frees; });
+    });
+    graveyard::sweep();
+    EXPECT_EQ(frees, 2);
+    EXPECT_EQ(graveyard::buried(), 0u);
 }
 
 }  // namespace

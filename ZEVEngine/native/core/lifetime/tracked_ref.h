@@ -2,22 +2,27 @@
 
 #include <type_traits>
 
-#include "ZEVEngine/native/lua/luaZevClasses.h"
+#include "ZEVEngine/native/core/lifetime/lifetime.h"
+#include "ZEVEngine/native/core/lifetime/pooled.h"
 #include "ZEVEngine/native/tools/pool.h"
 
-// A non-owning reference to an object that may end while it is held: a LuaLiveObject (through its live cell)
-// or a pooled object (through its pool handle). get() answers null once the object is gone; wasGiven() tells
-// whether an object was named at all, so that a holder can tell "none" from "lost".
+namespace lifetime {
+
+// A non-owning reference to an object that may end while it is held: a LiveObject (through its cell) or a pooled
+// object (through its slot's generation, so a slot given to another object is not taken for it). get() answers
+// null once the object is gone; wasGiven() tells whether an object was named at all, so that a holder can tell
+// "none" from "lost".
 template <class T>
 class TrackedRef {
 public:
     TrackedRef() = default;
     explicit TrackedRef(T* object) : mObject(object) {
+        static_assert(std::is_base_of_v<LiveObject, T> || Pooled<T>, "a tracked object is a LiveObject or pooled");
         if (!object) return;
-        if constexpr (std::is_base_of_v<LuaLiveObject, T>) {
-            mCell = object->acquireLuaLiveCell();
+        if constexpr (std::is_base_of_v<LiveObject, T>) {
+            mCell = object->acquireCell();
         } else {
-            mHandle = LuaObjectPool<T>::pool().handleOf(object);
+            mHandle = PoolOf<T>::pool().handleOf(object);
         }
     }
     TrackedRef(const TrackedRef& other) : mObject(other.mObject), mCell(other.mCell), mHandle(other.mHandle) {
@@ -26,20 +31,20 @@ public:
     TrackedRef& operator=(const TrackedRef& other) {
         if (this == &other) return *this;
         if (other.mCell) ++other.mCell->holders;
-        luaReleaseLiveCell(mCell);
+        releaseCell(mCell);
         mObject = other.mObject;
         mCell = other.mCell;
         mHandle = other.mHandle;
         return *this;
     }
-    ~TrackedRef() { luaReleaseLiveCell(mCell); }
+    ~TrackedRef() { releaseCell(mCell); }
 
     T* get() const {
         if (!mObject) return nullptr;
-        if constexpr (std::is_base_of_v<LuaLiveObject, T>) {
+        if constexpr (std::is_base_of_v<LiveObject, T>) {
             return mCell && mCell->alive ? mObject : nullptr;
         } else {
-            return LuaObjectPool<T>::pool().resolve(mHandle) == mObject ? mObject : nullptr;
+            return PoolOf<T>::pool().resolve(mHandle) == mObject ? mObject : nullptr;
         }
     }
     bool wasGiven() const { return mObject != nullptr; }
@@ -48,6 +53,8 @@ public:
 
 private:
     T* mObject = nullptr;
-    LuaLiveCell* mCell = nullptr;
+    LiveCell* mCell = nullptr;
     PoolHandle mHandle;
 };
+
+}  // namespace lifetime

@@ -2,11 +2,9 @@
 
 #include <cstddef>
 
-// The second step of ending an object that scripts can end. The first step is the object's own: at once it leaves
-// every list, grid and index, its script handles answer "gone" and it gets no more calls. Its memory is then
-// buried here and freed by the next sweep, which runs where no engine frame can still hold it: after each
-// frame's update and after each shutdown step. So a script may end any object from any callback while C++ frames
-// below the callback still hold it. Main thread only.
+// Step 2 of an end (lifetime.h): an ended object's memory is buried here and freed by the next sweep, which runs
+// where no engine frame can still hold it: after each frame's update and after each shutdown step. So a script may
+// end any object from any callback while C++ frames below the callback still hold it. Main thread only.
 namespace graveyard {
 
 using FreeFunction = void (*)(void* object);

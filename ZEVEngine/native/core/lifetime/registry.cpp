@@ -1,0 +1,47 @@
+#include "ZEVEngine/native/core/lifetime/registry.h"
+
+#include <vector>
+
+namespace lifetime {
+namespace {
+
+// Never destroyed: objects owned by other statics may still leave it while the program exits.
+std::vector<Registered*>& listed() {
+    static auto* list = new std::vector<Registered*>;
+    return *list;
+}
+
+}  // namespace
+
+void Registered::enlist(const char* kind, EndFunction end) {
+    if (isListed() || !kind || !end) return;
+    std::vector<Registered*>& list = listed();
+    mSlot = list.size();
+    mKind = kind;
+    mEnd = end;
+    list.push_back(this);
+}
+
+void Registered::delist() {
+    if (!isListed()) return;
+    std::vector<Registered*>& list = listed();
+    // The last one takes the freed slot.
+    Registered* last = list.back();
+    list[mSlot] = last;
+    last->mSlot = mSlot;
+    list.pop_back();
+    mSlot = kUnlisted;
+}
+
+bool end(Registered* object) {
+    if (!object || !object->isListed()) return false;
+    return object->mEnd(*object);
+}
+
+size_t liveCount() { return listed().size(); }
+
+const char* liveKindAt(size_t index) { return index < liveCount() ? listed()[index]->mKind : nullptr; }
+
+bool endLiveAt(size_t index) { return index < liveCount() && end(listed()[index]); }
+
+}  // namespace lifetime
