@@ -136,35 +136,48 @@ TEST_F(ModelCallbacksResultsTest, AnUpgradeWhoseBuildingGoesOnItsCompletionCompl
     }
 }
 
-// The instant upgrade of a building that its payment's or its experience's callbacks end stops there: what was
-// paid is given back, and nothing is completed, told or sent for it.
-TEST_F(ModelCallbacksResultsTest, AnInstantUpgradeWhoseBuildingGoesBeforeItsCompletionGivesItsPaymentBack) {
+// An operation whose object its payment's, its drone's or its experience's callbacks end before it was sent
+// stops there: what was paid is given back, and nothing is completed, told or sent for it.
+TEST_F(ModelCallbacksResultsTest, AnOperationWhoseObjectGoesBeforeItIsSentGivesItsPaymentBack) {
     struct Case {
+        const char* what;
         const char* call;
-        bool rankUp;  // the upgrade's experience makes the next rank
+        uint32_t uid;
+        std::function<bool(StarBase*)> run;
+        const char* notHeard;  // what the operation tells once through
+        bool rankUp = false;   // the upgrade's experience makes the next rank
     };
     namespace res = gameAPI::resources;
-    for (const Case& c : {Case{"onChangeResourcesCount", false}, Case{"onCrystalsChange", false},
-                          Case{"onRankChanged", true}, Case{"onExpChanged", false}}) {
-        SCOPED_TRACE(c.call);
+    const auto instantly = [](StarBase* base) { return byUIDOf(base, kTowerUID)->upgradeInstantly(true); };
+    const Case cases[] = {
+        {"an instant upgrade", "onChangeResourcesCount", kTowerUID, instantly, "onUpgradeComplete"},
+        {"an instant upgrade", "onCrystalsChange", kTowerUID, instantly, "onUpgradeComplete"},
+        {"an instant upgrade", "onRankChanged", kTowerUID, instantly, "onUpgradeComplete", true},
+        {"an instant upgrade", "onExpChanged", kTowerUID, instantly, "onUpgradeComplete"},
+        {"a mine's boost", "onCrystalsChange", kMineUID,
+         [](StarBase* base) { return static_cast<gameAPI::BaseMine*>(byUIDOf(base, kMineUID))->boost(); },
+         "onMineBoostStarted"},
+        {"a garbage removal", "onDronesStateChanged", kGarbageUID + 1,
+         [](StarBase* base) { return base->getGarbageByUID(kGarbageUID + 1)->startRemove(); }, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", ended at " + c.call);
         StarBase* base = loadQuiet();
         if (c.rankUp) base->addExp(base->getExpForRankUp() - base->getExp() - 1);
         heard();
         const int32_t crystals = base->getCrystals();
         const int32_t titan = base->getResource(res::rtTitan);
         const int32_t energy = base->getResource(res::rtEnergy);
-        Building* tower = byUIDOf(base, kTowerUID);
-        plan(c.call, std::to_string(kTowerUID));
-        EXPECT_FALSE(tower->upgradeInstantly(true));
+        plan(c.call, std::to_string(c.uid));
+        EXPECT_FALSE(c.run(base));
         EXPECT_TRUE(planDone());
-        EXPECT_FALSE(stands(base, kTowerUID));
+        EXPECT_FALSE(stands(base, static_cast<int32_t>(c.uid)));
         EXPECT_EQ(base->getCrystals(), crystals) << "given back";
         EXPECT_EQ(base->getResource(res::rtTitan), titan) << "given back";
         EXPECT_EQ(base->getResource(res::rtEnergy), energy) << "given back";
-        EXPECT_TRUE(takeActions().empty()) << "nothing sent";
-        const Strings lines = heard();
-        EXPECT_EQ(count(lines, "onUpgradeComplete"), 0);
-        EXPECT_EQ(count(lines, "onBuildingExpired"), 1);
+        EXPECT_EQ(takeActions().size(), static_cast<size_t>(ending_script::actionsAtEnd())) << "only the end sent";
+        if (c.notHeard) EXPECT_EQ(count(heard(), c.notHeard), 0);
+        EXPECT_EQ(processesOf(base, c.uid), 0);
         stepAndSweep(base);
         gameAPI::profile::releaseStarBase();
     }

@@ -163,15 +163,30 @@ bool StarPort::startShipUpgrade(int32_t index) {
         __zev_assert(__FILE__, __LINE__, "!mShips[index].upgradeProcess");
         return refuse();
     }
-    auto* process = static_cast<StarPortShipUpgradeProcess*>(mStarBase->createProcess(Process::tStarPortShipUpgrade, this));
-    if (!process) return refuse();
-    process->setTotalTime(mStarBase->getStarPortShipUpgradeTime(ship.level));
-    ship.upgradeProcess = process;
-    queueShipAction(kShipUpgradeStart, mUID, index);
-    mStarBase->addResource(getInfo_shipUpgradeResourceType(ship.level), -mStarBase->getStarPortShipUpgradeCost(ship.level));
-    if (GameAPIEventHandler* listener = mStarBase->getListener())
-        listener->onStarshipUpgradeStart(static_cast<uint32_t>(mUID), index);
-    return true;
+    // A port ended as its drone is told of is neither sent nor paid for; once sent, the price is paid.
+    StarPortShipUpgradeProcess* process = nullptr;
+    bool started = false;
+    mStarBase->runWhileObjectStands(
+        *this,
+        [&] {
+            process = static_cast<StarPortShipUpgradeProcess*>(
+                mStarBase->createProcess(Process::tStarPortShipUpgrade, this));
+            return process != nullptr;
+        },
+        [&] {
+            const int32_t level = mShips[static_cast<uint32_t>(index)].level;
+            process->setTotalTime(mStarBase->getStarPortShipUpgradeTime(level));
+            mShips[static_cast<uint32_t>(index)].upgradeProcess = process;
+            queueShipAction(kShipUpgradeStart, mUID, index);
+            mStarBase->addResource(getInfo_shipUpgradeResourceType(level),
+                                   -mStarBase->getStarPortShipUpgradeCost(level));
+            started = true;
+        },
+        [&] {
+            if (GameAPIEventHandler* listener = mStarBase->getListener())
+                listener->onStarshipUpgradeStart(static_cast<uint32_t>(mUID), index);
+        });
+    return started || refuse();
 }
 
 bool StarPort::cancelShipUpgrade(int32_t index) {
