@@ -183,6 +183,47 @@ TEST_F(ModelCallbacksResultsTest, AnOperationWhoseObjectGoesBeforeItIsSentGivesI
     }
 }
 
+// A cancel whose object the scripts end as its drone is released stops there: the server keeps the work and its
+// price, so nothing is sent or refunded.
+TEST_F(ModelCallbacksResultsTest, ACancelWhoseObjectGoesAsItsDroneIsReleasedSendsAndRefundsNothing) {
+    struct Case {
+        const char* what;
+        uint32_t uid;
+        std::function<bool(StarBase*)> start;
+        std::function<bool(StarBase*)> cancel;
+    };
+    namespace res = gameAPI::resources;
+    const Case cases[] = {
+        {"an upgrade", kTowerUID, [](StarBase* base) { return byUIDOf(base, kTowerUID)->startUpgrade(); },
+         [](StarBase* base) { return byUIDOf(base, kTowerUID)->cancelUpgrade(); }},
+        {"a garbage removal", kGarbageUID + 1,
+         [](StarBase* base) { return base->getGarbageByUID(kGarbageUID + 1)->startRemove(); },
+         [](StarBase* base) { return base->getGarbageByUID(kGarbageUID + 1)->cancelRemove(); }},
+    };
+    setDocumentInt(ctResources, "cancelResourceRestorePercent", 50);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StarBase* base = loadQuiet();
+        ASSERT_TRUE(c.start(base));
+        heard();
+        takeActions();
+        const int32_t crystals = base->getCrystals();
+        const int32_t titan = base->getResource(res::rtTitan);
+        const int32_t energy = base->getResource(res::rtEnergy);
+        plan("onDronesStateChanged", std::to_string(c.uid));
+        EXPECT_FALSE(c.cancel(base));
+        EXPECT_TRUE(planDone());
+        EXPECT_FALSE(stands(base, static_cast<int32_t>(c.uid)));
+        EXPECT_EQ(base->getCrystals(), crystals);
+        EXPECT_EQ(base->getResource(res::rtTitan), titan) << "nothing refunded";
+        EXPECT_EQ(base->getResource(res::rtEnergy), energy) << "nothing refunded";
+        EXPECT_EQ(takeActions().size(), static_cast<size_t>(ending_script::actionsAtEnd())) << "only the end sent";
+        EXPECT_EQ(count(heard(), "onUpgradeCancel"), 0);
+        stepAndSweep(base);
+        gameAPI::profile::releaseStarBase();
+    }
+}
+
 TEST_F(ModelCallbacksResultsTest, AnObjectEndedAgainFromItsLastCallEndsOnce) {
     struct Case {
         const char* call;
