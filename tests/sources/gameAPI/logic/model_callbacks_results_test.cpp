@@ -14,6 +14,8 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
+gameAPI::StarPort* port(StarBase* base) { return static_cast<gameAPI::StarPort*>(byUIDOf(base, kPortUID)); }
+
 class ModelCallbacksResultsTest : public ModelCallbacksTest {
 protected:
     StarBase* loadQuiet(const std::function<void(ProfileData&)>& more = nullptr) {
@@ -199,6 +201,8 @@ TEST_F(ModelCallbacksResultsTest, ACancelWhoseObjectGoesAsItsDroneIsReleasedSend
         {"a garbage removal", kGarbageUID + 1,
          [](StarBase* base) { return base->getGarbageByUID(kGarbageUID + 1)->startRemove(); },
          [](StarBase* base) { return base->getGarbageByUID(kGarbageUID + 1)->cancelRemove(); }},
+        {"a ship upgrade", kPortUID, [](StarBase* base) { return port(base)->startShipUpgrade(-1); },
+         [](StarBase* base) { return port(base)->cancelShipUpgrade(port(base)->getNumShips() - 1); }},
     };
     setDocumentInt(ctResources, "cancelResourceRestorePercent", 50);
     for (const Case& c : cases) {

@@ -196,17 +196,22 @@ bool StarPort::cancelShipUpgrade(int32_t index) {
         __zev_assert(__FILE__, __LINE__, "mShips[index].upgradeProcess != __null");
         return false;
     }
-    if (!ship.upgradeProcess->cancel()) return false;
-    ship.upgradeProcess = nullptr;
-    queueShipAction(kShipUpgradeCancel, mUID, index);
-    const int32_t level = ship.level;
-    const int32_t refund = mStarBase->getStarPortShipUpgradeCost(level) * resources::getCancelRestorePercent() / 100;
-    if (refund > 0) mStarBase->addResource(getInfo_shipUpgradeResourceType(level), refund);
-    if (level == 0) {
-        mShips.removeAt(static_cast<uint32_t>(index));
-        recomputeCapacity();
-    }
-    return true;
+    // A port ended as the drone is released keeps the upgrade and its price on the server: nothing is sent or
+    // refunded. Once sent, the refund is made.
+    StarPortShipUpgradeProcess* process = ship.upgradeProcess;
+    return mStarBase->runWhileObjectStands(*this, [process] { return process->cancel(); }, [this, index] {
+        Ship& cancelled = mShips[static_cast<uint32_t>(index)];
+        cancelled.upgradeProcess = nullptr;
+        queueShipAction(kShipUpgradeCancel, mUID, index);
+        const int32_t level = cancelled.level;
+        const int32_t refund =
+            mStarBase->getStarPortShipUpgradeCost(level) * resources::getCancelRestorePercent() / 100;
+        if (refund > 0) mStarBase->addResource(getInfo_shipUpgradeResourceType(level), refund);
+        if (level == 0) {
+            mShips.removeAt(static_cast<uint32_t>(index));
+            recomputeCapacity();
+        }
+    });
 }
 
 bool StarPort::canFinishShipUpgrade(int32_t index) const {
