@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "ZEVEngine/native/common/config.h"
 #include "ZEVEngine/native/common/game_center.h"
@@ -123,14 +124,17 @@ bool Achievements::claimReward(int32_t index) {
     }
     Info& info = mInfos[static_cast<size_t>(index)];
     const int32_t star = info.stars;
-    // The star counts before the grants tell the scripts, which may claim again or end the base (whose economy
-    // then refuses the rest); an ended base's claim sends nothing.
+    // The star counts before the grants tell the scripts, which may claim again or end the base: what was
+    // granted then went with it, and the server, asked nothing, still holds the star.
     ++info.stars;
-    mStarBase->addCrystals(getInfo_crystals(info.name.c_str(), star), "achievement complete");
-    mStarBase->addExp(getInfo_exp(info.name.c_str(), star));
-    if (mStarBase->hasEnded()) return true;
-    const auto key = protocol::ActionParam::makeString("achievement_key", info.name.c_str());
-    protocol::addStarBaseAction(kClaimRewardAction, &key, 1);
+    const std::string name = info.name.c_str();
+    mStarBase->runWhileStands(
+        [this, &name, star] { mStarBase->addCrystals(getInfo_crystals(name.c_str(), star), "achievement complete"); },
+        [this, &name, star] { mStarBase->addExp(getInfo_exp(name.c_str(), star)); },
+        [&name] {
+            const auto key = protocol::ActionParam::makeString("achievement_key", name.c_str());
+            protocol::addStarBaseAction(kClaimRewardAction, &key, 1);
+        });
     return true;
 }
 

@@ -180,12 +180,21 @@ bool CorporationInfo::canBuyCrystalsPack(const char* packName) const {
 bool CorporationInfo::buyCrystalsPack(const char* packName) {
     if (!canBuyCrystalsPack(packName)) return false;
     const int32_t cost = corporation_crystal_packs::getPackCost(packName);
-    if (cost > 0 && !mStarbase->addCrystals(-cost, "buy_corporation_crystals")) return false;
     const int32_t amount = corporation_crystal_packs::getPackAmount(packName);
-    if (amount != 0) addCorporationCrystals(amount);
-    const protocol::ActionParam param = protocol::ActionParam::makeString("pack_name", packName);
-    protocol::addStarBaseAction(kBuyCorporationCrystalsAction, &param, 1);
-    return true;
+    const std::string name = packName;
+    // A base that its scripts end on hearing of the crystals goes with them and the pack: the server was never
+    // asked.
+    bool paid = false;
+    mStarbase->runWhileStands(
+        [&] { return paid = cost <= 0 || mStarbase->addCrystals(-cost, "buy_corporation_crystals"); },
+        [this, amount] {
+            if (amount != 0) addCorporationCrystals(amount);
+        },
+        [&name] {
+            const protocol::ActionParam param = protocol::ActionParam::makeString("pack_name", name.c_str());
+            protocol::addStarBaseAction(kBuyCorporationCrystalsAction, &param, 1);
+        });
+    return paid;
 }
 
 const char* CorporationInfo::getInfo_warRewardType() {

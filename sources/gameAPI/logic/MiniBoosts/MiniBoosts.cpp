@@ -58,32 +58,41 @@ const MiniBoost* MiniBoosts::getBoost(int32_t index) const {
 
 void MiniBoosts::buy(MiniBoost::Key key, bool pay) {
     const int32_t kind = MiniBoost::getKind(key);
-    MiniBoost* active = findBoost(key);
     bool ok = true;
-    if (pay) {
-        const int32_t price = MiniBoost::getConfigPrice(key, active ? active->getLevel() : 0);
-        ok = mStarBase->addCrystals(-price, "buy mini boost");
-        // The payment tells the scripts, which may end the base: an ended record buys nothing.
-        if (hasEnded()) return;
-        if (ok && kind != MiniBoost::mbpHelicopters) {
-            const auto type = protocol::ActionParam::makeInt("mini_boost_type", MiniBoost::getType(key));
-            protocol::addStarBaseAction(kMiniBoostBuy, &type, 1);
-        }
-    }
-    GameAPIEventHandler* listener = mStarBase->getListener();
-    if (ok) {
-        if (active) {
-            active->prolong();
-        } else {
-            MiniBoost boost;
-            boost.start(key, 1, MiniBoost::getConfigValue(key, 1),
-                        serverNow() + static_cast<uint32_t>(MiniBoost::getConfigDuration(key)));
-            add(boost);
-        }
-        if (kind == MiniBoost::mbpCapacity) mStarBase->updateStarPortsCapacity();
-        if (listener) listener->onChangeResourcesCount();
-    }
-    if (listener) listener->onBuyMiniboost(kind, MiniBoost::getTarget(key));
+    // The payment and the scripts' calls may end the base, and this record with it: the boost is then neither
+    // sent nor given, and its crystals went with the base.
+    mStarBase->runWhileObjectStands(
+        *this,
+        [&] {
+            if (!pay) return;
+            const MiniBoost* active = findBoost(key);
+            ok = mStarBase->addCrystals(-MiniBoost::getConfigPrice(key, active ? active->getLevel() : 0),
+                                        "buy mini boost");
+        },
+        [&] {
+            if (!ok) return;
+            if (pay && kind != MiniBoost::mbpHelicopters) {
+                const auto type = protocol::ActionParam::makeInt("mini_boost_type", MiniBoost::getType(key));
+                protocol::addStarBaseAction(kMiniBoostBuy, &type, 1);
+            }
+            if (MiniBoost* active = findBoost(key)) {
+                active->prolong();
+            } else {
+                MiniBoost boost;
+                boost.start(key, 1, MiniBoost::getConfigValue(key, 1),
+                            serverNow() + static_cast<uint32_t>(MiniBoost::getConfigDuration(key)));
+                add(boost);
+            }
+            if (kind == MiniBoost::mbpCapacity) mStarBase->updateStarPortsCapacity();
+        },
+        [&] {
+            if (GameAPIEventHandler* listener = mStarBase->getListener(); ok && listener)
+                listener->onChangeResourcesCount();
+        },
+        [&] {
+            if (GameAPIEventHandler* listener = mStarBase->getListener())
+                listener->onBuyMiniboost(kind, MiniBoost::getTarget(key));
+        });
 }
 
 void MiniBoosts::onFinish(int32_t kind) {

@@ -173,13 +173,16 @@ void Missions::claimReward(uint32_t index) {
     }
     const int32_t level = entry.level;
     const int32_t reward = entry.reward;
-    // Restarted before the grant tells the scripts, which may claim again or end the base.
+    // Restarted before the grant tells the scripts, which may claim again or end the base: the grant then went
+    // with it, and the server, asked nothing, still holds the reward.
     restart(entry);
-    mStarBase->addCrystals(reward, "reward_for_mission");
-    if (hasEnded()) return;
-    const protocol::ActionParam param = protocol::ActionParam::makeInt("mission_level", level);
-    protocol::addStarBaseAction(kClaimRewardAction, &param, 1);
-    notifyChanged(level);
+    mStarBase->runWhileObjectStands(
+        *this, [this, reward] { mStarBase->addCrystals(reward, "reward_for_mission"); },
+        [level] {
+            const protocol::ActionParam param = protocol::ActionParam::makeInt("mission_level", level);
+            protocol::addStarBaseAction(kClaimRewardAction, &param, 1);
+        },
+        [this, level] { notifyChanged(level); });
 }
 
 void Missions::abortMission(uint32_t index) {

@@ -236,20 +236,32 @@ bool Quest::claimReward() {
         ZEV_ASSERT(can);
         return false;
     }
-    // Claimed before the grants tell the scripts, which may claim again or end the base (whose economy then
-    // refuses the rest); an ended quest claims nothing.
+    // Claimed before the grants tell the scripts, which may claim again or end the base: what was granted then
+    // went with it, and the server, asked nothing, still holds the reward.
     mRewardClaimed = true;
     mIsActive = false;
-    if (mRewardTitan > 0) mStarBase->addResource(resources::rtTitan, mRewardTitan);
-    if (mRewardEnergy > 0) mStarBase->addResource(resources::rtEnergy, mRewardEnergy);
-    if (mRewardCrystals > 0) mStarBase->addCrystals(mRewardCrystals, "quest");
-    if (hasEnded()) return true;
-    const protocol::ActionParam id = protocol::ActionParam::makeString("quest_id", mName.c_str());
-    protocol::addStarBaseAction(kClaimRewardAction, &id, 1);
-    const std::string archive = contentName();
-    if (mDownloadable && content::hasContentFile(archive.c_str())) content::remove(archive.c_str());
-    mContentState = csNotLoaded;
-    if (GameAPIEventHandler* listener = mStarBase->getListener()) listener->onQuestRewardClaimed(mName.c_str());
+    mStarBase->runWhileObjectStands(
+        *this,
+        [this] {
+            if (mRewardTitan > 0) mStarBase->addResource(resources::rtTitan, mRewardTitan);
+        },
+        [this] {
+            if (mRewardEnergy > 0) mStarBase->addResource(resources::rtEnergy, mRewardEnergy);
+        },
+        [this] {
+            if (mRewardCrystals > 0) mStarBase->addCrystals(mRewardCrystals, "quest");
+        },
+        [this] {
+            const protocol::ActionParam id = protocol::ActionParam::makeString("quest_id", mName.c_str());
+            protocol::addStarBaseAction(kClaimRewardAction, &id, 1);
+            const std::string archive = contentName();
+            if (mDownloadable && content::hasContentFile(archive.c_str())) content::remove(archive.c_str());
+            mContentState = csNotLoaded;
+        },
+        [this] {
+            if (GameAPIEventHandler* listener = mStarBase->getListener())
+                listener->onQuestRewardClaimed(mName.c_str());
+        });
     return true;
 }
 

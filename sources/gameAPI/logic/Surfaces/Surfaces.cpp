@@ -64,10 +64,13 @@ bool Surfaces::purchase(int32_t type) {
         __zev_assert(__FILE__, __LINE__, "can");
         return false;
     }
-    if (!mStarBase->addCrystals(-getInfo_costCrystalsCount(type), "purchase surface")) return false;
-    queueBackgroundAction(kPurchaseBackground, type);
-    mPurchased[type] = true;
-    return true;
+    // A base that its scripts end on hearing of the crystals goes with them: the server was never asked.
+    return mStarBase->runWhileStands(
+        [this, type] { return mStarBase->addCrystals(-getInfo_costCrystalsCount(type), "purchase surface"); },
+        [this, type] {
+            queueBackgroundAction(kPurchaseBackground, type);
+            mPurchased[type] = true;
+        });
 }
 
 bool Surfaces::isPurchased(int32_t type) const { return validType(type) && mPurchased[type]; }

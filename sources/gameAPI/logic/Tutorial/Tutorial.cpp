@@ -270,13 +270,21 @@ bool Tutorial::addNecessaryResources(int32_t crystals, int32_t titan, int32_t en
                         energy);
         return false;
     }
-    if (crystals >= 1) mStarBase->addCrystals(crystals, "tutorial add necessary resources");
-    if (titan >= 1) mStarBase->addResource(resources::rtTitan, titan);
-    if (energy >= 1) mStarBase->addResource(resources::rtEnergy, energy);
     const protocol::ActionParam params[] = {protocol::ActionParam::makeInt("crystals", crystals),
                                             protocol::ActionParam::makeInt("titan", titan),
                                             protocol::ActionParam::makeInt("energy", energy)};
-    protocol::addStarBaseAction(kAddNecessaryResourcesAction, params, 3);
+    // What a base that its scripts end on hearing of a grant was given went with it: the server was never asked.
+    mStarBase->runWhileStands(
+        [&] {
+            if (crystals >= 1) mStarBase->addCrystals(crystals, "tutorial add necessary resources");
+        },
+        [&] {
+            if (titan >= 1) mStarBase->addResource(resources::rtTitan, titan);
+        },
+        [&] {
+            if (energy >= 1) mStarBase->addResource(resources::rtEnergy, energy);
+        },
+        [&params] { protocol::addStarBaseAction(kAddNecessaryResourcesAction, params, 3); });
     return true;
 }
 

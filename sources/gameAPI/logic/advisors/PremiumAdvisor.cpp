@@ -200,17 +200,18 @@ bool PremiumAdvisor::exchangeResource(int32_t source, int32_t count, int32_t des
     const auto from = static_cast<resources::ResourceType>(source);
     const auto to = static_cast<resources::ResourceType>(destination);
     const int32_t gained = static_cast<int32_t>(count * mExchangeRatio);
-    if (!mStarBase->addResource(from, -count)) return false;
-    if (gained > 0 && !mStarBase->addResource(to, gained)) {
-        mStarBase->addResource(from, count);
-        return false;
-    }
     const protocol::ActionParam params[] = {
         protocol::ActionParam::makeInt("from_resource_type", resources::toProto(from)),
         protocol::ActionParam::makeInt("from_resource_count", count),
         protocol::ActionParam::makeInt("to_resource_type", resources::toProto(to))};
-    protocol::addStarBaseAction(kExchangeAction, params, 3);
-    return true;
+    // What a base that its scripts end on hearing of the resources held went with it: the server was never asked.
+    return mStarBase->runWhileStands([&] { return mStarBase->addResource(from, -count); },
+                                     [&] {
+                                         if (gained <= 0 || mStarBase->addResource(to, gained)) return true;
+                                         mStarBase->addResource(from, count);
+                                         return false;
+                                     },
+                                     [&params] { protocol::addStarBaseAction(kExchangeAction, params, 3); });
 }
 
 double PremiumAdvisor::getUpgradeTimeCoeff() const { return isActive() ? q4(1.0 - mUpgradeTimeDecreaseCoeff) : 1.0; }

@@ -203,7 +203,7 @@ bool Building::finishProcessForCrystals(Process* process) {
             finished = process->finishNow();
         });
     // The completion's callbacks may end this building: the finish happened and is paid all the same.
-    return finished && mStarBase->runWhileStands([&] { return mStarBase->addCrystals(-price, reason.c_str()); });
+    return finished && mStarBase->runWhileStands([&] { mStarBase->addCrystals(-price, reason.c_str()); });
 }
 
 bool Building::forceProcess(Process* process, int32_t seconds) {

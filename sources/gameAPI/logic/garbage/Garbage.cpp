@@ -242,12 +242,16 @@ bool Garbage::cancelRemove() {
         ZEV_ASSERT(isRemoving());
         return false;
     }
-    if (!mRemoveProcess->cancel()) return false;
-    mRemoveProcess = nullptr;
-    queueStarBaseAction(kRemoveCancel);
-    const int32_t refund = getResourceCount() * resources::getCancelRestorePercent() / 100;
-    mStarBase->addResource(getResourceType(), refund);
-    return true;
+    // A pile ended as its drone is released keeps its removal and price on the server: nothing is sent or
+    // refunded. Once sent, the refund is made.
+    return mStarBase->runWhileObjectStands(*this, [this] { return mRemoveProcess->cancel(); },
+                                           [this] {
+                                               mRemoveProcess = nullptr;
+                                               queueStarBaseAction(kRemoveCancel);
+                                               const int32_t refund = getResourceCount() *
+                                                                      resources::getCancelRestorePercent() / 100;
+                                               mStarBase->addResource(getResourceType(), refund);
+                                           });
 }
 
 void Garbage::removeInstantly() {

@@ -81,25 +81,28 @@ bool Inventory::buyNewSlot(int32_t unblockUID) {
         ZEV_ASSERT(can);
         return false;
     }
-    if (!mStarBase->addCrystals(-getInfo_getSlotPriceCrystalsCount(), "buy module slot")) return false;
-    if (unblockUID < 1) {
-        protocol::addStarBaseAction(kModulesBuySlot, nullptr, 0);
-    } else {
-        const uint32_t uid = static_cast<uint32_t>(unblockUID);
-        if (Module* unblockModule = getModuleByUID(uid)) {
-            ZEV_ASSERT(unblockModule->isRequireUserAction());
-            unblockModule->setRequireUserAction(false);
-        } else if (LockedBox* unblockLockedBox = getLockedBoxByUID(uid)) {
-            ZEV_ASSERT(unblockLockedBox->isRequireUserAction());
-            unblockLockedBox->setRequireUserAction(false);
-        } else {
-            ZEV_ASSERT(!"Unknown object to unblock!");
-        }
-        const auto param = protocol::ActionParam::makeInt("unblock_object_id", unblockUID);
-        protocol::addStarBaseAction(kModulesBuySlot, &param, 1);
-    }
-    ++mNumSlots;
-    return true;
+    // A base that its scripts end on hearing of the crystals goes with them: the slot is neither sent nor added.
+    return mStarBase->runWhileObjectStands(
+        *this, [this] { return mStarBase->addCrystals(-getInfo_getSlotPriceCrystalsCount(), "buy module slot"); },
+        [this, unblockUID] {
+            if (unblockUID < 1) {
+                protocol::addStarBaseAction(kModulesBuySlot, nullptr, 0);
+            } else {
+                const uint32_t uid = static_cast<uint32_t>(unblockUID);
+                if (Module* unblockModule = getModuleByUID(uid)) {
+                    ZEV_ASSERT(unblockModule->isRequireUserAction());
+                    unblockModule->setRequireUserAction(false);
+                } else if (LockedBox* unblockLockedBox = getLockedBoxByUID(uid)) {
+                    ZEV_ASSERT(unblockLockedBox->isRequireUserAction());
+                    unblockLockedBox->setRequireUserAction(false);
+                } else {
+                    ZEV_ASSERT(!"Unknown object to unblock!");
+                }
+                const auto param = protocol::ActionParam::makeInt("unblock_object_id", unblockUID);
+                protocol::addStarBaseAction(kModulesBuySlot, &param, 1);
+            }
+            ++mNumSlots;
+        });
 }
 
 bool Inventory::canOpenLockedBox(const LockedBox* lockedBox) const {

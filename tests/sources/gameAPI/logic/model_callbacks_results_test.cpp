@@ -14,6 +14,8 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
+gameAPI::StarPort* port(StarBase* base) { return static_cast<gameAPI::StarPort*>(byUIDOf(base, kPortUID)); }
+
 class ModelCallbacksResultsTest : public ModelCallbacksTest {
 protected:
     StarBase* loadQuiet(const std::function<void(ProfileData&)>& more = nullptr) {
@@ -136,35 +138,91 @@ TEST_F(ModelCallbacksResultsTest, AnUpgradeWhoseBuildingGoesOnItsCompletionCompl
     }
 }
 
-// The instant upgrade of a building that its payment's or its experience's callbacks end stops there: what was
-// paid is given back, and nothing is completed, told or sent for it.
-TEST_F(ModelCallbacksResultsTest, AnInstantUpgradeWhoseBuildingGoesBeforeItsCompletionGivesItsPaymentBack) {
+// An operation whose object its payment's, its drone's or its experience's callbacks end before it was sent
+// stops there: what was paid is given back, and nothing is completed, told or sent for it.
+TEST_F(ModelCallbacksResultsTest, AnOperationWhoseObjectGoesBeforeItIsSentGivesItsPaymentBack) {
     struct Case {
+        const char* what;
         const char* call;
-        bool rankUp;  // the upgrade's experience makes the next rank
+        uint32_t uid;
+        std::function<bool(StarBase*)> run;
+        const char* notHeard;  // what the operation tells once through
+        bool rankUp = false;   // the upgrade's experience makes the next rank
     };
     namespace res = gameAPI::resources;
-    for (const Case& c : {Case{"onChangeResourcesCount", false}, Case{"onCrystalsChange", false},
-                          Case{"onRankChanged", true}, Case{"onExpChanged", false}}) {
-        SCOPED_TRACE(c.call);
+    const auto instantly = [](StarBase* base) { return byUIDOf(base, kTowerUID)->upgradeInstantly(true); };
+    const Case cases[] = {
+        {"an instant upgrade", "onChangeResourcesCount", kTowerUID, instantly, "onUpgradeComplete"},
+        {"an instant upgrade", "onCrystalsChange", kTowerUID, instantly, "onUpgradeComplete"},
+        {"an instant upgrade", "onRankChanged", kTowerUID, instantly, "onUpgradeComplete", true},
+        {"an instant upgrade", "onExpChanged", kTowerUID, instantly, "onUpgradeComplete"},
+        {"a mine's boost", "onCrystalsChange", kMineUID,
+         [](StarBase* base) { return static_cast<gameAPI::BaseMine*>(byUIDOf(base, kMineUID))->boost(); },
+         "onMineBoostStarted"},
+        {"a garbage removal", "onDronesStateChanged", kGarbageUID + 1,
+         [](StarBase* base) { return base->getGarbageByUID(kGarbageUID + 1)->startRemove(); }, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", ended at " + c.call);
         StarBase* base = loadQuiet();
         if (c.rankUp) base->addExp(base->getExpForRankUp() - base->getExp() - 1);
         heard();
         const int32_t crystals = base->getCrystals();
         const int32_t titan = base->getResource(res::rtTitan);
         const int32_t energy = base->getResource(res::rtEnergy);
-        Building* tower = byUIDOf(base, kTowerUID);
-        plan(c.call, std::to_string(kTowerUID));
-        EXPECT_FALSE(tower->upgradeInstantly(true));
+        plan(c.call, std::to_string(c.uid));
+        EXPECT_FALSE(c.run(base));
         EXPECT_TRUE(planDone());
-        EXPECT_FALSE(stands(base, kTowerUID));
+        EXPECT_FALSE(stands(base, static_cast<int32_t>(c.uid)));
         EXPECT_EQ(base->getCrystals(), crystals) << "given back";
         EXPECT_EQ(base->getResource(res::rtTitan), titan) << "given back";
         EXPECT_EQ(base->getResource(res::rtEnergy), energy) << "given back";
-        EXPECT_TRUE(takeActions().empty()) << "nothing sent";
-        const Strings lines = heard();
-        EXPECT_EQ(count(lines, "onUpgradeComplete"), 0);
-        EXPECT_EQ(count(lines, "onBuildingExpired"), 1);
+        EXPECT_EQ(takeActions().size(), static_cast<size_t>(ending_script::actionsAtEnd())) << "only the end sent";
+        if (c.notHeard) EXPECT_EQ(count(heard(), c.notHeard), 0);
+        EXPECT_EQ(processesOf(base, c.uid), 0);
+        stepAndSweep(base);
+        gameAPI::profile::releaseStarBase();
+    }
+}
+
+// A cancel whose object the scripts end as its drone is released stops there: the server keeps the work and its
+// price, so nothing is sent or refunded.
+TEST_F(ModelCallbacksResultsTest, ACancelWhoseObjectGoesAsItsDroneIsReleasedSendsAndRefundsNothing) {
+    struct Case {
+        const char* what;
+        uint32_t uid;
+        std::function<bool(StarBase*)> start;
+        std::function<bool(StarBase*)> cancel;
+    };
+    namespace res = gameAPI::resources;
+    const Case cases[] = {
+        {"an upgrade", kTowerUID, [](StarBase* base) { return byUIDOf(base, kTowerUID)->startUpgrade(); },
+         [](StarBase* base) { return byUIDOf(base, kTowerUID)->cancelUpgrade(); }},
+        {"a garbage removal", kGarbageUID + 1,
+         [](StarBase* base) { return base->getGarbageByUID(kGarbageUID + 1)->startRemove(); },
+         [](StarBase* base) { return base->getGarbageByUID(kGarbageUID + 1)->cancelRemove(); }},
+        {"a ship upgrade", kPortUID, [](StarBase* base) { return port(base)->startShipUpgrade(-1); },
+         [](StarBase* base) { return port(base)->cancelShipUpgrade(port(base)->getNumShips() - 1); }},
+    };
+    setDocumentInt(ctResources, "cancelResourceRestorePercent", 50);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StarBase* base = loadQuiet();
+        ASSERT_TRUE(c.start(base));
+        heard();
+        takeActions();
+        const int32_t crystals = base->getCrystals();
+        const int32_t titan = base->getResource(res::rtTitan);
+        const int32_t energy = base->getResource(res::rtEnergy);
+        plan("onDronesStateChanged", std::to_string(c.uid));
+        EXPECT_FALSE(c.cancel(base));
+        EXPECT_TRUE(planDone());
+        EXPECT_FALSE(stands(base, static_cast<int32_t>(c.uid)));
+        EXPECT_EQ(base->getCrystals(), crystals);
+        EXPECT_EQ(base->getResource(res::rtTitan), titan) << "nothing refunded";
+        EXPECT_EQ(base->getResource(res::rtEnergy), energy) << "nothing refunded";
+        EXPECT_EQ(takeActions().size(), static_cast<size_t>(ending_script::actionsAtEnd())) << "only the end sent";
+        EXPECT_EQ(count(heard(), "onUpgradeCancel"), 0);
         stepAndSweep(base);
         gameAPI::profile::releaseStarBase();
     }

@@ -131,18 +131,31 @@ bool BaseMine::boost() {
         ZEV_ASSERT(can);
         return false;
     }
-    const bool res = mStarBase->addCrystals(-boost::getCrystalCost(getBuildingType(), mLevel), "boost mine");
-    if (!res) {
-        ZEV_ASSERT(res);
-        return false;
-    }
-    const ActionParam uid = ActionParam::makeInt("objUID", mUID);
-    protocol::addStarBaseAction(kEnableBoost, &uid, 1);
-    mBoosting = true;
-    mBoostCoef = static_cast<float>(boost::getCoef(getBuildingType(), mLevel));
-    mMiningProcess->setBoostTimeRemained(boost::getTime(getBuildingType(), mLevel));
-    if (GameAPIEventHandler* listener = mStarBase->getListener()) listener->onMineBoostStarted(mUID);
-    return true;
+    const int32_t price = boost::getCrystalCost(getBuildingType(), mLevel);
+    bool paid = false;
+    bool sent = false;
+    mStarBase->runWhileObjectStands(
+        *this,
+        [&] {
+            paid = mStarBase->addCrystals(-price, "boost mine");
+            if (!paid) ZEV_ASSERT(paid);
+            return paid;
+        },
+        [&] {
+            const ActionParam uid = ActionParam::makeInt("objUID", mUID);
+            protocol::addStarBaseAction(kEnableBoost, &uid, 1);
+            mBoosting = true;
+            mBoostCoef = static_cast<float>(boost::getCoef(getBuildingType(), mLevel));
+            mMiningProcess->setBoostTimeRemained(boost::getTime(getBuildingType(), mLevel));
+            sent = true;
+        },
+        [this] {
+            if (GameAPIEventHandler* listener = mStarBase->getListener()) listener->onMineBoostStarted(mUID);
+        });
+    // A mine ended as the scripts heard of the crystals is not boosted: they are given back. Once sent, the boost
+    // stands on the server, whatever its notification ends.
+    if (paid && !sent && price > 0) mStarBase->addCrystals(price, "boost mine cancel");
+    return sent;
 }
 
 void BaseMine::stopBoost() {

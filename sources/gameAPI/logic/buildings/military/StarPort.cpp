@@ -163,15 +163,30 @@ bool StarPort::startShipUpgrade(int32_t index) {
         __zev_assert(__FILE__, __LINE__, "!mShips[index].upgradeProcess");
         return refuse();
     }
-    auto* process = static_cast<StarPortShipUpgradeProcess*>(mStarBase->createProcess(Process::tStarPortShipUpgrade, this));
-    if (!process) return refuse();
-    process->setTotalTime(mStarBase->getStarPortShipUpgradeTime(ship.level));
-    ship.upgradeProcess = process;
-    queueShipAction(kShipUpgradeStart, mUID, index);
-    mStarBase->addResource(getInfo_shipUpgradeResourceType(ship.level), -mStarBase->getStarPortShipUpgradeCost(ship.level));
-    if (GameAPIEventHandler* listener = mStarBase->getListener())
-        listener->onStarshipUpgradeStart(static_cast<uint32_t>(mUID), index);
-    return true;
+    // A port ended as its drone is told of is neither sent nor paid for; once sent, the price is paid.
+    StarPortShipUpgradeProcess* process = nullptr;
+    bool started = false;
+    mStarBase->runWhileObjectStands(
+        *this,
+        [&] {
+            process = static_cast<StarPortShipUpgradeProcess*>(
+                mStarBase->createProcess(Process::tStarPortShipUpgrade, this));
+            return process != nullptr;
+        },
+        [&] {
+            const int32_t level = mShips[static_cast<uint32_t>(index)].level;
+            process->setTotalTime(mStarBase->getStarPortShipUpgradeTime(level));
+            mShips[static_cast<uint32_t>(index)].upgradeProcess = process;
+            queueShipAction(kShipUpgradeStart, mUID, index);
+            mStarBase->addResource(getInfo_shipUpgradeResourceType(level),
+                                   -mStarBase->getStarPortShipUpgradeCost(level));
+            started = true;
+        },
+        [&] {
+            if (GameAPIEventHandler* listener = mStarBase->getListener())
+                listener->onStarshipUpgradeStart(static_cast<uint32_t>(mUID), index);
+        });
+    return started || refuse();
 }
 
 bool StarPort::cancelShipUpgrade(int32_t index) {
@@ -181,17 +196,22 @@ bool StarPort::cancelShipUpgrade(int32_t index) {
         __zev_assert(__FILE__, __LINE__, "mShips[index].upgradeProcess != __null");
         return false;
     }
-    if (!ship.upgradeProcess->cancel()) return false;
-    ship.upgradeProcess = nullptr;
-    queueShipAction(kShipUpgradeCancel, mUID, index);
-    const int32_t level = ship.level;
-    const int32_t refund = mStarBase->getStarPortShipUpgradeCost(level) * resources::getCancelRestorePercent() / 100;
-    if (refund > 0) mStarBase->addResource(getInfo_shipUpgradeResourceType(level), refund);
-    if (level == 0) {
-        mShips.removeAt(static_cast<uint32_t>(index));
-        recomputeCapacity();
-    }
-    return true;
+    // A port ended as the drone is released keeps the upgrade and its price on the server: nothing is sent or
+    // refunded. Once sent, the refund is made.
+    StarPortShipUpgradeProcess* process = ship.upgradeProcess;
+    return mStarBase->runWhileObjectStands(*this, [process] { return process->cancel(); }, [this, index] {
+        Ship& cancelled = mShips[static_cast<uint32_t>(index)];
+        cancelled.upgradeProcess = nullptr;
+        queueShipAction(kShipUpgradeCancel, mUID, index);
+        const int32_t level = cancelled.level;
+        const int32_t refund =
+            mStarBase->getStarPortShipUpgradeCost(level) * resources::getCancelRestorePercent() / 100;
+        if (refund > 0) mStarBase->addResource(getInfo_shipUpgradeResourceType(level), refund);
+        if (level == 0) {
+            mShips.removeAt(static_cast<uint32_t>(index));
+            recomputeCapacity();
+        }
+    });
 }
 
 bool StarPort::canFinishShipUpgrade(int32_t index) const {

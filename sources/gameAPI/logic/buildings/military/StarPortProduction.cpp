@@ -61,9 +61,13 @@ bool StarPort::addUnitToProduction(int32_t unitType, int32_t count) {
     }
     if (!mProductionProcess->addUnits(unitType, count)) return false;
     protocol::addStarPortProduction(mUID, unitType, count);
-    mStarBase->addResource(productionResource(unitType), -productionCost(unitType, count));
-    if (GameAPIEventHandler* listener = mStarBase->getListener())
-        listener->onUnitAddedToProduction(static_cast<uint32_t>(mUID), unitType, count);
+    // Sent, the units are paid for; a port that the payment's call ends is told of no more.
+    mStarBase->runWhileObjectStands(
+        *this, [&] { mStarBase->addResource(productionResource(unitType), -productionCost(unitType, count)); },
+        [&] {
+            if (GameAPIEventHandler* listener = mStarBase->getListener())
+                listener->onUnitAddedToProduction(static_cast<uint32_t>(mUID), unitType, count);
+        });
     return true;
 }
 

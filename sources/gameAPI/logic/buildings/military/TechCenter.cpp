@@ -225,10 +225,17 @@ bool TechCenter::addTechToProduction(int32_t techType, int32_t count) {
     const ActionParam params[] = {ActionParam::makeInt("technology_type", techs::toProto(techType)),
                                   ActionParam::makeInt("value", count)};
     protocol::addStarBaseAction(kProductionAdd, params, 2);
-    mStarBase->addResource(techs::getTechResourceType(techType, level),
-                           -count * mStarBase->getTechProductionCost(techType, level));
-    if (GameAPIEventHandler* listener = mStarBase->getListener())
-        listener->onTechAddedToProduction(static_cast<uint32_t>(mUID), techType, count);
+    // Sent, the technologies are paid for; a centre that the payment's call ends is told of no more.
+    mStarBase->runWhileObjectStands(
+        *this,
+        [&] {
+            mStarBase->addResource(techs::getTechResourceType(techType, level),
+                                   -count * mStarBase->getTechProductionCost(techType, level));
+        },
+        [&] {
+            if (GameAPIEventHandler* listener = mStarBase->getListener())
+                listener->onTechAddedToProduction(static_cast<uint32_t>(mUID), techType, count);
+        });
     return true;
 }
 
