@@ -61,8 +61,7 @@ int runHost(const HostOptions& options, const std::atomic<bool>& stop) {
     ZEV_LOG_INFO("Frames drawn: %lld\n", static_cast<long long>(view->getFramesDrawn()));
     int exitCode = 0;
     if (!options.screenshot.empty()) {
-        const std::vector<uint8_t> frame = view->getLastFrame();
-        if (!saveScreenshot(frame, view->getWidth(), view->getHeight(), options.screenshot)) exitCode = 1;
+        if (!saveScreenshot(view->getShownFrame(), view->getWidth(), view->getHeight(), options.screenshot)) exitCode = 1;
     }
     delegate.applicationWillTerminate();
     RunLoop::main().reset();
