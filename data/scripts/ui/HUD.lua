@@ -156,7 +156,7 @@ local buttons = {
     ["panel.upgrade"] = upgradeSelected,
     ["panel.finish"] = finishSelected,
     ["attack"] = function() if Battle then Battle.requestAttack() end end,
-    ["home"] = function() if Battle then Battle.returnHome() end end,
+    ["home"] = function() if Battle then Battle.giveUp() end end,
     ["result.close"] = function() if Battle then Battle.returnHome() end end,
     ["battle.units"] = function() if Battle then Battle.dropUnits() end end,
     ["battle.hero"] = function() if Battle then Battle.dropHero() end end,
@@ -212,7 +212,13 @@ function HUD.hideResult()
     if result then result:setVisible(false) end
 end
 
--- The back key (Escape on a keyboard): closes the building panel, else the battle's result popup (going home).
+function HUD.isResultShown()
+    local result = child("result")
+    return result ~= nil and result:isVisible()
+end
+
+-- The back key (Escape on a keyboard): closes the building panel; in an attack it is Return home, on the battle's
+-- result popup too.
 function UITools.exit()
     if panelBuilding then
         input_unselectObject()
@@ -220,10 +226,13 @@ function UITools.exit()
         Log.info("back: panel closed")
         return
     end
-    local result = child("result")
-    if result and result:isVisible() and Battle then
+    if not Battle then return end
+    if HUD.isResultShown() then
         Log.info("back: result closed")
         Battle.returnHome()
+    elseif child("home") and child("home"):isVisible() then
+        Log.info("back: giving up")
+        Battle.giveUp()
     end
 end
 
