@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
@@ -132,14 +133,21 @@ protected:
 
     void TearDown() override {
         if (client) client->stop(seconds(20));
-        // No error, script error or assertion in the whole run; the client's own count of script errors, logged as
-        // it shuts down, is 0.
+        // No error, script error, assertion or sanitizer finding in the whole run; the client's own count of script
+        // errors, logged as it shuts down, is 0.
         for (const std::string& line : client ? client->lines() : std::vector<std::string>{}) {
             for (const char* fault : {"[!!!ERROR!!!]", "[!!!CRIT!!!!]", "Lua error", "callLuaProc error",
-                                      "callLuaObjProc error", "callLuaObjFunc error", "attempt to", "assertion fault"})
+                                      "callLuaObjProc error", "callLuaObjFunc error", "attempt to", "assertion fault",
+                                      "runtime error:", "AddressSanitizer"})
                 EXPECT_EQ(line.find(fault), std::string::npos) << line;
         }
         if (client) EXPECT_EQ(countClient("Script errors: 0"), 1u) << "the client counted script errors";
+        // A failed run shows the end of the client's log.
+        if (client && HasFailure()) {
+            const std::vector<std::string> lines = client->lines();
+            for (size_t i = lines.size() > 80 ? lines.size() - 80 : 0; i < lines.size(); ++i)
+                std::fprintf(stderr, "client: %s\n", lines[i].c_str());
+        }
         client.reset();
         server.reset();
         chat.reset();
