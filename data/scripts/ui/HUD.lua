@@ -30,10 +30,14 @@ local function hasBase()
     return StarBaseHelper:getStarBase() ~= nil
 end
 
+-- The counters' figures as last logged.
+local shownFigures = nil
+
 function HUD.onCreate(screenSize, initType, text)
     Log.info("HUD created")
     Art.loadAll(true)
     shown = {}
+    shownFigures = nil
     panelBuilding = nil
     root = PageBuilder.build(require("ui/HUD_page"), screenSize)
     if not profile_isStarBaseRequesting() then
@@ -46,10 +50,17 @@ end
 -- is someone else's, so the counters keep the player's figures from home.
 function HUD.refresh()
     if not root or not hasBase() or StarBaseHelper:getMode() ~= StarBase.modeOwn then return end
-    setText("top.titan.value", tostring(StarBaseHelper:getResource(resources.rtTitan)))
-    setText("top.energy.value", tostring(StarBaseHelper:getResource(resources.rtEnergy)))
-    setText("top.crystals.value", tostring(StarBaseHelper:getCrystals()))
-    setText("top.exp.value", tostring(StarBaseHelper:getExp()))
+    local figures = { StarBaseHelper:getResource(resources.rtTitan), StarBaseHelper:getResource(resources.rtEnergy),
+        StarBaseHelper:getCrystals(), StarBaseHelper:getExp() }
+    local text = table.concat(figures, " ")
+    if text ~= shownFigures then
+        shownFigures = text
+        Log.info("HUD figures " .. text)
+    end
+    setText("top.titan.value", tostring(figures[1]))
+    setText("top.energy.value", tostring(figures[2]))
+    setText("top.crystals.value", tostring(figures[3]))
+    setText("top.exp.value", tostring(figures[4]))
 end
 
 function HUD.showBuildingPanel(building)

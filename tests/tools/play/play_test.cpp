@@ -85,6 +85,14 @@ constexpr int32_t kTipCloseX = kTipBoxLeft + 560 - 30 - 100;
 constexpr int32_t kTipBoxX = kTipBoxLeft + 45;
 constexpr int32_t kTipBoxY = 160 + 45;
 
+// The alert's box in the middle of the screen (320 x 150) with its one button, OK, along its bottom; a point of
+// the box's face that no text reaches.
+constexpr int32_t kAlertX = (kWidth + 320) / 2 - 10;
+constexpr int32_t kAlertY = (kHeight - 150) / 2 + 150 - 40 - 6;
+constexpr uint32_t kAlertColor = 0xe8e8e8;
+constexpr int32_t kAlertOkX = kWidth / 2;
+constexpr int32_t kAlertOkY = (kHeight - 150) / 2 + 150 - 20;
+
 // The colours agree within the filtering of a stretched picture.
 bool near(uint32_t a, uint32_t b) {
     for (int32_t shift : {0, 8, 16})
@@ -167,9 +175,32 @@ protected:
         if (listening < 0) return false;
         std::smatch match;
         const std::string line = server->line(static_cast<size_t>(listening));
-        if (!std::regex_search(line, match, std::regex("http://(127\\.0\\.0\\.1:[0-9]+)/"))) return false;
+        if (!std::regex_search(line, match, std::regex("http://(127\\.0\\.0\\.1:([0-9]+))/"))) return false;
         host = match[1];
+        serverPort = match[2];
         return true;
+    }
+
+    // With the server away: the client's alert (logged from line `from` on, and drawn); then the server is back on
+    // its port, the alert's OK pressed, and the own base stands again, sound.
+    void recoverFromLoss(const std::string& phase, size_t from) {
+        SCOPED_TRACE(phase);
+        const int32_t alert = expectClient("Alert '", from);
+        ASSERT_GE(alert, 0) << "no alert";
+        EXPECT_TRUE(waitForColor(kAlertX, kAlertY, kAlertColor)) << "no alert drawn";
+        frame("loss_" + phase);
+        ASSERT_TRUE(startServer(serverPort)) << "the game server did not start again";
+        ASSERT_TRUE(screen->click(kAlertOkX, kAlertOkY));
+        const int32_t home = expectClient("[lua] headquarters on screen at", static_cast<size_t>(alert));
+        ASSERT_GE(home, 0);
+        int32_t hqX = 0, hqY = 0;
+        ASSERT_TRUE(pointAfter(client->line(static_cast<size_t>(home)), "at", hqX, hqY));
+        EXPECT_TRUE(waitForBase(hqX, hqY)) << "no base or no Attack button drawn after the reload";
+        EXPECT_TRUE(waitForOtherColor(kAlertX, kAlertY, kAlertColor)) << "an alert over the reloaded base";
+        EXPECT_GE(expectClient("[lua] HUD figures", static_cast<size_t>(home)), 0);
+        for (const std::string& line : client->lines())
+            EXPECT_EQ(line.find("[lua] HUD figures 0 0 0 0"), std::string::npos) << "the zero bar";
+        frame("back_" + phase);
     }
 
     // How many of the client's lines from `from` up to `to` (not included) hold the text.
@@ -239,6 +270,7 @@ protected:
 
     fs::path home;
     std::string host;
+    std::string serverPort;
     std::unique_ptr<XScreen> screen;
     std::unique_ptr<support::TestCertificateAuthority> ca;
     std::unique_ptr<support::ProsodyServer> chat;
@@ -397,6 +429,63 @@ TEST_F(PlayTest, DoubleClicksOnAttackAndReturnHomeActOnce) {
         ASSERT_GE(home, 0);
         apart();
     }
+}
+
+// The local game server stops at each phase of a game and comes back on the same port, all in one run of the client:
+// at start-up, in the own base, while an attack loads, in a battle, on the result popup and at the client's
+// shutdown. Each time the client shows the alert about it, and once the alert's OK is pressed with the server back,
+// the own base stands again, sound: loaded afresh from the server (its headquarters and Attack on screen, no alert
+// left over it, the HUD's bar with the player's figures rather than zeros), with no crash and no script error in the
+// whole run (TearDown).
+TEST_F(PlayTest, AServerLossAtEachPhaseShowsTheAlertAndTheBaseComesBack) {
+    // Start-up: the server goes before the client's first request.
+    server->stop(seconds(10));
+    recoverFromLoss("start-up", 0);
+    size_t from = client->lineCount();
+
+    // The own base: Attack asks the server while it is away.
+    ASSERT_TRUE(waitForColor(kAttackFaceX, kFaceY, kRedButton)) << "no Attack button";
+    server->stop(seconds(10));
+    apart();
+    ASSERT_TRUE(screen->click(kAttackX, kButtonY));
+    recoverFromLoss("own base", from);
+
+    // An attack while it loads.
+    from = client->lineCount();
+    ASSERT_TRUE(waitForColor(kAttackFaceX, kFaceY, kRedButton)) << "no Attack button";
+    apart();
+    ASSERT_TRUE(screen->click(kAttackX, kButtonY));
+    ASSERT_GE(server->waitForLine("attack base sent", kStep), 0);
+    server->stop(seconds(10));
+    recoverFromLoss("attack loading", from);
+
+    // A battle, and its result popup.
+    for (const bool onResult : {false, true}) {
+        from = client->lineCount();
+        ASSERT_TRUE(waitForColor(kAttackFaceX, kFaceY, kRedButton)) << "no Attack button";
+        apart();
+        ASSERT_TRUE(screen->click(kAttackX, kButtonY));
+        const int32_t attack = expectClient("[lua] drop point at", from);
+        ASSERT_GE(attack, 0);
+        int32_t dropX = 0, dropY = 0;
+        ASSERT_TRUE(pointAfter(client->line(static_cast<size_t>(attack)), "at", dropX, dropY));
+        ASSERT_TRUE(screen->click(dropX, dropY));
+        ASSERT_GE(expectClient("[lua] battle started", static_cast<size_t>(attack)), 0);
+        if (onResult) {
+            apart();
+            ASSERT_TRUE(screen->click(kHomeX, kHomeY));
+            ASSERT_GE(expectClient("[lua] battle result shown", static_cast<size_t>(attack)), 0);
+        }
+        server->stop(seconds(10));
+        apart();
+        ASSERT_TRUE(onResult ? screen->click(kResultCloseX, kResultCloseY) : screen->click(kHomeX, kHomeY));
+        recoverFromLoss(onResult ? "result popup" : "battle", from);
+    }
+
+    // Shutdown: the server goes, then the client is closed (TearDown counts its script errors).
+    server->stop(seconds(10));
+    const int status = client->stop(seconds(60));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 // Quitting in the middle of a battle, shots in flight: the battle's teardown runs with the scene's, so the client
