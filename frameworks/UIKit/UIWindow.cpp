@@ -25,7 +25,24 @@ int32_t arrowKeyCode(SDL_Keycode key) {
     }
 }
 
+// SDL's own defaults where its hint is not set.
+constexpr int32_t kDoubleClickMs = 500;
+constexpr int32_t kDoubleClickRadius = 32;
+
+int32_t hintOr(const char* name, int32_t fallback) {
+    const char* value = SDL_GetHint(name);
+    return value && *value ? std::max(0, std::atoi(value)) : fallback;
+}
+
 }  // namespace
+
+float UIWindow::doubleClickSeconds() {
+    return static_cast<float>(hintOr(SDL_HINT_MOUSE_DOUBLE_CLICK_TIME, kDoubleClickMs)) / 1000.0f;
+}
+
+float UIWindow::doubleClickRadius() {
+    return static_cast<float>(hintOr(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, kDoubleClickRadius));
+}
 
 bool UIWindow::hasDisplay() {
     const char* x = std::getenv("DISPLAY");

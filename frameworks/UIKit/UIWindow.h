@@ -72,6 +72,9 @@ public:
 
     // Whether a display exists for a visible window.
     static bool hasDisplay();
+    // The window system's double click: the second press within this many seconds and points of the first.
+    static float doubleClickSeconds();
+    static float doubleClickRadius();
 
 private:
     void onTouch(UIEvent::Kind kind, int64_t finger, float x, float y, std::vector<UIEvent>& events);

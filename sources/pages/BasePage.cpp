@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "ZEVEngine/native/app/app.h"
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
@@ -108,7 +109,10 @@ void BasePage::update(float seconds) {
 
 bool BasePage::onButtonClicked(UIElement*, const char* path) {
     if (hasEnded()) return false;
-    return callLuaFunc<bool>(mTableName, "onButtonClicked", std::string(path ? path : ""));
+    const bool taken = callLuaFunc<bool>(mTableName, "onButtonClicked", std::string(path ? path : ""));
+    // The button acted: the second tap of a double tap on it does not act again, nor on what replaced it.
+    if (taken) app::dropTouchesInProgress();
+    return taken;
 }
 
 bool BasePage::onCustomPropEvent(UIElement*, const char* path, uint32_t propType, uint32_t eventId, int64_t param) {

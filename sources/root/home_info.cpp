@@ -27,7 +27,8 @@ constexpr const char* kLabelFont = "Arial-BoldMT";
 constexpr int32_t kLabelFontSize = 12;
 constexpr uint32_t kLabelWhite = 0xffffff;
 constexpr uint32_t kLabelPlacement = 4;  // top-left corner
-constexpr int32_t kLabelLayer = 20000;
+// Above the map, under the HUD: the HUD's buttons stand over the label where a small screen brings them together.
+constexpr int32_t kLabelLayer = root::kHUDLayer - 1;
 constexpr uint32_t kAdminTapModifier = 1;
 
 Sprite* gLabel = nullptr;

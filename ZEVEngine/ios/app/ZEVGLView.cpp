@@ -2,7 +2,6 @@
 
 #include <GLES2/gl2.h>
 
-#include "ZEVEngine/ios/app/overlays.h"
 #include "frameworks/UIKit/UIWindow.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
@@ -84,11 +83,7 @@ bool ZEVGLView::presentFramebuffer() {
     if (!mContext || !EAGLContext::setCurrentContext(mContext.get())) return false;
     glBindRenderbuffer(GL_RENDERBUFFER, mColorRenderbuffer);
     const bool presented = mContext->presentRenderbuffer(mLayer);
-    if (presented && getWindow()) {
-        std::vector<uint8_t> shown = mLayer.getPresentedPixels();
-        host::drawOverlays(*this, shown, mLayer.getWidth(), mLayer.getHeight());
-        getWindow()->present(shown.data(), mLayer.getWidth(), mLayer.getHeight());
-    }
+    if (presented && getWindow()) getWindow()->present(getShownFrame().data(), mLayer.getWidth(), mLayer.getHeight());
     return presented;
 }
 

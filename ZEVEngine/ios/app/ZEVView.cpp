@@ -1,11 +1,13 @@
 #include "ZEVEngine/ios/app/ZEVView.h"
 
 #include "ZEVEngine/ios/app/device_id.h"
+#include "ZEVEngine/ios/app/overlays.h"
 #include "ZEVEngine/ios/app/platform_hooks.h"
 #include "ZEVEngine/ios/app/shell_assert.h"
 #include "ZEVEngine/native/app/app.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/graphics/TextureLoader.h"
+#include "frameworks/UIKit/UIWindow.h"
 
 namespace {
 
@@ -28,6 +30,12 @@ ZEVView::~ZEVView() {
 
 ZEVView* ZEVView::get() { return gInstance; }
 
+std::vector<uint8_t> ZEVView::getShownFrame() const {
+    std::vector<uint8_t> frame = getLastFrame();
+    host::drawOverlays(*this, frame, mWidth, mHeight);
+    return frame;
+}
+
 bool ZEVView::initEngine() {
     setDefaultInitParams(mInitParams);
     mInitParams.renderApi = onInitGraphics();
@@ -40,6 +48,8 @@ bool ZEVView::initEngine() {
     mInitParams.renderApi = renderApi;
     mInitParams.contentScale = mContentScale;
     mInitParams.inputScale = 1.0f;
+    mInitParams.doubleTapSeconds = UIWindow::doubleClickSeconds();
+    mInitParams.doubleTapRadius = UIWindow::doubleClickRadius();
     mIsAnimating = false;
     mIsDrawFrameDisabled = false;
     host::installViewHooks();

@@ -82,6 +82,9 @@ public:
     UIWindow* getWindow() const { return mWindow; }
     // The last presented frame, rows from the top, RGBA8 of the view's size; empty before the first.
     virtual std::vector<uint8_t> getLastFrame() const { return {}; }
+    // The last presented frame as the window shows it, with the platform's loading screen, text field and alerts
+    // drawn over it; empty before the first.
+    std::vector<uint8_t> getShownFrame() const;
 
     const EngineInitParams& getInitParams() const { return mInitParams; }
     int32_t getWidth() const { return mWidth; }

@@ -30,7 +30,10 @@ ProfilerNode& renderNode() {
 
 void ZEVView::resetUpdateClock() { gLastUpdate = zev_time::getTicks(); }
 
-void ZEVView::setFrameInterval(double seconds) { gFrameInterval = seconds; }
+void ZEVView::setFrameInterval(double seconds) {
+    gFrameInterval = seconds;
+    profiler::setFrameRateCap(seconds > 0.0 ? static_cast<float>(1.0 / seconds) : 0.0f);
+}
 
 double ZEVView::getFrameInterval() { return gFrameInterval; }
 

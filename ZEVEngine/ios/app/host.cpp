@@ -62,8 +62,7 @@ int runHost(const HostOptions& options, const std::atomic<bool>& stop) {
     const int64_t framesDrawn = view->getFramesDrawn();
     int exitCode = 0;
     if (!options.screenshot.empty()) {
-        const std::vector<uint8_t> frame = view->getLastFrame();
-        if (!saveScreenshot(frame, view->getWidth(), view->getHeight(), options.screenshot)) exitCode = 1;
+        if (!saveScreenshot(view->getShownFrame(), view->getWidth(), view->getHeight(), options.screenshot)) exitCode = 1;
     }
     delegate.applicationWillTerminate();
     RunLoop::main().reset();

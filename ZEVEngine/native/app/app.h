@@ -25,8 +25,8 @@ void onEvent(unsigned char event, void* data);
 // Copies the record, scales its used points by inputScale and posts EVENT_TOUCH with the copy, unless the record
 // belongs to a sequence dropped by dropTouchesInProgress.
 void onTouchEvent(const TouchEvent& touch);
-// What the touches now down began on is gone (a new scene): the rest of their sequence is not posted, until every
-// finger is up.
+// What the touches now down began on is gone (a new scene, a button that acted): the rest of their sequence is not
+// posted until every finger is up, nor a touch that begins as the second tap of a double tap on the last one.
 void dropTouchesInProgress();
 
 void onActivate();

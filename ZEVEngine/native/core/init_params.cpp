@@ -26,6 +26,8 @@ void setDefaultInitParams(EngineInitParams& params) {
     params.contentScale = 1.0f;
     params.spareScale = 1.0f;
     params.inputScale = 1.0f;
+    params.doubleTapSeconds = 0.5f;
+    params.doubleTapRadius = 32.0f;
 }
 
 namespace app {

@@ -19,9 +19,12 @@ struct EngineInitParams {
     float contentScale;
     float spareScale;
     float inputScale;
+    // The platform's double tap: the second tap begins within this many seconds and points of the first.
+    float doubleTapSeconds;
+    float doubleTapRadius;
 };
 
-// Writes the defaults: every text empty, renderApi -1, the three scales 1.0.
+// Writes the defaults: every text empty, renderApi -1, the three scales 1.0, a double tap within 0.5 s and 32 points.
 void setDefaultInitParams(EngineInitParams& params);
 
 namespace app {

@@ -1,5 +1,6 @@
 #include "ZEVEngine/native/tools/profiler.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -51,6 +52,9 @@ struct ProfilerText {
         }
     }
 };
+
+// The shell's pacing, kept across the profiler's restarts.
+float gFrameRateCap = 0.0f;
 
 struct ProfilerState {
     ProfilerNode* root = nullptr;
@@ -116,8 +120,11 @@ void buildTable() {
 void buildMainText() {
     float sum = 0.0f;
     for (float rate : gState.frameRates) sum += rate;
+    float average = sum / profiler::kFrameRateRingSize;
+    // A frame that comes early after a late one is no faster pacing: the mean of the rates can pass the cap.
+    if (gFrameRateCap > 0.0f) average = std::min(average, gFrameRateCap);
     gState.mainText.clear();
-    gState.mainText.append("FPS %4.1f\n", sum / profiler::kFrameRateRingSize);
+    gState.mainText.append("FPS %4.1f\n", average);
     if (!gState.showDetails || gState.rows.empty()) return;
     gState.mainText.append("                  name          calls     msec        %%\n");
     for (uint32_t i = 0; i < gState.rows.size(); ++i) {
@@ -243,6 +250,8 @@ void addStat(const char* label, float value) {
 }
 
 void setTextSprites(const TextSprites* sprites) { gTextSprites = sprites; }
+
+void setFrameRateCap(float framesPerSecond) { gFrameRateCap = std::max(0.0f, framesPerSecond); }
 
 void shutdown() {
     if (gTextSprites) {

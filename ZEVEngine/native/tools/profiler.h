@@ -45,6 +45,8 @@ constexpr float kRefreshSeconds = 0.5f;
 // Called by the shell around each frame.
 void beginFrame();
 void endFrame();
+// The rate the shell paces frames at (0: none), set once by the shell: the frame-rate line never shows more.
+void setFrameRateCap(float framesPerSecond);
 
 // Selects the root node; a name without a node yet is kept and tried again at each beginFrame
 // (false until then). A null or empty name clears the selection.

@@ -349,16 +349,28 @@ function Battle.clear()
     shots, units_, towers, attack, finishing = {}, {}, {}, nil, false
 end
 
--- In a battle the button gives up first; after the result it goes home, once.
-function Battle.returnHome()
-    if not attack then return end
-    if attack:getStatus() == AttackInfo.sBattle then
-        Battle.finish("surrender")
-        return
-    end
+local function goHome()
     HUD.hideResult()
     HUD.setLoading()
     Log.info("returning home")
     gameShutdown()
     requestOwnStarBase(false)
+end
+
+-- Return home in an attack: before the first drop it goes home; in the battle it gives up, and the result popup
+-- shows; while the battle begins or ends it waits for that.
+function Battle.giveUp()
+    if not attack then return end
+    local status = attack:getStatus()
+    if status == AttackInfo.sBattle then
+        Battle.finish("surrender")
+    elseif status == AttackInfo.sInited or status == AttackInfo.sPreview then
+        goHome()
+    end
+end
+
+-- Return home on the result popup: home, once.
+function Battle.returnHome()
+    if not attack or attack:getStatus() ~= AttackInfo.sFinished or not HUD.isResultShown() then return end
+    goHome()
 end

@@ -30,10 +30,14 @@ local function hasBase()
     return StarBaseHelper:getStarBase() ~= nil
 end
 
+-- The counters' figures as last logged.
+local shownFigures = nil
+
 function HUD.onCreate(screenSize, initType, text)
     Log.info("HUD created")
     Art.loadAll(true)
     shown = {}
+    shownFigures = nil
     panelBuilding = nil
     root = PageBuilder.build(require("ui/HUD_page"), screenSize)
     if not profile_isStarBaseRequesting() then
@@ -46,10 +50,17 @@ end
 -- is someone else's, so the counters keep the player's figures from home.
 function HUD.refresh()
     if not root or not hasBase() or StarBaseHelper:getMode() ~= StarBase.modeOwn then return end
-    setText("top.titan.value", tostring(StarBaseHelper:getResource(resources.rtTitan)))
-    setText("top.energy.value", tostring(StarBaseHelper:getResource(resources.rtEnergy)))
-    setText("top.crystals.value", tostring(StarBaseHelper:getCrystals()))
-    setText("top.exp.value", tostring(StarBaseHelper:getExp()))
+    local figures = { StarBaseHelper:getResource(resources.rtTitan), StarBaseHelper:getResource(resources.rtEnergy),
+        StarBaseHelper:getCrystals(), StarBaseHelper:getExp() }
+    local text = table.concat(figures, " ")
+    if text ~= shownFigures then
+        shownFigures = text
+        Log.info("HUD figures " .. text)
+    end
+    setText("top.titan.value", tostring(figures[1]))
+    setText("top.energy.value", tostring(figures[2]))
+    setText("top.crystals.value", tostring(figures[3]))
+    setText("top.exp.value", tostring(figures[4]))
 end
 
 function HUD.showBuildingPanel(building)
@@ -170,7 +181,7 @@ local buttons = {
     ["panel.upgrade"] = upgradeSelected,
     ["panel.finish"] = finishSelected,
     ["attack"] = function() if Battle then Battle.requestAttack() end end,
-    ["home"] = function() if Battle then Battle.returnHome() end end,
+    ["home"] = function() if Battle then Battle.giveUp() end end,
     ["result.close"] = function() if Battle then Battle.returnHome() end end,
     ["battle.units"] = function() if Battle then Battle.dropUnits() end end,
     ["battle.hero"] = function() if Battle then Battle.dropHero() end end,
@@ -227,7 +238,13 @@ function HUD.hideResult()
     if result then result:setVisible(false) end
 end
 
--- The back key (Escape on a keyboard): closes the building panel, else the battle's result popup (going home).
+function HUD.isResultShown()
+    local result = child("result")
+    return result ~= nil and result:isVisible()
+end
+
+-- The back key (Escape on a keyboard): closes the building panel; in an attack it is Return home, on the battle's
+-- result popup too.
 function UITools.exit()
     if panelBuilding then
         input_unselectObject()
@@ -235,10 +252,13 @@ function UITools.exit()
         Log.info("back: panel closed")
         return
     end
-    local result = child("result")
-    if result and result:isVisible() and Battle then
+    if not Battle then return end
+    if HUD.isResultShown() then
         Log.info("back: result closed")
         Battle.returnHome()
+    elseif child("home") and child("home"):isVisible() then
+        Log.info("back: giving up")
+        Battle.giveUp()
     end
 end
 

@@ -60,6 +60,8 @@ lifetime::TrackedRef<GameLuaObject> gLastTapped;
 lifetime::TrackedRef<StarBase> gTouchBattle;
 bool gDragging = false;
 bool gDragConfirmed = false;
+// The finger in an attack has dragged: its release drops nothing.
+bool gBattleDrag = false;
 Vec2 gDragOffset(0.0f, 0.0f);
 Vec2 gSavedPosition(0.0f, 0.0f);
 Vec2 gTouchDownPoint(0.0f, 0.0f);
@@ -206,6 +208,7 @@ void drop(StarBase* base, const TouchEvent& touch, const Vec2& world) {
 }
 
 void endTouch() {
+    gBattleDrag = false;
     gDragging = false;
     gDragConfirmed = false;
     gDragOffset = Vec2(0.0f, 0.0f);
@@ -336,16 +339,19 @@ bool onTouchMove(const TouchEvent& touch) {
         setHeldCells(touch);
         return false;
     }
-    if (camerahlx::isDragging()) {
+    // A finger that leaves its point before the drops repeat drags the camera: nothing is dropped for it.
+    const Vec2 d = pointOf(touch.changedPoints[0]) - gTouchDownPoint;
+    if (camerahlx::isDragging() || d.x * d.x + d.y * d.y > kDragThresholdSq) {
         gFingerDown = false;
         gHoldTime = 0.0f;
+        gBattleDrag = true;
     }
     return cameraTakes;
 }
 
 void onUntouch(const TouchEvent& touch) {
     const bool proxy = selected() && selected()->askScript("isProxy");
-    if (touch.numChanged >= 1 && !gPrebuilderMode && !camerahlx::isDragging() && !proxy) {
+    if (touch.numChanged >= 1 && !gPrebuilderMode && !camerahlx::isDragging() && !gBattleDrag && !proxy) {
         const Vec2 world = toWorld(touch.changedPoints[0]);
         tap(world);
         drop(touchBattle(), touch, world);

@@ -90,14 +90,6 @@ std::vector<std::string> ChildProcess::lines() {
     return mLines;
 }
 
-void ChildProcess::hold() {
-    if (mPid > 0 && !mStopped) kill(mPid, SIGSTOP);
-}
-
-void ChildProcess::release() {
-    if (mPid > 0 && !mStopped) kill(mPid, SIGCONT);
-}
-
 int ChildProcess::stop(std::chrono::milliseconds grace) {
     if (mPid <= 0 || mStopped) return mStatus;
     mStopped = true;

@@ -35,10 +35,6 @@ public:
     std::vector<std::string> lines();
     // SIGTERM, and the exit status after at most `grace` (SIGKILL then).
     int stop(std::chrono::milliseconds grace);
-    // Holds the child (SIGSTOP) and lets it go on (SIGCONT): what reaches it meanwhile, such as input events,
-    // waits for it in one piece.
-    void hold();
-    void release();
 
 private:
     void readLoop(int fd);

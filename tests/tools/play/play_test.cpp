@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
@@ -84,6 +85,14 @@ constexpr int32_t kTipCloseX = kTipBoxLeft + 560 - 30 - 100;
 constexpr int32_t kTipBoxX = kTipBoxLeft + 45;
 constexpr int32_t kTipBoxY = 160 + 45;
 
+// The alert's box in the middle of the screen (320 x 150) with its one button, OK, along its bottom; a point of
+// the box's face that no text reaches.
+constexpr int32_t kAlertX = (kWidth + 320) / 2 - 10;
+constexpr int32_t kAlertY = (kHeight - 150) / 2 + 150 - 40 - 6;
+constexpr uint32_t kAlertColor = 0xe8e8e8;
+constexpr int32_t kAlertOkX = kWidth / 2;
+constexpr int32_t kAlertOkY = (kHeight - 150) / 2 + 150 - 20;
+
 // The colours agree within the filtering of a stretched picture.
 bool near(uint32_t a, uint32_t b) {
     for (int32_t shift : {0, 8, 16})
@@ -116,17 +125,8 @@ protected:
         chat = std::make_unique<support::ProsodyServer>(support::ProsodyOptions{
             files.certificatePath, files.privateKeyPath, true, {{kChatUser, kChatPassword}}, true});
         ASSERT_TRUE(chat->start()) << "the chat server did not start";
-        server = std::make_unique<ChildProcess>(
-            std::vector<std::string>{ZEV_GAME_SERVER_PATH, "--port", "0", "--chat-port", std::to_string(chat->port()),
-                                     "--chat-user", kChatUser, "--chat-password", kChatPassword},
-            std::map<std::string, std::string>{});
-        const int32_t listening = server->waitForLine("test_game_server: listening on", seconds(30));
-        ASSERT_GE(listening, 0) << "the game server did not start";
-        std::smatch match;
-        const std::string line = server->line(static_cast<size_t>(listening));
-        ASSERT_TRUE(std::regex_search(line, match, std::regex("http://(127\\.0\\.0\\.1:[0-9]+)/")));
-        const std::string url = match[0];
-        const std::string host = match[1];
+        ASSERT_TRUE(startServer("0")) << "the game server did not start";
+        const std::string url = "http://" + host + "/";
         const std::string data = (fs::path(ZEV_TEST_SOURCE_DIR) / "data").string();
         client = std::make_unique<ChildProcess>(
             std::vector<std::string>{ZEV_CLIENT_PATH, "--data", data, "--documents", (home / "Documents").string(),
@@ -141,14 +141,21 @@ protected:
 
     void TearDown() override {
         if (client) client->stop(seconds(20));
-        // No error, script error or assertion in the whole run; the client's own count of script errors, logged as
-        // it shuts down, is 0.
+        // No error, script error, assertion or sanitizer finding in the whole run; the client's own count of script
+        // errors, logged as it shuts down, is 0.
         for (const std::string& line : client ? client->lines() : std::vector<std::string>{}) {
             for (const char* fault : {"[!!!ERROR!!!]", "[!!!CRIT!!!!]", "Lua error", "callLuaProc error",
-                                      "callLuaObjProc error", "callLuaObjFunc error", "attempt to", "assertion fault"})
+                                      "callLuaObjProc error", "callLuaObjFunc error", "attempt to", "assertion fault",
+                                      "runtime error:", "AddressSanitizer"})
                 EXPECT_EQ(line.find(fault), std::string::npos) << line;
         }
         if (client) EXPECT_EQ(countClient("Script errors: 0"), 1u) << "the client counted script errors";
+        // A failed run shows the end of the client's log.
+        if (client && HasFailure()) {
+            const std::vector<std::string> lines = client->lines();
+            for (size_t i = lines.size() > 80 ? lines.size() - 80 : 0; i < lines.size(); ++i)
+                std::fprintf(stderr, "client: %s\n", lines[i].c_str());
+        }
         client.reset();
         server.reset();
         chat.reset();
@@ -157,11 +164,61 @@ protected:
         fs::remove_all(home);
     }
 
-    // How many of the client's lines hold the text.
-    size_t countClient(const std::string& text) {
+    // The local game server on the port (0: a free one); `host` takes its address.
+    bool startServer(const std::string& port) {
+        server.reset();
+        server = std::make_unique<ChildProcess>(
+            std::vector<std::string>{ZEV_GAME_SERVER_PATH, "--port", port, "--chat-port", std::to_string(chat->port()),
+                                     "--chat-user", kChatUser, "--chat-password", kChatPassword},
+            std::map<std::string, std::string>{});
+        const int32_t listening = server->waitForLine("test_game_server: listening on", seconds(30));
+        if (listening < 0) return false;
+        std::smatch match;
+        const std::string line = server->line(static_cast<size_t>(listening));
+        if (!std::regex_search(line, match, std::regex("http://(127\\.0\\.0\\.1:([0-9]+))/"))) return false;
+        host = match[1];
+        serverPort = match[2];
+        return true;
+    }
+
+    // With the server away: the client's alert (logged from line `from` on, and drawn); then the server is back on
+    // its port, the alert's OK pressed, and the own base stands again, sound.
+    void recoverFromLoss(const std::string& phase, size_t from) {
+        SCOPED_TRACE(phase);
+        const int32_t alert = expectClient("Alert '", from);
+        ASSERT_GE(alert, 0) << "no alert";
+        EXPECT_TRUE(waitForColor(kAlertX, kAlertY, kAlertColor)) << "no alert drawn";
+        frame("loss_" + phase);
+        ASSERT_TRUE(startServer(serverPort)) << "the game server did not start again";
+        ASSERT_TRUE(screen->click(kAlertOkX, kAlertOkY));
+        const int32_t home = expectClient("[lua] headquarters on screen at", static_cast<size_t>(alert));
+        ASSERT_GE(home, 0);
+        int32_t hqX = 0, hqY = 0;
+        ASSERT_TRUE(pointAfter(client->line(static_cast<size_t>(home)), "at", hqX, hqY));
+        EXPECT_TRUE(waitForBase(hqX, hqY)) << "no base or no Attack button drawn after the reload";
+        EXPECT_TRUE(waitForOtherColor(kAlertX, kAlertY, kAlertColor)) << "an alert over the reloaded base";
+        EXPECT_GE(expectClient("[lua] HUD figures", static_cast<size_t>(home)), 0);
+        for (const std::string& line : client->lines())
+            EXPECT_EQ(line.find("[lua] HUD figures 0 0 0 0"), std::string::npos) << "the zero bar";
+        frame("back_" + phase);
+    }
+
+    // How many of the client's lines from `from` up to `to` (not included) hold the text.
+    size_t countClient(const std::string& text, size_t from = 0, size_t to = SIZE_MAX) {
+        const std::vector<std::string> lines = client->lines();
         size_t count = 0;
-        for (const std::string& line : client->lines()) count += line.find(text) != std::string::npos;
+        for (size_t i = from; i < std::min(to, lines.size()); ++i) count += lines[i].find(text) != std::string::npos;
         return count;
+    }
+
+    // Lets the window system's double-click interval (500 ms) pass, so the next click is a click of its own, as a
+    // player's next click after reading the screen is.
+    void apart() { ASSERT_TRUE(screen->xdotool("sleep 0.6")); }
+
+    // Two clicks at the point with the real time between them: the client runs on meanwhile.
+    bool doubleClick(int32_t x, int32_t y, int32_t gapMs) {
+        return screen->xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click --repeat 2 --delay " +
+                               std::to_string(gapMs) + " 1");
     }
 
     // The client's next line with the text after line `from`; fails the test when it does not come.
@@ -212,6 +269,8 @@ protected:
     }
 
     fs::path home;
+    std::string host;
+    std::string serverPort;
     std::unique_ptr<XScreen> screen;
     std::unique_ptr<support::TestCertificateAuthority> ca;
     std::unique_ptr<support::ProsodyServer> chat;
@@ -260,29 +319,11 @@ TEST_F(PlayTest, TapUpgradeDragAttackAndHome) {
               client->line(static_cast<size_t>(before)).substr(client->line(static_cast<size_t>(before)).find("at")));
     frame("4_dragged");
 
-    // Attack: a double click asks once and stays in the attack, its second click held until the attacked base
-    // stands; that click began before the new scene, so its release there neither starts the battle nor drops a
-    // marine. Then taps drop marines and the towers fire at them.
-    // The client is held while the double click is sent, so the whole of it waits for the client at once, as a
-    // quick player's does: its second press is on the home scene before any answer to the first can come.
-    client->hold();
-    // A second connection's round trip after it: the screen has sent the whole click on by then.
-    const bool doubleClicked = screen->xdotool("mousemove " + std::to_string(kAttackX) + " " +
-                                               std::to_string(kButtonY) + " click 1 mousedown 1") &&
-                               screen->xdotool("getmouselocation");
-    client->release();
-    ASSERT_TRUE(doubleClicked);
+    // Attack asks for a base to attack and loads it; taps drop marines and the towers fire at them.
+    apart();
+    ASSERT_TRUE(screen->click(kAttackX, kButtonY));
     const int32_t attack = expectClient("[lua] drop point at");
     ASSERT_GE(attack, 0);
-    ASSERT_TRUE(screen->xdotool("mouseup 1"));
-    // The battle line's Marines button answers after the release; the release would have begun the battle at
-    // once (status 3, going to battle), before the button's line.
-    ASSERT_TRUE(screen->click(kMarinesX, kMarinesY));
-    const int32_t marines = expectClient("[lua] button battle.units", static_cast<size_t>(attack));
-    ASSERT_GE(marines, 0);
-    for (int32_t i = attack; i < marines; ++i)
-        EXPECT_EQ(client->line(static_cast<size_t>(i)).find("[lua] attack status 3"), std::string::npos)
-            << "the held click began the battle";
     EXPECT_GE(server->waitForLine("attack base sent", kStep), 0);
     EXPECT_TRUE(waitForColor(kHomeFaceX, kHomeFaceY, kBlueButton)) << "no Return home in the battle";
     EXPECT_FALSE(near(screen->grab().at(kAttackFaceX, kFaceY), kRedButton)) << "Attack in the battle";
@@ -298,6 +339,14 @@ TEST_F(PlayTest, TapUpgradeDragAttackAndHome) {
     ASSERT_GE(expectClient("[lua] unit dropped", static_cast<size_t>(attack)), 0);
     ASSERT_GE(expectClient("[lua] tower fired", static_cast<size_t>(attack)), 0);
     frame("6_battle");
+    // A drag in the battle moves the camera and drops nothing, on the way or where it ends.
+    apart();
+    const size_t beforeDrag = client->lineCount();
+    ASSERT_TRUE(screen->drag(kWidth / 2 + 150, kHeight / 2 + 60, kWidth / 2 - 50, kHeight / 2 - 20));
+    ASSERT_GE(expectClient("[lua] camera at", beforeDrag), 0);
+    apart();
+    EXPECT_EQ(countClient("[lua] unit dropped", beforeDrag), 0u) << "the drag dropped marines";
+    frame("6_dragged");
     // Zoomed in, the map's labels grow, and pass under the battle line's band: between the status and Marines the
     // band shows whole.
     const int32_t beforeZoom = static_cast<int32_t>(client->lines().size());
@@ -309,8 +358,9 @@ TEST_F(PlayTest, TapUpgradeDragAttackAndHome) {
         for (int32_t x = kBandGapLeft; x < kBandGapRight; x += 4)
             EXPECT_TRUE(near(zoomed.at(x, y), kTopBarColor)) << "something over the band at " << x << " " << y;
 
-    // Giving up ends the battle: the result popup alone, the battle log at the server, Return home.
-    ASSERT_TRUE(screen->click(kHomeX, kHomeY));
+    // Escape in the battle gives up, as Return home does: the result popup alone, the battle log at the server.
+    ASSERT_TRUE(screen->xdotool("key Escape"));
+    ASSERT_GE(expectClient("[lua] back: giving up", static_cast<size_t>(attack)), 0);
     const int32_t result = expectClient("[lua] battle result shown", static_cast<size_t>(attack));
     ASSERT_GE(result, 0);
     EXPECT_GE(server->waitForLine("attack finished", kStep), 0);
@@ -319,7 +369,9 @@ TEST_F(PlayTest, TapUpgradeDragAttackAndHome) {
     const XScreen::Frame shown = frame("7_result");
     EXPECT_FALSE(near(shown.at(kHomeFaceX, kHomeFaceY), kBlueButton)) << "the battle's Return home beside the popup";
     EXPECT_FALSE(near(shown.at(kAttackFaceX, kFaceY), kRedButton)) << "Attack beside the popup";
-    ASSERT_TRUE(screen->click(kResultCloseX, kResultCloseY));
+    // Escape on the result popup goes home.
+    ASSERT_TRUE(screen->xdotool("key Escape"));
+    ASSERT_GE(expectClient("[lua] back: result closed", static_cast<size_t>(result)), 0);
     // Home again: the reloaded base is drawn before the frame is kept.
     const int32_t home = expectClient("[lua] headquarters on screen at", static_cast<size_t>(result));
     ASSERT_GE(home, 0);
@@ -328,6 +380,112 @@ TEST_F(PlayTest, TapUpgradeDragAttackAndHome) {
     const XScreen::Frame back = frame("8_home");
     EXPECT_FALSE(near(back.at(hqX, hqY), kClearColor)) << "nothing drawn at the headquarters";
     EXPECT_FALSE(near(back.at(kHomeFaceX, kHomeFaceY), kBlueButton)) << "Return home at home";
+}
+
+// A double click on Attack, and in the battle on Return home, acts once whatever the time between its clicks within
+// the window system's double-click interval: the clicks are sent with the real time between them, the client running
+// on meanwhile. Attack's second click lands on the attacked base, which stands within a few frames, and does not
+// start the battle there; Return home's second click does not go home past the result popup.
+TEST_F(PlayTest, DoubleClicksOnAttackAndReturnHomeActOnce) {
+    int32_t home = expectClient("[lua] headquarters on screen at");
+    ASSERT_GE(home, 0);
+    for (int32_t gapMs : {30, 80, 250, 400}) {
+        SCOPED_TRACE(std::to_string(gapMs) + " ms apart");
+        ASSERT_TRUE(waitForColor(kAttackFaceX, kFaceY, kRedButton)) << "no Attack button";
+        const size_t from = client->lineCount();
+        ASSERT_TRUE(doubleClick(kAttackX, kButtonY, gapMs));
+        const int32_t attack = expectClient("[lua] drop point at", from);
+        ASSERT_GE(attack, 0);
+        int32_t dropX = 0, dropY = 0;
+        ASSERT_TRUE(pointAfter(client->line(static_cast<size_t>(attack)), "at", dropX, dropY));
+        // Marines, far from Attack and after the double click: its line follows whatever the second click did.
+        apart();
+        ASSERT_TRUE(screen->click(kMarinesX, kMarinesY));
+        const int32_t marines = expectClient("[lua] button battle.units", static_cast<size_t>(attack));
+        ASSERT_GE(marines, 0);
+        EXPECT_EQ(countClient("[lua] attack requested", from), 1u);
+        EXPECT_EQ(countClient("[lua] battle started", from, static_cast<size_t>(marines)), 0u)
+            << "the second click began the battle";
+        EXPECT_EQ(countClient("[lua] attack status 3", from, static_cast<size_t>(marines)), 0u);
+
+        // The battle, and Return home's double click: the result popup, which the second click does not pass.
+        ASSERT_TRUE(screen->click(dropX, dropY));
+        const int32_t battle = expectClient("[lua] battle started", static_cast<size_t>(marines));
+        ASSERT_GE(battle, 0);
+        apart();
+        ASSERT_TRUE(doubleClick(kHomeX, kHomeY, gapMs));
+        const int32_t result = expectClient("[lua] battle result shown", static_cast<size_t>(battle));
+        ASSERT_GE(result, 0);
+        EXPECT_TRUE(waitForColor(kResultX, kResultY, kPanelColor)) << "no result popup drawn";
+        frame("double_click_result_" + std::to_string(gapMs));
+        apart();
+        ASSERT_TRUE(screen->click(kResultCloseX, kResultCloseY));
+        const int32_t close = expectClient("[lua] button result.close", static_cast<size_t>(result));
+        ASSERT_GE(close, 0);
+        EXPECT_EQ(countClient("[lua] returning home", static_cast<size_t>(battle), static_cast<size_t>(close)), 0u)
+            << "home past the result popup";
+        EXPECT_EQ(countClient("[lua] button home", static_cast<size_t>(battle)), 1u) << "Return home acted twice";
+        home = expectClient("[lua] headquarters on screen at", static_cast<size_t>(close));
+        ASSERT_GE(home, 0);
+        apart();
+    }
+}
+
+// The local game server stops at each phase of a game and comes back on the same port, all in one run of the client:
+// at start-up, in the own base, while an attack loads, in a battle, on the result popup and at the client's
+// shutdown. Each time the client shows the alert about it, and once the alert's OK is pressed with the server back,
+// the own base stands again, sound: loaded afresh from the server (its headquarters and Attack on screen, no alert
+// left over it, the HUD's bar with the player's figures rather than zeros), with no crash and no script error in the
+// whole run (TearDown).
+TEST_F(PlayTest, AServerLossAtEachPhaseShowsTheAlertAndTheBaseComesBack) {
+    // Start-up: the server goes before the client's first request.
+    server->stop(seconds(10));
+    recoverFromLoss("start-up", 0);
+    size_t from = client->lineCount();
+
+    // The own base: Attack asks the server while it is away.
+    ASSERT_TRUE(waitForColor(kAttackFaceX, kFaceY, kRedButton)) << "no Attack button";
+    server->stop(seconds(10));
+    apart();
+    ASSERT_TRUE(screen->click(kAttackX, kButtonY));
+    recoverFromLoss("own base", from);
+
+    // An attack while it loads.
+    from = client->lineCount();
+    ASSERT_TRUE(waitForColor(kAttackFaceX, kFaceY, kRedButton)) << "no Attack button";
+    apart();
+    ASSERT_TRUE(screen->click(kAttackX, kButtonY));
+    ASSERT_GE(server->waitForLine("attack base sent", kStep), 0);
+    server->stop(seconds(10));
+    recoverFromLoss("attack loading", from);
+
+    // A battle, and its result popup.
+    for (const bool onResult : {false, true}) {
+        from = client->lineCount();
+        ASSERT_TRUE(waitForColor(kAttackFaceX, kFaceY, kRedButton)) << "no Attack button";
+        apart();
+        ASSERT_TRUE(screen->click(kAttackX, kButtonY));
+        const int32_t attack = expectClient("[lua] drop point at", from);
+        ASSERT_GE(attack, 0);
+        int32_t dropX = 0, dropY = 0;
+        ASSERT_TRUE(pointAfter(client->line(static_cast<size_t>(attack)), "at", dropX, dropY));
+        ASSERT_TRUE(screen->click(dropX, dropY));
+        ASSERT_GE(expectClient("[lua] battle started", static_cast<size_t>(attack)), 0);
+        if (onResult) {
+            apart();
+            ASSERT_TRUE(screen->click(kHomeX, kHomeY));
+            ASSERT_GE(expectClient("[lua] battle result shown", static_cast<size_t>(attack)), 0);
+        }
+        server->stop(seconds(10));
+        apart();
+        ASSERT_TRUE(onResult ? screen->click(kResultCloseX, kResultCloseY) : screen->click(kHomeX, kHomeY));
+        recoverFromLoss(onResult ? "result popup" : "battle", from);
+    }
+
+    // Shutdown: the server goes, then the client is closed (TearDown counts its script errors).
+    server->stop(seconds(10));
+    const int status = client->stop(seconds(60));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 // Quitting in the middle of a battle, shots in flight: the battle's teardown runs with the scene's, so the client
@@ -349,23 +507,35 @@ TEST_F(PlayTest, QuittingInABattleLeavesNoPictureBehind) {
     EXPECT_EQ(countClient("MemoryPool"), 0u);
 }
 
-// A window made smaller (800 x 600) reaches the engine as a new screen size: the HUD lays itself out again, with
-// Attack at the new bottom right and, in the attack, Return home at the new bottom left.
+// A window made smaller (800 x 600, then 320 x 240) reaches the engine as a new screen size: the HUD lays itself out
+// again, with Attack at the new bottom right and, in the attack, Return home at the new bottom left. The build label,
+// which wraps into more lines on a narrow screen, stays under the buttons: Attack's face shows whole below its text.
 TEST_F(PlayTest, AResizedWindowLaysTheHUDOutAgain) {
-    constexpr int32_t kSmallWidth = 800;
-    constexpr int32_t kSmallHeight = 600;
     ASSERT_GE(expectClient("[lua] headquarters on screen at"), 0);
     EXPECT_TRUE(waitForColor(kAttackFaceX, kFaceY, kRedButton)) << "no Attack button";
-    const int32_t before = static_cast<int32_t>(client->lines().size());
-    ASSERT_TRUE(screen->xdotool("search --sync --name '^ZEV$' windowsize %1 " + std::to_string(kSmallWidth) + " " +
-                                std::to_string(kSmallHeight)));
-    ASSERT_GE(expectClient("[lua] HUD laid out for 800 x 600", static_cast<size_t>(before)), 0);
-    EXPECT_TRUE(waitForColor(kSmallWidth - 16 - 10, kSmallHeight - 16 - 10, kRedButton)) << "no Attack at 800 x 600";
-    EXPECT_TRUE(waitForColor(kSmallWidth - 8, 20, kTopBarColor)) << "no top bar to the right edge";
-    frame("resized_base");
-    ASSERT_TRUE(screen->click(kSmallWidth - 16 - 85, kSmallHeight - 16 - 30));
-    ASSERT_GE(expectClient("[lua] drop point at", static_cast<size_t>(before)), 0);
-    EXPECT_TRUE(waitForColor(16 + 10, kSmallHeight - 40 - 10, kBlueButton)) << "no Return home at 800 x 600";
+    int32_t width = kWidth;
+    int32_t height = kHeight;
+    size_t before = 0;
+    for (const auto& [w, h] : {std::pair{800, 600}, std::pair{320, 240}}) {
+        width = w;
+        height = h;
+        const std::string size = std::to_string(w) + " x " + std::to_string(h);
+        SCOPED_TRACE(size);
+        before = client->lineCount();
+        ASSERT_TRUE(screen->xdotool("search --sync --name '^ZEV$' windowsize %1 " + std::to_string(w) + " " +
+                                    std::to_string(h)));
+        ASSERT_GE(expectClient("[lua] HUD laid out for " + size, before), 0);
+        EXPECT_TRUE(waitForColor(w - 16 - 10, h - 16 - 10, kRedButton)) << "no Attack";
+        EXPECT_TRUE(waitForColor(w - 8, 20, kTopBarColor)) << "no top bar to the right edge";
+        const XScreen::Frame shown = frame("resized_base_" + std::to_string(w));
+        // The face's band between its text and its lower edge (ui/HUD_page.lua: 170 x 60, 16 from the edges).
+        for (int32_t y = h - 16 - 14; y < h - 16 - 4; y += 2)
+            for (int32_t x = w - 16 - 170 + 8; x < w - 16 - 8; x += 2)
+                EXPECT_TRUE(near(shown.at(x, y), kRedButton)) << "something over Attack at " << x << " " << y;
+    }
+    ASSERT_TRUE(screen->click(width - 16 - 85, height - 16 - 30));
+    ASSERT_GE(expectClient("[lua] drop point at", before), 0);
+    EXPECT_TRUE(waitForColor(16 + 10, height - 40 - 10, kBlueButton)) << "no Return home";
     frame("resized_attack");
 }
 
@@ -380,15 +550,18 @@ TEST_F(PlayTest, TipsNextReopensThePopupAndCloseLeavesTheHUD) {
     ASSERT_GE(ready, 0);
     EXPECT_TRUE(waitForColor(kTipBoxX, kTipBoxY, kPanelColor)) << "no tips popup drawn";
     for (int32_t tip : {2, 3}) {
+        apart();
         ASSERT_TRUE(screen->click(kTipNextX, kTipButtonY));
         ready = expectClient("[lua] tip ready " + std::to_string(tip), static_cast<size_t>(ready) + 1);
         ASSERT_GE(ready, 0);
     }
     EXPECT_TRUE(waitForColor(kTipBoxX, kTipBoxY, kPanelColor)) << "the reopened popup is drawn";
     frame("tips_3");
+    apart();
     ASSERT_TRUE(screen->click(kTipCloseX, kTipButtonY));
     EXPECT_TRUE(waitForOtherColor(kTipBoxX, kTipBoxY, kPanelColor)) << "the popup stays after Close";
     frame("tips_closed");
+    apart();
     ASSERT_TRUE(screen->click(kTipsX, kTipsY));
     ready = expectClient("[lua] tip ready 3", static_cast<size_t>(ready) + 1);
     ASSERT_GE(ready, 0) << "the HUD takes taps again";

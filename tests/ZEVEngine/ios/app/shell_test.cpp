@@ -249,6 +249,10 @@ TEST_F(ShellTest, WindowShowsTheOffscreenFrameAndTheScreenshotSavesIt) {
     withAlert.pixels = delegate->getWindow()->readPixels();
     support::savePng(withAlert, support::imageFolder() + "/shell_window_alert.png");
     EXPECT_EQ(gl.getLastFrame(), readBack.pixels);
+    // The screenshot's frame is the window's, the alert included.
+    support::Image shot(w, h);
+    shot.pixels = gl.getShownFrame();
+    EXPECT_TRUE(support::imagesMatch(shot, withAlert, 0, "shell_shown_frame"));
     EXPECT_NE(withAlert.rgba(w / 2, h / 2), readBack.rgba(w / 2, h / 2)) << "the alert's box";
     EXPECT_EQ(withAlert.rgba(w - 1, 0) & 0xff000000u, (readBack.rgba(w - 1, 0) & 0xff000000u) * 6 / 10 & 0xff000000u)
         << "the rest dimmed";

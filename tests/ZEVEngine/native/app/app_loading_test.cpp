@@ -8,6 +8,7 @@
 
 #include "ZEVEngine/native/app/app.h"
 #include "tests/ZEVEngine/native/app/app_rig.h"
+#include "tests/support/driven_clock.h"
 #include "ZEVEngine/native/common/content.h"
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/event.h"
@@ -167,49 +168,47 @@ TEST_F(TouchTest, EmptyAndOversizedCounts) {
 }
 
 // A touch sequence that a scene change cut off (dropTouchesInProgress while fingers are down) is not posted until
-// every finger is up, touches that join it included; a drop with no finger down drops nothing, and wheel and keys
-// always pass.
-TEST_F(TouchTest, ATouchDownAtADropIsNotPostedUntilEveryFingerIsUp) {
+// every finger is up, touches that join it included; a touch that begins as the second tap of a double tap on the
+// last one begun (within 0.5 s and 32 points) is dropped the same way, as is a third; wheel and keys always pass.
+TEST_F(TouchTest, ATouchCutOffByADropIsNotPostedUntilEveryFingerIsUp) {
+    support::DrivenClock clock;
     struct Step {
-        int32_t kind;  // a TouchEvent kind, or kDrop
+        int32_t kind;  // a TouchEvent kind, kDrop or kWait
         int32_t numChanged;
         int32_t numAll;
         bool posted;
+        float x = 1.0f;  // where a touch begins; kWait: the milliseconds waited
     };
     constexpr int32_t kDrop = -1;
+    constexpr int32_t kWait = -2;
+    const Step tap{TouchEvent::kBegan, 1, 1, true};
+    const Step untap{TouchEvent::kEnded, 1, 1, true};
+    const Step droppedTap{TouchEvent::kBegan, 1, 1, false};
+    const Step droppedUntap{TouchEvent::kEnded, 1, 1, false};
+    const Step drop{kDrop, 0, 0, false};
+    const auto wait = [](float ms) { return Step{kWait, 0, 0, false, ms}; };
     struct Case {
         const char* name;
         std::vector<Step> steps;
     };
     const Case cases[] = {
-        {"a tap across the drop, then the next tap",
-         {{TouchEvent::kBegan, 1, 1, true},
-          {kDrop, 0, 0, false},
-          {TouchEvent::kMoved, 1, 1, false},
-          {TouchEvent::kEnded, 1, 1, false},
-          {TouchEvent::kBegan, 1, 1, true},
-          {TouchEvent::kEnded, 1, 1, true}}},
-        {"a drop with no finger down",
-         {{TouchEvent::kBegan, 1, 1, true},
-          {TouchEvent::kEnded, 1, 1, true},
-          {kDrop, 0, 0, false},
-          {TouchEvent::kBegan, 1, 1, true},
-          {TouchEvent::kEnded, 1, 1, true}}},
+        {"a tap across the drop, then a tap after the double-tap interval",
+         {tap, drop, {TouchEvent::kMoved, 1, 1, false}, droppedUntap, wait(501.0f), tap, untap}},
+        {"a drop with no finger down, then a tap after the double-tap interval",
+         {tap, untap, drop, wait(501.0f), tap, untap}},
         {"a second finger joins the dropped sequence",
-         {{TouchEvent::kBegan, 1, 1, true},
-          {kDrop, 0, 0, false},
-          {TouchEvent::kBegan, 1, 2, false},
-          {TouchEvent::kEnded, 1, 2, false},
-          {TouchEvent::kMoved, 1, 1, false},
-          {TouchEvent::kEnded, 1, 1, false},
-          {TouchEvent::kBegan, 1, 1, true},
-          {TouchEvent::kEnded, 1, 1, true}}},
+         {tap, drop, {TouchEvent::kBegan, 1, 2, false}, {TouchEvent::kEnded, 1, 2, false},
+          {TouchEvent::kMoved, 1, 1, false}, droppedUntap, wait(600.0f), tap, untap}},
         {"wheel and keys during a dropped sequence",
-         {{TouchEvent::kBegan, 1, 1, true},
-          {kDrop, 0, 0, false},
-          {TouchEvent::kWheel, 0, 0, true},
-          {TouchEvent::kKeyDown, 0, 0, true},
-          {TouchEvent::kEnded, 1, 1, false}}},
+         {tap, drop, {TouchEvent::kWheel, 0, 0, true}, {TouchEvent::kKeyDown, 0, 0, true}, droppedUntap,
+          wait(600.0f)}},
+        {"the second and third taps of a double tap on the change, 400 ms apart",
+         {tap, untap, drop, wait(400.0f), droppedTap, droppedUntap, wait(400.0f), droppedTap, droppedUntap,
+          wait(501.0f), tap, untap}},
+        {"a quick tap far from the one that made the change",
+         {tap, untap, drop, wait(100.0f), {TouchEvent::kBegan, 1, 1, true, 40.0f}, untap}},
+        {"quick taps with no change between them all pass",
+         {tap, untap, wait(30.0f), tap, untap, wait(30.0f), tap, untap}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -219,12 +218,19 @@ TEST_F(TouchTest, ATouchDownAtADropIsNotPostedUntilEveryFingerIsUp) {
                 app::dropTouchesInProgress();
                 continue;
             }
+            if (step.kind == kWait) {
+                clock.advanceMs(step.x);
+                continue;
+            }
             TouchEvent touch = filled(step.numChanged, step.numAll);
             touch.kind = step.kind;
+            // Scaled by the input scale of 2: 1 is 2 points, 40 is 80 points.
+            touch.changedPoints[0] = {step.x, 0.0f};
             const size_t before = touches().size();
             app::onTouchEvent(touch);
             EXPECT_EQ(touches().size() - before, step.posted ? 1u : 0u) << "step " << i;
         }
+        clock.advanceMs(1000.0);
     }
 }
 

@@ -40,6 +40,18 @@ TEST_F(ProfilerTest, FrameRateLineRefreshesEveryHalfSecondFromTheRing) {
     EXPECT_EQ(mainText(), "FPS  4.0\n");
 }
 
+// Frames paced at 60 per second but late and early by turns (10 and 23 ms apart): the mean of their rates (about 72)
+// is not shown; the line reads the cap.
+TEST_F(ProfilerTest, FrameRateLineNeverShowsMoreThanTheCap) {
+    profiler::setFrameRateCap(60.0f);
+    idleFrame(0);
+    for (int32_t i = 0; i < 40; ++i) idleFrame(i % 2 ? 23.0 : 10.0);
+    EXPECT_EQ(mainText(), "FPS 60.0\n");
+    profiler::setFrameRateCap(0.0f);
+    for (int32_t i = 0; i < 40; ++i) idleFrame(i % 2 ? 23.0 : 10.0);
+    EXPECT_EQ(mainText(), "FPS 71.7\n") << "no cap";
+}
+
 TEST_F(ProfilerTest, FrameOfAtMostATenthOfAMillisecondStaysOutOfTheRing) {
     idleFrame(0);
     idleFrame(0.1);

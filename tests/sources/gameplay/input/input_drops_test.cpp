@@ -57,6 +57,22 @@ TEST_F(InputDrops, HoldRepeatsEveryTenthAfterThreeTenthsAndReleaseDropsOnTheWhol
     }
 }
 
+// A drag in the battle is the camera's: a finger that leaves its point drops nothing, neither on the way (slowly
+// enough that the drops would repeat meanwhile) nor where it is lifted, and each move goes on to the camera.
+TEST_F(InputDrops, ADragInTheBattleIsTheCamerasAndDropsNothing) {
+    attack(AttackInfo::sBattle);
+    input_manager::setSpawnType(0);
+    const Vec2 start = screenOf(Vec2(40.0f, 12.0f));
+    down(start);
+    const Vec2 step(8.0f, 4.0f);
+    for (int32_t i = 1; i <= 20; ++i) {
+        EXPECT_TRUE(move(start + step * static_cast<float>(i))) << "move " << i << " kept from the camera";
+        for (int32_t frame = 0; frame < 3; ++frame) input_manager::update(kFrame);
+    }
+    up(start + step * 20.0f);
+    EXPECT_EQ(calls("spawnUnit"), std::vector<std::string>{});
+}
+
 TEST_F(InputDrops, ForbiddenCellIsRefusedOncePerHold) {
     attack(AttackInfo::sBattle);
     input_manager::setSpawnType(0);
