@@ -103,14 +103,15 @@ struct LuaLastingClass : std::false_type {};
 // Every object pushed to scripts either tells its handles when it goes away (a pool or a lifetime::LiveObject) or is
 // declared lasting: a handle that outlives its object then answers nothing instead of reading freed memory.
 template <class T>
-concept LuaTrackedClass = lifetime::Pooled<T> || std::is_base_of_v<lifetime::LiveObject, T> || LuaLastingClass<T>::value;
+concept LuaTrackedClass =
+    lifetime::Pooled<T> || std::is_base_of_v<lifetime::LiveObject, T> || LuaLastingClass<T>::value;
 
 // Fills a new pointer container: pooled and live objects get the check that finds them gone. False
 // when a live object's cell cannot be made (the handle must not be used then).
 template <class T>
 bool luaTrackObject(LuaPtrContainer& container, T* object) {
-    static_assert(LuaTrackedClass<T>,
-                  "an object pushed to scripts comes from a pool, derives from lifetime::LiveObject or is declared lasting");
+    static_assert(LuaTrackedClass<T>, "an object pushed to scripts comes from a pool, derives from "
+                                      "lifetime::LiveObject or is declared lasting");
     if constexpr (lifetime::Pooled<T>) {
         if (lifetime::PoolOf<T>::pool().isRetired(object)) return false;  // ended: scripts get nil
         const PoolHandle handle = lifetime::PoolOf<T>::pool().handleOf(object);

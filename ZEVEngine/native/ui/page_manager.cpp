@@ -44,7 +44,9 @@ SimpleArray<PopupRecord, page_manager::kMaxPopups> gPopups;
 std::vector<Page*> gInCallback;
 std::vector<Page*> gTeardownAfterCallback;
 
-bool isInCallback(const Page* page) { return std::find(gInCallback.begin(), gInCallback.end(), page) != gInCallback.end(); }
+bool isInCallback(const Page* page) {
+    return std::find(gInCallback.begin(), gInCallback.end(), page) != gInCallback.end();
+}
 
 // Listeners of popups taken off the stack, to be told once each popup's teardown ran, innermost last.
 SimpleArray<PopupListener*, page_manager::kMaxPopups> gListenersToTell;

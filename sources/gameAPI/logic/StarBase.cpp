@@ -112,9 +112,14 @@ StarBase::StarBase(game_logic::profile_data::ProfileData* profileData)
       mDailyRewards(std::make_unique<DailyRewards>(this)),
       mQuestList(std::make_unique<QuestList>(this)),
       mCorporateWars(std::make_unique<CorporateWars>(this)) {
-    enlist("base", [](lifetime::Registered& base) {
-        static_cast<StarBase&>(base).end();
-        return true;
+    // The profile holds its current base: it lets go of it, and ends it unless it keeps it for reuse.
+    enlist("base", [](lifetime::Registered& registered) {
+        auto& base = static_cast<StarBase&>(registered);
+        if (profile::getLoadedBase() == &base)
+            profile::releaseStarBase();
+        else
+            base.end();
+        return base.hasEnded();
     });
     if (!profileData) {
         ZEV_ASSERT(profileData);

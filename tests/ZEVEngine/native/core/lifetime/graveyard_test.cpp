@@ -52,20 +52,24 @@ TEST(GraveyardTest, AnObjectBuriedTwiceIsFreedOnceWithAnError) {
 }
 
 TEST(GraveyardTest, ManyBurialsInOneFrameRefuseEachSecondOneAndFreeEachOnce) {
-    gFreed.clear();
     support::LogCapture log;
     log.start();
-    constexpr int kObjects = 2000;
-    std::vector<Tombstone*> objects;
-    for (int i = 0; i < kObjects; ++i) objects.push_back(new Tombstone(std::to_string(i)));
-    for (Tombstone* object : objects) graveyard::bury(object);
-    for (Tombstone* object : objects) graveyard::bury(object);
-    EXPECT_EQ(graveyard::buried(), size_t(kObjects));
-    graveyard::sweep();
-    EXPECT_EQ(gFreed.size(), size_t(kObjects));
-    EXPECT_EQ(gFreed.front(), "0");
-    EXPECT_EQ(gFreed.back(), std::to_string(kObjects - 1));
-    log.take();
+    constexpr size_t kObjects = 2000;
+    // The second frame's objects mostly take the first frame's freed addresses.
+    for (int frame = 0; frame < 2; ++frame) {
+        gFreed.clear();
+        std::vector<Tombstone*> objects;
+        for (size_t i = 0; i < kObjects; ++i) objects.push_back(new Tombstone(std::to_string(i)));
+        for (Tombstone* object : objects) graveyard::bury(object);
+        for (Tombstone* object : objects) graveyard::bury(object);
+        EXPECT_EQ(graveyard::buried(), kObjects) << "frame " << frame;
+        graveyard::sweep();
+        EXPECT_EQ(gFreed.size(), kObjects) << "frame " << frame;
+    }
+    const std::string text = log.take();
+    size_t refusals = 0;
+    for (size_t at = text.find("ended twice"); at != std::string::npos; at = text.find("ended twice", at + 1)) ++refusals;
+    EXPECT_EQ(refusals, 2 * kObjects);
 }
 
 // An address freed at a sweep may go to a new object that a later free of the same sweep ends.
