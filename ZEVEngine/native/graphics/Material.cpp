@@ -38,6 +38,13 @@ Material::~Material() { mTexture->release(); }
 
 void Material::destroy() { remove(this); }
 
+bool Material::releaseScriptRef() {
+    if (mScriptRefs == 0) return false;
+    --mScriptRefs;
+    release();
+    return true;
+}
+
 void Material::setUV(float uMin, float vMin, float uMax, float vMax) {
     mUMin = uMin;
     mVMin = vMin;

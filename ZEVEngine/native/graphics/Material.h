@@ -46,6 +46,11 @@ public:
     void setOffset(int16_t x, int16_t y);
     // Made by loadAtlas for one of the atlas's frames (clones are not).
     bool isAtlasFrame() const { return mAtlasFrame; }
+    // References the scripts hold, which they name by the material's name: each script create counts the
+    // reference it took, and a script release can drop only one of those, never a reference a sprite holds.
+    void countScriptRef() { ++mScriptRefs; }
+    // False (and nothing released) when the scripts hold no reference.
+    bool releaseScriptRef();
 
     // Module start and end, run by render::init and render::shutdown.
     static void init();
@@ -93,4 +98,5 @@ private:
     int16_t mOffsetX = 0;
     int16_t mOffsetY = 0;
     bool mAtlasFrame = false;
+    uint32_t mScriptRefs = 0;
 };

@@ -120,6 +120,7 @@ bool Material::loadAtlas(const char* name, const char* folder, file::StorageType
     if (Texture* loaded = Texture::get(name)) {
         addFrameReferences(loaded);
         loaded->addRef();
+        loaded->countAtlasLoad();
         return true;
     }
     TextureLoader* loader = TextureLoader::loadFile(name, folder, storage);
@@ -193,12 +194,14 @@ bool Material::loadAtlas(const char* name, const char* folder, file::StorageType
         ZEV_LOG_ERROR("Plist info file for atlas '%s' has wrong format!\n", name);
         return false;
     }
+    texture->countAtlasLoad();
     return true;
 }
 
 bool Material::unloadAtlas(const char* name) {
     Texture* texture = Texture::get(name);
-    if (!texture) {
+    // A texture not loaded as an atlas (or unloaded as often as loaded) holds no reference of an atlas to give.
+    if (!texture || !texture->uncountAtlasLoad()) {
         ZEV_LOG_WARNING("Couldn't find atlas for unload with name %s\n", name ? name : "");
         return false;
     }

@@ -2,12 +2,14 @@
 
 #include "ZEVEngine/native/common/resource_loader.h"
 #include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/graphics/2d/SSI/SSISpriteColorMatrix.h"
 #include "ZEVEngine/native/graphics/2d/SpriteScriptExport.h"
 #include "ZEVEngine/native/graphics/Material.h"
 #include "ZEVEngine/native/lua/luaZevEngineExports.h"
 
-// Materials made by scripts carry one reference per create; Material_release drops one. Getters take none.
+// Materials made by scripts carry one reference per create, counted as the scripts'; Material_release drops one of
+// those and nothing more. Getters take none.
 namespace {
 
 namespace rl = resource_loader;
@@ -30,14 +32,20 @@ void setTexCoordY1(Material* m, float v) { m->setUV(m->getUMin(), v, m->getUMax(
 void setTexCoordY2(Material* m, float v) { m->setUV(m->getUMin(), m->getVMin(), m->getUMax(), v); }
 void setTexOffsetX(Material* m, int16_t x) { m->setOffset(x, m->getOffsetY()); }
 void setTexOffsetY(Material* m, int16_t y) { m->setOffset(m->getOffsetX(), y); }
-Material* cloneMaterial(Material* m, const char* name) { return Material::clone(m, name); }
+// The script's reference to a material it made, counted as the scripts'.
+Material* countedForScripts(Material* material) {
+    if (material) material->countScriptRef();
+    return material;
+}
+
+Material* cloneMaterial(Material* m, const char* name) { return countedForScripts(Material::clone(m, name)); }
 bool loadAtlas(const char* name, const char* folder) { return Material::loadAtlas(name, folder, file::stData); }
 
 // The script's reference to an existing material; false when there is none.
 bool takeExisting(const char* name) {
     Material* material = name ? Material::get(name) : nullptr;
     if (material) material->addRef();
-    return material != nullptr;
+    return countedForScripts(material) != nullptr;
 }
 
 bool create(const char* name, const char* folder) {
@@ -62,7 +70,7 @@ bool createWithSizeAndColor(const char* name, Vec2 size, uint32_t color) {
         ZEV_ASSERT(tex);
         return false;
     }
-    Material* mat = Material::create(tex, name);
+    Material* mat = countedForScripts(Material::create(tex, name));
     tex->release();
     if (!mat) {
         ZEV_ASSERT(mat);
@@ -76,8 +84,9 @@ bool createWithColor(const char* name, uint32_t color) { return createWithSizeAn
 std::string createMaterialWithText(const char* text, uint32_t maxWidth, const char* fontName, uint32_t fontSize,
                                    uint32_t color, bool option) {
     const uint32_t flags = (option ? 1u : 0u) | (1u << 8);
-    Material* mat = text ? Material::createMaterialWithText(text, false, static_cast<int32_t>(maxWidth), fontName,
-                                                            static_cast<int32_t>(fontSize), color, 0, 0, flags)
+    Material* mat = text ? countedForScripts(Material::createMaterialWithText(
+                               text, false, static_cast<int32_t>(maxWidth), fontName, static_cast<int32_t>(fontSize),
+                               color, 0, 0, flags))
                          : nullptr;
     if (!mat) {
         ZEV_ASSERT(mat);
@@ -86,8 +95,11 @@ std::string createMaterialWithText(const char* text, uint32_t maxWidth, const ch
     return mat->getName();
 }
 
+// A release beyond the references the scripts took would take one a sprite holds: refused.
 void release(const char* name) {
-    if (Material* material = name ? Material::get(name) : nullptr) material->release();
+    Material* material = name ? Material::get(name) : nullptr;
+    if (material && !material->releaseScriptRef())
+        ZEV_LOG_ERROR("Material_release: scripts hold no reference to material '%s'\n", material->getName());
 }
 
 void adjustColor(Sprite* sprite, float hue, float saturation, float brightness) {

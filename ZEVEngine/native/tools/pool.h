@@ -6,6 +6,18 @@
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/tools/simple_string.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZEV_POOL_POISONING 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define ZEV_POOL_POISONING 1
+#endif
+#ifdef ZEV_POOL_POISONING
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace pool_impl {
 
 // Logs "MemoryPool '%s' failed with '%s'\n" (only for a named pool) and raises condition as an assertion.
@@ -20,7 +32,9 @@ struct PoolHandle {
 };
 
 // A named pool of up to `capacity` elements of T, allocated once in create. Elements are handed out raw:
-// the caller constructs after obtain and destroys before remove.
+// the caller constructs after obtain and destroys before remove. A free slot is poisoned for AddressSanitizer,
+// and a removed one goes under every other free slot, so it is reused as late as the pool allows: a pointer kept
+// past remove is reported when it is used instead of reaching the slot's next occupant.
 template <typename T>
 class MemoryPool {
     static_assert(alignof(T) <= alignof(std::max_align_t), "pool storage is malloc-aligned");
@@ -33,7 +47,7 @@ public:
     MemoryPool(const MemoryPool&) = delete;
     MemoryPool& operator=(const MemoryPool&) = delete;
 
-    // Allocates the elements, all free; elements are handed out from the last one down.
+    // Allocates the elements, all free and poisoned; elements are handed out from the last one down.
     bool create(uint32_t capacity) {
         if (mPool || mFreeStack) {
             fail("create", __LINE__, "!mPool && !mFreeStack");
@@ -43,7 +57,7 @@ public:
         mPool = nullptr;
         mFreeStack = nullptr;
         mGenerations = nullptr;
-        mCapacity = mStackTop = 0;
+        mCapacity = mStackTop = mStackBottom = 0;
         if (capacity == 0) return true;
         const uint64_t poolBytes = uint64_t(capacity) * ELEM_SIZE;
         if (poolBytes > UINT32_MAX) {
@@ -61,6 +75,7 @@ public:
             mFreeStack[i] = mPool + i;
             mGenerations[i] = 0;
         }
+        poison(mPool, poolBytes);
         mCapacity = mStackTop = capacity;
         return true;
     }
@@ -73,8 +88,11 @@ public:
             fail("obtain", __LINE__, "canObtain()");
             return nullptr;
         }
-        T* elem = mFreeStack[--mStackTop];
+        uint32_t top = mStackBottom + --mStackTop;
+        if (top >= mCapacity) top -= mCapacity;
+        T* elem = mFreeStack[top];
         ++mGenerations[indexOf(elem)];  // 0 -> 1 (mod 4)
+        unpoison(elem, ELEM_SIZE);
         return elem;
     }
 
@@ -95,7 +113,11 @@ public:
             return;
         }
         mGenerations[index] += isRetiredSlot(index) ? 1 : 3;
-        mFreeStack[mStackTop++] = ptr;
+        poison(ptr, ELEM_SIZE);
+        // Under the other free slots (the stack is a ring).
+        mStackBottom = (mStackBottom == 0 ? mCapacity : mStackBottom) - 1;
+        mFreeStack[mStackBottom] = ptr;
+        ++mStackTop;
     }
 
     // The first step of ending an element while frames may still hold it (core/lifetime/graveyard.h): its handles stop
@@ -159,20 +181,33 @@ private:
         pool_impl::reportFailure(name.c_str(), function, __FILE__, line, condition);
     }
 
+    static void poison([[maybe_unused]] const void* begin, [[maybe_unused]] uint64_t bytes) {
+#ifdef ZEV_POOL_POISONING
+        ASAN_POISON_MEMORY_REGION(begin, bytes);
+#endif
+    }
+    static void unpoison([[maybe_unused]] const void* begin, [[maybe_unused]] uint64_t bytes) {
+#ifdef ZEV_POOL_POISONING
+        ASAN_UNPOISON_MEMORY_REGION(begin, bytes);
+#endif
+    }
+
     void release() {
+        unpoison(mPool, uint64_t(mCapacity) * ELEM_SIZE);
         zev_free(mPool);
         zev_free(mFreeStack);
         zev_free(mGenerations);
         mPool = nullptr;
         mFreeStack = nullptr;
         mGenerations = nullptr;
-        mCapacity = mStackTop = 0;
+        mCapacity = mStackTop = mStackBottom = 0;
     }
 
     T* mPool = nullptr;
     uint32_t mCapacity = 0;
     T** mFreeStack = nullptr;
-    uint32_t mStackTop = 0;
+    uint32_t mStackTop = 0;     // number of free elements
+    uint32_t mStackBottom = 0;  // ring position of the lowest free element
     uint32_t* mGenerations = nullptr;  // per slot, bumped on every obtain, retire and remove
     SimpleString<32, char> name;
 };

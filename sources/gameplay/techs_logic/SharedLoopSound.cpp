@@ -13,21 +13,22 @@ constexpr float kSilentTailSeconds = 0.1f;
 }  // namespace
 
 void SharedLoopSound::acquire() {
-    if (mUsers++ != 0 || (mSound && GameSound::isAlive(mSound))) return;
-    mSound = GameSound::create(mTemplate, nullptr);
-    if (!mSound) return;
-    mSound->setLoop(true);
-    mSound->play();
+    if (mUsers++ != 0 || mSound.get()) return;
+    mSound = TrackedRef<GameSound>(GameSound::create(mTemplate, nullptr));
+    GameSound* sound = mSound.get();
+    if (!sound) return;
+    sound->setLoop(true);
+    sound->play();
 }
 
 void SharedLoopSound::release() {
     if (mUsers <= 0 || --mUsers != 0) return;
-    if (!mSound) return;
-    if (GameSound::isAlive(mSound)) {
-        mSound->stop();
-        GameSound::remove(mSound);
+    if (!mSound.wasGiven()) return;
+    if (GameSound* sound = mSound.get()) {
+        sound->stop();
+        GameSound::remove(sound);
     }
-    mSound = nullptr;
+    mSound = {};
     GameSound* fade = GameSound::create(mTemplate, nullptr);
     if (!fade) return;
     GameSound::Affector* const affectors[] = {

@@ -2,7 +2,8 @@
 
 #include <cstdint>
 
-class GameSound;
+#include "ZEVEngine/native/game/GameSound/GameSound.h"
+#include "sources/gameplay/effects/tracked_ref.h"
 
 // A looped sound that the running technologies of one kind share: the first user starts it, the last one to
 // leave stops it and plays it once more fading out over 0.4 s, ending after 0.1 s of silence.
@@ -13,10 +14,11 @@ public:
     void acquire();
     void release();
     int32_t getUsers() const { return mUsers; }
-    GameSound* getSound() const { return mSound; }
+    GameSound* getSound() const { return mSound.get(); }
 
 private:
     const char* mTemplate;
     int32_t mUsers = 0;
-    GameSound* mSound = nullptr;
+    // Tracked: scripts may remove every sound (GameSound_removeAll) while it plays.
+    TrackedRef<GameSound> mSound;
 };

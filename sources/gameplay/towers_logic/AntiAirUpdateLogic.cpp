@@ -19,7 +19,7 @@ constexpr float kRetryDelay = 0.0001f;
 
 void AntiAirUpdateLogic::createSprites() {
     TowerLogicBase::createSprites();
-    if (mTurret) mTurret->setFrame(0);
+    if (getSprite()) getSprite()->setFrame(0);
 }
 
 void AntiAirUpdateLogic::shoot() {
@@ -28,7 +28,7 @@ void AntiAirUpdateLogic::shoot() {
     if (!target) return;
     turnToTarget();
     mTurretAnimating = true;
-    if (mTurret) mTurret->setFrame(0);
+    if (getSprite()) getSprite()->setFrame(0);
     const float flightTime = getFlightTime(mBulletSpeed);
     const Vec2 where = target->getCenter();
     addTargetBullet(flightTime);
@@ -65,24 +65,25 @@ void AntiAirUpdateLogic::rebuildShadow(int32_t direction) {
     if (!name_format::print(name, mShadowFormat.c_str(), mVisualLevel, direction + 1)) return;
     float alpha = mShadowAlpha;
     Vec2 centre = getWorldPoint() + mTurretOffset;
-    if (mShadow) {
-        alpha = mShadow->getAlpha();
-        centre = Vec2(mShadow->getX() + mShadow->getWidth() * 0.5f, mShadow->getY() + mShadow->getHeight() * 0.5f);
-        Sprite::remove(mShadow);
+    if (Sprite* shadow = getShadowSprite()) {
+        alpha = shadow->getAlpha();
+        centre = Vec2(shadow->getX() + shadow->getWidth() * 0.5f, shadow->getY() + shadow->getHeight() * 0.5f);
+        Sprite::remove(shadow);
     }
     mShadowName = name;
-    mShadow = placed_sprites::createSprite(name.c_str(), kShadowLayer, centre.x, centre.y, 0,
-                                           placed_sprites::afCenterX | placed_sprites::afCenterY, true);
-    if (mShadow) mShadow->setAlpha(alpha);
+    mShadow = TrackedRef<Sprite>(placed_sprites::createSprite(name.c_str(), kShadowLayer, centre.x, centre.y, 0,
+                                                              placed_sprites::afCenterX | placed_sprites::afCenterY,
+                                                              true));
+    if (getShadowSprite()) getShadowSprite()->setAlpha(alpha);
 }
 
 void AntiAirUpdateLogic::animateTurret(float dt) {
     const int32_t before = mCurrentDirection;
     changeDirectionFrames(mCurrentDirection);
     if (mCurrentDirection != before && mCanRotate) rebuildShadow(mCurrentDirection);
-    if (!mTurret) return;
-    if (mTurretAnimating && mTurret->getCurFrame() >= mTurret->getNumFrames() - 1) mTurretAnimating = false;
-    if (mTurretAnimating) mTurret->update(dt);
+    if (!getSprite()) return;
+    if (mTurretAnimating && getSprite()->getCurFrame() >= getSprite()->getNumFrames() - 1) mTurretAnimating = false;
+    if (mTurretAnimating) getSprite()->update(dt);
 }
 
 bool AntiAirUpdateLogic::update(float dt) {

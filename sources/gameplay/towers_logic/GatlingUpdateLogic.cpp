@@ -13,7 +13,7 @@ void GatlingUpdateLogic::leaveBattle() {
 
 void GatlingUpdateLogic::createSprites() {
     TowerLogicBase::createSprites();
-    if (mTurret) mTurret->addFlags(sfAnimLoop);
+    if (getSprite()) getSprite()->addFlags(sfAnimLoop);
 }
 
 void GatlingUpdateLogic::shoot() {
@@ -27,11 +27,11 @@ bool GatlingUpdateLogic::update(float dt) {
     firingLoop(dt);
     idleRotation(dt);
     changeDirectionFrames(mCurrentDirection);
-    if (mTurret) {
+    if (getSprite()) {
         if (mTarget.hasTarget()) {
-            mTurret->update(dt);
+            getSprite()->update(dt);
         } else {
-            mTurret->setFrame(0);
+            getSprite()->setFrame(0);
         }
     }
     stepShadowAndPlate();

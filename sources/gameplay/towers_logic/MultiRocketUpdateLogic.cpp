@@ -65,7 +65,7 @@ void MultiRocketUpdateLogic::setPrepareForAttackState(int32_t prepareState) {
 }
 
 void MultiRocketUpdateLogic::shoot() {
-    if (mTurret) mTurret->setFrame(0);
+    if (getSprite()) getSprite()->setFrame(0);
     ZEV_ASSERT(mTarget.hasTarget());
     const float damage = getTargetDamage();
     if (mTarget.getMode() == Target::modeUnits) {
@@ -86,11 +86,11 @@ bool MultiRocketUpdateLogic::update(float dt) {
     stepBullets(dt);
     firingStep(dt);
     idleRotation(dt);
-    if (mTurret) {
+    if (getSprite()) {
         if (mTarget.hasTarget() && mShootingAnimationTime > mCycleTime - mReload) {
-            mTurret->update(dt);
+            getSprite()->update(dt);
         } else {
-            mTurret->setFrame(0);
+            getSprite()->setFrame(0);
         }
     }
     stepShadowAndPlate();

@@ -16,23 +16,23 @@ constexpr int32_t kAppearAtDestroyedPercent = 50;
 
 void PlasmaUpdateLogic::createSprites() {
     TowerLogicBase::createSprites();
-    if (mTurret) mTurret->setAlpha(0.0f);
-    if (mShadow) mShadow->setAlpha(0.0f);
+    if (getSprite()) getSprite()->setAlpha(0.0f);
+    if (getShadowSprite()) getShadowSprite()->setAlpha(0.0f);
     if (!hasAppeared()) return;
-    if (mTurret) mTurret->setAlpha(1.0f);
-    if (mShadow) mShadow->setAlpha(mShadowAlpha);
+    if (getSprite()) getSprite()->setAlpha(1.0f);
+    if (getShadowSprite()) getShadowSprite()->setAlpha(mShadowAlpha);
 }
 
 void PlasmaUpdateLogic::showTurretLastFrame() {
-    if (mTurret) mTurret->setFrame(mTurret->getNumFrames() - 1);
+    if (getSprite()) getSprite()->setFrame(getSprite()->getNumFrames() - 1);
 }
 
 void PlasmaUpdateLogic::setAppeared() {
     mAppearingStarted = true;
     mAppear.setTime(mAppear.getEnd());
-    if (mTurret) mTurret->setAlpha(1.0f);
+    if (getSprite()) getSprite()->setAlpha(1.0f);
     showTurretLastFrame();
-    if (mShadow) mShadow->setAlpha(mShadowAlpha);
+    if (getShadowSprite()) getShadowSprite()->setAlpha(mShadowAlpha);
 }
 
 void PlasmaUpdateLogic::shoot() {
@@ -40,7 +40,7 @@ void PlasmaUpdateLogic::shoot() {
     const float flightTime = getFlightTime(mBulletSpeed);
     addTargetBullet(flightTime);
     callLuaObjProc(mOwnerRef, "spawnBulletEffects", flightTime, LuaRef{getTargetRef()});
-    callLuaObjProc(mOwnerRef, "startShootFx", mTurret);
+    callLuaObjProc(mOwnerRef, "startShootFx", getSprite());
 }
 
 void PlasmaUpdateLogic::stepHidden(float dt) {
@@ -50,18 +50,18 @@ void PlasmaUpdateLogic::stepHidden(float dt) {
         const gameAPI::AttackInfo* attack = battle_state::attackInfo();
         const bool baseFalling = attack && attack->getDestroyedPercent() > kAppearAtDestroyedPercent;
         if (!mTarget.hasTarget() && !baseFalling) {
-            if (mAnimateHidden && mTurret) mTurret->update(dt);
+            if (mAnimateHidden && getSprite()) getSprite()->update(dt);
             return;
         }
         mAppearingStarted = true;
-        callLuaObjProc(mOwnerRef, "startAppearAnimation", mTurret, mShadow);
-        if (mTurret) mTurret->setFrame(0);
+        callLuaObjProc(mOwnerRef, "startAppearAnimation", getSprite(), getShadowSprite());
+        if (getSprite()) getSprite()->setFrame(0);
     }
     mAppear.advance(dt);
     if (mAppear.isFinished()) {
         setAppeared();
-    } else if (mAnimateHidden && mTurret) {
-        mTurret->update(dt);
+    } else if (mAnimateHidden && getSprite()) {
+        getSprite()->update(dt);
     }
 }
 

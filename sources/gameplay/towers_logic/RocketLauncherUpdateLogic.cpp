@@ -8,9 +8,9 @@ namespace towers_logic {
 
 void RocketLauncherUpdateLogic::createSprites() {
     TowerLogicBase::createSprites();
-    if (!mTurret) return;
-    mTurret->addFlags(sfAnimLoop);
-    mTurret->setFrame(0);
+    if (!getSprite()) return;
+    getSprite()->addFlags(sfAnimLoop);
+    getSprite()->setFrame(0);
 }
 
 void RocketLauncherUpdateLogic::shoot() {
@@ -25,11 +25,11 @@ bool RocketLauncherUpdateLogic::update(float dt) {
     firingLoop(dt);
     idleRotation(dt);
     changeDirectionFrames(mCurrentDirection);
-    if (mTurret) {
+    if (getSprite()) {
         if (mTarget.hasTarget() && mShootingAnimationTime > mCycleTime - mReload) {
-            mTurret->update(dt);
+            getSprite()->update(dt);
         } else {
-            mTurret->setFrame(0);
+            getSprite()->setFrame(0);
         }
     }
     stepShadowAndPlate();

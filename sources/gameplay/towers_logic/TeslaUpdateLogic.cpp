@@ -50,8 +50,8 @@ void ChildLightningBullet::onHit(const Hit&) {
 
 void TeslaUpdateLogic::shoot() {
     ZEV_ASSERT(mTarget.hasTarget());
-    if (mTurret) mTurret->setFrame(0);
-    callLuaObjProc(mOwnerRef, "startedAttack", mTurret);
+    if (getSprite()) getSprite()->setFrame(0);
+    callLuaObjProc(mOwnerRef, "startedAttack", getSprite());
     const float damage = getTargetDamage();
     if (mTarget.getMode() == Target::modeUnits) {
         if (UnitUpdateLogic* unit = mTarget.getUnit())
@@ -72,7 +72,7 @@ bool TeslaUpdateLogic::update(float dt) {
             shoot();
         }
     }
-    if (mTurret) mTurret->update(dt);
+    if (getSprite()) getSprite()->update(dt);
     stepShadowAndPlate();
     idleRotation(dt);
     return TowerLogicBase::update(dt);

@@ -68,7 +68,7 @@ void TowerLogicBase::clearTarget() { mTarget.clear(mTowerModel); }
 
 void TowerLogicBase::pause() {
     ++mPauseCount;
-    if (mAttackSound) mAttackSound->setPaused(true);
+    if (GameSound* sound = mAttackSound.get()) sound->setPaused(true);
 }
 
 bool TowerLogicBase::isActive() const {
@@ -110,16 +110,18 @@ void TowerLogicBase::startAttackSound() {
         GameSound::playByName(mAttackSoundTemplate.c_str(), &point);
         return;
     }
-    if (mAttackSound) return;
-    mAttackSound = GameSound::create(mAttackSoundTemplate.c_str(), &point);
-    if (mAttackSound) mAttackSound->play();
+    if (mAttackSound.get()) return;
+    mAttackSound = TrackedRef<GameSound>(GameSound::create(mAttackSoundTemplate.c_str(), &point));
+    if (GameSound* sound = mAttackSound.get()) sound->play();
 }
 
 void TowerLogicBase::stopAttackSound() {
-    if (!mAttackSound) return;
-    mAttackSound->stop();
-    GameSound::remove(mAttackSound);
-    mAttackSound = nullptr;
+    // A sound a script removed meanwhile (GameSound_removeAll) is gone, not another one at its address.
+    GameSound* sound = mAttackSound.get();
+    mAttackSound = {};
+    if (!sound) return;
+    sound->stop();
+    GameSound::remove(sound);
 }
 
 void TowerLogicBase::setGameAPIUID(uint32_t uid) {

@@ -3,18 +3,18 @@
 #include <cstdint>
 #include <memory>
 
+#include "ZEVEngine/native/graphics/2d/AnimSprite.h"
 #include "ZEVEngine/native/math/vec2.h"
 #include "ZEVEngine/native/tools/simple_array.h"
 #include "ZEVEngine/native/tools/simple_string.h"
 #include "sources/gameAPI/logic/buildings/defensive/DefensiveBuildings.h"
+#include "sources/gameplay/effects/tracked_ref.h"
 #include "sources/gameplay/towers_logic/LogicalBullet.h"
 #include "sources/gameplay/towers_logic/Target.h"
 #include "sources/gameplay/update_logic/BuildingUpdateLogic.h"
 #include "sources/gameplay/update_logic/UnitUpdateLogic.h"
 
-class AnimSprite;
 class GameSound;
-class Sprite;
 namespace towers_logic {
 
 // What the six tower kinds share: battle parameters, the sticky target, the reload and firing loop, bullets
@@ -52,8 +52,9 @@ public:
     void setSpriteNames(const char* turretFormat, const char* shadowFormat);
     virtual void createSprites();
     void destroySprites();
-    AnimSprite* getSprite() const { return mTurret; }
-    Sprite* getShadowSprite() const { return mShadow; }
+    // Null once gone: scripts get both sprites and may destroy them.
+    AnimSprite* getSprite() const { return mTurret.get(); }
+    Sprite* getShadowSprite() const { return mShadow.get(); }
     void setCanRotate(bool rotate) { mCanRotate = rotate; }
     void setAttackCycleTime(float seconds) { mCycleTime = seconds; }
     void setTargetType(int32_t type) { mTarget.setTargetType(type); }
@@ -149,11 +150,11 @@ protected:
     int32_t mFrameCount = 0;
     bool mCanRotate = false;
     float mShadowAlpha = 1.0f;
-    GameSound* mAttackSound = nullptr;
+    TrackedRef<GameSound> mAttackSound;
     Name mAttackSoundTemplate;
     int32_t mSpriteFrameStorageIds[kNumDirections];
-    AnimSprite* mTurret = nullptr;
-    Sprite* mShadow = nullptr;
+    TrackedRef<AnimSprite> mTurret;
+    TrackedRef<Sprite> mShadow;
     gameAPI::BaseTower* mTowerModel = nullptr;
     Target mTarget;
     int32_t mFavouriteUnit = kNoFavourite;

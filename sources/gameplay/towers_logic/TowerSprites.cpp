@@ -72,30 +72,32 @@ void TowerLogicBase::createSprites() {
     const Vec2 point = getWorldPoint();
     const int32_t storage = mSpriteFrameStorageIds[direction];
     if (storage >= 0) {
-        mTurret = placed_sprites::createAnimSprite(storage, kTurretLayer, point.x, point.y, 0,
-                                                   placed_sprites::afCenterX | placed_sprites::afCenterY);
+        mTurret = TrackedRef<AnimSprite>(placed_sprites::createAnimSprite(
+            storage, kTurretLayer, point.x, point.y, 0, placed_sprites::afCenterX | placed_sprites::afCenterY));
     }
-    if (mTurret) {
-        mTurret->setFrameRate(mFrameRate);
-        mTurret->setFrame(0);
+    if (AnimSprite* turret = getSprite()) {
+        turret->setFrameRate(mFrameRate);
+        turret->setFrame(0);
     }
     const bool named = mCanRotate ? name_format::print(mShadowName, mShadowFormat.c_str(), level, direction + 1)
                                   : name_format::print(mShadowName, mShadowFormat.c_str(), level, 0);
     if (named) {
-        mShadow = placed_sprites::createSprite(mShadowName.c_str(), kShadowLayer, point.x, point.y, 0,
-                                               placed_sprites::afCenterX | placed_sprites::afCenterY, true);
+        mShadow = TrackedRef<Sprite>(placed_sprites::createSprite(
+            mShadowName.c_str(), kShadowLayer, point.x, point.y, 0,
+            placed_sprites::afCenterX | placed_sprites::afCenterY, true));
     }
-    if (mShadow) mShadow->setAlpha(mShadowAlpha);
+    if (getShadowSprite()) getShadowSprite()->setAlpha(mShadowAlpha);
     updateSpritePosition(mPosition->getZ());
     callLuaObjProc(mOwnerRef, "createPlateIfEmpty");
     callLuaObjProc(mOwnerRef, "updatePlatePosition");
 }
 
 void TowerLogicBase::releaseSprites() {
-    if (mTurret) AnimSprite::remove(mTurret);
-    if (mShadow) Sprite::remove(mShadow);
-    mTurret = nullptr;
-    mShadow = nullptr;
+    // A sprite a script destroyed meanwhile is not removed again.
+    AnimSprite::remove(getSprite());
+    Sprite::remove(getShadowSprite());
+    mTurret = {};
+    mShadow = {};
     for (int32_t& id : mSpriteFrameStorageIds) {
         if (id >= 0) AnimSprite::removeFramesStorage(id);
         id = -1;
@@ -108,8 +110,8 @@ void TowerLogicBase::destroySprites() {
 }
 
 void TowerLogicBase::setVisible(bool visible) {
-    if (mTurret) mTurret->setVisible(visible);
-    if (mShadow) mShadow->setVisible(visible);
+    if (getSprite()) getSprite()->setVisible(visible);
+    if (getShadowSprite()) getShadowSprite()->setVisible(visible);
 }
 
 namespace {
@@ -122,28 +124,28 @@ void centreOn(Sprite* sprite, const Vec2& point) {
 
 void TowerLogicBase::updateSpritePosition(int32_t layer) {
     const Vec2 point = getWorldPoint() + mTurretOffset;
-    if (mTurret) {
-        centreOn(mTurret, point);
-        mTurret->setLayer(layer);
+    if (getSprite()) {
+        centreOn(getSprite(), point);
+        getSprite()->setLayer(layer);
     }
-    if (mShadow) centreOn(mShadow, point);
+    if (getShadowSprite()) centreOn(getShadowSprite(), point);
 }
 
 void TowerLogicBase::stepShadowAndPlate() {
-    if (mShadow) centreOn(mShadow, getWorldPoint() + mTurretOffset);
+    if (getShadowSprite()) centreOn(getShadowSprite(), getWorldPoint() + mTurretOffset);
     callLuaObjProc(mOwnerRef, "updatePlatePosition");
 }
 
 bool TowerLogicBase::isPointInside(const Vec2& point) const {
-    if (!mTurret) return false;
-    float x = mTurret->getX() + mTurret->getWidth() * 0.5f;
-    float y = mTurret->getY() + mTurret->getHeight() * 0.5f;
-    if (const Material* material = mTurret->getMaterial()) {
+    if (!getSprite()) return false;
+    float x = getSprite()->getX() + getSprite()->getWidth() * 0.5f;
+    float y = getSprite()->getY() + getSprite()->getHeight() * 0.5f;
+    if (const Material* material = getSprite()->getMaterial()) {
         x += material->getOffsetX();
         y += material->getOffsetY();
     }
-    const float halfWidth = mTurret->getWidth() * 0.75f;
-    const float halfHeight = mTurret->getHeight() * 0.75f;
+    const float halfWidth = getSprite()->getWidth() * 0.75f;
+    const float halfHeight = getSprite()->getHeight() * 0.75f;
     return point.x >= x - halfWidth && point.x <= x + halfWidth && point.y >= y - halfHeight &&
            point.y <= y + halfHeight;
 }
@@ -153,7 +155,7 @@ void TowerLogicBase::changeDirectionFrames(int32_t& currentDirection) {
     if (direction == currentDirection) return;
     currentDirection = direction;
     const int32_t storage = mSpriteFrameStorageIds[mCanRotate ? direction : 0];
-    if (mTurret && storage >= 0) mTurret->changeFrames(storage, false);
+    if (getSprite() && storage >= 0) getSprite()->changeFrames(storage, false);
 }
 
 }  // namespace towers_logic

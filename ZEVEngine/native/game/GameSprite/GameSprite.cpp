@@ -86,7 +86,8 @@ void GameSprite::endSoftly() {
     letGoOfSprite();
 }
 
-GameSprite::GameSprite(Sprite* sprite, Listener* listener) : mSprite(sprite), mListener(listener) {
+GameSprite::GameSprite(Sprite* sprite, Listener* listener)
+    : mSprite(sprite), mSpriteCell(sprite->acquireLuaLiveCell()), mListener(listener) {
     mPosition = Vec2(sprite->getX() + sprite->getWidth() * 0.5f, sprite->getY() + sprite->getHeight() * 0.5f);
 }
 
@@ -97,13 +98,16 @@ GameSprite::~GameSprite() {
 }
 
 void GameSprite::letGoOfSprite() {
-    if (!mSprite) return;
-    if (hasFlag(gsOwnsSprite)) {
-        mSprite->destroy();
-    } else if (hasFlag(gsHideSpriteAtEnd)) {
-        mSprite->setVisible(false);
-    }
+    Sprite* sprite = getSprite();
+    luaReleaseLiveCell(mSpriteCell);
+    mSpriteCell = nullptr;
     mSprite = nullptr;
+    if (!sprite) return;
+    if (hasFlag(gsOwnsSprite)) {
+        sprite->destroy();
+    } else if (hasFlag(gsHideSpriteAtEnd)) {
+        sprite->setVisible(false);
+    }
 }
 
 void GameSprite::onRemovedFromQueue() {
@@ -113,8 +117,8 @@ void GameSprite::onRemovedFromQueue() {
 
 bool GameSprite::update(float dt) {
     if (hasFlag(gsPaused)) return true;
-    if (hasFlag(gsAnimSprite) && mSprite) {
-        if (AnimSprite* anim = asAnimSprite(mSprite)) anim->update(dt);
+    if (hasFlag(gsAnimSprite)) {
+        if (AnimSprite* anim = asAnimSprite(getSprite())) anim->update(dt);
     }
     mElapsedTime += dt;
     for (uint32_t i = 0; i < mAffectors.size();) {
@@ -130,8 +134,8 @@ bool GameSprite::update(float dt) {
         affector->release();
     }
     if (mAffectors.size() > 0) return true;
-    if (hasFlag(gsWaitAnimFinish) && mSprite) {
-        const AnimSprite* anim = asAnimSprite(mSprite);
+    if (hasFlag(gsWaitAnimFinish)) {
+        const AnimSprite* anim = asAnimSprite(getSprite());
         if (anim && !anim->isFinished()) return true;
     }
     if (mListener) mListener->onGameSpriteFinish(this);
@@ -139,15 +143,17 @@ bool GameSprite::update(float dt) {
 }
 
 void GameSprite::setPosition(float x, float y) {
-    if (mSprite) mSprite->setPosition(mSprite->getX() + (x - mPosition.x), mSprite->getY() + (y - mPosition.y));
+    if (Sprite* sprite = getSprite())
+        sprite->setPosition(sprite->getX() + (x - mPosition.x), sprite->getY() + (y - mPosition.y));
     mPosition = Vec2(x, y);
 }
 
 bool GameSprite::addAffector(Affector* affector) {
     ZEV_ASSERT(affector);
     ZEV_ASSERT(mAffectors.canAdd());
-    ZEV_ASSERT(mSprite);
-    if (!affector || !mAffectors.canAdd() || !mSprite) return false;
+    const bool hasSprite = getSprite() != nullptr;
+    if (!hasSprite) __zev_assert(__FILE__, __LINE__, "mSprite");
+    if (!affector || !mAffectors.canAdd() || !hasSprite) return false;
     if (!affector->update(this, 0.0f)) return true;
     affector->addRef();
     mAffectors.add(affector);

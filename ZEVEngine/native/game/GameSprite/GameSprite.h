@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "ZEVEngine/native/core/Vary.h"
+#include "ZEVEngine/native/lua/luaZevClasses.h"
 #include "ZEVEngine/native/math/vec2.h"
 #include "ZEVEngine/native/tools/RefCount.h"
 #include "ZEVEngine/native/tools/flag_set.h"
@@ -79,7 +80,8 @@ public:
     // Moves the sprite by the change of position and stores it.
     void setPosition(float x, float y);
     const Vec2& getPosition() const { return mPosition; }
-    Sprite* getSprite() const { return mSprite; }
+    // The sprite, or null once it ended: a script may destroy it while the game sprite runs on.
+    Sprite* getSprite() const { return mSpriteCell && mSpriteCell->alive ? mSprite : nullptr; }
     float getElapsedTime() const { return mElapsedTime; }
     bool isValid() const { return mGameSpriteIsValid; }
     uint32_t getNumAffectors() const { return mAffectors.size(); }
@@ -98,7 +100,10 @@ private:
     // Destroys an owned sprite or hides one under gsHideSpriteAtEnd, and forgets it.
     void letGoOfSprite();
 
+    // The sprite is held through its live cell, so a sprite destroyed by someone else is never mistaken for
+    // the one that takes its slot next.
     Sprite* mSprite = nullptr;
+    LuaLiveCell* mSpriteCell = nullptr;
     Vec2 mPosition{0.0f, 0.0f};
     float mElapsedTime = 0.0f;
     SimpleArray<Affector*, kMaxAffectors> mAffectors;

@@ -58,6 +58,14 @@ public:
     uint32_t getWidth() const { return mWidth; }
     uint32_t getHeight() const { return mHeight; }
     int32_t getError() const { return mError; }
+    // Loads of the texture as an atlas (Material::loadAtlas) not yet unloaded; each holds one reference, which
+    // only its unload gives back, so an unload too many cannot take a reference a material holds.
+    void countAtlasLoad() { ++mAtlasLoads; }
+    bool uncountAtlasLoad() {
+        if (mAtlasLoads == 0) return false;
+        --mAtlasLoads;
+        return true;
+    }
 
     static void init();
     static void shutdown();
@@ -98,6 +106,7 @@ protected:
     int32_t mError = teOK;
     int32_t mUseCount = 0;
     int32_t mTextureUseId = -1;
+    uint32_t mAtlasLoads = 0;
 
     friend Texture* createTexture(const char* name);
 };

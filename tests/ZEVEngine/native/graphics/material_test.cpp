@@ -259,6 +259,44 @@ TEST_F(MaterialTest, LoadsAndUnloadsPairUpAndCloneOutlivesItsAtlas) {
     EXPECT_EQ(Texture::get("atlas"), nullptr);
 }
 
+// An unload with no atlas load left to undo would take the texture reference a material holds, and the next
+// texture would take the freed slot under it: such an unload is refused.
+TEST_F(MaterialTest, AnUnloadBeyondTheLoadsLeavesAHeldTextureAlone) {
+    writeImage("ui/atlas.png", 16, 16, {255, 255, 0, 255});
+    write("ui/atlas.plist", atlasPlist(frameEntry("a", 0, 0, 16, 16), 16, 16));
+    writeImage("ui/image.png", 16, 16, {255, 255, 0, 255});
+    struct Case {
+        const char* texture;
+        Material* (*holder)();
+    };
+    const Case cases[] = {
+        {"atlas",
+         [] {
+             Material::loadAtlas("atlas", "ui", file::stData);
+             Material* clone = Material::clone(Material::get("a"), "mine");
+             Material::unloadAtlas("atlas");
+             return clone;
+         }},
+        {"image.png", [] { return Material::createFromFile("image.png", "ui", file::stData); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.texture);
+        Material* holder = c.holder();
+        ASSERT_NE(holder, nullptr);
+        EXPECT_THAT(support::logOf([&] { EXPECT_FALSE(Material::unloadAtlas(c.texture)); }),
+                    HasSubstr("Couldn't find atlas for unload with name"));
+        Texture* next = Texture::create(0, 4, 4, 0xff0000ff, "next");
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(Texture::get(c.texture), holder->getTexture());
+        EXPECT_STREQ(holder->getTexture()->getName(), c.texture);
+        EXPECT_TRUE(support::imagesMatch(drawTexture(c.texture), Image(64, 32, 0xffff00ff), 0, "held_texture"));
+        next->release();
+        holder->release();
+        EXPECT_EQ(Texture::get(c.texture), nullptr);
+    }
+    EXPECT_TRUE(asserts.take().empty());
+}
+
 TEST_F(MaterialTest, AtlasLoadedOnTheLoadingContextIsDrawnOnTheMainOne) {
     writeImage("ui/atlas.png", 8, 8, {0, 255, 255, 255});
     write("ui/atlas.plist", atlasPlist(frameEntry("cyan", 0, 0, 8, 8), 8, 8));

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <vector>
+
 #include "tests/ZEVEngine/native/lua/lua_fixture.h"
 #include "tests/support/assertion_capture.h"
 #include "tests/ZEVEngine/native/lua/test_exports.h"
@@ -205,8 +207,11 @@ TEST_F(LuaExportTest, PooledObjectsThatAreGoneConvertToNull) {
     ASSERT_TRUE(run("test_takeParticle(particle)"));
     EXPECT_EQ(testSeen().particle, particle);
 
+    // With every other slot taken, the next particle takes the freed one: the same slot, a new occupation.
+    std::vector<TestParticle*> others;
+    while (testParticlePool().canObtain()) others.push_back(spawnTestParticle(0));
     killTestParticle(particle);
-    TestParticle* reused = spawnTestParticle(6);  // the same slot, a new occupation
+    TestParticle* reused = spawnTestParticle(6);
     EXPECT_EQ(reused, particle);
     EXPECT_EQ(eval("particle:getId()"), "nil");
     logCapture.start();
@@ -218,6 +223,7 @@ TEST_F(LuaExportTest, PooledObjectsThatAreGoneConvertToNull) {
     lua_setglobal(L(), "fresh");
     EXPECT_EQ(eval("fresh:getId()"), "6");
     killTestParticle(reused);
+    for (TestParticle* other : others) killTestParticle(other);
     EXPECT_TRUE(errors().empty());
 }
 

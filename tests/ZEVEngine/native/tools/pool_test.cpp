@@ -182,4 +182,37 @@ TEST_F(PoolTest, RetiredElementKeepsItsSlotButNoHandleUntilRemoved) {
     EXPECT_TRUE(asserts.take().empty());
 }
 
+TEST_F(PoolTest, RemovedElementIsReusedLastAndPoisonedUntilThen) {
+    MemoryPool<Item> pool("reuse");
+    ASSERT_TRUE(pool.create(3));
+    Item* first = pool.obtain();
+    first->value = 7;
+    pool.remove(first);
+#ifdef ZEV_POOL_POISONING
+    EXPECT_TRUE(__asan_address_is_poisoned(&first->weight)) << "a late use of a removed element is reported";
+#endif
+    Item* second = pool.obtain();
+    Item* third = pool.obtain();
+    EXPECT_TRUE(second != first && third != first) << "the free slots that waited longer come first";
+    Item* again = pool.obtain();
+    EXPECT_EQ(again, first);
+#ifdef ZEV_POOL_POISONING
+    EXPECT_FALSE(__asan_address_is_poisoned(&again->weight));
+#endif
+    again->weight = 1.5;
+    pool.remove(second);
+    pool.remove(third);
+    pool.remove(again);
+    // The ring of free slots keeps serving the whole capacity after it wrapped.
+    for (int round = 0; round < 3; ++round) {
+        Item* items[3] = {pool.obtain(), pool.obtain(), pool.obtain()};
+        EXPECT_FALSE(pool.canObtain());
+        EXPECT_TRUE(items[0] && items[1] && items[2] && items[0] != items[1] && items[1] != items[2] &&
+                    items[0] != items[2]);
+        for (Item* item : items) pool.remove(item);
+    }
+    EXPECT_TRUE(pool.empty());
+    EXPECT_TRUE(asserts.take().empty());
+}
+
 }  // namespace

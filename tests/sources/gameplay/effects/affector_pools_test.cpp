@@ -43,10 +43,10 @@ TEST_F(AffectorPoolTest, PoolsHaveTheirCapacitiesAndANinthRectEmitterLivesOnTheH
 
 TEST_F(AffectorPoolTest, ReleasedStorageIsHandedOutAgainAndClonesComeFromThePool) {
     auto* first = affector_buffer::make<AlphaAffector>(0.0f, 1.0f, 0.0f, 1.0f);
-    void* address = first;
     first->release();
+    EXPECT_EQ(poolOf<AlphaAffector>().numUsed(), 0u) << "the storage went back to its pool";
     auto* second = affector_buffer::make<AlphaAffector>(0.0f, 1.0f, 1.0f, 0.0f);
-    EXPECT_EQ(static_cast<void*>(second), address);
+    EXPECT_TRUE(poolOf<AlphaAffector>().own(second));
     GameSprite::Affector* clone = second->clone();
     EXPECT_TRUE(poolOf<AlphaAffector>().own(clone));
     EXPECT_EQ(poolOf<AlphaAffector>().numUsed(), 2u);

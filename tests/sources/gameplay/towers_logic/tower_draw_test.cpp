@@ -147,4 +147,38 @@ TEST_F(TowerDrawTest, EachKindDrawsItsTurretOverItsShadowAndTurnsToItsTarget) {
     }
 }
 
+// A script destroys the two sprites its tower hands out and makes another sprite, which may take the freed slot:
+// the tower's later steps, its hiding and its own removal of its sprites leave the other sprite alone.
+TEST_F(TowerDrawTest, SpritesAScriptDestroyedUnderItsTowerLeaveTheNextSpriteAlone) {
+    for (const bool slotTakenAtOnce : {false, true}) {
+        SCOPED_TRACE(slotTakenAtOnce ? "the freed slot is the only free one" : "other slots are free");
+        std::vector<Sprite*> filler;
+        // One slot stays free for the shadow.
+        while (slotTakenAtOnce && Sprite::pool().numUsed() + 1 < Sprite::pool().capacity())
+            filler.push_back(Sprite::create(materials.front(), 0));
+        ASSERT_TRUE(run(R"lua(
+          towerObject = createGameObject("t")
+          towerObject:getGamePosition():setPosFromCenter(Vec2(20.5, 20.5))
+          tower = towerObject:createGatlingUpdateLogic()
+          tower:setCanRotate(true)
+          tower:configureAnimation("tw_%d_%d_%%d", "tws_%d_%d", Vec2(0, 0), 10, 1, 0.5)
+          tower:createSprites()
+          tower:getSprite():destroy()
+          tower:getShadowSprite():destroy()
+          other = Sprite:create(Material:get("tws_1_0"), 0)
+          other:setPosition(Vec2(7, 7))
+        )lua"));
+        if (slotTakenAtOnce) EXPECT_FALSE(Sprite::pool().canObtain()) << "the other sprite took the shadow's slot";
+        EXPECT_EQ(eval("tower:getSprite()"), "nil");
+        EXPECT_EQ(eval("tower:getShadowSprite()"), "nil");
+        UnitUpdateLogic* target = unit("target", {23.5f, 20.5f});
+        for (int i = 0; i < 10; ++i) step();
+        ASSERT_TRUE(run("tower:updateSpritePosition(0); tower:setVisible(false); tower:destroySprites()"));
+        EXPECT_EQ(eval("other:isVisible() and other:getPosition().x"), "7");
+        ASSERT_TRUE(run("Sprite:remove(other); towerObject:removeSelf()"));
+        map::removeGameObject(objectOf(target));
+        for (Sprite* sprite : filler) Sprite::remove(sprite);
+    }
+}
+
 }  // namespace

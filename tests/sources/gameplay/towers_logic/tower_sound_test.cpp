@@ -99,6 +99,29 @@ TEST_F(TowerSoundTest, ALoopedAttackSoundPlaysWhileTheTowerFiresAndStopsWithIt) 
     EXPECT_LT(listen(10), kSilence) << "stopped with the target gone";
 }
 
+// A script removes every sound (GameSound_removeAll) while a tower's looped sound plays, and another sound is made:
+// the tower's stop leaves the other sound playing.
+TEST_F(TowerSoundTest, ATowerSoundAScriptRemovedLeavesTheNextSoundAlone) {
+    GatlingUpdateLogic* t = gatling("t", {20.5f, 20.5f});
+    gListener = map::cellToPos(t->getCenter());
+    t->configureAttackSound("tower_fire", true);
+    UnitUpdateLogic* u = unit("u", {24.5f, 20.5f});
+    EXPECT_GT(listen(5), 0.05f);
+    ASSERT_TRUE(run("GameSound_removeAll()"));
+    GameSound* next = GameSound::create("tower_shot", nullptr);
+    ASSERT_NE(next, nullptr);
+    next->setLoop(true);
+    next->play();
+    listen(5);
+    u->setState(UnitUpdateLogic::stateDead);
+    listen(3);
+    EXPECT_TRUE(GameSound::isAlive(next));
+    EXPECT_TRUE(next->isPlaying());
+    EXPECT_EQ(GameSound::getNumActive(), 1u);
+    next->stop();
+    GameSound::remove(next);
+}
+
 TEST_F(TowerSoundTest, AnAntiAirShotSoundsOnceThreeTenthsAfterItsTargetIsTaken) {
     auto* t = tower(&tower_export::createAntiAirUpdateLogic, "t", {20.5f, 20.5f});
     t->setTargetType(UnitUpdateLogic::ttAll);

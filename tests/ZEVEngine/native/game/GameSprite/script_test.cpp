@@ -185,12 +185,66 @@ TEST_F(GameSpriteScriptTest, AGameSpriteHandleAnswersNilAfterItsEnd) {
     step();
     EXPECT_EQ(eval("test_isSprite(anim)"), "false") << "an animated sprite's handle ends with it too";
 
-    // A later game sprite in the same pool slot is not reached through the old handle.
+    // A later game sprite is not reached through the old handle.
     ASSERT_TRUE(run("h = GameSprite_createFromSprite(test_makeSprite()); h:pause()"));
     ASSERT_TRUE(run("g:play()"));
     EXPECT_EQ(eval("h:isPaused()"), "true");
     ASSERT_TRUE(run("GameSprite_remove(h)"));
     EXPECT_EQ(eval("h:getSprite()"), "nil");
+}
+
+// Takes every free slot of a pool but one, so that the next object made takes the slot freed last.
+template <class T, class Make>
+std::vector<T*> fillAllButOne(MemoryPool<T>& pool, Make make) {
+    std::vector<T*> filler;
+    while (pool.numUsed() + 1 < pool.capacity()) filler.push_back(make());
+    return filler;
+}
+
+// A script destroys the sprite of a live game sprite and makes another, which may take the freed slot: the game
+// sprite's later moves and its removal leave the other sprite alone.
+TEST_F(GameSpriteScriptTest, ASpriteDestroyedUnderItsGameSpriteLeavesTheNextSpriteAlone) {
+    for (const bool slotTakenAtOnce : {false, true}) {
+        SCOPED_TRACE(slotTakenAtOnce ? "the freed slot is the only free one" : "other slots are free");
+        std::vector<Sprite*> filler;
+        if (slotTakenAtOnce) filler = fillAllButOne(Sprite::pool(), [&] { return sprite(); });
+        ASSERT_TRUE(run("g = GameSprite_createFromSprite(test_makeSprite()); g:getSprite():destroy()"));
+        ASSERT_TRUE(run("other = test_makeSprite(); other:setPosition(Vec2(7, 7))"));
+        if (slotTakenAtOnce) EXPECT_FALSE(Sprite::pool().canObtain()) << "the other sprite took the freed slot";
+        EXPECT_EQ(eval("g:getSprite()"), "nil");
+        ASSERT_TRUE(run("g:setPosition(Vec2(40, 50))"));
+        EXPECT_EQ(eval("other:getPosition().x"), "7");
+        ASSERT_TRUE(run("GameSprite_remove(g)"));
+        EXPECT_EQ(eval("test_isSprite(other)"), "true");
+        step();
+        EXPECT_EQ(eval("g:getElapsedTime()"), "nil") << "the game sprite ended at its next update";
+        EXPECT_EQ(eval("test_isSprite(other) and other:getPosition().x"), "7");
+        ASSERT_TRUE(run("Sprite:remove(other)"));
+        for (Sprite* s : filler) Sprite::remove(s);
+    }
+}
+
+// A game sprite ended by a script and freed by its queue, then another one made in its slot: the old handle
+// reaches nothing, and the new one runs on.
+TEST_F(GameSpriteScriptTest, AnEndedGameSpriteLeavesTheNextOneInItsSlotAlone) {
+    for (const bool slotTakenAtOnce : {false, true}) {
+        SCOPED_TRACE(slotTakenAtOnce ? "the freed slot is the only free one" : "other slots are free");
+        std::vector<GameSprite*> filler;
+        if (slotTakenAtOnce) {
+            filler = fillAllButOne(GameSprite::pool(),
+                                   [&] { return GameSprite::create(sprite(), gsOwnsSprite | gsPaused, nullptr, -1); });
+        }
+        ASSERT_TRUE(run("g = GameSprite_createFromSprite(test_makeSprite()); GameSprite_remove(g)"));
+        step();
+        ASSERT_TRUE(run("h = GameSprite_createFromSprite(test_makeSprite()); h:pause()"));
+        if (slotTakenAtOnce) EXPECT_FALSE(GameSprite::pool().canObtain()) << "the new game sprite took the freed slot";
+        ASSERT_TRUE(run("g:play(); g:setPosition(Vec2(40, 50)); GameSprite_remove(g)"));
+        EXPECT_EQ(eval("h:isPaused()"), "true");
+        EXPECT_EQ(eval("h:getSprite() ~= nil"), "true");
+        ASSERT_TRUE(run("h:play(); GameSprite_remove(h)"));
+        for (GameSprite*& kept : filler) GameSprite::destroy(kept);
+        step();
+    }
 }
 
 TEST_F(GameSpriteScriptTest, SetListenerTakesListenerObjectsOnly) {

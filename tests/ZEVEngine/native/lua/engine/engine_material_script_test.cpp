@@ -73,6 +73,24 @@ TEST_F(EngineMaterialScriptTest, EachCreateTakesAReferenceThatOneReleaseDrops) {
     }
 }
 
+// A script releasing more often than it created would take the reference a sprite holds, and the next material
+// would take the freed slot under the sprite: the release beyond the scripts' own is refused.
+TEST_F(EngineMaterialScriptTest, AReleaseBeyondTheScriptsReferencesLeavesAHeldMaterialAlone) {
+    ASSERT_EQ(eval("Material_createWithColor('green', 0xff00ff00)"), "true");
+    Material* held = Material::get("green");
+    held->addRef();  // as a sprite over it holds it
+    ASSERT_TRUE(run("Material_release('green')"));
+    const std::string lines = support::logOf([&] { ASSERT_TRUE(run("Material_release('green')")); });
+    EXPECT_THAT(lines, HasSubstr("scripts hold no reference to material 'green'"));
+    EXPECT_EQ(held->getRefCount(), 1);
+    ASSERT_EQ(eval("Material_createWithColor('other', 0xffff0000)"), "true");
+    EXPECT_EQ(Material::get("green"), held);
+    EXPECT_STREQ(held->getName(), "green");
+    held->release();
+    EXPECT_EQ(Material::get("green"), nullptr);
+    ASSERT_TRUE(run("Material_release('other')"));
+}
+
 TEST_F(EngineMaterialScriptTest, ColourMaterialIsSixteenPixelsSquareOfItsColour) {
     ASSERT_EQ(eval("Material_createWithColor('green', 0xff00ff00)"), "true");
     EXPECT_EQ(eval("Material:get('green'):getWidth()"), "16");
