@@ -1,0 +1,141 @@
+#include "fuzz/chaos/chaos_actions.h"
+
+#include <lua.hpp>
+
+#include <iterator>
+
+#include "ZEVEngine/native/core/event.h"
+#include "ZEVEngine/native/core/lifetime/registry.h"
+#include "ZEVEngine/native/lua/luaZevCalls.h"
+#include "ZEVEngine/native/network/GSProtocol.h"
+#include "fuzz/chaos/chaos_client.h"
+#include "fuzz/chaos/chaos_invariants.h"
+#include "sources/gameAPI/game_events.h"
+#include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/profile/profile.h"
+
+namespace chaos {
+
+namespace {
+
+// Ends the object as a script ends its own: the scene object the table stands for (its `object`), or the table
+// itself, by the first end verb it has. Answers whether one ran.
+constexpr const char* kEndOwn = R"(
+local self = ...
+local target = self
+if type(self) == "table" and rawget(self, "object") ~= nil then target = rawget(self, "object") end
+for _, verb in ipairs({ "removeSelf", "remove", "destroy", "end" }) do
+    local found, method = pcall(function() return target[verb] end)
+    if found and type(method) == "function" then
+        method(target)
+        return true
+    end
+end
+return false
+)";
+
+// Error codes a failed request reports: opponent gone and another device online (both release the session),
+// session expired, and a transfer that failed without an answer.
+constexpr int32_t kErrorCodes[] = {404, 4200, 667, -101};
+
+struct Armed {
+    bool armed = false;
+    bool running = false;
+    bool ran = false;
+    uint32_t callsLeft = 0;
+    Action action = Action::endOwnObject;
+    uint8_t argument = 0;
+};
+Armed gArmed;
+
+void endLiveObject(uint8_t argument) {
+    const size_t live = lifetime::liveCount();
+    if (live) lifetime::endLiveAt(argument % live);
+}
+
+// The UID of the building or map object the table stands for, 0 when it names none.
+int32_t uidOf(lua_State* L, int table) {
+    if (!lua_istable(L, table)) return 0;
+    lua_getfield(L, table, "uid");
+    const int32_t uid = lua_isnumber(L, -1) ? static_cast<int32_t>(lua_tointeger(L, -1)) : 0;
+    lua_pop(L, 1);
+    return uid;
+}
+
+void endOwnObject(lua_State* L, int ref, uint8_t argument) {
+    if (ref <= 0) {
+        endLiveObject(argument);
+        return;
+    }
+    const int top = lua_gettop(L);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+    const int32_t uid = uidOf(L, top + 1);
+    if (luaL_loadstring(L, kEndOwn) == 0) {
+        lua_pushvalue(L, top + 1);
+        lua_pcall(L, 1, 0, 0);
+    }
+    lua_settop(L, top);
+    const gameAPI::StarBase* base = gameAPI::profile::getStarBase();
+    if (uid > 0 && base && !base->getBuildingByUID(uid)) noteLeftBase(uid);
+}
+
+void networkError(uint8_t argument) {
+    GSProtocol::Response response(nullptr, nullptr, "", -1);
+    response.status = GSProtocol::Response::sFailed;
+    response.errorCode = kErrorCodes[argument % std::size(kErrorCodes)];
+    response.errorName = "";
+    response.errorMessage = "";
+    event::fire(EVENT_GS_REQUEST_ERROR, &response);
+}
+
+void run(lua_State* L, int ref, Action action, uint8_t argument) {
+    switch (action) {
+        case Action::endOwnObject: endOwnObject(L, ref, argument); break;
+        case Action::endLiveObject: endLiveObject(argument); break;
+        case Action::releaseBase: gameAPI::profile::releaseStarBase(); break;
+        case Action::replaceBase:
+            // A second request while one is in flight is the session's own refusal.
+            if (!gameAPI::profile::isStarBaseRequesting()) gameAPI::profile::requestOwnStarBase(false);
+            break;
+        case Action::networkError: networkError(argument); break;
+        case Action::stopServer: stopServer(); break;
+        case Action::restartServer:
+            stopServer();
+            startServer();
+            break;
+        case Action::count: break;
+    }
+}
+
+void onCall(lua_State* L, const char*, const char*, int ref) {
+    if (!gArmed.armed || gArmed.running) return;
+    if (gArmed.callsLeft > 0) {
+        --gArmed.callsLeft;
+        return;
+    }
+    gArmed.armed = false;
+    gArmed.running = true;
+    gArmed.ran = true;
+    run(L, ref, gArmed.action, gArmed.argument);
+    gArmed.running = false;
+}
+
+}  // namespace
+
+void installActions() { script_call_observer::install({&onCall}); }
+
+void arm(uint32_t after, uint8_t action, uint8_t argument) {
+    gArmed.armed = true;
+    gArmed.callsLeft = after;
+    gArmed.action = static_cast<Action>(action % static_cast<uint8_t>(Action::count));
+    gArmed.argument = argument;
+}
+
+void disarm() {
+    gArmed.armed = false;
+    gArmed.ran = false;
+}
+
+bool actionRan() { return gArmed.ran; }
+
+}  // namespace chaos
