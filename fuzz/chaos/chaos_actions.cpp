@@ -2,7 +2,9 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <iterator>
+#include <vector>
 
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/core/lifetime/registry.h"
@@ -53,15 +55,6 @@ void endLiveObject(uint8_t argument) {
     if (live) lifetime::endLiveAt(argument % live);
 }
 
-// The UID of the building or map object the table stands for, 0 when it names none.
-int32_t uidOf(lua_State* L, int table) {
-    if (!lua_istable(L, table)) return 0;
-    lua_getfield(L, table, "uid");
-    const int32_t uid = lua_isnumber(L, -1) ? static_cast<int32_t>(lua_tointeger(L, -1)) : 0;
-    lua_pop(L, 1);
-    return uid;
-}
-
 void endOwnObject(lua_State* L, int ref, uint8_t argument) {
     if (ref <= 0) {
         endLiveObject(argument);
@@ -69,14 +62,11 @@ void endOwnObject(lua_State* L, int ref, uint8_t argument) {
     }
     const int top = lua_gettop(L);
     lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-    const int32_t uid = uidOf(L, top + 1);
     if (luaL_loadstring(L, kEndOwn) == 0) {
         lua_pushvalue(L, top + 1);
         lua_pcall(L, 1, 0, 0);
     }
     lua_settop(L, top);
-    const gameAPI::StarBase* base = gameAPI::profile::getStarBase();
-    if (uid > 0 && base && !base->getBuildingByUID(uid)) noteLeftBase(uid);
 }
 
 void networkError(uint8_t argument) {
@@ -116,7 +106,16 @@ void onCall(lua_State* L, const char*, const char*, int ref) {
     gArmed.armed = false;
     gArmed.running = true;
     gArmed.ran = true;
+    const gameAPI::StarBase* base = gameAPI::profile::getStarBase();
+    const std::vector<int32_t> before = baseObjectUids();
     run(L, ref, gArmed.action, gArmed.argument);
+    // What left the same base meanwhile may be named by no action queued from now on.
+    if (base && gameAPI::profile::getStarBase() == base) {
+        const std::vector<int32_t> after = baseObjectUids();
+        std::vector<int32_t> left;
+        std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(left));
+        for (int32_t uid : left) noteLeftBase(uid);
+    }
     gArmed.running = false;
 }
 

@@ -1,5 +1,6 @@
 #include "fuzz/chaos/chaos_invariants.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -96,6 +97,20 @@ void resetInvariants() {
     gBase = nullptr;
     gLeft.clear();
     gBatchRead = gameAPI::protocol::getBatch().items_size();
+}
+
+std::vector<int32_t> baseObjectUids() {
+    std::vector<int32_t> uids;
+    const gameAPI::StarBase* base = gameAPI::profile::getStarBase();
+    if (!base) return uids;
+    for (int32_t type = 0; type < gameAPI::Building::numBuildingTypes; ++type) {
+        if (const gameAPI::StarBase::BuildingList* list = base->getBuildingsOfType(type))
+            for (const gameAPI::Building* building : *list) uids.push_back(building->getUID());
+    }
+    for (int32_t i = 0; i < base->getGarbagesCount(); ++i) uids.push_back(base->getGarbage(i)->getUID());
+    for (int32_t i = 0; i < base->getDecorationsCount(); ++i) uids.push_back(base->getDecoration(i)->getUID());
+    std::sort(uids.begin(), uids.end());
+    return uids;
 }
 
 void noteLeftBase(int32_t uid) {
