@@ -1,7 +1,7 @@
 // Chaos: the client plays its sample base and an attack against the local game server while objects end at
 // script calls chosen by the input (chaos/chaos_actions.h), and what must hold is checked after every step
 // (chaos/chaos_invariants.h); sanitizer reports, assertions and crashes are findings too. Each input starts from
-// the own base loaded afresh. The input is a list of steps, each a step byte and its argument bytes:
+// the own base loaded afresh, and ends by going back to it. The input is a list of steps, each a step byte and its argument bytes:
 //   0 arm an action: calls ahead, action, argument     1 frames: count
 //   2 tap: x, y (a 1024 x 768 screen)                   3 a HUD button: which
 //   4 select a building of the scene: which             5 a button of the tips popup: which
@@ -133,16 +133,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::fprintf(stderr, "the client did not start\n");
         std::abort();
     }
+    chaos::resetInvariants();
+    Reader input(data, size);
+    for (int32_t i = 0; i < kMaxSteps && input.more(); ++i) chaos::checkInvariants(step(input));
+    // Back to the own base for the next input, within this one, so that what the way back meets is this input's.
     chaos::disarm();
     if (!chaos::returnToOwnBase()) {
         std::fprintf(stderr, "==finding== the own base did not come back after a restart\n");
         std::abort();
     }
-    chaos::resetInvariants();
-    chaos::checkInvariants("the restart");
-    Reader input(data, size);
-    for (int32_t i = 0; i < kMaxSteps && input.more(); ++i) chaos::checkInvariants(step(input));
-    chaos::disarm();
+    chaos::checkInvariants("the return to the own base");
     chaos::shutdownAtExit();
     return 0;
 }
