@@ -21,7 +21,7 @@ namespace chaos {
 namespace {
 
 // Ends the object as a script ends its own: the scene object the table stands for (its `object`), or the table
-// itself, by the first end verb it has. Answers whether one ran.
+// itself, by the first end verb it has.
 constexpr const char* kEndOwn = R"(
 local self = ...
 local target = self
@@ -30,10 +30,9 @@ for _, verb in ipairs({ "removeSelf", "remove", "destroy", "end" }) do
     local found, method = pcall(function() return target[verb] end)
     if found and type(method) == "function" then
         method(target)
-        return true
+        return
     end
 end
-return false
 )";
 
 // Error codes a failed request reports: opponent gone and another device online (both release the session),
@@ -43,7 +42,6 @@ constexpr int32_t kErrorCodes[] = {404, 4200, 667, -101};
 struct Armed {
     bool armed = false;
     bool running = false;
-    bool ran = false;
     uint32_t callsLeft = 0;
     Action action = Action::endOwnObject;
     uint8_t argument = 0;
@@ -105,7 +103,6 @@ void onCall(lua_State* L, const char*, const char*, int ref) {
     }
     gArmed.armed = false;
     gArmed.running = true;
-    gArmed.ran = true;
     const gameAPI::StarBase* base = gameAPI::profile::getStarBase();
     const std::vector<int32_t> before = baseObjectUids();
     run(L, ref, gArmed.action, gArmed.argument);
@@ -130,11 +127,6 @@ void arm(uint32_t after, uint8_t action, uint8_t argument) {
     gArmed.argument = argument;
 }
 
-void disarm() {
-    gArmed.armed = false;
-    gArmed.ran = false;
-}
-
-bool actionRan() { return gArmed.ran; }
+void disarm() { gArmed.armed = false; }
 
 }  // namespace chaos

@@ -23,7 +23,5 @@ void installActions();
 // The action (taken modulo the count) runs at the script call `after` calls from now.
 void arm(uint32_t after, uint8_t action, uint8_t argument);
 void disarm();
-// Whether an action ran since the last disarm.
-bool actionRan();
 
 }  // namespace chaos

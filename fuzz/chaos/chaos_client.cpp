@@ -178,8 +178,6 @@ bool framesUntilSceneLoaded(int32_t limit) {
     return gScenesLoaded > seen;
 }
 
-uint64_t scenesLoaded() { return gScenesLoaded; }
-
 void tap(float x, float y) {
     touch(TouchEvent::kBegan, x, y);
     frame();
@@ -204,8 +202,6 @@ void startServer() {
     if (!gServerStopped) return;
     gServerStopped = !client().server->acceptConnections();
 }
-
-bool isServerStopped() { return gServerStopped; }
 
 bool isDialogShown() { return !gAlerts.empty(); }
 

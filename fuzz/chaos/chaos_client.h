@@ -19,8 +19,6 @@ void shutdownAtExit();
 void frame();
 // Frames until the next scene of a base is built, at most `limit` of them; false when none was built.
 bool framesUntilSceneLoaded(int32_t limit);
-// How many scenes of a base were built so far.
-uint64_t scenesLoaded();
 // A tap (touch began, then ended) at the screen point, each half a frame of its own.
 void tap(float x, float y);
 // Runs a chunk of script in the client's script state, as its buttons do; its error is the script's.
@@ -29,7 +27,6 @@ void runScript(const char* code);
 // The game server: while refusing, nothing listens on its ports.
 void stopServer();
 void startServer();
-bool isServerStopped();
 
 // The alerts on screen (error dialogs, script errors); the top one is closed as the player closes it (its close
 // callback runs).
