@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "fuzz/support/assertion_findings.h"
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 
@@ -53,8 +54,14 @@ void onAssertion(const char* file, int line, const char* expression, const char*
 
 }  // namespace
 
+namespace fuzz_support {
+
+void installAssertionFindings() { platform::setOnAssertionFaultCallback(&onAssertion); }
+
+}  // namespace fuzz_support
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     listed();
-    platform::setOnAssertionFaultCallback(&onAssertion);
+    fuzz_support::installAssertionFindings();
     return 0;
 }

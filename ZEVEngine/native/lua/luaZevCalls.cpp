@@ -8,6 +8,21 @@
 #include "ZEVEngine/native/lua/luaZevLimits.h"
 #include "ZEVEngine/native/lua/luaZevRepeats.h"
 
+namespace script_call_observer {
+
+namespace {
+
+const Observer kDefault{[](lua_State*, const char*, const char*, int) {}};
+Observer gObserver = kDefault;
+
+}  // namespace
+
+void install(const Observer& observer) { gObserver = observer; }
+void remove() { gObserver = kDefault; }
+const Observer& current() { return gObserver; }
+
+}  // namespace script_call_observer
+
 namespace {
 
 constexpr int kTracebackFirstLevels = 10;
@@ -45,6 +60,7 @@ int callByName(lua_State* L) {
     }
     if (!found) lua_getfield(L, LUA_GLOBALSINDEX, name);
     if (!luaLimits::admitCall(L, lua_gettop(L), lua_tostring(L, 1), name)) return 0;
+    script_call_observer::current().onCall(L, lua_tostring(L, 1), name, 0);
     lua_replace(L, 1);
     lua_remove(L, 2);
     lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
@@ -59,6 +75,7 @@ int callByRef(lua_State* L) {
     if (!luaLimits::admitCall(L, lua_gettop(L), nullptr, lua_tostring(L, 2))) return 0;
     lua_getfield(L, -1, lua_tostring(L, 2));
     if (!luaLimits::admitCall(L, lua_gettop(L), nullptr, lua_tostring(L, 2))) return 0;
+    script_call_observer::current().onCall(L, nullptr, lua_tostring(L, 2), static_cast<int>(lua_tointeger(L, 1)));
     lua_replace(L, 1);
     lua_replace(L, 2);
     lua_call(L, numArgs + 1, LUA_MULTRET);

@@ -36,6 +36,22 @@ std::string luaCurrentScriptStack();
 
 bool hasLuaProc(const char* table, const char* name);
 
+// Told of every call from the program into a script function as the call starts, inside its protected call, before
+// the function runs (the fault-search targets act there). The default observer does nothing.
+namespace script_call_observer {
+
+struct Observer {
+    // table: the global table the function was looked up in, or nullptr; ref: the reference of the object whose
+    // method is called, 0 for a call by name.
+    void (*onCall)(lua_State* L, const char* table, const char* name, int ref);
+};
+void install(const Observer& observer);
+void remove();
+// The installed observer, or the default.
+const Observer& current();
+
+}  // namespace script_call_observer
+
 namespace luaZevDetail {
 
 // The deepest level of L1's stack (0: only the running function), found in halving steps.

@@ -1,5 +1,8 @@
 #include <gmock/gmock.h>
 
+#include <string>
+#include <vector>
+
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/settings.h"
@@ -153,6 +156,46 @@ TEST_F(LuaCallsTest, CallsByReference) {
     EXPECT_EQ(logCapture.take(), "");
     EXPECT_EQ(errors().size(), 4u);
     EXPECT_EQ(callLuaObjFunc<int>(ref, "hit"), 17);
+}
+
+// What the call observer heard: table, name and reference of each call, and whether the function had run yet.
+std::vector<std::string> gObserved;
+void observeCall(lua_State* L, const char* table, const char* name, int ref) {
+    lua_getglobal(L, "ran");
+    gObserved.push_back(std::string(table ? table : "-") + "." + name + "#" + std::to_string(ref) +
+                        (lua_toboolean(L, -1) ? " after" : " before"));
+    lua_pop(L, 1);
+    // What the observer does is seen by the function it precedes.
+    lua_pushboolean(L, 1);
+    lua_setglobal(L, "observed");
+}
+
+TEST_F(LuaCallsTest, TheCallObserverIsToldOfEveryCallBeforeTheFunctionRuns) {
+    ASSERT_TRUE(run(R"(
+        ran = false
+        seen = {}
+        function onEvent() seen[#seen + 1] = tostring(observed) ran = true end
+        Handlers = { onEvent = onEvent }
+        obj = { hit = function(self) onEvent() end }
+    )"));
+    lua_getglobal(L(), "obj");
+    const int ref = obtainLuaRef(L(), -1);
+    lua_settop(L(), 0);
+    gObserved.clear();
+    script_call_observer::install({&observeCall});
+    callLuaProc(nullptr, "onEvent");
+    run("ran = false observed = nil");
+    callLuaProc("Handlers", "onEvent");
+    run("ran = false observed = nil");
+    callLuaObjProc(ref, "hit");
+    script_call_observer::remove();
+    run("observed = nil");
+    callLuaProc(nullptr, "onEvent");
+
+    EXPECT_THAT(gObserved, ::testing::ElementsAre("-.onEvent#0 before", "Handlers.onEvent#0 before",
+                                                  "-.hit#" + std::to_string(ref) + " before"));
+    EXPECT_EQ(eval("table.concat(seen, ',')"), "true,true,true,nil");
+    EXPECT_EQ(lua_gettop(L()), 0);
 }
 
 TEST_F(LuaCallsTest, TracebackShowsFirstTenAndLastElevenLevels) {

@@ -1,0 +1,143 @@
+#include "fuzz/chaos/chaos_invariants.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+
+#include "ZEVEngine/native/core/lifetime/graveyard.h"
+#include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/buildings/Building.h"
+#include "sources/gameAPI/logic/decoration/Decoration.h"
+#include "sources/gameAPI/logic/garbage/Garbage.h"
+#include "sources/gameAPI/logic/processes/Process.h"
+#include "sources/gameAPI/logic/resources/resources.h"
+#include "sources/gameAPI/profile/profile.h"
+#include "sources/gameAPI/protocol/proto/user_actions.pb.h"
+#include "sources/gameAPI/protocol/protocol.h"
+
+namespace chaos {
+
+namespace {
+
+// The base the UIDs below belong to, the UIDs that left it, and how many entries of the action batch were read.
+const gameAPI::StarBase* gBase = nullptr;
+std::set<int32_t> gLeft;
+int gBatchRead = 0;
+
+[[noreturn]] void finding(const char* step, const char* what, long value) {
+    std::fprintf(stderr, "==finding== after %s: %s (%ld)\n", step, what, value);
+    std::abort();
+}
+
+void checkBuildings(const char* step, const gameAPI::StarBase& base) {
+    for (int32_t type = 0; type < gameAPI::Building::numBuildingTypes; ++type) {
+        const gameAPI::StarBase::BuildingList* list = base.getBuildingsOfType(type);
+        const size_t listed = list ? list->size() : 0;
+        if (static_cast<size_t>(base.getBuildingsCount(type)) != listed)
+            finding(step, "a building count disagrees with its list", type);
+        for (size_t i = 0; i < listed; ++i) {
+            const gameAPI::Building* building = (*list)[i];
+            if (!building || building->hasEnded()) finding(step, "an ended building is listed", type);
+            if (base.getBuildingByUID(building->getUID()) != building)
+                finding(step, "a listed building is not found by its UID", building->getUID());
+            if (building->getBuildingType() != type) finding(step, "a building is listed under another type", type);
+        }
+    }
+}
+
+void checkObjects(const char* step, gameAPI::StarBase& base) {
+    for (int32_t i = 0; i < base.getProcessesCount(); ++i) {
+        const gameAPI::Process* process = base.getProcess(i);
+        if (!process || process->hasEnded()) finding(step, "an ended process is listed", i);
+    }
+    for (int32_t i = 0; i < base.getGarbagesCount(); ++i) {
+        const gameAPI::Garbage* garbage = base.getGarbage(i);
+        if (!garbage || garbage->hasEnded()) finding(step, "an ended garbage is listed", i);
+        if (base.getGarbageByUID(garbage->getUID()) != garbage)
+            finding(step, "a listed garbage is not found by its UID", garbage->getUID());
+    }
+    for (int32_t i = 0; i < base.getDecorationsCount(); ++i) {
+        const gameAPI::Decoration* decoration = base.getDecoration(i);
+        if (!decoration || decoration->hasEnded()) finding(step, "an ended decoration is listed", i);
+        if (base.getDecorationByUID(decoration->getUID()) != decoration)
+            finding(step, "a listed decoration is not found by its UID", decoration->getUID());
+    }
+}
+
+void checkPayments(const char* step, const gameAPI::StarBase& base) {
+    if (base.getCrystals() < 0) finding(step, "the crystals went below zero", base.getCrystals());
+    for (int32_t type = 0; type < gameAPI::resources::numResourceTypes; ++type) {
+        const int32_t held = base.getResource(static_cast<gameAPI::resources::ResourceType>(type));
+        if (held < 0) finding(step, "a resource went below zero", type);
+    }
+}
+
+// The entries queued since the last check name no UID that left the base.
+void checkQueuedActions(const char* step) {
+    const gs_protocol::KeyValues& batch = gameAPI::protocol::getBatch();
+    if (batch.items_size() < gBatchRead) gBatchRead = 0;  // sent meanwhile: every entry is new
+    for (int i = gBatchRead; i < batch.items_size(); ++i) {
+        game_logic::user_actions::StarBaseUserAction action;
+        if (batch.items(i).key() != "action" || !action.ParseFromString(batch.items(i).value())) continue;
+        for (const auto& arg : action.args()) {
+            if (arg.name() == "objUID" && gLeft.count(arg.int_value())) {
+                std::fprintf(stderr, "==finding== action '%s' queued for an object that left the base\n",
+                             action.name().c_str());
+                finding(step, "an action names an object that left the base", arg.int_value());
+            }
+        }
+    }
+    gBatchRead = batch.items_size();
+}
+
+}  // namespace
+
+void resetInvariants() {
+    gBase = nullptr;
+    gLeft.clear();
+    gBatchRead = gameAPI::protocol::getBatch().items_size();
+}
+
+std::vector<int32_t> baseObjectUids() {
+    std::vector<int32_t> uids;
+    const gameAPI::StarBase* base = gameAPI::profile::getStarBase();
+    if (!base) return uids;
+    for (int32_t type = 0; type < gameAPI::Building::numBuildingTypes; ++type) {
+        if (const gameAPI::StarBase::BuildingList* list = base->getBuildingsOfType(type))
+            for (const gameAPI::Building* building : *list) uids.push_back(building->getUID());
+    }
+    for (int32_t i = 0; i < base->getGarbagesCount(); ++i) uids.push_back(base->getGarbage(i)->getUID());
+    for (int32_t i = 0; i < base->getDecorationsCount(); ++i) uids.push_back(base->getDecoration(i)->getUID());
+    std::sort(uids.begin(), uids.end());
+    return uids;
+}
+
+void noteLeftBase(int32_t uid) {
+    const gameAPI::StarBase* base = gameAPI::profile::getStarBase();
+    if (base != gBase) {
+        gBase = base;
+        gLeft.clear();
+    }
+    gLeft.insert(uid);
+    // What the end itself queued (a removal tells the server) came before the object left.
+    gBatchRead = gameAPI::protocol::getBatch().items_size();
+}
+
+void checkInvariants(const char* step) {
+    if (graveyard::buried() != 0)
+        finding(step, "the graveyard holds objects after the sweep", static_cast<long>(graveyard::buried()));
+    gameAPI::StarBase* base = gameAPI::profile::getStarBase();
+    if (base != gBase) {
+        // Another base: its UIDs are its own.
+        gBase = base;
+        gLeft.clear();
+    }
+    if (!base) return;
+    checkBuildings(step, *base);
+    checkObjects(step, *base);
+    checkPayments(step, *base);
+    checkQueuedActions(step);
+}
+
+}  // namespace chaos

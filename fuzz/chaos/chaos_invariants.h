@@ -1,0 +1,22 @@
+#pragma once
+
+// What must hold after every step of the chaos target, whatever was ended where: nothing waits in the graveyard
+// after a frame's sweep; the loaded base's counts and lists agree with their objects, none of which has ended; no
+// payment left a resource or the crystals below zero; and no action names an object of the base after the object
+// left the base (an injected action ended it). A broken one is a finding: the process aborts naming it.
+
+#include <cstdint>
+#include <vector>
+
+namespace chaos {
+
+// Starts afresh for the next input.
+void resetInvariants();
+// The UIDs of the loaded base's buildings, garbage and decorations, in order; none without a base.
+std::vector<int32_t> baseObjectUids();
+// The object of the UID has left the loaded base: from now on no action may name it.
+void noteLeftBase(int32_t uid);
+// Checks everything after the step (which ended with a frame).
+void checkInvariants(const char* step);
+
+}  // namespace chaos
