@@ -132,11 +132,12 @@ void* cappedAlloc(void* ud, void* block, size_t oldSize, size_t newSize) {
         return nullptr;
     }
     void* grown = std::realloc(block, newSize);
-    if (grown) limits->bytesInUse = limits->bytesInUse - oldSize + newSize;
+    if (!grown) return nullptr;
+    limits->bytesInUse = limits->bytesInUse - oldSize + newSize;
     // The allocator cannot raise the error: past the limits the hook stops the call at its next instruction (a
     // standing hook checks within its interval).
-    if (grown && newSize > oldSize && limits->callDepth > 0 &&
-        pastLimits(limits, static_cast<int64_t>((newSize - oldSize) / kAllocatedBytesPerUnit)) && limits->watched)
+    const auto units = static_cast<int64_t>((newSize - oldSize) / kAllocatedBytesPerUnit);
+    if (newSize > oldSize && units > 0 && limits->callDepth > 0 && pastLimits(limits, units) && limits->watched)
         luaWatchdog::hookRunningThreads();
     return grown;
 }
@@ -330,7 +331,7 @@ void closeState(lua_State* L) {
     delete limits;
 }
 
-void chargeWork(lua_State* L, int64_t units) {
+void chargeBatch(lua_State* L, int64_t units) {
     Limits* limits = limitsOf(L);
     if (limits->callDepth == 0 || !pastLimits(limits, units)) return;
     if (limits->instructionLimit > 0 && limits->instructions > limits->instructionLimit)
