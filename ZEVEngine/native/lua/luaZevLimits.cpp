@@ -43,6 +43,20 @@ const char kOutermostKey = 0;
 
 luaLimits::Clock gClock = nullptr;
 
+// ThreadSanitizer takes a signal only where instrumented code runs, which the library's interpreter is not: under it
+// the hook stands as well, and the watchdog's signal is taken at the hook's next check.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kSignalsWaitForInstrumentedCode = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kSignalsWaitForInstrumentedCode = true;
+#else
+constexpr bool kSignalsWaitForInstrumentedCode = false;
+#endif
+#else
+constexpr bool kSignalsWaitForInstrumentedCode = false;
+#endif
+
 // The budget of the frame's script calls, shared by every state.
 struct Frame {
     int64_t budget = 0;        // nanoseconds the frame's calls may spend, counted from the frame's start
@@ -318,7 +332,7 @@ lua_State* newState() {
     lua_atpanic(L, panic);
     makeStopCounts(L);
     limits->watched = limits->instructionLimit == 0 && !gClock && luaWatchdog::watch(L, countHook);
-    limits->standing = !limits->watched;
+    limits->standing = !limits->watched || kSignalsWaitForInstrumentedCode;
     settleHook(L, limits);
     startLoad();
     return L;
