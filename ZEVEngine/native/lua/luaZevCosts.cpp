@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cctype>
 #include <climits>
+#include <cstddef>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -27,6 +29,37 @@ int64_t positionArg(lua_State* L, int index) {
 
 int64_t optPositionArg(lua_State* L, int index, int64_t fallback) {
     return lua_isnoneornil(L, index) ? fallback : positionArg(L, index);
+}
+
+// The C library's case mappings, read once: a character's is one lookup.
+struct CaseTables {
+    char upper[256];
+    char lower[256];
+    CaseTables() {
+        for (int c = 0; c < 256; ++c) {
+            upper[c] = static_cast<char>(std::toupper(c));
+            lower[c] = static_cast<char>(std::tolower(c));
+        }
+    }
+};
+
+const CaseTables kCases;
+
+int mapCase(lua_State* L, const char (&mapping)[256]) {
+    size_t length = 0;
+    const char* text = luaL_checklstring(L, 1, &length);
+    luaLimits::chargeWork(L, static_cast<int64_t>(length));
+    luaL_Buffer buffer;
+    luaL_buffinit(L, &buffer);
+    for (size_t i = 0; i < length; ++i) luaL_addchar(&buffer, mapping[static_cast<unsigned char>(text[i])]);
+    luaL_pushresult(&buffer);
+    return 1;
+}
+
+// A text position as the library reads it: negative counts from the end, then at least 0.
+ptrdiff_t textPosition(lua_Integer position, size_t length) {
+    if (position < 0) position += static_cast<lua_Integer>(length) + 1;
+    return position >= 0 ? static_cast<ptrdiff_t>(position) : 0;
 }
 
 // Levels a traceback shows: the first ones up to this level, and the last ones.
@@ -103,6 +136,24 @@ int tableMaxn(lua_State* L) {
     }
     luaLimits::chargeWork(L, entries);
     lua_pushnumber(L, largest);
+    return 1;
+}
+
+int upper(lua_State* L) { return mapCase(L, kCases.upper); }
+
+int lower(lua_State* L) { return mapCase(L, kCases.lower); }
+
+int sub(lua_State* L) {
+    size_t length = 0;
+    const char* text = luaL_checklstring(L, 1, &length);
+    const ptrdiff_t start = std::max<ptrdiff_t>(textPosition(luaL_checkinteger(L, 2), length), 1);
+    const ptrdiff_t end = std::min(textPosition(luaL_optinteger(L, 3, -1), length), static_cast<ptrdiff_t>(length));
+    if (start > end) {
+        lua_pushliteral(L, "");
+        return 1;
+    }
+    luaLimits::chargeCopy(L, end - start + 1);
+    lua_pushlstring(L, text + start - 1, static_cast<size_t>(end - start + 1));
     return 1;
 }
 

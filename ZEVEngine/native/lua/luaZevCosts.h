@@ -18,8 +18,11 @@ int unpack(lua_State* L);           // own: positions within the integers, at mo
 int tableInsert(lua_State* L);      // a position from 1 up; the elements moved
 int tableRemove(lua_State* L);      // the elements moved
 int tableMaxn(lua_State* L);        // own: the table's entries
-int chargeFirstText(lua_State* L);  // upper, lower, reverse, tonumber, os.date: the first argument's length
-int chargeTextResults(lua_State* L);  // sub, format, concat, read: the texts it gives, as copies
+int upper(lua_State* L);            // own: the text's length
+int lower(lua_State* L);            // own: the text's length
+int sub(lua_State* L);              // own: the part it gives, as a copy
+int chargeFirstText(lua_State* L);  // reverse, tonumber, os.date: the first argument's length
+int chargeTextResults(lua_State* L);  // format, concat, read: the texts it gives, as copies
 int collectGarbage(lua_State* L);   // own: "collect" and "step" the heap's size, "count"; the tuning options refused
 int setEnvironment(lua_State* L);   // setfenv, but never the thread's globals (level 0)
 int getInfo(lua_State* L);          // debug.getinfo: '>' refused; a level outside the integers has no information

@@ -43,6 +43,20 @@ const char kOutermostKey = 0;
 
 luaLimits::Clock gClock = nullptr;
 
+// ThreadSanitizer takes a signal only where instrumented code runs, which the library's interpreter is not: under it
+// the hook stands as well, and the watchdog's signal is taken at the hook's next check.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kSignalsWaitForInstrumentedCode = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kSignalsWaitForInstrumentedCode = true;
+#else
+constexpr bool kSignalsWaitForInstrumentedCode = false;
+#endif
+#else
+constexpr bool kSignalsWaitForInstrumentedCode = false;
+#endif
+
 // The budget of the frame's script calls, shared by every state.
 struct Frame {
     int64_t budget = 0;        // nanoseconds the frame's calls may spend, counted from the frame's start
@@ -132,11 +146,12 @@ void* cappedAlloc(void* ud, void* block, size_t oldSize, size_t newSize) {
         return nullptr;
     }
     void* grown = std::realloc(block, newSize);
-    if (grown) limits->bytesInUse = limits->bytesInUse - oldSize + newSize;
+    if (!grown) return nullptr;
+    limits->bytesInUse = limits->bytesInUse - oldSize + newSize;
     // The allocator cannot raise the error: past the limits the hook stops the call at its next instruction (a
     // standing hook checks within its interval).
-    if (grown && newSize > oldSize && limits->callDepth > 0 &&
-        pastLimits(limits, static_cast<int64_t>((newSize - oldSize) / kAllocatedBytesPerUnit)) && limits->watched)
+    const auto units = static_cast<int64_t>((newSize - oldSize) / kAllocatedBytesPerUnit);
+    if (newSize > oldSize && units > 0 && limits->callDepth > 0 && pastLimits(limits, units) && limits->watched)
         luaWatchdog::hookRunningThreads();
     return grown;
 }
@@ -317,7 +332,7 @@ lua_State* newState() {
     lua_atpanic(L, panic);
     makeStopCounts(L);
     limits->watched = limits->instructionLimit == 0 && !gClock && luaWatchdog::watch(L, countHook);
-    limits->standing = !limits->watched;
+    limits->standing = !limits->watched || kSignalsWaitForInstrumentedCode;
     settleHook(L, limits);
     startLoad();
     return L;
@@ -330,7 +345,7 @@ void closeState(lua_State* L) {
     delete limits;
 }
 
-void chargeWork(lua_State* L, int64_t units) {
+void chargeBatch(lua_State* L, int64_t units) {
     Limits* limits = limitsOf(L);
     if (limits->callDepth == 0 || !pastLimits(limits, units)) return;
     if (limits->instructionLimit > 0 && limits->instructions > limits->instructionLimit)

@@ -25,12 +25,18 @@ lua_State* newState();
 void closeState(lua_State* L);
 
 // Counts work done by native functions for the scripts toward the running call's limits; past its deadline (read
-// every few thousand units) or its instruction limit, the call is stopped as the count hook stops it.
-void chargeWork(lua_State* L, int64_t units);
+// every few thousand units) or its instruction limit, the call is stopped as the count hook stops it. Work below
+// kSmallWork is not counted: one native call that does so little is bounded by itself, and what runs between such
+// calls is bytecode, which the deadline's watch stops (native loops count their own steps and charge them in batches).
+constexpr int64_t kSmallWork = 256;
+void chargeBatch(lua_State* L, int64_t units);
+inline void chargeWork(lua_State* L, int64_t units) {
+    if (units >= kSmallWork) chargeBatch(L, units);
+}
 // Bytes a native function copies or compares (a memory copy or search) per unit of work: a copy costs far less per
 // byte than an instruction, work character by character about one unit per byte.
 constexpr int64_t kCopiedBytesPerUnit = 8;
-inline void chargeCopy(lua_State* L, int64_t bytes) { chargeWork(L, bytes / kCopiedBytesPerUnit + 1); }
+inline void chargeCopy(lua_State* L, int64_t bytes) { chargeWork(L, bytes / kCopiedBytesPerUnit); }
 
 // Asked by the program's call trampolines with the function they are about to call (at fnIndex) or the value they
 // look it up by (a lookup of a script table, which may run the table's __index), and the names they found it by

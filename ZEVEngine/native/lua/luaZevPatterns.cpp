@@ -21,22 +21,58 @@ constexpr ptrdiff_t kCapturePosition = -2;
 constexpr char kEscape = '%';
 constexpr const char kSpecials[] = "^$*+?.([%-";
 
-bool matchesClass(unsigned char c, unsigned char cls) {
-    bool result;
-    switch (std::tolower(cls)) {
-        case 'a': result = std::isalpha(c); break;
-        case 'c': result = std::iscntrl(c); break;
-        case 'd': result = std::isdigit(c); break;
-        case 'l': result = std::islower(c); break;
-        case 'p': result = std::ispunct(c); break;
-        case 's': result = std::isspace(c); break;
-        case 'u': result = std::isupper(c); break;
-        case 'w': result = std::isalnum(c); break;
-        case 'x': result = std::isxdigit(c); break;
-        case 'z': result = c == 0; break;
-        default: return cls == c;
+// The character classes of the pattern letters, one bit each, per character: read once from the C library, so a
+// class test is one lookup.
+enum ClassBit : uint16_t {
+    kAlpha = 1 << 0,
+    kControl = 1 << 1,
+    kDigit = 1 << 2,
+    kLower = 1 << 3,
+    kPunct = 1 << 4,
+    kSpace = 1 << 5,
+    kUpper = 1 << 6,
+    kAlnum = 1 << 7,
+    kHexDigit = 1 << 8,
+    kZero = 1 << 9,
+};
+
+struct ClassTable {
+    uint16_t bits[256];
+    ClassTable() {
+        for (int c = 0; c < 256; ++c) {
+            bits[c] = static_cast<uint16_t>(
+                (std::isalpha(c) ? kAlpha : 0) | (std::iscntrl(c) ? kControl : 0) | (std::isdigit(c) ? kDigit : 0) |
+                (std::islower(c) ? kLower : 0) | (std::ispunct(c) ? kPunct : 0) | (std::isspace(c) ? kSpace : 0) |
+                (std::isupper(c) ? kUpper : 0) | (std::isalnum(c) ? kAlnum : 0) | (std::isxdigit(c) ? kHexDigit : 0) |
+                (c == 0 ? kZero : 0));
+        }
     }
-    return std::isupper(cls) ? !result : result;
+};
+
+const ClassTable kClasses;
+
+// The bit of a pattern class letter (either case), or 0 for any other character.
+uint16_t classBit(unsigned char cls) {
+    switch (kClasses.bits[cls] & kUpper ? cls + ('a' - 'A') : cls) {
+        case 'a': return kAlpha;
+        case 'c': return kControl;
+        case 'd': return kDigit;
+        case 'l': return kLower;
+        case 'p': return kPunct;
+        case 's': return kSpace;
+        case 'u': return kUpper;
+        case 'w': return kAlnum;
+        case 'x': return kHexDigit;
+        case 'z': return kZero;
+        default: return 0;
+    }
+}
+
+bool matchesClass(unsigned char c, unsigned char cls) {
+    const uint16_t bit = classBit(cls);
+    if (bit == 0) return cls == c;
+    const bool result = (kClasses.bits[c] & bit) != 0;
+    return (kClasses.bits[cls] & kUpper) ? !result : result;
 }
 
 // One match attempt over a subject; captures and counters live here. Patterns end at their first zero byte, as
@@ -179,7 +215,7 @@ private:
                         p = end;
                         continue;
                     }
-                    if (std::isdigit(static_cast<unsigned char>(p[1]))) {
+                    if (kClasses.bits[static_cast<unsigned char>(p[1])] & kDigit) {
                         s = matchBackReference(s, p[1]);
                         if (!s) return nullptr;
                         p += 2;
@@ -371,7 +407,7 @@ void addReplacementText(Matcher& matcher, luaL_Buffer& buffer, const char* s, co
             continue;
         }
         const char c = text[++i];  // a closing '%' takes the text's terminating zero, as the library does
-        if (!std::isdigit(static_cast<unsigned char>(c))) {
+        if (!(kClasses.bits[static_cast<unsigned char>(c)] & kDigit)) {
             luaL_addchar(&buffer, c);
         } else if (c == '0') {
             luaL_addlstring(&buffer, s, static_cast<size_t>(e - s));

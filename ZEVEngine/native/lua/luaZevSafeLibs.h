@@ -4,7 +4,7 @@
 
 // Builds a script's standard libraries from the allowlist (luaZevAllowlist.h) and nothing else: "bit32" with them,
 // files only inside the storage roots, within their write quota (luaZevWriteQuota.h), and every function whose work
-// grows with its arguments charged to the running call's instruction limit (luaZevCosts.h).
+// grows with its arguments charged to the running call's limits (luaZevCosts.h).
 void luaOpenSafeLibs(lua_State* L);
 
 // The checked file, loading and debug functions of the allowlist. Paths name files of the storage roots (a path

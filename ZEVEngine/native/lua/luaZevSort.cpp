@@ -105,15 +105,21 @@ private:
         return result;
     }
 
+    // Texts are charged the bytes the operator may compare. When the first pair compared is not two texts, no two
+    // texts are compared before the sort's error: the first partition compares every element with a pivot that is
+    // no text.
     void charge(int a, int b) {
         mUnits += 1;
-        if (mByOperator && lua_type(L, a) == LUA_TSTRING && lua_type(L, b) == LUA_TSTRING)
+        const auto texts = [&] { return lua_type(L, a) == LUA_TSTRING && lua_type(L, b) == LUA_TSTRING; };
+        if (mByOperator && mTexts < 0) mTexts = texts();
+        if (mTexts > 0 && texts())
             mUnits += static_cast<int64_t>(std::min(lua_objlen(L, a), lua_objlen(L, b))) / luaLimits::kCopiedBytesPerUnit;
         if (mUnits >= kUnitsPerCharge) settle();
     }
 
     lua_State* L;
     bool mByOperator;
+    int mTexts = -1;  // whether the operator's first pair were texts; -1 before the first comparison
     int64_t mUnits = 0;
 };
 

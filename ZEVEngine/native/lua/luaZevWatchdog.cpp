@@ -34,10 +34,20 @@ std::atomic<int64_t> gDeadline{0};
 std::atomic<uint64_t> gArming{0};
 
 pthread_t gStateThread;
-std::mutex gMutex;
-std::condition_variable gWake;
-bool gStopping = false;
-std::thread gWatcher;
+
+// The watcher's thread and what it waits on; never destroyed, so a process that ends with a state still watched ends
+// with its watcher waiting.
+struct Watcher {
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool stopping = false;
+    std::thread thread;
+};
+
+Watcher& watcher() {
+    static Watcher* const instance = new Watcher;
+    return *instance;
+}
 
 void onSignal(int) {
     if (gArmed.load(std::memory_order_relaxed)) luaWatchdog::hookRunningThreads();
@@ -81,9 +91,10 @@ int64_t readDeadline(uint64_t& arming) {
 }
 
 void watchLoop() {
-    std::unique_lock lock(gMutex);
+    Watcher& w = watcher();
+    std::unique_lock lock(w.mutex);
     uint64_t signalled = 0;  // the arming already signalled
-    while (!gStopping) {
+    while (!w.stopping) {
         uint64_t arming = 0;
         const int64_t deadline = readDeadline(arming);
         const int64_t now = nowNanos();
@@ -95,7 +106,7 @@ void watchLoop() {
         }
         auto wake = Clock::now() + kLookInterval;
         if (pending) wake = std::min(wake, Clock::now() + std::chrono::nanoseconds(deadline - now));
-        gWake.wait_until(lock, wake);
+        w.wake.wait_until(lock, wake);
     }
 }
 
@@ -110,19 +121,20 @@ bool watch(lua_State* L, Hook hook) {
     gHook.store(hook);
     gThreadCount.store(0);
     gState.store(L);
-    gStopping = false;
-    gWatcher = std::thread(watchLoop);
+    watcher().stopping = false;
+    watcher().thread = std::thread(watchLoop);
     return true;
 }
 
 void unwatch(lua_State* L) {
     if (gState.load() != L) return;
+    Watcher& w = watcher();
     {
-        const std::lock_guard lock(gMutex);
-        gStopping = true;
+        const std::lock_guard lock(w.mutex);
+        w.stopping = true;
     }
-    gWake.notify_one();
-    gWatcher.join();
+    w.wake.notify_one();
+    w.thread.join();
     disarm();
     gState.store(nullptr);
 }

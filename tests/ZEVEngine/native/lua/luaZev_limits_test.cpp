@@ -188,6 +188,7 @@ TEST_F(LuaLimitsTest, SortKeepsItsMeaning) {
         {"(function() local t = {box(3), box(1), box(2)} table.sort(t) return t[1].v .. t[2].v .. t[3].v end)()",
          "123"},
         {"select(2, pcall(table.sort, {1, 'x'}))", "attempt to compare string with number"},
+        {"select(2, pcall(table.sort, {'b', 1, 'a'}))", "attempt to compare number with string"},
         {"select(2, pcall(table.sort, {1, 2, 3, 4, 5}, function() return true end))",
          "invalid order function for sorting"},
         {"select(2, pcall(table.sort, {2, 1}, function() error('no order') end))", ":1: no order"},
