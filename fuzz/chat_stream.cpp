@@ -10,8 +10,13 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
+#include "ZEVEngine/native/core/engine_events.h"
+#include "ZEVEngine/native/core/event.h"
+#include "ZEVEngine/native/core/task.h"
 #include "ZEVEngine/native/network/chat/impl/XMPPImpl_native.h"
 #include "fuzz/support/played_answers.h"
 
@@ -65,13 +70,27 @@ void serve(int listener, const uint8_t* data, size_t size) {
 
 bool ended(int32_t state) { return state == chat::xsError || state == chat::xsDisconnected; }
 
+// The chat thread's end, which the task module reports at its update: a task slot is free again for the next input.
+int gFinishedTasks = 0;
+void onTaskFinished(unsigned char, void*) { ++gFinishedTasks; }
+
+void awaitThreadEnd(int finishedBefore) {
+    const Clock::time_point end = Clock::now() + kPatience;
+    while (gFinishedTasks == finishedBefore && Clock::now() < end) {
+        task::update(0.0f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static uint16_t port = 0;
     static const int listener = [] {
         std::signal(SIGPIPE, SIG_IGN);  // as the client's main: a write to a closed peer is an error, not the end
-        return fuzz_support::startGameSession() ? listenOnLoopback(port) : -1;
+        if (!fuzz_support::startGameSession()) return -1;
+        event::subscribeHandler(EVENT_TASK_FINISHED, &onTaskFinished);
+        return listenOnLoopback(port);
     }();
     if (listener < 0 || size > (1u << 16)) return 0;
     chat::Credentials credentials;
@@ -81,11 +100,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     credentials.host = "127.0.0.1";
     credentials.customPort = port;
     auto* transport = new chat::XMPPImpl_native();
-    if (transport->connect(credentials)) {
-        serve(listener, data, size);
-        const Clock::time_point end = Clock::now() + kPatience;
-        while (!ended(transport->getState()) && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const int finishedBefore = gFinishedTasks;
+    if (!transport->connect(credentials)) {
+        std::fprintf(stderr, "==finding== the chat transport did not start\n");
+        std::abort();
     }
+    serve(listener, data, size);
+    const Clock::time_point end = Clock::now() + kPatience;
+    while (!ended(transport->getState()) && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     transport->release();
+    awaitThreadEnd(finishedBefore);
     return 0;
 }

@@ -50,7 +50,7 @@ bool needsWhatTheRigLacks(const std::string& name) {
     static const char* const kPrefixes[] = {"UIElement", "UIP", "UIListener", "Sprite", "AnimSprite", "Material",
                                             "Texture", "GameSprite", "GameSound", "RenderHelper", "render_",
                                             "debugDraw_", "shaker_", "tools_createSprite", "tools_createTextSprite",
-                                            "tools_destroySprite", "doCrash"};
+                                            "tools_destroySprite", "starbase_border_", "doCrash"};
     for (const char* prefix : kPrefixes)
         if (name.rfind(prefix, 0) == 0) return true;
     return false;
@@ -145,9 +145,16 @@ std::string arguments(FuzzedDataProvider& input, int results) {
     return text;
 }
 
+// The expression of a row: "table.name" as table["name"], so that a field named like a keyword reads too.
+std::string access(const std::string& row) {
+    const size_t dot = row.find('.');
+    return dot == std::string::npos ? row : row.substr(0, dot) + "[\"" + row.substr(dot + 1) + "\"]";
+}
+
 // One statement: a call of a row, as it is, in a coroutine, in a short loop, or as a method of an earlier result.
 std::string statement(FuzzedDataProvider& input, int results) {
-    const std::string& name = callables()[input.ConsumeIntegralInRange<size_t>(0, callables().size() - 1)];
+    const std::string& row = callables()[input.ConsumeIntegralInRange<size_t>(0, callables().size() - 1)];
+    const std::string name = access(row);
     const std::string args = arguments(input, results);
     const std::string target = "v[" + std::to_string(results + 1) + "]";
     switch (input.ConsumeIntegralInRange<int>(0, 3)) {
@@ -159,10 +166,10 @@ std::string statement(FuzzedDataProvider& input, int results) {
             return "for i = 1, " + std::to_string(input.ConsumeIntegralInRange<int>(2, 64)) + " do " + target +
                    " = select(2, pcall(" + name + (args.empty() ? "" : ", " + args) + ")) end\n";
         default: {
-            const size_t dot = name.rfind('.');
-            const std::string method = dot == std::string::npos ? name : name.substr(dot + 1);
-            return target + " = select(2, pcall(function() return (" + argument(input, results) + "):" + method +
-                   "(" + args + ") end))\n";
+            const size_t dot = row.rfind('.');
+            const std::string method = dot == std::string::npos ? row : row.substr(dot + 1);
+            return target + " = select(2, pcall(function() local o = " + argument(input, results) + " return o[\"" +
+                   method + "\"](o" + (args.empty() ? "" : ", " + args) + ") end))\n";
         }
     }
 }

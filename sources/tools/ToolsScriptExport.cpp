@@ -59,9 +59,10 @@ void destroySprite(Sprite* sprite) {
 
 const char* getDataDir() { return app::getInitParams()->dataPath; }
 
+// (0, 0) while no renderer runs.
 Vec2 getScreenSize() {
-    Vec2 size;
-    render::getRender()->getScreenSize(size.x, size.y);
+    Vec2 size(0.0f, 0.0f);
+    if (Render* render = render::getRender()) render->getScreenSize(size.x, size.y);
     return size;
 }
 
