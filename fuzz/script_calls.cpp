@@ -3,9 +3,9 @@
 // few of them with arguments from the edges (huge counts and lengths, long texts, deep and big tables, NaN,
 // infinities and integer corners, negative levels, odd option strings, patterns with back-references and many
 // quantifiers, tables with every metamethod, functions that never end), some inside coroutines or loops, and runs
-// as the engine calls a script: in the client's state, under its limits. Beyond a crash, a sanitizer report or an
-// assertion, a finding is a call that runs past twice its time limit, script heap and native memory made for the
-// scripts past the memory limit, or an engine property-list read that fails afterwards.
+// as the engine calls a script: in the client's state, over the own base, under its limits. Beyond a crash, a
+// sanitizer report or an assertion, a finding is a call that runs past twice its time limit, script heap and native
+// memory made for the scripts past the memory limit, or an engine property-list read that fails afterwards.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <sanitizer/allocator_interface.h>
 
@@ -224,6 +224,8 @@ bool start() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = start();
     if (!ready || size > 4096) return 0;
+    // The scripts run over the own base, as in the client after its start.
+    fuzz_support::ownBase();
     FuzzedDataProvider input(data, size);
     const std::string text = "fuzz_program = function()\n" + program(input) + "end\n";
     const size_t before = __sanitizer_get_current_allocated_bytes();
