@@ -52,9 +52,6 @@ namespace {
 using gameAPI::StarBase;
 namespace profile = gameAPI::profile;
 
-// An own base the records' requests are made from: the first recorded own-base answer of the offline tutorial.
-constexpr const char* kOwnBaseAnswer = "modes/offline/star_base.owner.enter.1.bin";
-
 using gameAPI::SpecialOffers;
 namespace offers_proto = game_logic::special_offers;
 
@@ -243,38 +240,14 @@ const Row kRows[] = {
      fuzz_support::stopStorePurchase},
 };
 
-// The request the send made: the last one that was not waiting before.
-GSRequest* newRequest(const std::vector<GSRequest*>& before) {
-    const std::vector<GSRequest*> after = fuzz_support::pendingRequests();
-    for (auto it = after.rbegin(); it != after.rend(); ++it)
-        if (std::find(before.begin(), before.end(), *it) == before.end()) return *it;
-    return nullptr;
-}
-
 // Sends and answers one request; the answer's handler runs within.
 void answer(const Row& row, StarBase* base, const std::string& body) {
     fuzz_support::cancelPendingRequests();
     const std::vector<GSRequest*> before = fuzz_support::pendingRequests();
     row.send(base);
-    if (GSRequest* request = newRequest(before)) fuzz_support::playAnswer(request, body.data(), body.size());
+    if (GSRequest* request = fuzz_support::newRequest(before)) fuzz_support::playAnswer(request, body.data(), body.size());
     fuzz_support::cancelPendingRequests();
     if (row.end) row.end();
-}
-
-// The own base, entered again from the recorded answer whenever another base took its place.
-StarBase* ownBase() {
-    StarBase* base = profile::getStarBase();
-    if (base && base->getMode() == gameAPI::modeOwn) return base;
-    static const std::string recorded = [] {
-        uint32_t size = 0;
-        char* bytes = file::readData(file::stData, kOwnBaseAnswer, &size);
-        std::string data(bytes ? bytes : "", bytes ? size : 0);
-        zev_free(bytes);
-        return fuzz_support::successEnvelope(data.data(), data.size());
-    }();
-    answer(kRows[0], nullptr, recorded);
-    base = profile::getStarBase();
-    return base && base->getMode() == gameAPI::modeOwn ? base : nullptr;
 }
 
 }  // namespace
@@ -283,7 +256,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!fuzz_support::startGameSession() || size < 2 || size > (1u << 20)) return 0;
     const Row& row = kRows[data[0] % (sizeof(kRows) / sizeof(kRows[0]))];
     StarBase* base = nullptr;
-    if (row.needsOwnBase && !(base = ownBase())) return 0;
+    if (row.needsOwnBase && !(base = fuzz_support::ownBase())) return 0;
     const bool wholeBody = data[1] & 1;
     const std::string body = wholeBody ? std::string(reinterpret_cast<const char*>(data + 2), size - 2)
                                        : fuzz_support::successEnvelope(data + 2, size - 2);

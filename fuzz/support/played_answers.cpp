@@ -1,5 +1,6 @@
 #include "fuzz/support/played_answers.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -21,6 +22,7 @@
 #include "ZEVEngine/native/network/zev_curl.h"
 #include "ZEVEngine/native/tools/zev_time.h"
 #include "fuzz/support/fuzz_storage.h"
+#include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/session/session.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "tests/support/rig_device_info.h"
@@ -127,6 +129,32 @@ std::string successEnvelope(const void* data, size_t size) {
 void cancelPendingRequests() {
     for (GSQueue* queue : {gameAPI::profile::getGameAPIQueue(), GSProtocol::getDefaultQueue()})
         if (GSProtocol::hasQueue(queue)) GSProtocol::cancelQueue(queue);
+}
+
+GSRequest* newRequest(const std::vector<GSRequest*>& before) {
+    const std::vector<GSRequest*> after = pendingRequests();
+    for (auto it = after.rbegin(); it != after.rend(); ++it)
+        if (std::find(before.begin(), before.end(), *it) == before.end()) return *it;
+    return nullptr;
+}
+
+gameAPI::StarBase* ownBase() {
+    gameAPI::StarBase* base = gameAPI::profile::getStarBase();
+    if (base && base->getMode() == gameAPI::modeOwn) return base;
+    static const std::string recorded = [] {
+        uint32_t size = 0;
+        char* bytes = file::readData(file::stData, "modes/offline/star_base.owner.enter.1.bin", &size);
+        std::string data(bytes ? bytes : "", bytes ? size : 0);
+        zev_free(bytes);
+        return successEnvelope(data.data(), data.size());
+    }();
+    cancelPendingRequests();
+    const std::vector<GSRequest*> before = pendingRequests();
+    gameAPI::profile::requestOwnStarBase(false);
+    if (GSRequest* request = newRequest(before)) playAnswer(request, recorded.data(), recorded.size());
+    cancelPendingRequests();
+    base = gameAPI::profile::getStarBase();
+    return base && base->getMode() == gameAPI::modeOwn ? base : nullptr;
 }
 
 }  // namespace fuzz_support

@@ -12,6 +12,10 @@
 
 #include "ZEVEngine/native/network/GSProtocol.h"
 
+namespace gameAPI {
+class StarBase;
+}
+
 namespace fuzz_support {
 
 // Starts the engine modules and the game session once; false when they cannot start.
@@ -27,5 +31,12 @@ std::string successEnvelope(const void* data, size_t size);
 
 // Ends every waiting request (its handler sees it cancelled).
 void cancelPendingRequests();
+
+// The request a send made: the last one waiting that was not waiting before; null when it made none.
+GSRequest* newRequest(const std::vector<GSRequest*>& before);
+
+// The own base, entered again from the offline tutorial's first recorded own-base answer whenever another base
+// took its place or none is loaded; null when it does not load.
+gameAPI::StarBase* ownBase();
 
 }  // namespace fuzz_support

@@ -75,8 +75,10 @@ int64_t getServerTime() {
 
 int32_t rotationToIntRange(int32_t range, float angleRadians) {
     const float turns = angleRadians / (2.0f * static_cast<float>(M_PI));
-    const int32_t index = static_cast<int32_t>(range * (turns - std::floor(turns)));
-    // A fraction that rounds up to a whole turn stays in range.
+    const float step = static_cast<float>(range) * (turns - std::floor(turns));
+    // An angle that is no number or no finite one has no step; a fraction that rounds up to a whole turn is step 0.
+    if (!(std::fabs(step) < 2147483648.0f)) return 0;
+    const int32_t index = static_cast<int32_t>(step);
     return index >= range ? 0 : index;
 }
 

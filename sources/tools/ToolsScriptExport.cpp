@@ -34,7 +34,7 @@ game_tools::AnimFramesError gAnimFramesError;
 
 int32_t rotationToIntRange(float angle, int32_t range) { return game_tools::rotationToIntRange(range, angle); }
 double getServerTime() { return static_cast<double>(game_tools::getServerTime()); }
-int32_t toGameLayer(int32_t layer) { return layer + kGameLayerOffset; }
+int64_t toGameLayer(int32_t layer) { return int64_t{layer} + kGameLayerOffset; }
 int32_t maxGameLayer() { return kMaxGameLayer; }
 
 Sprite* createSprite(const char* materialName, int32_t layer, Vec2 position) {
@@ -59,9 +59,10 @@ void destroySprite(Sprite* sprite) {
 
 const char* getDataDir() { return app::getInitParams()->dataPath; }
 
+// (0, 0) while no renderer runs.
 Vec2 getScreenSize() {
-    Vec2 size;
-    render::getRender()->getScreenSize(size.x, size.y);
+    Vec2 size(0.0f, 0.0f);
+    if (Render* render = render::getRender()) render->getScreenSize(size.x, size.y);
     return size;
 }
 

@@ -10,7 +10,7 @@
 namespace localization {
 
 // Languages 0..12; numLanguages (13) while none is set.
-enum LanguageId {
+enum LanguageId : int32_t {
     lEnglish = 0,
     lRussian,
     lGerman,

@@ -101,8 +101,12 @@ Element* _createElement(int type, const char* name, uint32_t nameLength, Allocat
         __zev_assert(__FILE__, __LINE__, "type < (sizeof(createFuncs)/sizeof(createFuncs[0]))");
         return nullptr;
     }
+    if (allocator && !allocator->admitElement()) return nullptr;
     ElementSlot* slot = gElementPool.obtain();
-    if (!slot) return nullptr;
+    if (!slot) {
+        if (allocator) allocator->elementReleased();
+        return nullptr;
+    }
     return createFuncs[type](slot, name, nameLength, allocator);
 }
 
@@ -110,6 +114,7 @@ void _releaseElement(Element* elem) {
     if (!elem) return;
     // Children are released through here too, so a loan of a subtree ends with the tree around it.
     if (!gLoans.empty()) endLoansOf(elem);
+    if (Allocator* allocator = elem->getAllocator()) allocator->elementReleased();
     elem->destroy();
     gElementPool.remove(reinterpret_cast<ElementSlot*>(elem));
 }
@@ -180,8 +185,9 @@ Element* loadFromMemory(const void* data, uint32_t size, Allocator* allocator) {
     CriticalSectionLock lock(gLock);
     Allocator* ownAllocator = allocator ? nullptr : new Allocator(memorySize ? memorySize : size);
     Element* root = _readElement(bytes, dataPos, size, isBinary, false, allocator ? allocator : ownAllocator, 0);
+    // A text document without its closing tag is reported and still loads.
     if (root && !isBinary && !(size - dataPos >= 8 && std::memcmp(bytes + dataPos, "</plist>", 8) == 0))
-        _readFailed("missing closing plist tag", dataPos);
+        __zev_assert(__FILE__, __LINE__, "isBinary || !strncmp((char*)data + dataPos, \"</plist>\", 8)");
     if (ownAllocator) ownAllocator->release();
     return root;
 }

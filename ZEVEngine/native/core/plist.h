@@ -32,6 +32,13 @@ public:
 
     // Null for 0 bytes or when full; sizes are rounded up to 4 bytes.
     void* allocate(uint32_t size);
+    // An element's name or storage: from the arena while it has room, else from zev_malloc; null when neither.
+    virtual void* allocateMemory(uint32_t size);
+    // Gives back what allocateMemory gave (the arena's own bytes stay until the arena goes).
+    virtual void freeMemory(void* ptr);
+    // Whether one more element may be made with the allocator; elementReleased follows each one that was.
+    virtual bool admitElement() { return true; }
+    virtual void elementReleased() {}
     void reset() { mUsed = 0; }
     bool owns(const void* ptr) const;
     uint32_t getCapacity() const { return mCapacity; }

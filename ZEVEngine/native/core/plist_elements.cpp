@@ -40,6 +40,15 @@ void* Allocator::allocate(uint32_t size) {
     return ptr;
 }
 
+void* Allocator::allocateMemory(uint32_t size) {
+    if (void* ptr = allocate(size)) return ptr;
+    return zev_malloc(size);
+}
+
+void Allocator::freeMemory(void* ptr) {
+    if (ptr && !owns(ptr)) zev_free(ptr);
+}
+
 bool Allocator::owns(const void* ptr) const {
     auto p = static_cast<const uint8_t*>(ptr);
     return mBlock && p >= mBlock && p < mBlock + mCapacity;
@@ -69,14 +78,14 @@ Element::~Element() {
 
 void Element::destroy() { this->~Element(); }
 
-void* Element::allocateMemory(uint32_t size) {
-    if (mAllocator)
-        if (void* ptr = mAllocator->allocate(size)) return ptr;
-    return zev_malloc(size);
-}
+void* Element::allocateMemory(uint32_t size) { return mAllocator ? mAllocator->allocateMemory(size) : zev_malloc(size); }
 
 void Element::freeMemory(void* ptr) {
-    if (ptr && !(mAllocator && mAllocator->owns(ptr))) zev_free(ptr);
+    if (!ptr) return;
+    if (mAllocator)
+        mAllocator->freeMemory(ptr);
+    else
+        zev_free(ptr);
 }
 
 // Data and String

@@ -45,11 +45,20 @@ void Output::putEscaped(const char* text, uint32_t count) {
 
 namespace {
 
-// Reading helpers; every read stays inside [0, size). Damaged data is input, not a fault of the program: a reader
-// logs it (_readFailed) and fails, never asserts.
+// Reading helpers; every read stays inside [0, size). Damaged data is reported with the reader's assertion for it
+// (once per run, as every assertion) and the read fails.
+bool readFault(const char* expression) {
+    __zev_assert(__FILE__, __LINE__, expression);
+    return false;
+}
 
-bool readU32(const uint8_t* buffer, uint32_t& pos, uint32_t size, uint32_t& value) {
-    if (!(buffer && uint64_t(pos) + 4 <= size)) return _readFailed("number past the end", pos);
+constexpr const char* kNumberInside = "buf && bufPos+4 <= bufSize";
+constexpr const char* kLengthInside = "buf && bufPos + 4 <= bufSize";
+constexpr const char* kByteInside = "buf && bufPos < bufSize";
+
+// A number (kNumberInside) or a length or count (kLengthInside).
+bool readU32(const uint8_t* buffer, uint32_t& pos, uint32_t size, uint32_t& value, const char* inside) {
+    if (!(buffer && uint64_t(pos) + 4 <= size)) return readFault(inside);
     value = loadU32(buffer + pos);
     pos += 4;
     return true;
@@ -69,9 +78,9 @@ uint32_t findText(const uint8_t* buffer, uint32_t pos, uint32_t size, const char
 
 // Moves pos to the next "<" at or after from; false when there is none.
 bool toNextElement(const uint8_t* buffer, uint32_t from, uint32_t size, uint32_t& pos) {
-    if (from >= size) return _readFailed("missing element or closing tag", from);
+    if (from >= size) return readFault("nextElem");
     const void* found = std::memchr(buffer + from, '<', size - from);
-    if (!found) return _readFailed("missing element or closing tag", from);
+    if (!found) return readFault("nextElem");
     pos = static_cast<uint32_t>(static_cast<const uint8_t*>(found) - buffer);
     return true;
 }
@@ -79,7 +88,7 @@ bool toNextElement(const uint8_t* buffer, uint32_t from, uint32_t size, uint32_t
 // Skips to the closing text at or after pos, then to the next "<" after it.
 bool skipPast(const uint8_t* buffer, uint32_t& pos, uint32_t size, const char* closing, uint32_t closingLength) {
     uint32_t at = findText(buffer, pos, size, closing, closingLength);
-    if (at == size) return _readFailed("missing closing tag", pos);
+    if (at == size) return readFault("nextElem");
     return toNextElement(buffer, at + closingLength, size, pos);
 }
 
@@ -183,7 +192,7 @@ uint32_t Bool::write(uint8_t* buffer, bool binary, int) const {
 
 bool Bool::read(const uint8_t* buffer, uint32_t& pos, uint32_t size, bool binary, int) {
     if (!binary) return skipPast(buffer, pos, size, "/>", 2);
-    if (!(buffer && pos < size)) return _readFailed("value past the end", pos);
+    if (!(buffer && pos < size)) return readFault(kByteInside);
     mValue.b = buffer[pos++] != 0;
     return true;
 }
@@ -201,7 +210,7 @@ uint32_t Int::write(uint8_t* buffer, bool binary, int) const {
 bool Int::read(const uint8_t* buffer, uint32_t& pos, uint32_t size, bool binary, int) {
     if (binary) {
         uint32_t value = 0;
-        if (!readU32(buffer, pos, size, value)) return false;
+        if (!readU32(buffer, pos, size, value, kNumberInside)) return false;
         mValue.i = static_cast<int32_t>(value);
         return true;
     }
@@ -225,7 +234,7 @@ uint32_t Float::write(uint8_t* buffer, bool binary, int) const {
 bool Float::read(const uint8_t* buffer, uint32_t& pos, uint32_t size, bool binary, int) {
     if (binary) {
         uint32_t bits = 0;
-        if (!readU32(buffer, pos, size, bits)) return false;
+        if (!readU32(buffer, pos, size, bits, kNumberInside)) return false;
         std::memcpy(&mValue.f, &bits, 4);
         return true;
     }
@@ -257,8 +266,8 @@ bool Data::read(const uint8_t* buffer, uint32_t& pos, uint32_t size, bool binary
     bool isString = getType() == tString;
     if (binary) {
         uint32_t length = 0;
-        if (!readU32(buffer, pos, size, length)) return false;
-        if (uint64_t(pos) + length > size) return _readFailed("data past the end", pos);
+        if (!readU32(buffer, pos, size, length, kLengthInside)) return false;
+        if (uint64_t(pos) + length > size) return readFault("bufPos + dataSize <= bufSize");
         if (isString)
             setString(textAt(buffer, pos), static_cast<int32_t>(length));
         else
@@ -267,19 +276,18 @@ bool Data::read(const uint8_t* buffer, uint32_t& pos, uint32_t size, bool binary
         return true;
     }
     uint32_t end = findText(buffer, pos, size, "</", 2);
-    if (end == size) return _readFailed("missing closing tag", pos);
+    if (end == size) return readFault("nextElem");
     uint32_t length = end - pos;
     if (isString) {
         if (!setSize(length + 1, false)) return false;
         uint32_t decoded = decodeEntities(textAt(buffer, pos), length, reinterpret_cast<char*>(getData()), length);
         getData()[decoded] = 0;
         setSize(decoded + 1, false);
-    } else if (length % 4) {
-        _readFailed("data text not a whole number of base64 quads", pos);
+    } else if (const uint32_t decodedLength = base64::getDecodedLength(length)) {  // a cut length is raised there
+        if (!setSize(decodedLength, false)) return false;
+        setSize(base64::decode(textAt(buffer, pos), length, getData(), decodedLength), false);
+    } else {
         setSize(0, false);
-    } else if (length) {
-        if (!setSize(length / 4 * 3, false)) return false;
-        setSize(base64::decode(textAt(buffer, pos), length, getData(), length / 4 * 3), false);
     }
     return toNextElement(buffer, end + 2, size, pos);
 }
@@ -334,14 +342,14 @@ bool Array::read(const uint8_t* buffer, uint32_t& pos, uint32_t size, bool binar
     bool inDict = getType() == tDict;
     if (binary) {
         uint32_t count = 0;
-        if (!readU32(buffer, pos, size, count)) return false;
+        if (!readU32(buffer, pos, size, count, kLengthInside)) return false;
         if (count == 0) return true;
         // Every child takes at least two bytes, so a larger count cannot be real.
         if (count > (size - pos) / 2) return _readFailed("element count beyond the data", pos);
         if (!reserve(count)) return false;
         for (uint32_t i = 0; i < count; ++i) {
             Element* child = _readElement(buffer, pos, size, true, inDict, mAllocator, depth + 1);
-            if (!child) return false;
+            if (!child) return readFault("elems[i]");
             _put(i, child);
             _setCount(i + 1);
         }
@@ -352,13 +360,8 @@ bool Array::read(const uint8_t* buffer, uint32_t& pos, uint32_t size, bool binar
     if (!toNextElement(buffer, pos, size, pos)) return false;
     while (!startsWith(buffer, pos, size, closing, closingLength)) {
         Element* child = _readElement(buffer, pos, size, false, inDict, mAllocator, depth + 1);
-        if (!child) return false;
-        if (inDict && !child->getName()) {
-            _readFailed("dictionary element without a key", pos);
-            _releaseElement(child);
-            continue;
-        }
-        add(child);
+        if (!child) return readFault("elem");
+        add(child);  // a dictionary refuses a child without a key, which it reports
     }
     return toNextElement(buffer, pos + closingLength, size, pos);
 }
@@ -415,8 +418,7 @@ bool readTextHead(const uint8_t* buffer, uint32_t& pos, uint32_t size, bool inDi
         uint32_t end = findText(buffer, start, size, "</key>", 6);
         if (end != size) {
             nameLength = decodeEntities(textAt(buffer, start), end - start, name, kMaxNameLength);
-            if (nameLength == UINT32_MAX)
-                return _readFailed("key too long", start);
+            if (nameLength == UINT32_MAX) return readFault("strLen < (sizeof(name)/sizeof(name[0]))");
             if (!toNextElement(buffer, end + 6, size, pos)) return false;
         }
     }
@@ -437,7 +439,7 @@ bool readTextHead(const uint8_t* buffer, uint32_t& pos, uint32_t size, bool inDi
             return toNextElement(buffer, pos + length, size, pos);
         }
     }
-    return _readFailed("unknown element tag", pos);
+    return readFault("elemType < tNum");
 }
 
 }  // namespace
@@ -457,12 +459,12 @@ Element* _readElement(const uint8_t* buffer, uint32_t& pos, uint32_t size, bool 
     if (binary) {
         if (inDict) {
             if (!(buffer && pos < size)) {
-                _readFailed("name past the end", pos);
+                readFault(kByteInside);
                 return nullptr;
             }
             nameLength = buffer[pos++];
             if (uint64_t(pos) + nameLength >= size) {
-                _readFailed("name past the end", pos);
+                readFault("bufPos + nameLen < bufSize");
                 return nullptr;
             }
             // A name of length 0 is no name.
@@ -470,12 +472,12 @@ Element* _readElement(const uint8_t* buffer, uint32_t& pos, uint32_t size, bool 
             pos += nameLength;
         }
         if (!(buffer && pos < size)) {
-            _readFailed("type past the end", pos);
+            readFault(kByteInside);
             return nullptr;
         }
         type = buffer[pos];
         if (type >= tNum) {
-            _readFailed("unknown element type", pos);
+            readFault("elemType < tNum");
             return nullptr;
         }
         ++pos;

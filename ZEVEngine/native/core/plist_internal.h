@@ -15,7 +15,7 @@ void _releaseElement(Element* elem);
 uint32_t _writeElement(const Element* elem, uint8_t* buffer, bool binary, int depth);
 Element* _readElement(const uint8_t* buffer, uint32_t& pos, uint32_t size, bool binary, bool inDict,
                       Allocator* allocator, int depth);
-// Logs why a read failed; the whole read then fails.
+// Logs why a read failed where no element reader reports it (nesting, counts, the pool); the read then fails.
 bool _readFailed(const char* reason, uint32_t pos);
 
 inline uint32_t round4(uint32_t n) { return (n + 3u) & ~3u; }

@@ -1,6 +1,5 @@
 #include "ZEVEngine/native/lua/luaZevConvert.h"
 
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -154,7 +153,7 @@ Vec2 luaToVec2(lua_State* L, int index) {
     lua_rawget(L, index);
     lua_pushliteral(L, "y");
     lua_rawget(L, index);
-    Vec2 value(static_cast<float>(lua_tonumber(L, -2)), static_cast<float>(lua_tonumber(L, -1)));
+    Vec2 value(luaZevDetail::toFloat(lua_tonumber(L, -2)), luaZevDetail::toFloat(lua_tonumber(L, -1)));
     lua_pop(L, 2);
     return value;
 }
@@ -170,26 +169,6 @@ int luaPushVec2(lua_State* L, const Vec2& value) {
         lua_pop(L, 1);
     }
     return 1;
-}
-
-int64_t luaTruncToInt64(double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= 9223372036854775807.0) return INT64_MAX;
-    if (value <= -9223372036854775808.0) return INT64_MIN;
-    return static_cast<int64_t>(value);
-}
-
-int32_t luaTruncToInt32(double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= 2147483647.0) return INT32_MAX;
-    if (value <= -2147483648.0) return INT32_MIN;
-    return static_cast<int32_t>(value);
-}
-
-uint64_t luaTruncToUInt64(double value) {
-    if (!(value > 0.0)) return 0;
-    if (value >= 18446744073709551615.0) return UINT64_MAX;
-    return static_cast<uint64_t>(value);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -2,7 +2,9 @@
 
 #include <lua.hpp>
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <new>
 #include <string>
 #include <string_view>
@@ -15,7 +17,11 @@
 
 // Conversions between the script stack and program values: fromLua reads a value where it stands,
 // toLua pushes exactly one. A script value of the wrong type is logged with a traceback and
-// converted anyway, never raised as a script error.
+// converted anyway, never raised as a script error. A number that an integer type cannot hold (a NaN,
+// an infinity, a value beyond the type once cut toward zero) is refused the same way: the warning, and
+// 0. An enumeration reads as its underlying type, so any value of the type reaches the program, which
+// checks its own bounds. Floats keep NaN and infinities (the program refuses the positions and sizes it
+// cannot use); a value beyond a float's range becomes the infinity of its sign.
 
 // ---------------------------------------------------------------------------------------------
 // Helpers behind the converters (luaZevConvert.cpp)
@@ -44,9 +50,6 @@ Vec2 luaToVec2(lua_State* L, int index);
 // The text at index with its length; "" (after the logged complaint) for a value that is no text.
 std::string_view luaToText(lua_State* L, int index, const char* expected);
 
-int64_t luaTruncToInt64(double value);
-int32_t luaTruncToInt32(double value);
-uint64_t luaTruncToUInt64(double value);
 
 // Pushes an object as the class named by `metatable` (used where the class is chosen at run time).
 template <class T>
@@ -83,8 +86,34 @@ struct LuaConvert;
 
 namespace luaZevDetail {
 
-inline double numberArg(lua_State* L, int index, const char* expected) {
-    lua_Number value = lua_tonumber(L, index);
+// The number at index as the integer type I, cut toward zero; refused (warning, 0) when it is no number or I
+// cannot hold it. The largest value of a 64-bit type reaches the scripts as the power of two above it, which
+// reads back as that value.
+template <class I>
+I integerArg(lua_State* L, int index, const char* expected) {
+    const lua_Number value = lua_tonumber(L, index);
+    const double cut = std::trunc(value);
+    constexpr double kLowest = static_cast<double>(std::numeric_limits<I>::lowest());
+    constexpr double kHighest = static_cast<double>(std::numeric_limits<I>::max());
+    if (!(cut >= kLowest && cut <= kHighest)) {
+        luaWarnWrongType(L, index, expected);
+        return 0;
+    }
+    if (value == 0 && !lua_isnumber(L, index)) luaWarnWrongType(L, index, expected);
+    return cut >= kHighest ? std::numeric_limits<I>::max() : static_cast<I>(cut);
+}
+
+// A script number as a float: beyond the float's range, the infinity of its sign (NaN stays NaN).
+inline float toFloat(double value) {
+    constexpr double kLargest = std::numeric_limits<float>::max();
+    if (value > kLargest) return std::numeric_limits<float>::infinity();
+    if (value < -kLargest) return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(value);
+}
+
+// The number at index as a float or double; 0 (after the warning) when it is no number.
+inline double floatArg(lua_State* L, int index, const char* expected) {
+    const lua_Number value = lua_tonumber(L, index);
     if (value == 0 && !lua_isnumber(L, index)) luaWarnWrongType(L, index, expected);
     return value;
 }
@@ -115,51 +144,41 @@ struct ResultCount<std::pair<A, B>> : std::integral_constant<int, 2> {
 
 }  // namespace luaZevDetail
 
-template <>
-struct LuaConvert<int32_t> {
-    static int32_t from(lua_State* L, int i) { return luaTruncToInt32(luaZevDetail::numberArg(L, i, "int")); }
-    static int to(lua_State* L, int32_t v) { return luaZevDetail::pushNumber(L, v); }
+// Integers by their width and sign, with the name their warning gives them.
+template <class I, const char* Name>
+struct LuaConvertInteger {
+    static I from(lua_State* L, int i) { return luaZevDetail::integerArg<I>(L, i, Name); }
+    static int to(lua_State* L, I v) { return luaZevDetail::pushNumber(L, static_cast<double>(v)); }
 };
+namespace luaZevDetail {
+inline constexpr char kIntName[] = "int";
+inline constexpr char kUIntName[] = "uint";
+inline constexpr char kShortName[] = "short";
+inline constexpr char kUShortName[] = "ushort";
+inline constexpr char kLongName[] = "long";
+inline constexpr char kULongName[] = "ulong";
+}  // namespace luaZevDetail
 template <>
-struct LuaConvert<uint32_t> {
-    static uint32_t from(lua_State* L, int i) {
-        return static_cast<uint32_t>(luaTruncToInt64(luaZevDetail::numberArg(L, i, "uint")));
-    }
-    static int to(lua_State* L, uint32_t v) { return luaZevDetail::pushNumber(L, v); }
-};
+struct LuaConvert<int32_t> : LuaConvertInteger<int32_t, luaZevDetail::kIntName> {};
 template <>
-struct LuaConvert<int16_t> {
-    static int16_t from(lua_State* L, int i) {
-        return static_cast<int16_t>(luaTruncToInt64(luaZevDetail::numberArg(L, i, "short")));
-    }
-    static int to(lua_State* L, int16_t v) { return luaZevDetail::pushNumber(L, v); }
-};
+struct LuaConvert<uint32_t> : LuaConvertInteger<uint32_t, luaZevDetail::kUIntName> {};
 template <>
-struct LuaConvert<uint16_t> {
-    static uint16_t from(lua_State* L, int i) {
-        return static_cast<uint16_t>(luaTruncToInt64(luaZevDetail::numberArg(L, i, "ushort")));
-    }
-    static int to(lua_State* L, uint16_t v) { return luaZevDetail::pushNumber(L, v); }
-};
-// Script numbers are doubles: 64-bit values travel exactly up to 2^53 and saturate at their bounds.
+struct LuaConvert<int16_t> : LuaConvertInteger<int16_t, luaZevDetail::kShortName> {};
 template <>
-struct LuaConvert<int64_t> {
-    static int64_t from(lua_State* L, int i) { return luaTruncToInt64(luaZevDetail::numberArg(L, i, "long")); }
-    static int to(lua_State* L, int64_t v) { return luaZevDetail::pushNumber(L, static_cast<double>(v)); }
-};
+struct LuaConvert<uint16_t> : LuaConvertInteger<uint16_t, luaZevDetail::kUShortName> {};
+// Script numbers are doubles: 64-bit values travel exactly up to 2^53.
 template <>
-struct LuaConvert<uint64_t> {
-    static uint64_t from(lua_State* L, int i) { return luaTruncToUInt64(luaZevDetail::numberArg(L, i, "ulong")); }
-    static int to(lua_State* L, uint64_t v) { return luaZevDetail::pushNumber(L, static_cast<double>(v)); }
-};
+struct LuaConvert<int64_t> : LuaConvertInteger<int64_t, luaZevDetail::kLongName> {};
+template <>
+struct LuaConvert<uint64_t> : LuaConvertInteger<uint64_t, luaZevDetail::kULongName> {};
 template <>
 struct LuaConvert<float> {
-    static float from(lua_State* L, int i) { return static_cast<float>(luaZevDetail::numberArg(L, i, "float")); }
+    static float from(lua_State* L, int i) { return luaZevDetail::toFloat(luaZevDetail::floatArg(L, i, "float")); }
     static int to(lua_State* L, float v) { return luaZevDetail::pushNumber(L, v); }
 };
 template <>
 struct LuaConvert<double> {
-    static double from(lua_State* L, int i) { return luaZevDetail::numberArg(L, i, "double"); }
+    static double from(lua_State* L, int i) { return luaZevDetail::floatArg(L, i, "double"); }
     static int to(lua_State* L, double v) { return luaZevDetail::pushNumber(L, v); }
 };
 template <>
@@ -219,11 +238,14 @@ struct LuaConvert<LuaRef> {
     static int to(lua_State* L, LuaRef v) { return pushLuaRef(L, v.ref); }
 };
 
-// Program enumerations travel as numbers.
+// Program enumerations travel as numbers of their underlying type, which must be fixed: any value of that type is
+// then a value of the enumeration.
 template <class E>
 struct LuaConvert<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static_assert(requires { E{std::underlying_type_t<E>{}}; },
+                  "an enumeration that crosses to the scripts needs a fixed underlying type");
     static E from(lua_State* L, int i) {
-        return static_cast<E>(luaTruncToInt32(luaZevDetail::numberArg(L, i, "number")));
+        return static_cast<E>(luaZevDetail::integerArg<std::underlying_type_t<E>>(L, i, "number"));
     }
     static int to(lua_State* L, E v) { return luaZevDetail::pushNumber(L, static_cast<double>(v)); }
 };

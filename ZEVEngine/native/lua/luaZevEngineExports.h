@@ -10,10 +10,11 @@
 
 // A property-list element as scripts hold it. Trees the scripts made or loaded are theirs (tree is their number);
 // handles into a tree that has been cleared answer as invalid. Handles into trees of the engine (tree 0) are
-// valid while their owner keeps the tree.
+// valid while their owner keeps the tree. depth counts the levels below the root the handle was reached from.
 struct ScriptElem {
     plist::Element* elem = nullptr;
     uint32_t tree = 0;
+    uint32_t depth = 0;
 };
 
 ZEV_LUA_CLASS(ScriptElem, "Elem");

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -6,7 +7,9 @@
 #include "ZEVEngine/native/core/plist_loans.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/lua/luaZev.h"
+#include "ZEVEngine/native/lua/luaZevCalls.h"
 #include "ZEVEngine/native/lua/luaZevEngineExports.h"
+#include "ZEVEngine/native/lua/luaZevTreeMemory.h"
 #include "ZEVEngine/native/lua/luaZevWriteQuota.h"
 #include "ZEVEngine/native/tools/tools.h"
 
@@ -27,12 +30,13 @@ struct Tree {
 std::vector<Tree> gTrees;
 uint32_t gNextTree = 1;
 
-int freeOwnedTrees(lua_State*) {
+int freeOwnedTrees(lua_State* L) {
     for (const Tree& tree : gTrees) {
         if (tree.owned) plist::releaseElement(tree.root);
         plist::endLoan(tree.loan);
     }
     gTrees.clear();
+    luaTreeMemory::stateClosing(L);
     return 0;
 }
 
@@ -85,7 +89,10 @@ plist::Elem resolve(const ScriptElem& e) {
     return plist::Elem(e.elem);
 }
 
-ScriptElem sameTree(const ScriptElem& e, plist::Elem child) { return {child.get(), child ? e.tree : 0}; }
+// A handle of `child`, `levels` below e in e's tree.
+ScriptElem sameTree(const ScriptElem& e, plist::Elem child, uint32_t levels = 1) {
+    return {child.get(), child ? e.tree : 0, e.depth + levels};
+}
 
 int getType(ScriptElem* self) {
     const plist::Elem e = resolve(*self);
@@ -106,25 +113,74 @@ const char* toString(ScriptElem* self) {
 }
 ScriptElem getElem(ScriptElem* self, const char* name) { return sameTree(*self, resolve(*self).getElem(name)); }
 ScriptElem getElemByPath(ScriptElem* self, const char* path) {
-    return sameTree(*self, resolve(*self).getElemByPath(path));
+    const auto levels = static_cast<uint32_t>(path ? std::count(path, path + std::strlen(path), '.') + 1 : 1);
+    return sameTree(*self, resolve(*self).getElemByPath(path), levels);
 }
 uint32_t getNumElems(ScriptElem* self) {
     const int32_t count = resolve(*self).getNumElems();
     return count > 0 ? static_cast<uint32_t>(count) : 0;
 }
-ScriptElem addArray(ScriptElem* self, const char* name) { return sameTree(*self, resolve(*self).addArray(name)); }
-ScriptElem addDict(ScriptElem* self, const char* name) { return sameTree(*self, resolve(*self).addDict(name)); }
+// The bytes a new child of parent takes at most in a tree of the scripts: its name, its storage of `payload`
+// bytes and the parent's larger child block when the present one is full (each block with its size ahead).
+uint64_t childCost(const plist::Element* parent, size_t nameLength, uint64_t payload) {
+    constexpr uint64_t kBlockOverhead = 16;
+    const auto* array = static_cast<const plist::Array*>(parent);
+    uint64_t cost = nameLength + 1 + kBlockOverhead + payload + kBlockOverhead;
+    if (array->getNumElems() >= array->getCapacity())
+        cost += 8 + 8 * std::max<uint64_t>(4, uint64_t{array->getCapacity()} * 2) + kBlockOverhead;
+    return cost;
+}
+
+// Whether the scripts may add a child named `name` with `payload` bytes of storage to parent (at `depth`): a name
+// too long for an element, a dictionary child without a name, a level deeper than a reader takes and, in the
+// scripts' own trees, a child past the script memory limit are refused with a warning (nothing is added).
+bool admitChild(const plist::Elem& parent, uint32_t depth, const char* name, uint64_t payload) {
+    const plist::ElementType type = parent.getType();
+    if (type != plist::tArray && type != plist::tDict) return true;
+    lua_State* L = luaZev::getLuaState();
+    if (depth >= static_cast<uint32_t>(plist::kMaxReadDepth)) {
+        luaScriptWarning(L, "Elem:add", "child %u levels deep refused (at most %d)\n", depth + 1, plist::kMaxReadDepth);
+        return false;
+    }
+    const size_t nameLength = name ? std::strlen(name) : 0;
+    if (nameLength > plist::kMaxNameLength) {
+        luaScriptWarning(L, "Elem:add", "child name of %zu bytes refused (at most %u)\n", nameLength,
+                         plist::kMaxNameLength);
+        return false;
+    }
+    if (type == plist::tDict && nameLength == 0) {
+        luaScriptWarning(L, "Elem:add", "a dictionary child needs a name\n");
+        return false;
+    }
+    if (parent.get()->getAllocator() != luaTreeMemory::allocatorOf(L)) return true;
+    return luaTreeMemory::admit(L, childCost(parent.get(), nameLength, payload), "Elem:add");
+}
+
+template <class Add>
+ScriptElem addChild(ScriptElem* self, const char* name, uint64_t payload, Add add) {
+    plist::Elem parent = resolve(*self);
+    if (!admitChild(parent, self->depth, name, payload)) return {};
+    return sameTree(*self, add(parent));
+}
+
+ScriptElem addArray(ScriptElem* self, const char* name) {
+    return addChild(self, name, 0, [name](plist::Elem parent) { return parent.addArray(name); });
+}
+ScriptElem addDict(ScriptElem* self, const char* name) {
+    return addChild(self, name, 0, [name](plist::Elem parent) { return parent.addDict(name); });
+}
 ScriptElem addBool(ScriptElem* self, const char* name, bool value) {
-    return sameTree(*self, resolve(*self).addBool(name, value));
+    return addChild(self, name, 0, [name, value](plist::Elem parent) { return parent.addBool(name, value); });
 }
 ScriptElem addInt(ScriptElem* self, const char* name, int32_t value) {
-    return sameTree(*self, resolve(*self).addInt(name, value));
+    return addChild(self, name, 0, [name, value](plist::Elem parent) { return parent.addInt(name, value); });
 }
 ScriptElem addFloat(ScriptElem* self, const char* name, float value) {
-    return sameTree(*self, resolve(*self).addFloat(name, value));
+    return addChild(self, name, 0, [name, value](plist::Elem parent) { return parent.addFloat(name, value); });
 }
 ScriptElem addString(ScriptElem* self, const char* name, const char* text) {
-    return sameTree(*self, resolve(*self).addString(name, text));
+    const uint64_t payload = (text ? std::strlen(text) : 0) + 5;
+    return addChild(self, name, payload, [name, text](plist::Elem parent) { return parent.addString(name, text); });
 }
 
 // Frees a tree the scripts own, given its root; anything else (a child, a tree of the engine) stays as it is.
@@ -143,25 +199,28 @@ ScriptElem getElemByIndex(ScriptElem parent, int32_t index) {
     return sameTree(parent, resolve(parent).getElemByIndex(index));
 }
 
-ScriptElem createNewDict() { return own(plist::createElement(plist::tDict, nullptr, nullptr)); }
+ScriptElem createNewDict() {
+    return own(plist::createElement(plist::tDict, nullptr, luaTreeMemory::allocatorOf(luaZev::getLuaState())));
+}
 
 // The file replaces the old one, whose counted bytes go back to the scripts' quota of the storage root.
 bool saveToFile(const char* path, file::StorageType storage, ScriptElem elem, bool binary) {
     if (!engine_export::isScriptPath("plist_saveToFile", path, storage)) return false;
     const plist::Elem e = resolve(elem);
     if (!e) return false;
-    uint32_t length = 0;
-    uint8_t* data = plist::saveToMemory(e.get(), binary, &length);
-    if (!data) return false;
-    const bool written = scriptWriteQuota::replace(storage, path, length) &&
-                         file::writeData(storage, path, data, length, true, false);
-    zev_free(data);
-    return written;
+    return savePlistToFile(path, storage, e.get(), binary, &scriptWriteQuota::replace);
 }
+
+// Bytes of a tree per byte of its document, at most: a child of two bytes takes a pointer and a block header.
+constexpr uint64_t kTreeBytesPerDocumentByte = 8;
 
 ScriptElem loadFromFile(const char* path, file::StorageType storage) {
     if (!engine_export::isScriptPath("plist_loadFromFile", path, storage)) return {};
-    return own(loadPlistFromFile(path, storage));
+    lua_State* L = luaZev::getLuaState();
+    const int32_t size = file::getFileSize(storage, path);
+    if (size > 0 && !luaTreeMemory::admit(L, uint64_t(size) * kTreeBytesPerDocumentByte, "plist_loadFromFile"))
+        return {};
+    return own(loadPlistFromFile(path, storage, luaTreeMemory::allocatorOf(L)));
 }
 
 }  // namespace
@@ -187,11 +246,14 @@ void endLoan(const ScriptElem& root) {
     gTrees.erase(tree);
 }
 
+// The program's own copy: the scripts' trees live in the script state's memory.
 plist::Element* adoptTree(const ScriptElem& root) {
     const auto tree = findTree(root.tree);
     if (root.tree == 0 || tree == gTrees.end() || !tree->owned || tree->root != root.elem) return nullptr;
     gTrees.erase(tree);
-    return root.elem;
+    plist::Element* copy = copyPlistElement(root.elem, root.elem->getName(), nullptr);
+    plist::releaseElement(root.elem);
+    return copy;
 }
 
 plist::Elem resolveElem(const ScriptElem& elem) { return resolve(elem); }

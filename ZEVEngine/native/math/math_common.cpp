@@ -1,5 +1,7 @@
 #include "ZEVEngine/native/math/math_common.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <random>
 
@@ -26,6 +28,13 @@ void clearRandomSeed() { gSeeded = false; }
 float getRandom01() { return static_cast<float>(nextRandom() % 10001) * 0.0001f; }
 
 float getRandomFloat(float min, float max) { return min + (max - min) * getRandom01(); }
+
+int32_t truncToInt32(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= 2147483647.0) return INT32_MAX;
+    if (value <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
 
 int32_t getRandomInt(int32_t min, int32_t max) {
     ZEV_ASSERT(max >= min);

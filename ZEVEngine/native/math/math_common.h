@@ -15,4 +15,7 @@ int32_t getRandomInt(int32_t min, int32_t max);
 void setRandomSeed(uint32_t seed);
 void clearRandomSeed();
 
+// The value cut toward zero to a 32-bit integer: NaN gives 0, a value beyond the type the bound it passes.
+int32_t truncToInt32(double value);
+
 }  // namespace math

@@ -150,23 +150,25 @@ plist::Element* copyPlistElement(const plist::Element* elem, const char* name, p
     return copy;
 }
 
-plist::Element* loadPlistFromFile(const char* path, file::StorageType storage) {
+plist::Element* loadPlistFromFile(const char* path, file::StorageType storage, plist::Allocator* allocator) {
     uint32_t size = 0;
     char* data = file::readData(storage, path, &size);
     if (!data) return nullptr;
-    plist::Element* root = plist::loadFromMemory(data, size, nullptr);
+    plist::Element* root = plist::loadFromMemory(data, size, allocator);
     zev_free(data);
     return root;
 }
 
-bool savePlistToFile(const char* path, file::StorageType storage, const plist::Element* elem, bool binary) {
+bool savePlistToFile(const char* path, file::StorageType storage, const plist::Element* elem, bool binary,
+                     AdmitFileWrite admitWrite) {
     uint32_t length = 0;
     uint8_t* data = plist::saveToMemory(elem, binary, &length);
     if (!data) {
         ZEV_LOG_INFO("Couldn't prepare plist for save to %s\n", path ? path : "");
         return false;
     }
-    bool written = file::writeData(storage, path, data, length, true, false);
+    bool written = (!admitWrite || admitWrite(storage, path, length)) &&
+                   file::writeData(storage, path, data, length, true, false);
     zev_free(data);
     return written;
 }

@@ -55,7 +55,11 @@ const std::wstring& utf8ToWstring(const std::string& text, std::wstring* out = n
 // A deep copy of an element tree with the given name, made with the given allocator; null for null.
 plist::Element* copyPlistElement(const plist::Element* elem, const char* name, plist::Allocator* allocator);
 
-// Reads and parses a property-list file (either form); null when it is missing or no property list.
-plist::Element* loadPlistFromFile(const char* path, file::StorageType storage);
-// Serialises the tree (binary or XML form) and writes it to the file.
-bool savePlistToFile(const char* path, file::StorageType storage, const plist::Element* elem, bool binary);
+// Reads and parses a property-list file (either form) into new elements of `allocator` (a new arena when null);
+// null when it is missing or no property list.
+plist::Element* loadPlistFromFile(const char* path, file::StorageType storage, plist::Allocator* allocator = nullptr);
+// Serialises the tree (binary or XML form) and writes it to the file; when `admitWrite` is given, only after it
+// admitted the serialised length for that file.
+using AdmitFileWrite = bool (*)(file::StorageType storage, const char* path, uint64_t bytes);
+bool savePlistToFile(const char* path, file::StorageType storage, const plist::Element* elem, bool binary,
+                     AdmitFileWrite admitWrite = nullptr);

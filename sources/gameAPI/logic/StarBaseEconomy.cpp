@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/math/math_common.h"
 #include "sources/gameAPI/GameAPIEventHandler.h"
 #include "sources/gameAPI/logic/Drones/Drones.h"
 #include "sources/gameAPI/logic/MiniBoosts/MiniBoosts.h"
@@ -300,16 +301,16 @@ float StarBase::getTechFacilitySpeed() const {
 
 int32_t StarBase::getUnitProductionTimeForCrystals(int32_t time) const {
     if (mPlayerInfo->getForceUnitCounter() > 0) return 0;
-    return static_cast<int32_t>(static_cast<float>(time) * getCommandCenterSpeed());
+    return math::truncToInt32(static_cast<float>(time) * getCommandCenterSpeed());
 }
 
 int32_t StarBase::getTechProductionTimeForCrystals(int32_t time) const {
     if (mPlayerInfo->getForceUnitCounter() > 0) return 0;
-    return static_cast<int32_t>(static_cast<float>(time) * getTechFacilitySpeed());
+    return math::truncToInt32(static_cast<float>(time) * getTechFacilitySpeed());
 }
 
 int32_t StarBase::convertToUnitsProductionTimeWithCommandCenter(int32_t time) const {
-    return static_cast<int32_t>(static_cast<float>(time) / getCommandCenterSpeed());
+    return math::truncToInt32(static_cast<float>(time) / getCommandCenterSpeed());
 }
 
 uint32_t StarBase::getMiniBoostValue(MiniBoost::Key key) const {

@@ -79,14 +79,15 @@ int32_t getUnitType(const char* name) {
     return type;
 }
 
+// Past the type's range the result keeps the int's own bound.
 int32_t fromProto(int32_t value) {
-    ZEV_ASSERT(value - 1 < numUnitTypes);
-    return value - 1;
+    if (value > numUnitTypes) __zev_assert(__FILE__, __LINE__, "unitType < numUnitTypes");
+    return value == INT32_MIN ? value : value - 1;
 }
 
 int32_t toProto(int32_t unitType) {
     ZEV_ASSERT(unitType < numUnitTypes);
-    return unitType + 1;
+    return unitType == INT32_MAX ? unitType : unitType + 1;
 }
 
 int32_t getTargetTypeByName(const char* name) {

@@ -15,14 +15,14 @@ namespace {
 using gameAPI::Building;
 namespace missions = gameAPI::reference_missions;
 
-// A type beyond the range is still answered as type + 1 (after the model's assertion).
-int32_t protoUnitType(units::UnitType type) {
+// A type beyond the range is still answered as type + 1 (after the model's assertion), for every type.
+int64_t protoUnitType(units::UnitType type) {
     units::toProto(type);
-    return type + 1;
+    return int64_t{type} + 1;
 }
-int32_t protoBuildingType(Building::BuildingType type) {
+int64_t protoBuildingType(Building::BuildingType type) {
     Building::toProto(type);
-    return type + 1;
+    return int64_t{type} + 1;
 }
 int32_t unitMaxLevel(units::UnitType type) { return units::getInfo_unitMaxLevel(type); }
 const char* unitTypeName(units::UnitType type) { return units::getUnitName(type); }

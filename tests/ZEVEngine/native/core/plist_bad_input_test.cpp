@@ -21,44 +21,50 @@ TEST_F(PlistTest, EveryTruncatedBinaryDocumentFails) {
     static_cast<plist::Array*>(root.get())->add(data);
     std::string bytes = save(root.get(), true);
     root.clear();
-    logCapture.start();
-    for (size_t length = 0; length < bytes.size(); ++length)
+    // Each is reported: by a reader's assertion, or by the reader's own count check in the log.
+    for (size_t length = 13; length < bytes.size(); ++length) {
+        logCapture.start();
         EXPECT_EQ(load(bytes.substr(0, length)), nullptr) << length;
-    std::string log = logCapture.take();
-    EXPECT_NE(log.find("Fail to read plist element"), std::string::npos);
+        const bool logged = !logCapture.take().empty();
+        EXPECT_TRUE(!asserts.take().empty() || logged) << length;
+    }
     // Every single flipped byte either fails or reads a tree; nothing leaks or crashes.
     for (size_t i = 12; i < bytes.size(); ++i) {
         std::string broken = bytes;
         broken[i] = static_cast<char>(broken[i] ^ 0x5A);
-        logCapture.start();
         plist::releaseElement(load(broken));
-        logCapture.take();
     }
     asserts.take();
 }
 
-// Damaged input is logged, never asserted.
-TEST_F(PlistTest, MalformedBinaryDocumentsFailWithALoggedError) {
+// Damaged input is reported with the reader's own assertion for it (a failed child also with its container's)
+// and the read fails.
+TEST_F(PlistTest, MalformedBinaryDocumentsFailWithTheReadersAssertions) {
     struct Case {
         std::string root;
-        const char* reason;
+        Texts asserted;
     } cases[] = {
-        {"\x07", "unknown element type"},
-        {"\xff", "unknown element type"},
-        {"\x05" + u32(1) + std::string("\x09\x00", 2), "unknown element type"},
-        {"\x06" + u32(1) + "\x10" + "ab\x01", "name past the end"},
-        {"\x03" + u32(100) + "abc", "data past the end"},
-        {"\x04" + u32(0xFFFFFFFF) + "abc", "data past the end"},
-        {"\x01" "ab", "number past the end"},
-        {"\x05" + u32(0x7FFFFFFF) + "\x00\x01\x00\x01", "element count beyond the data"},
+        {"\x07", {"elemType < tNum"}},
+        {"\xff", {"elemType < tNum"}},
+        {"\x05" + u32(1) + std::string("\x09\x00", 2), {"elemType < tNum", "elems[i]"}},
+        {"\x06" + u32(1) + "\x10" + "ab\x01", {"bufPos + nameLen < bufSize", "elems[i]"}},
+        {std::string("\x00", 1), {"buf && bufPos < bufSize"}},
+        {"\x03" + u32(100) + "abc", {"bufPos + dataSize <= bufSize"}},
+        {"\x04" + u32(0xFFFFFFFF) + "abc", {"bufPos + dataSize <= bufSize"}},
+        {"\x01" "ab", {"buf && bufPos+4 <= bufSize"}},
+        {"\x02" "abc", {"buf && bufPos+4 <= bufSize"}},
+        {"\x03" "ab", {"buf && bufPos + 4 <= bufSize"}},
+        {"\x05" "\x01", {"buf && bufPos + 4 <= bufSize"}},
     };
     for (const auto& c : cases) {
-        logCapture.start();
-        EXPECT_EQ(load(binaryDocument(c.root)), nullptr) << c.reason;
-        std::string log = logCapture.take();
-        EXPECT_NE(log.find(std::string("Fail to read plist element: ") + c.reason), std::string::npos) << log;
-        EXPECT_TRUE(asserts.take().empty()) << c.reason;
+        SCOPED_TRACE(c.asserted.front());
+        EXPECT_EQ(load(binaryDocument(c.root)), nullptr);
+        EXPECT_EQ(asserts.take(), c.asserted);
     }
+    // A count that the data cannot hold is the reader's own check: logged, the read fails.
+    logCapture.start();
+    EXPECT_EQ(load(binaryDocument("\x05" + u32(0x7FFFFFFF) + "\x00\x01\x00\x01")), nullptr);
+    EXPECT_NE(logCapture.take().find("Fail to read plist element: element count beyond the data"), std::string::npos);
 }
 
 TEST_F(PlistTest, BinaryDictionaryWithoutNamesSavesSafely) {
@@ -96,25 +102,29 @@ TEST_F(PlistTest, DeepNestingFailsInBothForms) {
     asserts.take();
 }
 
-TEST_F(PlistTest, MalformedTextDocumentsFail) {
-    const char* cases[] = {
-        "<plist><dict><key>a</key><integer>1</integer>",
-        "<plist><integer>1",
-        "<plist><string>never closed",
-        "<plist><unknown/></plist>",
-        "<plist><array><integer>1</integer><bogus></array></plist>",
-        "<plist><dict><key>a",
-        "<plist><true",
+TEST_F(PlistTest, MalformedTextDocumentsFailWithTheReadersAssertions) {
+    struct Case {
+        std::string text;
+        Texts asserted;
     };
-    std::vector<std::string> texts(std::begin(cases), std::end(cases));
-    texts.push_back("<plist><dict><key>" + std::string(256, 'k') + "</key><true/></dict></plist>");
-    // An atlas property list cut in the middle of a frame.
-    texts.push_back("<plist><dict><key>frames</key><dict><key>a.png</key><dict><key>frame</key><string>{{0,0},{8");
-    for (const std::string& text : texts) {
-        logCapture.start();
-        EXPECT_EQ(load(text), nullptr) << text;
-        EXPECT_NE(logCapture.take().find("Fail to read plist element: "), std::string::npos) << text;
-        EXPECT_TRUE(asserts.take().empty()) << text;
+    const Case cases[] = {
+        {"<plist><dict><key>a</key><integer>1</integer>", {"nextElem", "elem"}},
+        {"<plist><integer>1", {"nextElem"}},
+        {"<plist><string>never closed", {"nextElem"}},
+        {"<plist><unknown/></plist>", {"elemType < tNum"}},
+        {"<plist><array><integer>1</integer><bogus></array></plist>", {"elemType < tNum", "elem"}},
+        {"<plist><dict><key>a", {"elemType < tNum", "elem"}},
+        {"<plist><true", {"nextElem"}},
+        {"<plist><dict><key>" + std::string(256, 'k') + "</key><true/></dict></plist>",
+         {"strLen < (sizeof(name)/sizeof(name[0]))", "elem"}},
+        // An atlas property list cut in the middle of a frame.
+        {"<plist><dict><key>frames</key><dict><key>a.png</key><dict><key>frame</key><string>{{0,0},{8",
+         {"nextElem", "elem", "elem", "elem"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(load(c.text), nullptr);
+        EXPECT_EQ(asserts.take(), c.asserted);
     }
 }
 

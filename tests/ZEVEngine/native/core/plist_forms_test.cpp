@@ -160,19 +160,15 @@ TEST_F(PlistTest, DataPaddingLeavesNoZeroBytes) {
         EXPECT_EQ(size, c.size) << c.text;
         root.clear();
     }
-    logCapture.start();
     Elem odd = load(document("<data>AAA</data>"));
     uint32_t size = 99;
     odd.getData(&size);
     EXPECT_EQ(size, 0u);
-    EXPECT_NE(logCapture.take().find("Fail to read plist element: data text not a whole number of base64 quads"),
-              std::string::npos);
-    EXPECT_TRUE(asserts.take().empty());
+    EXPECT_EQ(asserts.take(), Texts{"!(base64len % 4)"});
     odd.clear();
 }
 
 TEST_F(PlistTest, TextReaderEdgeCases) {
-    logCapture.start();
     Elem root = load(document("<dict>\n"
                               "<key>u</key><ustring>wide</ustring>\n"
                               "<key>ea</key><array/>\n"
@@ -192,9 +188,7 @@ TEST_F(PlistTest, TextReaderEdgeCases) {
     EXPECT_EQ(root.getElem("dup").getInt(0), 2);
     EXPECT_FLOAT_EQ(root.getElem("r").getFloat(0), -25.0f);
     EXPECT_EQ(root.getNumElems(), 7);  // the child without a key was not added
-    EXPECT_NE(logCapture.take().find("Fail to read plist element: dictionary element without a key"),
-              std::string::npos);
-    EXPECT_TRUE(asserts.take().empty());
+    EXPECT_EQ(asserts.take(), Texts{"v && v->getName()"});
     std::string text = save(root.get(), false);
     EXPECT_NE(text.find("<string>wide</string>"), std::string::npos);
     root.clear();
@@ -245,12 +239,10 @@ TEST_F(PlistTest, DocumentDetection) {
     EXPECT_EQ(load("<plist>"), nullptr);
     EXPECT_EQ(plist::loadFromMemory(nullptr, 10, nullptr), nullptr);
 
-    // A document without its closing tag loads, with a logged error.
-    logCapture.start();
+    // A document without its closing tag loads, with the reader's assertion.
     Elem open = load(kHeader + "<integer>3</integer>\n<");
     EXPECT_EQ(open.getInt(0), 3);
-    EXPECT_NE(logCapture.take().find("Fail to read plist element: missing closing plist tag"), std::string::npos);
-    EXPECT_TRUE(asserts.take().empty());
+    EXPECT_EQ(asserts.take(), Texts{"isBinary || !strncmp((char*)data + dataPos, \"</plist>\", 8)"});
     open.clear();
     EXPECT_EQ(plist::saveToMemory(nullptr, true, nullptr), nullptr);
 }

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -31,6 +32,92 @@ protected:
         lua_setglobal(L(), name);
     }
 };
+
+// Every number an export takes is read by one rule: for integers cut toward zero, and a value that is no number, a
+// NaN, an infinity or a number the type cannot hold is refused with the type's warning and gives 0; an enumeration
+// reads as its underlying type. Floats keep NaN and infinities; beyond a float's range they are infinite.
+TEST_F(LuaBinderTest, NumbersTheirTypeCannotHoldAreRefused) {
+    struct Case {
+        const char* function;
+        const char* argument;
+        double expected;
+        const char* warning;  // null: none
+    };
+    const Case cases[] = {
+        {"Int", "3.9", 3, nullptr},
+        {"Int", "-3.9", -3, nullptr},
+        {"Int", "'42'", 42, nullptr},
+        {"Int", "' 7.5 '", 7, nullptr},
+        {"Int", "true", 0, "int, actual return type is [boolean]"},
+        {"Int", "nil", 0, "int, actual return type is [nil]"},
+        {"Int", "{}", 0, "int, actual return type is [table]"},
+        {"Int", "'abc'", 0, "int, actual return type is [string]"},
+        {"Int", "2^31 - 1", 2147483647, nullptr},
+        {"Int", "2^31 - 0.5", 2147483647, nullptr},
+        {"Int", "-2^31", -2147483648.0, nullptr},
+        {"Int", "-2^31 - 0.5", -2147483648.0, nullptr},
+        {"Int", "2^31", 0, "int, actual return type is [number]"},
+        {"Int", "-2^31 - 1", 0, "int, actual return type is [number]"},
+        {"Int", "1e20", 0, "int, actual return type is [number]"},
+        {"Int", "-1e300", 0, "int, actual return type is [number]"},
+        {"Int", "0/0", 0, "int, actual return type is [number]"},
+        {"Int", "1/0", 0, "int, actual return type is [number]"},
+        {"Int", "-1/0", 0, "int, actual return type is [number]"},
+        {"UInt", "4294967295", 4294967295.0, nullptr},
+        {"UInt", "-0.5", 0, nullptr},
+        {"UInt", "-1", 0, "uint, actual return type is [number]"},
+        {"UInt", "4294967296 + 5", 0, "uint, actual return type is [number]"},
+        {"UInt", "false", 0, "uint, actual return type is [boolean]"},
+        {"Short", "-2.5", -2, nullptr},
+        {"Short", "32767", 32767, nullptr},
+        {"Short", "65537", 0, "short, actual return type is [number]"},
+        {"Short", "-32769", 0, "short, actual return type is [number]"},
+        {"UShort", "65535", 65535, nullptr},
+        {"UShort", "-1", 0, "ushort, actual return type is [number]"},
+        {"UShort", "'x'", 0, "ushort, actual return type is [string]"},
+        {"Long", "'-42.9'", -42, nullptr},
+        {"Long", "2^53", 9007199254740992.0, nullptr},
+        {"Long", "-2^63", -9223372036854775808.0, nullptr},
+        {"Long", "2^63", 9223372036854775808.0, nullptr},  // the largest long, as the scripts see it
+        {"Long", "2^70", 0, "long, actual return type is [number]"},
+        {"Long", "0/0", 0, "long, actual return type is [number]"},
+        {"ULong", "2^53", 9007199254740992.0, nullptr},
+        {"ULong", "2^64", 18446744073709551616.0, nullptr},
+        {"ULong", "-5", 0, "ulong, actual return type is [number]"},
+        {"ULong", "1e30", 0, "ulong, actual return type is [number]"},
+        {"Float", "0.1", static_cast<double>(0.1f), nullptr},
+        {"Float", "-3e38", static_cast<double>(-3e38f), nullptr},
+        {"Float", "1e300", HUGE_VAL, nullptr},
+        {"Float", "-1e300", -HUGE_VAL, nullptr},
+        {"Float", "-1/0", -HUGE_VAL, nullptr},
+        {"Float", "{}", 0, "float, actual return type is [table]"},
+        {"Double", "0.1", 0.1, nullptr},
+        {"Double", "1e300", 1e300, nullptr},
+        {"Double", "1/0", HUGE_VAL, nullptr},
+        {"Double", "nil", 0, "double, actual return type is [nil]"},
+        {"Kind", "2", 2, nullptr},
+        {"Kind", "255", 255, nullptr},  // inside the type: the program checks its own bounds
+        {"Kind", "256", 0, "number, actual return type is [number]"},
+        {"Kind", "-1", 0, "number, actual return type is [number]"},
+        {"Kind", "'x'", 0, "number, actual return type is [string]"},
+    };
+    for (const Case& c : cases) {
+        const std::string call = std::string("test_echo") + c.function + "(" + c.argument + ")";
+        SCOPED_TRACE(call);
+        logCapture.start();
+        ASSERT_TRUE(run("result = " + call));
+        const std::string log = logCapture.take();
+        lua_getglobal(L(), "result");
+        EXPECT_EQ(lua_tonumber(L(), -1), c.expected);
+        lua_pop(L(), 1);
+        if (c.warning)
+            EXPECT_THAT(log, HasSubstr(std::string("function must return a ") + c.warning + "\n"));
+        else
+            EXPECT_EQ(log, "");
+    }
+    EXPECT_EQ(eval("test_echoFloat(0/0) ~= test_echoFloat(0/0)"), "true") << "NaN stays NaN";
+    EXPECT_TRUE(errors().empty());
+}
 
 TEST_F(LuaBinderTest, LeftOutArgumentsWarnAndConvertAsWrongOnes) {
     struct Case {
@@ -93,9 +180,6 @@ TEST_F(LuaBinderTest, SixtyFourBitNumbersAndTextsRoundTrip) {
     EXPECT_EQ(callLuaFunc<uint64_t>(nullptr, "test_echoULong", std::numeric_limits<uint64_t>::max()),
               std::numeric_limits<uint64_t>::max());
     EXPECT_EQ(callLuaFunc<uint64_t>(nullptr, "test_echoULong", uint64_t{1} << 60), uint64_t{1} << 60);
-    // Script numbers beyond the bounds saturate; texts that read as numbers are numbers.
-    EXPECT_EQ(eval("test_echoLong(2^70) == 2^63"), "true");
-    EXPECT_EQ(eval("test_echoLong('-42.9')"), "-42");
 
     const std::string texts[] = {"", "plain", std::string("zero\0byte", 9), std::string(5000, 'x'), "\xC3\xA9t\xC3\xA9"};
     for (const std::string& text : texts) {

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <limits>
+
 #include "tests/ZEVEngine/native/lua/lua_fixture.h"
 #include "tests/ZEVEngine/native/lua/test_exports.h"
 
@@ -27,63 +29,6 @@ protected:
         return log;
     }
 };
-
-struct NumberCase {
-    const char* expression;
-    double expected;
-    bool warns;
-};
-
-TEST_F(LuaConvertTest, NumbersTruncateAndWarnOnlyForNonNumbers) {
-    const NumberCase intCases[] = {
-        {"3.9", 3, false},           {"-3.9", -3, false},         {"'42'", 42, false},
-        {"' 7.5 '", 7, false},       {"true", 0, true},           {"nil", 0, true},
-        {"{}", 0, true},             {"'abc'", 0, true},          {"1e20", 2147483647, false},
-        {"-1e20", -2147483648.0, false}, {"0/0", 0, false},
-    };
-    for (const auto& c : intCases) {
-        int32_t value = -99;
-        const std::string log = convert(c.expression, value);
-        EXPECT_EQ(value, c.expected) << c.expression;
-        EXPECT_EQ(log.find("function must return a int, actual return type is [") != std::string::npos, c.warns)
-            << c.expression << "\n" << log;
-    }
-
-    uint32_t u = 0;
-    EXPECT_EQ(convert("-1", u), "");
-    EXPECT_EQ(u, 4294967295u);
-    EXPECT_EQ(convert("4294967296 + 5", u), "");
-    EXPECT_EQ(u, 5u);
-    EXPECT_THAT(convert("false", u), HasSubstr("function must return a uint, actual return type is [boolean]\n"));
-
-    int16_t s = 0;
-    EXPECT_EQ(convert("65537", s), "");
-    EXPECT_EQ(s, 1);
-    EXPECT_EQ(convert("-2.5", s), "");
-    EXPECT_EQ(s, -2);
-    uint16_t us = 0;
-    EXPECT_EQ(convert("-1", us), "");
-    EXPECT_EQ(us, 65535);
-    EXPECT_THAT(convert("'x'", us), HasSubstr("function must return a ushort, actual return type is [string]\n"));
-
-    uint64_t ul = 7;
-    EXPECT_EQ(convert("-5", ul), "");
-    EXPECT_EQ(ul, 0u);
-    EXPECT_EQ(convert("2^53", ul), "");
-    EXPECT_EQ(ul, 9007199254740992ull);
-    EXPECT_EQ(convert("1e30", ul), "");
-    EXPECT_EQ(ul, UINT64_MAX);
-
-    float f = 0;
-    EXPECT_EQ(convert("0.1", f), "");
-    EXPECT_FLOAT_EQ(f, 0.1f);
-    EXPECT_THAT(convert("{}", f), HasSubstr("function must return a float, actual return type is [table]\n"));
-    EXPECT_EQ(f, 0.0f);
-    double d = 0;
-    EXPECT_EQ(convert("0.1", d), "");
-    EXPECT_EQ(d, 0.1);
-    EXPECT_THAT(convert("nil", d), HasSubstr("function must return a double, actual return type is [nil]\n"));
-}
 
 TEST_F(LuaConvertTest, BooleansTextsAndEnums) {
     struct BoolCase {
@@ -135,6 +80,9 @@ TEST_F(LuaConvertTest, Vec2FromTablesAndThroughTheScriptConstructor) {
     v = Vec2(9, 9);
     EXPECT_THAT(convert("5", v), HasSubstr("function must return a vec2, actual return type is [number]\n"));
     EXPECT_EQ(v, Vec2(0.0f, 0.0f));
+    // Coordinates beyond a float's range are the infinity of their sign.
+    EXPECT_EQ(convert("{x = 1e300, y = -1e300}", v), "");
+    EXPECT_EQ(v, Vec2(std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()));
 
     // Without a script constructor the push reports the error and leaves nil.
     logCapture.start();

@@ -34,7 +34,9 @@ TEST_F(LuaExportTest, RegistrationKeepsTheOrderOfTheExplicitCalls) {
     EXPECT_THAT(namesOf(luaZev::getFuncsList()),
                 ElementsAre("test_getSprite", "test_getHero", "test_getMaterial", "test_getNoSprite",
                             "test_takeSprite", "test_takeKind", "test_add", "test_makeValue", "test_valueNumber",
-                            "test_takeParticle", "test_takeBuilding", "test_join", "test_echoLong",
+                            "test_takeParticle", "test_takeBuilding", "test_join", "test_echoInt", "test_echoUInt",
+                            "test_echoShort", "test_echoUShort", "test_echoFloat", "test_echoDouble",
+                            "test_echoKind", "test_echoLong",
                             "test_echoULong", "test_echoText", "test_echoView", "test_splitId",
                             "test_threeResults"));
     EXPECT_THAT(namesOf(luaZev::getClassesList()), ElementsAre("TestMaterial", "TestSprite", "TestHero", "TestValue",

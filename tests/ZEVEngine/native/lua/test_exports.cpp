@@ -31,8 +31,10 @@ std::string joinArgs(int a, int64_t b, bool c, std::string_view d, const char* e
     return std::to_string(a) + "|" + std::to_string(b) + "|" + (c ? "true" : "false") + "|" + std::string(d) + "|" +
            (e ? e : "<null>");
 }
-int64_t echoLong(int64_t value) { return value; }
-uint64_t echoULong(uint64_t value) { return value; }
+template <class T>
+T echo(T value) {
+    return value;
+}
 std::string echoText(const std::string& text) { return text; }
 std::string_view echoView(std::string_view text) { return text; }
 // "<number>:<name>" as its two parts; (0, "") without a colon.
@@ -131,8 +133,15 @@ void registerTestExports() {
     luaExportFunctions({
         {"test_takeBuilding", luaFunction<&takeBuilding>},
         {"test_join", luaFunction<&joinArgs>},
-        {"test_echoLong", luaFunction<&echoLong>},
-        {"test_echoULong", luaFunction<&echoULong>},
+        {"test_echoInt", luaFunction<&echo<int32_t>>},
+        {"test_echoUInt", luaFunction<&echo<uint32_t>>},
+        {"test_echoShort", luaFunction<&echo<int16_t>>},
+        {"test_echoUShort", luaFunction<&echo<uint16_t>>},
+        {"test_echoFloat", luaFunction<&echo<float>>},
+        {"test_echoDouble", luaFunction<&echo<double>>},
+        {"test_echoKind", luaFunction<&echo<TestKind>>},
+        {"test_echoLong", luaFunction<&echo<int64_t>>},
+        {"test_echoULong", luaFunction<&echo<uint64_t>>},
         {"test_echoText", luaFunction<&echoText>},
         {"test_echoView", luaFunction<&echoView>},
         {"test_splitId", luaFunction<&splitId>},

@@ -86,7 +86,7 @@ struct TestBarracks : TestBuilding {
     int getTroops() const { return troops; }
 };
 
-enum TestKind { tkNone = 0, tkOne = 1, tkTwo = 2 };
+enum TestKind : uint8_t { tkNone = 0, tkOne = 1, tkTwo = 2 };
 
 ZEV_LUA_CLASS(TestMaterial, "TestMaterial");
 ZEV_LUA_CLASS(TestSprite, "TestSprite");

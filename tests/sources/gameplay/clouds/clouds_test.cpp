@@ -2,6 +2,7 @@
 // scale and alpha across the zoom, and picture names that are not a format with one integer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -159,7 +160,7 @@ TEST_F(CloudsTest, WithoutReadableRecipesNoCloudIsMade) {
     const Case cases[] = {
         {"missing", "configs/none.plist", nullptr, "file not found (configs/none.plist)\n"},
         {"unreadable", "configs/idle.plist", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>clouds</key><bogus/>",
-         "Fail to read plist element"},
+         ""},
         {"not a dictionary", "configs/idle.plist", "<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>", ""},
     };
     const std::string entry = support::xmlPlist("<dict><key>type</key><string>clouds</string></dict>");
@@ -177,7 +178,8 @@ TEST_F(CloudsTest, WithoutReadableRecipesNoCloudIsMade) {
         idle::shutdown();
     }
     plist::releaseElement(root);
-    asserts.take();
+    const Texts reported = asserts.take();
+    EXPECT_NE(std::find(reported.begin(), reported.end(), "elemType < tNum"), reported.end()) << "the unreadable one";
 }
 
 TEST_F(CloudsTest, TheMapsSceneStartsItsCloudsOnDevicesAboveTheLowestLevel) {

@@ -49,6 +49,32 @@ const GlyphBitmap* GlyphInfo::getGlyph() {
     return glyph;
 }
 
+namespace {
+
+// The glyph's coverage, one byte per pixel: a grey bitmap as it is, a one-bit bitmap (bitmap fonts) spread to 0 or
+// 255; other modes are not drawn. False when there is nothing to draw.
+bool takeCoverage(const FT_Bitmap& source, GlyphBitmap& out) {
+    if (source.rows == 0 || source.width == 0 || source.pitch <= 0 || !source.buffer) return false;
+    const size_t rows = source.rows, width = source.width, pitch = size_t(source.pitch);
+    if (source.pixel_mode == FT_PIXEL_MODE_GRAY && pitch >= width) {
+        out.pixels.assign(source.buffer, source.buffer + rows * pitch);
+        out.pitch = int32_t(pitch);
+    } else if (source.pixel_mode == FT_PIXEL_MODE_MONO && pitch * 8 >= width) {
+        out.pixels.assign(rows * width, 0);
+        for (size_t row = 0; row < rows; ++row)
+            for (size_t col = 0; col < width; ++col)
+                if (source.buffer[row * pitch + col / 8] & (0x80 >> (col % 8))) out.pixels[row * width + col] = 255;
+        out.pitch = int32_t(width);
+    } else {
+        return false;
+    }
+    out.rows = int32_t(rows);
+    out.width = int32_t(width);
+    return true;
+}
+
+}  // namespace
+
 const GlyphBitmap* GlyphInfo::rasterizeGlyph() {
     auto bitmap = std::make_unique<GlyphBitmap>();
     bitmap->glyphIndex = glyphIndex;
@@ -61,14 +87,7 @@ const GlyphBitmap* GlyphInfo::rasterizeGlyph() {
         bitmap->advanceY = int32_t(slot->advance.y >> 6);
         bitmap->bearingX = int32_t(slot->metrics.horiBearingX >> 6);
         bitmap->bearingY = int32_t(slot->metrics.horiBearingY >> 6);
-        const FT_Bitmap& source = slot->bitmap;
-        if (source.rows > 0 && source.pitch > 0) {
-            bitmap->rows = int32_t(source.rows);
-            bitmap->width = int32_t(source.width);
-            bitmap->pitch = source.pitch;
-            bitmap->pixels.assign(source.buffer, source.buffer + size_t(source.rows) * size_t(source.pitch));
-            drawn = true;
-        }
+        drawn = takeCoverage(slot->bitmap, *bitmap);
     }
     if (drawn || glyphIndex != 0) {
         auto [it, added] = gCache.emplace(keyOf(codePoint, size, font), std::move(bitmap));

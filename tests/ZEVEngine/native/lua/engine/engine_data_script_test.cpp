@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/settings.h"
+#include "ZEVEngine/native/lua/luaZevTreeMemory.h"
 #include "tests/ZEVEngine/native/lua/engine/engine_script_rig.h"
 
 namespace {
@@ -141,6 +143,97 @@ TEST_F(EngineDataScriptTest, SavedPropertyListsCountTowardTheWriteQuota) {
     EXPECT_EQ(eval("plist_saveToFile('b.plist', file.stDocuments, small, false)"), "true");
     ASSERT_TRUE(run("big:clear() small:clear()"));
     settings::set(settings::siScriptWriteLimit, nullptr);
+}
+
+// A tree that cannot be serialised is logged as the file tools log it, and nothing is written.
+TEST_F(EngineDataScriptTest, APropertyListThatCannotBeSerialisedIsLoggedAndNotWritten) {
+    ASSERT_TRUE(run("big = plist_createNewDict() big:addString('text', string.rep('x', 3000))"));
+    prerequisites::testing::setAllocationLimit(2048);
+    const std::string log =
+        support::logOf([] { EXPECT_EQ(eval("plist_saveToFile('c.plist', file.stDocuments, big, false)"), "false"); });
+    prerequisites::testing::setAllocationLimit(0);
+    EXPECT_THAT(log, HasSubstr("Couldn't prepare plist for save to c.plist\n"));
+    EXPECT_EQ(asserts.take(), Texts{"buf"});
+    EXPECT_FALSE(storage->fileExists(file::stDocuments, "c.plist"));
+    ASSERT_TRUE(run("big:clear()"));
+}
+
+// What the scripts add that no element can hold, or no reader could read back, is refused with a warning before
+// anything is made.
+TEST_F(EngineDataScriptTest, ChildrenNoElementCanHoldAreRefused) {
+    ASSERT_TRUE(run("d = plist_createNewDict() list = d:addArray('list')"));
+    struct Case {
+        const char* add;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"d:addString(string.rep('k', 4194304), 'v')", "child name of 4194304 bytes refused (at most 255)"},
+        {"d:addInt(string.rep('k', 256), 1)", "child name of 256 bytes refused (at most 255)"},
+        {"d:addInt('', 1)", "a dictionary child needs a name"},
+        {"d:addDict(nil)", "a dictionary child needs a name"},
+        {"list:addArray(string.rep('n', 300))", "child name of 300 bytes refused"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.add);
+        EXPECT_THAT(support::logOf([&c] { EXPECT_EQ(eval(std::string(c.add) + ":isValid()"), "false"); }),
+                    HasSubstr(c.warning));
+    }
+    EXPECT_EQ(eval("d:getNumElems()"), "1");
+    EXPECT_EQ(eval("list:addInt('', 1):isValid()"), "true") << "an array's children need no name";
+    EXPECT_EQ(eval("d:addInt(string.rep('k', 255), 1):isValid()"), "true");
+    // A level deeper than a reader reads back is refused; the levels above it are all there.
+    const std::string log = support::logOf([] {
+        ASSERT_TRUE(run("local e = d levels = 0 for i = 1, 300 do e = e:addDict('n') "
+                        "if e:isValid() then levels = levels + 1 end end"));
+    });
+    EXPECT_EQ(eval("levels"), std::to_string(plist::kMaxReadDepth));
+    EXPECT_THAT(log, HasSubstr("child 257 levels deep refused (at most 256)"));
+    EXPECT_EQ(eval("plist_saveToFile('deep.plist', file.stDocuments, d, true)"), "true");
+    EXPECT_EQ(eval("plist_loadFromFile('deep.plist', file.stDocuments):isValid()"), "true");
+    ASSERT_TRUE(run("d:clear()"));
+}
+
+// The trees the scripts make live in the script state's memory: past the script memory limit a change is refused
+// with a warning (no assertion, nothing half made), and the memory is there again once the tree is freed.
+TEST_F(EngineDataScriptTest, TreesOfTheScriptsCountTowardTheScriptMemoryLimit) {
+    settings::set(settings::siScriptMemoryLimit, "33554432");
+    luaZev::destroy();
+    engine_script::createState();
+    ASSERT_TRUE(run("function fill() tree = plist_createNewDict() local text = string.rep('x', 4194304) added = 0 "
+                    "for i = 1, 400 do if tree:addString('k' .. i, text):isValid() then added = added + 1 end end end"));
+    std::string log = support::logOf([] { callLuaProc(nullptr, "fill"); });
+    const std::string added = eval("added");
+    EXPECT_GT(std::stoi(added), 0);
+    EXPECT_LT(std::stoi(added), 8) << "32 MiB hold fewer than eight texts of 4 MiB";
+    EXPECT_THAT(log, HasSubstr("Elem:add refused"));
+    ASSERT_TRUE(run("tree:clear() collectgarbage()"));
+    support::logOf([] { callLuaProc(nullptr, "fill"); });
+    EXPECT_EQ(eval("added"), added) << "a freed tree gives its memory back";
+    ASSERT_TRUE(run("tree:clear()"));
+    settings::set(settings::siScriptMemoryLimit, nullptr);
+}
+
+// The scripts' trees take at most their share of the element pool: with 200,000 elements asked for and kept, the
+// engine's own documents still read.
+TEST_F(EngineDataScriptTest, TreesOfTheScriptsTakeOnlyTheirShareOfElements) {
+    std::string log = support::logOf([] {
+        ASSERT_TRUE(run("kept = plist_createNewDict() made = 0 for i = 1, 200000 do "
+                        "if kept:addInt('n' .. i, i):isValid() then made = made + 1 end end"));
+    });
+    EXPECT_EQ(eval("made"), std::to_string(luaTreeMemory::kElementShare - 1));
+    EXPECT_EQ(luaTreeMemory::elementsHeld(), luaTreeMemory::kElementShare);
+    EXPECT_EQ(log.find("hold their share"), log.rfind("hold their share")) << "logged once";
+    // A document of the engine with the rest of the pool but a few elements.
+    const uint32_t count = plist::kElementPoolCapacity - luaTreeMemory::kElementShare - 16;
+    std::string document("ZAR3_PBH\0\0\0\0\x05", 13);
+    for (int shift = 0; shift < 32; shift += 8) document += static_cast<char>((count >> shift) & 0xFF);
+    for (uint32_t i = 0; i < count; ++i) document += std::string("\x00\x01", 2);
+    plist::Element* root = plist::loadFromMemory(document.data(), static_cast<uint32_t>(document.size()), nullptr);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(static_cast<plist::Array*>(root)->getNumElems(), count);
+    plist::releaseElement(root);
+    ASSERT_TRUE(run("kept:clear()"));
+    EXPECT_EQ(luaTreeMemory::elementsHeld(), 0u);
 }
 
 TEST_F(EngineDataScriptTest, CalendarRecordsOfUtcSeconds) {

@@ -160,6 +160,41 @@ TEST_F(AttackerRowsTest, ABadDecorationTypeCountsMinusOne) {
                                        "decorationType < Decoration::numDecorationTypes"}));
 }
 
+// A number its type cannot hold is refused with the binding's warning and reaches the model as 0; any value of the
+// type reaches the model, which checks its own bounds; what the model computes from it stays in range.
+TEST_F(AttackerRowsTest, NumbersOutsideTheirTypeAreRefusedAndTheModelChecksTheRest) {
+    load(builder::answerForMode(gameAPI::modeOwn));
+    takeActions();
+    struct Case {
+        const char* call;
+        const char* sameAs;  // the call whose answer it gives
+        bool warns;
+        Strings asserted;
+    };
+    const Case cases[] = {
+        {"StarBaseHelper:setLanguage(-1)", "false", false, {"language < numLanguages"}},
+        {"StarBaseHelper:setLanguage(16)", "false", false, {"language < numLanguages"}},
+        {"StarBaseHelper:setLanguage(2^31)", "StarBaseHelper:setLanguage(0)", true, {}},
+        {"StarBaseHelper:setLanguage(0/0)", "StarBaseHelper:setLanguage(0)", true, {}},
+        {"StarBaseHelper:convertToUnitsProductionTimeWithCommandCenter(2^31 - 1)", "2^31 - 1", false, {}},
+        {"StarBaseHelper:convertToUnitsProductionTimeWithCommandCenter(-2^31)", "-2^31", false, {}},
+        {"StarBaseHelper:convertToUnitsProductionTimeWithCommandCenter(2^31)", "0", true, {}},
+        {"StarBaseHelper:convertToUnitsProductionTimeWithCommandCenter(1/0)", "0", true, {}},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.call);
+        const std::string expected = run(std::string("return ") + c.sameAs);
+        logCapture.start();
+        // Each call on a line of its own: a warning repeated at one place is counted rather than logged.
+        EXPECT_EQ(run(std::string(i, '\n') + "return " + c.call), expected);
+        const std::string log = logCapture.take();
+        EXPECT_EQ(log.find("function must return a") != std::string::npos, c.warns) << log;
+        EXPECT_EQ(asserts.take(), c.asserted);
+    }
+    takeActions();
+}
+
 TEST_F(AttackerRowsTest, ArgumentsComplainAsTheBindingSays) {
     load(builder::answerForMode(gameAPI::modeOwn));
     takeActions();

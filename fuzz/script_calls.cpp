@@ -1,0 +1,245 @@
+// Lua programs written from the rows a script can reach: every function of the standard libraries that the
+// allowlist keeps or checks, and every exported function and method of the engine and the game. A program calls a
+// few of them with arguments from the edges (huge counts and lengths, long texts, deep and big tables, NaN,
+// infinities and integer corners, negative levels, odd option strings, patterns with back-references and many
+// quantifiers, tables with every metamethod, functions that never end), some inside coroutines or loops, and runs
+// as the engine calls a script: in the client's state, over the own base, under its limits. Beyond a crash, a
+// sanitizer report or an assertion, a finding is a call that runs past twice its time limit, script heap and native
+// memory made for the scripts past the memory limit, or an engine property-list read that fails afterwards.
+#include <fuzzer/FuzzedDataProvider.h>
+#include <sanitizer/allocator_interface.h>
+
+#include <lua.hpp>
+
+#include <cctype>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "ZEVEngine/native/core/plist.h"
+#include "ZEVEngine/native/core/settings.h"
+#include "ZEVEngine/native/lua/luaZev.h"
+#include "ZEVEngine/native/lua/luaZevAllowlist.h"
+#include "ZEVEngine/native/lua/luaZevExport.h"
+#include "fuzz/support/played_answers.h"
+#include "sources/gameplay/game/gameExport.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Short limits, so that a run stays cheap; the checks read them back from the settings.
+void setLimits() {
+    settings::set(settings::siScriptTimeLimit, "1000");
+    settings::set(settings::siScriptInstructionLimit, "20000000");
+    settings::set(settings::siScriptMemoryLimit, "134217728");
+    settings::set(settings::siScriptBlockLimit, "16777216");
+}
+
+[[noreturn]] void finding(const char* what, const std::string& program) {
+    std::fprintf(stderr, "==finding== %s\n--- program ---\n%s\n", what, program.c_str());
+    std::abort();
+}
+
+// Rows this target leaves out: they need the renderer, the sound device or the interface, which the fuzz rig does
+// not start (their calls would report the missing module, not the script), or end the program on purpose.
+bool needsWhatTheRigLacks(const std::string& name) {
+    static const char* const kPrefixes[] = {"UIElement", "UIP", "UIListener", "Sprite", "AnimSprite", "Material",
+                                            "Texture", "GameSprite", "GameSound", "RenderHelper", "render_",
+                                            "debugDraw_", "shaker_", "tools_createSprite", "tools_createTextSprite",
+                                            "tools_destroySprite", "starbase_border_", "doCrash"};
+    for (const char* prefix : kPrefixes)
+        if (name.rfind(prefix, 0) == 0) return true;
+    return false;
+}
+
+// Every call a program may make: "name" for a global, "table.name" for a library's or a class's field.
+std::vector<std::string> callableNames() {
+    std::vector<std::string> names;
+    for (const luaAllowlist::Row& row : luaAllowlist::rows()) {
+        if (row.rule == luaAllowlist::Rule::kAbsent || std::string(row.library) == "file") continue;
+        names.push_back(std::string(row.library) == "_G" ? row.name : std::string(row.library) + "." + row.name);
+    }
+    const LuaRegList& functions = luaZev::getFuncsList();
+    for (int i = 0; i < functions.size(); ++i) names.push_back(functions[i].name);
+    const LuaRegList& classes = luaZev::getClassesList();
+    for (int i = 0; i < classes.size(); ++i) {
+        const auto* cls = static_cast<const LuaClassExport*>(classes[i].payload);
+        for (const luaL_Reg* reg = cls->methods.getRegs(); reg->name; ++reg)
+            names.push_back(std::string(cls->info->scriptName) + "." + reg->name);
+    }
+    std::erase_if(names, needsWhatTheRigLacks);
+    return names;
+}
+
+const std::vector<std::string>& callables() {
+    static const std::vector<std::string> names = callableNames();
+    return names;
+}
+
+// Values the program's prelude makes, each only when the program names it.
+struct Named {
+    const char* name;
+    const char* definition;
+};
+const Named kNamed[] = {
+    {"L", "local L = string.rep('a', 40000)\n"},
+    {"H", "local H = string.rep('x', 4194304)\n"},
+    {"D", "local D = {} do local t = D for i = 1, 2000 do t[1] = {} t = t[1] end end\n"},
+    {"B", "local B = {} for i = 1, 100000 do B[i] = i end\n"},
+    {"M", "local M = setmetatable({}, {__index = slow, __newindex = slow, __call = slow, __tostring = slow, "
+          "__len = slow, __eq = slow, __lt = slow, __le = slow, __concat = slow, __add = slow, __sub = slow, "
+          "__mul = slow, __div = slow, __mod = slow, __pow = slow, __unm = slow})\n"},
+    {"E", "local E = setmetatable({}, {__index = error, __tostring = error, __concat = error, __len = error})\n"},
+    {"F", "local F = function(...) return ... end\n"},
+    {"R", "local R = slow\n"},
+    {"X", "local X = function() error({}) end\n"},
+    {"C", "local C = coroutine.create(slow)\n"},
+    {"U", "local U = plist_createNewDict()\n"},
+};
+
+bool names(const std::string& text, const char* name) {
+    const std::string token = std::string("(") + name;
+    const std::string spaced = std::string(" ") + name;
+    for (const std::string& form : {token, spaced}) {
+        for (size_t at = text.find(form); at != std::string::npos; at = text.find(form, at + 1)) {
+            const size_t end = at + form.size();
+            if (end >= text.size() || !(std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '_'))
+                return true;
+        }
+    }
+    return false;
+}
+
+std::string prelude(const std::string& statements) {
+    std::string text = "local function slow() local s = 0 for i = 1, 1e12 do s = s + i end return s end\nlocal v = {}\n";
+    for (const Named& named : kNamed)
+        if (names(statements, named.name)) text += named.definition;
+    return text;
+}
+
+// Arguments from the edges; v[i] stands for an earlier call's result.
+const char* const kValues[] = {
+    "nil", "true", "false", "0", "-1", "1", "0.5", "-0.5", "3", "22", "1e9", "-200000", "2^31", "2^31 - 1",
+    "-2^31", "-2^31 - 1", "2^32", "2^53", "2^63", "2^64", "1e300", "-1e300", "0/0", "1/0", "-1/0", "''", "'a'",
+    "'%'", "'>S'", "'nSlu'", "'*a'", "'f'", "'%z'", "'(a*)%1b'", "'((a*)*)*b'", "'%b()'", "'[%a-z]'", "'%f[%w]'",
+    "'a+a+a+a+a+a+a+a+b'", "'(((((((((((((((((((((((((((((((((a)))))))))))))))))))))))))))))))))'", "'%99999d'",
+    "'%s%s%s%s%s%s'", "'%.500f'", "'%0'", "string.rep('%0', 1000)", "'x'", "L", "H", "{}", "{1, 2, 3}", "D", "B",
+    "M", "E", "F", "R", "X", "C", "U", "_G", "string", "v",
+};
+constexpr size_t kNumValues = sizeof(kValues) / sizeof(kValues[0]);
+
+std::string argument(FuzzedDataProvider& input, int results) {
+    if (results > 0 && input.ConsumeBool())
+        return "v[" + std::to_string(input.ConsumeIntegralInRange<int>(1, results)) + "]";
+    return kValues[input.ConsumeIntegralInRange<size_t>(0, kNumValues - 1)];
+}
+
+std::string arguments(FuzzedDataProvider& input, int results) {
+    const int count = input.ConsumeIntegralInRange<int>(0, 4);
+    std::string text;
+    for (int i = 0; i < count; ++i) text += (i ? ", " : "") + argument(input, results);
+    return text;
+}
+
+// The expression of a row: "table.name" as table["name"], so that a field named like a keyword reads too.
+std::string access(const std::string& row) {
+    const size_t dot = row.find('.');
+    return dot == std::string::npos ? row : row.substr(0, dot) + "[\"" + row.substr(dot + 1) + "\"]";
+}
+
+// One statement: a call of a row, as it is, in a coroutine, in a short loop, or as a method of an earlier result.
+std::string statement(FuzzedDataProvider& input, int results) {
+    const std::string& row = callables()[input.ConsumeIntegralInRange<size_t>(0, callables().size() - 1)];
+    const std::string name = access(row);
+    const std::string args = arguments(input, results);
+    const std::string target = "v[" + std::to_string(results + 1) + "]";
+    switch (input.ConsumeIntegralInRange<int>(0, 3)) {
+        case 0:
+            return target + " = select(2, pcall(" + name + (args.empty() ? "" : ", " + args) + "))\n";
+        case 1:
+            return target + " = select(2, pcall(coroutine.wrap(function() return " + name + "(" + args + ") end)))\n";
+        case 2:
+            return "for i = 1, " + std::to_string(input.ConsumeIntegralInRange<int>(2, 64)) + " do " + target +
+                   " = select(2, pcall(" + name + (args.empty() ? "" : ", " + args) + ")) end\n";
+        default: {
+            const size_t dot = row.rfind('.');
+            const std::string method = dot == std::string::npos ? row : row.substr(dot + 1);
+            return target + " = select(2, pcall(function() local o = " + argument(input, results) + " return o[\"" +
+                   method + "\"](o" + (args.empty() ? "" : ", " + args) + ") end))\n";
+        }
+    }
+}
+
+std::string program(FuzzedDataProvider& input) {
+    std::string statements;
+    const int count = input.ConsumeIntegralInRange<int>(1, 6);
+    for (int i = 0; i < count && input.remaining_bytes(); ++i) statements += statement(input, i);
+    return prelude(statements) + statements;
+}
+
+void newState() { luaZev::create([](const char*) {}); }
+
+// One check of the call against its limit, however the limits are defined.
+void checkDuration(Clock::duration elapsed, const std::string& text) {
+    const auto limit = std::chrono::milliseconds(settings::getCount(settings::siScriptTimeLimit));
+    if (elapsed > 2 * limit) finding("a call ran past twice its time limit", text);
+}
+
+// What the process holds beyond what it held before the program ran: the script heap and everything made for the
+// scripts. A little room for the program's own buffers (the log, caches that fill once).
+void checkMemory(size_t before, const std::string& text) {
+    constexpr int64_t kProgramRoom = 16 << 20;
+    const int64_t grown = static_cast<int64_t>(__sanitizer_get_current_allocated_bytes()) - static_cast<int64_t>(before);
+    if (grown > settings::getCount(settings::siScriptMemoryLimit) + kProgramRoom)
+        finding("script heap and memory made for scripts past the memory limit", text);
+}
+
+// The engine reads a document of its own after the scripts ran.
+void checkEngineRead(const std::string& text) {
+    constexpr uint32_t kCount = 4096;
+    static const std::string document = [] {
+        std::string bytes("ZAR3_PBH\0\0\0\0\x05", 13);
+        for (int shift = 0; shift < 32; shift += 8) bytes += static_cast<char>((kCount >> shift) & 0xFF);
+        for (uint32_t i = 0; i < kCount; ++i) bytes += std::string("\x00\x01", 2);
+        return bytes;
+    }();
+    plist::Element* root = plist::loadFromMemory(document.data(), static_cast<uint32_t>(document.size()), nullptr);
+    if (!root) finding("the engine's property-list read failed after the scripts ran", text);
+    plist::releaseElement(root);
+}
+
+bool start() {
+    if (!fuzz_support::startGameSession()) return false;
+    setLimits();
+    game_export::registerAll();
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool ready = start();
+    if (!ready || size > 4096) return 0;
+    // The scripts run over the own base, as in the client after its start.
+    fuzz_support::ownBase();
+    FuzzedDataProvider input(data, size);
+    const std::string text = "fuzz_program = function()\n" + program(input) + "end\n";
+    const size_t before = __sanitizer_get_current_allocated_bytes();
+    newState();
+    lua_State* L = luaZev::getLuaState();
+    if (luaL_loadbuffer(L, text.data(), text.size(), "fuzz") != 0 || lua_pcall(L, 0, 0, 0) != 0)
+        finding("a written program does not load", text);
+    const Clock::time_point begin = Clock::now();
+    callLuaProc(nullptr, "fuzz_program");
+    checkDuration(Clock::now() - begin, text);
+    checkMemory(before, text);
+    luaZev::destroy();
+    // The requests a program asked for do not wait into the next one.
+    fuzz_support::cancelPendingRequests();
+    checkEngineRead(text);
+    return 0;
+}
