@@ -106,6 +106,9 @@ public:
         settings::set(settings::siGameServerSecureUrl, server->url(false).c_str());
         settings::set(settings::siDefineServiceHost, "127.0.0.1:1");
         settings::set(settings::siOfflineTutorial, "0");
+        // The scripts' budgets are wall-clock time: an input must play the same on any machine.
+        settings::set(settings::siScriptFrameBudget, "31536000000");
+        settings::set(settings::siScriptLoadBudget, "31536000000");
         platform::setOnAssertionFaultCallback(&onStartupAssertion);
         app::testing::setInitParams(params);
         app::testing::initSteps(app::testing::initStepsThrough("luaZev::init"));

@@ -14,7 +14,7 @@ constexpr float kSilentTailSeconds = 0.1f;
 
 void SharedLoopSound::acquire() {
     if (mUsers++ != 0 || mSound.get()) return;
-    mSound = TrackedRef<GameSound>(GameSound::create(mTemplate, nullptr));
+    mSound = lifetime::TrackedRef<GameSound>(GameSound::create(mTemplate, nullptr));
     GameSound* sound = mSound.get();
     if (!sound) return;
     sound->setLoop(true);

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "ZEVEngine/native/game/GameSound/GameSound.h"
-#include "sources/gameplay/effects/tracked_ref.h"
+#include "ZEVEngine/native/core/lifetime/tracked_ref.h"
 
 // A looped sound that the running technologies of one kind share: the first user starts it, the last one to
 // leave stops it and plays it once more fading out over 0.4 s, ending after 0.1 s of silence.
@@ -20,5 +20,5 @@ private:
     const char* mTemplate;
     int32_t mUsers = 0;
     // Tracked: scripts may remove every sound (GameSound_removeAll) while it plays.
-    TrackedRef<GameSound> mSound;
+    lifetime::TrackedRef<GameSound> mSound;
 };

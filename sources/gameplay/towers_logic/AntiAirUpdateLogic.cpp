@@ -71,7 +71,7 @@ void AntiAirUpdateLogic::rebuildShadow(int32_t direction) {
         Sprite::remove(shadow);
     }
     mShadowName = name;
-    mShadow = TrackedRef<Sprite>(placed_sprites::createSprite(name.c_str(), kShadowLayer, centre.x, centre.y, 0,
+    mShadow = lifetime::TrackedRef<Sprite>(placed_sprites::createSprite(name.c_str(), kShadowLayer, centre.x, centre.y, 0,
                                                               placed_sprites::afCenterX | placed_sprites::afCenterY,
                                                               true));
     if (getShadowSprite()) getShadowSprite()->setAlpha(alpha);

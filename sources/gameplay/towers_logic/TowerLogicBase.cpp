@@ -111,7 +111,7 @@ void TowerLogicBase::startAttackSound() {
         return;
     }
     if (mAttackSound.get()) return;
-    mAttackSound = TrackedRef<GameSound>(GameSound::create(mAttackSoundTemplate.c_str(), &point));
+    mAttackSound = lifetime::TrackedRef<GameSound>(GameSound::create(mAttackSoundTemplate.c_str(), &point));
     if (GameSound* sound = mAttackSound.get()) sound->play();
 }
 

@@ -8,7 +8,7 @@
 #include "ZEVEngine/native/tools/simple_array.h"
 #include "ZEVEngine/native/tools/simple_string.h"
 #include "sources/gameAPI/logic/buildings/defensive/DefensiveBuildings.h"
-#include "sources/gameplay/effects/tracked_ref.h"
+#include "ZEVEngine/native/core/lifetime/tracked_ref.h"
 #include "sources/gameplay/towers_logic/LogicalBullet.h"
 #include "sources/gameplay/towers_logic/Target.h"
 #include "sources/gameplay/update_logic/BuildingUpdateLogic.h"
@@ -150,11 +150,11 @@ protected:
     int32_t mFrameCount = 0;
     bool mCanRotate = false;
     float mShadowAlpha = 1.0f;
-    TrackedRef<GameSound> mAttackSound;
+    lifetime::TrackedRef<GameSound> mAttackSound;
     Name mAttackSoundTemplate;
     int32_t mSpriteFrameStorageIds[kNumDirections];
-    TrackedRef<AnimSprite> mTurret;
-    TrackedRef<Sprite> mShadow;
+    lifetime::TrackedRef<AnimSprite> mTurret;
+    lifetime::TrackedRef<Sprite> mShadow;
     gameAPI::BaseTower* mTowerModel = nullptr;
     Target mTarget;
     int32_t mFavouriteUnit = kNoFavourite;

@@ -72,7 +72,7 @@ void TowerLogicBase::createSprites() {
     const Vec2 point = getWorldPoint();
     const int32_t storage = mSpriteFrameStorageIds[direction];
     if (storage >= 0) {
-        mTurret = TrackedRef<AnimSprite>(placed_sprites::createAnimSprite(
+        mTurret = lifetime::TrackedRef<AnimSprite>(placed_sprites::createAnimSprite(
             storage, kTurretLayer, point.x, point.y, 0, placed_sprites::afCenterX | placed_sprites::afCenterY));
     }
     if (AnimSprite* turret = getSprite()) {
@@ -82,7 +82,7 @@ void TowerLogicBase::createSprites() {
     const bool named = mCanRotate ? name_format::print(mShadowName, mShadowFormat.c_str(), level, direction + 1)
                                   : name_format::print(mShadowName, mShadowFormat.c_str(), level, 0);
     if (named) {
-        mShadow = TrackedRef<Sprite>(placed_sprites::createSprite(
+        mShadow = lifetime::TrackedRef<Sprite>(placed_sprites::createSprite(
             mShadowName.c_str(), kShadowLayer, point.x, point.y, 0,
             placed_sprites::afCenterX | placed_sprites::afCenterY, true));
     }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "ZEVEngine/native/core/lifetime/graveyard.h"
+#include "ZEVEngine/native/core/settings.h"
 
 #ifdef __SANITIZE_ADDRESS__
 // The sanitizer runtime of GCC 12 takes a dynamic TLS block that happens to start 16 bytes into a page for an
@@ -21,6 +22,21 @@ class SweepAfterEachTest : public ::testing::EmptyTestEventListener {
     void OnTestEnd(const ::testing::TestInfo&) override { graveyard::sweep(); }
 };
 
+// The scripts' frame and load budgets are wall-clock time: a test's calls may take any time on a slow or loaded
+// machine, and without frames a whole test is one load. Each test runs with both at a year; the tests of the
+// budgets set their own.
+class ScriptBudgetsOffInEachTest : public ::testing::EmptyTestEventListener {
+    static constexpr const char* kYear = "31536000000";
+    void OnTestStart(const ::testing::TestInfo&) override {
+        settings::set(settings::siScriptFrameBudget, kYear);
+        settings::set(settings::siScriptLoadBudget, kYear);
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        settings::set(settings::siScriptFrameBudget, nullptr);
+        settings::set(settings::siScriptLoadBudget, nullptr);
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -32,5 +48,6 @@ int main(int argc, char** argv) {
     for (const char* name : {"no_proxy", "NO_PROXY"}) setenv(name, "127.0.0.1,localhost", 1);
     ::testing::InitGoogleMock(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new SweepAfterEachTest);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ScriptBudgetsOffInEachTest);
     return RUN_ALL_TESTS();
 }

@@ -87,7 +87,7 @@ void GameSprite::endSoftly() {
 }
 
 GameSprite::GameSprite(Sprite* sprite, Listener* listener)
-    : mSprite(sprite), mSpriteCell(sprite->acquireLuaLiveCell()), mListener(listener) {
+    : mSprite(sprite), mListener(listener) {
     mPosition = Vec2(sprite->getX() + sprite->getWidth() * 0.5f, sprite->getY() + sprite->getHeight() * 0.5f);
 }
 
@@ -99,9 +99,7 @@ GameSprite::~GameSprite() {
 
 void GameSprite::letGoOfSprite() {
     Sprite* sprite = getSprite();
-    luaReleaseLiveCell(mSpriteCell);
-    mSpriteCell = nullptr;
-    mSprite = nullptr;
+    mSprite = {};
     if (!sprite) return;
     if (hasFlag(gsOwnsSprite)) {
         sprite->destroy();

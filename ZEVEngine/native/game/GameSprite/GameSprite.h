@@ -3,6 +3,8 @@
 #include <cstdint>
 
 #include "ZEVEngine/native/core/Vary.h"
+#include "ZEVEngine/native/core/lifetime/tracked_ref.h"
+#include "ZEVEngine/native/graphics/2d/Sprite.h"
 #include "ZEVEngine/native/lua/luaZevClasses.h"
 #include "ZEVEngine/native/math/vec2.h"
 #include "ZEVEngine/native/tools/RefCount.h"
@@ -10,7 +12,7 @@
 #include "ZEVEngine/native/tools/pool.h"
 #include "ZEVEngine/native/tools/simple_array.h"
 
-class Sprite;
+
 
 enum GameSpriteFlag : uint8_t {
     gsOwnsSprite = 0x01,
@@ -81,7 +83,7 @@ public:
     void setPosition(float x, float y);
     const Vec2& getPosition() const { return mPosition; }
     // The sprite, or null once it ended: a script may destroy it while the game sprite runs on.
-    Sprite* getSprite() const { return mSpriteCell && mSpriteCell->alive ? mSprite : nullptr; }
+    Sprite* getSprite() const { return mSprite.get(); }
     float getElapsedTime() const { return mElapsedTime; }
     bool isValid() const { return mGameSpriteIsValid; }
     uint32_t getNumAffectors() const { return mAffectors.size(); }
@@ -100,10 +102,9 @@ private:
     // Destroys an owned sprite or hides one under gsHideSpriteAtEnd, and forgets it.
     void letGoOfSprite();
 
-    // The sprite is held through its live cell, so a sprite destroyed by someone else is never mistaken for
-    // the one that takes its slot next.
-    Sprite* mSprite = nullptr;
-    LuaLiveCell* mSpriteCell = nullptr;
+    // The sprite is held by tracked reference, so a sprite destroyed by someone else is never mistaken for the
+    // one that takes its slot next.
+    lifetime::TrackedRef<Sprite> mSprite;
     Vec2 mPosition{0.0f, 0.0f};
     float mElapsedTime = 0.0f;
     SimpleArray<Affector*, kMaxAffectors> mAffectors;

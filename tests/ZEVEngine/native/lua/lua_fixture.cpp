@@ -1,6 +1,5 @@
 #include "tests/ZEVEngine/native/lua/lua_fixture.h"
 
-#include "ZEVEngine/native/core/settings.h"
 #include "tests/ZEVEngine/native/lua/test_exports.h"
 
 std::vector<std::string>& LuaFixture::errors() {
@@ -13,15 +12,12 @@ void LuaFixture::onLuaError(const char* message) { errors().push_back(message); 
 void LuaFixture::SetUp() {
     registerTestExports();
     errors().clear();
-    // A test's calls run in one long load, however slow the machine: the tests of the budgets set their own.
-    settings::set(settings::siScriptLoadBudget, "31536000000");
     EngineRig::SetUp();
     mDataDir = storage->root() / "data";
 }
 
 void LuaFixture::TearDown() {
     luaZev::destroy();
-    settings::set(settings::siScriptLoadBudget, nullptr);
     EngineRig::TearDown();
 }
 
