@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "ZEVEngine/native/core/file.h"
+#include "ZEVEngine/native/core/lifetime/graveyard.h"
 #include "ZEVEngine/native/core/init_params.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
@@ -69,12 +70,18 @@ int loadfileToEnvironment(lua_State* L) {
     return 1;
 }
 
+// A state closed from inside one of its own calls (a script's export that restarts the game) is closed at the
+// graveyard's next sweep: the program's frames below the call still run on it until they return.
 void closeState() {
     if (!gLuaState) return;
     flushRepeatedLuaErrors();
-    luaLimits::closeState(gLuaState);
+    lua_State* L = gLuaState;
     gLuaState = nullptr;
     gLuaErrorCallback = nullptr;
+    if (luaLimits::isInCall(L))
+        graveyard::bury(L, [](void* state) { luaLimits::closeState(static_cast<lua_State*>(state)); });
+    else
+        luaLimits::closeState(L);
 }
 
 void setPackagePath(lua_State* L) {

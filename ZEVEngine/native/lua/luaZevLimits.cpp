@@ -345,6 +345,8 @@ void closeState(lua_State* L) {
     delete limits;
 }
 
+bool isInCall(lua_State* L) { return limitsOf(L)->callDepth > 0; }
+
 void chargeBatch(lua_State* L, int64_t units) {
     Limits* limits = limitsOf(L);
     if (limits->callDepth == 0 || !pastLimits(limits, units)) return;

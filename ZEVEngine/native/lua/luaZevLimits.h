@@ -23,6 +23,8 @@ namespace luaLimits {
 lua_State* newState();
 // Closes a state made by newState and frees its limits.
 void closeState(lua_State* L);
+// Whether a call from the program into the state is running (the program's frames below it still use the state).
+bool isInCall(lua_State* L);
 
 // Counts work done by native functions for the scripts toward the running call's limits; past its deadline (read
 // every few thousand units) or its instruction limit, the call is stopped as the count hook stops it. Work below

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "ZEVEngine/native/core/lifetime/graveyard.h"
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/settings.h"
@@ -252,3 +253,23 @@ TEST_F(LuaCallsTest, AssertionsCarryTheScriptStack) {
 }
 
 }  // namespace
+
+// A script's call that ends the script state (an export restarting the game) returns on that state: the frames below
+// it still read its results, and the state is closed at the next sweep; a new state may be made meanwhile.
+TEST_F(LuaCallsTest, AStateDestroyedFromInsideItsOwnCallClosesAfterTheCallReturns) {
+    lua_register(L(), "endState", [](lua_State*) {
+        luaZev::destroy();
+        return 0;
+    });
+    ASSERT_TRUE(run("function restart(n) endState() return n + 1 end"));
+    EXPECT_EQ(callLuaFunc<int>(nullptr, "restart", 41), 42);
+    EXPECT_EQ(luaZev::getLuaState(), nullptr);
+    EXPECT_EQ(graveyard::buried(), 1u);
+    callLuaProc(nullptr, "restart", 1);  // no state: nothing is called
+    create();
+    ASSERT_TRUE(run("function answer() return 7 end"));
+    EXPECT_EQ(callLuaFunc<int>(nullptr, "answer"), 7);
+    graveyard::sweep();
+    EXPECT_EQ(graveyard::buried(), 0u);
+    EXPECT_EQ(callLuaFunc<int>(nullptr, "answer"), 7) << "the new state stands";
+}
