@@ -234,6 +234,8 @@ bool loadScript(const char* path, file::StorageType storage) {
     return true;
 }
 
+void beginLoad() { luaLimits::startLoad(); }
+
 LuaRegList& getFuncsList() {
     static LuaRegList list("funcs");
     return list;

@@ -268,6 +268,8 @@ GameAPIEventHandler* makeListener() {
 // The base's listener, its scene objects and what the scene shows from the start; each step may reach the
 // scripts, which may end the base.
 void createSceneObjects(StarBase& base) {
+    // Every scene object's script starts here: the building has the load's budget, not one frame's.
+    luaZev::beginLoad();
     base.runWhileStands([&base] { base.setListener(makeListener()); },
                         [&base] {
                             if (base.getMode() == gameAPI::modeOwn) base.getDrones().announce();
@@ -321,6 +323,8 @@ bool attackFinished() {
 // The running game's end: its scene, its map and its subscriptions. The scripts' hooks, the profile's send and
 // the rooms' presence belong to a game ended in the run; the exit leaves them out.
 void endRunningGame(bool tellScripts) {
+    // Every scene object's script ends here: the teardown has the load's budget, not one frame's.
+    luaZev::beginLoad();
     if (StarBase* base = gameAPI::profile::getStarBase()) base->setListener(nullptr);
     starbase_border::shutdown();
     if (tellScripts) {

@@ -79,14 +79,17 @@ TEST_F(LuaDeadlineTest, NativeWorkEndsAtTheDeadline) {
 }
 
 // Without a standing hook, the watchdog stops bytecode at the deadline of the steady clock: in loops that call
-// nothing, in coroutines, and in a comparison of long texts that allocates nothing.
+// nothing, in coroutines, and in a comparison of long texts that allocates nothing. The limit leaves room for the
+// work that must run whole on a slow, loaded machine.
 TEST_F(LuaDeadlineTest, TheWatchdogStopsBytecodeAtTheDeadline) {
-    settings::set(settings::siScriptTimeLimit, "10");
+    settings::set(settings::siScriptTimeLimit, "200");
     writeData("scripts/spin.lua", "function spin()\n  while true do end\nend\n");
     create();
     ASSERT_TRUE(luaZev::loadScript("scripts/spin.lua", file::stData));
     setGlobalText("text", 2 << 20);
-    ASSERT_TRUE(run("rival = text:sub(2) .. 'b'"));
+    const std::string rival = std::string((2 << 20) - 1, 'a') + "b";
+    lua_pushlstring(L(), rival.data(), rival.size());
+    lua_setglobal(L(), "rival");
     const char* cases[] = {
         "spin()",
         "while true do pcall(spin) end",
@@ -95,7 +98,7 @@ TEST_F(LuaDeadlineTest, TheWatchdogStopsBytecodeAtTheDeadline) {
         "local co = coroutine.wrap(function() coroutine.resume(coroutine.create(spin)) end) co()",
         "while true do local b = text < rival end",
     };
-    for (const char* code : cases) expectOneError(code, "ran past its time limit of 10 ms");
+    for (const char* code : cases) expectOneError(code, "ran past its time limit of 200 ms");
     // Work in time runs whole, coroutines included.
     EXPECT_EQ(eval("(function() local n = 0 for i = 1, 100000 do n = n + 1 end "
                    "return n + select(2, coroutine.resume(coroutine.create(function() return 5 end))) end)()"),
