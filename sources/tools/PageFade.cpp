@@ -23,7 +23,7 @@ void screenSize(float& width, float& height) {
 
 PageFader::~PageFader() {
     vary::removeFromQueue(this);
-    if (mOverlay) Sprite::remove(mOverlay);
+    if (Sprite* overlay = mOverlay.get()) Sprite::remove(overlay);
 }
 
 bool PageFader::makeOverlay() {
@@ -34,28 +34,31 @@ bool PageFader::makeOverlay() {
         material = texture ? Material::create(texture, kMaterialName) : nullptr;
         if (texture) texture->release();
         if (!material) return false;
-        mOverlay = Sprite::create(material, kOverlayLayer);
+        mOverlay = lifetime::TrackedRef<Sprite>(Sprite::create(material, kOverlayLayer));
         material->release();
     } else {
-        mOverlay = Sprite::create(material, kOverlayLayer);
+        mOverlay = lifetime::TrackedRef<Sprite>(Sprite::create(material, kOverlayLayer));
     }
-    if (!mOverlay) return false;
-    mOverlay->setFlags(sfNearestFilter | sfScreenSpace);
+    Sprite* overlay = mOverlay.get();
+    if (!overlay) return false;
+    overlay->setFlags(sfNearestFilter | sfScreenSpace);
     onScreenResize();
     return true;
 }
 
 void PageFader::onScreenResize() {
-    if (!mOverlay) return;
+    Sprite* overlay = mOverlay.get();
+    if (!overlay) return;
     float width = 0.0f;
     float height = 0.0f;
     screenSize(width, height);
-    mOverlay->setPosition(0.0f, 0.0f);
-    mOverlay->setSize(width, height);
+    overlay->setPosition(0.0f, 0.0f);
+    overlay->setSize(width, height);
 }
 
 void PageFader::fade(int32_t status, float seconds) {
-    if (!mOverlay) makeOverlay();
+    // An overlay ended by someone else is not made again.
+    if (!mOverlay.wasGiven()) makeOverlay();
     if (isActive()) {
         const float done = mDuration > 0.0f ? std::clamp(mElapsed / mDuration, 0.0f, 1.0f) : 1.0f;
         // A change of direction continues from the current darkness.
@@ -63,7 +66,7 @@ void PageFader::fade(int32_t status, float seconds) {
     } else {
         mElapsed = 0.0f;
         vary::addToQueue(this, kQueue);
-        if (mOverlay) mOverlay->setVisible(true);
+        if (Sprite* overlay = mOverlay.get()) overlay->setVisible(true);
     }
     mStatus = status;
     mDuration = seconds;
@@ -74,7 +77,7 @@ bool PageFader::update(float seconds) {
     if (!isActive()) return true;
     mElapsed += seconds;
     const float t = mDuration > 0.0f ? std::clamp(mElapsed / mDuration, 0.0f, 1.0f) : 1.0f;
-    if (mOverlay) mOverlay->setAlpha(mStatus == sFadeIn ? t : 1.0f - t);
+    if (Sprite* overlay = mOverlay.get()) overlay->setAlpha(mStatus == sFadeIn ? t : 1.0f - t);
     if (t >= 1.0f) finish();
     return true;
 }
@@ -83,7 +86,7 @@ void PageFader::finish() {
     ZEV_ASSERT(mStatus == sFadeIn || mStatus == sFadeOut);
     if (mStatus != sFadeIn && mStatus != sFadeOut) return;
     vary::removeFromQueue(this);
-    if (mStatus == sFadeOut && mOverlay) mOverlay->setVisible(false);
+    if (Sprite* overlay = mOverlay.get(); overlay && mStatus == sFadeOut) overlay->setVisible(false);
     const int32_t finished = mStatus;
     mStatus = sNone;
     if (mListener) mListener->onFadeDone(finished);

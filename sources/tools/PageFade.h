@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include "ZEVEngine/native/core/Vary.h"
+#include "ZEVEngine/native/core/lifetime/tracked_ref.h"
+#include "ZEVEngine/native/graphics/2d/Sprite.h"
 #include "sources/gameAPI/game_queues.h"
-
-class Sprite;
 
 // Darkens (fade-in: transparent to black) or clears (fade-out: black to transparent) the whole screen with a black
 // overlay above everything, on update queue 9. Every full page owns one.
@@ -32,7 +32,7 @@ public:
     bool isActive() const { return mStatus > sNone; }
     int32_t getStatus() const { return mStatus; }
     void onScreenResize();
-    Sprite* getOverlay() const { return mOverlay; }
+    Sprite* getOverlay() const { return mOverlay.get(); }
 
     bool update(float seconds) override;
     void onRemovedFromQueue() override {}
@@ -45,6 +45,6 @@ private:
     int32_t mStatus = sNone;
     float mDuration = 0.0f;
     float mElapsed = 0.0f;
-    Sprite* mOverlay = nullptr;
+    lifetime::TrackedRef<Sprite> mOverlay;
     Listener* mListener;
 };

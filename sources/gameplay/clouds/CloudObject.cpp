@@ -39,7 +39,7 @@ CloudObject::CloudObject(plist::Elem recipe) : mRecipe(recipe) {
     const plist::Elem scale = recipe.getElem("scale");
     const float base = number(scale, "scale");
     mScale = (base == 0.0f ? 1.0f : base) + number(scale, "scale_rnd") * math::getRandom01();
-    mSprite = makeSprite(recipe.getElem("image"));
+    mSprite = lifetime::TrackedRef<Sprite>(makeSprite(recipe.getElem("image")));
     mMoving = recipe.getElem("moving").isValid();
     setupMoving();
     mProgress = math::getRandom01() * mTravelTime;
@@ -47,8 +47,7 @@ CloudObject::CloudObject(plist::Elem recipe) : mRecipe(recipe) {
 }
 
 CloudObject::~CloudObject() {
-    if (mSprite) mSprite->destroy();
-    mSprite = nullptr;
+    if (Sprite* sprite = mSprite.get()) sprite->destroy();
 }
 
 void CloudObject::onRemovedFromQueue() { delete this; }
@@ -86,14 +85,16 @@ void CloudObject::reposition() {
     const Vec2 map = map::getMapSizeInPoints();
     const float f = mTravelTime > 0.0f ? mProgress / mTravelTime : 0.0f;
     setPosition((mStart + (mEnd - mStart) * f) * (p + 1.0f) - map * p * 0.5f);
-    if (!mSprite) return;
-    mSprite->setScale((p + 1.0f) * mScale, (p + 1.0f) * mScale);
-    mSprite->setAlpha(std::max(1.0f - 7.5f * p, 0.0f));
+    Sprite* sprite = mSprite.get();
+    if (!sprite) return;
+    sprite->setScale((p + 1.0f) * mScale, (p + 1.0f) * mScale);
+    sprite->setAlpha(std::max(1.0f - 7.5f * p, 0.0f));
 }
 
 void CloudObject::setPosition(const Vec2& centre) {
     mCentre = centre;
-    if (!mSprite) return;
-    mSprite->setPosition(centre.x - mSprite->getWidth() / 2, centre.y - mSprite->getHeight() / 2);
-    mSprite->setLayer(kLayer);
+    Sprite* sprite = mSprite.get();
+    if (!sprite) return;
+    sprite->setPosition(centre.x - sprite->getWidth() / 2, centre.y - sprite->getHeight() / 2);
+    sprite->setLayer(kLayer);
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "ZEVEngine/native/core/Vary.h"
+#include "ZEVEngine/native/core/lifetime/tracked_ref.h"
 #include "ZEVEngine/native/core/plist.h"
+#include "ZEVEngine/native/graphics/2d/Sprite.h"
 #include "ZEVEngine/native/math/vec2.h"
-
-class Sprite;
 
 // Base of idle decorations: a queue member placed by its centre.
 class IdleObject : public Vary {
@@ -26,14 +26,14 @@ public:
     void onRemovedFromQueue() override;
     Vec2 getPosition() const override { return mCentre; }
     void setPosition(const Vec2& centre) override;
-    Sprite* getSprite() const { return mSprite; }
+    Sprite* getSprite() const { return mSprite.get(); }
 
 private:
     void setupMoving();
     void reposition();
 
     plist::Elem mRecipe;
-    Sprite* mSprite = nullptr;
+    lifetime::TrackedRef<Sprite> mSprite;
     Vec2 mCentre{0.0f, 0.0f};
     bool mMoving = false;
     Vec2 mStart{0.0f, 0.0f};

@@ -1,10 +1,13 @@
 // The page fader: fade directions, a change of direction mid-way, zero-length fades and the listener.
 
+#include <memory>
 #include <vector>
 
 #include "ZEVEngine/native/graphics/2d/Sprite.h"
+#include "ZEVEngine/native/graphics/Material.h"
 #include "sources/tools/PageFade.h"
 #include "tests/ZEVEngine/native/ui/ui_rig.h"
+#include "tests/support/gl/freed_sprite_slots.h"
 
 namespace ui_test {
 namespace {
@@ -78,6 +81,22 @@ TEST_F(FaderTest, AZeroLengthFadeFinishesDuringTheCall) {
     int32_t queued = 0;
     vary::getQueueObjects(PageFader::kQueue, queued);
     EXPECT_EQ(queued, 0);
+}
+
+TEST_F(FaderTest, AnOverlayEndedBySomeoneElseLeavesTheSpriteInItsSlotAlone) {
+    auto fader = std::make_unique<PageFader>(this);
+    fader->fadeIn(0.4f);
+    const support::FreedSpriteSlots slots({fader->getOverlay()}, Material::get(PageFader::kMaterialName));
+    ASSERT_TRUE(slots.inFreedSlots());
+    EXPECT_EQ(fader->getOverlay(), nullptr);
+    fader->update(0.2f);
+    fader->onScreenResize();
+    fader->fadeOut(0.4f);
+    EXPECT_EQ(fader->getOverlay(), nullptr) << "an overlay ended by someone else is not made again";
+    fader->update(0.5f);
+    EXPECT_EQ(done, std::vector<int32_t>{PageFader::sFadeOut}) << "the fade still runs its course";
+    fader.reset();
+    slots.expectUntouched();
 }
 
 }  // namespace

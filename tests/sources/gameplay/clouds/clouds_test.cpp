@@ -17,6 +17,7 @@
 #include "sources/gameplay/perf_manager/perf_manager.h"
 #include "tests/sources/gameplay/effects/effect_rig.h"
 #include "tests/support/engine_storage.h"
+#include "tests/support/gl/freed_sprite_slots.h"
 
 namespace {
 
@@ -115,6 +116,21 @@ TEST_F(CloudsTest, AFinishedPathDrawsANewOneAndWaitsItsDelayAtItsStart) {
     c->update(0.5f);
     c->update(0.5f);
     EXPECT_GT(c->getPosition().x, 100.0f) << "moving again";
+}
+
+TEST_F(CloudsTest, ACloudWhoseSpriteWasEndedLeavesTheSpriteInItsSlotAlone) {
+    start(clouds("cloud_%d", 1.0f, 0.0f, 0.0f));
+    CloudObject* c = cloud();
+    ASSERT_NE(c, nullptr);
+    const support::FreedSpriteSlots slots({c->getSprite()}, material);
+    ASSERT_TRUE(slots.inFreedSlots());
+    EXPECT_EQ(c->getSprite(), nullptr);
+    zoomTo(0.2f);
+    for (int i = 0; i < 3; ++i) c->update(0.5f);  // past the end of its path: a new one is drawn
+    c->setPosition(Vec2(60, 70));
+    EXPECT_EQ(c->getPosition(), Vec2(60, 70));
+    idle::shutdown();
+    slots.expectUntouched();
 }
 
 TEST_F(CloudsTest, AStandingCloudStaysWhereItsEntryPutIt) {

@@ -13,7 +13,7 @@
 namespace {
 
 std::array<Sprite*, UIPBar::numParts> spritesOf(const auto& parts) {
-    return {parts[0].sprite, parts[1].sprite, parts[2].sprite};
+    return {parts[0].sprite.get(), parts[1].sprite.get(), parts[2].sprite.get()};
 }
 
 }  // namespace
@@ -27,20 +27,21 @@ void UIPBar::setup(const char* mainName, const char* beginName, const char* endN
         part = PartInfo();
         Material* copy = part_sprites::privateCopy(names[i]);
         if (!copy) continue;
-        part.sprite = createSprite(copy, 0);
+        Sprite* sprite = createSprite(copy, 0);
+        part.sprite = lifetime::TrackedRef<Sprite>(sprite);
         copy->release();  // the sprite holds it
-        if (!part.sprite) continue;
-        part.width = part.sprite->getWidth();
-        part.height = part.sprite->getHeight();
+        if (!sprite) continue;
+        part.width = sprite->getWidth();
+        part.height = sprite->getHeight();
         part.uMin = copy->getUMin();
         part.vMin = copy->getVMin();
         part.texWidth = copy->getUMax() - copy->getUMin();
         part.texHeight = copy->getVMax() - copy->getVMin();
-        if (nearest) part.sprite->addFlags(sfNearestFilter);
-        if (mAddEffect) part.sprite->addFlags(sfAdditive);
+        if (nearest) sprite->addFlags(sfNearestFilter);
+        if (mAddEffect) sprite->addFlags(sfAdditive);
     }
     ZEV_ASSERT(step >= 0.0f && step <= 1.f && "step >= 0 && step <= 1.f");
-    ZEV_ASSERT(mParts[pMain].sprite && "main");
+    ZEV_ASSERT(mParts[pMain].sprite.get() && "main");
     ZEV_ASSERT(direction >= 0 && direction < numDirections && "direction < numDirections");
     if (direction >= 0 && direction < numDirections) mDirection = direction;
     if (step >= 0.0f && step <= 1.0f) mStep = step;
@@ -52,11 +53,12 @@ void UIPBar::layout() {
     const Vec2 corner = mOwner->getGlobalPositionLT();
     const Vec2 size = mOwner->getSize();
     const bool alongX = horizontal();
-    auto along = [alongX](const PartInfo& p) { return p.sprite ? (alongX ? p.width : p.height) : 0.0f; };
+    auto along = [alongX](const PartInfo& p) { return p.sprite.get() ? (alongX ? p.width : p.height) : 0.0f; };
     for (PartInfo& part : mParts) {
-        if (!part.sprite) continue;
-        part_sprites::cut(part.sprite, part.uMin, part.vMin, part.uMin + part.texWidth, part.vMin + part.texHeight);
-        part.sprite->setSize(part.width, part.height);
+        Sprite* sprite = part.sprite.get();
+        if (!sprite) continue;
+        part_sprites::cut(sprite, part.uMin, part.vMin, part.uMin + part.texWidth, part.vMin + part.texHeight);
+        sprite->setSize(part.width, part.height);
     }
     PartInfo& begin = mParts[pBegin];
     PartInfo& main = mParts[pMain];
@@ -88,26 +90,27 @@ void UIPBar::layout() {
             at[pMain] = {cx, cy + along(begin)};
             break;
     }
-    if (main.sprite) {
+    if (Sprite* sprite = main.sprite.get()) {
         if (alongX) {
-            main.sprite->setSize(mainLength, main.sprite->getHeight());
+            sprite->setSize(mainLength, sprite->getHeight());
         } else {
-            main.sprite->setSize(main.sprite->getWidth(), mainLength);
+            sprite->setSize(sprite->getWidth(), mainLength);
         }
     }
     for (int32_t i = 0; i < numParts; ++i) {
         PartInfo& part = mParts[i];
-        if (!part.sprite) continue;
-        part.sprite->setPosition(at[i].x, at[i].y);
+        Sprite* sprite = part.sprite.get();
+        if (!sprite) continue;
+        sprite->setPosition(at[i].x, at[i].y);
         part.baseX = at[i].x;
         part.baseY = at[i].y;
         if (alongX) {
-            part.sprite->setSize(part.sprite->getWidth(), size.y);
+            sprite->setSize(sprite->getWidth(), size.y);
         } else {
-            part.sprite->setSize(size.x, part.sprite->getHeight());
+            sprite->setSize(size.x, sprite->getHeight());
         }
-        part.width = part.sprite->getWidth();
-        part.height = part.sprite->getHeight();
+        part.width = sprite->getWidth();
+        part.height = sprite->getHeight();
         part.share = length > 0.0f ? along(part) / length : 0.0f;
     }
     draw();
@@ -120,33 +123,34 @@ void UIPBar::draw() {
     if (mStep > 0.0f) f = mStep * std::floor((f + 0.001f) / mStep);
     float done = 0.0f;
     for (PartInfo& part : mParts) {
-        if (!part.sprite) continue;
+        Sprite* sprite = part.sprite.get();
+        if (!sprite) continue;
         const float t = part.share > 0.0f ? std::clamp((f - done) / part.share, 0.0f, 1.0f) : (f > done ? 1.0f : 0.0f);
         done += part.share;
         const float uMax = part.uMin + part.texWidth;
         const float vMax = part.vMin + part.texHeight;
         switch (mDirection) {
             case dLeftToRight:
-                part.sprite->setSize(std::trunc(t * part.width), part.height);
-                part_sprites::cut(part.sprite, part.uMin, part.vMin, part.uMin + t * part.texWidth, vMax);
+                sprite->setSize(std::trunc(t * part.width), part.height);
+                part_sprites::cut(sprite, part.uMin, part.vMin, part.uMin + t * part.texWidth, vMax);
                 break;
             case dRightToLeft: {
                 const float w = std::trunc(t * part.width);
-                part.sprite->setPosition(std::trunc(part.baseX) + std::trunc(part.width) - w, part.baseY);
-                part.sprite->setSize(w, part.height);
-                part_sprites::cut(part.sprite, uMax - t * part.texWidth, part.vMin, uMax, vMax);
+                sprite->setPosition(std::trunc(part.baseX) + std::trunc(part.width) - w, part.baseY);
+                sprite->setSize(w, part.height);
+                part_sprites::cut(sprite, uMax - t * part.texWidth, part.vMin, uMax, vMax);
                 break;
             }
             case dBottomToTop: {
                 const float h = std::trunc(t * part.height);
-                part.sprite->setPosition(part.baseX, std::trunc(part.baseY) + std::trunc(part.height) - h);
-                part.sprite->setSize(part.width, h);
-                part_sprites::cut(part.sprite, part.uMin, vMax - t * part.texHeight, uMax, vMax);
+                sprite->setPosition(part.baseX, std::trunc(part.baseY) + std::trunc(part.height) - h);
+                sprite->setSize(part.width, h);
+                part_sprites::cut(sprite, part.uMin, vMax - t * part.texHeight, uMax, vMax);
                 break;
             }
             default:
-                part.sprite->setSize(part.width, std::trunc(t * part.height));
-                part_sprites::cut(part.sprite, part.uMin, part.vMin, uMax, part.vMin + t * part.texHeight);
+                sprite->setSize(part.width, std::trunc(t * part.height));
+                part_sprites::cut(sprite, part.uMin, part.vMin, uMax, part.vMin + t * part.texHeight);
                 break;
         }
     }
@@ -168,13 +172,14 @@ Vec2 UIPBar::getRealSize() const {
     if (mDirection >= numDirections) return {0.0f, 0.0f};
     Vec2 real{0.0f, 0.0f};
     for (const PartInfo& part : mParts) {
-        if (!part.sprite) continue;
+        Sprite* sprite = part.sprite.get();
+        if (!sprite) continue;
         if (horizontal()) {
-            real.x += part.sprite->getWidth();
-            real.y = part.sprite->getHeight();
+            real.x += sprite->getWidth();
+            real.y = sprite->getHeight();
         } else {
-            real.y += part.sprite->getHeight();
-            real.x = part.sprite->getWidth();
+            real.y += sprite->getHeight();
+            real.x = sprite->getWidth();
         }
     }
     return real;
@@ -193,7 +198,7 @@ void UIPBar::setVisible(bool visible) {
 
 void UIPBar::setLayer(int32_t globalLayer) {
     for (PartInfo& part : mParts)
-        if (part.sprite) part.sprite->setLayer(globalLayer);
+        if (Sprite* sprite = part.sprite.get()) sprite->setLayer(globalLayer);
 }
 
 void UIPBar::setAlpha(float alpha) {

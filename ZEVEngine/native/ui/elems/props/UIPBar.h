@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "ZEVEngine/native/core/lifetime/tracked_ref.h"
+#include "ZEVEngine/native/graphics/2d/Sprite.h"
 #include "ZEVEngine/native/ui/elems/props/UIProp.h"
 
 // A progress bar of a begin cap, a stretched main part and an end cap that fills the element from one side.
@@ -36,11 +38,13 @@ public:
     // The parts' lengths added along the direction, the last part's thickness across; (0, 0) before setup.
     Vec2 getRealSize() const;
     void setAddEffect(bool on);
-    Sprite* getPartSprite(int32_t part) const { return part >= 0 && part < numParts ? mParts[part].sprite : nullptr; }
+    Sprite* getPartSprite(int32_t part) const {
+        return part >= 0 && part < numParts ? mParts[part].sprite.get() : nullptr;
+    }
 
 private:
     struct PartInfo {
-        Sprite* sprite = nullptr;
+        lifetime::TrackedRef<Sprite> sprite;
         float share = 0.0f;
         float baseX = 0.0f;
         float width = 0.0f;

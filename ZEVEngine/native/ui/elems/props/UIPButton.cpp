@@ -62,31 +62,35 @@ void UIPButton::setState(int32_t state, bool force) {
     if (state == mState && !force) return;
     takeLookOff(mStateInfos[mState]);
     mState = state;
-    if (mAddSprite) {
-        if (state == stNormal) mAddSprite->setVisible(false);
-        if (state == stPressed) mAddSprite->setVisible(true);
+    if (Sprite* add = mAddSprite.get()) {
+        if (state == stNormal) add->setVisible(false);
+        if (state == stPressed) add->setVisible(true);
     }
     if (Material* material = materialOf(state)) {
-        if (!mSprite) {
-            mSprite = createSprite(material, 0);
-            if (mSprite) {
+        // A sprite ended by someone else is not made again.
+        if (!mSprite.wasGiven()) {
+            Sprite* image = createSprite(material, 0);
+            mSprite = lifetime::TrackedRef<Sprite>(image);
+            if (image) {
                 const Vec2 size = mOwner->getSize();
                 if (size == Vec2(0.0f, 0.0f))
-                    mOwner->setSize(Vec2(mSprite->getWidth(), mSprite->getHeight()));
+                    mOwner->setSize(Vec2(image->getWidth(), image->getHeight()));
                 else if (!mSizeFromNormalState)
-                    mSprite->setSize(size.x, size.y);
+                    image->setSize(size.x, size.y);
             }
         }
-        if (mWithAddImage && !mAddSprite && mSprite) {
-            mAddSprite = createSprite(material, 1);
-            if (mAddSprite) {
-                mAddSprite->setVisible(false);
-                mAddSprite->addFlags(sfAdditive);
-                mAddSprite->setSize(mSprite->getWidth(), mSprite->getHeight());
+        Sprite* image = mSprite.get();
+        if (mWithAddImage && !mAddSprite.wasGiven() && image) {
+            Sprite* add = createSprite(material, 1);
+            mAddSprite = lifetime::TrackedRef<Sprite>(add);
+            if (add) {
+                add->setVisible(false);
+                add->addFlags(sfAdditive);
+                add->setSize(image->getWidth(), image->getHeight());
             }
         }
         const Vec2 corner = mOwner->getGlobalPositionLT();
-        for (Sprite* sprite : {mSprite, mAddSprite}) {
+        for (Sprite* sprite : {image, mAddSprite.get()}) {
             if (!sprite) continue;
             sprite->setMaterial(material, mSizeFromNormalState);
             if (mSizeFromNormalState) sprite->setPosition(corner.x, corner.y);
@@ -94,7 +98,7 @@ void UIPButton::setState(int32_t state, bool force) {
     }
     const StateInfo& info = mStateInfos[state];
     const float alpha = mOwner->getAlpha() * mOwner->getAlphaRate();
-    for (Sprite* sprite : {mSprite, mAddSprite}) {
+    for (Sprite* sprite : {mSprite.get(), mAddSprite.get()}) {
         if (!sprite) continue;
         sprite->setColorARGB(info.color);
         sprite->setAlpha(alpha);
@@ -162,15 +166,15 @@ void UIPButton::startBlink(float periodIn, float periodOut, int32_t times) {
     mBlinkPeriodOut = periodOut;
     mBlinkElapsed = 0.0f;
     mBlinkCount = -2 * times;
-    if (mAddSprite) {
-        mAddSprite->setVisible(true);
-        mAddSprite->setAlpha(0.0f);
+    if (Sprite* add = mAddSprite.get()) {
+        add->setVisible(true);
+        add->setAlpha(0.0f);
     }
 }
 
 void UIPButton::stopBlink() {
     mBlinkPeriodIn = mBlinkPeriodOut = mBlinkElapsed = 0.0f;
-    if (mAddSprite) mAddSprite->setVisible(mPressed || mHighlighted);
+    if (Sprite* add = mAddSprite.get()) add->setVisible(mPressed || mHighlighted);
 }
 
 void UIPButton::setBlinkInterpolate(int32_t curve) {
@@ -179,55 +183,56 @@ void UIPButton::setBlinkInterpolate(int32_t curve) {
 }
 
 void UIPButton::buttonHighlightVisibility(bool visible) {
-    if (mSprite) mSprite->setVisible(visible || mPressed);
+    if (Sprite* image = mSprite.get()) image->setVisible(visible || mPressed);
 }
 
 void UIPButton::setFlag(uint16_t bits, bool on) {
-    for (Sprite* sprite : {mSprite, mAddSprite})
+    for (Sprite* sprite : {mSprite.get(), mAddSprite.get()})
         if (sprite) sprite->setFlag(bits, on);
 }
 
 // Property slots -----------------------------------------------------------------------------------------------
 
 void UIPButton::setPosition(Vec2 globalPosition) {
-    for (Sprite* sprite : {mSprite, mAddSprite})
+    for (Sprite* sprite : {mSprite.get(), mAddSprite.get()})
         if (sprite) sprite->setPosition(globalPosition.x, globalPosition.y);
 }
 
 void UIPButton::setSize(Vec2 size) {
     if (mSizeFromNormalState) return;
-    for (Sprite* sprite : {mSprite, mAddSprite})
+    for (Sprite* sprite : {mSprite.get(), mAddSprite.get()})
         if (sprite) sprite->setSize(size.x, size.y);
 }
 
 void UIPButton::onResize(Vec2 ratio) {
     mAdditionalSpace *= ratio;
-    if (!mSprite) return;
+    Sprite* image = mSprite.get();
+    if (!image) return;
     if (mSizeFromNormalState) {
-        mSprite->setSize(mSprite->getWidth() * ratio.x, mSprite->getHeight() * ratio.y);
-        if (mAddSprite) mAddSprite->setSize(mSprite->getWidth(), mSprite->getHeight());
+        image->setSize(image->getWidth() * ratio.x, image->getHeight() * ratio.y);
+        if (Sprite* add = mAddSprite.get()) add->setSize(image->getWidth(), image->getHeight());
         return;
     }
     setSize(mOwner ? mOwner->getSize() : Vec2(0.0f, 0.0f));
 }
 
 void UIPButton::setVisible(bool visible) {
-    if (mSprite) mSprite->setVisible(visible);
-    if (mAddSprite && !visible) mAddSprite->setVisible(false);
+    if (Sprite* image = mSprite.get()) image->setVisible(visible);
+    if (Sprite* add = mAddSprite.get(); add && !visible) add->setVisible(false);
 }
 
 void UIPButton::setLayer(int32_t globalLayer) {
-    if (mSprite) mSprite->setLayer(globalLayer);
-    if (mAddSprite) mAddSprite->setLayer(globalLayer + 1);
+    if (Sprite* image = mSprite.get()) image->setLayer(globalLayer);
+    if (Sprite* add = mAddSprite.get()) add->setLayer(globalLayer + 1);
 }
 
 void UIPButton::setAlpha(float alpha) {
-    for (Sprite* sprite : {mSprite, mAddSprite})
+    for (Sprite* sprite : {mSprite.get(), mAddSprite.get()})
         if (sprite) sprite->setAlpha(alpha);
 }
 
 void UIPButton::adjustColor(float hue, float saturation, float brightness) {
-    for (Sprite* sprite : {mSprite, mAddSprite}) {
+    for (Sprite* sprite : {mSprite.get(), mAddSprite.get()}) {
         if (!sprite) continue;
         if (SSISpriteColorMatrix* matrix = sprite->getColorMatrixShaderInfo())
             matrix->adjustColor(hue, saturation, brightness);
@@ -248,20 +253,21 @@ void UIPButton::setDisabled(bool disabled) {
 }
 
 void UIPButton::releaseGraphics() {
-    for (Sprite** sprite : {&mSprite, &mAddSprite}) {
-        if (*sprite) Sprite::remove(*sprite);
-        *sprite = nullptr;
+    for (lifetime::TrackedRef<Sprite>* ref : {&mSprite, &mAddSprite}) {
+        if (Sprite* sprite = ref->get()) Sprite::remove(sprite);
+        *ref = {};
     }
     for (StateInfo& info : mStateInfos) info = StateInfo{};
 }
 
 void UIPButton::update(float seconds) {
-    if (!mAddSprite || mBlinkPeriodIn <= 0.0f) return;
+    Sprite* add = mAddSprite.get();
+    if (!add || mBlinkPeriodIn <= 0.0f) return;
     mBlinkElapsed += seconds;
     const bool fadingOut = (mBlinkCount & 1) != 0;
     const float period = std::max(fadingOut ? mBlinkPeriodOut : mBlinkPeriodIn, FLT_EPSILON);
     if (mBlinkElapsed / period >= 1.0f) {
-        mAddSprite->setAlpha(fadingOut ? 0.0f : 1.0f);
+        add->setAlpha(fadingOut ? 0.0f : 1.0f);
         mBlinkElapsed = 0.0f;
         if (mBlinkCount == -1) {
             mBlinkCount = 0;
@@ -276,11 +282,11 @@ void UIPButton::update(float seconds) {
     float v = std::clamp(blinkCurve(mBlinkInterpolation, mBlinkElapsed / period), 0.0f, 1.0f);
     if (fadingOut) v = 1.0f - v;
     if (v <= 0.001f) {
-        mAddSprite->setVisible(false);
+        add->setVisible(false);
         return;
     }
-    mAddSprite->setVisible(true);
-    mAddSprite->setAlpha(v);
+    add->setVisible(true);
+    add->setAlpha(v);
 }
 
 // Touches ------------------------------------------------------------------------------------------------------

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "ZEVEngine/native/core/lifetime/tracked_ref.h"
+#include "ZEVEngine/native/graphics/2d/Sprite.h"
 #include "ZEVEngine/native/tools/RefCount.h"
 #include "ZEVEngine/native/ui/elems/props/UIProp.h"
 
@@ -51,8 +53,8 @@ public:
     void setDragEnabled(bool enabled) { mDragEnabled = enabled; }
     void setSizeFromNormalState(bool on);
     void withAddImage(bool on) { mWithAddImage = on; }
-    Sprite* getImageSprite() const { return mSprite; }
-    Sprite* getAddSprite() const { return mAddSprite; }
+    Sprite* getImageSprite() const { return mSprite.get(); }
+    Sprite* getAddSprite() const { return mAddSprite.get(); }
     void startBlink(float periodIn, float periodOut, int32_t times);
     void stopBlink();
     bool isBlinking() const { return mBlinkPeriodIn > 0.0f; }
@@ -86,8 +88,8 @@ private:
     bool onHighlightOn(const TouchEvent& touch, const UIRect& rect);
     bool onHighlightOff(const TouchEvent& touch, const UIRect& rect);
 
-    Sprite* mSprite = nullptr;
-    Sprite* mAddSprite = nullptr;
+    lifetime::TrackedRef<Sprite> mSprite;
+    lifetime::TrackedRef<Sprite> mAddSprite;
     int32_t mState = stNormal;
     Vec2 mAdditionalSpace{0.0f, 0.0f};
     bool mSizeFromNormalState = false;

@@ -21,25 +21,31 @@ void UIPImage::setMaterial(const char* name, bool resize) {
 
 void UIPImage::setMaterialObject(Material* material, bool resize) {
     if (!mOwner || !material) return;
-    if (!mSprite) {
-        mSprite = createSprite(material, 0);
-        if (!mSprite) return;
-        if (mAddEffect) mSprite->addFlags(sfAdditive);
-        if (mNearestFiltering) mSprite->addFlags(sfNearestFilter);
+    if (mSprite.isLost()) return;  // a sprite ended by someone else is not made again
+    Sprite* sprite = mSprite.get();
+    if (!sprite) {
+        sprite = createSprite(material, 0);
+        if (!sprite) return;
+        mSprite = lifetime::TrackedRef<Sprite>(sprite);
+        if (mAddEffect) sprite->addFlags(sfAdditive);
+        if (mNearestFiltering) sprite->addFlags(sfNearestFilter);
         const Vec2 size = mOwner->getSize();
-        mSprite->setSize(size.x, size.y);
+        sprite->setSize(size.x, size.y);
     }
-    mSprite->setMaterial(material, resize);
+    sprite->setMaterial(material, resize);
     const Vec2 corner = mOwner->getGlobalPositionLT();
-    mSprite->setPosition(corner.x, corner.y);
-    if (resize) mOwner->setSize(Vec2(mSprite->getWidth(), mSprite->getHeight()));
+    sprite->setPosition(corner.x, corner.y);
+    if (resize) mOwner->setSize(Vec2(sprite->getWidth(), sprite->getHeight()));
 }
 
-Material* UIPImage::getMaterial() const { return mSprite ? mSprite->getMaterial() : nullptr; }
+Material* UIPImage::getMaterial() const {
+    const Sprite* sprite = mSprite.get();
+    return sprite ? sprite->getMaterial() : nullptr;
+}
 
 void UIPImage::setSpriteFlag(bool& stored, bool on, uint16_t bits) {
     stored = on;
-    if (mSprite) mSprite->setFlag(bits, on);
+    if (Sprite* sprite = mSprite.get()) sprite->setFlag(bits, on);
 }
 
 void UIPImage::setAddEffect(bool on) { setSpriteFlag(mAddEffect, on, sfAdditive); }
@@ -48,29 +54,31 @@ void UIPImage::setFlipX(bool on) { setSpriteFlag(mFlipX, on, sfFlipX); }
 void UIPImage::setFlipY(bool on) { setSpriteFlag(mFlipY, on, sfFlipY); }
 
 void UIPImage::setColor(uint32_t argb) {
-    if (!mSprite || !mOwner) return;
-    mSprite->setColorARGB(argb);
-    mSprite->setAlpha(mOwner->getAlpha());
+    Sprite* sprite = mSprite.get();
+    if (!sprite || !mOwner) return;
+    sprite->setColorARGB(argb);
+    sprite->setAlpha(mOwner->getAlpha());
 }
 
 void UIPImage::setAngle(float angle) {
     mAngle = angle;
-    if (mSprite) mSprite->setAngle(angle);
+    if (Sprite* sprite = mSprite.get()) sprite->setAngle(angle);
 }
 
 bool UIPImage::adjustSpriteColor(float hue, float saturation, float brightness) {
-    SSISpriteColorMatrix* matrix = mSprite ? mSprite->getColorMatrixShaderInfo() : nullptr;
+    Sprite* sprite = mSprite.get();
+    SSISpriteColorMatrix* matrix = sprite ? sprite->getColorMatrixShaderInfo() : nullptr;
     if (!matrix) return false;
     matrix->adjustColor(hue, saturation, brightness);
     return true;
 }
 
 void UIPImage::setPosition(Vec2 globalPosition) {
-    if (mSprite) mSprite->setPosition(globalPosition.x, globalPosition.y);
+    if (Sprite* sprite = mSprite.get()) sprite->setPosition(globalPosition.x, globalPosition.y);
 }
 
 void UIPImage::setSize(Vec2 size) {
-    if (mSprite) mSprite->setSize(size.x, size.y);
+    if (Sprite* sprite = mSprite.get()) sprite->setSize(size.x, size.y);
 }
 
 void UIPImage::onResize(Vec2) {
@@ -78,15 +86,15 @@ void UIPImage::onResize(Vec2) {
 }
 
 void UIPImage::setVisible(bool visible) {
-    if (mSprite) mSprite->setVisible(visible);
+    if (Sprite* sprite = mSprite.get()) sprite->setVisible(visible);
 }
 
 void UIPImage::setLayer(int32_t globalLayer) {
-    if (mSprite) mSprite->setLayer(globalLayer);
+    if (Sprite* sprite = mSprite.get()) sprite->setLayer(globalLayer);
 }
 
 void UIPImage::setAlpha(float alpha) {
-    if (mSprite) mSprite->setAlpha(alpha);
+    if (Sprite* sprite = mSprite.get()) sprite->setAlpha(alpha);
 }
 
 void UIPImage::adjustColor(float hue, float saturation, float brightness) {
@@ -94,6 +102,6 @@ void UIPImage::adjustColor(float hue, float saturation, float brightness) {
 }
 
 void UIPImage::releaseGraphics() {
-    if (mSprite) Sprite::remove(mSprite);
-    mSprite = nullptr;
+    if (Sprite* sprite = mSprite.get()) Sprite::remove(sprite);
+    mSprite = {};
 }

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "ZEVEngine/native/core/lifetime/tracked_ref.h"
+#include "ZEVEngine/native/graphics/2d/Sprite.h"
 #include "ZEVEngine/native/ui/elems/props/UIProp.h"
 
 // Shows one material in the element's rectangle.
@@ -35,12 +37,13 @@ public:
     void setAngle(float angle);
     float getAngle() const { return mAngle; }
     bool adjustSpriteColor(float hue, float saturation, float brightness);
-    Sprite* getImageSprite() const { return mSprite; }
+    // Null once the sprite ended, whoever ended it.
+    Sprite* getImageSprite() const { return mSprite.get(); }
 
 private:
     void setSpriteFlag(bool& stored, bool on, uint16_t bits);
 
-    Sprite* mSprite = nullptr;
+    lifetime::TrackedRef<Sprite> mSprite;
     bool mAddEffect = false;
     bool mNearestFiltering = false;
     bool mFlipX = false;

@@ -1,6 +1,7 @@
 #include "ZEVEngine/native/ui/elems/props/UIPScaledBg.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -17,6 +18,15 @@ constexpr const char* kSuffixes[UIPScaledBg::numParts] = {"lt", "ct", "rt", "lc"
 // A part's measure: its sprite's size rounded to whole units; 0 for an absent part.
 float widthOf(const Sprite* s) { return s ? std::floor(s->getWidth() + 0.5f) : 0.0f; }
 float heightOf(const Sprite* s) { return s ? std::floor(s->getHeight() + 0.5f) : 0.0f; }
+
+using Parts = std::array<Sprite*, UIPScaledBg::numParts>;
+
+// The parts' sprites that still stand; null for a part left out or whose sprite ended.
+Parts standing(const lifetime::TrackedRef<Sprite> (&parts)[UIPScaledBg::numParts]) {
+    Parts sprites{};
+    for (int32_t i = 0; i < UIPScaledBg::numParts; ++i) sprites[i] = parts[i].get();
+    return sprites;
+}
 
 // The pattern with its one "%s" replaced by the suffix ("%%" stands for "%"); false for any other conversion, so
 // that a script's text is never a format of its own, or a name of 64 characters or more.
@@ -61,8 +71,9 @@ void UIPScaledBg::setup(const char* pattern, bool nearest) {
     releaseGraphics();
     for (int32_t i = 0; i < numParts; ++i) {
         if (!materials[i]) continue;
-        mParts[i] = createSprite(materials[i], 0);
-        if (mParts[i] && nearest) mParts[i]->addFlags(sfNearestFilter);
+        Sprite* sprite = createSprite(materials[i], 0);
+        mParts[i] = lifetime::TrackedRef<Sprite>(sprite);
+        if (sprite && nearest) sprite->addFlags(sfNearestFilter);
     }
     layout();
 }
@@ -77,7 +88,8 @@ void UIPScaledBg::layout() {
     const float H = std::trunc(size.y);
     const float R = X + W;
     const float B = Y + H;
-    Sprite* const* p = mParts;
+    const auto parts = standing(mParts);
+    Sprite* const* p = parts.data();
 
     put(p[pLT], X, Y);
     put(p[pRT], R - widthOf(p[pRT]), Y);
@@ -118,24 +130,24 @@ void UIPScaledBg::layout() {
 }
 
 void UIPScaledBg::onResize(Vec2 ratio) {
-    for (Sprite* s : mParts)
+    for (Sprite* s : standing(mParts))
         if (s) s->setSize(s->getWidth() * ratio.x, s->getHeight() * ratio.y);
     layout();
 }
 
-void UIPScaledBg::setVisible(bool visible) { part_sprites::setVisible(mParts, numParts, visible); }
+void UIPScaledBg::setVisible(bool visible) { part_sprites::setVisible(standing(mParts).data(), numParts, visible); }
 
 void UIPScaledBg::setLayer(int32_t globalLayer) {
-    for (Sprite* s : mParts)
+    for (Sprite* s : standing(mParts))
         if (s) s->setLayer(globalLayer);
 }
 
-void UIPScaledBg::setAlpha(float alpha) { part_sprites::setAlpha(mParts, numParts, alpha); }
+void UIPScaledBg::setAlpha(float alpha) { part_sprites::setAlpha(standing(mParts).data(), numParts, alpha); }
 
 void UIPScaledBg::adjustColor(float hue, float saturation, float brightness) {
-    part_sprites::adjustColor(mParts, numParts, hue, saturation, brightness);
+    part_sprites::adjustColor(standing(mParts).data(), numParts, hue, saturation, brightness);
 }
 
 void UIPScaledBg::releaseGraphics() {
-    for (Sprite*& s : mParts) part_sprites::remove(s);
+    for (lifetime::TrackedRef<Sprite>& s : mParts) part_sprites::remove(s);
 }

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "ZEVEngine/native/core/lifetime/tracked_ref.h"
+#include "ZEVEngine/native/graphics/2d/Sprite.h"
 #include "ZEVEngine/native/ui/elems/props/UIProp.h"
 
 // A stretchable frame of up to nine materials named after one pattern: corners keep their size, edges stretch
@@ -28,10 +30,10 @@ public:
     // The pattern holds one "%s" filled with "lt", "ct", "rt", "lc", "c", "rc", "lb", "cb", "rb"; parts without a
     // material are left out.
     void setup(const char* pattern, bool nearest);
-    Sprite* getPartSprite(int32_t part) const { return part >= 0 && part < numParts ? mParts[part] : nullptr; }
+    Sprite* getPartSprite(int32_t part) const { return part >= 0 && part < numParts ? mParts[part].get() : nullptr; }
 
 private:
     void layout();
 
-    Sprite* mParts[numParts] = {};
+    lifetime::TrackedRef<Sprite> mParts[numParts];
 };

@@ -30,7 +30,9 @@ void UIPSlider::setup(int32_t sliderType, const char* knob, const char* pressedK
     hold(mPressedMaterial, pressedKnob ? Material::get(pressedKnob) : nullptr);
     part_sprites::remove(mKnob);
     // The knob lies above both fills, as after every later layer change.
-    if (mKnobMaterial) mKnob = createSprite(static_cast<Material*>(mKnobMaterial.get()), 2);
+    if (mKnobMaterial) {
+        mKnob = lifetime::TrackedRef<Sprite>(createSprite(static_cast<Material*>(mKnobMaterial.get()), 2));
+    }
     makeFill(before, mBefore, mBeforeFill, nearest);
     makeFill(after, mAfter, mAfterFill, nearest);
     ZEV_ASSERT(step >= 0.0f && "step >= 0");
@@ -38,12 +40,13 @@ void UIPSlider::setup(int32_t sliderType, const char* knob, const char* pressedK
     layout();
 }
 
-void UIPSlider::makeFill(const char* name, Sprite*& sprite, Fill& fill, bool nearest) {
-    part_sprites::remove(sprite);
+void UIPSlider::makeFill(const char* name, lifetime::TrackedRef<Sprite>& ref, Fill& fill, bool nearest) {
+    part_sprites::remove(ref);
     fill = Fill();
     Material* copy = part_sprites::privateCopy(name);
     if (!copy) return;
-    sprite = createSprite(copy, 1);
+    Sprite* sprite = createSprite(copy, 1);
+    ref = lifetime::TrackedRef<Sprite>(sprite);
     copy->release();  // the sprite holds it
     if (!sprite) return;
     fill = {copy->getUMin(), copy->getVMin(), copy->getUMax() - copy->getUMin(), copy->getVMax() - copy->getVMin()};
@@ -51,8 +54,9 @@ void UIPSlider::makeFill(const char* name, Sprite*& sprite, Fill& fill, bool nea
 }
 
 float UIPSlider::knobLength() const {
-    if (!mKnob) return 0.0f;
-    return mSliderType == stVertical ? mKnob->getHeight() : mKnob->getWidth();
+    const Sprite* knob = mKnob.get();
+    if (!knob) return 0.0f;
+    return mSliderType == stVertical ? knob->getHeight() : knob->getWidth();
 }
 
 float UIPSlider::trackLength() const {
@@ -66,28 +70,31 @@ void UIPSlider::layout() {
     const Vec2 corner = mOwner->getGlobalPositionLT();
     const Vec2 size = mOwner->getSize();
     const float v = float(mValue) * 0.01f;
-    const Vec2 knob = mKnob ? Vec2(mKnob->getWidth(), mKnob->getHeight()) : Vec2(0.0f, 0.0f);
+    Sprite* knobSprite = mKnob.get();
+    Sprite* before = mBefore.get();
+    Sprite* after = mAfter.get();
+    const Vec2 knob = knobSprite ? Vec2(knobSprite->getWidth(), knobSprite->getHeight()) : Vec2(0.0f, 0.0f);
     const bool vertical = mSliderType == stVertical;
     const float k = vertical ? knob.y : knob.x;
     const float e = float(std::trunc(double(k) * 0.5 + double(vertical ? size.y - k : size.x - k) * mValue / 100.0));
-    if (mKnob) {
+    if (knobSprite) {
         const Vec2 centre = vertical ? Vec2(corner.x + size.x * 0.5f, corner.y + e)
                                      : Vec2(corner.x + e, corner.y + size.y * 0.5f);
-        mKnob->setPosition(centre.x - knob.x * 0.5f, centre.y - knob.y * 0.5f);
+        knobSprite->setPosition(centre.x - knob.x * 0.5f, centre.y - knob.y * 0.5f);
     }
     // Both fills run along x.
-    if (mBefore) {
-        mBefore->setPosition(corner.x, corner.y + size.y * 0.5f - mBefore->getHeight() * 0.5f);
-        mBefore->setSize(e, mBefore->getHeight());
+    if (before) {
+        before->setPosition(corner.x, corner.y + size.y * 0.5f - before->getHeight() * 0.5f);
+        before->setSize(e, before->getHeight());
         const Fill& f = mBeforeFill;
-        part_sprites::cut(mBefore, f.uMin, f.vMin, f.uMin + f.texWidth * v, f.vMin + f.texHeight);
+        part_sprites::cut(before, f.uMin, f.vMin, f.uMin + f.texWidth * v, f.vMin + f.texHeight);
     }
-    if (mAfter) {
-        mAfter->setPosition(corner.x + e, corner.y + size.y * 0.5f - mAfter->getHeight() * 0.5f);
-        mAfter->setSize(size.x - e, mAfter->getHeight());
+    if (after) {
+        after->setPosition(corner.x + e, corner.y + size.y * 0.5f - after->getHeight() * 0.5f);
+        after->setSize(size.x - e, after->getHeight());
         const Fill& f = mAfterFill;
         const float uMax = f.uMin + f.texWidth;
-        part_sprites::cut(mAfter, uMax - f.texWidth * (1.0f - v), f.vMin, uMax, f.vMin + f.texHeight);
+        part_sprites::cut(after, uMax - f.texWidth * (1.0f - v), f.vMin, uMax, f.vMin + f.texHeight);
     }
 }
 
@@ -121,8 +128,9 @@ void UIPSlider::setSliderPercent(int32_t percent) {
 }
 
 void UIPSlider::showKnob(Material* material) {
-    if (!mKnob || !mKnobMaterial || !mPressedMaterial || !material) return;
-    mKnob->setMaterial(material, true);
+    Sprite* knob = mKnob.get();
+    if (!knob || !mKnobMaterial || !mPressedMaterial || !material) return;
+    knob->setMaterial(material, true);
     layout();
 }
 
@@ -194,29 +202,29 @@ void UIPSlider::setDisabled(bool disabled) {
 }
 
 void UIPSlider::onResize(Vec2 ratio) {
-    for (Sprite* s : {mKnob, mBefore, mAfter})
+    for (Sprite* s : {mKnob.get(), mBefore.get(), mAfter.get()})
         if (s) s->setSize(s->getWidth() * ratio.x, s->getHeight() * ratio.y);
     layout();
 }
 
 void UIPSlider::setVisible(bool visible) {
-    Sprite* const sprites[] = {mKnob, mBefore, mAfter};
+    Sprite* const sprites[] = {mKnob.get(), mBefore.get(), mAfter.get()};
     part_sprites::setVisible(sprites, 3, visible);
 }
 
 void UIPSlider::setLayer(int32_t globalLayer) {
-    if (mKnob) mKnob->setLayer(globalLayer + 2);
-    if (mBefore) mBefore->setLayer(globalLayer + 1);
-    if (mAfter) mAfter->setLayer(globalLayer + 1);
+    if (Sprite* knob = mKnob.get()) knob->setLayer(globalLayer + 2);
+    if (Sprite* before = mBefore.get()) before->setLayer(globalLayer + 1);
+    if (Sprite* after = mAfter.get()) after->setLayer(globalLayer + 1);
 }
 
 void UIPSlider::setAlpha(float alpha) {
-    Sprite* const sprites[] = {mKnob, mBefore, mAfter};
+    Sprite* const sprites[] = {mKnob.get(), mBefore.get(), mAfter.get()};
     part_sprites::setAlpha(sprites, 3, alpha);
 }
 
 void UIPSlider::adjustColor(float hue, float saturation, float brightness) {
-    Sprite* const sprites[] = {mKnob, mBefore, mAfter};
+    Sprite* const sprites[] = {mKnob.get(), mBefore.get(), mAfter.get()};
     part_sprites::adjustColor(sprites, 3, hue, saturation, brightness);
 }
 

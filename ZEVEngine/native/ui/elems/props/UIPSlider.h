@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "ZEVEngine/native/core/lifetime/tracked_ref.h"
+#include "ZEVEngine/native/graphics/2d/Sprite.h"
 #include "ZEVEngine/native/tools/RefCount.h"
 #include "ZEVEngine/native/ui/elems/props/UIProp.h"
 
@@ -34,9 +36,9 @@ public:
     int32_t getSliderPosition() const;
     void setSliderPercent(int32_t percent);
     int32_t getSliderPercent() const { return mValue; }
-    Sprite* getKnobSprite() const { return mKnob; }
-    Sprite* getBeforeSprite() const { return mBefore; }
-    Sprite* getAfterSprite() const { return mAfter; }
+    Sprite* getKnobSprite() const { return mKnob.get(); }
+    Sprite* getBeforeSprite() const { return mBefore.get(); }
+    Sprite* getAfterSprite() const { return mAfter.get(); }
 
 private:
     struct Fill {
@@ -50,15 +52,15 @@ private:
     float knobLength() const;
     float trackLength() const;
     void layout();
-    void makeFill(const char* name, Sprite*& sprite, Fill& fill, bool nearest);
+    void makeFill(const char* name, lifetime::TrackedRef<Sprite>& ref, Fill& fill, bool nearest);
     void showKnob(Material* material);
     void followPoint(const TouchEvent::Point& point);
     void release();
 
     int32_t mSliderType = stHorizontal;
-    Sprite* mKnob = nullptr;
-    Sprite* mBefore = nullptr;
-    Sprite* mAfter = nullptr;
+    lifetime::TrackedRef<Sprite> mKnob;
+    lifetime::TrackedRef<Sprite> mBefore;
+    lifetime::TrackedRef<Sprite> mAfter;
     RefHolder mKnobMaterial;
     RefHolder mPressedMaterial;
     Fill mBeforeFill;

@@ -86,15 +86,17 @@ bool UIPText::render(const void* text, bool wide) {
     }
     const std::vector<zev_freetype::TextRect> boxes = marked ? zev_freetype::getRectList()
                                                              : std::vector<zev_freetype::TextRect>();
-    if (mSprite) {
-        mSprite->setMaterial(material, true);
-    } else {
-        mSprite = createSprite(material, 0);
-        if (mSprite && !mTextVisible) mSprite->setVisible(false);
+    Sprite* sprite = mSprite.get();
+    if (sprite) {
+        sprite->setMaterial(material, true);
+    } else if (!mSprite.isLost()) {  // a sprite ended by someone else is not made again
+        sprite = createSprite(material, 0);
+        mSprite = lifetime::TrackedRef<Sprite>(sprite);
+        if (sprite && !mTextVisible) sprite->setVisible(false);
     }
     material->release();  // the sprite holds its own reference
-    if (!mSprite) return false;
-    if (mContentMode == cmParentFit) mOwner->setSize(Vec2(mSprite->getWidth(), mSprite->getHeight()));
+    if (!sprite) return false;
+    if (mContentMode == cmParentFit) mOwner->setSize(Vec2(sprite->getWidth(), sprite->getHeight()));
     place();
     if (!marked) return true;
 
@@ -103,7 +105,7 @@ bool UIPText::render(const void* text, bool wide) {
         return true;
     }
     // The boxes are measured from the picture, which the content mode may have moved off the element's corner.
-    const Vec2 pictureOffset = Vec2(mSprite->getX(), mSprite->getY()) - mOwner->getGlobalPositionLT();
+    const Vec2 pictureOffset = Vec2(sprite->getX(), sprite->getY()) - mOwner->getGlobalPositionLT();
     char name[16];
     for (size_t i = 0; i < boxes.size(); ++i) {
         embeddedName(name, int32_t(i + 1));
@@ -117,26 +119,27 @@ bool UIPText::render(const void* text, bool wide) {
 }
 
 void UIPText::place() {
-    if (!mSprite || !mOwner) return;
+    Sprite* sprite = mSprite.get();
+    if (!sprite || !mOwner) return;
     const Vec2 corner = mOwner->getGlobalPositionLT();
     const Vec2 size = mOwner->getSize();
-    const Vec2 picture(mSprite->getWidth(), mSprite->getHeight());
+    const Vec2 picture(sprite->getWidth(), sprite->getHeight());
     switch (mContentMode) {
         case cmParentFit:
         case cmDockLeftTop:
-            mSprite->setPosition(corner.x, corner.y);
+            sprite->setPosition(corner.x, corner.y);
             break;
         case cmDockLeftCenter:
-            mSprite->setPosition(corner.x, corner.y + size.y * 0.5f - picture.y * 0.5f);
+            sprite->setPosition(corner.x, corner.y + size.y * 0.5f - picture.y * 0.5f);
             break;
         case cmDockCenter:
-            mSprite->setPosition(corner.x + size.x * 0.5f - picture.x * 0.5f,
+            sprite->setPosition(corner.x + size.x * 0.5f - picture.x * 0.5f,
                                  corner.y + size.y * 0.5f - picture.y * 0.5f);
             break;
         default:
             break;
     }
-    mSprite->setAngle(mAngle);
+    sprite->setAngle(mAngle);
 }
 
 void UIPText::setAngle(float angle) {
@@ -146,7 +149,7 @@ void UIPText::setAngle(float angle) {
 
 void UIPText::setTextVisible(bool visible) {
     mTextVisible = visible;
-    if (mSprite && mOwner) mSprite->setVisible(visible && mOwner->isVisible());
+    if (Sprite* sprite = mSprite.get(); sprite && mOwner) sprite->setVisible(visible && mOwner->isVisible());
 }
 
 void UIPText::setPosition(Vec2) { place(); }
@@ -154,29 +157,31 @@ void UIPText::setPosition(Vec2) { place(); }
 void UIPText::setSize(Vec2) { place(); }
 
 void UIPText::onResize(Vec2 ratio) {
-    if (!mSprite) return;
-    mSprite->setSize(mSprite->getWidth() * ratio.x, mSprite->getHeight() * ratio.y);
+    Sprite* sprite = mSprite.get();
+    if (!sprite) return;
+    sprite->setSize(sprite->getWidth() * ratio.x, sprite->getHeight() * ratio.y);
     place();
 }
 
 void UIPText::setVisible(bool visible) {
-    if (mSprite) mSprite->setVisible(visible && mTextVisible);
+    if (Sprite* sprite = mSprite.get()) sprite->setVisible(visible && mTextVisible);
 }
 
 void UIPText::setLayer(int32_t globalLayer) {
-    if (mSprite) mSprite->setLayer(globalLayer);
+    if (Sprite* sprite = mSprite.get()) sprite->setLayer(globalLayer);
 }
 
 void UIPText::setAlpha(float alpha) {
-    if (mSprite) mSprite->setAlpha(alpha);
+    if (Sprite* sprite = mSprite.get()) sprite->setAlpha(alpha);
 }
 
 void UIPText::adjustColor(float hue, float saturation, float brightness) {
-    if (SSISpriteColorMatrix* matrix = mSprite ? mSprite->getColorMatrixShaderInfo() : nullptr)
+    Sprite* sprite = mSprite.get();
+    if (SSISpriteColorMatrix* matrix = sprite ? sprite->getColorMatrixShaderInfo() : nullptr)
         matrix->adjustColor(hue, saturation, brightness);
 }
 
 void UIPText::releaseGraphics() {
-    if (mSprite) Sprite::remove(mSprite);
-    mSprite = nullptr;
+    if (Sprite* sprite = mSprite.get()) Sprite::remove(sprite);
+    mSprite = {};
 }

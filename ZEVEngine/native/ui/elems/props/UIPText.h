@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "ZEVEngine/native/core/lifetime/tracked_ref.h"
+#include "ZEVEngine/native/graphics/2d/Sprite.h"
 #include "ZEVEngine/native/tools/simple_string.h"
 #include "ZEVEngine/native/ui/elems/props/UIProp.h"
 
@@ -41,7 +43,7 @@ public:
     int32_t getContentMode() const { return mContentMode; }
     void setAngle(float angle);
     float getAngle() const { return mAngle; }
-    Sprite* getTextSprite() const { return mSprite; }
+    Sprite* getTextSprite() const { return mSprite.get(); }
     // False hides the picture whatever the element's visibility; true gives it the element's again.
     void setTextVisible(bool visible);
 
@@ -50,7 +52,7 @@ private:
     void removeEmbedded();
     void place();
 
-    Sprite* mSprite = nullptr;
+    lifetime::TrackedRef<Sprite> mSprite;
     int32_t mContentMode = cmParentFit;
     SimpleString<32> mFontName{"Bender"};
     int32_t mFontSize = 14;

@@ -15,9 +15,9 @@ void cut(Sprite* sprite, float uMin, float vMin, float uMax, float vMax) {
     if (Material* material = sprite ? sprite->getMaterial() : nullptr) material->setUV(uMin, vMin, uMax, vMax);
 }
 
-void remove(Sprite*& sprite) {
-    if (sprite) Sprite::remove(sprite);
-    sprite = nullptr;
+void remove(lifetime::TrackedRef<Sprite>& sprite) {
+    if (Sprite* standing = sprite.get()) Sprite::remove(standing);
+    sprite = {};
 }
 
 void setVisible(Sprite* const* sprites, int32_t count, bool visible) {

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 
+#include "ZEVEngine/native/core/lifetime/tracked_ref.h"
+#include "ZEVEngine/native/graphics/2d/Sprite.h"
+
 class Material;
-class Sprite;
 
 // Sprites over private copies of materials, whose texture edges a property may cut without touching the shared
 // material.
@@ -13,7 +15,8 @@ namespace part_sprites {
 Material* privateCopy(const char* name);
 // Sets the copy's texture rectangle.
 void cut(Sprite* sprite, float uMin, float vMin, float uMax, float vMax);
-void remove(Sprite*& sprite);
+// Removes the sprite if it still stands, and lets go of it.
+void remove(lifetime::TrackedRef<Sprite>& sprite);
 void setVisible(Sprite* const* sprites, int32_t count, bool visible);
 void setAlpha(Sprite* const* sprites, int32_t count, float alpha);
 void setColor(Sprite* const* sprites, int32_t count, uint32_t argb, float alpha);
