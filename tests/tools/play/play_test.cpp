@@ -33,6 +33,10 @@ constexpr int32_t kWidth = 1024;
 constexpr int32_t kHeight = 768;
 // Under the sanitizers and the software renderer a step of the game can take its time.
 constexpr seconds kStep{90};
+// The scripts' frame and load budgets are wall-clock time, and the same work takes many times as long under the
+// sanitizers on a loaded machine (a scene's teardown alone can pass the frame's 250 ms): the client runs with both at
+// a year, as the in-process tests do.
+constexpr const char* kScriptBudget = "31536000000";
 // The HUD page's layout (ui/HUD_page.lua): the panel along the bottom middle, Attack at the bottom right, the
 // battle's Return home at the bottom left.
 constexpr int32_t kPanelLeft = (kWidth - 460) / 2;
@@ -133,7 +137,8 @@ protected:
                                      "--caches", (home / "Caches").string(), "--seconds", "600", "--window", "1",
                                      "--game-server", url, "--game-server-secure", url, "--define-host", host,
                                      "--offline-tutorial", "0", "--chat-host", "127.0.0.1", "--chat-ca-file",
-                                     ca->caFilePath()},
+                                     ca->caFilePath(), "--script-frame-budget", kScriptBudget,
+                                     "--script-load-budget", kScriptBudget},
             std::map<std::string, std::string>{{"DISPLAY", screen->display()}, {"ALSOFT_DRIVERS", "null"},
                                                {"SDL_VIDEODRIVER", "x11"}});
         ASSERT_TRUE(client->started());
