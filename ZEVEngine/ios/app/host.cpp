@@ -39,6 +39,8 @@ int runHost(const HostOptions& options, const std::atomic<bool>& stop) {
     launch.screenWidth = kScreenWidth;
     launch.screenHeight = kScreenHeight;
     launch.windowed = options.window == wmOn || (options.window == wmAuto && UIWindow::hasDisplay());
+    // The process may have run the game before (the tests do): the run counts its own script errors.
+    const uint32_t scriptErrorsBefore = root::getNumLuaErrors();
     installAudioSession();
     for (const auto& [id, value] : options.settings) settings::set(id, value.c_str());
     ZEVGLView::setFrameInterval(1.0 / options.framesPerSecond);
@@ -69,7 +71,7 @@ int runHost(const HostOptions& options, const std::atomic<bool>& stop) {
     // The run's own account, once every script has stopped: the count takes in the errors of the teardown too
     // (each also shown as a "Lua error" alert), and whoever runs the client reads it here.
     ZEV_LOG_INFO("Frames drawn: %lld\n", static_cast<long long>(framesDrawn));
-    ZEV_LOG_INFO("Script errors: %u\n", root::getNumLuaErrors());
+    ZEV_LOG_INFO("Script errors: %u\n", root::getNumLuaErrors() - scriptErrorsBefore);
     return exitCode;
 }
 

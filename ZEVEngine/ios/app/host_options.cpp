@@ -33,6 +33,11 @@ bool isFlag(const std::string& text) { return text == "0" || text == "1"; }
 
 bool isPath(const std::string& text) { return !text.empty() && text.find_first_of("\r\n") == std::string::npos; }
 
+// Decimal digits only, as a count setting reads them.
+bool isCount(const std::string& text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
 struct SettingOption {
     const char* name;
     settings::SettingId id;
@@ -46,6 +51,8 @@ constexpr SettingOption kSettingOptions[] = {
     {"--offline-tutorial", settings::siOfflineTutorial, isFlag},
     {"--chat-host", settings::siChatHost, isHost},
     {"--chat-ca-file", settings::siChatCAFile, isPath},
+    {"--script-frame-budget", settings::siScriptFrameBudget, isCount},
+    {"--script-load-budget", settings::siScriptLoadBudget, isCount},
 };
 
 const SettingOption* findSettingOption(const std::string& name) {

@@ -33,6 +33,10 @@ constexpr int32_t kWidth = 1024;
 constexpr int32_t kHeight = 768;
 // Under the sanitizers and the software renderer a step of the game can take its time.
 constexpr seconds kStep{90};
+// The scripts' frame and load budgets are wall-clock time, and the same work takes many times as long under the
+// sanitizers on a loaded machine (a scene's teardown alone can pass the frame's 250 ms): the client runs with both at
+// a year, as the in-process tests do.
+constexpr const char* kScriptBudget = "31536000000";
 // The HUD page's layout (ui/HUD_page.lua): the panel along the bottom middle, Attack at the bottom right, the
 // battle's Return home at the bottom left.
 constexpr int32_t kPanelLeft = (kWidth - 460) / 2;
@@ -133,7 +137,8 @@ protected:
                                      "--caches", (home / "Caches").string(), "--seconds", "600", "--window", "1",
                                      "--game-server", url, "--game-server-secure", url, "--define-host", host,
                                      "--offline-tutorial", "0", "--chat-host", "127.0.0.1", "--chat-ca-file",
-                                     ca->caFilePath()},
+                                     ca->caFilePath(), "--script-frame-budget", kScriptBudget,
+                                     "--script-load-budget", kScriptBudget},
             std::map<std::string, std::string>{{"DISPLAY", screen->display()}, {"ALSOFT_DRIVERS", "null"},
                                                {"SDL_VIDEODRIVER", "x11"}});
         ASSERT_TRUE(client->started());
@@ -219,6 +224,14 @@ protected:
     bool doubleClick(int32_t x, int32_t y, int32_t gapMs) {
         return screen->xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click --repeat 2 --delay " +
                                std::to_string(gapMs) + " 1");
+    }
+
+    // The index of the client's last line with the text, -1 when none has it.
+    int32_t lastClient(const std::string& text) {
+        const std::vector<std::string> lines = client->lines();
+        for (size_t i = lines.size(); i > 0; --i)
+            if (lines[i - 1].find(text) != std::string::npos) return static_cast<int32_t>(i - 1);
+        return -1;
     }
 
     // The client's next line with the text after line `from`; fails the test when it does not come.
@@ -432,8 +445,8 @@ TEST_F(PlayTest, DoubleClicksOnAttackAndReturnHomeActOnce) {
 }
 
 // The local game server stops at each phase of a game and comes back on the same port, all in one run of the client:
-// at start-up, in the own base, while an attack loads, in a battle, on the result popup and at the client's
-// shutdown. Each time the client shows the alert about it, and once the alert's OK is pressed with the server back,
+// at start-up, in the own base (for an attack and for an upgrade), while an attack loads, in a battle, on the result
+// popup and at the client's shutdown. Each time the client shows the alert about it, and once the alert's OK is pressed with the server back,
 // the own base stands again, sound: loaded afresh from the server (its headquarters and Attack on screen, no alert
 // left over it, the HUD's bar with the player's figures rather than zeros), with no crash and no script error in the
 // whole run (TearDown).
@@ -450,13 +463,54 @@ TEST_F(PlayTest, AServerLossAtEachPhaseShowsTheAlertAndTheBaseComesBack) {
     ASSERT_TRUE(screen->click(kAttackX, kButtonY));
     recoverFromLoss("own base", from);
 
-    // An attack while it loads.
+    // An upgrade in the own base while the server is away: the alert; its OK with the server still away brings the
+    // alert again; with the server back, the reloaded headquarters is not upgrading, as the server never heard of it,
+    // so its Upgrade starts it again.
+    from = client->lineCount();
+    int32_t hq = lastClient("[lua] headquarters on screen at");
+    ASSERT_GE(hq, 0);
+    int32_t hqX = 0, hqY = 0;
+    ASSERT_TRUE(pointAfter(client->line(static_cast<size_t>(hq)), "at", hqX, hqY));
+    server->stop(seconds(10));
+    apart();
+    ASSERT_TRUE(screen->click(hqX, hqY));
+    ASSERT_GE(expectClient("[lua] panel shown: Headquarters", from), 0);
+    ASSERT_TRUE(waitForColor(kPanelX, kPanelY, kPanelColor)) << "no panel drawn";
+    apart();
+    ASSERT_TRUE(screen->click(kUpgradeX, kUpgradeY));
+    ASSERT_GE(expectClient("[lua] upgrade started headquarters", from), 0);
+    const int32_t firstAlert = expectClient("Alert '", from);
+    ASSERT_GE(firstAlert, 0);
+    ASSERT_TRUE(waitForColor(kAlertX, kAlertY, kAlertColor)) << "no alert drawn";
+    ASSERT_TRUE(screen->click(kAlertOkX, kAlertOkY));
+    recoverFromLoss("upgrade", static_cast<size_t>(firstAlert) + 1);
+    hq = lastClient("[lua] headquarters on screen at");
+    ASSERT_GT(hq, firstAlert);
+    ASSERT_TRUE(pointAfter(client->line(static_cast<size_t>(hq)), "at", hqX, hqY));
+    from = client->lineCount();
+    apart();
+    ASSERT_TRUE(screen->click(hqX, hqY));
+    ASSERT_GE(expectClient("[lua] panel shown: Headquarters", from), 0);
+    ASSERT_TRUE(waitForColor(kPanelX, kPanelY, kPanelColor)) << "no panel drawn";
+    apart();
+    ASSERT_TRUE(screen->click(kUpgradeX, kUpgradeY));
+    ASSERT_GE(expectClient("[lua] upgrade started headquarters", from), 0) << "the lost upgrade shown after the reload";
+    ASSERT_TRUE(screen->xdotool("key Escape"));
+    ASSERT_GE(expectClient("[lua] back: panel closed", from), 0);
+
+    // An attack while it loads: the attacked base, already answered, loads without the server; the player's first
+    // drop, which asks the server to begin the battle, brings the alert.
     from = client->lineCount();
     ASSERT_TRUE(waitForColor(kAttackFaceX, kFaceY, kRedButton)) << "no Attack button";
     apart();
     ASSERT_TRUE(screen->click(kAttackX, kButtonY));
     ASSERT_GE(server->waitForLine("attack base sent", kStep), 0);
     server->stop(seconds(10));
+    const int32_t loaded = expectClient("[lua] drop point at", from);
+    ASSERT_GE(loaded, 0);
+    int32_t dropX = 0, dropY = 0;
+    ASSERT_TRUE(pointAfter(client->line(static_cast<size_t>(loaded)), "at", dropX, dropY));
+    ASSERT_TRUE(screen->click(dropX, dropY));
     recoverFromLoss("attack loading", from);
 
     // A battle, and its result popup.
@@ -467,7 +521,6 @@ TEST_F(PlayTest, AServerLossAtEachPhaseShowsTheAlertAndTheBaseComesBack) {
         ASSERT_TRUE(screen->click(kAttackX, kButtonY));
         const int32_t attack = expectClient("[lua] drop point at", from);
         ASSERT_GE(attack, 0);
-        int32_t dropX = 0, dropY = 0;
         ASSERT_TRUE(pointAfter(client->line(static_cast<size_t>(attack)), "at", dropX, dropY));
         ASSERT_TRUE(screen->click(dropX, dropY));
         ASSERT_GE(expectClient("[lua] battle started", static_cast<size_t>(attack)), 0);

@@ -67,10 +67,11 @@ TEST_F(HostTest, OptionsFromTheCommandLine) {
                           "--frames", "12", "--seconds", "2.5", "--fps", "30",
                           "--game-server", "http://127.0.0.1:8080/", "--game-server-secure", "https://127.0.0.1:8443/gs/",
                           "--define-host", "127.0.0.1:8080", "--offline-tutorial", "0", "--chat-host", "127.0.0.1",
-                          "--chat-ca-file", "run/chat/ca.crt"};
+                          "--chat-ca-file", "run/chat/ca.crt", "--script-frame-budget", "2500",
+                          "--script-load-budget", "20000"};
     host::HostOptions options;
     std::string error;
-    ASSERT_TRUE(host::parseOptions(25, argv, options, error)) << error;
+    ASSERT_TRUE(host::parseOptions(29, argv, options, error)) << error;
     EXPECT_EQ(options.dataFolder, "d");
     EXPECT_EQ(options.documentsFolder, "docs");
     EXPECT_EQ(options.cachesFolder, "c");
@@ -83,7 +84,9 @@ TEST_F(HostTest, OptionsFromTheCommandLine) {
                                     {settings::siDefineServiceHost, "127.0.0.1:8080"},
                                     {settings::siOfflineTutorial, "0"},
                                     {settings::siChatHost, "127.0.0.1"},
-                                    {settings::siChatCAFile, "run/chat/ca.crt"}}));
+                                    {settings::siChatCAFile, "run/chat/ca.crt"},
+                                    {settings::siScriptFrameBudget, "2500"},
+                                    {settings::siScriptLoadBudget, "20000"}}));
 
     struct Case {
         std::vector<const char*> argv;
@@ -104,6 +107,8 @@ TEST_F(HostTest, OptionsFromTheCommandLine) {
         {{"zev_client", "--chat-host", "h/x"}, "bad value of --chat-host: h/x"},
         {{"zev_client", "--chat-ca-file", ""}, "bad value of --chat-ca-file: "},
         {{"zev_client", "--define-host", ""}, "bad value of --define-host: "},
+        {{"zev_client", "--script-frame-budget", "-1"}, "bad value of --script-frame-budget: -1"},
+        {{"zev_client", "--script-load-budget", "2s"}, "bad value of --script-load-budget: 2s"},
     };
     for (const Case& c : bad) {
         host::HostOptions ignored;
