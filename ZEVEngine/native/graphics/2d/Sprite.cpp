@@ -90,6 +90,11 @@ Sprite::Sprite(Material* material, int32_t layer) {
     mLayer = layer ^ 1;
     setLayer(layer);
     link();
+    // Scripts reach every sprite through the sprite list and may destroy any of them.
+    enlist("sprite", [](lifetime::Registered& sprite) {
+        static_cast<Sprite&>(sprite).destroy();
+        return true;
+    });
 }
 
 Sprite::~Sprite() {

@@ -2,8 +2,11 @@
 // resizing and the pool.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
+#include "ZEVEngine/native/core/lifetime/registry.h"
 #include "ZEVEngine/native/graphics/2d/SSI/SSISpriteColorMatrix.h"
 #include "ZEVEngine/native/graphics/2d/Sprite.h"
 #include "ZEVEngine/native/graphics/2d/static_batching.h"
@@ -166,6 +169,30 @@ TEST_F(SpriteTest, CreationNeedsAMaterialAndAFreeElement) {
     EXPECT_EQ(Sprite::create(drawer->material("quadrants"), 0), nullptr);
     EXPECT_EQ(asserts.take(), (Texts{"canObtain()"}));
     EXPECT_EQ(Sprite::getNumObtained(), before + int32_t(Sprite::kPoolSize));
+}
+
+// Scripts can walk every sprite and destroy it, so each one is a live endable object until it goes.
+TEST_F(SpriteTest, EverySpriteIsListedAsEndableAndEndingItThroughTheRegistryRemovesOnlyIt) {
+    const auto listedSprites = [] {
+        int32_t count = 0;
+        for (size_t i = 0; i < lifetime::liveCount(); ++i) count += std::string(lifetime::liveKindAt(i)) == "sprite";
+        return count;
+    };
+    const int32_t before = listedSprites();
+    Sprite* kept = Sprite::create(drawer->material("quadrants"), 0);
+    Sprite* ended = Sprite::create(drawer->material("quadrants"), 1);
+    ASSERT_TRUE(kept && ended);
+    EXPECT_EQ(listedSprites(), before + 2);
+    EXPECT_EQ(std::string(lifetime::liveKindAt(lifetime::liveCount() - 1)), "sprite");
+    const int32_t obtained = Sprite::getNumObtained();
+    EXPECT_TRUE(lifetime::endLiveAt(lifetime::liveCount() - 1));
+    EXPECT_EQ(Sprite::getNumObtained(), obtained - 1);
+    EXPECT_EQ(listedSprites(), before + 1);
+    const std::vector<Sprite*> left = list();
+    EXPECT_NE(std::find(left.begin(), left.end(), kept), left.end());
+    EXPECT_EQ(std::find(left.begin(), left.end(), ended), left.end());
+    kept->destroy();
+    EXPECT_EQ(listedSprites(), before);
 }
 
 }  // namespace
