@@ -179,8 +179,12 @@ void clearQueue(int32_t index) {
     // Objects added by a removal callback are dropped as well.
     for (int32_t i = 0; i < q->numObjects; ++i) {
         Vary* object = q->objects[i];
+        // Told already by the clear this one runs inside.
+        if (!object || object->_getQueue() != index) continue;
         object->_setQueue(-1);
         object->onRemovedFromQueue();
+        // A removal callback may have destroyed the queue (a teardown it started): its objects went with it.
+        if (gQueues[index] != q) return;
     }
     std::memset(q->objects, 0, q->desc.capacity * sizeof(Vary*));
     q->numObjects = 0;

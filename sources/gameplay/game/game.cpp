@@ -323,6 +323,10 @@ bool attackFinished() {
 // The running game's end: its scene, its map and its subscriptions. The scripts' hooks, the profile's send and
 // the rooms' presence belong to a game ended in the run; the exit leaves them out.
 void endRunningGame(bool tellScripts) {
+    // A teardown asked for from inside this one (a scene object's script ending the base as it goes) is this one.
+    static bool sEnding = false;
+    if (sEnding) return;
+    sEnding = true;
     // Every scene object's script ends here: the teardown has the load's budget, not one frame's.
     luaZev::beginLoad();
     if (StarBase* base = gameAPI::profile::getStarBase()) base->setListener(nullptr);
@@ -351,6 +355,7 @@ void endRunningGame(bool tellScripts) {
     }
     pathFinder::shutdown();
     game_state::lifecycle::setInited(false);
+    sEnding = false;
     event::fire(EVENT_GAME_SHUTDOWN, nullptr);
 }
 

@@ -30,11 +30,13 @@ struct Obj : Vary {
     void onRemovedFromQueue() override {
         ++removedCalls;
         trace().push_back(name + " removed");
+        if (onRemoved) onRemoved();
     }
     std::string name;
     std::vector<float> steps;
     int removedCalls = 0;
     std::function<bool()> onUpdate;
+    std::function<void()> onRemoved;
 };
 
 // On the driven engine clock, so the measured update times are exact.
@@ -264,6 +266,19 @@ TEST_F(VaryTest, ClearingAndDestroyingNotifyEveryObject) {
     EXPECT_EQ(a.removedCalls, 2);
     EXPECT_FALSE(vary::hasQueue(1));
     EXPECT_EQ(vary::getQueueSpeed(1), 0.0f);
+}
+
+// A removal callback that destroys the queue being cleared (a teardown its script started) ends the clear: every
+// object is told once, and nothing reads the freed queue.
+TEST_F(VaryTest, AQueueDestroyedByARemovalCallbackOfItsClearTellsEachObjectOnce) {
+    makeQueue(1);
+    Obj a("a"), b("b"), c("c");
+    a.onRemoved = [] { vary::destroyQueue(1); };
+    for (Obj* object : {&a, &b, &c}) vary::addToQueue(object, 1);
+    vary::clearQueue(1);
+    EXPECT_EQ(trace(), (Trace{"a removed", "b removed", "c removed"}));
+    EXPECT_FALSE(vary::hasQueue(1));
+    for (Obj* object : {&a, &b, &c}) EXPECT_EQ(object->_getQueue(), -1) << object->name;
 }
 
 TEST_F(VaryTest, DuplicateQueueIsRefused) {
