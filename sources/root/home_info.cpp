@@ -7,6 +7,7 @@
 #include "ZEVEngine/native/common/config.h"
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/event.h"
+#include "ZEVEngine/native/core/lifetime/tracked_ref.h"
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/core/plist.h"
 #include "ZEVEngine/native/core/settings.h"
@@ -31,7 +32,8 @@ constexpr uint32_t kLabelPlacement = 4;  // top-left corner
 constexpr int32_t kLabelLayer = root::kHUDLayer - 1;
 constexpr uint32_t kAdminTapModifier = 1;
 
-Sprite* gLabel = nullptr;
+// Scripts may end any sprite, the label included: it is held by tracked reference.
+lifetime::TrackedRef<Sprite> gLabel;
 bool gTapSubscribed = false;
 SimpleString<64> gLinkAccountId;
 SimpleString<256> gLinkBaseUrl;
@@ -70,12 +72,14 @@ void makeLabel(bool visible) {
     if (Render* render = render::getRender()) render->getScreenSize(width, height);
     const placed_sprites::TextValues values{.maxWidth = static_cast<int32_t>(width)};
     // In screen points, as the taps it answers are.
-    gLabel = placed_sprites::createText(labelText(account_new::getControlParams()).c_str(), values, kLabelLayer, 0, 0,
-                                        sfScreenSpace, kLabelFont, kLabelFontSize, kLabelWhite, kLabelPlacement);
-    if (!gLabel) return;
-    gLabel->setPosition(gLabel->getX(), height - gLabel->getHeight());
-    colourByServer(gLabel);
-    gLabel->setVisible(visible);
+    Sprite* label = placed_sprites::createText(labelText(account_new::getControlParams()).c_str(), values,
+                                               kLabelLayer, 0, 0, sfScreenSpace, kLabelFont, kLabelFontSize,
+                                               kLabelWhite, kLabelPlacement);
+    gLabel = lifetime::TrackedRef<Sprite>(label);
+    if (!label) return;
+    label->setPosition(label->getX(), height - label->getHeight());
+    colourByServer(label);
+    label->setVisible(visible);
     if (!gTapSubscribed) {
         gTapSubscribed = true;
         event::subscribeHandler(EVENT_TOUCH, &root::onEvent);
@@ -98,7 +102,8 @@ void logAdminLinkOnChange() {
 namespace root {
 
 void updateHomeBuildInfo() {
-    const bool visible = !gLabel || gLabel->isVisible();
+    const Sprite* label = gLabel.get();
+    const bool visible = !label || label->isVisible();
     destroyHomeBuildInfo();
     plist::Element* params = account_new::getControlParams();
     const bool disabled =
@@ -108,8 +113,8 @@ void updateHomeBuildInfo() {
 }
 
 void destroyHomeBuildInfo() {
-    if (gLabel) gLabel->destroy();
-    gLabel = nullptr;
+    if (Sprite* label = gLabel.get()) label->destroy();
+    gLabel = {};
 }
 
 void forgetHomeBuildInfo() {
@@ -120,19 +125,20 @@ void forgetHomeBuildInfo() {
     gLinkBaseUrl = "";
 }
 
-Sprite* getHomeBuildInfoLabel() { return gLabel; }
+Sprite* getHomeBuildInfoLabel() { return gLabel.get(); }
 
 void setHomeBuildInfoVisible(bool visible) {
-    if (gLabel) gLabel->setVisible(visible);
+    if (Sprite* label = gLabel.get()) label->setVisible(visible);
 }
 
 bool onHomeBuildInfoTap(const TouchEvent& touch) {
     if (touch.kind != TouchEvent::kBegan || touch.numChanged != 1 || !(touch.modifiers & kAdminTapModifier))
         return false;
-    if (!gLabel || !gLabel->isVisible()) return false;
+    const Sprite* label = gLabel.get();
+    if (!label || !label->isVisible()) return false;
     const TouchEvent::Point& point = touch.changedPoints[0];
-    if (point.x <= gLabel->getX() || point.x >= gLabel->getX() + gLabel->getWidth() || point.y <= gLabel->getY() ||
-        point.y >= gLabel->getY() + gLabel->getHeight())
+    if (point.x <= label->getX() || point.x >= label->getX() + label->getWidth() || point.y <= label->getY() ||
+        point.y >= label->getY() + label->getHeight())
         return false;
     return platform::openURL(game_tools::getPlayerAdminUrl().c_str());
 }

@@ -38,10 +38,27 @@ Material::~Material() { mTexture->release(); }
 
 void Material::destroy() { remove(this); }
 
+void Material::countScriptRef() {
+    if (mScriptRefs++ > 0) return;
+    enlist("material held by scripts",
+           [](lifetime::Registered& material) { return static_cast<Material&>(material).releaseScriptRefs(); });
+}
+
 bool Material::releaseScriptRef() {
     if (mScriptRefs == 0) return false;
-    --mScriptRefs;
+    // Off the list before the release that may destroy it.
+    if (--mScriptRefs == 0) delist();
     release();
+    return true;
+}
+
+bool Material::releaseScriptRefs() {
+    uint32_t held = mScriptRefs;
+    if (held == 0) return false;
+    mScriptRefs = 0;
+    delist();
+    // The count holds the scripts' references, so only the last of these can destroy the material.
+    while (held-- > 0) release();
     return true;
 }
 

@@ -48,9 +48,13 @@ public:
     bool isAtlasFrame() const { return mAtlasFrame; }
     // References the scripts hold, which they name by the material's name: each script create counts the
     // reference it took, and a script release can drop only one of those, never a reference a sprite holds.
-    void countScriptRef() { ++mScriptRefs; }
+    // While scripts hold any, the material is listed as endable "material held by scripts", and ending it
+    // releases all of theirs (as that many Material_release calls do) and no other.
+    void countScriptRef();
     // False (and nothing released) when the scripts hold no reference.
     bool releaseScriptRef();
+    // Releases every reference the scripts hold; false when they hold none.
+    bool releaseScriptRefs();
 
     // Module start and end, run by render::init and render::shutdown.
     static void init();
@@ -73,6 +77,11 @@ public:
     // and to each frame material, and each unload takes one away.
     static bool loadAtlas(const char* name, const char* folder, file::StorageType storage);
     static bool unloadAtlas(const char* name);
+    // The scripts' loads and unloads, counted on the texture: an unload beyond the scripts' own loads of an atlas
+    // loaded otherwise too (by a page) is refused, logged. While scripts hold loads, the texture is listed as
+    // endable "atlas loaded by scripts", and ending it unloads each of theirs and no other.
+    static bool loadAtlasForScripts(const char* name, const char* folder);
+    static bool unloadAtlasForScripts(const char* name);
     // An atlas loaded on the resource loader's worker reports its failure here, on the main thread, since the
     // handlers of EVENT_ATLAS_LOAD_FAILED run scripts. Called by app::update.
     static void deliverPendingAtlasFailures();

@@ -212,6 +212,38 @@ bool Material::unloadAtlas(const char* name) {
     return true;
 }
 
+namespace {
+
+// The end verb of an atlas the scripts loaded: every load of theirs is unloaded, as their unloads would.
+bool unloadScriptAtlasLoads(lifetime::Registered& registered) {
+    auto& texture = static_cast<Texture&>(registered);
+    const Texture::Name name(texture.getName());
+    uint32_t loads = texture.takeScriptAtlasLoads();
+    if (loads == 0) return false;
+    // The texture may go with the last unload: it is named, not held.
+    while (loads-- > 0) Material::unloadAtlas(name.c_str());
+    return true;
+}
+
+}  // namespace
+
+bool Material::loadAtlasForScripts(const char* name, const char* folder) {
+    if (!loadAtlas(name, folder, file::stData)) return false;
+    Texture* texture = Texture::get(name ? name : "");
+    if (texture && texture->countScriptAtlasLoad() == 1)
+        texture->enlist("atlas loaded by scripts", &unloadScriptAtlasLoads);
+    return true;
+}
+
+bool Material::unloadAtlasForScripts(const char* name) {
+    Texture* texture = Texture::get(name ? name : "");
+    if (texture && texture->isAtlasLoaded() && !texture->uncountScriptAtlasLoad()) {
+        ZEV_LOG_ERROR("Material.unloadAtlas: scripts hold no load of atlas '%s'\n", texture->getName());
+        return false;
+    }
+    return unloadAtlas(name);
+}
+
 void Material::deliverPendingAtlasFailures() {
     std::vector<AtlasLoadFailedEvent> failures;
     {

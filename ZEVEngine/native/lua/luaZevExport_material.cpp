@@ -9,7 +9,7 @@
 #include "ZEVEngine/native/lua/luaZevEngineExports.h"
 
 // Materials made by scripts carry one reference per create, counted as the scripts'; Material_release drops one of
-// those and nothing more. Getters take none.
+// those and nothing more. Getters take none. Atlas loads are counted the same way.
 namespace {
 
 namespace rl = resource_loader;
@@ -39,7 +39,7 @@ Material* countedForScripts(Material* material) {
 }
 
 Material* cloneMaterial(Material* m, const char* name) { return countedForScripts(Material::clone(m, name)); }
-bool loadAtlas(const char* name, const char* folder) { return Material::loadAtlas(name, folder, file::stData); }
+bool loadAtlas(const char* name, const char* folder) { return Material::loadAtlasForScripts(name, folder); }
 
 // The script's reference to an existing material; false when there is none.
 bool takeExisting(const char* name) {
@@ -135,7 +135,7 @@ void exportMaterials() {
         {"setTexOffsetX", luaMethod<&setTexOffsetX>},
         {"setTexOffsetY", luaMethod<&setTexOffsetY>},
         {"clone", luaMethod<&cloneMaterial>},
-        {"unloadAtlas", luaStaticMethod<Material, &Material::unloadAtlas>},
+        {"unloadAtlas", luaStaticMethod<Material, &Material::unloadAtlasForScripts>},
         {"loadAtlas", luaStaticMethod<Material, &loadAtlas>},
     });
     luaExportFunctions({

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "ZEVEngine/native/core/prerequisites.h"
-#include "ZEVEngine/native/game/GameSprite/GameSprite.h"
+#include "ZEVEngine/native/game/GameSprite/GameSpriteScriptExport.h"
 #include "ZEVEngine/native/graphics/2d/MeshSprite.h"
 #include "ZEVEngine/native/graphics/2d/SSI/SSISpriteMesh.h"
 #include "ZEVEngine/native/graphics/render/Mesh.h"
@@ -31,26 +31,31 @@ bool gInited = false;
 border_mesh::Mask gMask;
 std::vector<border_mesh::Vertex> gVertices;
 Texture* gTexture = nullptr;
-MeshSprite* gSprites[kNumParts] = {};
-GameSprite* gAnimators[kNumParts] = {};
+// Scripts may end any sprite or game sprite: the border holds its own by tracked reference.
+lifetime::TrackedRef<MeshSprite> gSprites[kNumParts];
+lifetime::TrackedRef<GameSprite> gAnimators[kNumParts];
 AnimatorListener gListener;
 float gHoldSeconds = 0.0f;
 uint32_t gColors[kNumParts] = {0xffffffffu, 0xffffffffu};
 bool gAlwaysVisible = false;
 
 void AnimatorListener::onGameSpriteFinish(GameSprite*) {
-    for (GameSprite*& animator : gAnimators) animator = nullptr;
+    for (lifetime::TrackedRef<GameSprite>& animator : gAnimators) animator = {};
 }
 
 void endAnimations() {
-    for (GameSprite*& animator : gAnimators) GameSprite::destroy(animator);
+    for (lifetime::TrackedRef<GameSprite>& animator : gAnimators) {
+        GameSprite* gameSprite = animator.get();
+        animator = {};
+        GameSprite::destroy(gameSprite);
+    }
 }
 
 void destroySprites() {
     endAnimations();
-    for (MeshSprite*& sprite : gSprites) {
-        if (sprite) sprite->destroy();
-        sprite = nullptr;
+    for (lifetime::TrackedRef<MeshSprite>& sprite : gSprites) {
+        if (MeshSprite* made = sprite.get()) made->destroy();
+        sprite = {};
     }
 }
 
@@ -75,9 +80,10 @@ MeshSprite* makeSprite(bool (*build)(const border_mesh::Mask&, std::vector<borde
 
 // Fades in over 0.25 s, holds, and fades out over 0.25 s; the game sprite hides the sprite at its end.
 void startFade(Part part) {
-    Sprite* sprite = gSprites[part];
-    gAnimators[part] = GameSprite::create(sprite, gsHideSpriteAtEnd, &gListener, -1);
-    if (!gAnimators[part]) {
+    Sprite* sprite = gSprites[part].get();
+    GameSprite* animator = GameSprite::create(sprite, gsHideSpriteAtEnd, &gListener, -1);
+    gAnimators[part] = lifetime::TrackedRef<GameSprite>(animator);
+    if (!animator) {
         sprite->setVisible(false);
         return;
     }
@@ -90,7 +96,7 @@ void startFade(Part part) {
     };
     for (GameSprite::Affector* step : steps) {
         if (!step) continue;
-        gAnimators[part]->addAffector(step);
+        animator->addAffector(step);
         step->release();
     }
 }
@@ -142,8 +148,8 @@ void recreate() {
         const Vec2 corner = object->getPosition();
         gMask.addBuilding(int32_t(corner.x), int32_t(corner.y), object->getSize());
     });
-    gSprites[kFill] = makeSprite(&border_mesh::appendFill, true);
-    gSprites[kOutline] = makeSprite(&border_mesh::appendOutline, false);
+    gSprites[kFill] = lifetime::TrackedRef<MeshSprite>(makeSprite(&border_mesh::appendFill, true));
+    gSprites[kOutline] = lifetime::TrackedRef<MeshSprite>(makeSprite(&border_mesh::appendOutline, false));
     if (gAlwaysVisible) show();
 }
 
@@ -154,11 +160,12 @@ void setup(float holdSeconds, uint32_t fillARGB, uint32_t outlineARGB) {
 }
 
 void show() {
-    ZEV_ASSERT(gSprites[kFill] != nullptr && gSprites[kOutline] != nullptr);
-    if (!gSprites[kFill] || !gSprites[kOutline]) return;
+    ZEV_ASSERT(gSprites[kFill].wasGiven() && gSprites[kOutline].wasGiven());
+    // A sprite a script ended meanwhile leaves the border unshown until it is made again.
+    if (!gSprites[kFill].get() || !gSprites[kOutline].get()) return;
     if (!gAlwaysVisible) endAnimations();
     for (int32_t part = 0; part < kNumParts; ++part) {
-        Sprite* sprite = gSprites[part];
+        Sprite* sprite = gSprites[part].get();
         sprite->setColorARGB(gColors[part]);
         sprite->setVisible(true);
         if (gAlwaysVisible) {

@@ -3,6 +3,7 @@
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/graphics/Material.h"
+#include "ZEVEngine/native/core/lifetime/tracked_ref.h"
 #include "ZEVEngine/native/graphics/2d/Sprite.h"
 #include "ZEVEngine/native/tools/simple_array.h"
 #include "sources/gameplay/map/map.h"
@@ -13,7 +14,8 @@ constexpr int32_t kTileLayer = 1000;
 constexpr int32_t kNumTiles = 6;
 constexpr float kTilePositions[kNumTiles][2] = {{0, 0}, {2048, 0}, {4096, 0}, {0, 2048}, {2048, 2048}, {4096, 2048}};
 
-SimpleArray<Sprite*, 32> gTiles;
+// Scripts may end any sprite, a tile included: the tiles are held by tracked reference.
+SimpleArray<lifetime::TrackedRef<Sprite>, 32> gTiles;
 
 const char* surfacePrefix(int32_t kind) {
     switch (kind) {
@@ -50,16 +52,23 @@ bool createSprites(int32_t kind) {
             continue;
         }
         sprite->setPosition(kTilePositions[i][0], kTilePositions[i][1]);
-        if (!gTiles.add(sprite)) Sprite::remove(sprite);
+        if (!gTiles.add(lifetime::TrackedRef<Sprite>(sprite))) Sprite::remove(sprite);
     }
     return all;
 }
 
 void destroySprites() {
-    for (Sprite* sprite : gTiles) Sprite::remove(sprite);
+    for (lifetime::TrackedRef<Sprite>& tile : gTiles) {
+        Sprite::remove(tile.get());
+        tile = {};
+    }
     gTiles.clear();
 }
 
-int32_t getNumTileSprites() { return static_cast<int32_t>(gTiles.size()); }
+int32_t getNumTileSprites() {
+    int32_t standing = 0;
+    for (const lifetime::TrackedRef<Sprite>& tile : gTiles) standing += tile.get() != nullptr;
+    return standing;
+}
 
 }  // namespace map

@@ -39,11 +39,13 @@ void WallsHelper::addWall(GamePosition* wall, Sprite* wallSprite, const Vec2& of
         ZEV_LOG_ERROR("WallsHelper: a wall needs its position and its sprite; the wall is not added\n");
         return;
     }
-    if (!mRed) mRed = Material::get("ground_rect_red");
-    if (!mGreen) mGreen = Material::get("ground_rect_green");
-    Sprite* ground = mGreen ? Sprite::create(mGreen, kGroundLayer) : nullptr;
+    if (!mRed.get()) mRed = lifetime::TrackedRef<Material>(Material::get("ground_rect_red"));
+    if (!mGreen.get()) mGreen = lifetime::TrackedRef<Material>(Material::get("ground_rect_green"));
+    Material* green = mGreen.get();
+    Sprite* ground = green ? Sprite::create(green, kGroundLayer) : nullptr;
     if (!ground) ZEV_LOG_ERROR("WallsHelper: no ground rect for the wall (material 'ground_rect_green')\n");
-    mEntries.push_back({lifetime::TrackedRef<GamePosition>(wall), lifetime::TrackedRef<Sprite>(wallSprite), ground, offset});
+    mEntries.push_back({lifetime::TrackedRef<GamePosition>(wall), lifetime::TrackedRef<Sprite>(wallSprite),
+                        lifetime::TrackedRef<Sprite>(ground), offset});
 }
 
 void WallsHelper::setPosition(const Vec2& cell) {
@@ -51,18 +53,19 @@ void WallsHelper::setPosition(const Vec2& cell) {
         const Vec2 at = cell + entry.offset;
         if (GamePosition* wall = entry.wall.get()) wall->setPosition(at);
         if (Sprite* sprite = entry.wallSprite.get()) placeCentre(sprite, map::cellToPos(at));
-        if (!entry.ground) continue;
-        Material* wanted = map::checkEstablishHere(at, Vec2(2, 2)) ? mGreen : mRed;
-        if (wanted && entry.ground->getMaterial() != wanted) entry.ground->setMaterial(wanted, false);
-        placeCentre(entry.ground, map::cellToPos(at + Vec2(0.5f)));
+        Sprite* ground = entry.ground.get();
+        if (!ground) continue;
+        Material* wanted = map::checkEstablishHere(at, Vec2(2, 2)) ? mGreen.get() : mRed.get();
+        if (wanted && ground->getMaterial() != wanted) ground->setMaterial(wanted, false);
+        placeCentre(ground, map::cellToPos(at + Vec2(0.5f)));
     }
 }
 
 void WallsHelper::clearAll() {
     for (Entry& entry : mEntries) {
-        if (entry.ground) entry.ground->destroy();
+        if (Sprite* ground = entry.ground.get()) ground->destroy();
     }
     mEntries.clear();
-    mRed = nullptr;
-    mGreen = nullptr;
+    mRed = {};
+    mGreen = {};
 }

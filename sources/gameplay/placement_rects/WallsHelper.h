@@ -11,7 +11,7 @@ class Sprite;
 
 // The walls of one placement drag, moved as a group; each stands over a ground rectangle on layer 1001 that is
 // green where a 2 x 2 footprint fits and red where it does not. Walls and their sprites stay the scripts'; one
-// that ends meanwhile is skipped.
+// that ends meanwhile is skipped, and so is a ground rectangle or a material that a script ended.
 class WallsHelper {
 public:
     static WallsHelper* getInstance();
@@ -29,10 +29,11 @@ private:
     struct Entry {
         lifetime::TrackedRef<GamePosition> wall;
         lifetime::TrackedRef<Sprite> wallSprite;
-        Sprite* ground;
+        lifetime::TrackedRef<Sprite> ground;
         Vec2 offset;
     };
     std::vector<Entry> mEntries;
-    Material* mRed = nullptr;
-    Material* mGreen = nullptr;
+    // Taken without a reference, so held by tracked reference.
+    lifetime::TrackedRef<Material> mRed;
+    lifetime::TrackedRef<Material> mGreen;
 };

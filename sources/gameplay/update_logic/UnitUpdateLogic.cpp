@@ -119,7 +119,7 @@ void UnitUpdateLogic::placeSprites(float dt) {
     const Vec2 origin = map::cellToPos(getCenter());
     const int32_t z = mPosition->getZ();
     for (const AttachedSprite& entry : mSprites) {
-        Sprite* sprite = entry.sprite;
+        Sprite* sprite = entry.sprite.get();
         if (!sprite || !sprite->isVisible()) continue;
         sprite->setPosition(origin.x + entry.offset.x - sprite->getWidth() * 0.5f,
                             origin.y + entry.offset.y - sprite->getHeight() * 0.5f);
@@ -134,7 +134,8 @@ void UnitUpdateLogic::placeSprites(float dt) {
 void UnitUpdateLogic::addSpriteToUpdateList(Sprite* sprite, const Vec2& offset, int32_t layerOffset,
                                             bool keepOwnLayer, bool animated) {
     if (!sprite) return;
-    mSprites.add({sprite, offset, static_cast<int16_t>(layerOffset), keepOwnLayer, animated});
+    mSprites.add({lifetime::TrackedRef<Sprite>(sprite), offset, static_cast<int16_t>(layerOffset), keepOwnLayer,
+                  animated});
 }
 
 void UnitUpdateLogic::removeAllSpritesFromUpdateList() {
@@ -146,14 +147,14 @@ void UnitUpdateLogic::removeSpriteFromUpdateList(Sprite* sprite) {
     if (!sprite) return;
     int32_t index = -1;
     for (uint32_t i = 0; i < mSprites.size(); ++i)
-        if (mSprites[i].sprite == sprite) index = static_cast<int32_t>(i);
+        if (mSprites[i].sprite.get() == sprite) index = static_cast<int32_t>(i);
     ZEV_ASSERT(index >= 0);
     if (index >= 0) mSprites.removeAtFast(static_cast<uint32_t>(index));
 }
 
 Sprite* UnitUpdateLogic::getFirstSprite() const {
     for (const AttachedSprite& entry : mSprites)
-        if (entry.sprite) return entry.sprite;
+        if (Sprite* sprite = entry.sprite.get()) return sprite;
     return nullptr;
 }
 

@@ -115,8 +115,9 @@ protected:
     void placeSprites(float dt);
     int32_t askPriorityBuildingGroup();
 
+    // A script may end an attached sprite while it is listed: it is held by tracked reference and skipped then.
     struct AttachedSprite {
-        Sprite* sprite;
+        lifetime::TrackedRef<Sprite> sprite;
         Vec2 offset;
         int16_t layerOffset;
         bool keepOwnLayer;

@@ -185,7 +185,15 @@ void GameSound::shutdown() {
 
 GameSound* GameSound::create(const char* templateName, const Vec2* position) {
     GameSoundTemplate* found = GameSoundTemplate::find(templateName);
-    return found ? found->createSound(position) : nullptr;
+    GameSound* sound = found ? found->createSound(position) : nullptr;
+    // Whole sounds are endable, as GameSound_remove ends them; the parts of a sequence or a random pick are not.
+    if (sound) {
+        sound->enlist("sound", [](lifetime::Registered& registered) {
+            GameSound::remove(static_cast<GameSound*>(&registered));
+            return true;
+        });
+    }
+    return sound;
 }
 
 bool GameSound::playByName(const char* templateName, const Vec2* position) {

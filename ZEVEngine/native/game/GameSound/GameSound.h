@@ -87,6 +87,7 @@ public:
     // templates.
     static void shutdown();
     // A new sound of the template with one reference for the caller; null for no template, mute or a refusal.
+    // Listed as an endable "sound" (ended as remove does) until it goes.
     static GameSound* create(const char* templateName, const Vec2* position);
     // Makes, plays and lets go of a sound; the active list keeps it until it ends.
     static bool playByName(const char* templateName, const Vec2* position);

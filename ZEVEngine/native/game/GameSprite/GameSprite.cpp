@@ -82,6 +82,7 @@ void GameSprite::endSoftly() {
     ZEV_ASSERT(mGameSpriteIsValid);
     if (!mGameSpriteIsValid) return;
     mGameSpriteIsValid = false;
+    delist();
     clearAffectors();
     letGoOfSprite();
 }
@@ -89,6 +90,10 @@ void GameSprite::endSoftly() {
 GameSprite::GameSprite(Sprite* sprite, Listener* listener)
     : mSprite(sprite), mListener(listener) {
     mPosition = Vec2(sprite->getX() + sprite->getWidth() * 0.5f, sprite->getY() + sprite->getHeight() * 0.5f);
+    enlist("game sprite", [](lifetime::Registered& gameSprite) {
+        GameSprite::remove(static_cast<GameSprite*>(&gameSprite));
+        return true;
+    });
 }
 
 GameSprite::~GameSprite() {

@@ -24,7 +24,8 @@ enum GameSpriteFlag : uint8_t {
 
 // A sprite brought to life for a while: it sits in an update queue, advances its sprite's animation, runs up to
 // 12 affectors and ends by itself when nothing is left to do, telling its listener. From the pool "game_sprite".
-class GameSprite : public Vary, public FlagSet<uint8_t, uint8_t> {
+// Listed as an endable "game sprite" until it is removed or freed; the registry ends it as GameSprite_remove does.
+class GameSprite : public Vary, public FlagSet<uint8_t, uint8_t>, public lifetime::Registered {
 public:
     static constexpr uint32_t kPoolSize = 2048;
     static constexpr uint32_t kMaxAffectors = 12;

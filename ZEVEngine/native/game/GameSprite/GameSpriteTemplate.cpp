@@ -77,7 +77,12 @@ void GameSpriteTemplate::removeAll() {
 }
 
 GameSpriteTemplate::GameSpriteTemplate(const char* name, int16_t layer, uint8_t gameSpriteFlags, int32_t queue)
-    : mName(name), mLayer(layer), mGameSpriteFlags(gameSpriteFlags), mQueue(queue) {}
+    : mName(name), mLayer(layer), mGameSpriteFlags(gameSpriteFlags), mQueue(queue) {
+    enlist("game sprite template", [](lifetime::Registered& tmpl) {
+        GameSpriteTemplate::remove(static_cast<GameSpriteTemplate*>(&tmpl));
+        return true;
+    });
+}
 
 GameSpriteTemplate::~GameSpriteTemplate() {
     for (Material* material : mMaterials) material->release();

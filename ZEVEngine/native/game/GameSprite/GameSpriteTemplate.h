@@ -11,8 +11,9 @@ class Material;
 
 // A named recipe for game sprites: materials or animation frame storages to pick from, the layer, the flags of
 // the sprite and of the game sprite, the queue, a frame rate and prototype affectors. Templates live in a
-// registry sorted by name; from the pool "game_sprite_template".
-class GameSpriteTemplate {
+// registry sorted by name; from the pool "game_sprite_template". Listed as an endable "game sprite template"
+// until it is removed; the registry ends it as GameSpriteTemplate_remove does.
+class GameSpriteTemplate : public lifetime::Registered {
 public:
     static constexpr uint32_t kMaxTemplates = 64;
     static constexpr uint32_t kMaxEntries = 12;

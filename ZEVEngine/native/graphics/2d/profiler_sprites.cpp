@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "ZEVEngine/native/core/lifetime/tracked_ref.h"
 #include "ZEVEngine/native/graphics/2d/Sprite.h"
 #include "ZEVEngine/native/graphics/2d/placed_sprites.h"
 #include "ZEVEngine/native/tools/profiler.h"
@@ -16,21 +17,26 @@ constexpr int32_t kTopLayer = std::numeric_limits<int32_t>::max();
 constexpr uint16_t kSpriteFlags = 6;
 constexpr int32_t kMaxTextWidth = 1024;
 
-Sprite* gSprites[2] = {};
+// Scripts may end any sprite: the profiler's texts are held by tracked reference.
+lifetime::TrackedRef<Sprite> gSprites[2];
 
 void replace(profiler::TextSlot slot, const char* text, float x, float y) {
-    if (gSprites[slot]) Sprite::remove(gSprites[slot]);
-    gSprites[slot] = nullptr;
+    Sprite::remove(gSprites[slot].get());
+    gSprites[slot] = {};
     if (!text || !*text) return;
     placed_sprites::TextValues values;
     values.maxWidth = kMaxTextWidth;
-    gSprites[slot] = placed_sprites::createText(text, values, kTopLayer, x, y, kSpriteFlags, kFont, kFontSize, kWhite, 0);
+    gSprites[slot] = lifetime::TrackedRef<Sprite>(
+        placed_sprites::createText(text, values, kTopLayer, x, y, kSpriteFlags, kFont, kFontSize, kWhite, 0));
 }
 
-float height(profiler::TextSlot slot) { return gSprites[slot] ? gSprites[slot]->getHeight() : 0.0f; }
+float height(profiler::TextSlot slot) {
+    const Sprite* sprite = gSprites[slot].get();
+    return sprite ? sprite->getHeight() : 0.0f;
+}
 
 void setVisible(profiler::TextSlot slot, bool visible) {
-    if (gSprites[slot]) gSprites[slot]->setVisible(visible);
+    if (Sprite* sprite = gSprites[slot].get()) sprite->setVisible(visible);
 }
 
 constexpr profiler::TextSprites kTextSprites{replace, height, setVisible};

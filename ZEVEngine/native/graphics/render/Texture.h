@@ -66,6 +66,23 @@ public:
         --mAtlasLoads;
         return true;
     }
+    bool isAtlasLoaded() const { return mAtlasLoads > 0; }
+    // Of those loads, the ones scripts made (Material.loadAtlas), which a script's unload can give back; the
+    // count after the change. Uncounting the last takes the texture off the registry (Material::loadAtlasForScripts
+    // lists it); false when scripts made none.
+    uint32_t countScriptAtlasLoad() { return ++mScriptAtlasLoads; }
+    bool uncountScriptAtlasLoad() {
+        if (mScriptAtlasLoads == 0) return false;
+        if (--mScriptAtlasLoads == 0) delist();
+        return true;
+    }
+    // Forgets the scripts' loads, off the registry, and answers how many there were.
+    uint32_t takeScriptAtlasLoads() {
+        const uint32_t loads = mScriptAtlasLoads;
+        mScriptAtlasLoads = 0;
+        delist();
+        return loads;
+    }
 
     static void init();
     static void shutdown();
@@ -107,6 +124,7 @@ protected:
     int32_t mUseCount = 0;
     int32_t mTextureUseId = -1;
     uint32_t mAtlasLoads = 0;
+    uint32_t mScriptAtlasLoads = 0;
 
     friend Texture* createTexture(const char* name);
 };

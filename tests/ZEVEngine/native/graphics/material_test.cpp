@@ -13,6 +13,7 @@
 
 #include "ZEVEngine/ios/app/platform_hooks.h"
 #include "ZEVEngine/native/core/engine_events.h"
+#include "ZEVEngine/native/core/lifetime/registry.h"
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/graphics/Material.h"
 #include "ZEVEngine/native/graphics/Render.h"
@@ -45,6 +46,20 @@ std::string atlasPlist(const std::string& frames, int width, int height) {
     return support::xmlPlist("<dict><key>frames</key><dict>" + frames +
                              "</dict><key>texture</key><dict><key>width</key><integer>" + std::to_string(width) +
                              "</integer><key>height</key><integer>" + std::to_string(height) + "</integer></dict></dict>");
+}
+
+// How many listed objects are of the kind.
+int listedOf(const std::string& kind) {
+    int count = 0;
+    for (size_t i = 0; i < lifetime::liveCount(); ++i) count += kind == lifetime::liveKindAt(i);
+    return count;
+}
+
+// Ends the first listed object of the kind through the registry.
+bool endFirst(const std::string& kind) {
+    for (size_t i = 0; i < lifetime::liveCount(); ++i)
+        if (kind == lifetime::liveKindAt(i)) return lifetime::endLiveAt(i);
+    return false;
 }
 
 class MaterialTest : public support::EngineRig {
@@ -155,6 +170,70 @@ TEST_F(MaterialTest, AtlasFramesBecomeMaterialsWithTheirRectanglesAndOffsets) {
     EXPECT_TRUE(Material::unloadAtlas("atlas.png"));
     EXPECT_EQ(Material::getCount(), 0u);
     EXPECT_EQ(Texture::get("atlas.png"), nullptr);
+}
+
+// The scripts' references to a material are listed while they hold any; ending the listing releases all of
+// theirs, and the engine's (a sprite's) keeps the material.
+TEST_F(MaterialTest, TheRegistryEndsTheScriptsReferencesToAMaterialAndNoOther) {
+    Texture* texture = Texture::create(tfRGBA8888, 4, 4, 0, "t");
+    Material* held = Material::create(texture, "held");
+    Material* other = Material::create(texture, "other");
+    texture->release();
+    EXPECT_EQ(listedOf("material held by scripts"), 0) << "the engine's references are not listed";
+    for (Material* material : {held, held, other}) {
+        material->addRef();
+        material->countScriptRef();
+    }
+    EXPECT_EQ(listedOf("material held by scripts"), 2);
+    ASSERT_TRUE(endFirst("material held by scripts"));
+    ASSERT_TRUE(endFirst("material held by scripts"));
+    EXPECT_EQ(listedOf("material held by scripts"), 0);
+    EXPECT_EQ(Material::get("held"), held);
+    EXPECT_EQ(held->getRefCount(), 1) << "the creator's reference is left";
+    EXPECT_EQ(other->getRefCount(), 1);
+    EXPECT_FALSE(held->releaseScriptRef()) << "no script reference is left to release";
+    EXPECT_EQ(held->getRefCount(), 1);
+
+    // A release by the scripts takes the material off the list with their last reference.
+    held->addRef();
+    held->countScriptRef();
+    EXPECT_TRUE(held->releaseScriptRef());
+    EXPECT_EQ(listedOf("material held by scripts"), 0);
+    held->release();
+    other->release();
+    EXPECT_EQ(Material::getCount(), 0u);
+}
+
+// An atlas loaded by a page and by scripts: the scripts unload only their own loads, by hand or through the
+// registry, and the page's load keeps the atlas and its frames.
+TEST_F(MaterialTest, TheRegistryEndsTheScriptsLoadsOfAnAtlasAndNotThePages) {
+    writeImage("ui/atlas.png", 64, 32, {0, 255, 0, 255});
+    write("ui/atlas.plist", atlasPlist(frameEntry("icon.png", 0, 0, 16, 16), 64, 32));
+    for (const bool byRegistry : {false, true}) {
+        SCOPED_TRACE(byRegistry ? "through the registry" : "by the scripts' unloads");
+        ASSERT_TRUE(Material::loadAtlas("atlas.png", "ui", file::stData));  // the page's
+        ASSERT_TRUE(Material::loadAtlasForScripts("atlas.png", "ui"));
+        ASSERT_TRUE(Material::loadAtlasForScripts("atlas.png", "ui"));
+        EXPECT_EQ(listedOf("atlas loaded by scripts"), 1);
+        if (byRegistry) {
+            ASSERT_TRUE(endFirst("atlas loaded by scripts"));
+        } else {
+            EXPECT_TRUE(Material::unloadAtlasForScripts("atlas.png"));
+            EXPECT_EQ(listedOf("atlas loaded by scripts"), 1);
+            EXPECT_TRUE(Material::unloadAtlasForScripts("atlas.png"));
+        }
+        EXPECT_EQ(listedOf("atlas loaded by scripts"), 0);
+        ASSERT_NE(Texture::get("atlas.png"), nullptr);
+        EXPECT_NE(Material::get("icon.png"), nullptr) << "the page's load keeps the frames";
+        const std::string log = support::logOf([] { EXPECT_FALSE(Material::unloadAtlasForScripts("atlas.png")); });
+        EXPECT_THAT(log, HasSubstr("scripts hold no load of atlas 'atlas.png'"));
+        EXPECT_NE(Material::get("icon.png"), nullptr);
+        EXPECT_TRUE(Material::unloadAtlas("atlas.png"));  // the page's
+        EXPECT_EQ(Texture::get("atlas.png"), nullptr);
+        EXPECT_EQ(Material::getCount(), 0u);
+    }
+    EXPECT_THAT(support::logOf([] { EXPECT_FALSE(Material::unloadAtlasForScripts("atlas.png")); }),
+                HasSubstr("Couldn't find atlas for unload with name atlas.png"));
 }
 
 TEST_F(MaterialTest, RetinaAtlasInTheShortDialectHalvesItsOffsets) {

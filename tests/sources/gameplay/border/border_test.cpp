@@ -10,6 +10,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "ZEVEngine/native/core/lifetime/registry.h"
 #include "ZEVEngine/native/graphics/Camera.h"
 #include "ZEVEngine/native/graphics/Render.h"
 #include "sources/gameplay/border/border_mesh.h"
@@ -214,6 +215,40 @@ TEST_F(BorderTest, ShuttingDownEndsTheFadesWhateverTheVisibility) {
         starbase_border::setAlwaysVisible(false);
         starbase_border::init();
     }
+}
+
+// The fades freed by their queue without a word (a scene's teardown clears it), and a game sprite made in a freed
+// slot: hiding the border ends nothing of the new one.
+TEST_F(BorderTest, FadesFreedByTheirQueueLeaveTheNextGameSpriteInTheirSlotAlone) {
+    place("hq", Vec2(10, 10), 3);
+    starbase_border::recreate();
+    starbase_border::show();
+    ASSERT_EQ(queued(kEffectsQueue), 2);
+    vary::clearQueue(kEffectsQueue);
+    std::vector<GameSprite*> made;
+    for (uint32_t i = 0; i < GameSprite::kPoolSize && GameSprite::pool().canObtain(); ++i)
+        made.push_back(GameSprite::create(sprite(), gsOwnsSprite | gsPaused, nullptr, -1));
+    ASSERT_FALSE(GameSprite::pool().canObtain()) << "the fades' slots were taken again";
+    const int32_t before = queued(kEffectsQueue);
+    starbase_border::hide();
+    EXPECT_EQ(queued(kEffectsQueue), before) << "the game sprites in the fades' slots run on";
+    for (GameSprite*& gameSprite : made) GameSprite::destroy(gameSprite);
+}
+
+// A script ends a sprite of the border through the registry of live objects: showing it then does nothing until
+// it is made again, with no assertion.
+TEST_F(BorderTest, ABorderSpriteEndedByAScriptLeavesTheBorderUnshownUntilItIsMadeAgain) {
+    place("hq", Vec2(10, 10), 3);
+    starbase_border::recreate();
+    ASSERT_STREQ(lifetime::liveKindAt(lifetime::liveCount() - 1), "sprite");
+    ASSERT_TRUE(lifetime::endLiveAt(lifetime::liveCount() - 1));
+    starbase_border::show();
+    EXPECT_EQ(queued(kEffectsQueue), 0);
+    starbase_border::hide();
+    EXPECT_TRUE(asserts.take().empty());
+    starbase_border::recreate();
+    starbase_border::show();
+    EXPECT_EQ(queued(kEffectsQueue), 2);
 }
 
 TEST_F(BorderTest, TheFillIsDrawnAdditivelyAtFifteenPercent) {

@@ -2,8 +2,10 @@
 // with the group; clearing, and walls that end during the drag.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
+#include "ZEVEngine/native/core/lifetime/registry.h"
 #include "ZEVEngine/native/graphics/Material.h"
 #include "ZEVEngine/native/graphics/render/Texture.h"
 #include "ZEVEngine/native/lua/luaZevConvert.h"
@@ -136,6 +138,52 @@ TEST_F(WallsHelperTest, TheStarBasesTeardownClearsTheWalls) {
     EXPECT_EQ(wall.getPosition(), before) << "forgotten";
     asserts.take();
     wallSprite->destroy();
+}
+
+// A script ends the newest sprite, the ground rectangle of the wall just added, through the registry of live
+// objects (as the fault search does), and another sprite takes the freed slot; or the red material goes while the
+// helper holds it. The drag goes on moving the wall and leaves the other sprite alone.
+TEST_F(WallsHelperTest, AGroundRectangleOrMaterialEndedDuringTheDragIsSkipped) {
+    for (const bool groundEnds : {true, false}) {
+        SCOPED_TRACE(groundEnds ? "the ground rectangle ends" : "the red material goes");
+        WallsHelper* helper = WallsHelper::getInstance();
+        GamePosition wall;
+        wall.setSize(2);
+        Sprite* wallSprite = sprite();
+        helper->addWall(&wall, wallSprite, Vec2(0, 0));
+        Sprite* ground = groundSprite();
+        ASSERT_NE(ground, nullptr);
+        Sprite* other = nullptr;
+        if (groundEnds) {
+            ASSERT_STREQ(lifetime::liveKindAt(lifetime::liveCount() - 1), "sprite");
+            ASSERT_TRUE(lifetime::endLiveAt(lifetime::liveCount() - 1));
+            ASSERT_EQ(groundSprite(), nullptr);
+            other = sprite();
+            other->setPosition(7, 7);
+        } else {
+            Material* red = Material::get("ground_rect_red");
+            materials.erase(std::find(materials.begin(), materials.end(), red));
+            red->release();
+            ASSERT_EQ(Material::get("ground_rect_red"), nullptr);
+        }
+        pathFinder::setFree(41, 40, false);
+        helper->setPosition(Vec2(40, 40));
+        EXPECT_EQ(wall.getPosition(), Vec2(40, 40));
+        if (other) {
+            EXPECT_EQ(other->getX(), 7.0f);
+            EXPECT_EQ(other->getMaterial(), wallSprite->getMaterial());
+        } else {
+            EXPECT_EQ(ground->getMaterial(), Material::get("ground_rect_green")) << "no red to turn to";
+        }
+        helper->clearAll();
+        if (other) {
+            EXPECT_EQ(other->getX(), 7.0f) << "clearing destroys only the helper's own rectangles";
+            other->destroy();
+        }
+        EXPECT_EQ(Sprite::getNumObtained(), spritesBefore + 1);
+        wallSprite->destroy();
+        pathFinder::setFree(41, 40, true);
+    }
 }
 
 TEST_F(WallsHelperTest, AWallWithoutItsPositionOrSpriteIsRefused) {

@@ -1,6 +1,10 @@
 // Game sounds: the active list and event 90, setters, affectors, sequences, removal and limits.
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "ZEVEngine/native/core/lifetime/registry.h"
+#include "ZEVEngine/native/core/lifetime/tracked_ref.h"
 #include "ZEVEngine/native/game/GameSound/sequence/GameSoundSequence.h"
 #include "ZEVEngine/native/game/GameSound/single/GameSoundSingle.h"
 #include "ZEVEngine/native/media/sound/SoundSource.h"
@@ -171,6 +175,33 @@ TEST_F(GameSoundTest, RemovedSoundsGoAtOnceWithoutAFinishEvent) {
     run(0.1f);
     EXPECT_TRUE(posted(EVENT_GAME_SOUND_FINISHED).empty());
     EXPECT_EQ(manager().getNumSources(), 0u);
+}
+
+// Whole sounds are listed as endable, the parts of a sequence are not; the registry ends the newest one as a
+// script's GameSound_remove does, and a holder's kept handle finds it gone while the other sound plays on.
+TEST_F(GameSoundTest, TheRegistryEndsAWholeSoundAndLeavesTheOthersPlaying) {
+    const auto listedSounds = [] {
+        int count = 0;
+        for (size_t i = 0; i < lifetime::liveCount(); ++i) count += std::string(lifetime::liveKindAt(i)) == "sound";
+        return count;
+    };
+    GameSound* other = GameSound::create("long", nullptr);
+    other->play();
+    GameSound* sequence = GameSound::create("three", nullptr);
+    sequence->play();
+    EXPECT_EQ(listedSounds(), 2) << "the sequence's three parts are not listed";
+    const lifetime::TrackedRef<GameSound> held(sequence);
+    ASSERT_STREQ(lifetime::liveKindAt(lifetime::liveCount() - 1), "sound");
+    ASSERT_TRUE(lifetime::endLiveAt(lifetime::liveCount() - 1));
+    EXPECT_EQ(held.get(), nullptr);
+    EXPECT_FALSE(GameSound::isAlive(sequence));
+    EXPECT_EQ(listedSounds(), 1);
+    run(0.05f);
+    EXPECT_TRUE(GameSound::isAlive(other));
+    EXPECT_EQ(other->getState(), int32_t(GameSound::gsPlaying));
+    other->release();
+    GameSound::remove(other);
+    EXPECT_EQ(listedSounds(), 0);
 }
 
 TEST_F(GameSoundTest, The129thSoundToPlayIsRefusedAndStaysAsItWas) {

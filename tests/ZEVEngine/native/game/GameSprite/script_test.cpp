@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "ZEVEngine/native/core/lifetime/registry.h"
 #include "ZEVEngine/native/game/GameSprite/GameSpriteScriptExport.h"
 #include "ZEVEngine/native/graphics/2d/AnimSprite.h"
 #include "ZEVEngine/native/graphics/2d/SpriteScriptExport.h"
@@ -245,6 +247,65 @@ TEST_F(GameSpriteScriptTest, AnEndedGameSpriteLeavesTheNextOneInItsSlotAlone) {
         for (GameSprite*& kept : filler) GameSprite::destroy(kept);
         step();
     }
+}
+
+// Ends the newest listed object of the kind through the registry.
+bool endNewest(const std::string& kind) {
+    for (size_t i = lifetime::liveCount(); i-- > 0;)
+        if (kind == lifetime::liveKindAt(i)) return lifetime::endLiveAt(i);
+    return false;
+}
+
+// A script's object ended through the registry of live objects, as the fault search ends one, and then used by
+// what holds it (the script's handles, a game sprite over a sprite): the owner finds it gone, and the object of the
+// same kind made before it runs on untouched.
+TEST_F(GameSpriteScriptTest, AnObjectEndedThroughTheRegistryIsGoneForItsOwnerAndLeavesTheOthersAlone) {
+    struct Row {
+        const char* kind;
+        const char* make;  // the bystander first, the object to end last
+        const char* use;   // the owner's calls after the end, before the next update
+        std::vector<std::pair<const char*, const char*>> after;  // after one update: expression, its value
+        const char* cleanUp;
+        int32_t listenerCalls;  // of the ended object's listener: an ended game sprite tells it once
+    };
+    const Row rows[] = {
+        {"game sprite",
+         "h = GameSprite_createFromSprite(test_makeSprite()); h:addAffectorFromWrapper(test_makeAffector(9))\n"
+         "s = test_makeSprite(); g = GameSprite_createFromSprite(s); g:addAffectorFromWrapper(test_makeAffector(9))\n"
+         "g:setListener(test_listener())",
+         "g:setPosition(Vec2(40, 50)); g:pause(); g:play()",
+         {{"test_isSprite(s)", "false"},
+          {"g:getElapsedTime()", "nil"},
+          {"h:getSprite() ~= nil", "true"},
+          {"h:getElapsedTime() > 0", "true"}},
+         "GameSprite_remove(h)", 1},
+        {"sprite",
+         "other = test_makeSprite(); other:setPosition(Vec2(7, 7))\n"
+         "g = GameSprite_createFromSprite(test_makeSprite()); g:addAffectorFromWrapper(test_makeAffector(9))",
+         "g:setPosition(Vec2(40, 50))",
+         {{"g:getSprite()", "nil"}, {"g:getElapsedTime() > 0", "true"}, {"other:getPosition().x", "7"}},
+         "GameSprite_remove(g); Sprite:remove(other)", 0},
+        {"game sprite template", "u = GameSpriteTemplate_create('u', 0); t = GameSpriteTemplate_create('t', 0)",
+         "t:addAffectorFromWrapper(test_makeAffector(3)); t:obtain()",
+         {{"GameSpriteTemplate:get('t')", "nil"},
+          {"t:getName()", "nil"},
+          {"GameSpriteTemplate_create('t', 0) ~= nil", "true"},
+          {"u:getName()", "u"}},
+         "GameSpriteTemplate_removeAll()", 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.kind);
+        ASSERT_TRUE(run(row.make));
+        const int32_t listenerCalls = gListener.calls;
+        ASSERT_TRUE(endNewest(row.kind));
+        ASSERT_TRUE(run(row.use));
+        step();
+        for (const auto& [expression, value] : row.after) EXPECT_EQ(eval(expression), value) << expression;
+        EXPECT_EQ(gListener.calls, listenerCalls + row.listenerCalls);
+        ASSERT_TRUE(run(row.cleanUp));
+        step();
+    }
+    EXPECT_EQ(queued(kEffectsQueue), 0);
 }
 
 TEST_F(GameSpriteScriptTest, SetListenerTakesListenerObjectsOnly) {
