@@ -3,6 +3,7 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <vector>
 
@@ -48,9 +49,26 @@ struct Armed {
 };
 Armed gArmed;
 
+// A kind first, then one of its objects: the few objects of a rare kind (a template, a material the scripts hold)
+// are chosen as often as the many sprites.
 void endLiveObject(uint8_t argument) {
-    const size_t live = lifetime::liveCount();
-    if (live) lifetime::endLiveAt(argument % live);
+    const auto same = [](const char* a, const char* b) { return std::strcmp(a, b) == 0; };
+    std::vector<const char*> kinds;
+    for (size_t i = 0; i < lifetime::liveCount(); ++i) {
+        const char* kind = lifetime::liveKindAt(i);
+        if (std::none_of(kinds.begin(), kinds.end(), [&](const char* known) { return same(known, kind); }))
+            kinds.push_back(kind);
+    }
+    if (kinds.empty()) return;
+    const char* kind = kinds[argument % kinds.size()];
+    size_t ofKind = 0;
+    for (size_t i = 0; i < lifetime::liveCount(); ++i) ofKind += same(lifetime::liveKindAt(i), kind);
+    size_t pick = (argument / kinds.size()) % ofKind;
+    for (size_t i = 0; i < lifetime::liveCount(); ++i) {
+        if (!same(lifetime::liveKindAt(i), kind) || pick-- > 0) continue;
+        lifetime::endLiveAt(i);
+        return;
+    }
 }
 
 void endOwnObject(lua_State* L, int ref, uint8_t argument) {

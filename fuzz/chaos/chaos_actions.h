@@ -9,7 +9,7 @@ namespace chaos {
 
 enum class Action : uint8_t {
     endOwnObject,   // the called object, by its own end verb (a call by name: a live object as below)
-    endLiveObject,  // a live object of any kind, chosen from the lifetime registry by the argument
+    endLiveObject,  // a live object from the lifetime registry: its kind, then the object, chosen by the argument
     releaseBase,
     replaceBase,    // the own base asked for again: the loaded one is released at once
     networkError,   // a failed request's error as the session reports it, the code chosen by the argument
