@@ -87,7 +87,7 @@ void AntiAirUpdateLogic::animateTurret(float dt) {
 }
 
 bool AntiAirUpdateLogic::update(float dt) {
-    if (mTowerModel && mTowerModel->isDestroyed()) return false;
+    if (const gameAPI::BaseTower* tower = getTowerModel(); tower && tower->isDestroyed()) return false;
     stepBullets(dt);
     stepFireDelay(dt);
     if (canAttack() && acquireTarget(dt, true) && mReload < 0.0f) {

@@ -44,8 +44,8 @@ void PlasmaUpdateLogic::shoot() {
 }
 
 void PlasmaUpdateLogic::stepHidden(float dt) {
-    if (!isReplay()) mTarget.update(getCenter(), mTowerModel, mAttackRange, mDeadZone);
-    if (mEmpTime > 0.0f) mTarget.clear(mTowerModel);
+    if (!isReplay()) mTarget.update(getCenter(), getTowerModel(), mAttackRange, mDeadZone);
+    if (mEmpTime > 0.0f) mTarget.clear(getTowerModel());
     if (!mAppearingStarted) {
         const gameAPI::AttackInfo* attack = battle_state::attackInfo();
         const bool baseFalling = attack && attack->getDestroyedPercent() > kAppearAtDestroyedPercent;

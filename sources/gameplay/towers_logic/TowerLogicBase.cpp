@@ -55,7 +55,7 @@ bool TowerLogicBase::update(float dt) {
     if (mHackingTime > 0.0f) {
         mHackingTime -= dt;
         if (mHackingTime <= 0.0f) {
-            mTarget.clear(mTowerModel);
+            mTarget.clear(getTowerModel());
             mTarget.setMode(Target::modeUnits);
             callLuaObjProc(mOwnerRef, "removeHacking");
         }
@@ -64,7 +64,7 @@ bool TowerLogicBase::update(float dt) {
     return true;
 }
 
-void TowerLogicBase::clearTarget() { mTarget.clear(mTowerModel); }
+void TowerLogicBase::clearTarget() { mTarget.clear(getTowerModel()); }
 
 void TowerLogicBase::pause() {
     ++mPauseCount;
@@ -72,12 +72,13 @@ void TowerLogicBase::pause() {
 }
 
 bool TowerLogicBase::isActive() const {
-    if (mTowerModel && mTowerModel->isUpgrading()) return false;
+    if (const gameAPI::BaseTower* tower = getTowerModel(); tower && tower->isUpgrading()) return false;
     return mPauseCount < 1;
 }
 
 bool TowerLogicBase::canAttack() const {
-    return !(mTowerModel && mTowerModel->isUpgrading()) && mPauseCount <= 0 && !mDestroyed;
+    const gameAPI::BaseTower* tower = getTowerModel();
+    return !(tower && tower->isUpgrading()) && mPauseCount <= 0 && !mDestroyed;
 }
 
 void TowerLogicBase::setDestroyed() {
@@ -127,18 +128,20 @@ void TowerLogicBase::stopAttackSound() {
 void TowerLogicBase::setGameAPIUID(uint32_t uid) {
     const gameAPI::StarBase* base = gameAPI::profile::getStarBase();
     gameAPI::Building* building = base ? base->getBuildingByUID(static_cast<int32_t>(uid)) : nullptr;
-    mTowerModel = dynamic_cast<gameAPI::BaseTower*>(building);
+    auto* tower = dynamic_cast<gameAPI::BaseTower*>(building);
+    mTowerModel = lifetime::TrackedRef<gameAPI::BaseTower>(tower);
     mFavouriteUnit = kNoFavourite;
     mFavouriteCoef = 1.0f;
-    if (!mTowerModel) return;
-    const auto type = mTowerModel->getBuildingType();
-    const int32_t level = mTowerModel->getLevel();
+    if (!tower) return;
+    const auto type = tower->getBuildingType();
+    const int32_t level = tower->getLevel();
     mFavouriteUnit = gameAPI::BaseTower::getInfo_favoriteUnit(type, level);
     mFavouriteCoef = gameAPI::BaseTower::getInfo_favoriteDamageCoef(type, level);
 }
 
 int32_t TowerLogicBase::getTowerType() const {
-    return mTowerModel ? mTowerModel->getBuildingType() : gameAPI::Building::numBuildingTypes;
+    const gameAPI::BaseTower* tower = getTowerModel();
+    return tower ? tower->getBuildingType() : gameAPI::Building::numBuildingTypes;
 }
 
 int32_t TowerLogicBase::getDirection() const {
@@ -201,10 +204,10 @@ void TowerLogicBase::stepBullets(float dt) {
 
 bool TowerLogicBase::acquireTarget(float dt, bool search) {
     if (search) {
-        mTarget.update(getCenter(), mTowerModel, mAttackRange, mDeadZone);
+        mTarget.update(getCenter(), getTowerModel(), mAttackRange, mDeadZone);
         if (mReload >= 0.0f) mReload -= dt;
     }
-    if (mEmpTime > 0.0f) mTarget.clear(mTowerModel);
+    if (mEmpTime > 0.0f) mTarget.clear(getTowerModel());
     return mTarget.hasTarget();
 }
 
@@ -239,8 +242,8 @@ bool TowerLogicBase::addTargetBullet(float flightTime) {
 void TowerLogicBase::fireDueShots() {
     while (mReload < 0.0f && mTarget.isAlive()) {
         reloadOnce();
-        if (gameAPI::AttackInfo* attack = battle_state::attackInfo(); attack && mTowerModel)
-            attack->towerShot(mTowerModel);
+        if (gameAPI::AttackInfo* attack = battle_state::attackInfo(); attack && getTowerModel())
+            attack->towerShot(getTowerModel());
         startAttackSound();
         shoot();
     }
@@ -276,7 +279,7 @@ void TowerLogicBase::addHacking(float seconds, float damageCoef) {
     callLuaObjProc(mOwnerRef, "addHacking", getWorldPoint(), mHackingTime > 0.0f);
     mHackingTime = seconds;
     mHackingCoef = damageCoef;
-    mTarget.clear(mTowerModel);
+    mTarget.clear(getTowerModel());
     mTarget.setMode(Target::modeBuildings);
 }
 
@@ -307,7 +310,7 @@ TowerLogicBase* TowerLogicBase::getTower(int32_t index) {
 
 TowerLogicBase* TowerLogicBase::findByUID(int32_t uid) {
     for (TowerLogicBase* tower : gTowers)
-        if (tower->mTowerModel && tower->mTowerModel->getUID() == uid) return tower;
+        if (const gameAPI::BaseTower* model = tower->getTowerModel(); model && model->getUID() == uid) return tower;
     return nullptr;
 }
 

@@ -80,7 +80,8 @@ public:
     void shootNow();
     Target& getTarget() { return mTarget; }
     const Target& getTarget() const { return mTarget; }
-    gameAPI::BaseTower* getTowerModel() const { return mTowerModel; }
+    // The tower's building, or null once it ended (a script or the base's teardown may end it mid-battle).
+    gameAPI::BaseTower* getTowerModel() const { return mTowerModel.get(); }
     int32_t getTowerType() const;
     int32_t getNumBullets() const { return static_cast<int32_t>(mBullets.size()); }
     float getReload() const { return mReload; }
@@ -155,7 +156,7 @@ protected:
     int32_t mSpriteFrameStorageIds[kNumDirections];
     lifetime::TrackedRef<AnimSprite> mTurret;
     lifetime::TrackedRef<Sprite> mShadow;
-    gameAPI::BaseTower* mTowerModel = nullptr;
+    lifetime::TrackedRef<gameAPI::BaseTower> mTowerModel;
     Target mTarget;
     int32_t mFavouriteUnit = kNoFavourite;
     float mFavouriteCoef = 1.0f;

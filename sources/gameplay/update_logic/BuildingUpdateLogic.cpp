@@ -31,12 +31,15 @@ void BuildingUpdateLogic::externalUpdate(float dt) {
     if (mExternalUpdate) callLuaObjProc(mOwnerRef, "externalUpdate", dt);
 }
 
-bool BuildingUpdateLogic::isStateDestroyed() const { return mModel && mModel->getHealth() < 0.001; }
+bool BuildingUpdateLogic::isStateDestroyed() const {
+    const gameAPI::Building* model = getModel();
+    return model && model->getHealth() < 0.001;
+}
 
 void BuildingUpdateLogic::setBuildingUID(int32_t uid) {
     mBuildingUID = uid;
     const gameAPI::StarBase* base = gameAPI::profile::getStarBase();
-    mModel = base ? base->getBuildingByUID(uid) : nullptr;
+    mModel = lifetime::TrackedRef<gameAPI::Building>(base ? base->getBuildingByUID(uid) : nullptr);
 }
 
 Vec2 BuildingUpdateLogic::getCenter() const { return mPosition->getCenterPosition(); }
@@ -44,7 +47,8 @@ Vec2 BuildingUpdateLogic::getCenter() const { return mPosition->getCenterPositio
 float BuildingUpdateLogic::getRadius() const { return mPosition->getRadius(); }
 
 int32_t BuildingUpdateLogic::getGroup() const {
-    return mModel ? mModel->getBuildingGroup() : gameAPI::Building::numBuildingGroups;
+    const gameAPI::Building* model = getModel();
+    return model ? model->getBuildingGroup() : gameAPI::Building::numBuildingGroups;
 }
 
 void BuildingUpdateLogic::receiveDamage(float amount) {
@@ -66,7 +70,7 @@ BuildingUpdateLogic* BuildingUpdateLogic::getBuilding(int32_t index) {
 
 BuildingUpdateLogic* BuildingUpdateLogic::findByBuildingUID(int32_t uid) {
     for (BuildingUpdateLogic* building : gBuildings)
-        if (building->mModel && building->mBuildingUID == uid) return building;
+        if (building->getModel() && building->mBuildingUID == uid) return building;
     return nullptr;
 }
 

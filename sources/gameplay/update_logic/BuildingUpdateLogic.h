@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "ZEVEngine/native/math/vec2.h"
+#include "ZEVEngine/native/core/lifetime/tracked_ref.h"
 #include "sources/gameplay/update_logic/UpdateLogic.h"
 #include "sources/gameplay/update_logic/logic_registry.h"
 
@@ -29,7 +30,8 @@ public:
     void setBuildingUID(int32_t uid);
     void setNeedExternalUpdate(bool need) { mExternalUpdate = need ? 1 : 0; }
 
-    gameAPI::Building* getModel() const { return mModel; }
+    // The building, or null once it ended (a script or the base's teardown may end it mid-battle).
+    gameAPI::Building* getModel() const { return mModel.get(); }
     int32_t getBuildingUID() const { return mBuildingUID; }
     Vec2 getCenter() const;
     float getRadius() const;
@@ -49,7 +51,7 @@ protected:
     // The script's per-step hook, while asked for.
     void externalUpdate(float dt);
 
-    gameAPI::Building* mModel = nullptr;
+    lifetime::TrackedRef<gameAPI::Building> mModel;
     int32_t mBuildingUID = 0;
     int32_t mExternalUpdate = 0;
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "ZEVEngine/native/core/lifetime/graveyard.h"
+#include "ZEVEngine/native/core/lifetime/registry.h"
 #include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "sources/gameAPI/logic/attack/AttackLog.h"
 #include "sources/gameAPI/logic/buildings/defensive/DefensiveBuildings.h"
@@ -115,6 +117,29 @@ TEST_F(TowerLogicTest, TheFavouriteUnitTakesMoreDamage) {
     GatlingUpdateLogic* unbound = gatling("unbound", {30, 30}, 99);
     EXPECT_EQ(unbound->getFavouriteUnit(), 10);
     EXPECT_FLOAT_EQ(unbound->getShotDamage(units::utMarine), 5.0f);
+}
+
+// A script ends the tower's building through the registry of live objects in the middle of the battle and the
+// graveyard frees it: the tower finds no building (not the freed one), steps and fires on, and the other tower
+// keeps its own.
+TEST_F(TowerLogicTest, ATowerWhoseBuildingEndedFindsItGoneAndFiresOn) {
+    gameAPI::StarBase* base = attackBase({{gameAPI::Building::btGattlingTower, 12, 40, 40},
+                                          {gameAPI::Building::btGattlingTower, 14, 50, 50}});
+    ASSERT_NE(base, nullptr);
+    GatlingUpdateLogic* t = gatling("t", {20, 20}, 12);
+    GatlingUpdateLogic* other = gatling("other", {30, 30}, 14);
+    gameAPI::Building* building = base->getBuildingByUID(12);
+    ASSERT_EQ(t->getTowerModel(), building);
+    ASSERT_TRUE(lifetime::end(building));
+    graveyard::sweep();
+    EXPECT_EQ(t->getTowerModel(), nullptr);
+    EXPECT_EQ(t->getTowerType(), gameAPI::Building::numBuildingTypes);
+    EXPECT_EQ(TowerLogicBase::findByUID(12), nullptr);
+    EXPECT_EQ(other->getTowerModel(), base->getBuildingByUID(14));
+    unit("u", {22, 20});
+    for (int i = 0; i < 20; ++i) t->update(0.05f);
+    EXPECT_TRUE(t->getTarget().hasTarget()) << "the tower aims on without its building";
+    EXPECT_TRUE(t->canAttack());
 }
 
 TEST_F(TowerLogicTest, AnEmpBlockDropsTheTargetEveryStepAndEndsOnce) {
