@@ -127,8 +127,8 @@ bool pastLimits(Limits* limits, int64_t units) {
 }
 
 // Why a grow is refused, while a script runs: the block past the block limit, or the heap past the memory limit
-// (logged once per state).
-void refuseGrowth(Limits* limits, size_t oldSize, size_t newSize) {
+// (logged once per state). Out of the allocator's way, as is the charge.
+[[gnu::cold, gnu::noinline]] void refuseGrowth(Limits* limits, size_t oldSize, size_t newSize) {
     if (newSize > limits->blockLimit) {
         limits->blockRefusal = blockRefusal(limits->state, newSize, limits->blockLimit);
         return;
@@ -142,34 +142,38 @@ void refuseGrowth(Limits* limits, size_t oldSize, size_t newSize) {
 
 // Charges what a running call allocated since the last charge. The allocator cannot raise the error: past the
 // limits the hook stops the call at its next instruction (a standing hook checks within its interval).
-void chargeAllocated(Limits* limits) {
+[[gnu::noinline]] void chargeAllocated(Limits* limits) {
     const auto units = static_cast<int64_t>(limits->allocatedUncharged / kAllocatedBytesPerUnit);
     limits->allocatedUncharged %= kAllocatedBytesPerUnit;
     if (pastLimits(limits, units) && limits->watched) luaWatchdog::hookRunningThreads();
 }
 
-// Grows past the memory limit, and blocks past the block limit, are refused while a script runs; the program's own
-// pushes between calls, shrinking and freeing always succeed. What a call allocates is charged in batches.
-void* cappedAlloc(void* ud, void* block, size_t oldSize, size_t newSize) {
-    auto* limits = static_cast<Limits*>(ud);
-    if (newSize == 0) {
-        std::free(block);
-        limits->bytesInUse -= oldSize;
-        return nullptr;
-    }
+// A block made or resized: grows past the memory limit, and blocks past the block limit, are refused while a script
+// runs; the program's own pushes between calls, and shrinking, always succeed. What a call allocates is charged in
+// batches.
+[[gnu::noinline]] void* resizeBlock(Limits* limits, void* block, size_t oldSize, size_t newSize) {
     const bool growing = newSize > oldSize && limits->callDepth > 0;
     if (growing && (newSize > limits->blockLimit || limits->bytesInUse - oldSize + newSize > limits->memoryLimit)) {
         refuseGrowth(limits, oldSize, newSize);
         return nullptr;
     }
-    void* grown = std::realloc(block, newSize);
-    if (!grown) return nullptr;
+    void* resized = std::realloc(block, newSize);
+    if (!resized) return nullptr;
     limits->bytesInUse = limits->bytesInUse - oldSize + newSize;
     if (growing) {
         limits->allocatedUncharged += newSize - oldSize;
         if (limits->allocatedUncharged >= kAllocatedBytesPerCharge) chargeAllocated(limits);
     }
-    return grown;
+    return resized;
+}
+
+// The state's allocator: a free, the most frequent call, takes no more than the count of bytes in use.
+void* cappedAlloc(void* ud, void* block, size_t oldSize, size_t newSize) {
+    auto* limits = static_cast<Limits*>(ud);
+    if (newSize != 0) return resizeBlock(limits, block, oldSize, newSize);
+    limits->bytesInUse -= oldSize;
+    std::free(block);
+    return nullptr;
 }
 
 // The script's name: the chunk name it was loaded with, or the library's short form of a chunk given as text.
