@@ -77,7 +77,8 @@ ptrdiff_t textPosition(lua_Integer position, size_t length) {
 // The longest text string.format can make of its arguments: the format's own text, each argument as one item.
 int64_t longestFormatted(lua_State* L) {
     int64_t bytes = static_cast<int64_t>(lua_objlen(L, 1));
-    for (int i = 2; i <= lua_gettop(L); ++i) {
+    const int arguments = lua_gettop(L);
+    for (int i = 2; i <= arguments; ++i) {
         bytes += kFormatItemBytes;
         if (lua_type(L, i) == LUA_TSTRING) bytes += static_cast<int64_t>(lua_objlen(L, i)) * kQuotedBytesPerByte;
     }
@@ -316,8 +317,6 @@ int concat(lua_State* L) {
 }
 
 int format(lua_State* L) {
-    // A number as the format makes a short text; anything else but a text is the library's error.
-    if (lua_type(L, 1) != LUA_TSTRING) return callLibraryFunction(L);
     const int64_t longest = longestFormatted(L);
     if (longest > kFormatInOneGoBytes) return formatInPieces(L);
     luaLimits::chargeCopy(L, longest);
