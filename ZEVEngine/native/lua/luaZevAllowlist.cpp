@@ -29,7 +29,8 @@ constexpr Row kRows[] = {
     {"_G", "assert", kKept, nullptr, "gives back its arguments, already on the stack"},
     {"_G", "bit32", kKept, nullptr, "the library below"},
     {"_G", "collectgarbage", kChecked, luaCosts::collectGarbage,
-     "\"collect\" and \"step\" charged the heap's size, \"count\"; stop, restart and the tuning options refused"},
+     "own: \"collect\" (the cycle under way, then a whole one) and \"step\" run as steps of the collector, each "
+     "charged the heap it covers; \"count\"; stop, restart and the tuning options refused"},
     {"_G", "coroutine", kKept, nullptr, "the library below"},
     {"_G", "debug", kKept, nullptr, "the library below"},
     {"_G", "dofile", kChecked, luaSafeFiles::dofile, "storage roots only, source text only, charged its size"},
@@ -189,7 +190,9 @@ constexpr Row kRows[] = {
     {"string", "dump", kAbsent, nullptr, "precompiled chunks are refused; nothing to make them for"},
     {"string", "find", kChecked, luaPatterns::find,
      "bounded matcher, its steps and the bytes its back-references compare, or the bytes searched, charged"},
-    {"string", "format", kChecked, luaCosts::chargeTextResults, "charged the length of the text it makes"},
+    {"string", "format", kChecked, luaCosts::format,
+     "the library's, charged the longest text its arguments can make; one that may pass 64 KiB made a directive at "
+     "a time (each item by the library), charged as it grows"},
     {"string", "gfind", kAbsent, nullptr, "the old name of string.gmatch"},
     {"string", "gmatch", kChecked, luaPatterns::gmatch,
      "bounded matcher, its steps and the bytes its back-references compare charged"},
@@ -204,7 +207,8 @@ constexpr Row kRows[] = {
     {"string", "sub", kChecked, luaCosts::sub, "own: charged the length of the part it gives"},
     {"string", "upper", kChecked, luaCosts::upper, "own: charged the text's length"},
 
-    {"table", "concat", kChecked, luaCosts::chargeTextResults, "charged the length of the text it makes"},
+    {"table", "concat", kChecked, luaCosts::concat,
+     "own: positions within the integers; the text charged as it grows, and the elements it visits"},
     {"table", "foreach", kAbsent, nullptr, "old; calls a native function per element outside the count"},
     {"table", "foreachi", kAbsent, nullptr, "old; calls a native function per element outside the count"},
     {"table", "getn", kKept, nullptr, "the length operator"},

@@ -10,12 +10,24 @@
 #include <cstring>
 
 #include "ZEVEngine/native/lua/luaZevCalls.h"
+#include "ZEVEngine/native/lua/luaZevChargedText.h"
 #include "ZEVEngine/native/lua/luaZevLimits.h"
 
 namespace {
 
-// Heap bytes a full collection is charged one unit for: about the time of one instruction.
+// Heap bytes the collector covers per unit of work charged: about the time of one instruction.
 constexpr int64_t kCollectedBytesPerUnit = 4;
+// Kilobytes of the heap one step of the collector covers: some microseconds of work.
+constexpr int kStepKilobytes = 16;
+// The longest text one item of string.format makes from a number (the library's own bound), and the bytes "%q"
+// makes of one byte at most ("\000").
+constexpr int64_t kFormatItemBytes = 512;
+constexpr int64_t kQuotedBytesPerByte = 4;
+// A format whose text can be no longer than this is made by the library in one go: its work is within a few reads
+// of the clock.
+constexpr int64_t kFormatInOneGoBytes = 64 * 1024;
+// A text at least this long that "%s" without a precision adds whole, width ignored, as the library does.
+constexpr size_t kWholeTextBytes = 100;
 // Entries counted before they are charged, for the functions that walk a table.
 constexpr int64_t kEntriesPerCharge = 1024;
 
@@ -62,6 +74,110 @@ ptrdiff_t textPosition(lua_Integer position, size_t length) {
     return position >= 0 ? static_cast<ptrdiff_t>(position) : 0;
 }
 
+// The longest text string.format can make of its arguments: the format's own text, each argument as one item.
+int64_t longestFormatted(lua_State* L) {
+    int64_t bytes = static_cast<int64_t>(lua_objlen(L, 1));
+    const int arguments = lua_gettop(L);
+    for (int i = 2; i <= arguments; ++i) {
+        bytes += kFormatItemBytes;
+        if (lua_type(L, i) == LUA_TSTRING) bytes += static_cast<int64_t>(lua_objlen(L, i)) * kQuotedBytesPerByte;
+    }
+    return bytes;
+}
+
+// The end of the directive that starts at the '%' at `at`: its flags, width, precision and conversion, read as
+// widely as the library might; the library checks them when it makes the item.
+const char* directiveEnd(const char* at, const char* end) {
+    const char* s = at + 1;
+    while (s < end && *s && std::strchr("-+ #0", *s)) ++s;
+    while (s < end && std::isdigit(static_cast<unsigned char>(*s))) ++s;
+    if (s < end && *s == '.') ++s;
+    while (s < end && std::isdigit(static_cast<unsigned char>(*s))) ++s;
+    return s < end ? s + 1 : end;
+}
+
+// Checks the argument of a conversion in the caller's frame, as the library does (so its messages name the call).
+void checkFormatArgument(lua_State* L, int arg, int arguments, char conversion) {
+    if (arg > arguments) luaL_argerror(L, arg, "no value");
+    if (conversion && std::strchr("cdiouxXeEfgG", conversion))
+        luaL_checknumber(L, arg);
+    else if (conversion == 's' || conversion == 'q')
+        luaL_checkstring(L, arg);
+}
+
+// "%q" as the library makes it (flags and width ignored): the text in double quotes, with '"', '\\' and newlines
+// escaped, '\r' as "\\r" and zeros as "\\000".
+void addQuoted(ChargedText& text, const char* s, size_t length) {
+    text.add("\"", 1);
+    const char* const end = s + length;
+    while (s < end) {
+        const char* run = s;
+        while (s < end && *s != '"' && *s != '\\' && *s != '\n' && *s != '\r' && *s != '\0') ++s;
+        text.add(run, static_cast<size_t>(s - run));
+        if (s == end) break;
+        if (*s == '\r') {
+            text.add("\\r", 2);
+        } else if (*s == '\0') {
+            text.add("\\000", 4);
+        } else {
+            const char escaped[2] = {'\\', *s};
+            text.add(escaped, 2);
+        }
+        ++s;
+    }
+    text.add("\"", 1);
+}
+
+// string.format a directive at a time: literal text, quoted texts and long texts of "%s" (which the library adds
+// whole) copied in charged slices, every other item made by the library (upvalue 1) from its directive and argument.
+int formatInPieces(lua_State* L) {
+    size_t length = 0;
+    const char* format = luaL_checklstring(L, 1, &length);
+    const char* const end = format + length;
+    const int arguments = lua_gettop(L);
+    int arg = 1;
+    ChargedText text(L);
+    for (const char* s = format; s < end;) {
+        const char* percent = static_cast<const char*>(std::memchr(s, '%', static_cast<size_t>(end - s)));
+        if (!percent) {
+            text.add(s, static_cast<size_t>(end - s));
+            break;
+        }
+        text.add(s, static_cast<size_t>(percent - s));
+        if (percent + 1 < end && percent[1] == '%') {
+            text.add("%", 1);
+            s = percent + 2;
+            continue;
+        }
+        s = directiveEnd(percent, end);
+        const char conversion = percent + 1 < s ? s[-1] : '\0';
+        checkFormatArgument(L, ++arg, arguments, conversion);
+        size_t itemLength = 0;
+        const char* item = conversion == 's' || conversion == 'q' ? lua_tolstring(L, arg, &itemLength) : nullptr;
+        const bool precise = std::memchr(percent, '.', static_cast<size_t>(s - percent)) != nullptr;
+        if (conversion == 'q') {
+            addQuoted(text, item, itemLength);
+        } else if (conversion == 's' && !precise && itemLength >= kWholeTextBytes) {
+            text.add(item, itemLength);
+        } else {
+            luaL_checkstack(L, 3, "too many items to format");
+            lua_pushvalue(L, lua_upvalueindex(1));
+            lua_pushlstring(L, percent, static_cast<size_t>(s - percent));
+            lua_pushvalue(L, arg);
+            lua_call(L, 2, 1);
+            text.addValue();
+        }
+    }
+    text.push();
+    return 1;
+}
+
+// One step of the collector over `kilobytes` of the heap, charged before it runs; true when it ended a cycle.
+bool chargedStep(lua_State* L, int64_t kilobytes) {
+    luaLimits::chargeWork(L, std::max<int64_t>(kilobytes, 1) * 1024 / kCollectedBytesPerUnit);
+    return lua_gc(L, LUA_GCSTEP, static_cast<int>(kilobytes)) != 0;
+}
+
 // Levels a traceback shows: the first ones up to this level, and the last ones.
 constexpr int kFirstLevelsEnd = 12;
 constexpr int kLastLevels = 10;
@@ -90,9 +206,12 @@ void appendLevel(lua_State* L, lua_State* L1, int level, int arg) {
 namespace luaCosts {
 
 int unpack(lua_State* L) {
-    luaL_checktype(L, 1, LUA_TTABLE);
-    const int64_t first = optPositionArg(L, 2, 1);
-    const int64_t last = optPositionArg(L, 3, static_cast<int64_t>(lua_objlen(L, 1)));
+    // The common call, unpack(t), reads no further arguments: each read is a call into the library.
+    if (lua_type(L, 1) != LUA_TTABLE) luaL_checktype(L, 1, LUA_TTABLE);
+    const int arguments = lua_gettop(L);
+    const int64_t first = arguments >= 2 ? optPositionArg(L, 2, 1) : 1;
+    const int64_t last = arguments >= 3 && !lua_isnil(L, 3) ? positionArg(L, 3)
+                                                            : static_cast<int64_t>(lua_objlen(L, 1));
     if (first > last) return 0;
     const int64_t count = last - first + 1;
     if (count >= INT_MAX || !lua_checkstack(L, static_cast<int>(count)))
@@ -172,6 +291,38 @@ int chargeTextResults(lua_State* L) {
     return results;
 }
 
+int concat(lua_State* L) {
+    size_t separatorLength = 0;
+    const char* separator = luaL_optlstring(L, 2, "", &separatorLength);
+    luaL_checktype(L, 1, LUA_TTABLE);
+    const int64_t first = optPositionArg(L, 3, 1);
+    const int64_t last = optPositionArg(L, 4, static_cast<int64_t>(lua_objlen(L, 1)));
+    ChargedText text(L);
+    int64_t entries = 0;
+    for (int64_t i = first; i <= last; ++i) {
+        lua_rawgeti(L, 1, static_cast<int>(i));
+        if (!lua_isstring(L, -1))
+            return luaL_error(L, "invalid value (%s) at index %d in table for 'concat'", luaL_typename(L, -1),
+                              static_cast<int>(i));
+        text.addValue();
+        if (i != last) text.add(separator, separatorLength);
+        if (++entries == kEntriesPerCharge) {
+            luaLimits::chargeWork(L, entries);
+            entries = 0;
+        }
+    }
+    text.push();
+    luaLimits::chargeWork(L, entries);
+    return 1;
+}
+
+int format(lua_State* L) {
+    const int64_t longest = longestFormatted(L);
+    if (longest > kFormatInOneGoBytes) return formatInPieces(L);
+    luaLimits::chargeCopy(L, longest);
+    return callLibraryFunction(L);
+}
+
 int collectGarbage(lua_State* L) {
     static const char* const kOptions[] = {"collect", "step", "count", nullptr};
     const int option = luaL_checkoption(L, 1, "collect", kOptions);
@@ -179,16 +330,21 @@ int collectGarbage(lua_State* L) {
         lua_pushnumber(L, lua_gc(L, LUA_GCCOUNT, 0) + lua_gc(L, LUA_GCCOUNTB, 0) / 1024.0);
         return 1;
     }
-    const int64_t heapBytes = int64_t{lua_gc(L, LUA_GCCOUNT, 0)} * 1024;
-    luaLimits::chargeWork(L, heapBytes / kCollectedBytesPerUnit);
     if (option == 0) {
-        lua_gc(L, LUA_GCCOLLECT, 0);
+        // The cycle under way ends (it may have marked what is garbage now), then a whole one collects everything
+        // unreachable.
+        for (int ended = 0; ended < 2;) ended += chargedStep(L, kStepKilobytes) ? 1 : 0;
         lua_pushinteger(L, 0);
         return 1;
     }
     const lua_Number size = luaL_optnumber(L, 2, 0);
-    const int stepSize = size > 0 ? (size < INT_MAX ? static_cast<int>(size) : INT_MAX) : 0;
-    lua_pushboolean(L, lua_gc(L, LUA_GCSTEP, stepSize));
+    int64_t left = size > 0 ? (size < INT_MAX ? static_cast<int64_t>(size) : INT_MAX) : 0;
+    bool ended = false;
+    for (;; left -= kStepKilobytes) {
+        ended = chargedStep(L, std::min<int64_t>(left, kStepKilobytes));
+        if (ended || left <= kStepKilobytes) break;
+    }
+    lua_pushboolean(L, ended);
     return 1;
 }
 

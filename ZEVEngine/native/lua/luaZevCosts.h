@@ -22,8 +22,12 @@ int upper(lua_State* L);            // own: the text's length
 int lower(lua_State* L);            // own: the text's length
 int sub(lua_State* L);              // own: the part it gives, as a copy
 int chargeFirstText(lua_State* L);  // reverse, tonumber, os.date: the first argument's length
-int chargeTextResults(lua_State* L);  // format, concat, read: the texts it gives, as copies
-int collectGarbage(lua_State* L);   // own: "collect" and "step" the heap's size, "count"; the tuning options refused
+int chargeTextResults(lua_State* L);  // read: the texts it gives, as copies
+int concat(lua_State* L);           // own: table.concat, its text charged as it grows, and the elements it visits
+int format(lua_State* L);           // string.format: the longest text it can make; a long one made a directive
+                                    // at a time, charged as it grows
+int collectGarbage(lua_State* L);   // own: "collect" and "step" as charged steps of the collector, "count"; the
+                                    // tuning options refused
 int setEnvironment(lua_State* L);   // setfenv, but never the thread's globals (level 0)
 int getInfo(lua_State* L);          // debug.getinfo: '>' refused; a level outside the integers has no information
 int traceback(lua_State* L);        // own: debug.traceback from level 0 up, at most 22 levels shown

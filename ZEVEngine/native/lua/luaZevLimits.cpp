@@ -26,8 +26,9 @@ using SteadyClock = std::chrono::steady_clock;
 constexpr int kHookInterval = 100;
 constexpr size_t kMaxScriptNameLength = 200;
 // Bytes a running call allocates per unit of work charged: copying operators (the concatenation of a long text) run
-// as one instruction, so what they make is charged as well.
+// as one instruction, so what they make is charged as well, in batches of some kilobytes.
 constexpr size_t kAllocatedBytesPerUnit = 16;
+constexpr size_t kAllocatedBytesPerCharge = 4096;
 // Units of work charged between two reads of the clock: some microseconds of work.
 constexpr int64_t kUnitsPerClockRead = 16384;
 // A time limit or budget longer than this (a year) is this.
@@ -74,16 +75,18 @@ Frame& frame() {
 int64_t millisSetting(settings::SettingId id) { return std::min(settings::getCount(id), kLongestMillis); }
 
 struct Limits {
-    lua_State* state = nullptr;
+    // What the allocator reads at every block, together.
     size_t bytesInUse = 0;
     size_t memoryLimit = 0;
     size_t blockLimit = 0;
+    int callDepth = 0;
+    size_t allocatedUncharged = 0;  // allocated by the current outermost call since its last charge
+    lua_State* state = nullptr;
     int64_t instructionLimit = 0;  // 0: instructions are not counted
     int64_t timeLimit = 0;         // nanoseconds one outermost call may run
     int64_t timeLimitMillis = 0;
     bool watched = false;   // the watchdog sets the hook once a deadline passes
     bool standing = false;  // the count hook stands while calls run
-    int callDepth = 0;
     int64_t instructions = 0;  // run (counted in hook intervals) and charged by the current outermost call
     int64_t unitsUnread = 0;   // charged since the clock was last read
     luaLimits::CallTimes call;  // the current or last outermost call
@@ -123,37 +126,54 @@ bool pastLimits(Limits* limits, int64_t units) {
     return luaLimits::now() >= limits->call.deadline;
 }
 
-// Grows past the memory limit, and blocks past the block limit, are refused while a script runs; the program's own
-// pushes between calls, shrinking and freeing always succeed.
+// Why a grow is refused, while a script runs: the block past the block limit, or the heap past the memory limit
+// (logged once per state). Out of the allocator's way, as is the charge.
+[[gnu::cold, gnu::noinline]] void refuseGrowth(Limits* limits, size_t oldSize, size_t newSize) {
+    if (newSize > limits->blockLimit) {
+        limits->blockRefusal = blockRefusal(limits->state, newSize, limits->blockLimit);
+        return;
+    }
+    limits->blockRefusal.clear();
+    if (limits->memoryRefused) return;
+    limits->memoryRefused = true;
+    ZEV_LOG_ERROR("Script memory limit reached: %zu bytes held, %zu more refused (limit %zu)\n", limits->bytesInUse,
+                  newSize - oldSize, limits->memoryLimit);
+}
+
+// Charges what a running call allocated since the last charge. The allocator cannot raise the error: past the
+// limits the hook stops the call at its next instruction (a standing hook checks within its interval).
+[[gnu::noinline]] void chargeAllocated(Limits* limits) {
+    const auto units = static_cast<int64_t>(limits->allocatedUncharged / kAllocatedBytesPerUnit);
+    limits->allocatedUncharged %= kAllocatedBytesPerUnit;
+    if (pastLimits(limits, units) && limits->watched) luaWatchdog::hookRunningThreads();
+}
+
+// A block made or resized: grows past the memory limit, and blocks past the block limit, are refused while a script
+// runs; the program's own pushes between calls, and shrinking, always succeed. What a call allocates is charged in
+// batches.
+[[gnu::noinline]] void* resizeBlock(Limits* limits, void* block, size_t oldSize, size_t newSize) {
+    const bool growing = newSize > oldSize && limits->callDepth > 0;
+    if (growing && (newSize > limits->blockLimit || limits->bytesInUse - oldSize + newSize > limits->memoryLimit)) {
+        refuseGrowth(limits, oldSize, newSize);
+        return nullptr;
+    }
+    void* resized = std::realloc(block, newSize);
+    if (!resized) return nullptr;
+    limits->bytesInUse = limits->bytesInUse - oldSize + newSize;
+    if (growing) {
+        limits->allocatedUncharged += newSize - oldSize;
+        if (limits->allocatedUncharged >= kAllocatedBytesPerCharge) chargeAllocated(limits);
+    }
+    return resized;
+}
+
+// The state's allocator: a free, the most frequent call, takes no more than the count of bytes in use.
 void* cappedAlloc(void* ud, void* block, size_t oldSize, size_t newSize) {
     auto* limits = static_cast<Limits*>(ud);
-    if (newSize == 0) {
-        std::free(block);
-        limits->bytesInUse -= oldSize;
-        return nullptr;
-    }
-    if (newSize > oldSize && limits->callDepth > 0 && newSize > limits->blockLimit) {
-        limits->blockRefusal = blockRefusal(limits->state, newSize, limits->blockLimit);
-        return nullptr;
-    }
-    if (newSize > oldSize && limits->callDepth > 0 && limits->bytesInUse - oldSize + newSize > limits->memoryLimit) {
-        limits->blockRefusal.clear();
-        if (!limits->memoryRefused) {
-            limits->memoryRefused = true;
-            ZEV_LOG_ERROR("Script memory limit reached: %zu bytes held, %zu more refused (limit %zu)\n",
-                          limits->bytesInUse, newSize - oldSize, limits->memoryLimit);
-        }
-        return nullptr;
-    }
-    void* grown = std::realloc(block, newSize);
-    if (!grown) return nullptr;
-    limits->bytesInUse = limits->bytesInUse - oldSize + newSize;
-    // The allocator cannot raise the error: past the limits the hook stops the call at its next instruction (a
-    // standing hook checks within its interval).
-    const auto units = static_cast<int64_t>((newSize - oldSize) / kAllocatedBytesPerUnit);
-    if (newSize > oldSize && units > 0 && limits->callDepth > 0 && pastLimits(limits, units) && limits->watched)
-        luaWatchdog::hookRunningThreads();
-    return grown;
+    if (newSize != 0) return resizeBlock(limits, block, oldSize, newSize);
+    limits->bytesInUse -= oldSize;
+    std::free(block);
+    return nullptr;
 }
 
 // The script's name: the chunk name it was loaded with, or the library's short form of a chunk given as text.
@@ -367,6 +387,7 @@ bool enterScriptCall(lua_State* L) {
     ++limits->callDepth;
     limits->instructions = 0;
     limits->unitsUnread = 0;
+    limits->allocatedUncharged = 0;
     limits->blockRefusal.clear();
     limits->stopMessage.clear();
     limits->frameDeadline = left < limits->timeLimit;

@@ -3,6 +3,8 @@
 
 #include <gmock/gmock.h>
 
+#include <lua.hpp>
+
 #include <cstdint>
 #include <string>
 
@@ -62,12 +64,23 @@ TEST_F(LuaDeadlineTest, NativeWorkEndsAtTheDeadline) {
     setGlobalText("long", 4 << 20);
     ASSERT_TRUE(run("refs = {} for i = 1, 20000 do refs[i] = long end "
                     "as = string.rep('a', 40000) slow = string.rep('a*', 30) .. 'b' "
-                    "percents = string.rep('%0', 1000000) short = string.rep('a', 2000)"));
+                    "percents = string.rep('%0', 1000000) short = string.rep('a', 2000) "
+                    "empties = {} for i = 1, 1000000 do empties[i] = '' end "
+                    "heap = {} for i = 1, 100000 do heap[i] = {} end"));
     const char* cases[] = {
         "table.sort(refs)",
         "string.find(as, '(a*)%1b')",
         "short:gsub('', percents)",
         "string.find(string.rep('a', 40), slow)",
+        "table.concat(refs)",
+        "table.concat(empties)",
+        "table.concat(refs, long, 1, 2)",
+        "string.format(string.rep('%s', 16), unpack(refs, 1, 16))",
+        "string.format(long .. long)",
+        "string.format('%q', long)",
+        "collectgarbage()",
+        "collectgarbage('collect')",
+        "collectgarbage('step', 2^40)",
         "pcall(table.sort, refs) while true do end",
     };
     tick(kMilli);
@@ -76,6 +89,51 @@ TEST_F(LuaDeadlineTest, NativeWorkEndsAtTheDeadline) {
     EXPECT_EQ(last.deadline, last.start + 20 * kMilli);
     EXPECT_GE(last.end, last.deadline);
     EXPECT_LT(last.end, last.start + 40 * kMilli) << "one check of the clock past the deadline ends the call";
+}
+
+// Texts made piece by piece and the collector's work keep the library's results (a stock state's), on the path for
+// long texts too; "collect" frees all that is unreachable.
+TEST_F(LuaDeadlineTest, TextsAndCollectionsKeepTheLibrarysResults) {
+    create();
+    lua_State* stock = luaL_newstate();
+    luaL_openlibs(stock);
+    const char* prelude = "long = string.rep('xy', 40000) ";
+    ASSERT_TRUE(run(prelude));
+    ASSERT_EQ(luaL_dostring(stock, prelude), 0);
+    const char* cases[] = {
+        "string.format('%d: %s %5.2f', 7, 'x', 7 / 3)",
+        "string.format('%q', 'a\\0b\\r\\n\\\\\"c')",
+        "string.format('[%-5s|%5s|%.2s|%c%%|%x %X %o|%e %g %G|%+i % d|%#x]', 'ab', 'cd', 'efg', 65, 255, 255, 8, "
+        "1e10, 0.1, 1e-20, 3, 4, 255)",
+        "string.format('%s|%s', 1.5, 2)",
+        "string.format(long .. '%d|%s|%q|%5.1f|%%|%-3d|', 5, long, 'a\\0\\n', 2.25, 7)",
+        "string.format('%s%s', long, long) == long .. long",
+        "string.format(long .. '\\0tail%s', 'x') == long .. '\\0tailx'",
+        "select(2, pcall(string.format, long .. '%d', 'x'))",
+        "select(2, pcall(string.format, long .. '%d'))",
+        "select(2, pcall(string.format, long .. '%y', 1))",
+        "select(2, pcall(string.format, long .. '%123d', 1))",
+        "select(2, pcall(string.format, long .. '%', 1))",
+        "select(2, pcall(string.format, '%d', 'x'))",
+        "table.concat({1, 2.5, 'a'}, ', ')",
+        "table.concat({'a', 'b', 'c'}, '', 2, 3)",
+        "table.concat({'a', 'b'}, nil) .. table.concat({}, 'x') .. table.concat({'a'}, '-', 3, 1)",
+        "#table.concat({long, long}, long)",
+        "select(2, pcall(table.concat, {'a', {}}))",
+        "select(2, pcall(table.concat, {}, {}))",
+        "collectgarbage()",
+        "(function() local weak = setmetatable({}, {__mode = 'k'}) weak[{}] = 1 collectgarbage() "
+        "return next(weak) == nil end)()",
+        "type(collectgarbage('step', 2^20))",
+        "type(collectgarbage('step'))",
+    };
+    for (const char* expression : cases) {
+        const std::string code = std::string("return tostring(") + expression + ")";
+        ASSERT_EQ(luaL_dostring(stock, code.c_str()), 0) << expression << ": " << lua_tostring(stock, -1);
+        EXPECT_EQ(eval(expression), lua_tostring(stock, -1)) << expression;
+        lua_settop(stock, 0);
+    }
+    lua_close(stock);
 }
 
 // Without a standing hook, the watchdog stops bytecode at the deadline of the steady clock: in loops that call
