@@ -283,7 +283,7 @@ protected:
         graveyard::sweep();
         EXPECT_EQ(graveyard::buried(), 0u);
         for (const std::string& text : asserts.take())
-            EXPECT_EQ(text, "gSprites[kFill] != nullptr && gSprites[kOutline] != nullptr") << "assertion";
+            EXPECT_EQ(text, "gSprites[kFill].wasGiven() && gSprites[kOutline].wasGiven()") << "assertion";
         gameAPI::profile::dropKeptBase();
         freshBattle(AttackInfo::sBattle);
         TeleportUpdateLogic* probe = teleport("p", kProbeCell);

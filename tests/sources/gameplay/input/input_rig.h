@@ -151,7 +151,7 @@ protected:
         const std::vector<std::string> raised = asserts.take();
         EXPECT_FALSE(raised.empty());
         for (const std::string& text : raised)
-            EXPECT_EQ(text, "gSprites[kFill] != nullptr && gSprites[kOutline] != nullptr");
+            EXPECT_EQ(text, "gSprites[kFill].wasGiven() && gSprites[kOutline].wasGiven()");
     }
 
     // The heard lines that start with the prefix, taking every heard line.

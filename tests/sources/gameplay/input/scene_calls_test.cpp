@@ -133,7 +133,7 @@ protected:
         input_manager::selectObject(nullptr);
         // Without a renderer the border has no sprites to show; nothing else may be raised.
         for (const std::string& text : asserts.take())
-            EXPECT_EQ(text, "gSprites[kFill] != nullptr && gSprites[kOutline] != nullptr");
+            EXPECT_EQ(text, "gSprites[kFill].wasGiven() && gSprites[kOutline].wasGiven()");
     }
 
     GameLuaObject* mA = nullptr;
