@@ -4,6 +4,7 @@
 
 #include "ZEVEngine/native/core/file.h"
 #include "ZEVEngine/native/lua/luaZevClasses.h"
+#include "ZEVEngine/native/lua/luaZevScriptMemory.h"
 #include "ZEVEngine/native/tools/RefCount.h"
 #include "ZEVEngine/native/tools/simple_string.h"
 
@@ -51,6 +52,8 @@ public:
     void countScriptRef() { ++mScriptRefs; }
     // False (and nothing released) when the scripts hold no reference.
     bool releaseScriptRef();
+    // What the material holds on the script memory account when a script made it (with its own image).
+    luaScriptMemory::Charge& scriptMemory() { return mScriptMemory; }
 
     // Module start and end, run by render::init and render::shutdown.
     static void init();
@@ -99,4 +102,5 @@ private:
     int16_t mOffsetY = 0;
     bool mAtlasFrame = false;
     uint32_t mScriptRefs = 0;
+    luaScriptMemory::Charge mScriptMemory;
 };

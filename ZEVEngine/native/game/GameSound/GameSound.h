@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "ZEVEngine/native/core/plist.h"
 #include "ZEVEngine/native/lua/luaZevClasses.h"
+#include "ZEVEngine/native/lua/luaZevScriptMemory.h"
 #include "ZEVEngine/native/math/vec2.h"
 #include "ZEVEngine/native/tools/RefCount.h"
 #include "ZEVEngine/native/tools/flag_set.h"
@@ -104,6 +106,11 @@ public:
     static bool isAlive(const GameSound* sound);
     static uint32_t getNumActive();
 
+    // What the sound holds on the script memory account when a script made it.
+    luaScriptMemory::Charge& scriptMemory() { return mScriptMemory; }
+    // Bytes the sound itself takes, with the sounds it owns (what its template shares is not counted).
+    virtual size_t memoryBytes() const = 0;
+
 protected:
     GameSound();
     virtual void onStateChanged(int32_t state) = 0;
@@ -116,4 +123,5 @@ protected:
     Vec2 mPosition{0.0f, 0.0f};
     SimpleArray<Affector*, kMaxAffectors> mAffectors;
     GameSoundGroup* mGroup = nullptr;
+    luaScriptMemory::Charge mScriptMemory;
 };

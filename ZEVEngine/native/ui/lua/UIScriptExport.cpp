@@ -8,7 +8,12 @@ namespace {
 
 // Element wrappers whose program forms take or give more than the script sees.
 
-UIElement* elementCreate(const char* name, bool inScreenSpace) { return UIElement::create(name, inScreenSpace); }
+// An element a script makes holds its pool slot on the script memory account, and each property it gets for the
+// script (a property stays until its element ends).
+UIElement* elementCreate(const char* name, bool inScreenSpace) {
+    return luaScriptMemory::chargeMade(UIElement::create(name, inScreenSpace), sizeof(UIElement), "UIElement.create",
+                                       &UIElement::remove);
+}
 void elementRemove(UIElement* elem) { UIElement::remove(elem); }
 void addListener(UIElement* elem, UIElement::Listener* listener) { elem->addListener(listener); }
 void removeListener(UIElement* elem, UIElement::Listener* listener) {
@@ -24,6 +29,11 @@ void removeChild(UIElement* elem, UIElement* child) { elem->removeChild(child); 
 
 template <class PropType>
 PropType* prop(UIElement* elem) {
+    if (elem->hasProp<PropType>()) return elem->getOrAddProp<PropType>();
+    luaScriptMemory::Charge& charge = elem->scriptMemory();
+    if (charge.getBytes() > 0 && !luaScriptMemory::holdForScript(charge, charge.getBytes() + sizeof(PropType),
+                                                                 "UIElement property"))
+        return nullptr;
     return elem->getOrAddProp<PropType>();
 }
 
