@@ -12,7 +12,6 @@
 #include "ZEVEngine/native/graphics/2d/placed_sprites.h"
 #include "ZEVEngine/native/graphics/Render.h"
 #include "ZEVEngine/native/graphics/TextureLoader.h"
-#include "ZEVEngine/native/graphics/render/Texture.h"
 #include "ZEVEngine/native/lua/luaZevEngineExports.h"
 #include "ZEVEngine/native/lua/luaZevExport.h"
 #include "ZEVEngine/native/tools/tools.h"
@@ -50,11 +49,6 @@ Sprite* createSprite(const char* materialName, int32_t layer, Vec2 position) {
     return luaScriptMemory::chargeMade(sprite, sizeof(Sprite), "tools_createSprite", &destroySprite);
 }
 
-uint64_t textSpriteBytes(const Sprite* sprite) {
-    const Material* material = sprite->getMaterial();
-    const Texture* texture = material ? material->getTexture() : nullptr;
-    return sizeof(Sprite) + sizeof(Material) + (texture ? texture->getImageBytes() : 0);
-}
 
 Sprite* createTextSprite(const char* text, int32_t maxWidth, int32_t layer, Vec2 position, int32_t spriteFlags,
                          const char* fontName, int32_t fontSize, uint32_t color, int32_t, int32_t maxHeight,
@@ -66,7 +60,8 @@ Sprite* createTextSprite(const char* text, int32_t maxWidth, int32_t layer, Vec2
                                                 static_cast<uint16_t>(spriteFlags), fontName, fontSize, color,
                                                 kTextSpriteAlignment);
     if (!sprite) return nullptr;
-    return luaScriptMemory::chargeMade(sprite, textSpriteBytes(sprite), "tools_createTextSprite", &destroySprite);
+    return luaScriptMemory::chargeMade(sprite, sprite_export::ownMaterialSpriteBytes(sprite), "tools_createTextSprite",
+                                       &destroySprite);
 }
 
 const char* getDataDir() { return app::getInitParams()->dataPath; }

@@ -115,6 +115,11 @@ const Kind kKinds[] = {
      "for i = 1, count do tools_destroySprite(made[i]) made[i] = false end", "tools_createTextSprite refused", true},
     {"element", "function(i) return UIElement:create('e' .. i, true) end",
      "for i = 1, count do UIElement:remove(made[i]) made[i] = false end", "UIElement.create refused", true},
+    {"element text",
+     "function(i) local e = UIElement:create('t' .. i, true) if not e then return false end "
+     "if e:text():setup('text ' .. i, 'mono', 16, 0xFFFFFFFF, Vec2(100, 20), 0, false, false) then return e end "
+     "UIElement:remove(e) return false end",
+     "for i = 1, count do UIElement:remove(made[i]) made[i] = false end", "UIPText text refused", true},
     {"coloured material",
      "function(i) return Material_createWithSizeAndColor('m' .. i, Vec2(32, 32), 0xFFFFFFFF) and 'm' .. i end",
      "for i = 1, count do Material_release(made[i]) made[i] = false end", "Material_createWithSizeAndColor refused",

@@ -1,7 +1,10 @@
 #include "ZEVEngine/native/graphics/2d/SpriteScriptExport.h"
 
 #include <array>
+#include <cstdint>
 #include <type_traits>
+
+#include "ZEVEngine/native/graphics/render/Texture.h"
 
 namespace {
 
@@ -110,6 +113,12 @@ void addSharedRows() {
 }  // namespace
 
 namespace sprite_export {
+
+uint64_t ownMaterialSpriteBytes(const Sprite* sprite) {
+    const Material* material = sprite->getMaterial();
+    const Texture* texture = material ? material->getTexture() : nullptr;
+    return sizeof(Sprite) + sizeof(Material) + (texture ? texture->getImageBytes() : 0);
+}
 
 void exportClass() {
     addSharedRows<Sprite>();

@@ -170,6 +170,23 @@ void sliderSetup(UIPSlider* slider, int32_t sliderType, const char* knob, const 
 }
 void sliderSetPosition(UIPSlider* slider, int32_t position) { slider->setSliderPosition(position); }
 
+// The picture a script's text asks for holds its sprite, material and image on the script memory account; refused,
+// the text is taken away again and the row answers false.
+bool chargeText(UIPText* prop, bool rendered) {
+    Sprite* sprite = prop->getTextSprite();
+    if (!rendered || !sprite) return rendered;
+    if (luaScriptMemory::holdForScript(sprite->scriptMemory(), sprite_export::ownMaterialSpriteBytes(sprite),
+                                       "UIPText text"))
+        return true;
+    prop->change("");
+    return false;
+}
+bool textSetup(UIPText* prop, const char* text, const char* fontName, int32_t fontSize, uint32_t color, Vec2 box,
+               int32_t contentMode, bool alignCenter, bool renderOption) {
+    return chargeText(prop, prop->setup(text, fontName, fontSize, color, box, contentMode, alignCenter, renderOption));
+}
+bool textChange(UIPText* prop, const char* text) { return chargeText(prop, prop->change(text)); }
+
 void exportText() {
     luaExportConstants("UIPText", {
                                       {"cmParentFit", UIPText::cmParentFit},
@@ -178,8 +195,8 @@ void exportText() {
                                       {"cmDockCenter", UIPText::cmDockCenter},
                                   });
     luaExportClass<UIPText>({
-        {"setup", luaMethod<&UIPText::setup>},
-        {"change", luaMethod<&UIPText::change>},
+        {"setup", luaMethod<&textSetup>},
+        {"change", luaMethod<&textChange>},
         {"getFontName", luaMethod<&UIPText::getFontName>},
         {"getFontSize", luaMethod<&UIPText::getFontSize>},
         {"getFontColor", luaMethod<&UIPText::getFontColor>},
