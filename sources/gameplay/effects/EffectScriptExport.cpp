@@ -228,8 +228,14 @@ ScriptAffectorWrapper createSetColorAffector(float delay, uint32_t color) {
 }
 double floatInfinity() { return std::numeric_limits<double>::infinity(); }
 
-// Sound affectors, held by GameSound_AffectorWrapper values.
+// Sound affectors, held by GameSound_AffectorWrapper values; each holds its object on the script memory account
+// (refused: an empty wrapper).
 GameSound::AffectorWrapper wrapSound(GameSound::Affector* affector) {
+    if (affector &&
+        !luaScriptMemory::holdForScript(affector->scriptMemory(), affector->memoryBytes(), "Sound affector")) {
+        affector->release();
+        affector = nullptr;
+    }
     GameSound::AffectorWrapper wrapper(affector);
     if (affector) affector->release();
     return wrapper;

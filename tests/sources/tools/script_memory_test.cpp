@@ -133,6 +133,8 @@ const Kind kKinds[] = {
      "for i = 1, count do GameSprite_remove(made[i]) made[i] = false end", "refused", true},
     {"affector", "function() return createAlphaAffector(0, 1, 0, 1) end",
      "for i = 1, count do made[i] = false end collectgarbage()", "Affector refused", false},
+    {"sound affector", "function() return createVolumeAffector(0, 1, 0, 1) end",
+     "for i = 1, count do made[i] = false end collectgarbage()", "Sound affector refused", false},
     {"action text",
      "function() local a = createProtocolAction('a') a:addParamString('t', string.rep('x', 4096)) return a end",
      "for i = 1, count do made[i] = false end collectgarbage()", "Action:addParamString refused", false},

@@ -36,6 +36,13 @@ public:
         // False once it has finished.
         virtual bool update(GameSound* sound, float dt) = 0;
         virtual Affector* clone() const = 0;
+        // Bytes the affector object takes (a concrete class gives its own size).
+        virtual size_t memoryBytes() const { return sizeof(Affector); }
+        // What the affector holds on the script memory account when a script made it.
+        luaScriptMemory::Charge& scriptMemory() { return mScriptMemory; }
+
+    private:
+        luaScriptMemory::Charge mScriptMemory;
     };
 
     // The script payload holding one affector (a reference of its own).
