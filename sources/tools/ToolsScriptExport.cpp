@@ -37,11 +37,18 @@ double getServerTime() { return static_cast<double>(game_tools::getServerTime())
 int64_t toGameLayer(int32_t layer) { return int64_t{layer} + kGameLayerOffset; }
 int32_t maxGameLayer() { return kMaxGameLayer; }
 
+void destroySprite(Sprite* sprite) {
+    if (sprite) sprite->destroy();
+}
+
+// A sprite a script makes holds its pool slot on the script memory account; a text sprite its text's material and
+// image as well.
 Sprite* createSprite(const char* materialName, int32_t layer, Vec2 position) {
     Sprite* sprite = placed_sprites::createSprite(materialName, layer, position.x, position.y, 0, 0, true);
     if (!sprite) __zev_assert(__FILE__, __LINE__, "sp");
-    return sprite;
+    return luaScriptMemory::chargeMade(sprite, sizeof(Sprite), "tools_createSprite", &destroySprite);
 }
+
 
 Sprite* createTextSprite(const char* text, int32_t maxWidth, int32_t layer, Vec2 position, int32_t spriteFlags,
                          const char* fontName, int32_t fontSize, uint32_t color, int32_t, int32_t maxHeight,
@@ -49,12 +56,12 @@ Sprite* createTextSprite(const char* text, int32_t maxWidth, int32_t layer, Vec2
     const placed_sprites::TextValues values{.maxWidth = maxWidth == 0 ? kTextBoxLimit : maxWidth,
                                             .maxHeight = maxHeight <= 0 ? kTextBoxLimit : maxHeight,
                                             .flags = centredLines ? 1u : 0u};
-    return placed_sprites::createText(text, values, layer, position.x, position.y, static_cast<uint16_t>(spriteFlags),
-                                      fontName, fontSize, color, kTextSpriteAlignment);
-}
-
-void destroySprite(Sprite* sprite) {
-    if (sprite) sprite->destroy();
+    Sprite* sprite = placed_sprites::createText(text, values, layer, position.x, position.y,
+                                                static_cast<uint16_t>(spriteFlags), fontName, fontSize, color,
+                                                kTextSpriteAlignment);
+    if (!sprite) return nullptr;
+    return luaScriptMemory::chargeMade(sprite, sprite_export::ownMaterialSpriteBytes(sprite), "tools_createTextSprite",
+                                       &destroySprite);
 }
 
 const char* getDataDir() { return app::getInitParams()->dataPath; }
@@ -80,7 +87,9 @@ int32_t createAnimFramesGroup(const char* pattern, int32_t first, int32_t last, 
 }
 
 AnimSprite* createAnimSprite(int32_t framesGroup, int32_t layer, Vec2 position) {
-    return placed_sprites::createAnimSprite(framesGroup, layer, position.x, position.y, 0, 0);
+    AnimSprite* sprite = placed_sprites::createAnimSprite(framesGroup, layer, position.x, position.y, 0, 0);
+    return luaScriptMemory::chargeMade(sprite, sizeof(AnimSprite), "createAnimSprite",
+                                       [](AnimSprite* made) { made->destroy(); });
 }
 
 void adjustSpriteColor(Sprite* sprite, float hue, float saturation, float brightness) {

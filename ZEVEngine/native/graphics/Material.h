@@ -4,6 +4,7 @@
 
 #include "ZEVEngine/native/core/file.h"
 #include "ZEVEngine/native/lua/luaZevClasses.h"
+#include "ZEVEngine/native/lua/luaZevScriptMemory.h"
 #include "ZEVEngine/native/tools/RefCount.h"
 #include "ZEVEngine/native/tools/simple_string.h"
 
@@ -55,6 +56,8 @@ public:
     bool releaseScriptRef();
     // Releases every reference the scripts hold; false when they hold none.
     bool releaseScriptRefs();
+    // What the material holds on the script memory account when a script made it (with its own image).
+    luaScriptMemory::Charge& scriptMemory() { return mScriptMemory; }
 
     // Module start and end, run by render::init and render::shutdown.
     static void init();
@@ -108,4 +111,5 @@ private:
     int16_t mOffsetY = 0;
     bool mAtlasFrame = false;
     uint32_t mScriptRefs = 0;
+    luaScriptMemory::Charge mScriptMemory;
 };

@@ -197,17 +197,20 @@ std::string nameOfCall(lua_State* L, int fn) {
 
 int callLuaProtected(lua_State* L, int numArgs, int numResults) {
     const int handler = lua_gettop(L) - numArgs;
+    // Pushed before the call is entered: a push of the program's own between calls is never refused for the script
+    // memory limit (made on first use, the handler's closure allocates), and it stands outside the protected call.
+    pushKeptFunction(L, pcallMessageHandler);
+    lua_insert(L, handler);
     if (!luaLimits::enterScriptCall(L)) {
-        luaLimits::logRefusedCall(nameOfCall(L, handler).c_str());
+        luaLimits::logRefusedCall(nameOfCall(L, handler + 1).c_str());
         lua_settop(L, handler - 1);
         for (int i = 0; i < numResults; ++i) lua_pushnil(L);
         return 0;
     }
-    pushKeptFunction(L, pcallMessageHandler);
-    lua_insert(L, handler);
     const int status = lua_pcall(L, numArgs, numResults, handler);
-    if (status == LUA_ERRMEM) luaLimits::explainMemoryError(L);
+    // Left first: the explanation's push stands outside the protected call, where the limit must not refuse it.
     luaLimits::leaveScriptCall(L);
+    if (status == LUA_ERRMEM) luaLimits::explainMemoryError(L);
     lua_remove(L, handler);
     if (status != 0) {
         for (int i = 0; i < numResults; ++i) {

@@ -38,7 +38,18 @@ Material* countedForScripts(Material* material) {
     return material;
 }
 
-Material* cloneMaterial(Material* m, const char* name) { return countedForScripts(Material::clone(m, name)); }
+// A material a script made holds its pool slot on the script memory account, and the image it made for it (a clone
+// shares its original's); refused, the script's reference is dropped.
+Material* chargedForScripts(Material* material, bool ownImage, const char* what) {
+    const Texture* texture = material && ownImage ? material->getTexture() : nullptr;
+    const uint64_t bytes = sizeof(Material) + (texture ? texture->getImageBytes() : 0);
+    return luaScriptMemory::chargeMade(countedForScripts(material), bytes, what,
+                                       [](Material* made) { made->releaseScriptRef(); });
+}
+
+Material* cloneMaterial(Material* m, const char* name) {
+    return chargedForScripts(Material::clone(m, name), false, "Material:clone");
+}
 bool loadAtlas(const char* name, const char* folder) { return Material::loadAtlasForScripts(name, folder); }
 
 // The script's reference to an existing material; false when there is none.
@@ -70,13 +81,15 @@ bool createWithSizeAndColor(const char* name, Vec2 size, uint32_t color) {
         ZEV_ASSERT(tex);
         return false;
     }
-    Material* mat = countedForScripts(Material::create(tex, name));
-    tex->release();
-    if (!mat) {
-        ZEV_ASSERT(mat);
+    Material* made = Material::create(tex, name);
+    if (!made) {
+        tex->release();
+        ZEV_ASSERT(made);
         return false;
     }
-    return true;
+    Material* mat = chargedForScripts(made, true, "Material_createWithSizeAndColor");
+    tex->release();
+    return mat != nullptr;
 }
 
 bool createWithColor(const char* name, uint32_t color) { return createWithSizeAndColor(name, Vec2(16.0f, 16.0f), color); }
@@ -84,14 +97,15 @@ bool createWithColor(const char* name, uint32_t color) { return createWithSizeAn
 std::string createMaterialWithText(const char* text, uint32_t maxWidth, const char* fontName, uint32_t fontSize,
                                    uint32_t color, bool option) {
     const uint32_t flags = (option ? 1u : 0u) | (1u << 8);
-    Material* mat = text ? countedForScripts(Material::createMaterialWithText(
-                               text, false, static_cast<int32_t>(maxWidth), fontName, static_cast<int32_t>(fontSize),
-                               color, 0, 0, flags))
-                         : nullptr;
-    if (!mat) {
-        ZEV_ASSERT(mat);
+    Material* made = text ? Material::createMaterialWithText(text, false, static_cast<int32_t>(maxWidth), fontName,
+                                                             static_cast<int32_t>(fontSize), color, 0, 0, flags)
+                          : nullptr;
+    if (!made) {
+        ZEV_ASSERT(made);
         return "";
     }
+    Material* mat = chargedForScripts(made, true, "Material_createMaterialWithText");
+    if (!mat) return "";
     return mat->getName();
 }
 

@@ -9,7 +9,7 @@
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/lua/luaZevCalls.h"
 #include "ZEVEngine/native/lua/luaZevEngineExports.h"
-#include "ZEVEngine/native/lua/luaZevTreeMemory.h"
+#include "ZEVEngine/native/lua/luaZevScriptMemory.h"
 #include "ZEVEngine/native/lua/luaZevWriteQuota.h"
 #include "ZEVEngine/native/tools/tools.h"
 
@@ -30,13 +30,12 @@ struct Tree {
 std::vector<Tree> gTrees;
 uint32_t gNextTree = 1;
 
-int freeOwnedTrees(lua_State* L) {
+int freeOwnedTrees(lua_State*) {
     for (const Tree& tree : gTrees) {
         if (tree.owned) plist::releaseElement(tree.root);
         plist::endLoan(tree.loan);
     }
     gTrees.clear();
-    luaTreeMemory::stateClosing(L);
     return 0;
 }
 
@@ -152,8 +151,8 @@ bool admitChild(const plist::Elem& parent, uint32_t depth, const char* name, uin
         luaScriptWarning(L, "Elem:add", "a dictionary child needs a name\n");
         return false;
     }
-    if (parent.get()->getAllocator() != luaTreeMemory::allocatorOf(L)) return true;
-    return luaTreeMemory::admit(L, childCost(parent.get(), nameLength, payload), "Elem:add");
+    if (parent.get()->getAllocator() != luaScriptMemory::treeAllocatorOf(L)) return true;
+    return luaScriptMemory::admit(L, childCost(parent.get(), nameLength, payload), "Elem:add");
 }
 
 template <class Add>
@@ -200,7 +199,7 @@ ScriptElem getElemByIndex(ScriptElem parent, int32_t index) {
 }
 
 ScriptElem createNewDict() {
-    return own(plist::createElement(plist::tDict, nullptr, luaTreeMemory::allocatorOf(luaZev::getLuaState())));
+    return own(plist::createElement(plist::tDict, nullptr, luaScriptMemory::treeAllocatorOf(luaZev::getLuaState())));
 }
 
 // The file replaces the old one, whose counted bytes go back to the scripts' quota of the storage root.
@@ -218,9 +217,9 @@ ScriptElem loadFromFile(const char* path, file::StorageType storage) {
     if (!engine_export::isScriptPath("plist_loadFromFile", path, storage)) return {};
     lua_State* L = luaZev::getLuaState();
     const int32_t size = file::getFileSize(storage, path);
-    if (size > 0 && !luaTreeMemory::admit(L, uint64_t(size) * kTreeBytesPerDocumentByte, "plist_loadFromFile"))
+    if (size > 0 && !luaScriptMemory::admit(L, uint64_t(size) * kTreeBytesPerDocumentByte, "plist_loadFromFile"))
         return {};
-    return own(loadPlistFromFile(path, storage, luaTreeMemory::allocatorOf(L)));
+    return own(loadPlistFromFile(path, storage, luaScriptMemory::treeAllocatorOf(L)));
 }
 
 }  // namespace

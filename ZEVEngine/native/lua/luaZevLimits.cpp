@@ -13,6 +13,7 @@
 #include "ZEVEngine/native/core/settings.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/lua/luaZevCalls.h"
+#include "ZEVEngine/native/lua/luaZevScriptMemory.h"
 #include "ZEVEngine/native/lua/luaZevWatchdog.h"
 
 namespace {
@@ -362,6 +363,7 @@ void closeState(lua_State* L) {
     Limits* limits = limitsOf(L);
     if (limits->watched) luaWatchdog::unwatch(L);
     lua_close(L);
+    luaScriptMemory::stateClosed(L);
     delete limits;
 }
 
@@ -374,6 +376,19 @@ void chargeBatch(lua_State* L, int64_t units) {
         stopAtInstructionLimit(L, limits);
     stopAtDeadline(L, limits);
 }
+
+bool fitsNative(lua_State* L, size_t bytes) {
+    const Limits* limits = limitsOf(L);
+    return limits->bytesInUse <= limits->memoryLimit && bytes <= limits->memoryLimit - limits->bytesInUse;
+}
+
+bool chargeNative(lua_State* L, size_t bytes) {
+    if (!fitsNative(L, bytes)) return false;
+    limitsOf(L)->bytesInUse += bytes;
+    return true;
+}
+
+void refundNative(lua_State* L, size_t bytes) { limitsOf(L)->bytesInUse -= bytes; }
 
 bool enterScriptCall(lua_State* L) {
     Limits* limits = limitsOf(L);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct lua_State;
@@ -39,6 +40,12 @@ inline void chargeWork(lua_State* L, int64_t units) {
 // byte than an instruction, work character by character about one unit per byte.
 constexpr int64_t kCopiedBytesPerUnit = 8;
 inline void chargeCopy(lua_State* L, int64_t bytes) { chargeWork(L, bytes / kCopiedBytesPerUnit); }
+
+// Native memory made for the scripts (luaZevScriptMemory.h) counts on the state's account with its heap: a charge
+// that would take the two past the memory limit is refused (whether or not a call runs: only exports charge).
+bool fitsNative(lua_State* L, size_t bytes);
+bool chargeNative(lua_State* L, size_t bytes);
+void refundNative(lua_State* L, size_t bytes);
 
 // Asked by the program's call trampolines with the function they are about to call (at fnIndex) or the value they
 // look it up by (a lookup of a script table, which may run the table's __index), and the names they found it by

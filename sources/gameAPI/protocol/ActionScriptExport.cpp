@@ -8,6 +8,15 @@ using gameAPI::protocol::Action;
 
 Action createProtocolAction(const char* name) { return Action(name); }
 
+// A long text the action keeps holds its bytes on the script memory account with the action; refused, the
+// parameter is not added.
+void addParamString(Action* action, const char* name, const char* text) {
+    luaScriptMemory::Charge& charge = action->scriptMemory();
+    const size_t bytes = action->getNumParams() < gameAPI::protocol::kMaxActionParams ? Action::longTextBytes(text) : 0;
+    if (bytes && !luaScriptMemory::holdForScript(charge, charge.getBytes() + bytes, "Action:addParamString")) return;
+    action->addParamString(name, text);
+}
+
 // Scripts get no result from sending.
 void go(Action* action) { action->go(); }
 
@@ -19,7 +28,7 @@ void registerAll() {
     luaExportClass<Action>({
         {"addParamInt", luaMethod<&Action::addParamInt>},
         {"addParamBool", luaMethod<&Action::addParamBool>},
-        {"addParamString", luaMethod<&Action::addParamString>},
+        {"addParamString", luaMethod<&addParamString>},
         {"go", luaMethod<&go>},
     });
     luaExportFunctions({{"createProtocolAction", luaFunction<&createProtocolAction>}});

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "ZEVEngine/native/lua/luaZevScriptMemory.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
 #include "ZEVEngine/native/tools/uni_param.h"
 
@@ -144,6 +146,10 @@ public:
 
     const char* getName() const { return mName; }
     int32_t getNumParams() const { return mNumParams; }
+    // Bytes a text would take kept as a long text (0: it fits a parameter).
+    static size_t longTextBytes(const char* text);
+    // What the action's long texts hold on the script memory account when a script added them.
+    luaScriptMemory::Charge& scriptMemory() { return mScriptMemory; }
 
 private:
     bool canAdd() const { return mNumParams < kMaxActionParams; }
@@ -155,6 +161,7 @@ private:
     // Texts longer than a parameter holds, owned here so that a copy of the action carries them too.
     std::string mLongTexts[kMaxActionParams];
     int32_t mNumParams = 0;
+    luaScriptMemory::Charge mScriptMemory;
 };
 
 }  // namespace gameAPI::protocol

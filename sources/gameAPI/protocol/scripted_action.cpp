@@ -46,8 +46,13 @@ ActionParam ActionParam::makeString(const char* name, const char* text) {
     return p;
 }
 
+size_t Action::longTextBytes(const char* text) {
+    const size_t length = text ? std::strlen(text) : 0;
+    return length < sizeof(UniParam<40>::data) ? 0 : length + 1;
+}
+
 ActionParam ActionParam::makeText(const char* name, const char* text) {
-    if (!text || std::strlen(text) < sizeof(UniParam<40>::data)) return makeString(name, text);
+    if (!Action::longTextBytes(text)) return makeString(name, text);
     ActionParam p = makeParam(name);
     p.value.type = uptString;
     p.longText = text;

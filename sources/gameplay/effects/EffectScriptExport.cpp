@@ -21,8 +21,13 @@ namespace {
 
 using Wrapper = GameSprite::AffectorWrapper;
 
-// A script wrapper over a new affector; the wrapper keeps the only reference.
+// A script wrapper over a new affector; the wrapper keeps the only reference, and the affector holds its object on
+// the script memory account (refused: an empty wrapper).
 ScriptAffectorWrapper wrap(GameSprite::Affector* affector) {
+    if (affector && !luaScriptMemory::holdForScript(affector->scriptMemory(), affector->memoryBytes(), "Affector")) {
+        affector->release();
+        affector = nullptr;
+    }
     ScriptAffectorWrapper wrapper(affector);
     if (affector) affector->release();
     return wrapper;
@@ -35,19 +40,20 @@ ScriptAffectorWrapper makeWrapped(Args... args) {
 
 GameSprite::Affector* heldBy(const Wrapper* wrapper) { return wrapper ? wrapper->get() : nullptr; }
 
-// Game sprites over a script's sprite.
-GameSprite* createFromExternallyManagedSprite(Sprite* sprite) { return GameSprite::create(sprite, 0, nullptr, -1); }
-GameSprite* createFromAnimSprite(AnimSprite* sprite) {
-    return GameSprite::create(sprite, gsOwnsSprite | gsAnimSprite, nullptr, -1);
+// Game sprites over a script's sprite, each holding its pool slot on the script memory account (refused: ended,
+// an owned sprite with it).
+GameSprite* createForScript(Sprite* sprite, uint8_t flags) {
+    return luaScriptMemory::chargeMade(GameSprite::create(sprite, flags, nullptr, -1), sizeof(GameSprite),
+                                       "GameSprite_create", &GameSprite::remove);
 }
+GameSprite* createFromExternallyManagedSprite(Sprite* sprite) { return createForScript(sprite, 0); }
+GameSprite* createFromAnimSprite(AnimSprite* sprite) { return createForScript(sprite, gsOwnsSprite | gsAnimSprite); }
 GameSprite* createFromAnimSpriteAndWaitFinish(AnimSprite* sprite) {
-    return GameSprite::create(sprite, gsOwnsSprite | gsAnimSprite | gsWaitAnimFinish, nullptr, -1);
+    return createForScript(sprite, gsOwnsSprite | gsAnimSprite | gsWaitAnimFinish);
 }
-GameSprite* createFromExternallyManagedAnimSprite(AnimSprite* sprite) {
-    return GameSprite::create(sprite, 0, nullptr, -1);
-}
+GameSprite* createFromExternallyManagedAnimSprite(AnimSprite* sprite) { return createForScript(sprite, 0); }
 GameSprite* createFromExternallyManagedUpdatableAnimSprite(AnimSprite* sprite, bool wait) {
-    return GameSprite::create(sprite, wait ? gsAnimSprite | gsWaitAnimFinish : gsAnimSprite, nullptr, -1);
+    return createForScript(sprite, wait ? gsAnimSprite | gsWaitAnimFinish : gsAnimSprite);
 }
 uint64_t getGameSpriteAddress(GameSprite* gameSprite) { return reinterpret_cast<uintptr_t>(gameSprite); }
 int32_t getVaryGameEffectsQueue() { return game_queues::kEffectsQueue; }
@@ -222,8 +228,14 @@ ScriptAffectorWrapper createSetColorAffector(float delay, uint32_t color) {
 }
 double floatInfinity() { return std::numeric_limits<double>::infinity(); }
 
-// Sound affectors, held by GameSound_AffectorWrapper values.
+// Sound affectors, held by GameSound_AffectorWrapper values; each holds its object on the script memory account
+// (refused: an empty wrapper).
 GameSound::AffectorWrapper wrapSound(GameSound::Affector* affector) {
+    if (affector &&
+        !luaScriptMemory::holdForScript(affector->scriptMemory(), affector->memoryBytes(), "Sound affector")) {
+        affector->release();
+        affector = nullptr;
+    }
     GameSound::AffectorWrapper wrapper(affector);
     if (affector) affector->release();
     return wrapper;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
@@ -27,6 +28,7 @@ public:
     GameSprite::Affector* clone() const override {
         return affector_buffer::make<Derived>(static_cast<const Derived&>(*this));
     }
+    size_t memoryBytes() const override { return sizeof(Derived); }
 };
 
 namespace effects {

@@ -21,6 +21,7 @@ class SpeedAffector final : public SoundValueAffector {
 public:
     using SoundValueAffector::SoundValueAffector;
     GameSound::Affector* clone() const override;
+    size_t memoryBytes() const override { return sizeof(*this); }
 
 private:
     void apply(GameSound* sound, float value) const override;
@@ -30,6 +31,7 @@ class VolumeAffector final : public SoundValueAffector {
 public:
     using SoundValueAffector::SoundValueAffector;
     GameSound::Affector* clone() const override;
+    size_t memoryBytes() const override { return sizeof(*this); }
 
 private:
     void apply(GameSound* sound, float value) const override;

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "ZEVEngine/native/core/plist.h"
 #include "ZEVEngine/native/lua/luaZevClasses.h"
+#include "ZEVEngine/native/lua/luaZevScriptMemory.h"
 #include "ZEVEngine/native/math/vec2.h"
 #include "ZEVEngine/native/tools/RefCount.h"
 #include "ZEVEngine/native/tools/flag_set.h"
@@ -34,6 +36,13 @@ public:
         // False once it has finished.
         virtual bool update(GameSound* sound, float dt) = 0;
         virtual Affector* clone() const = 0;
+        // Bytes the affector object takes (a concrete class gives its own size).
+        virtual size_t memoryBytes() const { return sizeof(Affector); }
+        // What the affector holds on the script memory account when a script made it.
+        luaScriptMemory::Charge& scriptMemory() { return mScriptMemory; }
+
+    private:
+        luaScriptMemory::Charge mScriptMemory;
     };
 
     // The script payload holding one affector (a reference of its own).
@@ -105,6 +114,11 @@ public:
     static bool isAlive(const GameSound* sound);
     static uint32_t getNumActive();
 
+    // What the sound holds on the script memory account when a script made it.
+    luaScriptMemory::Charge& scriptMemory() { return mScriptMemory; }
+    // Bytes the sound itself takes, with the sounds it owns (what its template shares is not counted).
+    virtual size_t memoryBytes() const = 0;
+
 protected:
     GameSound();
     virtual void onStateChanged(int32_t state) = 0;
@@ -117,4 +131,5 @@ protected:
     Vec2 mPosition{0.0f, 0.0f};
     SimpleArray<Affector*, kMaxAffectors> mAffectors;
     GameSoundGroup* mGroup = nullptr;
+    luaScriptMemory::Charge mScriptMemory;
 };

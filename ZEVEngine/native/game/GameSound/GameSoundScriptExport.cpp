@@ -19,8 +19,12 @@ bool addAffector(GameSound* s, GameSound::AffectorWrapper* w) {
 }
 
 bool playByName(const char* name) { return GameSound::playByName(name, nullptr); }
-GameSound* createSound(const char* name) { return GameSound::create(name, nullptr); }
 void removeSound(GameSound* sound) { GameSound::remove(sound); }
+// A sound a script makes holds its object, with the sounds it owns, on the script memory account.
+GameSound* createSound(const char* name) {
+    GameSound* sound = GameSound::create(name, nullptr);
+    return sound ? luaScriptMemory::chargeMade(sound, sound->memoryBytes(), "GameSound_create", &removeSound) : nullptr;
+}
 
 }  // namespace
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "ZEVEngine/native/core/Vary.h"
 #include "ZEVEngine/native/core/lifetime/tracked_ref.h"
 #include "ZEVEngine/native/graphics/2d/Sprite.h"
 #include "ZEVEngine/native/lua/luaZevClasses.h"
+#include "ZEVEngine/native/lua/luaZevScriptMemory.h"
 #include "ZEVEngine/native/math/vec2.h"
 #include "ZEVEngine/native/tools/RefCount.h"
 #include "ZEVEngine/native/tools/flag_set.h"
@@ -38,6 +40,13 @@ public:
         virtual bool update(GameSprite* gameSprite, float dt) = 0;
         // A new affector with one reference and this one's parameters and state.
         virtual Affector* clone() const = 0;
+        // Bytes the affector object takes (a concrete class gives its own size).
+        virtual size_t memoryBytes() const { return sizeof(Affector); }
+        // What the affector holds on the script memory account when a script made it.
+        luaScriptMemory::Charge& scriptMemory() { return mScriptMemory; }
+
+    private:
+        luaScriptMemory::Charge mScriptMemory;
     };
 
     class Listener {
@@ -111,4 +120,9 @@ private:
     SimpleArray<Affector*, kMaxAffectors> mAffectors;
     Listener* mListener = nullptr;
     bool mGameSpriteIsValid = true;
+    luaScriptMemory::Charge mScriptMemory;
+
+public:
+    // What the game sprite holds on the script memory account when a script made it.
+    luaScriptMemory::Charge& scriptMemory() { return mScriptMemory; }
 };

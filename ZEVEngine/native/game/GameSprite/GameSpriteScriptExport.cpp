@@ -48,7 +48,12 @@ void setListener(GameSprite* g, ListenerArg arg) {
     g->setListener(arg.listener);
 }
 
-GameSprite* createFromSprite(Sprite* sprite) { return GameSprite::create(sprite, gsOwnsSprite, nullptr, -1); }
+// A game sprite a script makes holds its pool slot on the script memory account (refused: ended, its sprite with
+// it).
+GameSprite* createFromSprite(Sprite* sprite) {
+    return luaScriptMemory::chargeMade(GameSprite::create(sprite, gsOwnsSprite, nullptr, -1), sizeof(GameSprite),
+                                       "GameSprite_createFromSprite", &GameSprite::remove);
+}
 void removeGameSprite(GameSprite* g) { GameSprite::remove(g); }
 
 GameSpriteTemplate* getTemplate(const char* name) { return GameSpriteTemplate::get(name); }

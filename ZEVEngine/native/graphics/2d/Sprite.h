@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "ZEVEngine/native/lua/luaZevClasses.h"
+#include "ZEVEngine/native/lua/luaZevScriptMemory.h"
 #include "ZEVEngine/native/tools/flag_set.h"
 #include "ZEVEngine/native/tools/pool.h"
 
@@ -109,6 +110,8 @@ public:
     void setVisible(bool visible);
     // Written by the renderer's visibility pass.
     void setOnScreen(bool on) { FlagSet::setFlag(sfOnScreen, on); }
+    // What the sprite holds on the script memory account when a script made it.
+    luaScriptMemory::Charge& scriptMemory() { return mScriptMemory; }
 
 protected:
     // Over a material (plain and animated sprites) or without one (mesh sprites).
@@ -139,6 +142,7 @@ private:
     Sprite* mNext = nullptr;
     bool mNeedsSort = true;
     bool mValid = false;
+    luaScriptMemory::Charge mScriptMemory;
 };
 
 // The frame size of a material in pixels: its texture rectangle times the texture's size, truncated.

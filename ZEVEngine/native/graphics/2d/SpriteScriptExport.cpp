@@ -1,6 +1,10 @@
 #include "ZEVEngine/native/graphics/2d/SpriteScriptExport.h"
 
 #include <array>
+#include <cstdint>
+#include <type_traits>
+
+#include "ZEVEngine/native/graphics/render/Texture.h"
 
 namespace {
 
@@ -34,13 +38,30 @@ void setFrame(AnimSprite* s, int16_t index) { s->setFrame(index); }
 int16_t getCurFrame(AnimSprite* s) { return static_cast<int16_t>(s->getCurFrame()); }
 int16_t getNumFrames(AnimSprite* s) { return static_cast<int16_t>(s->getNumFrames()); }
 
+// A sprite a script makes holds its pool slot on the script memory account.
+Sprite* createSprite(Material* material, int32_t layer) {
+    return luaScriptMemory::chargeMade(Sprite::create(material, layer), sizeof(Sprite), "Sprite.create",
+                                       [](Sprite* s) { s->destroy(); });
+}
+AnimSprite* createAnimSprite(int32_t frameStorage, int32_t layer) {
+    return luaScriptMemory::chargeMade(AnimSprite::create(frameStorage, layer), sizeof(AnimSprite),
+                                       "AnimSprite.create", [](AnimSprite* s) { s->destroy(); });
+}
+template <class S>
+constexpr lua_CFunction createRow() {
+    if constexpr (std::is_same_v<S, AnimSprite>)
+        return luaStaticMethod<S, &createAnimSprite>;
+    else
+        return luaStaticMethod<S, &createSprite>;
+}
+
 // The methods of both classes, each checking the object against its own class.
 template <class S>
 constexpr std::array<luaL_Reg, 43> sharedRows() {
     return {{
         {"init", luaStaticMethod<S, &S::init>},
         {"shutdown", luaStaticMethod<S, &S::shutdown>},
-        {"create", luaStaticMethod<S, &S::create>},
+        {"create", createRow<S>()},
         {"remove", luaStaticMethod<S, &S::remove>},
         {"destroy", luaMethod<&destroy, S>},
         {"getLayer", luaMethod<&Sprite::getLayer, S>},
@@ -92,6 +113,12 @@ void addSharedRows() {
 }  // namespace
 
 namespace sprite_export {
+
+uint64_t ownMaterialSpriteBytes(const Sprite* sprite) {
+    const Material* material = sprite->getMaterial();
+    const Texture* texture = material ? material->getTexture() : nullptr;
+    return sizeof(Sprite) + sizeof(Material) + (texture ? texture->getImageBytes() : 0);
+}
 
 void exportClass() {
     addSharedRows<Sprite>();

@@ -17,5 +17,7 @@ namespace sprite_export {
 
 void exportClass();
 void exportAnimClass();
+// Bytes a sprite over a material of its own (a rendered text) takes: the sprite, the material and its image.
+uint64_t ownMaterialSpriteBytes(const Sprite* sprite);
 
 }  // namespace sprite_export

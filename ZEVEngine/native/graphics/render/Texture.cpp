@@ -260,6 +260,11 @@ Texture* Texture::renderText(const TextRenderParams& params, uint32_t* textWidth
     return addTexture(texture);
 }
 
+uint64_t Texture::getImageBytes() const {
+    if (mFormat >= numFormats) return 0;
+    return uint64_t{mWidth} * mHeight * kFormats[mFormat].bitsPerPixel / 8;
+}
+
 bool Texture::canUpload(uint32_t format) {
     CriticalSectionLock lock(gLock);
     if (!gBackend || format >= numFormats) return false;

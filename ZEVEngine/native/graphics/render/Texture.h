@@ -58,6 +58,8 @@ public:
     uint32_t getWidth() const { return mWidth; }
     uint32_t getHeight() const { return mHeight; }
     int32_t getError() const { return mError; }
+    // Bytes of the image in its format (0 before it is made).
+    uint64_t getImageBytes() const;
     // Loads of the texture as an atlas (Material::loadAtlas) not yet unloaded; each holds one reference, which
     // only its unload gives back, so an unload too many cannot take a reference a material holds.
     void countAtlasLoad() { ++mAtlasLoads; }

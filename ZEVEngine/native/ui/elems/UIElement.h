@@ -5,6 +5,7 @@
 
 #include "ZEVEngine/native/core/lifetime/registry.h"
 #include "ZEVEngine/native/core/touch_event.h"
+#include "ZEVEngine/native/lua/luaZevScriptMemory.h"
 #include "ZEVEngine/native/math/vec2.h"
 #include "ZEVEngine/native/tools/pool.h"
 #include "ZEVEngine/native/tools/simple_array.h"
@@ -158,6 +159,9 @@ public:
 
     virtual ~UIElement();
 
+    // What the element holds on the script memory account when a script made it.
+    luaScriptMemory::Charge& scriptMemory() { return mScriptMemory; }
+
 private:
     UIElement(const char* name, bool inScreenSpace);
 
@@ -199,6 +203,7 @@ private:
     uint8_t mAnchorH = anLeftTop;
     uint8_t mAnchorV = anLeftTop;
     SimpleString<32> mName;
+    luaScriptMemory::Charge mScriptMemory;
     Vec2 mPosition{0.0f, 0.0f};
     float mAlpha = 1.0f;
     float mAlphaRate = 1.0f;

@@ -8,7 +8,12 @@ namespace {
 
 // Element wrappers whose program forms take or give more than the script sees.
 
-UIElement* elementCreate(const char* name, bool inScreenSpace) { return UIElement::create(name, inScreenSpace); }
+// An element a script makes holds its pool slot on the script memory account, and each property it gets for the
+// script (a property stays until its element ends).
+UIElement* elementCreate(const char* name, bool inScreenSpace) {
+    return luaScriptMemory::chargeMade(UIElement::create(name, inScreenSpace), sizeof(UIElement), "UIElement.create",
+                                       &UIElement::remove);
+}
 void elementRemove(UIElement* elem) { UIElement::remove(elem); }
 void addListener(UIElement* elem, UIElement::Listener* listener) { elem->addListener(listener); }
 void removeListener(UIElement* elem, UIElement::Listener* listener) {
@@ -24,6 +29,11 @@ void removeChild(UIElement* elem, UIElement* child) { elem->removeChild(child); 
 
 template <class PropType>
 PropType* prop(UIElement* elem) {
+    if (elem->hasProp<PropType>()) return elem->getOrAddProp<PropType>();
+    luaScriptMemory::Charge& charge = elem->scriptMemory();
+    if (charge.getBytes() > 0 && !luaScriptMemory::holdForScript(charge, charge.getBytes() + sizeof(PropType),
+                                                                 "UIElement property"))
+        return nullptr;
     return elem->getOrAddProp<PropType>();
 }
 
@@ -160,6 +170,23 @@ void sliderSetup(UIPSlider* slider, int32_t sliderType, const char* knob, const 
 }
 void sliderSetPosition(UIPSlider* slider, int32_t position) { slider->setSliderPosition(position); }
 
+// The picture a script's text asks for holds its sprite, material and image on the script memory account; refused,
+// the text is taken away again and the row answers false.
+bool chargeText(UIPText* prop, bool rendered) {
+    Sprite* sprite = prop->getTextSprite();
+    if (!rendered || !sprite) return rendered;
+    if (luaScriptMemory::holdForScript(sprite->scriptMemory(), sprite_export::ownMaterialSpriteBytes(sprite),
+                                       "UIPText text"))
+        return true;
+    prop->change("");
+    return false;
+}
+bool textSetup(UIPText* prop, const char* text, const char* fontName, int32_t fontSize, uint32_t color, Vec2 box,
+               int32_t contentMode, bool alignCenter, bool renderOption) {
+    return chargeText(prop, prop->setup(text, fontName, fontSize, color, box, contentMode, alignCenter, renderOption));
+}
+bool textChange(UIPText* prop, const char* text) { return chargeText(prop, prop->change(text)); }
+
 void exportText() {
     luaExportConstants("UIPText", {
                                       {"cmParentFit", UIPText::cmParentFit},
@@ -168,8 +195,8 @@ void exportText() {
                                       {"cmDockCenter", UIPText::cmDockCenter},
                                   });
     luaExportClass<UIPText>({
-        {"setup", luaMethod<&UIPText::setup>},
-        {"change", luaMethod<&UIPText::change>},
+        {"setup", luaMethod<&textSetup>},
+        {"change", luaMethod<&textChange>},
         {"getFontName", luaMethod<&UIPText::getFontName>},
         {"getFontSize", luaMethod<&UIPText::getFontSize>},
         {"getFontColor", luaMethod<&UIPText::getFontColor>},

@@ -246,6 +246,19 @@ TEST_F(LuaLimitsTest, AHeapPastItsLimitFailsAsAMemoryErrorAndTheStateGoesOn) {
     EXPECT_EQ(eval("kept"), "4194304");
 }
 
+// The program may give the state a heap past the limit between calls; the next call, the state's first, still runs
+// protected: what it asks for fails as a memory error, and the state goes on.
+TEST_F(LuaLimitsTest, AHeapPastItsLimitBeforeTheFirstCallFailsThatCallAsAMemoryError) {
+    settings::set(settings::siScriptMemoryLimit, "16777216");
+    create();
+    setGlobalText("given", std::string(size_t{17} << 20, 'x'));
+    EXPECT_FALSE(run("kept = given:sub(1, 1024)"));
+    ASSERT_EQ(errors().size(), 1u);
+    EXPECT_EQ(errors()[0], "not enough memory");
+    EXPECT_TRUE(run("given = nil collectgarbage() kept = #string.rep('z', 1024)"));
+    EXPECT_EQ(eval("kept"), "1024");
+}
+
 // No text or table of a script grows past the block limit: the script sees a memory error it can catch, and the
 // program's log names the script, its function and the sizes.
 TEST_F(LuaLimitsTest, ABlockPastItsLimitFailsAsAMemoryError) {

@@ -15,6 +15,13 @@ GameSoundSequence::~GameSoundSequence() {
         if (isAlive(child)) child->release();
 }
 
+size_t GameSoundSequence::memoryBytes() const {
+    size_t bytes = sizeof(*this);
+    for (GameSound* child : mChildren)
+        if (isAlive(child)) bytes += child->memoryBytes();
+    return bytes;
+}
+
 bool GameSoundSequence::setVolume(float volume) {
     if (!GameSound::setVolume(volume)) return false;
     for (GameSound* child : mChildren)

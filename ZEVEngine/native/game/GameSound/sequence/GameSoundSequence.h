@@ -19,6 +19,7 @@ public:
     uint32_t getNumChildren() const { return mChildren.size(); }
     GameSound* getChild(uint32_t index) const { return mChildren[index]; }
     uint32_t getCurrentIndex() const { return mCurrent; }
+    size_t memoryBytes() const override;
 
 protected:
     void onStateChanged(int32_t state) override;

@@ -12,6 +12,7 @@ public:
     ~GameSoundSingle() override;
 
     float getDuration() override;
+    size_t memoryBytes() const override { return sizeof(*this); }
     bool setLoop(bool loop) override;
     bool update(float dt) override;
     SoundSource* getSource() const { return mSource; }

@@ -5,10 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "ZEVEngine/native/core/settings.h"
 #include "ZEVEngine/native/game/GameSound/GameSoundScriptExport.h"
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/lua/luaZevEngineExport.h"
+#include "ZEVEngine/native/lua/luaZevPrivate.h"
+#include "ZEVEngine/native/lua/luaZevScriptMemory.h"
 #include "tests/ZEVEngine/native/game/GameSound/game_sound_rig.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -151,6 +155,37 @@ TEST_F(GameSoundScriptTest, HandlesOfRemovedOrEndedSoundsAnswerTheNeutralValue) 
     }
     EXPECT_TRUE(run("GameSound_remove(nil)"));
     EXPECT_EQ(GameSound::getNumActive(), 0u);
+}
+
+// Sounds a script makes count against the script memory limit: made in a loop they are refused once the heap and
+// the sounds would pass it, and removing them gives the room back.
+TEST_F(GameSoundScriptTest, SoundsMadeInALoopAreRefusedAtTheMemoryLimit) {
+    constexpr int kMost = 4000;
+    const auto heap = [] {
+        lua_State* L = luaZev::getLuaState();
+        return size_t(lua_gc(L, LUA_GCCOUNT, 0)) * 1024 + size_t(lua_gc(L, LUA_GCCOUNTB, 0));
+    };
+    const std::string fill = "function fill() count = 0 for i = 1, " + std::to_string(kMost) +
+                             " do local ok, s = pcall(GameSound_create, 'long') if ok and s then count = count + 1 "
+                             "made[count] = s elseif ok then break end end end";
+    const std::string prepare = "made = {} for i = 1, " + std::to_string(kMost) + " do made[i] = false end " + fill;
+    ASSERT_TRUE(run(prepare));
+    const size_t limit = heap() + 64 * 1024;
+    settings::set(settings::siScriptMemoryLimit, std::to_string(limit).c_str());
+    luaZev::destroy();
+    luaZev::create(nullptr);
+    ASSERT_TRUE(run(prepare));
+    const std::string log = support::logOf([] { callLuaProc(nullptr, "fill"); });
+    lua_State* L = luaZev::getLuaState();
+    EXPECT_LE(heap() + luaScriptMemory::chargedBytes(L), limit);
+    EXPECT_NE(log.find("GameSound_create refused"), std::string::npos) << log;
+    const int made = std::stoi(eval("count"));
+    EXPECT_GT(made, 0);
+    EXPECT_LT(made, kMost);
+    EXPECT_GT(luaScriptMemory::chargedBytes(L), 0u);
+    ASSERT_TRUE(run("for i = 1, count do GameSound_remove(made[i]) made[i] = false end"));
+    EXPECT_EQ(luaScriptMemory::chargedBytes(L), 0u) << "removed sounds give their charges back";
+    settings::set(settings::siScriptMemoryLimit, nullptr);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/settings.h"
-#include "ZEVEngine/native/lua/luaZevTreeMemory.h"
+#include "ZEVEngine/native/lua/luaZevScriptMemory.h"
 #include "tests/ZEVEngine/native/lua/engine/engine_script_rig.h"
 
 namespace {
@@ -220,11 +220,11 @@ TEST_F(EngineDataScriptTest, TreesOfTheScriptsTakeOnlyTheirShareOfElements) {
         ASSERT_TRUE(run("kept = plist_createNewDict() made = 0 for i = 1, 200000 do "
                         "if kept:addInt('n' .. i, i):isValid() then made = made + 1 end end"));
     });
-    EXPECT_EQ(eval("made"), std::to_string(luaTreeMemory::kElementShare - 1));
-    EXPECT_EQ(luaTreeMemory::elementsHeld(), luaTreeMemory::kElementShare);
+    EXPECT_EQ(eval("made"), std::to_string(luaScriptMemory::kElementShare - 1));
+    EXPECT_EQ(luaScriptMemory::treeElementsHeld(), luaScriptMemory::kElementShare);
     EXPECT_EQ(log.find("hold their share"), log.rfind("hold their share")) << "logged once";
     // A document of the engine with the rest of the pool but a few elements.
-    const uint32_t count = plist::kElementPoolCapacity - luaTreeMemory::kElementShare - 16;
+    const uint32_t count = plist::kElementPoolCapacity - luaScriptMemory::kElementShare - 16;
     std::string document("ZAR3_PBH\0\0\0\0\x05", 13);
     for (int shift = 0; shift < 32; shift += 8) document += static_cast<char>((count >> shift) & 0xFF);
     for (uint32_t i = 0; i < count; ++i) document += std::string("\x00\x01", 2);
@@ -233,7 +233,7 @@ TEST_F(EngineDataScriptTest, TreesOfTheScriptsTakeOnlyTheirShareOfElements) {
     EXPECT_EQ(static_cast<plist::Array*>(root)->getNumElems(), count);
     plist::releaseElement(root);
     ASSERT_TRUE(run("kept:clear()"));
-    EXPECT_EQ(luaTreeMemory::elementsHeld(), 0u);
+    EXPECT_EQ(luaScriptMemory::treeElementsHeld(), 0u);
 }
 
 TEST_F(EngineDataScriptTest, CalendarRecordsOfUtcSeconds) {
