@@ -12,6 +12,7 @@
 #include "sources/gameAPI/logic/advisors/PremiumAdvisor.h"
 #include "sources/gameAPI/logic/buildings/civil/CivilBuildings.h"
 #include "sources/gameAPI/logic/buildings/military/MilitaryBuildings.h"
+#include "sources/gameAPI/logic/payments/PaymentOperation.h"
 #include "sources/gameAPI/protocol/protocol.h"
 
 namespace {
@@ -152,6 +153,7 @@ bool StarBase::addResource(resources::ResourceType type, int32_t count) {
     } else if (count < 0) {
         result = spendResource(type, -count);
     }
+    if (result && type != resources::rtAntimatter) payments::record(*this, payments::currencyOf(type), count);
     // A stored antimatter change has told the listener already.
     const bool told = type == resources::rtAntimatter && result;
     if (mListener && !told) mListener->onChangeResourcesCount();
@@ -193,6 +195,7 @@ bool StarBase::addAntimatter(int32_t count) {
         return false;
     }
     mPlayerInfo->setAntimatter(static_cast<int32_t>(newAntimatter));
+    payments::record(*this, payments::cAntimatter, count);
     if (mListener) mListener->onChangeResourcesCount();
     return true;
 }
@@ -221,6 +224,7 @@ bool StarBase::addCrystals(int32_t count, const char* reason) {
         return false;
     }
     mPlayerInfo->setCrystals(static_cast<int32_t>(newCrystals));
+    payments::record(*this, payments::cCrystals, count);
     if (mListener) mListener->onCrystalsChange(count, reason);
     return true;
 }
