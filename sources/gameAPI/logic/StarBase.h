@@ -206,6 +206,8 @@ public:
     int32_t getTrophies() const;
     int32_t getExpForRankUp() const;
     bool addExp(int32_t exp);
+    // Gives back experience that an operation granted and then did not complete; the rank falls back with it.
+    bool takeBackExp(int32_t exp);
     // The whole part of the square root of the seconds of work.
     bool addExpForTime(int32_t seconds);
 

@@ -270,9 +270,32 @@ bool StarBase::addExp(int32_t exp) {
     const bool rankChanged = rank != getRank();
     if (expChanged) mPlayerInfo->setExperience(static_cast<int32_t>(std::min<int64_t>(value, INT32_MAX)));
     if (rankChanged) mPlayerInfo->setRank(rank);
+    payments::record(*this, payments::cExp, exp);
     if (mListener) {
         if (rankChanged) mListener->onRankChanged();
         if (expChanged) mListener->onExpChanged();
+    }
+    return true;
+}
+
+bool StarBase::takeBackExp(int32_t exp) {
+    if (hasEnded() || exp <= 0) return false;
+    if (isDeveloper()) return true;
+    int64_t value = static_cast<int64_t>(getExp()) - exp;
+    int32_t rank = getRank();
+    // The reverse of the climb in addExp: each rank given back returns the points it took.
+    const int32_t expPerRank = resources::getExpPerRank();
+    while (value < 0 && rank > 1 && expPerRank > 0) {
+        --rank;
+        value += static_cast<int64_t>(rank) * expPerRank;
+    }
+    const bool rankChanged = rank != getRank();
+    mPlayerInfo->setExperience(static_cast<int32_t>(std::max<int64_t>(value, 0)));
+    if (rankChanged) mPlayerInfo->setRank(rank);
+    payments::record(*this, payments::cExp, -exp);
+    if (mListener) {
+        if (rankChanged) mListener->onRankChanged();
+        mListener->onExpChanged();
     }
     return true;
 }

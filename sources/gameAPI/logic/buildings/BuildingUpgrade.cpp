@@ -282,10 +282,12 @@ bool Building::upgradeInstantly(bool notify) {
         [&] { crystalsPaid = mStarBase->addCrystals(-crystals, "building upgrade instantly"); },
         [&] { return completeLevel(getInfo_buildTime(type, mLevel), notify); });
     if (!told) {
-        // Stopped before the level was complete and told: what was paid is given back, and the server hears
-        // nothing.
+        // Stopped before the level was complete and told: what was paid is given back, with the experience the
+        // level granted, and the server hears nothing.
         if (resourcePaid) mStarBase->addResource(resource, spent);
         if (crystalsPaid && crystals > 0) mStarBase->addCrystals(crystals, "building upgrade instantly cancel");
+        const int64_t granted = payment.kept(payments::cExp);
+        if (granted > 0) mStarBase->takeBackExp(static_cast<int32_t>(granted));
         return false;
     }
     // Complete and told: whatever the scripts ended on hearing it, the level counts and goes to the server, paid.

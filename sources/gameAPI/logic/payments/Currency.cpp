@@ -8,6 +8,7 @@ const char* currencyName(Currency currency) {
         case cEnergy: return "energy";
         case cAntimatter: return "antimatter";
         case cCrystals: return "crystals";
+        case cExp: return "experience";
         default: return "?";
     }
 }

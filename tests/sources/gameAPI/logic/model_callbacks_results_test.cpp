@@ -52,6 +52,7 @@ protected:
     // After the case: every payment was completed or given back, the base steps, and everything buried is freed.
     void stepAndSweep(StarBase* base) {
         EXPECT_TRUE(unbalanced().empty()) << unbalanced().front();
+        unbalanced().clear();
         step(base, 3);
         graveyard::sweep();
         step(base, 1);
@@ -158,7 +159,8 @@ TEST_F(ModelCallbacksResultsTest, AnUpgradeWhoseBuildingGoesOnItsCompletionCompl
 }
 
 // An operation whose object its payment's, its drone's or its experience's callbacks end before it was sent
-// stops there: what was paid is given back, and nothing is completed, told or sent for it.
+// stops there: what was paid is given back, with the experience it granted, and nothing is completed, told or sent
+// for it.
 TEST_F(ModelCallbacksResultsTest, AnOperationWhoseObjectGoesBeforeItIsSentGivesItsPaymentBack) {
     struct Case {
         const char* what;
@@ -199,6 +201,8 @@ TEST_F(ModelCallbacksResultsTest, AnOperationWhoseObjectGoesBeforeItIsSentGivesI
         const int32_t crystals = base->getCrystals();
         const int32_t titan = base->getResource(res::rtTitan);
         const int32_t energy = base->getResource(res::rtEnergy);
+        const int32_t exp = base->getExp();
+        const int32_t rank = base->getRank();
         plan(c.call, std::to_string(c.uid));
         EXPECT_FALSE(c.run(base));
         EXPECT_TRUE(planDone());
@@ -206,6 +210,8 @@ TEST_F(ModelCallbacksResultsTest, AnOperationWhoseObjectGoesBeforeItIsSentGivesI
         EXPECT_EQ(base->getCrystals(), crystals) << "given back";
         EXPECT_EQ(base->getResource(res::rtTitan), titan) << "given back";
         EXPECT_EQ(base->getResource(res::rtEnergy), energy) << "given back";
+        EXPECT_EQ(base->getExp(), exp) << "given back";
+        EXPECT_EQ(base->getRank(), rank) << "given back";
         EXPECT_EQ(takeActions().size(), static_cast<size_t>(ending_script::actionsAtEnd())) << "only the end sent";
         if (c.notHeard) EXPECT_EQ(count(heard(), c.notHeard), 0);
         EXPECT_EQ(processesOf(base, c.uid), 0);

@@ -17,7 +17,8 @@ namespace {
 using payments::Operation;
 using testing::HasSubstr;
 
-// What the observer heard: "operation titan crystals" per unbalanced closing, with the amounts kept.
+// What the observer heard per unbalanced closing: the operation and the amounts kept of titan, energy, antimatter,
+// crystals and experience.
 std::vector<std::string>& heard() {
     static std::vector<std::string> lines;
     return lines;
@@ -72,16 +73,22 @@ TEST_F(PaymentsJournalTest, AnOperationClosesCompletedRefundedOrWithNothingPaid)
              payments::record(base, payments::cTitan, -300);
              payments::record(base, payments::cCrystals, -68);
          },
-         {"paid and stopped -300 0 0 -68"}},
+         {"paid and stopped -300 0 0 -68 0"}},
         {"granted and stopped", [](lifetime::LiveObject& base, Operation&) {
              payments::record(base, payments::cAntimatter, 5);
-         }, {"granted and stopped 0 0 5 0"}},
+         }, {"granted and stopped 0 0 5 0 0"}},
+        {"experience taken back",
+         [](lifetime::LiveObject& base, Operation&) {
+             payments::record(base, payments::cExp, 146);
+             payments::record(base, payments::cExp, -146);
+         },
+         {}},
         {"given back in part",
          [](lifetime::LiveObject& base, Operation&) {
              payments::record(base, payments::cEnergy, -100);
              payments::record(base, payments::cEnergy, 50);
          },
-         {"given back in part 0 -50 0 0"}},
+         {"given back in part 0 -50 0 0 0"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,7 +144,7 @@ TEST_F(PaymentsJournalTest, AChangeGoesToTheInnermostOperationOfItsBase) {
         { Operation inner(mBase, "inner"); }
         payments::record(mBase, payments::cCrystals, -10);
     });
-    EXPECT_EQ(heard(), (std::vector<std::string>{"outer 0 0 0 -10"}));
+    EXPECT_EQ(heard(), (std::vector<std::string>{"outer 0 0 0 -10 0"}));
     EXPECT_THAT(log, HasSubstr("Payment of 'outer' neither"));
     EXPECT_THAT(log, testing::Not(HasSubstr("'inner'")));
 }
