@@ -164,7 +164,8 @@ public:
         return lifetime::runWhileStands({this}, steps...);
     }
     // The same for an operation of one object of the base (or of a record the scripts can end): it stops too once
-    // that object ended. The operation decides what becomes of a payment made before the stop.
+    // that object ended. The operation decides what becomes of a payment made before the stop; the payments journal
+    // (payments/PaymentOperation.h) it opens around its steps checks that the payment was completed or given back.
     template <class... Steps>
     bool runWhileObjectStands(const lifetime::LiveObject& object, Steps&&... steps) const {
         return lifetime::runWhileStands({this, &object}, steps...);
