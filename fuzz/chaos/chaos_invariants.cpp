@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <string>
 
 #include "ZEVEngine/native/core/lifetime/graveyard.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/buildings/Building.h"
 #include "sources/gameAPI/logic/decoration/Decoration.h"
 #include "sources/gameAPI/logic/garbage/Garbage.h"
+#include "sources/gameAPI/logic/payments/payments_observer.h"
 #include "sources/gameAPI/logic/processes/Process.h"
 #include "sources/gameAPI/logic/resources/resources.h"
 #include "sources/gameAPI/profile/profile.h"
@@ -24,6 +26,17 @@ namespace {
 const gameAPI::StarBase* gBase = nullptr;
 std::set<int32_t> gLeft;
 int gBatchRead = 0;
+// The first operation since the last check that closed with a payment neither completed nor refunded, and the
+// first amount it kept.
+std::string gUnbalanced;
+int64_t gUnbalancedKept = 0;
+
+void onUnbalanced(const char* operation, const int64_t (&kept)[payments::numCurrencies]) {
+    if (!gUnbalanced.empty()) return;
+    gUnbalanced = operation ? operation : "?";
+    for (const int64_t amount : kept)
+        if (amount != 0 && gUnbalancedKept == 0) gUnbalancedKept = amount;
+}
 
 [[noreturn]] void finding(const char* step, const char* what, long value) {
     std::fprintf(stderr, "==finding== after %s: %s (%ld)\n", step, what, value);
@@ -91,9 +104,19 @@ void checkQueuedActions(const char* step) {
     gBatchRead = batch.items_size();
 }
 
+// Every operation that paid closed completed, refunded or with its base.
+void checkClosedPayments(const char* step) {
+    if (gUnbalanced.empty()) return;
+    std::fprintf(stderr, "==finding== operation '%s' kept a payment\n", gUnbalanced.c_str());
+    finding(step, "a payment without its completion or refund", static_cast<long>(gUnbalancedKept));
+}
+
 }  // namespace
 
 void resetInvariants() {
+    payments_observer::install({&onUnbalanced});
+    gUnbalanced.clear();
+    gUnbalancedKept = 0;
     gBase = nullptr;
     gLeft.clear();
     gBatchRead = gameAPI::protocol::getBatch().items_size();
@@ -125,6 +148,7 @@ void noteLeftBase(int32_t uid) {
 }
 
 void checkInvariants(const char* step) {
+    checkClosedPayments(step);
     if (graveyard::buried() != 0)
         finding(step, "the graveyard holds objects after the sweep", static_cast<long>(graveyard::buried()));
     gameAPI::StarBase* base = gameAPI::profile::getStarBase();

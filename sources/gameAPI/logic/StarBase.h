@@ -164,7 +164,8 @@ public:
         return lifetime::runWhileStands({this}, steps...);
     }
     // The same for an operation of one object of the base (or of a record the scripts can end): it stops too once
-    // that object ended. The operation decides what becomes of a payment made before the stop.
+    // that object ended. The operation decides what becomes of a payment made before the stop; the payments journal
+    // (payments/PaymentOperation.h) it opens around its steps checks that the payment was completed or given back.
     template <class... Steps>
     bool runWhileObjectStands(const lifetime::LiveObject& object, Steps&&... steps) const {
         return lifetime::runWhileStands({this, &object}, steps...);
@@ -206,6 +207,8 @@ public:
     int32_t getTrophies() const;
     int32_t getExpForRankUp() const;
     bool addExp(int32_t exp);
+    // Gives back experience that an operation granted and then did not complete; the rank falls back with it.
+    bool takeBackExp(int32_t exp);
     // The whole part of the square root of the seconds of work.
     bool addExpForTime(int32_t seconds);
 

@@ -12,6 +12,7 @@
 #include "sources/gameAPI/logic/advisors/PremiumAdvisor.h"
 #include "sources/gameAPI/logic/buildings/civil/CivilBuildings.h"
 #include "sources/gameAPI/logic/buildings/military/MilitaryBuildings.h"
+#include "sources/gameAPI/logic/payments/PaymentOperation.h"
 #include "sources/gameAPI/protocol/protocol.h"
 
 namespace {
@@ -152,6 +153,7 @@ bool StarBase::addResource(resources::ResourceType type, int32_t count) {
     } else if (count < 0) {
         result = spendResource(type, -count);
     }
+    if (result && type != resources::rtAntimatter) payments::record(*this, payments::currencyOf(type), count);
     // A stored antimatter change has told the listener already.
     const bool told = type == resources::rtAntimatter && result;
     if (mListener && !told) mListener->onChangeResourcesCount();
@@ -193,6 +195,7 @@ bool StarBase::addAntimatter(int32_t count) {
         return false;
     }
     mPlayerInfo->setAntimatter(static_cast<int32_t>(newAntimatter));
+    payments::record(*this, payments::cAntimatter, count);
     if (mListener) mListener->onChangeResourcesCount();
     return true;
 }
@@ -221,6 +224,7 @@ bool StarBase::addCrystals(int32_t count, const char* reason) {
         return false;
     }
     mPlayerInfo->setCrystals(static_cast<int32_t>(newCrystals));
+    payments::record(*this, payments::cCrystals, count);
     if (mListener) mListener->onCrystalsChange(count, reason);
     return true;
 }
@@ -266,9 +270,32 @@ bool StarBase::addExp(int32_t exp) {
     const bool rankChanged = rank != getRank();
     if (expChanged) mPlayerInfo->setExperience(static_cast<int32_t>(std::min<int64_t>(value, INT32_MAX)));
     if (rankChanged) mPlayerInfo->setRank(rank);
+    payments::record(*this, payments::cExp, exp);
     if (mListener) {
         if (rankChanged) mListener->onRankChanged();
         if (expChanged) mListener->onExpChanged();
+    }
+    return true;
+}
+
+bool StarBase::takeBackExp(int32_t exp) {
+    if (hasEnded() || exp <= 0) return false;
+    if (isDeveloper()) return true;
+    int64_t value = static_cast<int64_t>(getExp()) - exp;
+    int32_t rank = getRank();
+    // The reverse of the climb in addExp: each rank given back returns the points it took.
+    const int32_t expPerRank = resources::getExpPerRank();
+    while (value < 0 && rank > 1 && expPerRank > 0) {
+        --rank;
+        value += static_cast<int64_t>(rank) * expPerRank;
+    }
+    const bool rankChanged = rank != getRank();
+    mPlayerInfo->setExperience(static_cast<int32_t>(std::max<int64_t>(value, 0)));
+    if (rankChanged) mPlayerInfo->setRank(rank);
+    payments::record(*this, payments::cExp, -exp);
+    if (mListener) {
+        if (rankChanged) mListener->onRankChanged();
+        mListener->onExpChanged();
     }
     return true;
 }

@@ -10,6 +10,7 @@
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/tools/record_field.h"
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/payments/PaymentOperation.h"
 #include "sources/gameAPI/protocol/proto/profile_data.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"
 
@@ -128,12 +129,14 @@ bool Achievements::claimReward(int32_t index) {
     // granted then went with it, and the server, asked nothing, still holds the star.
     ++info.stars;
     const std::string name = info.name.c_str();
+    payments::Operation payment(*mStarBase, "achievement reward claim");
     mStarBase->runWhileStands(
         [this, &name, star] { mStarBase->addCrystals(getInfo_crystals(name.c_str(), star), "achievement complete"); },
         [this, &name, star] { mStarBase->addExp(getInfo_exp(name.c_str(), star)); },
-        [&name] {
+        [&name, &payment] {
             const auto key = protocol::ActionParam::makeString("achievement_key", name.c_str());
             protocol::addStarBaseAction(kClaimRewardAction, &key, 1);
+            payment.complete();
         });
     return true;
 }

@@ -13,6 +13,7 @@
 #include "sources/gameAPI/logic/Quests/QuestList.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/config_reader.h"
+#include "sources/gameAPI/logic/payments/PaymentOperation.h"
 #include "sources/gameAPI/protocol/proto/profile_data.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"
 
@@ -184,15 +185,17 @@ bool CorporationInfo::buyCrystalsPack(const char* packName) {
     const std::string name = packName;
     // A base that its scripts end on hearing of the crystals goes with them and the pack: the server was never
     // asked.
+    payments::Operation payment(*mStarbase, "corporation crystals buy");
     bool paid = false;
     mStarbase->runWhileStands(
         [&] { return paid = cost <= 0 || mStarbase->addCrystals(-cost, "buy_corporation_crystals"); },
         [this, amount] {
             if (amount != 0) addCorporationCrystals(amount);
         },
-        [&name] {
+        [&name, &payment] {
             const protocol::ActionParam param = protocol::ActionParam::makeString("pack_name", name.c_str());
             protocol::addStarBaseAction(kBuyCorporationCrystalsAction, &param, 1);
+            payment.complete();
         });
     return paid;
 }

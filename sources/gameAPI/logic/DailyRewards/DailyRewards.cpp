@@ -14,6 +14,7 @@
 #include "sources/gameAPI/logic/config_reader.h"
 #include "sources/gameAPI/logic/module_inventory/Inventory.h"
 #include "sources/gameAPI/logic/modules/Module.h"
+#include "sources/gameAPI/logic/payments/PaymentOperation.h"
 #include "sources/gameAPI/logic/units/units.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/proto/daily_rewards.pb.h"
@@ -189,6 +190,7 @@ void DailyRewards::giveReward(uint32_t dayIndex) {
     // Taken before anything is given: a script told of a grant may report the day's building again, or end the
     // base, whose economy then refuses the rest; an ended record claims nothing.
     day.state = dsTaken;
+    payments::Operation payment(*mStarBase, "daily reward");
     if (day.crystals > 0) mStarBase->addCrystals(day.crystals, "from_daily_reward");
     if (day.antimatter > 0) mStarBase->addAntimatter(day.antimatter);
     if (day.advisorCrystals > 0) mStarBase->addCrystals(day.advisorCrystals, "from_advisor_reward");
@@ -199,6 +201,8 @@ void DailyRewards::giveReward(uint32_t dayIndex) {
         protocol::addStarBaseAction(kClaimDailyRewardAction, &param, 1);
         protocol::flushActions(false);
     }
+    // A building's day is the server's by the building's own action.
+    payment.complete();
     for (const Reward& reward : day.rewards) {
         giveItem(reward);
         if (hasEnded()) return;

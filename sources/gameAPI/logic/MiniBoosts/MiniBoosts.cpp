@@ -3,6 +3,7 @@
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/payments/PaymentOperation.h"
 #include "sources/gameAPI/protocol/proto/profile_data.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"
 #include "sources/gameAPI/GameAPIEventHandler.h"
@@ -58,6 +59,7 @@ const MiniBoost* MiniBoosts::getBoost(int32_t index) const {
 
 void MiniBoosts::buy(MiniBoost::Key key, bool pay) {
     const int32_t kind = MiniBoost::getKind(key);
+    payments::Operation payment(*mStarBase, "mini boost buy");
     bool ok = true;
     // The payment and the scripts' calls may end the base, and this record with it: the boost is then neither
     // sent nor given, and its crystals went with the base.
@@ -74,6 +76,7 @@ void MiniBoosts::buy(MiniBoost::Key key, bool pay) {
             if (pay && kind != MiniBoost::mbpHelicopters) {
                 const auto type = protocol::ActionParam::makeInt("mini_boost_type", MiniBoost::getType(key));
                 protocol::addStarBaseAction(kMiniBoostBuy, &type, 1);
+                payment.complete();
             }
             if (MiniBoost* active = findBoost(key)) {
                 active->prolong();

@@ -13,6 +13,7 @@
 #include "sources/gameAPI/logic/Tutorial/Tutorial.h"
 #include "sources/gameAPI/logic/buildings/Building.h"
 #include "sources/gameAPI/logic/config_reader.h"
+#include "sources/gameAPI/logic/payments/PaymentOperation.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/proto/missions.pb.h"
 #include "sources/gameAPI/protocol/proto/profile_data.pb.h"
@@ -176,11 +177,13 @@ void Missions::claimReward(uint32_t index) {
     // Restarted before the grant tells the scripts, which may claim again or end the base: the grant then went
     // with it, and the server, asked nothing, still holds the reward.
     restart(entry);
+    payments::Operation payment(*mStarBase, "mission reward claim");
     mStarBase->runWhileObjectStands(
         *this, [this, reward] { mStarBase->addCrystals(reward, "reward_for_mission"); },
-        [level] {
+        [level, &payment] {
             const protocol::ActionParam param = protocol::ActionParam::makeInt("mission_level", level);
             protocol::addStarBaseAction(kClaimRewardAction, &param, 1);
+            payment.complete();
         },
         [this, level] { notifyChanged(level); });
 }

@@ -14,6 +14,7 @@
 #include "sources/gameAPI/logic/buildings/military/StarPort.h"
 #include "sources/gameAPI/logic/config_reader.h"
 #include "sources/gameAPI/logic/modules/Module.h"
+#include "sources/gameAPI/logic/payments/PaymentOperation.h"
 #include "sources/gameAPI/logic/units/units.h"
 #include "sources/gameAPI/protocol/proto/quests.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"
@@ -240,6 +241,7 @@ bool Quest::claimReward() {
     // went with it, and the server, asked nothing, still holds the reward.
     mRewardClaimed = true;
     mIsActive = false;
+    payments::Operation payment(*mStarBase, "quest reward claim");
     mStarBase->runWhileObjectStands(
         *this,
         [this] {
@@ -251,9 +253,10 @@ bool Quest::claimReward() {
         [this] {
             if (mRewardCrystals > 0) mStarBase->addCrystals(mRewardCrystals, "quest");
         },
-        [this] {
+        [this, &payment] {
             const protocol::ActionParam id = protocol::ActionParam::makeString("quest_id", mName.c_str());
             protocol::addStarBaseAction(kClaimRewardAction, &id, 1);
+            payment.complete();
             const std::string archive = contentName();
             if (mDownloadable && content::hasContentFile(archive.c_str())) content::remove(archive.c_str());
             mContentState = csNotLoaded;

@@ -15,6 +15,7 @@
 #include "sources/gameAPI/game_tools.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/buildings/Building.h"
+#include "sources/gameAPI/logic/payments/PaymentOperation.h"
 #include "sources/gameAPI/logic/purchases/item_purchases.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/image_loader/image_loader.h"
@@ -298,6 +299,7 @@ void SpecialOffers::finishNow() {
 }
 
 void SpecialOffers::payThenApply(int32_t price, const std::function<bool()>& apply) {
+    payments::Operation payment(*mStarBase, "special offer");
     bool paid = false;
     bool applied = false;
     mStarBase->runWhileObjectStands(
@@ -305,7 +307,10 @@ void SpecialOffers::payThenApply(int32_t price, const std::function<bool()>& app
         [this] {
             if (GameAPIEventHandler* handler = listener()) handler->onChangeResourcesCount();
         },
-        [&apply, &applied] { applied = apply(); });
+        [&apply, &applied, &payment] {
+            applied = apply();
+            if (applied) payment.complete();
+        });
     if (paid && !applied && price > 0) mStarBase->addCrystals(price, "special offer cancel");
 }
 

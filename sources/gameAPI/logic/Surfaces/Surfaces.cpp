@@ -6,6 +6,7 @@
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/config_reader.h"
+#include "sources/gameAPI/logic/payments/PaymentOperation.h"
 #include "sources/gameAPI/protocol/proto/profile_data.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"
 
@@ -65,10 +66,12 @@ bool Surfaces::purchase(int32_t type) {
         return false;
     }
     // A base that its scripts end on hearing of the crystals goes with them: the server was never asked.
+    payments::Operation payment(*mStarBase, "surface purchase");
     return mStarBase->runWhileStands(
         [this, type] { return mStarBase->addCrystals(-getInfo_costCrystalsCount(type), "purchase surface"); },
-        [this, type] {
+        [this, type, &payment] {
             queueBackgroundAction(kPurchaseBackground, type);
+            payment.complete();
             mPurchased[type] = true;
         });
 }

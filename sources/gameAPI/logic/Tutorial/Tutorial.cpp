@@ -11,6 +11,7 @@
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "sources/gameAPI/logic/config_reader.h"
+#include "sources/gameAPI/logic/payments/PaymentOperation.h"
 #include "sources/gameAPI/protocol/proto/profile_data.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"
 #include "sources/gameAPI/services/offline_mode.h"
@@ -274,6 +275,7 @@ bool Tutorial::addNecessaryResources(int32_t crystals, int32_t titan, int32_t en
                                             protocol::ActionParam::makeInt("titan", titan),
                                             protocol::ActionParam::makeInt("energy", energy)};
     // What a base that its scripts end on hearing of a grant was given went with it: the server was never asked.
+    payments::Operation payment(*mStarBase, "tutorial resources");
     mStarBase->runWhileStands(
         [&] {
             if (crystals >= 1) mStarBase->addCrystals(crystals, "tutorial add necessary resources");
@@ -284,7 +286,10 @@ bool Tutorial::addNecessaryResources(int32_t crystals, int32_t titan, int32_t en
         [&] {
             if (energy >= 1) mStarBase->addResource(resources::rtEnergy, energy);
         },
-        [&params] { protocol::addStarBaseAction(kAddNecessaryResourcesAction, params, 3); });
+        [&params, &payment] {
+            protocol::addStarBaseAction(kAddNecessaryResourcesAction, params, 3);
+            payment.complete();
+        });
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "sources/gameAPI/logic/config_reader.h"
 #include "sources/gameAPI/logic/modules/Module.h"
+#include "sources/gameAPI/logic/payments/PaymentOperation.h"
 #include "sources/gameAPI/logic/resources/resources.h"
 #include "sources/gameAPI/protocol/proto/pvp_duel_tournament.pb.h"
 #include "sources/gameAPI/protocol/proto/rewards.pb.h"
@@ -116,6 +117,7 @@ void WarGames::requestSkipCountdown() {
         return;
     }
     if (mHandle) return;
+    payments::Operation payment(*mStarBase, "war games countdown skip");
     mHandle = GSProtocol::makeRequest(kSkipPath, KeyValues(), GSProtocol::getDefaultQueue());
     if (!mHandle) {
         __zev_assert(__FILE__, __LINE__, "mHandle != 0");
@@ -129,6 +131,7 @@ void WarGames::requestSkipCountdown() {
         return;
     }
     mSkipPaid = price;
+    payment.complete();
 }
 
 void WarGames::requestClaimReward() {

@@ -10,6 +10,7 @@
 #include "sources/gameAPI/logic/buildings/military/StarPort.h"
 #include "sources/gameAPI/logic/buildings/military/TechCenter.h"
 #include "sources/gameAPI/logic/config_reader.h"
+#include "sources/gameAPI/logic/payments/PaymentOperation.h"
 #include "sources/gameAPI/logic/resources/resources.h"
 #include "sources/gameAPI/logic/units/units.h"
 #include "sources/gameAPI/protocol/protocol.h"
@@ -76,10 +77,19 @@ bool StarBase::buyResource(resources::ResourceType type, int32_t count) {
     const ActionParam params[] = {ActionParam::makeInt("resource_type", resources::toProto(type)),
                                   ActionParam::makeInt("resource_count", count),
                                   ActionParam::makeInt("crystals_count", price)};
-    // A base that its scripts end on hearing of the crystals goes with them: the server was never asked.
-    return runWhileStands([this, type, price] { return addCrystals(-price, buyReason(type)); },
-                          [this, type, count] { return addResource(type, count); },
-                          [&params] { protocol::addStarBaseAction(kBuyResource, params, 3); });
+    // A base that its scripts end on hearing of the crystals goes with them: the server was never asked. A
+    // resource that finds no place any more (the scripts ended its storages) is not bought: the crystals come back.
+    payments::Operation payment(*this, "resource buy");
+    bool paid = false;
+    bool stored = false;
+    const bool sent = runWhileStands([&] { return paid = addCrystals(-price, buyReason(type)); },
+                                     [&] { return stored = addResource(type, count); },
+                                     [&] {
+                                         protocol::addStarBaseAction(kBuyResource, params, 3);
+                                         payment.complete();
+                                     });
+    if (paid && !stored) addCrystals(price, "buy resource cancel");
+    return sent;
 }
 
 int32_t StarBase::getShopItemResourceCount(const char* item) const {
@@ -112,12 +122,14 @@ bool StarBase::addPurchasedCrystals(int32_t crystals, const char* transactionId,
         __zev_assert(__FILE__, __LINE__, "crystals > 0 && transactionId && purchaseItem");
         if (crystals < 1) return false;
     }
+    payments::Operation purchase(*this, "crystals purchase");
     if (!addCrystals(crystals, "buy crystals")) return false;
     // Receipt texts go whole, whatever their length.
     const ActionParam params[] = {ActionParam::makeInt("count", crystals),
                                   ActionParam::makeText("transaction_id", transactionId ? transactionId : ""),
                                   ActionParam::makeText("purchase_key", purchaseKey ? purchaseKey : "")};
     protocol::addStarBaseAction(kBuyCrystals, params, 3);
+    purchase.complete();
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "sources/gameAPI/logic/Drones/Drones.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/config_reader.h"
+#include "sources/gameAPI/logic/payments/PaymentOperation.h"
 #include "sources/gameAPI/protocol/proto/advisers.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"
 #include "sources/gameAPI/purchases/purchase_items.h"
@@ -205,13 +206,17 @@ bool PremiumAdvisor::exchangeResource(int32_t source, int32_t count, int32_t des
         protocol::ActionParam::makeInt("from_resource_count", count),
         protocol::ActionParam::makeInt("to_resource_type", resources::toProto(to))};
     // What a base that its scripts end on hearing of the resources held went with it: the server was never asked.
+    payments::Operation payment(*mStarBase, "resource exchange");
     return mStarBase->runWhileStands([&] { return mStarBase->addResource(from, -count); },
                                      [&] {
                                          if (gained <= 0 || mStarBase->addResource(to, gained)) return true;
                                          mStarBase->addResource(from, count);
                                          return false;
                                      },
-                                     [&params] { protocol::addStarBaseAction(kExchangeAction, params, 3); });
+                                     [&params, &payment] {
+                                         protocol::addStarBaseAction(kExchangeAction, params, 3);
+                                         payment.complete();
+                                     });
 }
 
 double PremiumAdvisor::getUpgradeTimeCoeff() const { return isActive() ? q4(1.0 - mUpgradeTimeDecreaseCoeff) : 1.0; }

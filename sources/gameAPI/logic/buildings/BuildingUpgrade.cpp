@@ -9,6 +9,7 @@
 #include "sources/gameAPI/logic/MiniBoosts/MiniBoosts.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/buildings/Building.h"
+#include "sources/gameAPI/logic/payments/PaymentOperation.h"
 #include "sources/gameAPI/logic/processes/UpgradeProcess.h"
 #include "sources/gameAPI/protocol/protocol.h"
 
@@ -89,6 +90,7 @@ bool Building::startUpgrade(bool countExpiredDrones) {
 
 bool Building::performUpgradeStart() {
     // Once sent and paid the start stands on the server, whatever the payment's callbacks end.
+    payments::Operation payment(*mStarBase, "building upgrade start");
     bool started = false;
     mStarBase->runWhileObjectStands(
         *this,
@@ -102,8 +104,9 @@ bool Building::performUpgradeStart() {
             if (!mUpgradeProcess) ZEV_ASSERT(mUpgradeProcess);
             return mUpgradeProcess != nullptr;
         },
-        [this, &started] {
+        [this, &payment, &started] {
             queueUidAction(kUpgradeStart, mUID);
+            payment.complete();
             payForUpgrade();
             started = true;
         },
@@ -154,6 +157,7 @@ bool Building::cancelUpgradeWithoutAction() { return cancelUpgradeSteps(false); 
 bool Building::cancelUpgradeSteps(bool withAction) {
     // A building ended as its drone is released keeps its upgrade and price on the server: nothing is sent or
     // refunded. Once sent, the refund is made, whatever its callbacks end.
+    payments::Operation payment(*mStarBase, "building upgrade cancel");
     bool cancelled = false;
     mStarBase->runWhileObjectStands(
         *this,
@@ -164,9 +168,10 @@ bool Building::cancelUpgradeSteps(bool withAction) {
             }
             return mUpgradeProcess->cancel();
         },
-        [this, withAction, &cancelled] {
+        [this, withAction, &payment, &cancelled] {
             if (withAction) {
                 queueUidAction(kUpgradeCancel, mUID);
+                payment.complete();
                 refundUpgrade();
             }
             cancelled = true;
@@ -218,9 +223,12 @@ int32_t Building::getNumCrystalsForFinishUpgrade() const { return getNumCrystals
 
 bool Building::finishUpgrade() {
     // Finished and paid, the finish goes to the server even for a building its completion ended.
+    payments::Operation payment(*mStarBase, "building upgrade finish");
     const int32_t uid = mUID;
-    return finishProcessForCrystals(mUpgradeProcess) &&
-           mStarBase->runWhileStands([uid] { queueUidAction(kUpgradeFinishNow, uid); });
+    return finishProcessForCrystals(mUpgradeProcess) && mStarBase->runWhileStands([uid, &payment] {
+               queueUidAction(kUpgradeFinishNow, uid);
+               payment.complete();
+           });
 }
 
 bool Building::finishUpgradeWithoutAction() {
@@ -252,6 +260,7 @@ int32_t Building::getNumCrystalsForUpgradeInstantly() const {
 bool Building::upgradeInstantly(bool notify) {
     const BuildingType type = getBuildingType();
     const resources::ResourceType resource = getInfo_upgradeCostResource(type, mLevel);
+    payments::Operation payment(*mStarBase, "building upgrade instantly");
     int32_t spent = 0;
     int32_t crystals = 0;
     bool resourcePaid = false;
@@ -273,20 +282,23 @@ bool Building::upgradeInstantly(bool notify) {
         [&] { crystalsPaid = mStarBase->addCrystals(-crystals, "building upgrade instantly"); },
         [&] { return completeLevel(getInfo_buildTime(type, mLevel), notify); });
     if (!told) {
-        // Stopped before the level was complete and told: what was paid is given back, and the server hears
-        // nothing.
+        // Stopped before the level was complete and told: what was paid is given back, with the experience the
+        // level granted, and the server hears nothing.
         if (resourcePaid) mStarBase->addResource(resource, spent);
         if (crystalsPaid && crystals > 0) mStarBase->addCrystals(crystals, "building upgrade instantly cancel");
+        const int64_t granted = payment.kept(payments::cExp);
+        if (granted > 0) mStarBase->takeBackExp(static_cast<int32_t>(granted));
         return false;
     }
     // Complete and told: whatever the scripts ended on hearing it, the level counts and goes to the server, paid.
     const int32_t uid = mUID;
     const int32_t level = mLevel;
     mStarBase->runWhileStands([this, type, level] { mStarBase->onBuildingLevelCompleted(type, level); },
-                              [uid, crystals] {
+                              [uid, crystals, &payment] {
                                   const ActionParam params[] = {ActionParam::makeInt("objUID", uid),
                                                                 ActionParam::makeInt("crystals", crystals)};
                                   protocol::addStarBaseAction(kUpgradeInstantly, params, 2);
+                                  payment.complete();
                               });
     return true;
 }

@@ -6,6 +6,7 @@
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/config_reader.h"
+#include "sources/gameAPI/logic/payments/PaymentOperation.h"
 #include "sources/gameAPI/logic/resources/resources.h"
 #include "sources/gameAPI/protocol/proto/decorations.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"
@@ -102,7 +103,9 @@ Decoration* Decoration::buy(int32_t type, StarBase* starBase, const Vec2& positi
     // The map object first: a decoration that cannot stand costs nothing and is never announced.
     Decoration* decoration = place(type, starBase, position);
     if (!decoration) return nullptr;
+    payments::Operation payment(*starBase, "decoration buy");
     decoration->queueCreation(kBuy);
+    payment.complete();
     starBase->addCrystals(-price, "Decor buy");
     // Sold again by a script that heard the payment.
     return decoration->hasEnded() ? nullptr : decoration;
@@ -247,8 +250,10 @@ bool Decoration::remove() {
 bool Decoration::endSold(int32_t action, int32_t refund) {
     if (!endLife()) return false;
     if (mKnown) {
+        payments::Operation sale(*mStarBase, "decoration sell");
         const ActionParam uid = ActionParam::makeInt("objUID", mUID);
         protocol::addStarBaseAction(action, &uid, 1);
+        sale.complete();
         if (refund >= 0) mStarBase->addCrystals(refund, "Decor sell");
     }
     if (GameAPIEventHandler* listener = mStarBase->getListener()) listener->onDecorationSold(static_cast<uint32_t>(mUID));

@@ -10,6 +10,7 @@
 #include "sources/gameAPI/logic/config_reader.h"
 #include "sources/gameAPI/logic/garbage/RemoveGarbageProcess.h"
 #include "sources/gameAPI/logic/map_coords.h"
+#include "sources/gameAPI/logic/payments/PaymentOperation.h"
 #include "sources/gameAPI/protocol/proto/garbage.pb.h"
 #include "sources/gameAPI/protocol/proto/phantom_objects.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"
@@ -219,6 +220,7 @@ bool Garbage::startRemove() {
         return false;
     }
     // A pile ended as its drone is told of is neither sent nor paid for; once sent, the price is paid.
+    payments::Operation payment(*mStarBase, "garbage removal start");
     bool started = false;
     mStarBase->runWhileObjectStands(
         *this,
@@ -228,8 +230,9 @@ bool Garbage::startRemove() {
             if (!mRemoveProcess) ZEV_ASSERT(mRemoveProcess);
             return mRemoveProcess != nullptr;
         },
-        [this, &started] {
+        [this, &payment, &started] {
             queueStarBaseAction(kRemoveStart);
+            payment.complete();
             mStarBase->addResource(getResourceType(), -getResourceCount());
             started = true;
         });
@@ -244,10 +247,12 @@ bool Garbage::cancelRemove() {
     }
     // A pile ended as its drone is released keeps its removal and price on the server: nothing is sent or
     // refunded. Once sent, the refund is made.
+    payments::Operation payment(*mStarBase, "garbage removal cancel");
     return mStarBase->runWhileObjectStands(*this, [this] { return mRemoveProcess->cancel(); },
-                                           [this] {
+                                           [this, &payment] {
                                                mRemoveProcess = nullptr;
                                                queueStarBaseAction(kRemoveCancel);
+                                               payment.complete();
                                                const int32_t refund = getResourceCount() *
                                                                       resources::getCancelRestorePercent() / 100;
                                                mStarBase->addResource(getResourceType(), refund);

@@ -8,6 +8,7 @@
 #include "sources/gameAPI/logic/locked_boxes/ModulesSupplyPacks.h"
 #include "sources/gameAPI/logic/module_inventory/Inventory.h"
 #include "sources/gameAPI/logic/modules/Module.h"
+#include "sources/gameAPI/logic/payments/PaymentOperation.h"
 #include "sources/gameAPI/protocol/protocol.h"
 
 namespace {
@@ -82,9 +83,10 @@ bool Inventory::buyNewSlot(int32_t unblockUID) {
         return false;
     }
     // A base that its scripts end on hearing of the crystals goes with them: the slot is neither sent nor added.
+    payments::Operation payment(*mStarBase, "module slot buy");
     return mStarBase->runWhileObjectStands(
         *this, [this] { return mStarBase->addCrystals(-getInfo_getSlotPriceCrystalsCount(), "buy module slot"); },
-        [this, unblockUID] {
+        [this, unblockUID, &payment] {
             if (unblockUID < 1) {
                 protocol::addStarBaseAction(kModulesBuySlot, nullptr, 0);
             } else {
@@ -101,6 +103,7 @@ bool Inventory::buyNewSlot(int32_t unblockUID) {
                 const auto param = protocol::ActionParam::makeInt("unblock_object_id", unblockUID);
                 protocol::addStarBaseAction(kModulesBuySlot, &param, 1);
             }
+            payment.complete();
             ++mNumSlots;
         });
 }
@@ -156,7 +159,9 @@ bool Inventory::buySupplyPack(const char* packName, bool tutorial) {
 // A refused send costs nothing: the price is taken once the request is on its way.
 bool Inventory::sendPaidRequest(const char* name, const KeyValues& args, int32_t crystals, const char* reason,
                                 int32_t resourceType, int32_t resources) {
+    payments::Operation payment(*mStarBase, name);
     if (!sendRequest(name, args)) return false;
+    payment.complete();
     if (crystals > 0 && mStarBase->addCrystals(-crystals, reason)) mPendingPayment.crystals = crystals;
     if (resources > 0 && resourceType >= 0 && resourceType < resources::numResourceTypes &&
         mStarBase->addResource(static_cast<resources::ResourceType>(resourceType), -resources)) {

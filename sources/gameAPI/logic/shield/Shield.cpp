@@ -1,3 +1,4 @@
+#include "sources/gameAPI/logic/payments/PaymentOperation.h"
 #include "sources/gameAPI/logic/shield/Shield.h"
 
 #include <algorithm>
@@ -105,8 +106,10 @@ bool Shield::purchase(int32_t type) {
     mReload[type] = getInfo_shieldReloadDays(type);
     mActive[type] = mRemained;
     mAccumulated = 0;
+    payments::Operation payment(*mStarBase, "shield purchase");
     const auto shieldType = protocol::ActionParam::makeInt("shield_type", type + 1);
     protocol::addStarBaseAction(kShieldPurchase, &shieldType, 1);
+    payment.complete();
     mStarBase->addCrystals(-getInfo_shieldCrystalCost(type), "purchase shield");
     return true;
 }

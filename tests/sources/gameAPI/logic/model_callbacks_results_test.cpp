@@ -6,6 +6,7 @@
 
 #include "sources/gameAPI/logic/Missions/Missions.h"
 #include "sources/gameAPI/logic/buildings/civil/CivilBuildings.h"
+#include "sources/gameAPI/logic/payments/payments_observer.h"
 #include "sources/gameAPI/logic/resources/resources.h"
 #include "tests/sources/gameAPI/logic/model_callbacks_rig.h"
 
@@ -16,8 +17,25 @@ using Strings = std::vector<std::string>;
 
 gameAPI::StarPort* port(StarBase* base) { return static_cast<gameAPI::StarPort*>(byUIDOf(base, kPortUID)); }
 
+// The operations that closed with a payment neither completed nor refunded.
+Strings& unbalanced() {
+    static Strings names;
+    return names;
+}
+
 class ModelCallbacksResultsTest : public ModelCallbacksTest {
 protected:
+    void SetUp() override {
+        ModelCallbacksTest::SetUp();
+        unbalanced().clear();
+        payments_observer::install({[](const char* operation, const int64_t(&)[payments::numCurrencies]) {
+            unbalanced().push_back(operation);
+        }});
+    }
+    void TearDown() override {
+        payments_observer::remove();
+        ModelCallbacksTest::TearDown();
+    }
     StarBase* loadQuiet(const std::function<void(ProfileData&)>& more = nullptr) {
         StarBase* base = loadBase(more);
         heard();
@@ -31,8 +49,10 @@ protected:
             n += base->getProcess(i)->getOwner()->getUID() == static_cast<int32_t>(owner);
         return n;
     }
-    // After the case: the base steps, and everything buried is freed.
+    // After the case: every payment was completed or given back, the base steps, and everything buried is freed.
     void stepAndSweep(StarBase* base) {
+        EXPECT_TRUE(unbalanced().empty()) << unbalanced().front();
+        unbalanced().clear();
         step(base, 3);
         graveyard::sweep();
         step(base, 1);
@@ -139,7 +159,8 @@ TEST_F(ModelCallbacksResultsTest, AnUpgradeWhoseBuildingGoesOnItsCompletionCompl
 }
 
 // An operation whose object its payment's, its drone's or its experience's callbacks end before it was sent
-// stops there: what was paid is given back, and nothing is completed, told or sent for it.
+// stops there: what was paid is given back, with the experience it granted, and nothing is completed, told or sent
+// for it.
 TEST_F(ModelCallbacksResultsTest, AnOperationWhoseObjectGoesBeforeItIsSentGivesItsPaymentBack) {
     struct Case {
         const char* what;
@@ -148,9 +169,16 @@ TEST_F(ModelCallbacksResultsTest, AnOperationWhoseObjectGoesBeforeItIsSentGivesI
         std::function<bool(StarBase*)> run;
         const char* notHeard;  // what the operation tells once through
         bool rankUp = false;   // the upgrade's experience makes the next rank
+        std::function<void(ProfileData&)> more = nullptr;
     };
     namespace res = gameAPI::resources;
     const auto instantly = [](StarBase* base) { return byUIDOf(base, kTowerUID)->upgradeInstantly(true); };
+    constexpr uint32_t kHeadquartersUID = 1;
+    const auto withoutTitanStorages = [](ProfileData& answer) {
+        auto* builds = answer.mutable_star_base()->mutable_builds();
+        for (int i = builds->size() - 1; i >= 0; --i)
+            if (builds->Get(i).type() == builder::wireType(Building::btTitanStorage)) builds->DeleteSubrange(i, 1);
+    };
     const Case cases[] = {
         {"an instant upgrade", "onChangeResourcesCount", kTowerUID, instantly, "onUpgradeComplete"},
         {"an instant upgrade", "onCrystalsChange", kTowerUID, instantly, "onUpgradeComplete"},
@@ -161,15 +189,20 @@ TEST_F(ModelCallbacksResultsTest, AnOperationWhoseObjectGoesBeforeItIsSentGivesI
          "onMineBoostStarted"},
         {"a garbage removal", "onDronesStateChanged", kGarbageUID + 1,
          [](StarBase* base) { return base->getGarbageByUID(kGarbageUID + 1)->startRemove(); }, nullptr},
+        // The headquarters is the one titan store: bought titan that finds no place any more is not bought.
+        {"a resource buy", "onCrystalsChange", kHeadquartersUID,
+         [](StarBase* base) { return base->buyResource(res::rtTitan, 10); }, nullptr, false, withoutTitanStorages},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.what) + ", ended at " + c.call);
-        StarBase* base = loadQuiet();
+        StarBase* base = loadQuiet(c.more);
         if (c.rankUp) base->addExp(base->getExpForRankUp() - base->getExp() - 1);
         heard();
         const int32_t crystals = base->getCrystals();
         const int32_t titan = base->getResource(res::rtTitan);
         const int32_t energy = base->getResource(res::rtEnergy);
+        const int32_t exp = base->getExp();
+        const int32_t rank = base->getRank();
         plan(c.call, std::to_string(c.uid));
         EXPECT_FALSE(c.run(base));
         EXPECT_TRUE(planDone());
@@ -177,6 +210,8 @@ TEST_F(ModelCallbacksResultsTest, AnOperationWhoseObjectGoesBeforeItIsSentGivesI
         EXPECT_EQ(base->getCrystals(), crystals) << "given back";
         EXPECT_EQ(base->getResource(res::rtTitan), titan) << "given back";
         EXPECT_EQ(base->getResource(res::rtEnergy), energy) << "given back";
+        EXPECT_EQ(base->getExp(), exp) << "given back";
+        EXPECT_EQ(base->getRank(), rank) << "given back";
         EXPECT_EQ(takeActions().size(), static_cast<size_t>(ending_script::actionsAtEnd())) << "only the end sent";
         if (c.notHeard) EXPECT_EQ(count(heard(), c.notHeard), 0);
         EXPECT_EQ(processesOf(base, c.uid), 0);

@@ -11,6 +11,7 @@
 #include "sources/gameAPI/logic/buildings/building_level_table.h"
 #include "sources/gameAPI/logic/buildings/civil/CivilBuildings.h"
 #include "sources/gameAPI/logic/config_reader.h"
+#include "sources/gameAPI/logic/payments/PaymentOperation.h"
 #include "sources/gameAPI/logic/processes/MiningProcess.h"
 #include "sources/gameAPI/protocol/proto/builds.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"
@@ -90,6 +91,7 @@ bool BaseMine::collectResources() {
     // Whole units move; the fraction mined so far stays in the mine.
     const double room = mStarBase->getResourceFreeSpace(type);
     const auto amount = static_cast<int32_t>(std::min(collected, room));
+    payments::Operation collect(*mStarBase, "mine collect");
     if (amount <= 0 || !mStarBase->addResource(type, amount)) return false;
     mStarBase->getMissions().onAction(type == resources::rtTitan ? Missions::dmCollectTitan : Missions::dmCollectEnergy,
                                       amount);
@@ -107,6 +109,7 @@ bool BaseMine::collectResources() {
     };
     params[2].value.setDouble(amount);
     protocol::addStarBaseAction(kCollectResources, params, 3);
+    collect.complete();
     return true;
 }
 
@@ -132,6 +135,7 @@ bool BaseMine::boost() {
         return false;
     }
     const int32_t price = boost::getCrystalCost(getBuildingType(), mLevel);
+    payments::Operation payment(*mStarBase, "mine boost");
     bool paid = false;
     bool sent = false;
     mStarBase->runWhileObjectStands(
@@ -144,6 +148,7 @@ bool BaseMine::boost() {
         [&] {
             const ActionParam uid = ActionParam::makeInt("objUID", mUID);
             protocol::addStarBaseAction(kEnableBoost, &uid, 1);
+            payment.complete();
             mBoosting = true;
             mBoostCoef = static_cast<float>(boost::getCoef(getBuildingType(), mLevel));
             mMiningProcess->setBoostTimeRemained(boost::getTime(getBuildingType(), mLevel));

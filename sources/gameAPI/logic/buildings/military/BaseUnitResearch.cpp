@@ -8,6 +8,7 @@
 #include "sources/gameAPI/logic/Quests/Quest.h"
 #include "sources/gameAPI/logic/Quests/QuestList.h"
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/payments/PaymentOperation.h"
 #include "sources/gameAPI/logic/processes/UpgradeUnitProcess.h"
 #include "sources/gameAPI/logic/units/units.h"
 #include "sources/gameAPI/protocol/proto/builds.pb.h"
@@ -157,7 +158,9 @@ bool BaseUnitResearch::startUnitUpgrade(int32_t unitType) {
         return false;
     }
     mUpgradeUnitProcess = process;
+    payments::Operation payment(*mStarBase, "unit research start");
     queueTypeAction(kResearchStart, unitType);
+    payment.complete();
     mStarBase->addResource(units::getUnitResearchResourceType(unitType, level),
                            -mStarBase->getUnitResearchCost(unitType, level));
     if (GameAPIEventHandler* listener = mStarBase->getListener())
@@ -174,7 +177,9 @@ bool BaseUnitResearch::cancelUnitUpgrade() {
     const int32_t level = getUnitLevel(unitType);
     if (!mUpgradeUnitProcess->cancel()) return false;
     mUpgradeUnitProcess = nullptr;
+    payments::Operation payment(*mStarBase, "unit research cancel");
     queueTypeAction(kResearchCancel, unitType);
+    payment.complete();
     const int32_t refund = mStarBase->getUnitResearchCost(unitType, level) * resources::getCancelRestorePercent() / 100;
     if (refund > 0) mStarBase->addResource(units::getUnitResearchResourceType(unitType, level), refund);
     return true;
@@ -197,8 +202,10 @@ bool BaseUnitResearch::finishUnitUpgrade() {
     const int32_t unitType = mUpgradeUnitProcess->getUnitType();
     const int32_t price = mUpgradeUnitProcess->getNumCrystalsForFinish();
     if (!mUpgradeUnitProcess->finishNow()) return false;
+    payments::Operation payment(*mStarBase, "unit research finish");
     mStarBase->addCrystals(-price, "finish unit upgrade");
     queueTypeAction(kResearchFinishNow, unitType);
+    payment.complete();
     return true;
 }
 
@@ -242,6 +249,7 @@ bool BaseUnitResearch::upgradeUnitInstantly(int32_t unitType) {
     // Crystals stand in for the time and for the part of the cost not held; what is held is spent.
     const int32_t price = getNumCrystalsForUpgradeUnitInstantly(unitType);
     const int32_t spent = std::min(cost, mStarBase->getResource(resource));
+    payments::Operation payment(*mStarBase, "unit research instantly");
     mStarBase->addResource(resource, -spent);
     mStarBase->addCrystals(-price, "unit upgrade instantly");
     setUnitLevel(unitType, level + 1);
@@ -249,6 +257,7 @@ bool BaseUnitResearch::upgradeUnitInstantly(int32_t unitType) {
     mStarBase->getQuestList().updateQuestsProgress(Quest::atUnitResearch);
     const ActionParam params[] = {ActionParam::makeInt("type", unitType + 1), ActionParam::makeInt("crystals", price)};
     protocol::addStarBaseAction(kResearchInstantly, params, 2);
+    payment.complete();
     return true;
 }
 

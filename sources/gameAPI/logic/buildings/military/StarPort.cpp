@@ -12,6 +12,7 @@
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/buildings/military/BaseUnitResearch.h"
 #include "sources/gameAPI/logic/config_reader.h"
+#include "sources/gameAPI/logic/payments/PaymentOperation.h"
 #include "sources/gameAPI/logic/processes/MercenariesTimeProcess.h"
 #include "sources/gameAPI/logic/processes/ProductionUnitProcess.h"
 #include "sources/gameAPI/logic/processes/StarPortShipUpgradeProcess.h"
@@ -164,6 +165,7 @@ bool StarPort::startShipUpgrade(int32_t index) {
         return refuse();
     }
     // A port ended as its drone is told of is neither sent nor paid for; once sent, the price is paid.
+    payments::Operation payment(*mStarBase, "ship upgrade start");
     StarPortShipUpgradeProcess* process = nullptr;
     bool started = false;
     mStarBase->runWhileObjectStands(
@@ -178,6 +180,7 @@ bool StarPort::startShipUpgrade(int32_t index) {
             process->setTotalTime(mStarBase->getStarPortShipUpgradeTime(level));
             mShips[static_cast<uint32_t>(index)].upgradeProcess = process;
             queueShipAction(kShipUpgradeStart, mUID, index);
+            payment.complete();
             mStarBase->addResource(getInfo_shipUpgradeResourceType(level),
                                    -mStarBase->getStarPortShipUpgradeCost(level));
             started = true;
@@ -199,10 +202,12 @@ bool StarPort::cancelShipUpgrade(int32_t index) {
     // A port ended as the drone is released keeps the upgrade and its price on the server: nothing is sent or
     // refunded. Once sent, the refund is made.
     StarPortShipUpgradeProcess* process = ship.upgradeProcess;
-    return mStarBase->runWhileObjectStands(*this, [process] { return process->cancel(); }, [this, index] {
+    payments::Operation payment(*mStarBase, "ship upgrade cancel");
+    return mStarBase->runWhileObjectStands(*this, [process] { return process->cancel(); }, [this, index, &payment] {
         Ship& cancelled = mShips[static_cast<uint32_t>(index)];
         cancelled.upgradeProcess = nullptr;
         queueShipAction(kShipUpgradeCancel, mUID, index);
+        payment.complete();
         const int32_t level = cancelled.level;
         const int32_t refund =
             mStarBase->getStarPortShipUpgradeCost(level) * resources::getCancelRestorePercent() / 100;
@@ -224,9 +229,12 @@ int32_t StarPort::getNumCrystalsForFinishShipUpgrade(int32_t index) const {
 
 bool StarPort::finishShipUpgrade(int32_t index) {
     // Finished and paid, the finish goes to the server even for a port that its completion ended.
+    payments::Operation payment(*mStarBase, "ship upgrade finish");
     const int32_t uid = mUID;
-    return finishShipUpgradeWithoutAction(index) &&
-           mStarBase->runWhileStands([uid, index] { queueShipAction(kShipUpgradeFinishNow, uid, index); });
+    return finishShipUpgradeWithoutAction(index) && mStarBase->runWhileStands([uid, index, &payment] {
+               queueShipAction(kShipUpgradeFinishNow, uid, index);
+               payment.complete();
+           });
 }
 
 bool StarPort::finishShipUpgradeWithoutAction(int32_t index) {

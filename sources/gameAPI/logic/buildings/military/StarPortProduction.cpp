@@ -9,6 +9,7 @@
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/buildings/military/BaseUnitResearch.h"
 #include "sources/gameAPI/logic/buildings/military/StarPort.h"
+#include "sources/gameAPI/logic/payments/PaymentOperation.h"
 #include "sources/gameAPI/logic/processes/ProductionUnitProcess.h"
 #include "sources/gameAPI/logic/units/units.h"
 #include "sources/gameAPI/protocol/protocol.h"
@@ -60,7 +61,9 @@ bool StarPort::addUnitToProduction(int32_t unitType, int32_t count) {
         return false;
     }
     if (!mProductionProcess->addUnits(unitType, count)) return false;
+    payments::Operation payment(*mStarBase, "unit production add");
     protocol::addStarPortProduction(mUID, unitType, count);
+    payment.complete();
     // Sent, the units are paid for; a port that the payment's call ends is told of no more.
     mStarBase->runWhileObjectStands(
         *this, [&] { mStarBase->addResource(productionResource(unitType), -productionCost(unitType, count)); },
@@ -75,7 +78,9 @@ bool StarPort::removeUnitFromProduction(int32_t unitType, int32_t count) {
     if (!hasQueue(mProductionProcess) || !mProductionProcess->removeUnits(unitType, count)) return false;
     const ActionParam params[] = {ActionParam::makeInt("objUID", mUID), ActionParam::makeInt("type", unitType + 1),
                                   ActionParam::makeInt("value", count)};
+    payments::Operation payment(*mStarBase, "unit production remove");
     protocol::addStarBaseAction(kProductionRemoveUnit, params, 3);
+    payment.complete();
     mStarBase->addResource(productionResource(unitType), productionCost(unitType, count));
     return true;
 }
@@ -99,11 +104,13 @@ bool StarPort::canFinishProduction() const { return canFinishProcess(mProduction
 int32_t StarPort::getNumCrystalsForFinishProduction() const { return getNumCrystalsForFinishProcess(mProductionProcess); }
 
 bool StarPort::finishProduction() {
+    payments::Operation payment(*mStarBase, "unit production finish");
     if (!finishProcessForCrystals(mProductionProcess)) return false;
     PlayerInfo& player = mStarBase->getPlayerInfo();
     if (player.getForceUnitCounter() > 0) player.setForceUnitCounter(player.getForceUnitCounter() - 1);
     const ActionParam param = ActionParam::makeInt("objUID", mUID);
     protocol::addStarBaseAction(kProductionFinishNow, &param, 1);
+    payment.complete();
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "sources/gameAPI/logic/PlayerInfo/PlayerInfo.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/config_reader.h"
+#include "sources/gameAPI/logic/payments/PaymentOperation.h"
 #include "sources/gameAPI/logic/processes/ProductionTechProcess.h"
 #include "sources/gameAPI/logic/processes/UpgradeTechProcess.h"
 #include "sources/gameAPI/logic/technology/techs.h"
@@ -221,10 +222,12 @@ bool TechCenter::addTechToProduction(int32_t techType, int32_t count) {
         return false;
     }
     if (!mProductionTechProcess->addToQueue(techType, count)) return false;
+    payments::Operation payment(*mStarBase, "tech production add");
     constexpr int32_t kProductionAdd = 21;
     const ActionParam params[] = {ActionParam::makeInt("technology_type", techs::toProto(techType)),
                                   ActionParam::makeInt("value", count)};
     protocol::addStarBaseAction(kProductionAdd, params, 2);
+    payment.complete();
     // Sent, the technologies are paid for; a centre that the payment's call ends is told of no more.
     mStarBase->runWhileObjectStands(
         *this,
@@ -243,7 +246,9 @@ bool TechCenter::removeTechFromProduction(int32_t techType, int32_t count) {
     if (!hasProcess(mProductionTechProcess) || !mProductionTechProcess->removeFromQueue(techType, count)) return false;
     const ActionParam params[] = {ActionParam::makeInt("technology_type", techs::toProto(techType)),
                                   ActionParam::makeInt("value", count)};
+    payments::Operation payment(*mStarBase, "tech production remove");
     protocol::addStarBaseAction(kProductionRemove, params, 2);
+    payment.complete();
     const int32_t level = getBaseTechLevel(techType, mStarBase);
     mStarBase->addResource(techs::getTechResourceType(techType, level),
                            count * mStarBase->getTechProductionCost(techType, level));
@@ -271,11 +276,13 @@ int32_t TechCenter::getNumCrystalsForFinishProduction() const {
 }
 
 bool TechCenter::finishProduction() {
+    payments::Operation payment(*mStarBase, "tech production finish");
     if (!finishProcessForCrystals(mProductionTechProcess)) return false;
     PlayerInfo& player = mStarBase->getPlayerInfo();
     if (player.getForceUnitCounter() > 0) player.setForceUnitCounter(player.getForceUnitCounter() - 1);
     const ActionParam param = ActionParam::makeInt("objUID", mUID);
     protocol::addStarBaseAction(kProductionFinishNow, &param, 1);
+    payment.complete();
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "sources/gameAPI/logic/Drones/Drones.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/buildings/military/TechCenter.h"
+#include "sources/gameAPI/logic/payments/PaymentOperation.h"
 #include "sources/gameAPI/logic/processes/UpgradeTechProcess.h"
 #include "sources/gameAPI/logic/technology/techs.h"
 #include "sources/gameAPI/protocol/protocol.h"
@@ -70,7 +71,9 @@ bool TechCenter::startTechUpgrade(int32_t techType) {
         return false;
     }
     mUpgradeTechProcess = process;
+    payments::Operation payment(*mStarBase, "tech research start");
     queueTypeAction(kResearchStart, techType);
+    payment.complete();
     mStarBase->addResource(techs::getTechResearchResourceType(techType, level),
                            -mStarBase->getTechResearchCost(techType, level));
     if (GameAPIEventHandler* listener = mStarBase->getListener())
@@ -87,7 +90,9 @@ bool TechCenter::cancelTechUpgrade() {
     const int32_t level = getTechLevel(techType);
     mUpgradeTechProcess->cancel();
     mUpgradeTechProcess = nullptr;
+    payments::Operation payment(*mStarBase, "tech research cancel");
     queueTypeAction(kResearchCancel, techType);
+    payment.complete();
     const int32_t refund = mStarBase->getTechResearchCost(techType, level) * resources::getCancelRestorePercent() / 100;
     if (refund > 0) mStarBase->addResource(techs::getTechResearchResourceType(techType, level), refund);
     return true;
@@ -110,8 +115,10 @@ bool TechCenter::finishTechUpgrade() {
     const int32_t techType = mUpgradeTechProcess->getTechType();
     const int32_t price = mUpgradeTechProcess->getNumCrystalsForFinish();
     if (!mUpgradeTechProcess->finishNow()) return false;
+    payments::Operation payment(*mStarBase, "tech research finish");
     mStarBase->addCrystals(-price, "finish tech upgrade");
     queueTypeAction(kResearchFinishNow, techType);
+    payment.complete();
     return true;
 }
 
@@ -147,6 +154,7 @@ bool TechCenter::upgradeTechInstantly(int32_t techType) {
     // Crystals stand in for the time and for the part of the cost not held; what is held is spent.
     const int32_t price = getNumCrystalsForUpgradeTechInstantly(techType);
     const int32_t spent = std::min(cost, mStarBase->getResource(resource));
+    payments::Operation payment(*mStarBase, "tech research instantly");
     mStarBase->addResource(resource, -spent);
     mStarBase->addCrystals(-price, "tech upgrade instantly");
     setTechLevel(techType, level + 1);
@@ -154,6 +162,7 @@ bool TechCenter::upgradeTechInstantly(int32_t techType) {
     const ActionParam params[] = {ActionParam::makeInt("technology_type", techs::toProto(techType)),
                                   ActionParam::makeInt("crystals", price)};
     protocol::addStarBaseAction(kResearchInstantly, params, 2);
+    payment.complete();
     return true;
 }
 
