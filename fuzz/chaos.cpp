@@ -6,7 +6,7 @@
 //   2 tap: x, y (a 1024 x 768 screen)                   3 a HUD button: which
 //   4 select a building of the scene: which             5 a button of the tips popup: which
 //   6 the game server: stop (even) or start (odd)       7 close the dialog, or wait for the next scene
-//   8 tap a cell of the map (a drop in a battle): x, y
+//   8 tap a cell of the map (a drop in a battle): x, y  9 a paying call on a building of the scene: which, call
 #include <lua.hpp>
 
 #include <cstddef>
@@ -33,6 +33,13 @@ constexpr const char* kHudButtons[] = {"panel.upgrade", "panel.finish", "attack"
                                        "result.close",  "battle.units", "battle.hero", "tips"};
 constexpr int32_t kMapCells = 64;
 constexpr const char* kTipsButtons[] = {"box.next", "box.close", "CloseButton"};
+// The calls of a building's script handle that pay, finish or give back, as the panels make them: name, arguments.
+struct PayingCall {
+    const char* name;
+    const char* arguments;
+};
+constexpr PayingCall kPayingCalls[] = {{"startUpgrade", ""},     {"finishUpgrade", ""},    {"cancelUpgrade", ""},
+                                       {"upgradeInstantly", "true"}, {"collectResources", ""}, {"boost", ""}};
 
 class Reader {
 public:
@@ -54,6 +61,20 @@ void selectBuilding(uint8_t which) {
     chaos::runScript(code.c_str());
 }
 
+// Makes a paying call on the building at the index of the scene's sorted UIDs and sends what it queued, as a
+// panel's button does; a call the building's kind lacks is skipped.
+void payOnBuilding(uint8_t which, uint8_t call) {
+    const PayingCall& paying = kPayingCalls[call % std::size(kPayingCalls)];
+    const std::string code =
+        "local uids = {} for uid in pairs(Scene.byUid) do uids[#uids + 1] = uid end table.sort(uids)\n"
+        "if #uids == 0 then return end\n"
+        "local b = Scene.byUid[uids[" + std::to_string(which) + " % #uids + 1]]\n"
+        "local api = b and b.api if not api then return end\n"
+        "local ok, f = pcall(function() return api." + paying.name + " end)\n"
+        "if ok and f then api:" + paying.name + "(" + paying.arguments + ") protocol_sendActionsForced() end\n";
+    chaos::runScript(code.c_str());
+}
+
 // Taps the map cell where the camera shows it now.
 void tapCell(uint8_t x, uint8_t y) {
     lua_State* L = luaZev::getLuaState();
@@ -68,7 +89,7 @@ void tapCell(uint8_t x, uint8_t y) {
 
 // Runs one step; answers its name for the findings.
 const char* step(Reader& input) {
-    switch (input.next() % 9) {
+    switch (input.next() % 10) {
         case 0: {
             const uint32_t after = input.next() % kMaxCallsAhead;
             const uint8_t action = input.next();
@@ -111,6 +132,12 @@ const char* step(Reader& input) {
             const uint8_t x = input.next();
             tapCell(x, input.next());
             return "a tap on a map cell";
+        }
+        case 9: {
+            const uint8_t which = input.next();
+            payOnBuilding(which, input.next());
+            chaos::frame();
+            return "a paying call on a building";
         }
         default:
             if (chaos::isDialogShown())
