@@ -18,6 +18,7 @@
 #include "ZEVEngine/native/ui/lua/UIScriptExport.h"
 #include "sources/gameplay/game/gameExport.h"
 #include "tests/ZEVEngine/native/ui/ui_rig.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -221,8 +222,17 @@ TEST_F(ToolsScriptTest, TextSpritesAndConfigurationElements) {
     EXPECT_EQ(eval("t ~= nil"), "true");
     EXPECT_EQ(eval("tools_createTextSprite('Hi', 0, 2, Vec2(1, 1), 0, 'no_font', 16, 0xFFFFFFFF, 0, 0, false)"), "nil");
     EXPECT_TRUE(run("tools_destroySprite(t)"));
-    EXPECT_EQ(eval("config_get(99):isValid()"), "false");
-    expectAssert("index < gNumConfigs");
+}
+
+TEST_F(ToolsScriptTest, AConfigurationIndexOutsideTheDocumentsIsRefusedBeforeTheModule) {
+    for (const char* index : {"99", "-1", "2147483647"}) {
+        std::string valid;
+        const std::string call = std::string("config_get(") + index + "):isValid()";
+        const std::string log = support::logOf([&] { valid = eval(call); });
+        EXPECT_EQ(valid, "false") << index;
+        EXPECT_NE(log.find("no configuration document of index"), std::string::npos) << index << ":\n" << log;
+        EXPECT_TRUE(asserts.take().empty()) << index;
+    }
 }
 
 TEST_F(ToolsScriptTest, IconsAreFoundByTheirEndingsButNotAsPlainPvrtc) {
