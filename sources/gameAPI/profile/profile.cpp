@@ -140,6 +140,8 @@ std::string buildFromAnswer(const GSProtocol::Response& response) {
     gLoaded = gSent;
     gAttackTimerEnabled = !gAnswer.has_attack_mode_data() || gAnswer.attack_mode_data().timer_enabled();
     gBuilder.build(gAnswer);
+    // The build reaches the scripts, which may release the base (or ask for another) before it is started.
+    if (!gStarBase) return "the star base was released while it was built";
     if (gStarBase->getMode() == gameAPI::modeOwn) takeServerProfile(gAnswer);
     const bool attack = gStarBase->getMode() == gameAPI::modeAttack;
     startChannel(gStarBase, gAnswer.value_17(), attack ? 0 : gAnswer.star_base().next_action_index(),

@@ -13,6 +13,7 @@
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "sources/gameAPI/logic/buildings/Building.h"
+#include "sources/gameAPI/logic/session/base_answer_rules.h"
 #include "sources/gameAPI/logic/session/session.h"
 #include "sources/gameAPI/protocol/protocol.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
@@ -276,6 +277,26 @@ TEST_F(SessionTest, WithoutTheModelsBuilderAnAnswerIsRefusedAndNothingIsBuilt) {
     EXPECT_EQ(mError.message, "no star base builder is installed");
     EXPECT_EQ(gameAPI::profile::getLoadedBase(), nullptr);
     EXPECT_EQ(events.count(EVENT_STAR_BASE_READY), 0u);
+}
+
+// A build that reaches a script which releases the base (or asks for another) leaves no base half-started: the
+// answer is refused with the reason, and nothing is sent for it.
+TEST_F(SessionTest, ABaseReleasedWhileItIsBuiltIsRefusedAndNothingIsStarted) {
+    gameAPI::profile::base_builder::install(
+        {.checkRules = &gameAPI::session::checkBaseAnswerRules,
+         .build = [](game_logic::profile_data::ProfileData& answer) {
+             gameAPI::profile::LoadedBase* base = gameAPI::profile::createStarBase(answer);
+             gameAPI::profile::releaseStarBase();
+             return base;
+         }});
+    answerOwnBase(builder::sampleOwnBase());
+    ASSERT_TRUE(gameAPI::profile::requestOwnStarBase(false));
+    ASSERT_TRUE(pumpUntilSeen(EVENT_GS_REQUEST_ERROR));
+    EXPECT_EQ(mError.name, "StarBaseAnswerRefused");
+    EXPECT_EQ(mError.message, "the star base was released while it was built");
+    EXPECT_EQ(gameAPI::profile::getLoadedBase(), nullptr);
+    EXPECT_EQ(events.count(EVENT_STAR_BASE_READY), 0u);
+    EXPECT_FALSE(gameAPI::profile::isStarBaseRequesting());
 }
 
 }  // namespace
