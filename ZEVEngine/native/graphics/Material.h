@@ -51,6 +51,8 @@ public:
     void countScriptRef() { ++mScriptRefs; }
     // False (and nothing released) when the scripts hold no reference.
     bool releaseScriptRef();
+    // Drops every reference the scripts hold, on every material (the scripts that named them are gone for good).
+    static void releaseScriptRefs();
 
     // Module start and end, run by render::init and render::shutdown.
     static void init();

@@ -91,6 +91,25 @@ TEST_F(EngineMaterialScriptTest, AReleaseBeyondTheScriptsReferencesLeavesAHeldMa
     ASSERT_TRUE(run("Material_release('other')"));
 }
 
+// Dropping every script reference at once ends the materials only scripts held, and leaves a held one with its
+// holder's reference.
+TEST_F(EngineMaterialScriptTest, DroppingTheScriptsReferencesKeepsOnlyWhatOthersHold) {
+    ASSERT_TRUE(run("Material_createWithColor('a', 0xff00ff00) Material_createWithColor('a', 0xff00ff00)\n"
+                    "Material_createWithColor('b', 0xff0000ff) Material_createWithColor('c', 0xffff0000)"));
+    Material* held = Material::get("b");
+    held->addRef();  // as a sprite over it holds it
+    const uint32_t before = Material::getCount();
+    Material::releaseScriptRefs();
+    EXPECT_EQ(Material::get("a"), nullptr);
+    EXPECT_EQ(Material::get("c"), nullptr);
+    EXPECT_EQ(Material::get("b"), held);
+    EXPECT_EQ(held->getRefCount(), 1);
+    EXPECT_EQ(Material::getCount(), before - 2);
+    EXPECT_THAT(support::logOf([&] { ASSERT_TRUE(run("Material_release('b')")); }),
+                HasSubstr("scripts hold no reference to material 'b'"));
+    held->release();
+}
+
 TEST_F(EngineMaterialScriptTest, ColourMaterialIsSixteenPixelsSquareOfItsColour) {
     ASSERT_EQ(eval("Material_createWithColor('green', 0xff00ff00)"), "true");
     EXPECT_EQ(eval("Material:get('green'):getWidth()"), "16");
