@@ -99,7 +99,7 @@ const Named kNamed[] = {
     {"S", "local S = tools_createSprite('fuzz_mat', 0, {x = 0, y = 0}) tools_destroySprite(S)\n"},
     {"G", "local G = GameSprite_createFromSprite(tools_createSprite('fuzz_mat', 0, {x = 0, y = 0})) "
           "GameSprite_remove(G)\n"},
-    {"N", "local N = GameSound_create('ui/click') GameSound_remove(N)\n"},
+    {"N", "local N = GameSound_create('click') GameSound_remove(N)\n"},
     // Live ones: an element with a child, a sprite, and a page's text element.
     {"K", "local K = UIElement_create('fuzz', true) K:addChild(UIElement_create('kid', true))\n"},
     {"P", "local P = tools_createSprite('fuzz_mat', 3, {x = 10, y = 10})\n"},
@@ -137,7 +137,7 @@ const char* const kValues[] = {
     "'a+a+a+a+a+a+a+a+b'", "'(((((((((((((((((((((((((((((((((a)))))))))))))))))))))))))))))))))'", "'%99999d'",
     "'%s%s%s%s%s%s'", "'%.500f'", "'%0'", "string.rep('%0', 1000)", "'x'", "L", "H", "{}", "{1, 2, 3}", "D", "B",
     "M", "E", "F", "R", "X", "C", "U", "_G", "string", "v", "W", "S", "G", "N", "K", "P", "T", "Q", "O",
-    "{x = 2^31, y = 2^31}", "{x = -1, y = -1}", "'fuzz_mat'", "'ui/click'", "'default_add'", "string.rep('m', 63)",
+    "{x = 2^31, y = 2^31}", "{x = -1, y = -1}", "'fuzz_mat'", "'click'", "'default_add'", "string.rep('m', 63)",
     "string.rep('m', 64)", "string.rep('m', 5000)", "4294967295", "'UIElement'", "'a.b.c'", "'..'", "'/'",
 };
 constexpr size_t kNumValues = sizeof(kValues) / sizeof(kValues[0]);
@@ -209,7 +209,10 @@ void checkMemory(size_t before, const std::string& text) {
     constexpr int64_t kProgramRoom = 16 << 20;
     const int64_t grown = static_cast<int64_t>(__sanitizer_get_current_allocated_bytes()) - static_cast<int64_t>(before);
     if (grown > settings::getCount(settings::siScriptMemoryLimit) + kProgramRoom)
-        finding("script heap and memory made for scripts past the memory limit", text);
+        finding(("script heap and memory made for scripts past the memory limit (" + std::to_string(grown >> 20) +
+                 " MiB more)")
+                    .c_str(),
+                text);
 }
 
 // The engine reads a document of its own after the scripts ran.

@@ -12,10 +12,12 @@
 #include "ZEVEngine/ios/app/ZEVGLView.h"
 #include "ZEVEngine/ios/app/audio_session.h"
 #include "ZEVEngine/native/app/app.h"
+#include "ZEVEngine/native/common/config.h"
 #include "ZEVEngine/native/common/resource_loader.h"
 #include "ZEVEngine/native/core/Vary.h"
 #include "ZEVEngine/native/core/lifetime/graveyard.h"
 #include "ZEVEngine/native/core/lifetime/registry.h"
+#include "ZEVEngine/native/core/plist.h"
 #include "ZEVEngine/native/game/GameSound/GameSound.h"
 #include "ZEVEngine/native/game/GameSprite/GameSprite.h"
 #include "ZEVEngine/native/game/GameSprite/GameSpriteTemplate.h"
@@ -98,6 +100,8 @@ public:
         SoundLoader::init();
         music::init();
         GameSound::init();
+        const plist::Elem sounds(config::get(ctSounds));
+        GameSound::loadAll(sounds.getElem("sounds"), sounds.getElem("groups"));
         resource_loader::init();
         page_manager::init();
         UIElement::init();

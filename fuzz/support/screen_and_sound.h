@@ -2,10 +2,10 @@
 
 // The renderer, the sound device and the interface for a fuzz target whose scripts reach them: the shell's OpenGL ES
 // view on Mesa EGL (no display) with the renderer, the fonts, the sprite shaders and debug drawing; OpenAL Soft's
-// loopback device (nothing plays until rendered) with the sound loader, music and game sounds; the resource
-// loader, the page manager, the element tree, the texture cache, game sprites on the effect queues with their
-// affector pools, and the own base's border sprites. Started once per process, after the game session; shut down
-// at the exit in the reverse order.
+// loopback device (nothing plays until rendered) with the sound loader, music and the configuration's game sounds;
+// the resource loader, the page manager, the element tree, the texture cache, game sprites on the effect queues with
+// their affector pools, and the own base's border (without a scene it has no sprites). Started once per process,
+// after the game session; shut down at the exit in the reverse order.
 
 #include <unordered_set>
 
