@@ -100,7 +100,7 @@ const Named kNamed[] = {
     {"G", "local G = GameSprite_createFromSprite(tools_createSprite('fuzz_mat', 0, {x = 0, y = 0})) "
           "GameSprite_remove(G)\n"},
     {"N", "local N = GameSound_create('click') GameSound_remove(N)\n"},
-    // Live ones: an element with a child, a sprite, and a page's text element.
+    // Live ones: an element with a child, a sprite, an element with its text; a NaN and a huge position.
     {"K", "local K = UIElement_create('fuzz', true) K:addChild(UIElement_create('kid', true))\n"},
     {"P", "local P = tools_createSprite('fuzz_mat', 3, {x = 10, y = 10})\n"},
     {"T", "local T = UIElement_create('fuzz_text', true) T:text()\n"},
