@@ -176,17 +176,29 @@ void MadeForScripts::drop() {
     vary::clearQueue(game_queues::kParticlesQueue);
     GameSpriteTemplate::removeAll();
     shaker::stop();
-    // Elements first, which end their own sprites; an end may end others, so the walk starts again after each.
+    // Elements first, which end their own sprites. An end gives its slot to the last listing (read the slot again)
+    // and may end listings already passed, whose slots then hold others: passes go on until one ends nothing.
     for (const char* kind : {"UI element", "sprite"}) {
-        for (size_t i = 0; i < lifetime::liveCount();) {
-            const lifetime::Registered* object = lifetime::liveAt(i);
-            if (std::strcmp(lifetime::liveKindAt(i), kind) == 0 && !mStanding.count(object)) lifetime::endLiveAt(i);
-            // An ended object leaves its slot to the last one.
-            if (lifetime::liveAt(i) == object) ++i;
+        for (bool ended = true; ended;) {
+            ended = false;
+            for (size_t i = 0; i < lifetime::liveCount();) {
+                const lifetime::Registered* object = lifetime::liveAt(i);
+                if (std::strcmp(lifetime::liveKindAt(i), kind) == 0 && !mStanding.count(object)) {
+                    lifetime::endLiveAt(i);
+                    if (lifetime::liveAt(i) != object) {
+                        ended = true;
+                        continue;
+                    }
+                }
+                ++i;
+            }
         }
     }
     Material::releaseScriptRefs();
     graveyard::sweep();
+    // The switches a script may leave set.
+    UIElement::setVisibleLock(false);
+    starbase_border::setAlwaysVisible(false);
     starbase_border::init();
     starbase_border::recreate();
 }
