@@ -194,7 +194,7 @@ void MadeForScripts::drop() {
             }
         }
     }
-    Material::releaseScriptRefs();
+    Material::releaseAllScriptRefs();
     graveyard::sweep();
     // The switches a script may leave set.
     UIElement::setVisibleLock(false);

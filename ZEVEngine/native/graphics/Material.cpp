@@ -45,20 +45,6 @@ bool Material::releaseScriptRef() {
     return true;
 }
 
-void Material::releaseScriptRefs() {
-    CriticalSectionLock lock(gLock);
-    // A destroyed material leaves the registry and the next one moves to its index.
-    for (uint32_t i = 0; i < gMaterials.size();) {
-        Material* material = gMaterials[i];
-        bool destroyed = false;
-        while (!destroyed && material->mScriptRefs > 0) {
-            destroyed = material->getRefCount() == 1;
-            material->releaseScriptRef();
-        }
-        if (!destroyed) ++i;
-    }
-}
-
 void Material::setUV(float uMin, float vMin, float uMax, float vMax) {
     mUMin = uMin;
     mVMin = vMin;
@@ -94,6 +80,20 @@ void Material::shutdown() {
 uint32_t Material::getCount() {
     CriticalSectionLock lock(gLock);
     return gMaterials.size();
+}
+
+void Material::releaseAllScriptRefs() {
+    CriticalSectionLock lock(gLock);
+    // A destroyed material leaves the registry and the next one moves to its index.
+    for (uint32_t i = 0; i < gMaterials.size();) {
+        Material* material = gMaterials[i];
+        bool destroyed = false;
+        while (!destroyed && material->mScriptRefs > 0) {
+            destroyed = material->getRefCount() == 1;
+            material->releaseScriptRef();
+        }
+        if (!destroyed) ++i;
+    }
 }
 
 Material* Material::get(const char* name) {

@@ -51,8 +51,6 @@ public:
     void countScriptRef() { ++mScriptRefs; }
     // False (and nothing released) when the scripts hold no reference.
     bool releaseScriptRef();
-    // Drops every reference the scripts hold, on every material (the scripts that named them are gone for good).
-    static void releaseScriptRefs();
 
     // Module start and end, run by render::init and render::shutdown.
     static void init();
@@ -81,6 +79,8 @@ public:
     static void remove(Material* material);
 
     static uint32_t getCount();
+    // Drops every reference the scripts hold, on every material (the scripts that named them are gone for good).
+    static void releaseAllScriptRefs();
 
 private:
     Material(const char* name, Texture* texture);

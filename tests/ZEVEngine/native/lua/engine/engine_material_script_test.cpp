@@ -99,7 +99,7 @@ TEST_F(EngineMaterialScriptTest, DroppingTheScriptsReferencesKeepsOnlyWhatOthers
     Material* held = Material::get("b");
     held->addRef();  // as a sprite over it holds it
     const uint32_t before = Material::getCount();
-    Material::releaseScriptRefs();
+    Material::releaseAllScriptRefs();
     EXPECT_EQ(Material::get("a"), nullptr);
     EXPECT_EQ(Material::get("c"), nullptr);
     EXPECT_EQ(Material::get("b"), held);
