@@ -2,7 +2,14 @@
 
 #include <array>
 
+#include "ZEVEngine/native/core/zev_log.h"
+
 namespace {
+
+// The sprite modules start and end with the renderer: a script's start would make the pool again, and its end
+// free it, under the live sprites.
+void refuseInit() { ZEV_LOG_ERROR("Sprite.init: the sprites start with the renderer; refused\n"); }
+void refuseShutdown() { ZEV_LOG_ERROR("Sprite.shutdown: the sprites end with the renderer; refused\n"); }
 
 // Sprites are always handed to scripts as Sprite, whatever their kind.
 Sprite* getRoot() { return Sprite::getRoot(); }
@@ -38,8 +45,8 @@ int16_t getNumFrames(AnimSprite* s) { return static_cast<int16_t>(s->getNumFrame
 template <class S>
 constexpr std::array<luaL_Reg, 43> sharedRows() {
     return {{
-        {"init", luaStaticMethod<S, &S::init>},
-        {"shutdown", luaStaticMethod<S, &S::shutdown>},
+        {"init", luaStaticMethod<S, &refuseInit>},
+        {"shutdown", luaStaticMethod<S, &refuseShutdown>},
         {"create", luaStaticMethod<S, &S::create>},
         {"remove", luaStaticMethod<S, &S::remove>},
         {"destroy", luaMethod<&destroy, S>},
