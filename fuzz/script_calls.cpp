@@ -3,7 +3,9 @@
 // few of them with arguments from the edges (huge counts and lengths, long texts, deep and big tables, NaN,
 // infinities and integer corners, negative levels, odd option strings, patterns with back-references and many
 // quantifiers, tables with every metamethod, functions that never end), some inside coroutines or loops, and runs
-// as the engine calls a script: in the client's state, over the own base, under its limits. Beyond a crash, a
+// as the engine calls a script: in the client's state, over the own base, on a screen with a sound device and the
+// interface, under its limits; what the program made (elements, sprites, sounds, materials) goes before the next
+// one, and the handles of ended objects, huge sizes and NaN positions are among the arguments. Beyond a crash, a
 // sanitizer report or an assertion, a finding is a call that runs past twice its time limit, script heap and native
 // memory made for the scripts past the memory limit, or an engine property-list read that fails afterwards.
 #include <fuzzer/FuzzedDataProvider.h>
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ZEVEngine/native/core/plist.h"
@@ -25,6 +28,7 @@
 #include "ZEVEngine/native/lua/luaZevAllowlist.h"
 #include "ZEVEngine/native/lua/luaZevExport.h"
 #include "fuzz/support/played_answers.h"
+#include "fuzz/support/screen_and_sound.h"
 #include "sources/gameplay/game/gameExport.h"
 
 namespace {
@@ -44,17 +48,8 @@ void setLimits() {
     std::abort();
 }
 
-// Rows this target leaves out: they need the renderer, the sound device or the interface, which the fuzz rig does
-// not start (their calls would report the missing module, not the script), or end the program on purpose.
-bool needsWhatTheRigLacks(const std::string& name) {
-    static const char* const kPrefixes[] = {"UIElement", "UIP", "UIListener", "Sprite", "AnimSprite", "Material",
-                                            "Texture", "GameSprite", "GameSound", "RenderHelper", "render_",
-                                            "debugDraw_", "shaker_", "tools_createSprite", "tools_createTextSprite",
-                                            "tools_destroySprite", "starbase_border_", "doCrash"};
-    for (const char* prefix : kPrefixes)
-        if (name.rfind(prefix, 0) == 0) return true;
-    return false;
-}
+// The one row this target leaves out: it ends the program on purpose.
+bool endsTheProgram(const std::string& name) { return name == "doCrash"; }
 
 // Every call a program may make: "name" for a global, "table.name" for a library's or a class's field.
 std::vector<std::string> callableNames() {
@@ -71,7 +66,7 @@ std::vector<std::string> callableNames() {
         for (const luaL_Reg* reg = cls->methods.getRegs(); reg->name; ++reg)
             names.push_back(std::string(cls->info->scriptName) + "." + reg->name);
     }
-    std::erase_if(names, needsWhatTheRigLacks);
+    std::erase_if(names, endsTheProgram);
     return names;
 }
 
@@ -99,6 +94,18 @@ const Named kNamed[] = {
     {"X", "local X = function() error({}) end\n"},
     {"C", "local C = coroutine.create(slow)\n"},
     {"U", "local U = plist_createNewDict()\n"},
+    // Handles of objects that ended in the prelude: an element, a sprite, a game sprite and a sound.
+    {"W", "local W = UIElement_create('fuzz', true) UIElement.remove(W)\n"},
+    {"S", "local S = tools_createSprite('fuzz_mat', 0, {x = 0, y = 0}) tools_destroySprite(S)\n"},
+    {"G", "local G = GameSprite_createFromSprite(tools_createSprite('fuzz_mat', 0, {x = 0, y = 0})) "
+          "GameSprite_remove(G)\n"},
+    {"N", "local N = GameSound_create('click') GameSound_remove(N)\n"},
+    // Live ones: an element with a child, a sprite, an element with its text; a NaN and a huge position.
+    {"K", "local K = UIElement_create('fuzz', true) K:addChild(UIElement_create('kid', true))\n"},
+    {"P", "local P = tools_createSprite('fuzz_mat', 3, {x = 10, y = 10})\n"},
+    {"T", "local T = UIElement_create('fuzz_text', true) T:text()\n"},
+    {"Q", "local Q = {x = 0/0, y = 0/0}\n"},
+    {"O", "local O = {x = 1e30, y = -1e30}\n"},
 };
 
 bool names(const std::string& text, const char* name) {
@@ -115,7 +122,8 @@ bool names(const std::string& text, const char* name) {
 }
 
 std::string prelude(const std::string& statements) {
-    std::string text = "local function slow() local s = 0 for i = 1, 1e12 do s = s + i end return s end\nlocal v = {}\n";
+    std::string text = "local function slow() local s = 0 for i = 1, 1e12 do s = s + i end return s end\nlocal v = {}\n"
+                       "Material_createWithColor('fuzz_mat', 4294967295)\n";
     for (const Named& named : kNamed)
         if (names(statements, named.name)) text += named.definition;
     return text;
@@ -128,7 +136,9 @@ const char* const kValues[] = {
     "'%'", "'>S'", "'nSlu'", "'*a'", "'f'", "'%z'", "'(a*)%1b'", "'((a*)*)*b'", "'%b()'", "'[%a-z]'", "'%f[%w]'",
     "'a+a+a+a+a+a+a+a+b'", "'(((((((((((((((((((((((((((((((((a)))))))))))))))))))))))))))))))))'", "'%99999d'",
     "'%s%s%s%s%s%s'", "'%.500f'", "'%0'", "string.rep('%0', 1000)", "'x'", "L", "H", "{}", "{1, 2, 3}", "D", "B",
-    "M", "E", "F", "R", "X", "C", "U", "_G", "string", "v",
+    "M", "E", "F", "R", "X", "C", "U", "_G", "string", "v", "W", "S", "G", "N", "K", "P", "T", "Q", "O",
+    "{x = 2^31, y = 2^31}", "{x = -1, y = -1}", "'fuzz_mat'", "'click'", "'default_add'", "string.rep('m', 63)",
+    "string.rep('m', 64)", "string.rep('m', 5000)", "4294967295", "'UIElement'", "'a.b.c'", "'..'", "'/'",
 };
 constexpr size_t kNumValues = sizeof(kValues) / sizeof(kValues[0]);
 
@@ -178,8 +188,12 @@ std::string program(FuzzedDataProvider& input) {
     std::string statements;
     const int count = input.ConsumeIntegralInRange<int>(1, 6);
     for (int i = 0; i < count && input.remaining_bytes(); ++i) statements += statement(input, i);
-    return prelude(statements) + statements;
+    return statements;
 }
+
+// An input that opens with this line is a program's statements as they are: a found program kept as a seed reads
+// the same whatever the rows and values above become.
+constexpr std::string_view kProgramSeed = "-- program\n";
 
 void newState() { luaZev::create([](const char*) {}); }
 
@@ -195,7 +209,10 @@ void checkMemory(size_t before, const std::string& text) {
     constexpr int64_t kProgramRoom = 16 << 20;
     const int64_t grown = static_cast<int64_t>(__sanitizer_get_current_allocated_bytes()) - static_cast<int64_t>(before);
     if (grown > settings::getCount(settings::siScriptMemoryLimit) + kProgramRoom)
-        finding("script heap and memory made for scripts past the memory limit", text);
+        finding(("script heap and memory made for scripts past the memory limit (" + std::to_string(grown >> 20) +
+                 " MiB more)")
+                    .c_str(),
+                text);
 }
 
 // The engine reads a document of its own after the scripts ran.
@@ -213,7 +230,7 @@ void checkEngineRead(const std::string& text) {
 }
 
 bool start() {
-    if (!fuzz_support::startGameSession()) return false;
+    if (!fuzz_support::startGameSession() || !fuzz_support::startScreenAndSound()) return false;
     setLimits();
     game_export::registerAll();
     return true;
@@ -226,18 +243,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!ready || size > 4096) return 0;
     // The scripts run over the own base, as in the client after its start.
     fuzz_support::ownBase();
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const bool seedProgram = bytes.starts_with(kProgramSeed);
     FuzzedDataProvider input(data, size);
-    const std::string text = "fuzz_program = function()\n" + program(input) + "end\n";
+    const std::string statements = seedProgram ? std::string(bytes.substr(kProgramSeed.size())) : program(input);
+    const std::string text = "fuzz_program = function()\n" + prelude(statements) + statements + "\nend\n";
+    // With FUZZ_PRINT_PROGRAM set (replaying a found input), the program goes to the error output first.
+    static const bool print = std::getenv("FUZZ_PRINT_PROGRAM") != nullptr;
+    if (print) std::fprintf(stderr, "%s%s\n", kProgramSeed.data(), statements.c_str());
+    static fuzz_support::MadeForScripts made;
+    made.mark();
     const size_t before = __sanitizer_get_current_allocated_bytes();
     newState();
     lua_State* L = luaZev::getLuaState();
-    if (luaL_loadbuffer(L, text.data(), text.size(), "fuzz") != 0 || lua_pcall(L, 0, 0, 0) != 0)
+    if (luaL_loadbuffer(L, text.data(), text.size(), "fuzz") == 0 && lua_pcall(L, 0, 0, 0) == 0) {
+        const Clock::time_point begin = Clock::now();
+        callLuaProc(nullptr, "fuzz_program");
+        checkDuration(Clock::now() - begin, text);
+        checkMemory(before, text);
+    } else if (!seedProgram) {
         finding("a written program does not load", text);
-    const Clock::time_point begin = Clock::now();
-    callLuaProc(nullptr, "fuzz_program");
-    checkDuration(Clock::now() - begin, text);
-    checkMemory(before, text);
+    }
     luaZev::destroy();
+    made.drop();
     // The requests a program asked for do not wait into the next one.
     fuzz_support::cancelPendingRequests();
     checkEngineRead(text);

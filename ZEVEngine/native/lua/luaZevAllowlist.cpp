@@ -12,6 +12,7 @@ extern "C" {
 #include "ZEVEngine/native/lua/luaZevPatterns.h"
 #include "ZEVEngine/native/lua/luaZevSafeLibs.h"
 #include "ZEVEngine/native/lua/luaZevSort.h"
+#include "ZEVEngine/native/lua/luaZevXpcall.h"
 
 namespace {
 
@@ -66,7 +67,8 @@ constexpr Row kRows[] = {
     {"_G", "type", kKept, nullptr, "constant"},
     {"_G", "unpack", kChecked, luaCosts::unpack,
      "positions within the integers and at most the stack's room of results; charged the results"},
-    {"_G", "xpcall", kKept, nullptr, "constant; the called functions run under the same limits"},
+    {"_G", "xpcall", kChecked, luaXpcall::xpcall,
+     "the called function and its handler run under the same limits; a stop past them is the error as it is"},
 
     {"bit32", "arshift", kKept, nullptr, "constant"},
     {"bit32", "band", kKept, nullptr, "its arguments, already on the stack"},

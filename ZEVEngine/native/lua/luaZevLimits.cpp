@@ -493,8 +493,12 @@ void leaveCoroutine(lua_State* L) {
 }
 
 void stopIfStopped(lua_State* L) {
-    Limits* limits = limitsOf(L);
-    if (limits->callDepth > 0 && !limits->stopMessage.empty()) stop(L, limits, nullptr);
+    if (isStopped(L)) stop(L, limitsOf(L), nullptr);
+}
+
+bool isStopped(lua_State* L) {
+    const Limits* limits = limitsOf(L);
+    return limits->callDepth > 0 && !limits->stopMessage.empty();
 }
 
 }  // namespace luaLimits

@@ -90,5 +90,7 @@ void explainMemoryError(lua_State* L);
 void enterCoroutine(lua_State* L, lua_State* co);
 void leaveCoroutine(lua_State* L);
 void stopIfStopped(lua_State* L);
+// Whether the running call was stopped past its deadline or instruction limit (its stop is unwinding).
+bool isStopped(lua_State* L);
 
 }  // namespace luaLimits

@@ -42,6 +42,8 @@ size_t liveCount() { return listed().size(); }
 
 const char* liveKindAt(size_t index) { return index < liveCount() ? listed()[index]->mKind : nullptr; }
 
+const Registered* liveAt(size_t index) { return index < liveCount() ? listed()[index] : nullptr; }
+
 bool endLiveAt(size_t index) { return index < liveCount() && end(listed()[index]); }
 
 }  // namespace lifetime

@@ -44,6 +44,8 @@ bool end(Registered* object);
 size_t liveCount();
 // The kind of the listed object at the index; null when out of range.
 const char* liveKindAt(size_t index);
+// The listed object at the index; null when out of range.
+const Registered* liveAt(size_t index);
 // Ends the listed object at the index through its kind's verb; false when out of range or it did nothing. Ending one
 // may end others (what it owns), so indexes are good until the next end.
 bool endLiveAt(size_t index);

@@ -4,9 +4,15 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/graphics/render/Texture.h"
 
 namespace {
+
+// The sprite modules start and end with the renderer: a script's start would make the pool again, and its end
+// free it, under the live sprites.
+void refuseInit() { ZEV_LOG_ERROR("Sprite.init: the sprites start with the renderer; refused\n"); }
+void refuseShutdown() { ZEV_LOG_ERROR("Sprite.shutdown: the sprites end with the renderer; refused\n"); }
 
 // Sprites are always handed to scripts as Sprite, whatever their kind.
 Sprite* getRoot() { return Sprite::getRoot(); }
@@ -59,8 +65,8 @@ constexpr lua_CFunction createRow() {
 template <class S>
 constexpr std::array<luaL_Reg, 43> sharedRows() {
     return {{
-        {"init", luaStaticMethod<S, &S::init>},
-        {"shutdown", luaStaticMethod<S, &S::shutdown>},
+        {"init", luaStaticMethod<S, &refuseInit>},
+        {"shutdown", luaStaticMethod<S, &refuseShutdown>},
         {"create", createRow<S>()},
         {"remove", luaStaticMethod<S, &S::remove>},
         {"destroy", luaMethod<&destroy, S>},

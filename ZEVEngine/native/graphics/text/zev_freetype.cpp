@@ -14,6 +14,10 @@ namespace {
 
 constexpr int32_t kDefaultMaxSide = 2048;
 constexpr size_t kReservedCodePoints = 512;
+// The longest text drawn: fitting a text shrinks its font one size at a time and lays it out again at each, so the
+// work grows with the text's length times its size.
+constexpr size_t kMaxCodePoints = 16384;
+constexpr uint32_t kMaxBitmapSide = 4096;
 
 text_layout::Work gWork;
 std::vector<TextRect> gRects;
@@ -24,16 +28,21 @@ uint32_t roundUpToPowerOfTwo(uint32_t v) {
     return p;
 }
 
-// The code points of the text and a terminating 0.
-void decodeText(const TextRenderParams& params, std::vector<uint32_t>& out) {
+// The code points of the text and a terminating 0; false (with the first kMaxCodePoints + 1 decoded) for a longer
+// text.
+bool decodeText(const TextRenderParams& params, std::vector<uint32_t>& out) {
     out.clear();
     if (params.text && params.wide) {
-        for (const auto* p = static_cast<const uint32_t*>(params.text); *p; ++p) out.push_back(*p);
+        for (const auto* p = static_cast<const uint32_t*>(params.text); *p && out.size() <= kMaxCodePoints; ++p)
+            out.push_back(*p);
     } else if (params.text) {
         const char* cursor = static_cast<const char*>(params.text);
-        while (const uint32_t c = decodeUtf8(cursor)) out.push_back(c);
+        for (uint32_t c = decodeUtf8(cursor); c != 0 && out.size() <= kMaxCodePoints; c = decodeUtf8(cursor))
+            out.push_back(c);
     }
+    const bool whole = out.size() <= kMaxCodePoints;
     out.push_back(0);
+    return whole;
 }
 
 // A loggable form of the text for the messages.
@@ -96,7 +105,10 @@ bool renderText(const TextRenderParams& params, void* buffer, uint32_t bufferSiz
     result = TextRenderResult();
     glyph_cache::clearPlatformGlyphs();
     gRects.clear();
-    decodeText(params, gWork.codePoints);
+    if (!decodeText(params, gWork.codePoints)) {
+        ZEV_LOG_ERROR("textRenderer: a text of more than %d characters is not drawn\n", int(kMaxCodePoints));
+        return false;
+    }
     text_attr::parse(gWork.codePoints, gWork.attrs);
     if (gWork.codePoints.size() <= 1) {
         ZEV_LOG_ERROR("textRenderer: no utf32 characters in string: '%s'\n", textForLog(params));
@@ -135,11 +147,13 @@ bool renderText(const TextRenderParams& params, void* buffer, uint32_t bufferSiz
         width = roundUpToPowerOfTwo(width);
         height = roundUpToPowerOfTwo(height);
     }
-    const uint64_t bytes = uint64_t(width) * height * 4;
-    if (bytes > UINT32_MAX) {
-        ZEV_LOG_ERROR("textRenderer: nothing to render\n");
+    // No texture takes a larger bitmap, and the caller keeps the buffer it grew for the largest one.
+    if (width > kMaxBitmapSide || height > kMaxBitmapSide) {
+        ZEV_LOG_ERROR("textRenderer: a text of %u x %u pixels is larger than the %d drawn\n", unsigned(width),
+                      unsigned(height), int(kMaxBitmapSide));
         return false;
     }
+    const uint64_t bytes = uint64_t(width) * height * 4;
     void* pixels = buffer;
     uint32_t size = bufferSize;
     if (!pixels || bufferSize < bytes) {

@@ -25,7 +25,8 @@ void shutdown();
 // Loads a font file of the data storage under a name; `unused` is not read.
 bool loadFont(const char* name, const char* path, int32_t unused = -1);
 // Renders into buffer (bufferSize bytes) or, when that is too small, into a new zev_malloc block that the
-// result reports and the caller then owns. Main thread only.
+// result reports and the caller then owns; a text of more than 16,384 characters, or a bitmap wider or taller than
+// 4,096 pixels, is refused (logged). Main thread only.
 bool renderText(const TextRenderParams& params, void* buffer, uint32_t bufferSize, TextRenderResult& result);
 // The inline rectangles of the last render, in drawing order.
 const std::vector<TextRect>& getRectList();

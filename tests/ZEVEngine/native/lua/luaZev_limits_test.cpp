@@ -43,14 +43,18 @@ TEST_F(LuaLimitsTest, ARunawayCallIsStoppedAndTheStateGoesOn) {
     create();
     ASSERT_TRUE(luaZev::loadScript("scripts/spin.lua", file::stData));
     // Caught or not, inside a coroutine or not, the call ends.
+    // A handler of xpcall reached by the stop is not run: the library would run it with the hooks off.
     for (const char* call : {"spin()", "shielded()", "coroutine.wrap(spin)()",
-                             "while true do coroutine.resume(coroutine.create(spin)) end"}) {
+                             "while true do coroutine.resume(coroutine.create(spin)) end", "xpcall(spin, spin)",
+                             "xpcall(function() error('x') end, spin)", "while true do xpcall(spin, spin) end"}) {
         errors().clear();
         EXPECT_FALSE(run(call)) << call;
         ASSERT_FALSE(errors().empty()) << call;
         EXPECT_THAT(errors()[0], HasSubstr("ran past its limit of 2000000 instructions")) << call;
     }
     EXPECT_THAT(errors()[0], HasSubstr("script 'scripts/spin.lua' stopped in function"));
+    EXPECT_EQ(eval("select(2, xpcall(function() error('x', 0) end, function(m) return 'handled ' .. m end))"),
+              "handled x");
     // Each call has its own budget: work below it runs whole, later calls too.
     for (int i = 0; i < 3; ++i) EXPECT_EQ(eval("(function() local n = 0 for i = 1, 300000 do n = n + 1 end return n end)()"),
                                           "300000");

@@ -10,6 +10,7 @@
 #include "ZEVEngine/native/graphics/Material.h"
 #include "ZEVEngine/native/ui/elems/props/UIPButton.h"
 #include "tests/ZEVEngine/native/ui/ui_rig.h"
+#include "tests/support/log_capture.h"
 
 namespace ui_test {
 namespace {
@@ -142,6 +143,9 @@ TEST_F(ButtonTest, BlinkFollowsItsCurveAndStopsAfterItsCycles) {
     button->setStateInfo(UIPButton::stNormal, material->getName(), {0, 0}, {1, 1}, 0xFFFFFFFFu);
     ASSERT_NE(button->getAddSprite(), nullptr);
     button->setBlinkInterpolate(UIPButton::LINEAR);
+    // A curve outside the four is refused with a line and the curve stays.
+    for (const int32_t curve : {-1, 4, INT32_MAX})
+        EXPECT_THAT(support::logOf([&] { button->setBlinkInterpolate(curve); }), ::testing::HasSubstr("no curve"));
     button->startBlink(0.5f, 0.5f, 2);
     Sprite* add = button->getAddSprite();
     struct Sample {

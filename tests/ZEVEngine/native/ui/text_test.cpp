@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,25 @@ TEST_F(TextTest, ContentModesPlaceThePicture) {
         const float y = c.expected.y >= 0 ? c.expected.y : 20 + 20 - s->getHeight() * 0.5f;
         EXPECT_FLOAT_EQ(s->getX(), x);
         EXPECT_FLOAT_EQ(s->getY(), y);
+        UIElement::remove(text->getOwner());
+    }
+}
+
+// A box a script gave from the edges reaches the renderer in whole pixels with no undefined conversion: NaN,
+// infinite or beyond the int range draws in the largest box; below zero fits nothing and is refused.
+TEST_F(TextTest, BoxesFromTheEdgesReachTheRendererInWholePixels) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        Vec2 box;
+        bool drawn;
+    } cases[] = {{{nan, nan}, true}, {{inf, inf}, true}, {{1e30f, 1e30f}, true}, {{3e9f, 3e9f}, true},
+                 {{-1e30f, -1e30f}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.box.x);
+        UIPText* text = textAt("t", {0, 0}, c.box);
+        EXPECT_EQ(text->setup("Hi", "mono", 16, 0xFFFFFFFF, c.box, UIPText::cmDockLeftTop, false, false), c.drawn);
+        EXPECT_EQ(text->getTextSprite() != nullptr, c.drawn);
         UIElement::remove(text->getOwner());
     }
 }
@@ -285,6 +305,18 @@ TEST_F(TextEditTest, TheRootShiftsWhileEditingAndBackOnFinishOrRefusal) {
     EXPECT_FALSE(edit->startEdit());
     EXPECT_EQ(screen->getPosition(), Vec2(0, 0)) << "a refused field leaves no shift behind";
     EXPECT_TRUE(text->getTextSprite()->isVisible());
+}
+
+// An element placed and sized from the edges opens a field clamped to the int range.
+TEST_F(TextEditTest, AFieldOfAnElementFromTheEdgesIsClampedToTheIntRange) {
+    edit->setup(UIPTextEdit::ktText, -1, "a", "", {0, 0}, false, false);
+    text->getOwner()->setPosition(Vec2(std::numeric_limits<float>::quiet_NaN(), -1e30f), true);
+    text->getOwner()->setSize(Vec2(1e30f, 3e9f));
+    ASSERT_TRUE(edit->startEdit());
+    ASSERT_EQ(gFieldCalls.size(), 1u);
+    EXPECT_EQ(gFieldCalls[0].width, INT32_MAX);
+    EXPECT_EQ(gFieldCalls[0].height, INT32_MAX);
+    EXPECT_EQ(gFieldCalls[0].y, INT32_MIN);
 }
 
 TEST_F(TextEditTest, HiddenOrBareElementsRefuseAndRemovalClosesTheField) {

@@ -17,6 +17,8 @@ namespace {
 using GlyphKey = std::tuple<uint32_t, uint32_t, int32_t>;
 
 std::map<GlyphKey, std::unique_ptr<GlyphBitmap>> gCache;
+size_t gCachedBytes = 0;
+constexpr size_t kCacheBytes = 8 << 20;
 std::vector<std::unique_ptr<GlyphBitmap>> gPlatformGlyphs;
 
 constexpr int32_t kPlatformGlyphSide = 512;
@@ -90,7 +92,9 @@ const GlyphBitmap* GlyphInfo::rasterizeGlyph() {
         drawn = takeCoverage(slot->bitmap, *bitmap);
     }
     if (drawn || glyphIndex != 0) {
+        const size_t bytes = bitmap->pixels.size();
         auto [it, added] = gCache.emplace(keyOf(codePoint, size, font), std::move(bitmap));
+        if (added) gCachedBytes += bytes;
         return it->second.get();
     }
     if (tryPlafromGlyphRenderer(*bitmap)) {
@@ -139,11 +143,20 @@ namespace glyph_cache {
 
 void clearPlatformGlyphs() { gPlatformGlyphs.clear(); }
 
+void trim() {
+    if (gCachedBytes <= kCacheBytes) return;
+    gCache.clear();
+    gCachedBytes = 0;
+}
+
 void shutdown() {
     gCache.clear();
+    gCachedBytes = 0;
     gPlatformGlyphs.clear();
 }
 
 size_t size() { return gCache.size(); }
+
+size_t bytes() { return gCachedBytes; }
 
 }  // namespace glyph_cache

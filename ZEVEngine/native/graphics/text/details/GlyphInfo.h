@@ -39,12 +39,17 @@ struct GlyphInfo {
     bool tryPlafromGlyphRenderer(GlyphBitmap& out) const;
 };
 
-// The glyph cache, keyed by code point, size and font apart; it grows for the whole run.
+// The glyph cache, keyed by code point, size and font apart.
 namespace glyph_cache {
 
 // Glyphs drawn by the platform live until the next text render.
 void clearPlatformGlyphs();
+// Empties the cache once its glyphs' pixels pass 8 MiB (a text at many sizes, or of many glyphs, would otherwise
+// keep every one for the whole run); no cached glyph may be held across it.
+void trim();
 void shutdown();
 size_t size();
+// The cached glyphs' pixels, in bytes.
+size_t bytes();
 
 }  // namespace glyph_cache

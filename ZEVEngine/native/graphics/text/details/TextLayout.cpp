@@ -183,6 +183,8 @@ Result layout(Work& work, const TextStyle& base, const Box& box) {
     }
     const int32_t requested = base.size;
     for (int32_t size = requested; size >= 1; --size) {
+        // An attempt takes its glyphs afresh: the glyphs of the sizes that did not fit may go.
+        glyph_cache::trim();
         if (size != requested) text_attr::rescale(work.attrs, size, requested);
         TextStyle style = base;
         style.size = size;

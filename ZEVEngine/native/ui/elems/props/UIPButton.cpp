@@ -178,8 +178,11 @@ void UIPButton::stopBlink() {
 }
 
 void UIPButton::setBlinkInterpolate(int32_t curve) {
-    ZEV_ASSERT(curve >= 0 && curve < numInterpolations);
-    if (curve >= 0 && curve < numInterpolations) mBlinkInterpolation = curve;
+    if (curve >= 0 && curve < numInterpolations) {
+        mBlinkInterpolation = curve;
+        return;
+    }
+    ZEV_LOG_ERROR("UIPButton:setBlinkInterpolate: no curve %d, the curve stays\n", int(curve));
 }
 
 void UIPButton::buttonHighlightVisibility(bool visible) {

@@ -6,6 +6,7 @@
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/graphics/2d/Sprite.h"
 #include "ZEVEngine/native/graphics/Material.h"
+#include "ZEVEngine/native/math/math_common.h"
 #include "ZEVEngine/native/ui/elems/UIElement.h"
 #include "ZEVEngine/native/ui/elems/props/part_sprites.h"
 #include "ZEVEngine/native/ui/elems/props/touch_points.h"
@@ -136,7 +137,7 @@ void UIPSlider::showKnob(Material* material) {
 
 void UIPSlider::followPoint(const TouchEvent::Point& point) {
     const UIRect rect = touchRect();
-    setSliderPosition(int32_t(mSliderType == stVertical ? point.y - rect.top : point.x - rect.left));
+    setSliderPosition(math::truncToInt32(mSliderType == stVertical ? point.y - rect.top : point.x - rect.left));
 }
 
 void UIPSlider::release() {

@@ -12,6 +12,7 @@
 #include "ZEVEngine/native/graphics/2d/Sprite.h"
 #include "ZEVEngine/native/graphics/Material.h"
 #include "ZEVEngine/native/graphics/text/zev_freetype.h"
+#include "ZEVEngine/native/math/math_common.h"
 #include "ZEVEngine/native/ui/elems/UIElement.h"
 #include "ZEVEngine/native/ui/elems/props/UIPImage.h"
 #include "ZEVEngine/native/ui/elems/props/text_markup.h"
@@ -72,10 +73,11 @@ bool UIPText::render(const void* text, bool wide) {
     const bool marked = text_markup::rewrite(narrow, rewritten, records);
 
     const uint32_t options = uint32_t(mAlignCenter) | 1u << 8 | uint32_t(mRenderOption) << 16;
+    // A box of any size a script gave (NaN, beyond the int range) is a box in whole pixels.
+    const int32_t maxHeight = mMaxHeight > 0.0f ? math::truncToInt32(mMaxHeight) : -1;
     Material* material = Material::createMaterialWithText(
-        marked ? static_cast<const void*>(rewritten.c_str()) : text, wide && !marked, int32_t(mMaxWidth),
-        mFontName.c_str(), mFontSize, mColor, kRenderNoUnderline, mMaxHeight > 0.0f ? int32_t(mMaxHeight) : -1,
-        options);
+        marked ? static_cast<const void*>(rewritten.c_str()) : text, wide && !marked, math::truncToInt32(mMaxWidth),
+        mFontName.c_str(), mFontSize, mColor, kRenderNoUnderline, maxHeight, options);
     if (!material) {
         if (wide) {
             std::printf("UIPText Error: Could not render text '%s' with fontName '%s'\n", narrow, mFontName.c_str());

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/math/math_common.h"
 #include "ZEVEngine/native/tools/utf8.h"
 #include "ZEVEngine/native/ui/elems/UIElement.h"
 #include "ZEVEngine/native/ui/elems/props/UIPText.h"
@@ -84,7 +85,8 @@ bool UIPTextEdit::startEdit() {
     options.alignment = prop->getContentMode() == UIPText::cmDockCenter ? 1 : 0;
     options.capitalise = mCapitalize;
     options.attachToKeyboard = mAttachToKeyboard;
-    const bool opened = platform::addTextField(int32_t(corner.x), int32_t(corner.y), int32_t(size.x), int32_t(size.y),
+    const bool opened = platform::addTextField(math::truncToInt32(corner.x), math::truncToInt32(corner.y),
+                                               math::truncToInt32(size.x), math::truncToInt32(size.y),
                                                mText.c_str(), prop->getFontSize(), mMaxLength, mHolder.c_str(),
                                                prop->getFontName(), int32_t(mTextColor), this, options.pack());
     if (!opened) {

@@ -324,6 +324,27 @@ TEST_F(TextTest, OversizedMarkupIsRefused) {
     EXPECT_GT(sized.result.textHeight, plain.result.textHeight);
 }
 
+// The font's shrinking lays a text out again at each size: a text beyond 16,384 characters is refused at once.
+TEST_F(TextTest, ATextBeyondTheLongestDrawnIsRefused) {
+    EXPECT_TRUE(render(std::string(16384, 'a'), 20).ok);
+    std::string log = support::logOf([] { EXPECT_FALSE(render(std::string(16385, 'a'), 20).ok); });
+    EXPECT_THAT(log, HasSubstr("textRenderer: a text of more than 16384 characters is not drawn"));
+    log = support::logOf([] { EXPECT_FALSE(render(std::string(4 << 20, 'a'), 2048).ok); });
+    EXPECT_THAT(log, HasSubstr("is not drawn"));
+    // A bitmap no texture takes is refused before its pixels are allocated.
+    log = support::logOf([] { EXPECT_FALSE(render(std::string(400, 'a'), 40, INT32_MAX, INT32_MAX).ok); });
+    EXPECT_THAT(log, HasSubstr("is larger than the 4096 drawn"));
+}
+
+// A glyph too tall for its box is shrunk one size at a time; the glyphs of the sizes that did not fit do not stay.
+TEST_F(TextTest, ShrinkingKeepsTheGlyphCacheSmall) {
+    const Rendered shrunk = render("W", 1024, 0, 200);
+    ASSERT_TRUE(shrunk.ok);
+    EXPECT_LE(shrunk.result.textHeight, 200u);
+    // At most the cache's 8 MiB and the glyphs of the last attempt (without the trim: about 300 MiB).
+    EXPECT_LT(glyph_cache::bytes(), size_t(9) << 20);
+}
+
 TEST_F(TextTest, MissingGlyphIsAQuestionMarkWithoutTheHookAndThePlatformsGlyphWithIt) {
     const std::string missing = "\xF4\x8F\xBF\xBD";  // U+10FFFD, in no font
     const Rendered question = render("?");

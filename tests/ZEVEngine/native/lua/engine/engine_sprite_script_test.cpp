@@ -8,6 +8,7 @@
 #include "ZEVEngine/native/graphics/2d/SpriteScriptExport.h"
 #include "tests/ZEVEngine/native/lua/engine/engine_script_rig.h"
 #include "tests/support/gl/sprite_scene.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -58,6 +59,18 @@ TEST_F(EngineSpriteScriptTest, SharedRowsPlaceBothKinds) {
         EXPECT_EQ(eval(s + ":getPosition().x .. ',' .. " + s + ":getPosition().y"), "10,20");
         EXPECT_EQ(eval(s + ":getScale1()"), "2");
     }
+}
+
+// The modules start and end with the renderer: a script's init or shutdown is refused with a line, and the live
+// sprites stay.
+TEST_F(EngineSpriteScriptTest, AScriptNeitherStartsNorEndsTheSpriteModules) {
+    ASSERT_TRUE(run("sprite = Sprite:create(red, 0) anim = AnimSprite:create(" + std::to_string(storage) + ", 0)"));
+    const int32_t live = Sprite::getNumObtained();
+    for (const char* call : {"Sprite:init()", "Sprite:shutdown()", "AnimSprite:init()", "AnimSprite:shutdown()"}) {
+        EXPECT_THAT(support::logOf([&] { ASSERT_TRUE(run(call)); }), ::testing::HasSubstr("refused")) << call;
+        EXPECT_EQ(Sprite::getNumObtained(), live) << call;
+    }
+    EXPECT_EQ(eval("sprite:getLayer()"), "0");
 }
 
 // Within one frame a script fills each sprite pool, empties it, and does so three times over: every slot it frees
