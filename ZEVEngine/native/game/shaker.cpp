@@ -5,6 +5,7 @@
 
 #include "ZEVEngine/native/core/Vary.h"
 #include "ZEVEngine/native/core/prerequisites.h"
+#include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/graphics/Render.h"
 #include "ZEVEngine/native/math/math_common.h"
 
@@ -35,7 +36,11 @@ void update(float dt) {
 
 }  // namespace
 
-void init(int32_t queue) { vary::addHandler(update, queue); }
+void init(int32_t queue) {
+    // Started again (a script may), the update moves to the given queue rather than running twice.
+    vary::removeHandler(update);
+    if (!vary::addHandler(update, queue)) ZEV_LOG_ERROR("shaker: no update queue %d to run on\n", queue);
+}
 
 void start(float time, float step, float amplitude, float fadeTime) {
     const bool valid = time > 0 && step > 0 && amplitude > 0;

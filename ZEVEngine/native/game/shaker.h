@@ -9,7 +9,7 @@ namespace shaker {
 // Random numbers in [0, 1]; the engine's own by default.
 using RandomSource = float (*)();
 
-// Runs the shaker's update on the given update queue.
+// Runs the shaker's update on the given update queue; started again, it moves there.
 void init(int32_t queue);
 // time, step and amplitude must be above 0; a weaker shake during a running one is ignored, a stronger one adds
 // its time.

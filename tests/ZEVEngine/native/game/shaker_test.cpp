@@ -70,6 +70,19 @@ TEST_F(ShakerTest, StepsWithinTheAmplitudeThenReturnsToRest) {
     EXPECT_EQ(offset(), glm::vec2(0.0f));
 }
 
+// Started again (a script's shaker_init), the shaker runs once per update, on the queue it was given last.
+TEST_F(ShakerTest, StartedAgainItRunsOncePerUpdate) {
+    ASSERT_TRUE(vary::createQueue(kQueue + 1, {16, 0.0f, 1.0f, "SHAKER_TEST_2"}));
+    shaker::init(kQueue);
+    shaker::init(kQueue + 1);
+    EXPECT_TRUE(asserts.take().empty()) << "a second start is no duplicate handler";
+    shaker::start(1.0f, 0.1f, 5.0f, 0.0f);
+    vary::update(0.6f);
+    EXPECT_TRUE(shaker::isShaking()) << "run twice, 0.6 s would end a 1 s shake";
+    vary::update(0.6f);
+    EXPECT_FALSE(shaker::isShaking());
+}
+
 TEST_F(ShakerTest, OffsetsShrinkOverTheFadeTime) {
     // Random numbers of 1 put every offset at +k × amplitude.
     shaker::setRandomSource([] { return 1.0f; });
