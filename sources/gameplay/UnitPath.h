@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "ZEVEngine/native/core/lifetime/lifetime.h"
+#include "ZEVEngine/native/lua/luaZevScriptMemory.h"
 #include "ZEVEngine/native/math/vec2.h"
 #include "sources/gameplay/pathfinder/pathFinder.h"
 
@@ -70,6 +71,9 @@ public:
     // The direction 0 ... 8 of an angle (8 is the same as 0).
     static int32_t directionOf(float angle);
 
+    // What the follower holds on the script memory account when a script made it.
+    luaScriptMemory::Charge& scriptMemory() { return mScriptMemory; }
+
 private:
     bool goTo(const Vec2& target, GameLuaObject* targetObject, bool retry);
     void setStepSpeed(const Vec2& s, const Vec2& e);
@@ -78,6 +82,7 @@ private:
     bool mayRecordMove() const;
     void recordMove(const Vec2* points, int32_t count);
 
+    luaScriptMemory::Charge mScriptMemory;
     pathFinder::PathPoints mPath;
     int32_t mResult = pathFinder::ssNoPath;
     bool mMeetsObstacle = false;

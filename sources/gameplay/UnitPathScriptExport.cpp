@@ -1,12 +1,15 @@
 #include "sources/gameplay/UnitPathScriptExport.h"
 
+#include "ZEVEngine/native/lua/luaZevScriptMemory.h"
 #include "sources/gameplay/map/GameLuaObjectScriptExport.h"
 #include "sources/gameplay/pathfinder/pathFinder.h"
 
 namespace {
 
+// A follower the script made holds its size on the script memory account; refused, it ends at once.
 UnitPath* createPath(Vec2 position, float speed, int32_t attackRange, int32_t walkerType, GameLuaObject* owner) {
-    return new UnitPath(position, attackRange, walkerType, owner, speed);
+    return luaScriptMemory::chargeMade(new UnitPath(position, attackRange, walkerType, owner, speed), sizeof(UnitPath),
+                                       "createPath", [](UnitPath* path) { path->destroy(); });
 }
 
 Vec2 getClosestBuildingPointToTarget(GameLuaObject* object, Vec2 point) {

@@ -135,6 +135,8 @@ const Kind kKinds[] = {
      "for i = 1, count do made[i] = false end collectgarbage()", "Affector refused", false},
     {"sound affector", "function() return createVolumeAffector(0, 1, 0, 1) end",
      "for i = 1, count do made[i] = false end collectgarbage()", "Sound affector refused", false},
+    {"path", "function() return createPath(Vec2(0, 0), 1, 1, 0, nil) end",
+     "for i = 1, count do made[i]:destroy() made[i] = false end", "createPath refused", true},
     {"action text",
      "function() local a = createProtocolAction('a') a:addParamString('t', string.rep('x', 4096)) return a end",
      "for i = 1, count do made[i] = false end collectgarbage()", "Action:addParamString refused", false},
