@@ -19,6 +19,7 @@
 #include "sources/root/root.h"
 #include "tests/ZEVEngine/native/ui/ui_rig.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/lua/lua_script.h"
 
 namespace {
 
@@ -70,15 +71,7 @@ protected:
         ASSERT_TRUE(run("function Vec2(x, y) return {x = x, y = y} end white = Material:get('white') made = {} "
                         "for i = 1, " + std::to_string(kMostObjects) + " do made[i] = false end"));
     }
-    static bool run(const std::string& code) {
-        lua_State* L = luaZev::getLuaState();
-        const bool ok = luaL_dostring(L, code.c_str()) == 0;
-        if (!ok) {
-            ADD_FAILURE() << lua_tostring(L, -1);
-            lua_pop(L, 1);
-        }
-        return ok;
-    }
+    static bool run(const std::string& code) { return support::runLua(luaZev::getLuaState(), code); }
     static int number(const char* name) {
         lua_State* L = luaZev::getLuaState();
         lua_getglobal(L, name);
