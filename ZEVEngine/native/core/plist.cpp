@@ -196,7 +196,12 @@ uint8_t* saveToMemory(const Element* root, bool binary, uint32_t* length) {
     if (length) *length = 0;
     CriticalSectionLock lock(gLock);
     if (!root) return nullptr;
+    _takeNamelessChildMet();
     uint32_t n = _writeElement(root, nullptr, binary, 0);
+    if (_takeNamelessChildMet()) {
+        ZEV_LOG_ERROR("Couldn't save plist: a dictionary holds a child without a name\n");
+        return nullptr;
+    }
     uint64_t total = uint64_t(n) + (binary ? kBinaryHeaderSize : kTextHeaderLength + kTextFooterLength + 1);
     auto* buf = total <= UINT32_MAX ? static_cast<uint8_t*>(zev_malloc(static_cast<uint32_t>(total))) : nullptr;
     if (!buf) {

@@ -180,7 +180,16 @@ uint32_t writeNumberText(Output& out, const char* begin, const char* end) {
     return out.length;
 }
 
+// Set when a binary write met a dictionary child without a name; read under the plist lock.
+bool gNamelessChildMet = false;
+
 }  // namespace
+
+bool _takeNamelessChildMet() {
+    const bool met = gNamelessChildMet;
+    gNamelessChildMet = false;
+    return met;
+}
 
 // Bool, Int, Float
 
@@ -309,10 +318,11 @@ uint32_t Dict::write(uint8_t* buffer, bool binary, int depth) const {
     Output out{buffer};
     uint32_t count = getNumElems();
     if (binary) {
-        // A child without a name cannot be written: the dictionary is written as nothing at all.
+        // A child without a name cannot be written: the save that asked for it refuses the document.
         for (uint32_t i = 0; i < count; ++i) {
             if (!_at(i) || !_at(i)->getName()) {
                 __zev_assert(__FILE__, __LINE__, "elemName");
+                gNamelessChildMet = true;
                 return 0;
             }
         }
@@ -350,6 +360,10 @@ bool Array::read(const uint8_t* buffer, uint32_t& pos, uint32_t size, bool binar
         for (uint32_t i = 0; i < count; ++i) {
             Element* child = _readElement(buffer, pos, size, true, inDict, mAllocator, depth + 1);
             if (!child) return readFault("elems[i]");
+            if (inDict) {
+                add(child);  // as in the text form: a child without a name is refused and reported
+                continue;
+            }
             _put(i, child);
             _setCount(i + 1);
         }

@@ -15,6 +15,9 @@ void _releaseElement(Element* elem);
 uint32_t _writeElement(const Element* elem, uint8_t* buffer, bool binary, int depth);
 Element* _readElement(const uint8_t* buffer, uint32_t& pos, uint32_t size, bool binary, bool inDict,
                       Allocator* allocator, int depth);
+// True once since the last call when a binary write met a dictionary child without a name, which that form cannot
+// hold; the write then fails as a whole. Called under the plist lock.
+bool _takeNamelessChildMet();
 // Logs why a read failed where no element reader reports it (nesting, counts, the pool); the read then fails.
 bool _readFailed(const char* reason, uint32_t pos);
 

@@ -67,16 +67,22 @@ TEST_F(PlistTest, MalformedBinaryDocumentsFailWithTheReadersAssertions) {
     EXPECT_NE(logCapture.take().find("Fail to read plist element: element count beyond the data"), std::string::npos);
 }
 
-TEST_F(PlistTest, BinaryDictionaryWithoutNamesSavesSafely) {
-    // A child with an empty name (no bytes, or a first byte 0) loads without a name; writing that dictionary
-    // gives no payload.
+TEST_F(PlistTest, BinaryDictionaryChildWithoutANameIsRefusedAsInTheTextForm) {
+    // A child with an empty name (no bytes, or a first byte 0) is refused by the dictionary and reported; its
+    // siblings load, and the document saves and reads back whole.
     for (const std::string& child : {std::string("\x00\x00\x01", 3), std::string("\x02\x00x\x00\x01", 5)}) {
         SCOPED_TRACE(child.size());
-        Elem root = load(binaryDocument("\x06" + u32(1) + child));
+        const std::string named = std::string("\x04keep\x01", 6) + u32(7);
+        Elem root = load(binaryDocument("\x06" + u32(3) + named + child + std::string("\x04zzzz\x00\x01", 7)));
         ASSERT_EQ(root.getType(), plist::tDict);
-        EXPECT_EQ(root.getElemByIndex(0).getName(), nullptr);
-        EXPECT_EQ(save(root.get(), true).size(), 13u);
-        EXPECT_EQ(asserts.take(), (std::vector<std::string>{"elemName", "elemName"}));  // measured, then written
+        EXPECT_EQ(asserts.take(), (std::vector<std::string>{"v && v->getName()"}));
+        ASSERT_EQ(root.getNumElems(), 2);
+        EXPECT_EQ(root.getElem("keep").getInt(0), 7);
+        EXPECT_TRUE(root.getElem("zzzz").getBool(false));
+        Elem again = load(save(root.get(), true));
+        EXPECT_TRUE(treesEqual(root.get(), again.get()));
+        EXPECT_TRUE(asserts.take().empty());
+        again.clear();
         root.clear();
     }
 }
