@@ -29,11 +29,19 @@ bool refuseReadOnly(file::StorageType storage, const char* operation, const char
 
 bool isEmpty(const char* path) { return !path || !*path; }
 
-// Reads an open disk file whole into a block of length + 1 with a NUL after the data.
-char* readWhole(FILE* f, uint32_t* size) {
+// Suffix of the file a whole write fills before it replaces its target.
+constexpr const char* kWritingSuffix = ".writing";
+
+// Reads an open disk file whole into a block of length + 1 with a NUL after the data; a file above
+// kMaxEntrySize is refused with a line naming it, as a missing file.
+char* readWhole(FILE* f, const char* path, uint32_t* size) {
     if (std::fseek(f, 0, SEEK_END) != 0) return nullptr;
     long length = std::ftell(f);
-    if (length < 0 || static_cast<unsigned long>(length) >= UINT32_MAX) return nullptr;
+    if (length < 0) return nullptr;
+    if (static_cast<unsigned long>(length) > file::kMaxEntrySize) {
+        ZEV_LOG_ERROR("Refused file '%s': size %ld is above %u\n", path, length, file::kMaxEntrySize);
+        return nullptr;
+    }
     std::rewind(f);
     auto* data = static_cast<char*>(zev_malloc(static_cast<uint32_t>(length) + 1));
     if (!data) return nullptr;
@@ -81,25 +89,36 @@ char* readData(StorageType storage, const char* path, uint32_t* size) {
     }
     FILE* f = std::fopen(fullPath, "rb");
     if (!f) return nullptr;
-    char* data = readWhole(f, size);
+    char* data = readWhole(f, fullPath, size);
     std::fclose(f);
     return data;
 }
 
+// A whole write goes to a file beside the target and replaces it only once complete, so a failed write
+// leaves the stored file as it was; an append writes in place.
 bool writeData(StorageType storage, const char* path, const void* data, uint32_t length, bool binary, bool append) {
     if (refuseReadOnly(storage, "write", path)) return false;
     PathText fullPath;
     if (!getFullPath(storage, path, fullPath)) return false;
+    const std::string target = fullPath.c_str();
+    const std::string written = append ? target : target + kWritingSuffix;
     char mode[3] = {append ? 'a' : 'w', binary ? 'b' : '\0', '\0'};
-    FILE* f = std::fopen(fullPath, mode);
+    FILE* f = std::fopen(written.c_str(), mode);
     if (!f) {
-        ZEV_LOG_ERROR("Couldn't open file for write (%s): %s\n", mode, fullPath.c_str());
+        ZEV_LOG_ERROR("Couldn't open file for write (%s): %s\n", mode, written.c_str());
         return false;
     }
-    size_t written = length && data ? std::fwrite(data, 1, length, f) : 0;
+    size_t count = length && data ? std::fwrite(data, 1, length, f) : 0;
     bool closed = std::fclose(f) == 0;
-    if (written != length || !closed) {
-        ZEV_LOG_ERROR("Error has occurred while writing data with size %u to file: %s\n", length, fullPath.c_str());
+    if (count != length || !closed) {
+        ZEV_LOG_ERROR("Error has occurred while writing data with size %u to file: %s\n", length, target.c_str());
+        if (!append) std::remove(written.c_str());
+        return false;
+    }
+    if (!append && std::rename(written.c_str(), target.c_str()) != 0) {
+        const int error = errno;
+        ZEV_LOG_ERROR("Couldn't replace file %s: errno %d, '%s'\n", target.c_str(), error, std::strerror(error));
+        std::remove(written.c_str());
         return false;
     }
     return true;

@@ -29,7 +29,7 @@ using PathText = SimpleString<kPathCapacity>;
 // Most read streams open at once.
 constexpr int kMaxStreams = 32;
 
-// Largest archive entry that is read or streamed; a larger declared size is refused.
+// Largest archive entry that is read or streamed, and largest disk file read whole; a larger size is refused.
 constexpr uint32_t kMaxEntrySize = 256u * 1024u * 1024u;
 
 void init();

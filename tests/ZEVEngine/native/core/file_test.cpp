@@ -1,6 +1,9 @@
 #include "ZEVEngine/native/core/file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <functional>
@@ -107,6 +110,37 @@ TEST_F(FileTest, ReadWholeFileWithTrailingNul) {
     uint32_t size = 77;
     EXPECT_EQ(readData(stDocuments, "missing.txt", &size), nullptr);
     EXPECT_EQ(size, 77u);
+}
+
+// A file past the cap is refused by its size, before anything is read, as a missing file.
+TEST_F(FileTest, AFileReadWholeHasTheArchiveEntrysCap) {
+    spit(root / "docs/huge.lua", "");
+    fs::resize_file(root / "docs/huge.lua", uint64_t(kMaxEntrySize) + 1);  // sparse: nothing is written
+    uint32_t size = 77;
+    const std::string log = support::logOf([&] { EXPECT_EQ(readData(stDocuments, "huge.lua", &size), nullptr); });
+    EXPECT_NE(log.find("Refused file '"), std::string::npos) << log;
+    EXPECT_NE(log.find("huge.lua': size 268435457 is above 268435456"), std::string::npos) << log;
+    EXPECT_EQ(size, 77u);
+}
+
+// A whole write that fails part way leaves the stored file as it was, and nothing beside it.
+TEST_F(FileTest, AFailedWriteKeepsTheStoredFile) {
+    ASSERT_TRUE(writeData(stDocuments, "account.bin", "stored", 6, true, false));
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit small = before;
+    small.rlim_cur = 1024;
+    auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string big(4096, 'x');
+    const bool written = writeData(stDocuments, "account.bin", big.data(), uint32_t(big.size()), true, false);
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(slurp(root / "docs/account.bin"), "stored");
+    EXPECT_EQ(std::distance(fs::directory_iterator(root / "docs"), fs::directory_iterator()), 1);
+    EXPECT_TRUE(writeData(stDocuments, "account.bin", big.data(), uint32_t(big.size()), true, false));
+    EXPECT_EQ(slurp(root / "docs/account.bin"), big);
 }
 
 TEST_F(FileTest, WritesToReadOnlyRootsLeaveTheDiskAlone) {
