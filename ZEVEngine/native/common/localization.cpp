@@ -118,10 +118,10 @@ bool reloadStrings() {
         uint32_t size = 0;
         char* data = file::readData(file::stData, kTableFiles[i], &size);
         if (!data) {
-            ZEV_LOG_ERROR("Couldn't load strings table!\n");
+            ZEV_LOG_ERROR("Couldn't load strings table '%s'!\n", kTableFiles[i]);
             continue;
         }
-        gStrings.addFile(data, size, i == 0);
+        gStrings.addFile(data, size, i == 0, kTableFiles[i]);
         zev_free(data);
     }
     return true;

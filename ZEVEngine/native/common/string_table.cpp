@@ -1,6 +1,7 @@
 #include "ZEVEngine/native/common/string_table.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "ZEVEngine/native/common/localization.h"
@@ -36,9 +37,17 @@ void StringTable::clear() {
     mNumBlocks = 0;
 }
 
-bool StringTable::addFile(const char* data, uint32_t size, bool firstFile) {
-    if (!data || size < 4 || mNumBlocks >= kMaxFiles) return false;
+bool StringTable::addFile(const char* data, uint32_t size, bool firstFile, const char* name) {
+    if (!data || size < 4) {
+        ZEV_LOG_ERROR("Strings file '%s' refused: %u bytes, fewer than 4\n", name, data ? size : 0);
+        return false;
+    }
+    if (mNumBlocks >= kMaxFiles) return false;
     const char* end = data + size;
+    if (const void* nul = std::memchr(data, 0, size)) {
+        ZEV_LOG_ERROR("Strings file '%s' is damaged: a NUL byte at offset %u ends the text around it\n", name,
+                      static_cast<uint32_t>(static_cast<const char*>(nul) - data));
+    }
     uint32_t lines = static_cast<uint32_t>(std::count(data, end, '\n')) + 1;
     uint32_t blockSize = size + 8 * lines + 8;
     char* block = static_cast<char*>(zev_malloc(blockSize));
@@ -46,13 +55,20 @@ bool StringTable::addFile(const char* data, uint32_t size, bool firstFile) {
     std::memset(block, 0, blockSize);
     mBlocks[mNumBlocks++] = block;
     mIndex.reserve(mIndex.size() + lines);
+    uint32_t entries = 0;
 
     // The id runs to the next ";", across line ends: a line without one joins the next line's id.
     uint32_t used = 0;
     const char* pos = data;
     while (pos < end) {
         const char* semicolon = static_cast<const char*>(std::memchr(pos, ';', static_cast<size_t>(end - pos)));
-        if (!semicolon) break;
+        if (!semicolon) {
+            if (std::any_of(pos, end, [](char c) { return !std::isspace(static_cast<unsigned char>(c)); })) {
+                ZEV_LOG_ERROR("Strings file '%s' is damaged: its last %u bytes hold no ';' and are dropped\n", name,
+                              static_cast<uint32_t>(end - pos));
+            }
+            break;
+        }
         const char* textBegin = semicolon + 1;
         const char* lineEnd =
             static_cast<const char*>(std::memchr(textBegin, '\n', static_cast<size_t>(end - textBegin)));
@@ -69,10 +85,12 @@ bool StringTable::addFile(const char* data, uint32_t size, bool firstFile) {
             char* text = block + used;
             used = alignUp4(used + copyText(text, textBegin, static_cast<uint32_t>(textEnd - textBegin)));
             insert(id, text, firstFile);
+            ++entries;
         }
         pos = lineEnd;
         while (pos < end && (*pos == '\r' || *pos == '\n')) ++pos;
     }
+    if (entries == 0) ZEV_LOG_ERROR("Strings file '%s' holds no entry\n", name);
     return true;
 }
 

@@ -18,8 +18,9 @@ public:
     // Copies the entries of one file ("id;text" lines) into a block of its own. firstFile: the file holds the
     // first place of the list (whether or not it is the first one read); a repeated id keeps its first text
     // inside it (with a warning) and takes the newer text from any other file.
-    // False for a file of fewer than 4 bytes, a fifth file or a failed allocation.
-    bool addFile(const char* data, uint32_t size, bool firstFile);
+    // False for a file of fewer than 4 bytes, a fifth file or a failed allocation. Damage (a NUL byte, trailing
+    // text without ';', no entry at all) is logged with the file's name and what it holds is kept.
+    bool addFile(const char* data, uint32_t size, bool firstFile, const char* name = "strings");
     // The text of the id, or null; a null or empty id is never found.
     const char* find(const char* id) const;
     uint32_t size() const { return static_cast<uint32_t>(mIndex.size()); }

@@ -85,19 +85,29 @@ SoundLoader* SoundLoader::loadFile(const char* path, file::StorageType storage, 
         int32_t streamSize = 0;
         const int32_t handle = file::streamOpen(storage, path, &streamSize);
         if (handle != 0) {
-            loader->openStream(handle, static_cast<uint32_t>(std::max(streamSize, 0)));
+            if (loader->openStream(handle, static_cast<uint32_t>(std::max(streamSize, 0)))) loader->reportCut(path);
             return loader;
         }
     }
     uint32_t size = 0;
     char* data = file::readData(storage, path, &size);
     if (data && size > 0) {
-        if (!loader->setData(reinterpret_cast<uint8_t*>(data), size)) zev_free(data);
+        if (!loader->setData(reinterpret_cast<uint8_t*>(data), size))
+            zev_free(data);
+        else
+            loader->reportCut(path);
         return loader;
     }
     zev_free(data);
     loader->mError = eFileOpenError;
     return loader;
+}
+
+void SoundLoader::reportCut(const char* path) const {
+    if (mClaimedDataSize > mDataSize) {
+        ZEV_LOG_WARNING("Sound '%s' is cut short: its data claims %u bytes and the file holds %u; those are played\n",
+                        path, mClaimedDataSize, mDataSize);
+    }
 }
 
 const char* SoundLoader::getErrorName(uint32_t error) {
@@ -142,6 +152,7 @@ void SoundLoader::reset() {
     mPending = 0;
     mHeaderValid = false;
     mChannels = mBitsPerSample = mSampleRate = mAudioFormat = mDataOffset = mDataSize = mFileSize = 0;
+    mClaimedDataSize = 0;
 }
 
 void SoundLoader::recycle() {

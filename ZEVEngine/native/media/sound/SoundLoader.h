@@ -93,10 +93,15 @@ protected:
     uint32_t mDataSize = 0;
     // Size of the whole file the header describes (the data chunk is clamped to it).
     uint32_t mFileSize = 0;
+    // The data size a header claims beyond what its file holds; 0 for a whole file.
+    uint32_t mClaimedDataSize = 0;
 
     uint32_t mError = eNoError;
 
 private:
+    // Logs a file whose header claims more data than it holds.
+    void reportCut(const char* path) const;
+
     struct Block {
         uint8_t* data = nullptr;
         uint32_t size = 0;

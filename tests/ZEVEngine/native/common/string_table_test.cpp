@@ -71,6 +71,33 @@ TEST_F(StringTableTest, ALineWithoutSemicolonJoinsTheNextLinesId) {
     EXPECT_EQ(table.size(), 3u);
 }
 
+// Damage is logged with the file's name, and what the file holds is kept.
+TEST_F(StringTableTest, DamagedFilesSayWhatIsWrong) {
+    const struct {
+        std::string file;
+        const char* logged;
+        const char* id;
+        const char* expected;
+    } cases[] = {
+        {std::string("a;one\nb;t\0wo\n", 13), "Strings file 'en.txt' is damaged: a NUL byte at offset 9", "a", "one"},
+        {"a;one\ncut off here", "Strings file 'en.txt' is damaged: its last 12 bytes hold no ';' and are dropped",
+         "a", "one"},
+        {"\x89PNG\r\n\x1a\n", "Strings file 'en.txt' holds no entry", "a", "<none>"},
+        {"a;", "Strings file 'en.txt' refused: 2 bytes, fewer than 4", "a", "<none>"},
+    };
+    for (const auto& c : cases) {
+        StringTable local;
+        logCapture.start();
+        local.addFile(c.file.data(), static_cast<uint32_t>(c.file.size()), true, "en.txt");
+        EXPECT_NE(logCapture.take().find(c.logged), std::string::npos) << c.logged;
+        const char* found = local.find(c.id);
+        EXPECT_EQ(found ? std::string(found) : "<none>", c.expected) << c.logged;
+    }
+    logCapture.start();
+    add("a;one\nb;two\n  \r\n", true);
+    EXPECT_EQ(logCapture.take(), "") << "a sound file says nothing";
+}
+
 TEST_F(StringTableTest, IdLengthLimit) {
     std::string id128(128, 'i');
     std::string id129(129, 'j');

@@ -47,6 +47,7 @@ bool WAVSoundLoader::parseHeader(const uint8_t* data, uint32_t size) {
     if (offset >= fileSize) return fail(eInvalidFormat, "the data starts past the end of the file");
     mDataOffset = static_cast<uint32_t>(offset);
     mDataSize = static_cast<uint32_t>(std::min<uint64_t>(chunkSize, fileSize - offset));
+    mClaimedDataSize = chunkSize > mDataSize ? chunkSize : 0;
     mChannels = read16(data + 22);
     mBitsPerSample = read16(data + 34);
     mSampleRate = read32(data + 24);

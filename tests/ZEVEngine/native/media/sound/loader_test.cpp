@@ -181,7 +181,10 @@ TEST_F(SoundLoaderTest, TruncatedImaDataDecodesTheWholeBlocksAndTheShortTail) {
     // The data chunk claims three blocks; the file holds two and 100 bytes of the third.
     std::string file = makeWav(0x11, 1, 44100, 4, 512, blocks, 1017);
     file.resize(file.size() - (512 - 100));
+    logCapture.start();
     SoundLoader* loader = loadWhole("cut.wav", file);
+    EXPECT_NE(logCapture.take().find("cut.wav' is cut short: its data claims 1536 bytes and the file holds 1124"),
+              std::string::npos);
     ASSERT_EQ(loader->getError(), SoundLoader::eNoError);
     EXPECT_EQ(loader->getCurrentSize(), (2 * 1017 + ImaAdpcmDecoder::getNumSamples(1, 100)) * 2u);
 }
