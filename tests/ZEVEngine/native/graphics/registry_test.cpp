@@ -134,6 +134,17 @@ TEST_F(RegistryTest, ShaderStatesOfFilesAndSources) {
     EXPECT_GE(ready->getAttribLocation(2), 0);
     EXPECT_EQ(ready->getAttribLocation(8), -1);
     EXPECT_EQ(findShader("unlinked")->getUniformID("vp"), -1);
+    // A broken program is used every frame: its uniforms' failure is one line for the shader, not one a use.
+    logCapture.start();
+    const float matrix[16] = {};
+    for (int frame = 0; frame < 30; ++frame) {
+        Shader* unlinkedShader = findShader("unlinked");
+        unlinkedShader->setUniformParam(unlinkedShader->getUniformID("vp"), matrix, utMatrix4, 1, false);
+    }
+    const std::string uniformLog = logCapture.take();
+    EXPECT_NE(uniformLog.find("Setup uniform param fail, because param is invalid! (shader 'unlinked'"),
+              std::string::npos) << uniformLog;
+    EXPECT_EQ(uniformLog.find("Setup uniform param fail"), uniformLog.rfind("Setup uniform param fail"));
 
     // A second program for the same shader is refused.
     ready->createImpl(good.c_str(), uint32_t(good.size()), goodFragment.c_str(), uint32_t(goodFragment.size()),

@@ -87,9 +87,16 @@ TEST_F(SpriteShaderInfoWithoutFilesTest, MissingFilesLeaveTheKindsUnmadeAndSprit
     ASSERT_TRUE(rig.startRenderer());
     EXPECT_THAT(logCapture.take(), HasSubstr("Couldn't load shader, because files do not exist!"));
     logCapture.start();
-    EXPECT_EQ(SSISpriteDefault::obtain(), nullptr);
-    EXPECT_EQ(SSISpriteColorMatrix::obtain(), nullptr);
-    EXPECT_THAT(logCapture.take(), HasSubstr("Fail to obtain, because it's not initialized!"));
+    // Asked for on every frame, each kind says so once.
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_EQ(SSISpriteDefault::obtain(), nullptr);
+        EXPECT_EQ(SSISpriteColorMatrix::obtain(), nullptr);
+    }
+    const std::string obtainLog = logCapture.take();
+    EXPECT_THAT(obtainLog, HasSubstr("Fail to obtain 'sprite', because it's not initialized!"));
+    EXPECT_EQ(obtainLog.find("Fail to obtain 'sprite'"), obtainLog.rfind("Fail to obtain 'sprite'"));
+    EXPECT_NE(obtainLog.find("Fail to obtain 'hue_sprite'"), std::string::npos);
+    EXPECT_EQ(obtainLog.find("Fail to obtain 'hue_sprite'"), obtainLog.rfind("Fail to obtain 'hue_sprite'"));
     auto drawer = std::make_unique<support::SpriteSceneDrawer>();
     Sprite* sprite = Sprite::create(drawer->material(support::solidTexture(0xff0000ff)), 0);
     ASSERT_NE(sprite, nullptr);

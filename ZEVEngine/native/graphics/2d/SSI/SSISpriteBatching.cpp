@@ -1,6 +1,6 @@
 #include "ZEVEngine/native/graphics/2d/SSI/SSISpriteBatching.h"
 
-#include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/graphics/2d/SSI/sprite_shader_files.h"
 #include "ZEVEngine/native/graphics/2d/SSI/sprite_matrix_program.h"
 
 namespace {
@@ -23,7 +23,7 @@ void SSISpriteBatching::shutdown() { gProgram.release(); }
 
 SSISpriteBatching* SSISpriteBatching::obtain() {
     if (!gProgram.isLoaded() || !gShared) {
-        ZEV_LOG_ERROR("Fail to obtain, because it's not initialized!\n");
+        sprite_shader_files::reportNotInitialized(kSources);
         return nullptr;
     }
     gShared->addRef();

@@ -67,7 +67,7 @@ void SSISpriteColorMatrix::shutdown() {
 
 SSISpriteColorMatrix* SSISpriteColorMatrix::obtain() {
     if (!msShader) {
-        ZEV_LOG_ERROR("Fail to obtain, because it's not initialized!\n");
+        sprite_shader_files::reportNotInitialized(kSources);
         return nullptr;
     }
     return new SSISpriteColorMatrix();

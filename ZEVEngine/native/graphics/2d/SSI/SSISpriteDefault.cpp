@@ -44,7 +44,7 @@ void SSISpriteDefault::shutdown() {
 
 SSISpriteDefault* SSISpriteDefault::obtain() {
     if (!msShader || !gShared) {
-        ZEV_LOG_ERROR("Fail to obtain, because it's not initialized!\n");
+        sprite_shader_files::reportNotInitialized(kSources);
         return nullptr;
     }
     gShared->addRef();

@@ -1,6 +1,6 @@
 #include "ZEVEngine/native/graphics/2d/SSI/SSISpriteMesh.h"
 
-#include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/graphics/2d/SSI/sprite_shader_files.h"
 #include "ZEVEngine/native/graphics/2d/SSI/sprite_matrix_program.h"
 
 namespace {
@@ -24,7 +24,7 @@ void SSISpriteMesh::shutdown() { gProgram.release(); }
 
 SSISpriteMesh* SSISpriteMesh::obtain() {
     if (!gProgram.isLoaded() || !gShared) {
-        ZEV_LOG_ERROR("Fail to obtain, because it's not initialized!\n");
+        sprite_shader_files::reportNotInitialized(kSources);
         return nullptr;
     }
     gShared->addRef();

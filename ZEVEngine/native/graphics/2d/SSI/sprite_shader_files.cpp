@@ -1,5 +1,9 @@
 #include "ZEVEngine/native/graphics/2d/SSI/sprite_shader_files.h"
 
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
 #include "ZEVEngine/native/core/file.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/graphics/Render.h"
@@ -7,12 +11,24 @@
 
 namespace sprite_shader_files {
 
+namespace {
+
+// The set-ups whose missing shader was reported since their last load.
+std::mutex gReportedGuard;
+std::vector<const Sources*> gReported;
+
+}  // namespace
+
 bool isMetal() {
     Render* render = render::getRender();
     return render && render->getAPI() == raMetal;
 }
 
 Shader* load(const Sources& sources) {
+    {
+        std::lock_guard<std::mutex> lock(gReportedGuard);
+        gReported.erase(std::remove(gReported.begin(), gReported.end(), &sources), gReported.end());
+    }
     if (isMetal()) {
         const char* name = sources.metalName ? sources.metalName : sources.name;
         return createShaderFromFunctions(name, sources.vertexFunction, sources.fragmentFunction, *sources.layout);
@@ -40,6 +56,13 @@ bool checkUniforms(Shader*& shader, std::initializer_list<int32_t> locations) {
         return false;
     }
     return true;
+}
+
+void reportNotInitialized(const Sources& sources) {
+    std::lock_guard<std::mutex> lock(gReportedGuard);
+    if (std::find(gReported.begin(), gReported.end(), &sources) != gReported.end()) return;
+    gReported.push_back(&sources);
+    ZEV_LOG_ERROR("Fail to obtain '%s', because it's not initialized! (not logged again)\n", sources.name);
 }
 
 }  // namespace sprite_shader_files

@@ -30,5 +30,8 @@ bool isMetal();
 // False after logging "Couldn't load shader! Fail to get uniform handles!" and releasing the shader when one of
 // the locations is negative.
 bool checkUniforms(Shader*& shader, std::initializer_list<int32_t> locations);
+// Logs that a set-up was asked for while its shader is not loaded, once per set-up until its next load: sprites
+// ask on every frame, and the reason was logged when the shader failed.
+void reportNotInitialized(const Sources& sources);
 
 }  // namespace sprite_shader_files

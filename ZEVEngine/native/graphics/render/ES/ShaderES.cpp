@@ -58,12 +58,15 @@ int32_t ShaderES::getUniformID(const char* name) {
 }
 
 void ShaderES::setUniformParam(int32_t location, const void* data, int32_t type, int32_t count, bool) {
-    if (location < 0 || !data || type < 0 || type >= numUniformTypes) {
-        ZEV_LOG_WARNING("Setup uniform param fail, because param is invalid!\n");
-        return;
-    }
-    if (!mProgram) {
-        ZEV_LOG_WARNING("Setup uniform param fail, because shader program is invalid!\n");
+    const char* failure = location < 0 || !data || type < 0 || type >= numUniformTypes ? "param is invalid"
+                          : !mProgram                                                 ? "shader program is invalid"
+                                                                                      : nullptr;
+    if (failure) {
+        if (!mUniformFailureLogged) {
+            ZEV_LOG_WARNING("Setup uniform param fail, because %s! (shader '%s'; further failures are not logged)\n",
+                            failure, getName());
+        }
+        mUniformFailureLogged = true;
         return;
     }
     const auto* f = static_cast<const GLfloat*>(data);

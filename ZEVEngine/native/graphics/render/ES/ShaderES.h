@@ -28,6 +28,8 @@ private:
     GLuint mVertexShader = 0;
     GLuint mFragmentShader = 0;
     GLuint mProgram = 0;
+    // A uniform that could not be set is logged once per shader: a broken program is used every frame.
+    bool mUniformFailureLogged = false;
     GLint mAttribLocations[VertexLayout::kMaxAttributes] = {-1, -1, -1, -1, -1, -1, -1, -1};
 };
 
