@@ -284,6 +284,7 @@ void update(float seconds) {
     lifecycle::deliverPendingOutOfMemory();
     Material::deliverPendingAtlasFailures();
     vary::update(seconds);
+    luaLimits::endFrame();
     // The frame's step is over: nothing can hold what scripts ended during it.
     graveyard::sweep();
 }
