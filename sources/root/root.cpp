@@ -14,6 +14,7 @@
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/core/file.h"
+#include "ZEVEngine/native/core/lifetime/registry.h"
 #include "ZEVEngine/native/core/names.h"
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/core/plist.h"
@@ -338,6 +339,8 @@ const app::StopStep kStopSteps[] = {
     // that hold them.
     {"game::releaseAtExit", game::releaseAtExit, "restartToHUD"},
     {"release session", releaseSession, "restartToHUD"},
+    // What the scripts kept to the end goes before the state and the game's modules and pools that hold it.
+    {"lifetime::endAll", lifetime::endAll, "create script state"},
     {"luaZev::destroy", luaZev::destroy, "create script state"},
     {"perf_manager::shutdown", perf_manager::shutdown, "perf_manager::init"},
     {"game::releaseProfile", game::releaseProfile, "game::loadProfile"},

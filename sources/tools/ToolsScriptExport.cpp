@@ -43,12 +43,17 @@ void destroySprite(Sprite* sprite) {
     if (sprite) sprite->destroy();
 }
 
-// A sprite a script makes holds its pool slot on the script memory account; a text sprite its text's material and
-// image as well.
+// A sprite a script makes comes from the scripts' share of its pool and holds its pool slot on the script memory
+// account; a text sprite its text's material and image as well.
 Sprite* createSprite(const char* materialName, int32_t layer, Vec2 position) {
-    Sprite* sprite = placed_sprites::createSprite(materialName, layer, position.x, position.y, 0, 0, true);
-    if (!sprite) __zev_assert(__FILE__, __LINE__, "sp");
-    return luaScriptMemory::chargeMade(sprite, sizeof(Sprite), "tools_createSprite", &destroySprite);
+    return luaScriptMemory::makeForScript(
+        Sprite::scriptShare(), "tools_createSprite",
+        [&] {
+            Sprite* sprite = placed_sprites::createSprite(materialName, layer, position.x, position.y, 0, 0, true);
+            if (!sprite) __zev_assert(__FILE__, __LINE__, "sp");
+            return sprite;
+        },
+        &destroySprite);
 }
 
 
@@ -58,12 +63,14 @@ Sprite* createTextSprite(const char* text, int32_t maxWidth, int32_t layer, Vec2
     const placed_sprites::TextValues values{.maxWidth = maxWidth == 0 ? kTextBoxLimit : maxWidth,
                                             .maxHeight = maxHeight <= 0 ? kTextBoxLimit : maxHeight,
                                             .flags = centredLines ? 1u : 0u};
-    Sprite* sprite = placed_sprites::createText(text, values, layer, position.x, position.y,
-                                                static_cast<uint16_t>(spriteFlags), fontName, fontSize, color,
-                                                kTextSpriteAlignment);
-    if (!sprite) return nullptr;
-    return luaScriptMemory::chargeMade(sprite, sprite_export::ownMaterialSpriteBytes(sprite), "tools_createTextSprite",
-                                       &destroySprite);
+    return luaScriptMemory::makeForScript(
+        Sprite::scriptShare(), "tools_createTextSprite",
+        [&] {
+            return placed_sprites::createText(text, values, layer, position.x, position.y,
+                                              static_cast<uint16_t>(spriteFlags), fontName, fontSize, color,
+                                              kTextSpriteAlignment);
+        },
+        &destroySprite, &sprite_export::ownMaterialSpriteBytes);
 }
 
 const char* getDataDir() { return app::getInitParams()->dataPath; }
@@ -89,9 +96,10 @@ int32_t createAnimFramesGroup(const char* pattern, int32_t first, int32_t last, 
 }
 
 AnimSprite* createAnimSprite(int32_t framesGroup, int32_t layer, Vec2 position) {
-    AnimSprite* sprite = placed_sprites::createAnimSprite(framesGroup, layer, position.x, position.y, 0, 0);
-    return luaScriptMemory::chargeMade(sprite, sizeof(AnimSprite), "createAnimSprite",
-                                       [](AnimSprite* made) { made->destroy(); });
+    return luaScriptMemory::makeForScript(
+        AnimSprite::scriptShare(), "createAnimSprite",
+        [&] { return placed_sprites::createAnimSprite(framesGroup, layer, position.x, position.y, 0, 0); },
+        [](AnimSprite* made) { made->destroy(); });
 }
 
 void adjustSpriteColor(Sprite* sprite, float hue, float saturation, float brightness) {

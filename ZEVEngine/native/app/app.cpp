@@ -22,6 +22,7 @@
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/core/lifetime/graveyard.h"
+#include "ZEVEngine/native/core/lifetime/registry.h"
 #include "ZEVEngine/native/core/file.h"
 #include "ZEVEngine/native/core/names.h"
 #include "ZEVEngine/native/core/platform.h"
@@ -183,6 +184,8 @@ const app::StopStep kShutdownSteps[] = {
     {"unsubscribe loading events", unsubscribeFromLoadingEvents, "subscribe EVENT_ACCOUNT_AUTHENTICATED"},
     {"page_manager::shutdown", page_manager::shutdown, "page_manager::init"},
     {"luaZev::shutdown", luaZev::shutdown, "luaZev::init"},
+    // What the scripts kept to the end goes before the modules and pools below that hold it.
+    {"lifetime::endAll", lifetime::endAll, "luaZev::init"},
     {"UIElement::shutdown", UIElement::shutdown, "UIElement::init"},
     {"config::shutdown", config::shutdown, "config::init"},
     {"purchase::shutdown", purchase::shutdown, "purchase::init"},
@@ -284,6 +287,7 @@ void update(float seconds) {
     lifecycle::deliverPendingOutOfMemory();
     Material::deliverPendingAtlasFailures();
     vary::update(seconds);
+    luaLimits::endFrame();
     // The frame's step is over: nothing can hold what scripts ended during it.
     graveyard::sweep();
 }

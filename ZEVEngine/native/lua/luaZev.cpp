@@ -224,8 +224,8 @@ bool loadScript(const char* path, file::StorageType storage) {
     const bool loaded = loadScript_with_data(L, data, size, path);
     zev_free(data);
     if (!loaded) return false;
-    // The start-up's and a page's scripts have the load's budget, for the rest of this frame.
-    luaLimits::startLoad();
+    // A script file's first run (the start-up's, a page's) has the load's budget, for the rest of this frame.
+    luaLimits::startLoad(path);
     if (callLuaProtected(L, 0, 0) != 0) {
         ZEV_LOG_ERROR("Something went wrong during execution: %s\n", lua_tostring(L, -1));
         lua_pop(L, 1);
@@ -234,7 +234,7 @@ bool loadScript(const char* path, file::StorageType storage) {
     return true;
 }
 
-void beginLoad() { luaLimits::startLoad(); }
+void beginLoad(const char* load) { luaLimits::startLoad(load); }
 
 LuaRegList& getFuncsList() {
     static LuaRegList list("funcs");

@@ -62,11 +62,11 @@ void destroy();
 lua_State* getLuaState();
 ErrorCallback getErrorCallback();
 
-// Reads, loads and runs a script file in protected mode; true when all three succeeded. The calls until the next
-// frame have the load's budget.
+// Reads, loads and runs a script file in protected mode; true when all three succeeded. The file's first run has
+// the load's budget, shared by the frame's other loads, until the next frame (luaZevLimits.h).
 bool loadScript(const char* path, file::StorageType storage);
-// The same budget for a load or teardown that is not a script file's run (a scene built or ended at once).
-void beginLoad();
+// The same for a load or teardown that is not a script file's run (a scene built or ended at once), named by `load`.
+void beginLoad(const char* load);
 
 // The three process-wide registries, run in this order when a state is created. Exporting units
 // fill them through explicit calls (luaExportFunctions, luaExportClass, luaExportConstants), made

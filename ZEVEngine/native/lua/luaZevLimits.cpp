@@ -65,7 +65,9 @@ struct Frame {
     int64_t budgetMillis = 0;  // what the budget was set to (the frame's, or the load's)
     int64_t spent = 0;
     bool loading = false;
+    bool running = false;           // between startFrame and endFrame
     std::set<std::string> refused;  // names whose calls were refused in this frame (logged once each)
+    std::set<std::string> loaded;   // the loads that had the load's budget, once each in the program's run
 };
 
 Frame& frame() {
@@ -74,6 +76,15 @@ Frame& frame() {
 }
 
 int64_t millisSetting(settings::SettingId id) { return std::min(settings::getCount(id), kLongestMillis); }
+
+// The load's budget for the rest of the frame, counted from what the frame spent so far.
+void grantLoad() {
+    Frame& current = frame();
+    current.budgetMillis = millisSetting(settings::siScriptLoadBudget);
+    current.budget = current.spent + current.budgetMillis * kNanosPerMilli;
+    current.loading = true;
+    current.refused.clear();
+}
 
 struct Limits {
     // What the allocator reads at every block, together.
@@ -355,7 +366,7 @@ lua_State* newState() {
     limits->watched = limits->instructionLimit == 0 && !gClock && luaWatchdog::watch(L, countHook);
     limits->standing = !limits->watched || kSignalsWaitForInstrumentedCode;
     settleHook(L, limits);
-    startLoad();
+    if (!frame().running) grantLoad();
     return L;
 }
 
@@ -435,15 +446,16 @@ void startFrame() {
     current.budget = current.budgetMillis * kNanosPerMilli;
     current.spent = 0;
     current.loading = false;
+    current.running = true;
     current.refused.clear();
 }
 
-void startLoad() {
+void endFrame() { frame().running = false; }
+
+void startLoad(const char* load) {
     Frame& current = frame();
-    current.budgetMillis = millisSetting(settings::siScriptLoadBudget);
-    current.budget = current.spent + current.budgetMillis * kNanosPerMilli;
-    current.loading = true;
-    current.refused.clear();
+    if (current.loading || !load || !current.loaded.insert(load).second) return;
+    grantLoad();
 }
 
 void setClock(Clock clock) { gClock = clock; }

@@ -61,10 +61,14 @@ void leaveScriptCall(lua_State* L);
 // Logs, once per frame and name, that the call of `name` was refused for the spent budget.
 void logRefusedCall(const char* name);
 
-// A frame starts: a fresh budget for its script calls. A load (the start-up, a page's script) starts: the larger load
-// budget, from now on, until the next frame starts.
+// A frame starts: a fresh budget for its script calls; it ends once the frame's step is over. A load starts: the
+// larger load budget, from now on, until the next frame starts, for the first load of each kind (`load` names it:
+// a script file's path, a scene's build) in the program's run; all loads of one frame share that one budget, and a
+// load made again runs under the frame's. A state made outside a running frame (the program's start-up) has the
+// load's budget.
 void startFrame();
-void startLoad();
+void endFrame();
+void startLoad(const char* load);
 
 // Nanoseconds on the limits' clock: the steady clock, or the given one (tests); null restores the steady clock. The
 // watchdog runs on the steady clock only: under another clock the hook stands, at a short interval, while calls run.

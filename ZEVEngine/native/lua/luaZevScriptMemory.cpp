@@ -111,21 +111,16 @@ public:
     }
 
     bool admitElement() override {
-        if (mElements >= kElementShare) {
-            if (!mShareRefused)
-                ZEV_LOG_ERROR("Script property lists hold their share of %u elements; no more are made\n",
-                              kElementShare);
-            mShareRefused = true;
-            return false;
-        }
+        if (!elementShare().admit("Script property list element")) return false;
         if (!mAccount->take(sizeof(plist::Element), "Script property list element")) return false;
         ++mElements;
-        mShareRefused = false;
+        elementShare().take();
         return true;
     }
 
     void elementReleased() override {
         --mElements;
+        elementShare().give();
         mAccount->give(sizeof(plist::Element));
     }
 
@@ -135,7 +130,6 @@ public:
 private:
     Account* mAccount;
     uint32_t mElements = 0;
-    bool mShareRefused = false;
 };
 
 // The allocator of the current state's trees.
@@ -148,6 +142,23 @@ void dropTreeAllocator() {
 }
 
 }  // namespace
+
+bool PoolShare::admit(const char* what) {
+    if (mHeld < mPlaces) {
+        mRefusing = false;
+        return true;
+    }
+    if (!mRefusing)
+        ZEV_LOG_ERROR("%s refused: the scripts hold their share of %u %s; no more are made\n", what, mPlaces,
+                      mObjects);
+    mRefusing = true;
+    return false;
+}
+
+PoolShare& elementShare() {
+    static PoolShare share("property-list elements", kElementShare);
+    return share;
+}
 
 bool Charge::hold(lua_State* L, size_t bytes, const char* what) {
     if (mAccount && mAccount->getState() != L) giveBack();

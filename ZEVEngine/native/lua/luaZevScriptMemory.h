@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "ZEVEngine/native/core/plist.h"
 
@@ -17,6 +18,30 @@ namespace luaScriptMemory {
 
 class Account;
 
+// The scripts' share of one of the engine's fixed pools (property-list elements, UI elements, sprites, game sprites,
+// templates, sounds, scene objects): how many of the pool's objects the scripts may hold at once, so that the
+// engine's own always find room. A place is asked for before the object is made and held until the object goes;
+// past the share the export gives its failure result, with one logged line for a run of refusals.
+class PoolShare {
+public:
+    constexpr PoolShare(const char* objects, uint32_t places) : mObjects(objects), mPlaces(places) {}
+    PoolShare(const PoolShare&) = delete;
+    PoolShare& operator=(const PoolShare&) = delete;
+
+    // True when one more object fits; false is logged as a refusal of `what`.
+    bool admit(const char* what);
+    void take() { ++mHeld; }
+    void give() { --mHeld; }
+    uint32_t getHeld() const { return mHeld; }
+    uint32_t getPlaces() const { return mPlaces; }
+
+private:
+    const char* mObjects;  // what the pool holds, for the log
+    uint32_t mPlaces;
+    uint32_t mHeld = 0;
+    bool mRefusing = false;
+};
+
 // Bytes held on a state's account by one object, given back by its destructor. A copy of its holder is another
 // object: it holds nothing.
 class Charge {
@@ -24,7 +49,17 @@ public:
     Charge() = default;
     Charge(const Charge&) {}
     Charge& operator=(const Charge&) { return *this; }
-    ~Charge() { giveBack(); }
+    ~Charge() {
+        giveBack();
+        if (mShare) mShare->give();
+    }
+
+    // Holds the object's place in the share until the object goes.
+    void holdPlace(PoolShare& share) {
+        if (mShare) return;
+        mShare = &share;
+        share.take();
+    }
 
     // Holds exactly `bytes` on the account of L from now on: more is taken (refused, logged as a refusal of `what`,
     // when it would pass the limit; the charge then stays as it was), less is given back. False when refused.
@@ -35,6 +70,7 @@ public:
 private:
     Account* mAccount = nullptr;
     size_t mBytes = 0;
+    PoolShare* mShare = nullptr;
 };
 
 // The object an export made for the running script, its scriptMemory() charged `bytes` on the script state's
@@ -50,6 +86,21 @@ T* chargeMade(T* object, size_t bytes, const char* what, End end) {
     return nullptr;
 }
 
+// The object make() gives for the running script from the scripts' share of its pool: refused (null) before it is
+// made once the share is full, else charged as chargeMade does (`bytes` of the made object, its size by default),
+// holding its place in the share.
+template <class Make, class End, class Bytes = std::nullptr_t>
+auto makeForScript(PoolShare& share, const char* what, Make make, End end, Bytes bytes = nullptr) {
+    using T = std::remove_pointer_t<decltype(make())>;
+    if (!share.admit(what)) return static_cast<T*>(nullptr);
+    T* object = make();
+    size_t size = sizeof(T);
+    if constexpr (!std::is_null_pointer_v<Bytes>) size = object ? bytes(object) : 0;
+    object = chargeMade(object, size, what, end);
+    if (object) object->scriptMemory().holdPlace(share);
+    return object;
+}
+
 // True when `bytes` more would fit on the account of L now (what a change is about to take): asked before a change
 // that takes its memory piece by piece, so the change never runs short halfway. False is logged as a refusal of
 // `what`.
@@ -63,6 +114,7 @@ void stateClosed(lua_State* L);
 // objects as well, and the elements come from the scripts' share of the element pool, so the engine's own documents
 // always find elements left.
 constexpr uint32_t kElementShare = plist::kElementPoolCapacity / 4;
+PoolShare& elementShare();
 // The allocator of the scripts' trees in the state L (made on first use; it lives while an element of it does).
 plist::Allocator* treeAllocatorOf(lua_State* L);
 // Elements of the scripts' trees alive now.

@@ -40,11 +40,16 @@ ScriptAffectorWrapper makeWrapped(Args... args) {
 
 GameSprite::Affector* heldBy(const Wrapper* wrapper) { return wrapper ? wrapper->get() : nullptr; }
 
-// Game sprites over a script's sprite, each holding its pool slot on the script memory account (refused: ended,
-// an owned sprite with it).
+// Game sprites over a script's sprite, each from the scripts' share of the pool and holding its pool slot on the
+// script memory account (refused: ended, an owned sprite with it; past the share: not made, an owned sprite ended).
 GameSprite* createForScript(Sprite* sprite, uint8_t flags) {
-    return luaScriptMemory::chargeMade(GameSprite::create(sprite, flags, nullptr, -1), sizeof(GameSprite),
-                                       "GameSprite_create", &GameSprite::remove);
+    if (!GameSprite::scriptShare().admit("GameSprite_create")) {
+        if (sprite && (flags & gsOwnsSprite)) sprite->destroy();
+        return nullptr;
+    }
+    return luaScriptMemory::makeForScript(
+        GameSprite::scriptShare(), "GameSprite_create", [&] { return GameSprite::create(sprite, flags, nullptr, -1); },
+        &GameSprite::remove);
 }
 GameSprite* createFromExternallyManagedSprite(Sprite* sprite) { return createForScript(sprite, 0); }
 GameSprite* createFromAnimSprite(AnimSprite* sprite) { return createForScript(sprite, gsOwnsSprite | gsAnimSprite); }

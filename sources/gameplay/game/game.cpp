@@ -268,8 +268,8 @@ GameAPIEventHandler* makeListener() {
 // The base's listener, its scene objects and what the scene shows from the start; each step may reach the
 // scripts, which may end the base.
 void createSceneObjects(StarBase& base) {
-    // Every scene object's script starts here: the building has the load's budget, not one frame's.
-    luaZev::beginLoad();
+    // Every scene object's script starts here: the first build has the load's budget, not one frame's.
+    luaZev::beginLoad("scene build");
     base.runWhileStands([&base] { base.setListener(makeListener()); },
                         [&base] {
                             if (base.getMode() == gameAPI::modeOwn) base.getDrones().announce();
@@ -327,8 +327,8 @@ void endRunningGame(bool tellScripts) {
     static bool sEnding = false;
     if (sEnding) return;
     sEnding = true;
-    // Every scene object's script ends here: the teardown has the load's budget, not one frame's.
-    luaZev::beginLoad();
+    // Every scene object's script ends here: the first teardown has the load's budget, not one frame's.
+    luaZev::beginLoad("scene teardown");
     if (StarBase* base = gameAPI::profile::getStarBase()) base->setListener(nullptr);
     starbase_border::shutdown();
     if (tellScripts) {

@@ -35,6 +35,11 @@ bool pushMethod(lua_State* L, int32_t ref, const char* name) {
 
 }  // namespace
 
+luaScriptMemory::PoolShare& GameLuaObject::scriptShare() {
+    static luaScriptMemory::PoolShare share("scene objects", game_queues::kObjectsQueueDesc.capacity / 4 * 3);
+    return share;
+}
+
 GameLuaObject* GameLuaObject::create(const char* data) {
     auto* object = new GameLuaObject;
     object->enlist("scene object", [](lifetime::Registered& registered) {

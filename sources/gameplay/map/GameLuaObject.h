@@ -10,6 +10,7 @@
 #include "ZEVEngine/native/core/lifetime/lifetime.h"
 #include "ZEVEngine/native/core/lifetime/tracked_ref.h"
 #include "ZEVEngine/native/game/GameSprite/GameSprite.h"
+#include "ZEVEngine/native/lua/luaZevScriptMemory.h"
 #include "ZEVEngine/native/math/vec2.h"
 #include "sources/gameplay/map/GamePosition.h"
 #include "sources/gameplay/update_logic/UpdateLogic.h"
@@ -32,6 +33,8 @@ public:
 
     // Makes the object, binds it to its script table and puts it in queue 11; null when the queue refuses it.
     static GameLuaObject* create(const char* data);
+    // The scripts' share of the objects' queue: the objects they make come from it (luaZevScriptMemory.h).
+    static luaScriptMemory::PoolShare& scriptShare();
 
     int32_t getLuaObj() const { return mLuaRef; }
     GamePosition* getGamePosition() { return &mPosition; }
@@ -68,6 +71,7 @@ public:
     bool getInside(const Vec2& cell);
     void callScript(const char* procedure);
     void setSelected(bool selected);
+    luaScriptMemory::Charge& scriptMemory() { return mScriptMemory; }
 
 private:
     GameLuaObject() = default;
@@ -83,4 +87,5 @@ private:
     std::bitset<256> mEvents;
     std::vector<PoolHandle> mHeardSprites;
     bool mEnding = false;
+    luaScriptMemory::Charge mScriptMemory;
 };

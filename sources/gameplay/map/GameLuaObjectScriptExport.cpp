@@ -11,7 +11,13 @@ namespace {
 GamePosition* gamePositionOf(GameLuaObject* object) { return object->getGamePosition(); }
 LuaRef luaObjOf(GameLuaObject* object) { return LuaRef{object->getLuaObj()}; }
 
-GameLuaObject* createGameObject(const char* data) { return map::createGameObject(data); }
+// An object a script makes comes from the scripts' share of the objects' queue and holds its object on the script
+// memory account.
+GameLuaObject* createGameObject(const char* data) {
+    return luaScriptMemory::makeForScript(
+        GameLuaObject::scriptShare(), "createGameObject", [&] { return map::createGameObject(data); },
+        &map::removeGameObject);
+}
 Vec2 cellToPos(Vec2 cell) { return map::cellToPos(cell); }
 Vec2 posToCell(Vec2 point) { return map::posToCell(point); }
 Vec2 scaleCellToMap(Vec2 v) { return map::scaleCellToMap(v); }

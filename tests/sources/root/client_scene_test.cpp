@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "ZEVEngine/native/common/account_new.h"
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/event.h"
+#include "ZEVEngine/native/core/lifetime/registry.h"
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/graphics/2d/Sprite.h"
 #include "ZEVEngine/native/lua/luaZev.h"
@@ -484,6 +486,39 @@ TEST_F(ClientSceneOnScreenTest, TheBuildLabelStaysPutWhenTheCameraMoves) {
     ASSERT_NE(camerahlx::getPos(), from);
     EXPECT_EQ(labelPixels(*label), before);
     asserts.take();
+}
+
+// What a script keeps of every kind it can make until the client ends is ended before the state, the game and the
+// engine's pools go, without a word: the exit leaves no pool holding it, no registry listing freed memory, no error.
+TEST_F(ClientSceneOnScreenTest, WhatTheScriptsKeepToTheEndEndsQuietlyBeforeThePools) {
+    ASSERT_TRUE(startClient(ownBaseWithTowers()));
+    std::map<std::string, int> before;
+    for (size_t i = 0; i < lifetime::liveCount(); ++i) ++before[lifetime::liveKindAt(i)];
+    run("Material_createWithSizeAndColor('kept', Vec2(4, 4), 0xFFFFFFFF)\n"
+        "kept = {material = Material:get('kept'), element = UIElement:create('kept', true),\n"
+        "        sprite = Sprite:create(Material:get('kept'), 1), placed = tools_createSprite('kept', 1, Vec2(0, 0)),\n"
+        "        template = GameSpriteTemplate_create('kept', 1),\n"
+        "        game = GameSprite_createFromSprite(Sprite:create(Material:get('kept'), 1)),\n"
+        "        sound = GameSound_create('click'), path = createPath(Vec2(0, 0), 1, 1, 0, nil),\n"
+        "        object = createGameObject('kept')}\n");
+    std::map<std::string, int> kept;
+    for (size_t i = 0; i < lifetime::liveCount(); ++i) ++kept[lifetime::liveKindAt(i)];
+    for (const char* kind : {"material held by scripts", "UI element", "sprite", "game sprite template", "game sprite",
+                             "sound", "path", "scene object"})
+        EXPECT_GT(kept[kind], before[kind]) << kind;
+
+    logCapture.start();
+    root::shutdown();
+    rootStopped = true;
+    pumpUntil([] { return zev_curl::getNumActiveHandles() == 0; });
+    asserts.take();
+    support::AssertionCapture engineChecks;
+    stopAfter("task::init");
+    const std::string log = logCapture.take();
+    EXPECT_EQ(log.find("[!!!ERROR!!!]"), std::string::npos) << log;
+    EXPECT_EQ(log.find("MemoryPool"), std::string::npos) << log;
+    EXPECT_EQ(lifetime::liveCount(), 0u);
+    EXPECT_TRUE(engineChecks.take().empty());
 }
 
 }  // namespace

@@ -30,6 +30,7 @@ private:
     static constexpr size_t kUnlisted = SIZE_MAX;
     friend bool end(Registered* object);
     friend const char* liveKindAt(size_t index);
+    friend void endAll();
 
     size_t mSlot = kUnlisted;
     const char* mKind = nullptr;
@@ -49,5 +50,10 @@ const Registered* liveAt(size_t index);
 // Ends the listed object at the index through its kind's verb; false when out of range or it did nothing. Ending one
 // may end others (what it owns), so indexes are good until the next end.
 bool endLiveAt(size_t index);
+
+// The teardown's first act: ends every listed object through its kind's verb, so that what the scripts kept to the
+// end goes before the modules and pools it lives in. One whose verb ends nothing now is only taken off the list.
+// Silent: what the scripts kept is theirs to keep, not a leak.
+void endAll();
 
 }  // namespace lifetime

@@ -243,3 +243,8 @@ void GameSound::updateAll(float dt) {
 bool GameSound::isAlive(const GameSound* sound) { return sound && gAlive.count(sound) > 0; }
 
 uint32_t GameSound::getNumActive() { return gActive.size(); }
+
+luaScriptMemory::PoolShare& GameSound::scriptShare() {
+    static luaScriptMemory::PoolShare share("sounds", kMaxActive / 4 * 3);
+    return share;
+}

@@ -113,6 +113,8 @@ public:
     // The sound still exists (handles kept by scripts are checked with it).
     static bool isAlive(const GameSound* sound);
     static uint32_t getNumActive();
+    // The scripts' share of the active list: the sounds they make come from it (luaZevScriptMemory.h).
+    static luaScriptMemory::PoolShare& scriptShare();
 
     // What the sound holds on the script memory account when a script made it.
     luaScriptMemory::Charge& scriptMemory() { return mScriptMemory; }

@@ -18,12 +18,22 @@ bool addAffector(GameSound* s, GameSound::AffectorWrapper* w) {
     return GameSound::isAlive(s) && s->addAffectorFromWrapper(w);
 }
 
-bool playByName(const char* name) { return GameSound::playByName(name, nullptr); }
 void removeSound(GameSound* sound) { GameSound::remove(sound); }
-// A sound a script makes holds its object, with the sounds it owns, on the script memory account.
-GameSound* createSound(const char* name) {
-    GameSound* sound = GameSound::create(name, nullptr);
-    return sound ? luaScriptMemory::chargeMade(sound, sound->memoryBytes(), "GameSound_create", &removeSound) : nullptr;
+// A sound a script makes comes from the scripts' share of the active sounds and holds its object, with the sounds
+// it owns, on the script memory account.
+GameSound* makeSound(const char* name, const char* what) {
+    return luaScriptMemory::makeForScript(
+        GameSound::scriptShare(), what, [&] { return GameSound::create(name, nullptr); }, &removeSound,
+        [](const GameSound* sound) { return sound->memoryBytes(); });
+}
+GameSound* createSound(const char* name) { return makeSound(name, "GameSound_create"); }
+// A sound a script plays as well, until it ends.
+bool playByName(const char* name) {
+    GameSound* sound = makeSound(name, "GameSound_play");
+    if (!sound) return false;
+    const bool started = sound->play();
+    sound->release();
+    return started;
 }
 
 }  // namespace

@@ -46,6 +46,11 @@ void GameSprite::shutdown() {
 
 MemoryPool<GameSprite>& GameSprite::pool() { return gPool; }
 
+luaScriptMemory::PoolShare& GameSprite::scriptShare() {
+    static luaScriptMemory::PoolShare share("game sprites", kPoolSize / 4 * 3);
+    return share;
+}
+
 GameSprite* GameSprite::create(Sprite* sprite, uint8_t flags, Listener* listener, int32_t queue) {
     const bool owns = (flags & gsOwnsSprite) != 0;
     if (!gPool.canObtain() || !sprite) {

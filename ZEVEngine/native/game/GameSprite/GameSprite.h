@@ -84,6 +84,8 @@ public:
     // Ends it softly: affectors released, its sprite destroyed (owned) or hidden; its next update ends it.
     static void remove(GameSprite* gameSprite);
     static MemoryPool<GameSprite>& pool();
+    // The scripts' share of the pool: what they make comes from it (luaZevScriptMemory.h).
+    static luaScriptMemory::PoolShare& scriptShare();
 
     bool update(float dt) override;
     void onRemovedFromQueue() override;

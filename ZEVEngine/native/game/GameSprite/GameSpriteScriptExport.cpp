@@ -48,16 +48,30 @@ void setListener(GameSprite* g, ListenerArg arg) {
     g->setListener(arg.listener);
 }
 
-// A game sprite a script makes holds its pool slot on the script memory account (refused: ended, its sprite with
-// it).
+// A game sprite a script makes comes from the scripts' share of the pool and holds its pool slot on the script
+// memory account (refused: ended, its sprite with it; past the share: not made, and the sprite it would own ended).
 GameSprite* createFromSprite(Sprite* sprite) {
-    return luaScriptMemory::chargeMade(GameSprite::create(sprite, gsOwnsSprite, nullptr, -1), sizeof(GameSprite),
-                                       "GameSprite_createFromSprite", &GameSprite::remove);
+    if (!GameSprite::scriptShare().admit("GameSprite_createFromSprite")) {
+        if (sprite) sprite->destroy();
+        return nullptr;
+    }
+    return luaScriptMemory::makeForScript(
+        GameSprite::scriptShare(), "GameSprite_createFromSprite",
+        [&] { return GameSprite::create(sprite, gsOwnsSprite, nullptr, -1); }, &GameSprite::remove);
 }
 void removeGameSprite(GameSprite* g) { GameSprite::remove(g); }
 
 GameSpriteTemplate* getTemplate(const char* name) { return GameSpriteTemplate::get(name); }
-GameSprite* obtain(GameSpriteTemplate* t) { return GameSpriteTemplate::obtain(t); }
+// A game sprite a script obtains comes from the scripts' share of game sprites, and the sprite it makes from theirs
+// of sprites.
+GameSprite* obtain(GameSpriteTemplate* t) {
+    if (!Sprite::scriptShare().admit("GameSpriteTemplate.obtain")) return nullptr;
+    GameSprite* made = luaScriptMemory::makeForScript(
+        GameSprite::scriptShare(), "GameSpriteTemplate.obtain", [&] { return GameSpriteTemplate::obtain(t); },
+        &GameSprite::remove);
+    if (made && made->getSprite()) made->getSprite()->scriptMemory().holdPlace(Sprite::scriptShare());
+    return made;
+}
 const char* getName(GameSpriteTemplate* t) { return t->getName(); }
 bool addMaterial(GameSpriteTemplate* t, Material* material) { return t->addMaterial(material); }
 bool addAnimFrame(GameSpriteTemplate* t, int32_t storage) { return t->addAnimFrame(storage); }
@@ -68,8 +82,11 @@ bool addTemplateAffector(GameSpriteTemplate* t, GameSprite::AffectorWrapper* wra
     return t->addAffectorFromWrapper(wrapper);
 }
 
+// A template a script makes comes from the scripts' share of the registry.
 GameSpriteTemplate* createTemplate(const char* name, int16_t layer) {
-    return GameSpriteTemplate::create(name, layer, gsOwnsSprite, -1);
+    return luaScriptMemory::makeForScript(
+        GameSpriteTemplate::scriptShare(), "GameSpriteTemplate_create",
+        [&] { return GameSpriteTemplate::create(name, layer, gsOwnsSprite, -1); }, &GameSpriteTemplate::remove);
 }
 void removeTemplate(GameSpriteTemplate* t) { GameSpriteTemplate::remove(t); }
 

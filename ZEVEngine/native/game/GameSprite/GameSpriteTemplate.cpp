@@ -37,6 +37,11 @@ void GameSpriteTemplate::shutdownRegistry() {
 
 MemoryPool<GameSpriteTemplate>& GameSpriteTemplate::pool() { return gPool; }
 
+luaScriptMemory::PoolShare& GameSpriteTemplate::scriptShare() {
+    static luaScriptMemory::PoolShare share("game sprite templates", kMaxTemplates / 4 * 3);
+    return share;
+}
+
 GameSpriteTemplate* GameSpriteTemplate::create(const char* name, int16_t layer, uint8_t gameSpriteFlags,
                                                int32_t queue) {
     if (!name || !*name) {

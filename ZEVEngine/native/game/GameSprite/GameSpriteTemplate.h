@@ -31,6 +31,8 @@ public:
     static void remove(GameSpriteTemplate* tmpl);
     static void removeAll();
     static MemoryPool<GameSpriteTemplate>& pool();
+    // The scripts' share of the pool: what they make comes from it (luaZevScriptMemory.h).
+    static luaScriptMemory::PoolShare& scriptShare();
     // A game sprite made from the template (one random pick), or null.
     static GameSprite* obtain(GameSpriteTemplate* tmpl);
 
@@ -44,6 +46,7 @@ public:
     void setSpriteFlags(uint16_t flags) { mSpriteFlags = flags; }
     void setQueue(int32_t queue) { mQueue = queue; }
     int16_t getLayer() const { return mLayer; }
+    luaScriptMemory::Charge& scriptMemory() { return mScriptMemory; }
 
 private:
     GameSpriteTemplate(const char* name, int16_t layer, uint8_t gameSpriteFlags, int32_t queue);
@@ -59,4 +62,5 @@ private:
     uint16_t mSpriteFlags = 0;
     int32_t mQueue = -1;
     SimpleArray<GameSprite::Affector*, kMaxEntries> mAffectors;
+    luaScriptMemory::Charge mScriptMemory;
 };

@@ -37,6 +37,11 @@ void AnimSprite::shutdown() {
 
 MemoryPool<AnimSprite>& AnimSprite::pool() { return gPool; }
 
+luaScriptMemory::PoolShare& AnimSprite::scriptShare() {
+    static luaScriptMemory::PoolShare share("animated sprites", kPoolSize / 4 * 3);
+    return share;
+}
+
 int32_t AnimSprite::getNumLive() { return gNumLive; }
 
 AnimSprite* AnimSprite::create(int32_t frameStorage, int32_t layer) {

@@ -22,6 +22,8 @@ public:
     static AnimSprite* create(int32_t frameStorage, int32_t layer);
     static void remove(AnimSprite* sprite);
     static MemoryPool<AnimSprite>& pool();
+    // The scripts' share of the pool: what they make comes from it (luaZevScriptMemory.h).
+    static luaScriptMemory::PoolShare& scriptShare();
     static int32_t getNumLive();
 
     // Advances by dt seconds; false when a non-looping animation without stop-at-end has ended.

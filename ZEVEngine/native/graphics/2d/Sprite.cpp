@@ -48,6 +48,11 @@ void Sprite::shutdown() {
 
 MemoryPool<Sprite>& Sprite::pool() { return gPool; }
 
+luaScriptMemory::PoolShare& Sprite::scriptShare() {
+    static luaScriptMemory::PoolShare share("sprites", kPoolSize / 4 * 3);
+    return share;
+}
+
 int32_t Sprite::getNumObtained() { return msNumObtained; }
 
 Sprite* Sprite::create(Material* material, int32_t layer) {

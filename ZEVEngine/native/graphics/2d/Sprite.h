@@ -57,6 +57,8 @@ public:
     // Live sprites of every kind.
     static int32_t getNumObtained();
     static MemoryPool<Sprite>& pool();
+    // The scripts' share of the pool: what they make comes from it (luaZevScriptMemory.h).
+    static luaScriptMemory::PoolShare& scriptShare();
 
     bool isValid() const { return mValid; }
     Sprite* getNext() const { return mNext; }

@@ -44,14 +44,17 @@ void setFrame(AnimSprite* s, int16_t index) { s->setFrame(index); }
 int16_t getCurFrame(AnimSprite* s) { return static_cast<int16_t>(s->getCurFrame()); }
 int16_t getNumFrames(AnimSprite* s) { return static_cast<int16_t>(s->getNumFrames()); }
 
-// A sprite a script makes holds its pool slot on the script memory account.
+// A sprite a script makes comes from the scripts' share of its pool and holds its pool slot on the script memory
+// account.
 Sprite* createSprite(Material* material, int32_t layer) {
-    return luaScriptMemory::chargeMade(Sprite::create(material, layer), sizeof(Sprite), "Sprite.create",
-                                       [](Sprite* s) { s->destroy(); });
+    return luaScriptMemory::makeForScript(
+        Sprite::scriptShare(), "Sprite.create", [&] { return Sprite::create(material, layer); },
+        [](Sprite* s) { s->destroy(); });
 }
 AnimSprite* createAnimSprite(int32_t frameStorage, int32_t layer) {
-    return luaScriptMemory::chargeMade(AnimSprite::create(frameStorage, layer), sizeof(AnimSprite),
-                                       "AnimSprite.create", [](AnimSprite* s) { s->destroy(); });
+    return luaScriptMemory::makeForScript(
+        AnimSprite::scriptShare(), "AnimSprite.create", [&] { return AnimSprite::create(frameStorage, layer); },
+        [](AnimSprite* s) { s->destroy(); });
 }
 template <class S>
 constexpr lua_CFunction createRow() {

@@ -58,6 +58,11 @@ void UIElement::shutdown() {
 
 MemoryPool<UIElement>& UIElement::pool() { return gUIElemsStorage; }
 
+luaScriptMemory::PoolShare& UIElement::scriptShare() {
+    static luaScriptMemory::PoolShare share("UI elements", kPoolSize / 4 * 3);
+    return share;
+}
+
 UIElement* UIElement::getScreen() { return gScreen; }
 
 bool UIElement::isAlive(const UIElement* elem) { return elem && gUIElemsStorage.handleOf(elem).generation != 0; }

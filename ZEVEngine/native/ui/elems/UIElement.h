@@ -60,6 +60,8 @@ public:
     static void init();
     static void shutdown();
     static MemoryPool<UIElement>& pool();
+    // The scripts' share of the pool: what they make comes from it (luaZevScriptMemory.h).
+    static luaScriptMemory::PoolShare& scriptShare();
     static UIElement* getScreen();
 
     // Null (asserted) when the pool is exhausted.

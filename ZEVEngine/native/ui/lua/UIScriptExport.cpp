@@ -8,11 +8,12 @@ namespace {
 
 // Element wrappers whose program forms take or give more than the script sees.
 
-// An element a script makes holds its pool slot on the script memory account, and each property it gets for the
-// script (a property stays until its element ends).
+// An element a script makes comes from the scripts' share of the pool and holds its pool slot on the script memory
+// account, and each property it gets for the script (a property stays until its element ends).
 UIElement* elementCreate(const char* name, bool inScreenSpace) {
-    return luaScriptMemory::chargeMade(UIElement::create(name, inScreenSpace), sizeof(UIElement), "UIElement.create",
-                                       &UIElement::remove);
+    return luaScriptMemory::makeForScript(
+        UIElement::scriptShare(), "UIElement.create", [&] { return UIElement::create(name, inScreenSpace); },
+        &UIElement::remove);
 }
 void elementRemove(UIElement* elem) { UIElement::remove(elem); }
 void addListener(UIElement* elem, UIElement::Listener* listener) { elem->addListener(listener); }
@@ -170,22 +171,32 @@ void sliderSetup(UIPSlider* slider, int32_t sliderType, const char* knob, const 
 }
 void sliderSetPosition(UIPSlider* slider, int32_t position) { slider->setSliderPosition(position); }
 
-// The picture a script's text asks for holds its sprite, material and image on the script memory account; refused,
-// the text is taken away again and the row answers false.
-bool chargeText(UIPText* prop, bool rendered) {
+// The picture a script's text asks for comes from the scripts' share of sprites and holds its sprite, material and
+// image on the script memory account; refused, the text is taken away again and the row answers false.
+template <class Render>
+bool renderText(UIPText* prop, Render render) {
+    luaScriptMemory::PoolShare& share = Sprite::scriptShare();
+    if (!share.admit("UIPText text")) return false;
+    const bool rendered = render();
     Sprite* sprite = prop->getTextSprite();
     if (!rendered || !sprite) return rendered;
     if (luaScriptMemory::holdForScript(sprite->scriptMemory(), sprite_export::ownMaterialSpriteBytes(sprite),
-                                       "UIPText text"))
+                                       "UIPText text")) {
+        sprite->scriptMemory().holdPlace(share);
         return true;
+    }
     prop->change("");
     return false;
 }
 bool textSetup(UIPText* prop, const char* text, const char* fontName, int32_t fontSize, uint32_t color, Vec2 box,
                int32_t contentMode, bool alignCenter, bool renderOption) {
-    return chargeText(prop, prop->setup(text, fontName, fontSize, color, box, contentMode, alignCenter, renderOption));
+    return renderText(prop, [&] {
+        return prop->setup(text, fontName, fontSize, color, box, contentMode, alignCenter, renderOption);
+    });
 }
-bool textChange(UIPText* prop, const char* text) { return chargeText(prop, prop->change(text)); }
+bool textChange(UIPText* prop, const char* text) {
+    return renderText(prop, [&] { return prop->change(text); });
+}
 
 void exportText() {
     luaExportConstants("UIPText", {

@@ -124,6 +124,7 @@ TEST_F(AppStartupTest, StartsAndStopsEveryModuleInItsOrder) {
         "step unsubscribe loading events",
         "step page_manager::shutdown",
         "step luaZev::shutdown",
+        "step lifetime::endAll",
         "step UIElement::shutdown",
         "step config::shutdown",
         "step purchase::shutdown",
@@ -247,7 +248,7 @@ TEST_F(AppStartupTest, EveryPartOfTheStartUpShutsDownExactlyWhatItStarted) {
     app::testing::shutdownInitSteps(0);
     gameServer.afterShutdown();
     const std::vector<std::string> whole = stepsOf(AppRecord::take());
-    ASSERT_EQ(whole.size(), 35u);
+    ASSERT_EQ(whole.size(), 36u);
     EXPECT_EQ(whole.front(), "post EVENT_APP_SHUTDOWN");
     EXPECT_EQ(whole.back(), "network_host::remove");
 

@@ -34,6 +34,7 @@ class LuaDeadlineTest : public LuaFixture {
 protected:
     void TearDown() override {
         LuaFixture::TearDown();
+        luaLimits::endFrame();
         luaLimits::setClock(nullptr);
         for (auto id : {settings::siScriptTimeLimit, settings::siScriptFrameBudget, settings::siScriptLoadBudget,
                         settings::siScriptBlockLimit})
@@ -229,6 +230,33 @@ TEST_F(LuaDeadlineTest, ALoadHasItsOwnBudget) {
     tick(0);
     ASSERT_EQ(errors().size(), 1u);
     EXPECT_THAT(errors()[0], HasSubstr("ran past the frame's budget of 40 ms for scripts"));
+}
+
+// The load's larger budget is for a script file's first run, and the loads of one frame share it: a popup shown in
+// every frame runs under the frame's budget from its second showing on, and two first loads in one frame spend one
+// load's budget between them.
+TEST_F(LuaDeadlineTest, AFrameHasOneLoadBudgetAndOnlyForAFirstLoad) {
+    settings::set(settings::siScriptFrameBudget, "40");
+    settings::set(settings::siScriptLoadBudget, "400");
+    for (const char* path : {"scripts/popup.lua", "scripts/first.lua", "scripts/second.lua"})
+        writeData(path, "while true do end\n");
+    createOnTickingClock();
+    tick(kMilli);
+    // Milliseconds one frame spends on the clock with the loads.
+    const auto frameSpends = [](std::initializer_list<const char*> loads) {
+        luaLimits::startFrame();
+        const int64_t start = gTime;
+        for (const char* path : loads) luaZev::loadScript(path, file::stData);
+        luaLimits::endFrame();
+        return (gTime - start) / kMilli;
+    };
+    constexpr int64_t kSlack = 20;
+    const int64_t first = frameSpends({"scripts/popup.lua"});
+    EXPECT_GE(first, 400);
+    EXPECT_LE(first, 400 + kSlack);
+    for (int again = 0; again < 3; ++again) EXPECT_LE(frameSpends({"scripts/popup.lua"}), 40 + kSlack) << again;
+    EXPECT_LE(frameSpends({"scripts/first.lua", "scripts/second.lua", "scripts/popup.lua"}), 400 + kSlack);
+    tick(0);
 }
 
 // The debug library's rows check what the library would misread: '>' with a level, levels outside the stack.

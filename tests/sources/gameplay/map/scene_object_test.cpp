@@ -134,9 +134,20 @@ TEST_F(SceneObjectTest, ThePositionGivesCornerCentreRadiusAndDepth) {
     EXPECT_EQ(eval("GamePosition.getSize(GamePosition)"), "nil");
 }
 
-TEST_F(SceneObjectTest, TheFullQueueRefusesObject1025) {
-    ASSERT_TRUE(run("for i = 1, 1024 do assert(createGameObject('o' .. i)) end"));
-    EXPECT_EQ(eval("createGameObject('extra')"), "nil");
+// The objects a script makes come from its share of the objects' queue: past it createGameObject answers nil with one
+// logged line and no assertion; the engine's own objects still find room up to the queue's capacity, and the full
+// queue refuses object 1025.
+TEST_F(SceneObjectTest, AScriptsObjectsComeFromItsShareAndTheFullQueueRefusesObject1025) {
+    const uint32_t places = GameLuaObject::scriptShare().getPlaces();
+    const std::string log = support::logOf([this] {
+        run("made = 0 for i = 1, 2000 do if not createGameObject('o' .. i) then break end made = i end");
+    });
+    EXPECT_EQ(eval("made"), std::to_string(places));
+    EXPECT_THAT(log, ::testing::HasSubstr("createGameObject refused: the scripts hold their share of " +
+                                          std::to_string(places) + " scene objects"));
+    EXPECT_TRUE(asserts.take().empty());
+    for (int32_t i = sceneObjectCount(); i < 1024; ++i) ASSERT_NE(map::createGameObject("engine"), nullptr) << i;
+    EXPECT_EQ(map::createGameObject("extra"), nullptr);
     EXPECT_THAT(asserts.take(), ElementsAre("res"));
     EXPECT_THAT(heard().back(), "extra destroy");
     EXPECT_EQ(sceneObjectCount(), 1024);

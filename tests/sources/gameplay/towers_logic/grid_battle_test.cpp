@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ZEVEngine/native/core/lifetime/graveyard.h"
 #include "sources/gameplay/update_logic/unit_grid.h"
 #include "tests/sources/gameplay/towers_logic/tower_rig.h"
 
@@ -151,8 +152,9 @@ protected:
             record.push_back(targets);
         }
         record.push_back("units left " + std::to_string(UnitUpdateLogic::getNumUnits()));
-        // A fresh map for the next battle.
+        // A fresh map for the next battle, after the frame's sweep that frees the ended objects.
         map::shutdown();
+        graveyard::sweep();
         pathFinder::shutdown();
         pathFinder::init(map::kMapCells, map::kMapCells);
         map::init();

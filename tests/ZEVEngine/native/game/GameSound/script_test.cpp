@@ -130,7 +130,8 @@ TEST_F(GameSoundScriptTest, AFifthAffectorIsRefused) {
 }
 
 TEST_F(GameSoundScriptTest, WithAFullActiveListPlayAnswersFalseAndTheSoundStaysSilent) {
-    ASSERT_TRUE(run("for i = 1, 128 do GameSound_create('tap'):play() end last = GameSound_create('tap')"));
+    for (int i = 0; i < 128; ++i) ASSERT_TRUE(GameSound::playByName("long", nullptr));
+    ASSERT_TRUE(run("last = GameSound_create('tap')"));
     EXPECT_EQ(GameSound::getNumActive(), 128u);
     EXPECT_EQ(eval("last:play()"), "false");
     EXPECT_EQ(eval("last:isPlaying()"), "false");
@@ -155,6 +156,25 @@ TEST_F(GameSoundScriptTest, HandlesOfRemovedOrEndedSoundsAnswerTheNeutralValue) 
     }
     EXPECT_TRUE(run("GameSound_remove(nil)"));
     EXPECT_EQ(GameSound::getNumActive(), 0u);
+}
+
+// The sounds a script makes come from its share of the active list: past it the export answers nil with one logged
+// line, and the engine's own sounds still find room to play.
+TEST_F(GameSoundScriptTest, AScriptsSoundsComeFromItsShareAndTheEnginesStillPlay) {
+    const uint32_t places = GameSound::scriptShare().getPlaces();
+    const std::string log = support::logOf([] {
+        run("made = {} for i = 1, 200 do local s = GameSound_create('long') if not s then break end s:play() "
+            "made[i] = s end");
+    });
+    EXPECT_EQ(eval("#made"), std::to_string(places));
+    EXPECT_NE(log.find("GameSound_create refused: the scripts hold their share of " + std::to_string(places) +
+                       " sounds"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(eval("GameSound_play('long')"), "false") << "a sound played comes from the same share";
+    for (uint32_t i = places; i < GameSound::kMaxActive; ++i) EXPECT_TRUE(GameSound::playByName("long", nullptr)) << i;
+    ASSERT_TRUE(run("for i = 1, #made do GameSound_remove(made[i]) end made = {}"));
+    EXPECT_EQ(GameSound::scriptShare().getHeld(), 0u) << "the places go with the sounds";
 }
 
 // Sounds a script makes count against the script memory limit: made in a loop they are refused once the heap and

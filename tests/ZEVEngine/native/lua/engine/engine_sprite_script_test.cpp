@@ -73,21 +73,21 @@ TEST_F(EngineSpriteScriptTest, AScriptNeitherStartsNorEndsTheSpriteModules) {
     EXPECT_EQ(eval("sprite:getLayer()"), "0");
 }
 
-// Within one frame a script fills each sprite pool, empties it, and does so three times over: every slot it frees
-// serves again at once, so the pools' capacities hold however many sprites a frame makes and removes.
-TEST_F(EngineSpriteScriptTest, AScriptFillsAndEmptiesEachSpritePoolThreeTimesInOneFrame) {
+// Within one frame a script fills its share of each sprite pool, empties it, and does so three times over: every
+// slot and place it frees serves again at once, so the shares hold however many sprites a frame makes and removes.
+TEST_F(EngineSpriteScriptTest, AScriptFillsAndEmptiesItsShareOfEachSpritePoolThreeTimesInOneFrame) {
     struct Case {
         std::string make;
         uint32_t capacity;
     };
     const Case cases[] = {
-        {"Sprite:create(red, 0)", Sprite::kPoolSize},
-        {"AnimSprite:create(" + std::to_string(storage) + ", 0)", AnimSprite::kPoolSize},
+        {"Sprite:create(red, 0)", Sprite::scriptShare().getPlaces()},
+        {"AnimSprite:create(" + std::to_string(storage) + ", 0)", AnimSprite::scriptShare().getPlaces()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.make);
         const int32_t before = Sprite::getNumObtained();
-        ASSERT_TRUE(run("made = 0 for round = 1, 3 do local live = {} for i = 1, " + std::to_string(c.capacity) +
+        ASSERT_TRUE(run("made = 0 for round = 1, 3 do local live = {} for i = 1, " + std::to_string(c.capacity + 1) +
                         " do live[i] = " + c.make + " if live[i] then made = made + 1 end end for i = 1, #live do " +
                         "live[i]:destroy() end end"));
         EXPECT_EQ(eval("made"), std::to_string(c.capacity * 3));
