@@ -97,7 +97,11 @@ struct Limits {
                                  // one for the memory limit or the next outermost call begins
     std::string stopMessage;     // set once the current outermost call is past its deadline or instruction limit
     std::string outermostName;   // the name the program called the running outermost function by
+    Limits* outerRunning = nullptr;  // the thread's running call before this one began (another state's)
 };
+
+// The limits of the outermost call running on this thread.
+thread_local Limits* tRunning = nullptr;
 
 Limits* limitsOf(lua_State* L) {
     void* ud = nullptr;
@@ -377,6 +381,15 @@ void chargeBatch(lua_State* L, int64_t units) {
     stopAtDeadline(L, limits);
 }
 
+bool chargeRunningCall(int64_t units) {
+    Limits* limits = tRunning;
+    if (!limits) return true;
+    if (!limits->stopMessage.empty()) return false;
+    if (!pastLimits(limits, units)) return true;
+    if (limits->watched) luaWatchdog::hookRunningThreads();
+    return false;
+}
+
 bool fitsNative(lua_State* L, size_t bytes) {
     const Limits* limits = limitsOf(L);
     return limits->bytesInUse <= limits->memoryLimit && bytes <= limits->memoryLimit - limits->bytesInUse;
@@ -408,6 +421,8 @@ bool enterScriptCall(lua_State* L) {
     limits->frameDeadline = left < limits->timeLimit;
     const int64_t start = now();
     limits->call = {start, start + std::min(left, limits->timeLimit), 0};
+    limits->outerRunning = tRunning;
+    tRunning = limits;
     if (limits->watched) luaWatchdog::arm(limits->call.deadline);
     return true;
 }
@@ -415,6 +430,7 @@ bool enterScriptCall(lua_State* L) {
 void leaveScriptCall(lua_State* L) {
     Limits* limits = limitsOf(L);
     if (--limits->callDepth > 0) return;
+    tRunning = limits->outerRunning;
     if (limits->watched) luaWatchdog::disarm();
     limits->call.end = now();
     frame().spent += limits->call.end - limits->call.start;
