@@ -1,7 +1,8 @@
 // What the sandbox costs well-behaved scripts: each workload runs in the client's script state (its allowlist, its
 // limits, called as the engine calls, one frame each) and in a stock Lua 5.1 state, alternately in one run.
 // "vs_stock" is the client's best time of one call divided by the stock state's; "client_ms" and "stock_ms" are
-// those best times.
+// those best times. Times are the thread's CPU time: on a shared machine, the time the thread waits for a core is
+// not the scripts'.
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/lua/luaZevCalls.h"
@@ -16,7 +18,16 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The calling thread's CPU time.
+struct Clock {
+    using duration = std::chrono::nanoseconds;
+    using time_point = std::chrono::time_point<Clock, duration>;
+    static time_point now() {
+        timespec spec{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spec);
+        return time_point(duration(int64_t{spec.tv_sec} * 1000000000 + spec.tv_nsec));
+    }
+};
 
 struct Workload {
     const char* name;

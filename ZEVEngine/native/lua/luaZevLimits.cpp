@@ -108,7 +108,11 @@ struct Limits {
                                  // one for the memory limit or the next outermost call begins
     std::string stopMessage;     // set once the current outermost call is past its deadline or instruction limit
     std::string outermostName;   // the name the program called the running outermost function by
+    Limits* outerRunning = nullptr;  // the thread's running call before this one began (another state's)
 };
+
+// The limits of the outermost call running on this thread.
+thread_local Limits* tRunning = nullptr;
 
 Limits* limitsOf(lua_State* L) {
     void* ud = nullptr;
@@ -160,32 +164,44 @@ bool pastLimits(Limits* limits, int64_t units) {
     if (pastLimits(limits, units) && limits->watched) luaWatchdog::hookRunningThreads();
 }
 
-// A block made or resized: grows past the memory limit, and blocks past the block limit, are refused while a script
-// runs; the program's own pushes between calls, and shrinking, always succeed. What a call allocates is charged in
-// batches.
-[[gnu::noinline]] void* resizeBlock(Limits* limits, void* block, size_t oldSize, size_t newSize) {
-    const bool growing = newSize > oldSize && limits->callDepth > 0;
-    if (growing && (newSize > limits->blockLimit || limits->bytesInUse - oldSize + newSize > limits->memoryLimit)) {
-        refuseGrowth(limits, oldSize, newSize);
-        return nullptr;
-    }
-    void* resized = std::realloc(block, newSize);
+// A new block is taken from malloc, the rest resized by realloc (which takes a null block for malloc's work only after
+// its own checks).
+inline void* reallocate(void* block, size_t newSize) {
+    return block ? std::realloc(block, newSize) : std::malloc(newSize);
+}
+
+[[gnu::cold, gnu::noinline]] void* refuseGrowthInCall(Limits* limits, size_t oldSize, size_t newSize) {
+    refuseGrowth(limits, oldSize, newSize);
+    return nullptr;
+}
+
+// A block grown while a script runs: past the block limit, or taking the heap past the memory limit, it is refused;
+// what a call allocates is charged in batches.
+inline void* growInCall(Limits* limits, void* block, size_t oldSize, size_t newSize) {
+    const size_t grown = newSize - oldSize;
+    if (newSize > limits->blockLimit || limits->bytesInUse + grown > limits->memoryLimit)
+        return refuseGrowthInCall(limits, oldSize, newSize);
+    void* resized = reallocate(block, newSize);
     if (!resized) return nullptr;
-    limits->bytesInUse = limits->bytesInUse - oldSize + newSize;
-    if (growing) {
-        limits->allocatedUncharged += newSize - oldSize;
-        if (limits->allocatedUncharged >= kAllocatedBytesPerCharge) chargeAllocated(limits);
-    }
+    limits->bytesInUse += grown;
+    limits->allocatedUncharged += grown;
+    if (limits->allocatedUncharged >= kAllocatedBytesPerCharge) chargeAllocated(limits);
     return resized;
 }
 
-// The state's allocator: a free, the most frequent call, takes no more than the count of bytes in use.
+// The state's allocator, the library's most frequent call: the program's own pushes between calls, and shrinking,
+// always succeed; a free takes no more than the count of bytes in use.
 void* cappedAlloc(void* ud, void* block, size_t oldSize, size_t newSize) {
     auto* limits = static_cast<Limits*>(ud);
-    if (newSize != 0) return resizeBlock(limits, block, oldSize, newSize);
-    limits->bytesInUse -= oldSize;
-    std::free(block);
-    return nullptr;
+    if (newSize == 0) {
+        limits->bytesInUse -= oldSize;
+        std::free(block);
+        return nullptr;
+    }
+    if (newSize > oldSize && limits->callDepth > 0) return growInCall(limits, block, oldSize, newSize);
+    void* resized = reallocate(block, newSize);
+    if (resized) limits->bytesInUse = limits->bytesInUse - oldSize + newSize;
+    return resized;
 }
 
 // The script's name: the chunk name it was loaded with, or the library's short form of a chunk given as text.
@@ -388,6 +404,15 @@ void chargeBatch(lua_State* L, int64_t units) {
     stopAtDeadline(L, limits);
 }
 
+bool chargeRunningCall(int64_t units) {
+    Limits* limits = tRunning;
+    if (!limits) return true;
+    if (!limits->stopMessage.empty()) return false;
+    if (!pastLimits(limits, units)) return true;
+    if (limits->watched) luaWatchdog::hookRunningThreads();
+    return false;
+}
+
 bool fitsNative(lua_State* L, size_t bytes) {
     const Limits* limits = limitsOf(L);
     return limits->bytesInUse <= limits->memoryLimit && bytes <= limits->memoryLimit - limits->bytesInUse;
@@ -419,6 +444,8 @@ bool enterScriptCall(lua_State* L) {
     limits->frameDeadline = left < limits->timeLimit;
     const int64_t start = now();
     limits->call = {start, start + std::min(left, limits->timeLimit), 0};
+    limits->outerRunning = tRunning;
+    tRunning = limits;
     if (limits->watched) luaWatchdog::arm(limits->call.deadline);
     return true;
 }
@@ -426,6 +453,7 @@ bool enterScriptCall(lua_State* L) {
 void leaveScriptCall(lua_State* L) {
     Limits* limits = limitsOf(L);
     if (--limits->callDepth > 0) return;
+    tRunning = limits->outerRunning;
     if (limits->watched) luaWatchdog::disarm();
     limits->call.end = now();
     frame().spent += limits->call.end - limits->call.start;

@@ -36,6 +36,11 @@ void chargeBatch(lua_State* L, int64_t units);
 inline void chargeWork(lua_State* L, int64_t units) {
     if (units >= kSmallWork) chargeBatch(L, units);
 }
+// Work the engine's own modules do for the call running on this thread, where no state is at hand (the text layout
+// below the binding): counted toward the call's limits as chargeWork counts it. False once the call is past its
+// deadline or instruction limit: the work then ends early with its own failure, and the call is stopped at its next
+// instruction. True while no call runs on this thread (the engine's own work is not a script's).
+bool chargeRunningCall(int64_t units);
 // Bytes a native function copies or compares (a memory copy or search) per unit of work: a copy costs far less per
 // byte than an instruction, work character by character about one unit per byte.
 constexpr int64_t kCopiedBytesPerUnit = 8;

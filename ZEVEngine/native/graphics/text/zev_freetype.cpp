@@ -50,6 +50,13 @@ const char* textForLog(const TextRenderParams& params) {
     return params.text && !params.wide ? static_cast<const char*>(params.text) : "";
 }
 
+bool stopped(const TextRenderParams& params) {
+    ZEV_LOG_ERROR("textRenderer: the layout of a text of %d characters at font size %d was stopped: its script call "
+                  "ran past its deadline\n",
+                  int(gWork.codePoints.size()) - 1, int(params.fontSize));
+    return false;
+}
+
 uint32_t swapRedAndBlue(uint32_t rgb) { return (rgb & 0xFF) << 16 | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF); }
 
 }  // namespace
@@ -125,10 +132,12 @@ bool renderText(const TextRenderParams& params, void* buffer, uint32_t bufferSiz
                                params.maxHeight <= 0 ? kDefaultMaxSide : params.maxHeight, params.truncate != 0};
     const TextStyle base{font, std::min(params.fontSize, TextAttr::kMaxPixels), swapRedAndBlue(params.color & 0xFFFFFF)};
     text_layout::Result laid = text_layout::layout(gWork, base, box);
+    if (laid.stopped) return stopped(params);
     if (laid.fits && laid.cut >= 0) {
         gWork.codePoints.resize(size_t(laid.cut));
         gWork.codePoints.insert(gWork.codePoints.end(), {'.', '.', '.', 0});
         laid = text_layout::layout(gWork, base, box);
+        if (laid.stopped) return stopped(params);
         // A text still too wide once cut has nothing left to draw.
         if (laid.cut >= 0) laid.width = laid.height = 0;
     }

@@ -22,6 +22,9 @@ constexpr size_t kCacheBytes = 8 << 20;
 std::vector<std::unique_ptr<GlyphBitmap>> gPlatformGlyphs;
 
 constexpr int32_t kPlatformGlyphSide = 512;
+// Loading and rendering a glyph's outline, apart from its pixels.
+constexpr int64_t kRasterizingUnits = 1024;
+int64_t gRasterizedWork = 0;
 
 GlyphKey keyOf(uint32_t codePoint, uint32_t size, const FontInfo* font) {
     return {codePoint, size, font ? font->index : -1};
@@ -91,6 +94,7 @@ const GlyphBitmap* GlyphInfo::rasterizeGlyph() {
         bitmap->bearingY = int32_t(slot->metrics.horiBearingY >> 6);
         drawn = takeCoverage(slot->bitmap, *bitmap);
     }
+    gRasterizedWork += kRasterizingUnits + int64_t(bitmap->pixels.size());
     if (drawn || glyphIndex != 0) {
         const size_t bytes = bitmap->pixels.size();
         auto [it, added] = gCache.emplace(keyOf(codePoint, size, font), std::move(bitmap));
@@ -98,6 +102,7 @@ const GlyphBitmap* GlyphInfo::rasterizeGlyph() {
         return it->second.get();
     }
     if (tryPlafromGlyphRenderer(*bitmap)) {
+        gRasterizedWork += kRasterizingUnits + int64_t(bitmap->pixels.size());
         gPlatformGlyphs.push_back(std::move(bitmap));
         return gPlatformGlyphs.back().get();
     }
@@ -158,5 +163,7 @@ void shutdown() {
 size_t size() { return gCache.size(); }
 
 size_t bytes() { return gCachedBytes; }
+
+int64_t rasterizedWork() { return gRasterizedWork; }
 
 }  // namespace glyph_cache

@@ -51,5 +51,8 @@ void shutdown();
 size_t size();
 // The cached glyphs' pixels, in bytes.
 size_t bytes();
+// The work of every glyph rasterised so far, in units of about one instruction (a fixed cost and the glyph's pixel
+// bytes): what a layout charges for the glyphs it made is the difference.
+int64_t rasterizedWork();
 
 }  // namespace glyph_cache

@@ -5,6 +5,7 @@
 
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/graphics/text/details/FontInfo.h"
+#include "ZEVEngine/native/lua/luaZevLimits.h"
 
 namespace text_layout {
 namespace {
@@ -35,7 +36,7 @@ struct BreakPoint {
     int32_t descent = 0;
 };
 
-enum class Attempt { kFits, kFails, kCut };
+enum class Attempt { kFits, kFails, kCut, kStopped };
 
 struct AttemptResult {
     Attempt outcome = Attempt::kFails;
@@ -44,8 +45,25 @@ struct AttemptResult {
     int32_t cut = -1;
 };
 
-AttemptResult attempt(Work& work, const TextStyle& base, const Box& box) {
+// Charges the script call running on this thread (if any) for a layout's work: a unit per code point visited and
+// per markup attribute read for it, and the glyphs rasterised meanwhile.
+class WorkMeter {
+public:
+    // False once the call is past its deadline.
+    bool charge(int64_t units) {
+        const int64_t rasterized = glyph_cache::rasterizedWork();
+        units += rasterized - mRasterized;
+        mRasterized = rasterized;
+        return luaLimits::chargeRunningCall(units);
+    }
+
+private:
+    int64_t mRasterized = glyph_cache::rasterizedWork();
+};
+
+AttemptResult attempt(Work& work, const TextStyle& base, const Box& box, WorkMeter& meter) {
     const int32_t n = int32_t(work.codePoints.size()) - 1;
+    const int64_t unitsPerCodePoint = 1 + int64_t(work.attrs.size());
     work.glyphs.assign(size_t(n), GlyphInfo());
     work.lines.clear();
     AttemptResult result;
@@ -60,6 +78,7 @@ AttemptResult attempt(Work& work, const TextStyle& base, const Box& box) {
         bool first = true;
         TextStyle style = base;
         for (; i < n; ++i) {
+            if (!meter.charge(unitsPerCodePoint)) return {Attempt::kStopped};
             const uint32_t c = work.codePoints[size_t(i)];
             if (c == '\n') {
                 next = i + 1;
@@ -73,6 +92,10 @@ AttemptResult attempt(Work& work, const TextStyle& base, const Box& box) {
                         ascent = std::max(ascent, fonts::ascender(now.font));
                         descent = std::max(descent, fonts::descender(now.font));
                     }
+                    // A line is at least as tall as its first style: without truncation, one that cannot fit
+                    // below the lines before it fails before its glyphs are drawn.
+                    if (first && !box.truncate && int64_t{result.height} + ascent + descent > box.maxHeight)
+                        return {Attempt::kFails};
                 }
                 style = now;
                 first = false;
@@ -182,13 +205,18 @@ Result layout(Work& work, const TextStyle& base, const Box& box) {
         return result;
     }
     const int32_t requested = base.size;
+    WorkMeter meter;
     for (int32_t size = requested; size >= 1; --size) {
         // An attempt takes its glyphs afresh: the glyphs of the sizes that did not fit may go.
         glyph_cache::trim();
         if (size != requested) text_attr::rescale(work.attrs, size, requested);
         TextStyle style = base;
         style.size = size;
-        const AttemptResult attempted = attempt(work, style, box);
+        const AttemptResult attempted = attempt(work, style, box, meter);
+        if (attempted.outcome == Attempt::kStopped) {
+            result.stopped = true;
+            return result;
+        }
         if (attempted.outcome == Attempt::kCut) return {true, 0, 0, size, attempted.cut};
         if (attempted.outcome == Attempt::kFits) return {true, attempted.width, attempted.height, size, -1};
     }

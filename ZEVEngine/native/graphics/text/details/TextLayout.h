@@ -30,6 +30,7 @@ struct Result {
     int32_t height = 0;
     int32_t size = 0;  // the base size that fitted
     int32_t cut = -1;  // with truncation: cut the text here, add "..." and lay out again
+    bool stopped = false;  // the script call it was laid out for ran past its deadline (fits is false)
 };
 
 // Working storage kept between renders.
@@ -45,7 +46,8 @@ void reverseRightToLeftRuns(std::vector<uint32_t>& codePoints);
 bool isRightToLeft(uint32_t codePoint);
 
 // Lays the text out at the base style's size, shrinking it (and the markup's sizes) one pixel at a time until the
-// lines fit the box; fits is false when not even size 1 does.
+// lines fit the box; fits is false when not even size 1 does. The work is charged to the script call running on this
+// thread, and ends (stopped) once that call is past its deadline.
 Result layout(Work& work, const TextStyle& base, const Box& box);
 
 // Draws the laid-out lines into a cleared bitmap of width x height RGBA pixels; inline rectangles go to rects.

@@ -3,17 +3,22 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <lua.hpp>
+
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ZEVEngine/native/core/platform.h"
+#include "ZEVEngine/native/core/settings.h"
 #include "ZEVEngine/native/graphics/Material.h"
 #include "ZEVEngine/native/graphics/render/Texture.h"
 #include "ZEVEngine/native/graphics/text/details/TextAttr.h"
 #include "ZEVEngine/native/graphics/text/details/TextLayout.h"
 #include "ZEVEngine/native/graphics/text/zev_freetype.h"
+#include "ZEVEngine/native/lua/luaZevCalls.h"
+#include "ZEVEngine/native/lua/luaZevLimits.h"
 #include "tests/support/engine_rig.h"
 #include "tests/support/gl/gl_rig.h"
 #include "tests/support/gl/image.h"
@@ -336,13 +341,110 @@ TEST_F(TextTest, ATextBeyondTheLongestDrawnIsRefused) {
     EXPECT_THAT(log, HasSubstr("is larger than the 4096 drawn"));
 }
 
-// A glyph too tall for its box is shrunk one size at a time; the glyphs of the sizes that did not fit do not stay.
+// A glyph too tall or too wide for its box is shrunk one size at a time; the glyphs of the sizes that did not fit do
+// not stay.
 TEST_F(TextTest, ShrinkingKeepsTheGlyphCacheSmall) {
     const Rendered shrunk = render("W", 1024, 0, 200);
     ASSERT_TRUE(shrunk.ok);
     EXPECT_LE(shrunk.result.textHeight, 200u);
+    const Rendered narrowed = render("W", 1024, 500, 0);
+    ASSERT_TRUE(narrowed.ok);
+    EXPECT_LE(narrowed.result.textWidth, 500u);
     // At most the cache's 8 MiB and the glyphs of the last attempt (without the trim: about 300 MiB).
     EXPECT_LT(glyph_cache::bytes(), size_t(9) << 20);
+}
+
+int64_t gClockNow = 0;
+int64_t gClockStep = 0;
+int64_t steppingClock() { return gClockNow += gClockStep; }
+
+TextRenderParams gScriptText;
+
+// A script's text render: true when the text was drawn.
+int renderForScript(lua_State* L) {
+    TextRenderResult result;
+    const bool drawn = zev_freetype::renderText(gScriptText, nullptr, 0, result);
+    zev_free(drawn ? result.pixels : nullptr);
+    lua_pushboolean(L, drawn);
+    return 1;
+}
+
+// A text laid out for a script reads the script call's deadline, on a clock that moves on at every read: the call's
+// texts are drawn while it is in time; one whose shrinking runs past the deadline is refused with a line at once, and
+// the call is stopped at its next instructions. Outside a call (the engine's own texts) nothing is stopped.
+TEST_F(TextTest, ALayoutForAScriptEndsAtItsCallsDeadline) {
+    settings::set(settings::siScriptTimeLimit, "20");
+    settings::set(settings::siScriptFrameBudget, "250");
+    gClockNow = 0;
+    gClockStep = 1000000;
+    luaLimits::setClock(steppingClock);
+    lua_State* L = luaLimits::newState();
+    ASSERT_NE(L, nullptr);
+    luaLimits::startFrame();
+    lua_register(L, "render", renderForScript);
+    struct Case {
+        const char* name;
+        std::string text;
+        int32_t size;
+        int32_t maxWidth;
+        int32_t maxHeight;
+        uint8_t truncate;
+        bool inCall;
+        bool drawn;
+    };
+    std::string marked;
+    for (int i = 0; i < 1000; ++i) marked += "<clr:#FF0000>a";
+    const Case cases[] = {
+        {"a short text", "Hello", 20, 0, 0, 0, true, true},
+        {"a long text that fits at once", std::string(2000, 'a'), 12, 0, 0, 0, true, true},
+        {"a long text at the largest size", std::string(400, 'a'), 2048, 0, 0, 0, true, false},
+        {"truncated at the largest size", std::string(400, 'a'), 2048, 0, 0, 1, true, false},
+        {"a wide glyph shrunk to a narrow box", "W", 400, 40, 0, 0, true, false},
+        {"a text whose every letter is marked", marked, 100, 300, 300, 0, true, false},
+        {"a wide glyph outside a call", "W", 400, 40, 0, 0, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gScriptText = TextRenderParams();
+        gScriptText.text = c.text.c_str();
+        gScriptText.fontName = "mono";
+        gScriptText.fontSize = c.size;
+        gScriptText.maxWidth = c.maxWidth;
+        gScriptText.maxHeight = c.maxHeight;
+        gScriptText.truncate = c.truncate;
+        if (!c.inCall) {
+            lua_settop(L, 0);
+            renderForScript(L);
+            EXPECT_EQ(lua_toboolean(L, -1) != 0, c.drawn);
+            continue;
+        }
+        luaLimits::startFrame();
+        lua_settop(L, 0);
+        int status = 0;
+        const std::string log = support::logOf([&] {
+            ASSERT_EQ(luaL_loadstring(L, "drawn = render() for i = 1, 200 do end"), 0);
+            status = callLuaProtected(L, 0, 0);
+        });
+        const std::string error = status != 0 && lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
+        lua_settop(L, 0);
+        lua_getglobal(L, "drawn");
+        EXPECT_EQ(lua_toboolean(L, -1) != 0, c.drawn);
+        lua_pop(L, 1);
+        const luaLimits::CallTimes call = luaLimits::lastCall(L);
+        if (c.drawn) {
+            EXPECT_LT(call.end, call.deadline);
+            EXPECT_EQ(status, 0) << error;
+            continue;
+        }
+        EXPECT_THAT(log, HasSubstr("was stopped: its script call ran past its deadline"));
+        EXPECT_THAT(error, HasSubstr("ran past its time limit of 20 ms"));
+        // The layout reads the clock every few thousand units of its work: one read past the deadline ends it.
+        EXPECT_LE(call.end, call.deadline + 3 * gClockStep);
+    }
+    luaLimits::closeState(L);
+    luaLimits::setClock(nullptr);
+    settings::set(settings::siScriptTimeLimit, nullptr);
+    settings::set(settings::siScriptFrameBudget, nullptr);
 }
 
 TEST_F(TextTest, MissingGlyphIsAQuestionMarkWithoutTheHookAndThePlatformsGlyphWithIt) {
