@@ -42,7 +42,8 @@ local function counters(screen, k)
         nodes[i] = {
             name = name, x = left + column * step, y = top + row * height, w = step - 5, h = height,
             children = {
-                { name = "icon", image = "icon_" .. name, x = 0, y = math.floor((height - icon) / 2), w = icon, h = icon },
+                { name = "icon", image = "icon_" .. name, x = 0, y = math.floor((height - icon) / 2), w = icon,
+                  h = icon },
                 { name = "value", text = "", font = size, single = true, x = icon + gap, y = 0,
                   w = step - 7 - icon - gap, h = height },
             },

@@ -49,7 +49,6 @@ struct ScreenSize {
 
 struct Rect {
     float left, top, right, bottom;
-    bool contains(float x, float y) const { return x >= left && x < right && y >= top && y < bottom; }
 };
 
 Rect rectOf(const UIElement& element) {
@@ -143,7 +142,8 @@ protected:
         }
         const bool failed = HasFailure() && !failedBefore;
         if (failed || std::getenv("ZEV_SAVE_TEST_IMAGES")) {
-            const std::string name = std::to_string(GetParam().width) + "x" + std::to_string(GetParam().height) + "_" + step;
+            const std::string name =
+                std::to_string(GetParam().width) + "x" + std::to_string(GetParam().height) + "_" + step;
             const std::string file = support::imageFolder() + "/small_screen_" + name + ".png";
             fs::create_directories(support::imageFolder());
             EXPECT_TRUE(support::savePng(frame, file));
@@ -170,7 +170,8 @@ TEST_P(SmallScreenTest, TheHudLiesWholeOnTheScreen) {
         UIElement* counter = hud((std::string("top.") + name).c_str());
         ASSERT_NE(counter, nullptr);
         const Rect rect = rectOf(*counter);
-        EXPECT_TRUE(rect.left >= bar.left && rect.top >= bar.top && rect.bottom <= bar.bottom && rect.right <= bar.right);
+        EXPECT_TRUE(rect.left >= bar.left && rect.top >= bar.top && rect.bottom <= bar.bottom &&
+                    rect.right <= bar.right);
         for (const Rect& other : counters)
             EXPECT_TRUE(rect.left >= other.right || rect.right <= other.left || rect.top >= other.bottom ||
                         rect.bottom <= other.top);
