@@ -75,7 +75,8 @@ return function(screen)
     local columnWidth = scale(170, k)
     local buttonHeight = scale(60, k)
 
-    -- The battle line: the status, then Marines and Hero; narrower than its band, the status takes what is left.
+    -- The battle line: the status, then Marines and Hero; on a screen narrower than the band, the status takes what
+    -- the buttons leave.
     local bandWidth = math.min(screen.x, scale(572, k))
     local bandHeight = scale(68, k)
     local lineButton = scale(120, k)
