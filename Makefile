@@ -1,6 +1,6 @@
 # Two commands for a fresh clone: `make run` runs the client, `make test` builds and runs every test.
-# `make run` shows a window when a display exists (WINDOW=0 or 1 decides), and SCREENSHOT=FILE.png saves the last
-# frame at the end.
+# `make run` shows a window when a display exists (WINDOW=0 or 1 decides), SIZE=WxH sets the screen (1024x768 points
+# by default), and SCREENSHOT=FILE.png saves the last frame at the end.
 SHELL := /bin/bash
 ROOT := $(CURDIR)
 JOBS ?= $(shell nproc)
@@ -65,7 +65,8 @@ run: deps
 	@cmake $(CMAKE_COMMON) -B build/run -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEV_BUILD_TESTS=OFF >/dev/null
 	@cmake --build build/run -j $(JOBS) --target zev_client test_game_server map_tile_images sample_art_images cloud_images
 	@$(ROOT)/scripts/run-client.sh $(ROOT)/build/run $(ROOT)/data $(ROOT)/build/run/home $(RUN_SECONDS) \
-	  $(if $(WINDOW),--window $(WINDOW)) $(if $(SCREENSHOT),--screenshot $(abspath $(SCREENSHOT)))
+	  $(if $(WINDOW),--window $(WINDOW)) $(if $(SIZE),--window-size $(SIZE)) \
+	  $(if $(SCREENSHOT),--screenshot $(abspath $(SCREENSHOT)))
 
 bench: deps
 	@cmake $(CMAKE_COMMON) -B build/bench -DCMAKE_BUILD_TYPE=Release -DZEV_BUILD_TESTS=OFF -DZEV_BUILD_BENCH=ON >/dev/null

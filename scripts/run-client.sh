@@ -7,7 +7,8 @@
 # Sound plays on the default device when the machine has one (a sound server or an ALSA playback device), else
 # into OpenAL Soft's null driver (ALSOFT_DRIVERS, when set, decides instead).
 #   run-client.sh <build folder> <data folder> <home folder> <seconds> [client options...]
-# The client shows a window when a display exists; further options (--window 0|1, --screenshot FILE) go to it.
+# The client shows a window when a display exists; further options (--window 0|1, --window-size WxH for the screen
+# in points, 1024x768 by default, --screenshot FILE) go to it.
 set -uo pipefail
 
 build=$1

@@ -20,9 +20,6 @@ namespace host {
 
 namespace {
 
-// The screen, in points.
-constexpr int32_t kScreenWidth = 1024;
-constexpr int32_t kScreenHeight = 768;
 // The longest wait between two turns of the loop, so that window events and a stop are seen soon.
 constexpr double kMaxWaitMs = 10.0;
 
@@ -36,8 +33,8 @@ bool limitReached(const FrameLimits& limits, int64_t frames, uint64_t start) {
 int runHost(const HostOptions& options, const std::atomic<bool>& stop) {
     LaunchOptions launch;
     launch.folders = resolveFolders(options.dataFolder, options.documentsFolder, options.cachesFolder);
-    launch.screenWidth = kScreenWidth;
-    launch.screenHeight = kScreenHeight;
+    launch.screenWidth = options.screenWidth;
+    launch.screenHeight = options.screenHeight;
     launch.windowed = options.window == wmOn || (options.window == wmAuto && UIWindow::hasDisplay());
     // The process may have run the game before (the tests do): the run counts its own script errors.
     const uint32_t scriptErrorsBefore = root::getNumLuaErrors();

@@ -16,6 +16,21 @@ bool parseNumber(const char* text, T& value) {
 
 bool parseFlag(const char* text, int& flag) { return parseNumber(text, flag) && flag <= 1; }
 
+// "WxH" in points, each side from 1 to kMaxScreenSide.
+bool parseScreenSize(const char* text, int32_t& width, int32_t& height) {
+    const char* x = std::strchr(text, 'x');
+    if (!x) return false;
+    const std::string w(text, x);
+    int32_t parsedWidth = 0;
+    int32_t parsedHeight = 0;
+    if (!parseNumber(w.c_str(), parsedWidth) || !parseNumber(x + 1, parsedHeight)) return false;
+    if (parsedWidth < 1 || parsedHeight < 1 || parsedWidth > kMaxScreenSide || parsedHeight > kMaxScreenSide)
+        return false;
+    width = parsedWidth;
+    height = parsedHeight;
+    return true;
+}
+
 // "http://" or "https://", a host, and a path ending with "/".
 bool isBaseUrl(const std::string& text) {
     if (!text.starts_with("http://") && !text.starts_with("https://")) return false;
@@ -89,6 +104,8 @@ bool parseOptions(int argc, const char* const* argv, HostOptions& options, std::
             int flag = 0;
             valid = parseFlag(value, flag);
             options.window = flag ? wmOn : wmOff;
+        } else if (name == "--window-size") {
+            valid = parseScreenSize(value, options.screenWidth, options.screenHeight);
         } else if (name == "--screenshot") {
             options.screenshot = value;
             valid = !options.screenshot.empty();
@@ -117,11 +134,12 @@ bool parseOptions(int argc, const char* const* argv, HostOptions& options, std::
 
 const char* usage() {
     return "usage: zev_client [--data DIR] [--documents DIR] [--caches DIR] [--frames N] [--seconds S] [--fps N]\n"
-           "                  [--window 0|1] [--screenshot FILE.png] [--metal 0|1] [--tablet 0|1]\n"
+           "                  [--window 0|1] [--window-size WxH] [--screenshot FILE.png] [--metal 0|1] [--tablet 0|1]\n"
            "                  [--game-server URL] [--game-server-secure URL] [--define-host HOST[:PORT]]\n"
            "                  [--offline-tutorial 0|1] [--chat-host HOST] [--chat-ca-file FILE.pem]\n"
            "  runs until SIGINT or SIGTERM, the window is closed, or N frames or S seconds have run (0: no limit);\n"
-           "  a window is shown when a display exists unless --window says otherwise\n";
+           "  a window is shown when a display exists unless --window says otherwise; the screen is 1024x768 points\n"
+           "  unless --window-size says otherwise\n";
 }
 
 }  // namespace host

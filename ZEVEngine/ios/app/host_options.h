@@ -21,6 +21,9 @@ enum WindowMode {
     wmOn,
 };
 
+// The longest side of the screen a command line may ask for, in points.
+constexpr int32_t kMaxScreenSide = 8192;
+
 // What the command line chooses.
 struct HostOptions {
     std::string dataFolder = "data";
@@ -29,6 +32,9 @@ struct HostOptions {
     FrameLimits limits;
     double framesPerSecond = 60.0;
     WindowMode window = wmAuto;
+    // The screen (the window's inside), in points.
+    int32_t screenWidth = 1024;
+    int32_t screenHeight = 768;
     // Where the last frame is saved as PNG at the end of the run; "" saves nothing.
     std::string screenshot;
     bool metalAllowed = false;
@@ -38,7 +44,7 @@ struct HostOptions {
 };
 
 // Reads "--data DIR", "--documents DIR", "--caches DIR", "--frames N", "--seconds S", "--fps N", "--window 0|1",
-// "--screenshot FILE", "--metal 0|1", "--tablet 0|1", and the game
+// "--window-size WxH", "--screenshot FILE", "--metal 0|1", "--tablet 0|1", and the game
 // server's addresses "--game-server URL", "--game-server-secure URL" (each "http://" or "https://" and ending
 // with "/"), "--define-host HOST[:PORT]" and "--offline-tutorial 0|1"; false (with the reason in error) for anything else or a bad value.
 bool parseOptions(int argc, const char* const* argv, HostOptions& options, std::string& error);

@@ -15,6 +15,10 @@ local kShotSeconds = 0.35
 local kHeroSpawnBase = 1000
 -- A cell outside the fixture base's border where the test drops.
 local kDropCell = Vec2(26, 44)
+-- Room the drop point keeps from the edges of the map's free part of the screen (an eighth of its side, at least
+-- this much); on its right, room for a row of taps.
+local kDropMargin = 12
+local kDropRowRoom = 80
 
 local units_, towers, shots = {}, {}, {}
 local attack = nil
@@ -242,6 +246,22 @@ local function armTowers()
     end
 end
 
+-- The drop point on the screen: where the camera's place would put it outside the map's free part of the screen
+-- (under the battle line or Return home, or off the screen), the camera moves by as little as brings it in.
+local function showDropPoint()
+    local drop = camera_convertWorldToScreen(cellToPos(kDropCell))
+    local area = HUD.mapArea()
+    if not area then return drop end
+    local marginX = math.max(kDropMargin, (area.right - area.left) / 8)
+    local marginY = math.max(kDropMargin, (area.bottom - area.top) / 8)
+    local x = math.max(area.left + marginX, math.min(drop.x, area.right - math.max(marginX, kDropRowRoom)))
+    local y = math.max(area.top + marginY, math.min(drop.y, area.bottom - marginY))
+    if math.abs(x - drop.x) < 0.5 and math.abs(y - drop.y) < 0.5 then return drop end
+    local camera = camera_getPos()
+    camera_setPos(camera.x + drop.x - x, camera.y + drop.y - y, camerahlx.aForce)
+    return camera_convertWorldToScreen(cellToPos(kDropCell))
+end
+
 function Battle.onSceneLoaded()
     units_, towers, shots, finishing = {}, {}, {}, false
     HUD.hideResult()
@@ -255,7 +275,7 @@ function Battle.onSceneLoaded()
     if attack:getStatus() == AttackInfo.sInited then attack:startPreview() end
     armTowers()
     Battle.dropUnits()
-    local drop = camera_convertWorldToScreen(cellToPos(kDropCell))
+    local drop = showDropPoint()
     Log.info(string.format("drop point at %d %d", math.floor(drop.x + 0.5), math.floor(drop.y + 0.5)))
     Log.info("attack loaded: " .. attack:getNumUnitGroups(units.atOwn) .. " unit groups")
 end

@@ -39,11 +39,32 @@ function HUD.onCreate(screenSize, initType, text)
     shown = {}
     shownFigures = nil
     panelBuilding = nil
-    root = PageBuilder.build(require("ui/HUD_page"), screenSize)
+    root = PageBuilder.build(require("ui/HUD_page")(screenSize), screenSize)
     if not profile_isStarBaseRequesting() then
         requestOwnStarBase(false)
     end
     return root
+end
+
+-- A figure short enough for its counter's room: as it is, else in thousands ("12.3k"), millions or billions, rounded
+-- down.
+local kFigureUnits = { { 1e3, "k" }, { 1e6, "M" }, { 1e9, "G" } }
+
+local function fitFigure(path, figure)
+    local text = tostring(figure)
+    local element = child(path)
+    if not element then return text end
+    local room = math.floor(element:getSize().x / (element:text():getFontSize() * 0.62))
+    if #text <= room then return text end
+    for _, unit in ipairs(kFigureUnits) do
+        if math.abs(figure) < unit[1] then break end
+        local value = figure / unit[1]
+        local short = (string.gsub(string.format("%.1f", math.floor(value * 10) / 10), "%.0$", "")) .. unit[2]
+        if #short <= room then return short end
+        short = math.floor(value) .. unit[2]
+        if #short <= room then return short end
+    end
+    return text
 end
 
 -- Counters: the player's titan, energy, crystals and experience, read in the own base; any other base (an attack)
@@ -57,10 +78,10 @@ function HUD.refresh()
         shownFigures = text
         Log.info("HUD figures " .. text)
     end
-    setText("top.titan.value", tostring(figures[1]))
-    setText("top.energy.value", tostring(figures[2]))
-    setText("top.crystals.value", tostring(figures[3]))
-    setText("top.exp.value", tostring(figures[4]))
+    for i, name in ipairs({ "titan", "energy", "crystals", "exp" }) do
+        local path = "top." .. name .. ".value"
+        setText(path, fitFigure(path, figures[i]))
+    end
 end
 
 function HUD.showBuildingPanel(building)
@@ -265,11 +286,24 @@ end
 -- The page's other callbacks: nothing more to do for them.
 function HUD.onTouchMap() end
 function HUD.onFadeInDone() end
--- A new screen size (the window resized): the page is laid out again for it.
+-- A new screen size (the window resized): the page is built again for it, with the texts it showed.
 function HUD.onChangeRootSize()
     if not root then return end
-    PageBuilder.layout(root, require("ui/HUD_page"), render_getScreenSize())
-    Log.info(string.format("HUD laid out for %d x %d", render_getScreenSize().x, render_getScreenSize().y))
+    local screen = render_getScreenSize()
+    PageBuilder.rebuild(root, require("ui/HUD_page")(screen), screen)
+    local texts = shown
+    shown = {}
+    for path, text in pairs(texts) do setText(path, text) end
+    HUD.refresh()
+    Log.info(string.format("HUD laid out for %d x %d", screen.x, screen.y))
+end
+
+-- The part of the screen where the map takes a battle's taps: below the battle line, above Return home.
+function HUD.mapArea()
+    local band, home = child("battle"), child("home")
+    if not band or not home then return nil end
+    return { left = 0, top = band:getGlobalPositionLT().y + band:getSize().y, right = render_getScreenSize().x,
+             bottom = home:getGlobalPositionLT().y }
 end
 function HUD.onCloseTopPopup() end
 function HUD.onCustomPropEvent(path, propType, eventId, param) return false end

@@ -1,13 +1,27 @@
 -- Builds an element tree from a page description (a table of nodes, see ui/HUD_page.lua):
 --   name; w, h (a number, or "fill" for the parent's size); x, y from the left and top, or right, bottom from the
 --   other edges, or centerX; image (a picture stretched over the element); button (a picture, "<picture>_pressed"
---   while pressed); text with font size, colour (ARGB) and centre; wall (takes the touches it gets); hidden;
---   children.
+--   while pressed); text with font size, colour (ARGB) and centre, single (one line, cut with "..." where it is too
+--   long; else the text wraps within the element); wall (takes the touches it gets); hidden; children.
 require("scene/art")
 
 PageBuilder = {}
 
 local kNormal, kPressed = 0, 1
+
+-- The scale of a page's measures on a screen: 1 from 640 x 480 up, less on a smaller screen, down to 0.6.
+function PageBuilder.screenScale(screen)
+    return math.max(0.6, math.min(1, screen.x / 640, screen.y / 480))
+end
+
+function PageBuilder.scale(value, k)
+    return math.floor(value * k + 0.5)
+end
+
+-- A font size at the scale; no text gets smaller than 12.
+function PageBuilder.font(size, k)
+    return math.max(12, PageBuilder.scale(size, k))
+end
 
 local function sizeOf(value, parent)
     if value == "fill" then return parent end
@@ -43,7 +57,7 @@ function PageBuilder.build(node, parentSize)
         -- An empty text starts as one space: there is always a text to draw.
         local text = node.text ~= "" and node.text or " "
         element:text():setup(text, Art.font, node.font or 20, node.color or 0xffffffff, Vec2(0, 0), mode,
-            node.center == true, false)
+            node.center == true, node.single == true)
     end
     for _, childNode in ipairs(node.children or {}) do
         element:addChild(PageBuilder.build(childNode, size))
@@ -52,11 +66,31 @@ function PageBuilder.build(node, parentSize)
     return element
 end
 
--- Places a built tree again for a new parent size (the screen's, after it changed).
-function PageBuilder.layout(element, node, parentSize)
+-- The visibility of each element of the built tree below the element, by its path.
+local function visibilities(element, node, prefix, found)
+    for _, childNode in ipairs(node.children or {}) do
+        local child = element:getChild(childNode.name)
+        if child then
+            local path = prefix .. childNode.name
+            found[path] = child:isVisible()
+            visibilities(child, childNode, path .. ".", found)
+        end
+    end
+    return found
+end
+
+-- Builds the tree below the element again from the node made for a new parent size (the screen's, after it changed):
+-- sizes, places, fonts and the texts' room all follow it; each element keeps its visibility. The texts the page set
+-- since it was built are the page's to set again.
+function PageBuilder.rebuild(element, node, parentSize)
+    local visible = visibilities(element, node, "", {})
+    element:removeChildren(true)
     local size = place(element, node, parentSize)
     for _, childNode in ipairs(node.children or {}) do
-        local child = element:getChildByPath(childNode.name)
-        if child then PageBuilder.layout(child, childNode, size) end
+        element:addChild(PageBuilder.build(childNode, size))
+    end
+    for path, shown in pairs(visible) do
+        local child = element:getChildByPath(path)
+        if child then child:setVisible(shown) end
     end
 end

@@ -5,6 +5,7 @@
 // ZEV_PLAY_FRAMES=<folder> keeps the read-back frame of each step there as PNG.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -96,6 +97,13 @@ constexpr int32_t kAlertY = (kHeight - 150) / 2 + 150 - 40 - 6;
 constexpr uint32_t kAlertColor = 0xe8e8e8;
 constexpr int32_t kAlertOkX = kWidth / 2;
 constexpr int32_t kAlertOkY = (kHeight - 150) / 2 + 150 - 20;
+
+// A measure of the HUD (ui/page_builder.lua) on a screen of the size: as at 640 x 480 and up, scaled down (to 0.6 at
+// 320 x 240) on a smaller one.
+int32_t hudMeasure(int32_t value, int32_t width, int32_t height) {
+    const double scale = std::max(0.6, std::min({1.0, width / 640.0, height / 480.0}));
+    return static_cast<int32_t>(std::floor(value * scale + 0.5));
+}
 
 // The colours agree within the filtering of a stretched picture.
 bool near(uint32_t a, uint32_t b) {
@@ -578,17 +586,21 @@ TEST_F(PlayTest, AResizedWindowLaysTheHUDOutAgain) {
         ASSERT_TRUE(screen->xdotool("search --sync --name '^ZEV$' windowsize %1 " + std::to_string(w) + " " +
                                     std::to_string(h)));
         ASSERT_GE(expectClient("[lua] HUD laid out for " + size, before), 0);
-        EXPECT_TRUE(waitForColor(w - 16 - 10, h - 16 - 10, kRedButton)) << "no Attack";
+        const auto measure = [width, height](int32_t value) { return hudMeasure(value, width, height); };
+        const int32_t edge = measure(16);
+        EXPECT_TRUE(waitForColor(w - edge - measure(10), h - edge - measure(10), kRedButton)) << "no Attack";
         EXPECT_TRUE(waitForColor(w - 8, 20, kTopBarColor)) << "no top bar to the right edge";
         const XScreen::Frame shown = frame("resized_base_" + std::to_string(w));
         // The face's band between its text and its lower edge (ui/HUD_page.lua: 170 x 60, 16 from the edges).
-        for (int32_t y = h - 16 - 14; y < h - 16 - 4; y += 2)
-            for (int32_t x = w - 16 - 170 + 8; x < w - 16 - 8; x += 2)
+        for (int32_t y = h - edge - measure(14); y < h - edge - measure(4); y += 2)
+            for (int32_t x = w - edge - measure(170) + measure(8); x < w - edge - measure(8); x += 2)
                 EXPECT_TRUE(near(shown.at(x, y), kRedButton)) << "something over Attack at " << x << " " << y;
     }
-    ASSERT_TRUE(screen->click(width - 16 - 85, height - 16 - 30));
+    const auto measure = [width, height](int32_t value) { return hudMeasure(value, width, height); };
+    ASSERT_TRUE(screen->click(width - measure(16) - measure(85), height - measure(16) - measure(30)));
     ASSERT_GE(expectClient("[lua] drop point at", before), 0);
-    EXPECT_TRUE(waitForColor(16 + 10, height - 40 - 10, kBlueButton)) << "no Return home";
+    EXPECT_TRUE(waitForColor(measure(16) + measure(10), height - measure(40) - measure(10), kBlueButton))
+        << "no Return home";
     frame("resized_attack");
 }
 

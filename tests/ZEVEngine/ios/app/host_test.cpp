@@ -68,16 +68,18 @@ TEST_F(HostTest, OptionsFromTheCommandLine) {
                           "--game-server", "http://127.0.0.1:8080/", "--game-server-secure", "https://127.0.0.1:8443/gs/",
                           "--define-host", "127.0.0.1:8080", "--offline-tutorial", "0", "--chat-host", "127.0.0.1",
                           "--chat-ca-file", "run/chat/ca.crt", "--script-frame-budget", "2500",
-                          "--script-load-budget", "20000"};
+                          "--script-load-budget", "20000", "--window-size", "320x240"};
     host::HostOptions options;
     std::string error;
-    ASSERT_TRUE(host::parseOptions(29, argv, options, error)) << error;
+    ASSERT_TRUE(host::parseOptions(31, argv, options, error)) << error;
     EXPECT_EQ(options.dataFolder, "d");
     EXPECT_EQ(options.documentsFolder, "docs");
     EXPECT_EQ(options.cachesFolder, "c");
     EXPECT_EQ(options.limits.maxFrames, 12);
     EXPECT_EQ(options.limits.maxSeconds, 2.5);
     EXPECT_EQ(options.framesPerSecond, 30.0);
+    EXPECT_EQ(options.screenWidth, 320);
+    EXPECT_EQ(options.screenHeight, 240);
     EXPECT_EQ(options.settings, (std::map<settings::SettingId, std::string>{
                                     {settings::siGameServerUrl, "http://127.0.0.1:8080/"},
                                     {settings::siGameServerSecureUrl, "https://127.0.0.1:8443/gs/"},
@@ -100,6 +102,11 @@ TEST_F(HostTest, OptionsFromTheCommandLine) {
         {{"zev_client", "--windowed", "1"}, "unknown option --windowed"},
         {{"zev_client", "--window", "2"}, "bad value of --window: 2"},
         {{"zev_client", "--screenshot", ""}, "bad value of --screenshot: "},
+        {{"zev_client", "--window-size", "320"}, "bad value of --window-size: 320"},
+        {{"zev_client", "--window-size", "0x240"}, "bad value of --window-size: 0x240"},
+        {{"zev_client", "--window-size", "320x-240"}, "bad value of --window-size: 320x-240"},
+        {{"zev_client", "--window-size", "320x240x2"}, "bad value of --window-size: 320x240x2"},
+        {{"zev_client", "--window-size", "9000x240"}, "bad value of --window-size: 9000x240"},
         {{"zev_client", "--game-server", "127.0.0.1:8080/"}, "bad value of --game-server: 127.0.0.1:8080/"},
         {{"zev_client", "--game-server", "http://127.0.0.1"}, "bad value of --game-server: http://127.0.0.1"},
         {{"zev_client", "--game-server-secure", "https:///"}, "bad value of --game-server-secure: https:///"},
