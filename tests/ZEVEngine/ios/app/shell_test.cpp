@@ -12,6 +12,7 @@
 #include "ZEVEngine/ios/app/platform_hooks.h"
 #include "ZEVEngine/ios/app/screenshot.h"
 #include "ZEVEngine/ios/services/FacebookManager.h"
+#include "ZEVEngine/ios/services/PurchaseCenter.h"
 #include "ZEVEngine/native/app/app.h"
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/game/GameSound/GameSoundGroup.h"
@@ -260,6 +261,23 @@ TEST_F(ShellTest, WindowShowsTheOffscreenFrameAndTheScreenshotSavesIt) {
     terminate();
     logCapture.take();
     asserts.take();
+}
+
+bool productRequestOpen() {
+    const PurchaseCenter* store = PurchaseCenter::get();
+    return store && store->getMode() == PurchaseCenter::mRequestingProductInfo;
+}
+
+// A quit before the store answered the product request (as after one frame): the store's session ends while the
+// engine's purchase module still runs, so its answer reaches a live module and nothing asserts after "Good bye...".
+TEST_F(ShellTest, AQuitWithTheProductRequestOpenEndsTheStoreSessionBeforeTheEngine) {
+    launch(launchOptions());
+    ASSERT_TRUE(support::pumpUntil(&productRequestOpen, support::kWaitLimit, &app::update));
+    logCapture.start();
+    terminate();
+    const std::string log = logCapture.take();
+    EXPECT_NE(log.find("Good bye..."), std::string::npos);
+    EXPECT_EQ(asserts.take(), Texts{});
 }
 
 }  // namespace
