@@ -435,7 +435,8 @@ void onEvent(unsigned char event, void* data) {
             if (gStarted) updateHomeBuildInfo();
             break;
         case EVENT_DEFINE_SERVICE_PARAMS:
-            if (gStarted) updateHomeBuildInfo();
+            // Parameters that came after the start (asked again after a start-up loss) bring the build label.
+            if (gStarted && account_new::getControlParams()) updateHomeBuildInfo();
             break;
         case EVENT_ACCOUNT_SERVICE_STATE:
             onAccountServiceState(reinterpret_cast<intptr_t>(data));
