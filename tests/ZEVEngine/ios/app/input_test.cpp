@@ -213,6 +213,7 @@ TEST_F(InputTest, FieldAttachedToTheKeyboardTakesSixTenthsOfTheWidth) {
 // click of a double click that lands on what OK brought up is dropped; a click after the double-click interval is
 // a click of its own and reaches the engine.
 TEST_F(InputTest, TheSecondClickOfADoubleClickOnAnAlertsButtonGoesNowhere) {
+    UIAlertView::reset();
     zev_time::testing::setDriven(true);
     int32_t pressed = -1;
     UIAlertView::Alert alert;
