@@ -117,7 +117,7 @@ const unsigned char kRootEvents[] = {EVENT_INITIAL_LOADING_COMPLETE,    EVENT_AP
                                      EVENT_SCREEN_SIZE_CHANGED,         EVENT_CHAT_DISCONNECTED,
                                      EVENT_GS_REQUEST_RETRY};
 // Subscribed by the start.
-const unsigned char kStartedEvents[] = {EVENT_CONFIGS_UPDATED, EVENT_ACCOUNT_ID_CHANGED};
+const unsigned char kStartedEvents[] = {EVENT_CONFIGS_UPDATED, EVENT_ACCOUNT_ID_CHANGED, EVENT_DEFINE_SERVICE_PARAMS};
 
 void writeInstallMarker() {
     if (file::isExists(file::stDocuments, kInstallMarker)) return;
@@ -437,6 +437,10 @@ void onEvent(unsigned char event, void* data) {
             gFirstGameLaunch = false;
             if (gStarted) updateHomeBuildInfo();
             break;
+        case EVENT_DEFINE_SERVICE_PARAMS:
+            // Parameters that came after the start (asked again after a start-up loss) bring the build label.
+            if (gStarted && account_new::getControlParams()) updateHomeBuildInfo();
+            break;
         case EVENT_ACCOUNT_SERVICE_STATE:
             onAccountServiceState(reinterpret_cast<intptr_t>(data));
             break;
@@ -467,6 +471,11 @@ void onEvent(unsigned char event, void* data) {
 
 void restartToHUD() {
     clearErrorDialog();
+    // What the fingers now down began on is gone with the old screen.
+    app::dropTouchesInProgress();
+    // A start-up without the server got no define-service parameters: they are asked for again, and the build
+    // label follows their answer.
+    account_new::requestMissingControlParams();
     page_manager::shutdown();
     page_manager::init();
     gameAPI::session::stop();

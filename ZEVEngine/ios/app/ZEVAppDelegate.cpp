@@ -6,6 +6,7 @@
 #include "ZEVEngine/ios/app/local_notifications.h"
 #include "ZEVEngine/ios/app/shell_assert.h"
 #include "ZEVEngine/ios/services/FacebookManager.h"
+#include "ZEVEngine/native/core/touch_event.h"
 #include "frameworks/UIKit/UIAlertView.h"
 #include "frameworks/UIKit/UIApplication.h"
 
@@ -26,6 +27,15 @@ bool isPlayerInput(UIEvent::Kind kind) {
         case UIEvent::ekQuit:
         case UIEvent::numEventKinds: return false;
         default: return true;
+    }
+}
+
+// The engine's record kind of a touch event: a cancelled touch ends as an ended one does.
+int32_t touchKind(UIEvent::Kind kind) {
+    switch (kind) {
+        case UIEvent::ekTouchesBegan: return TouchEvent::kBegan;
+        case UIEvent::ekTouchesMoved: return TouchEvent::kMoved;
+        default: return TouchEvent::kEnded;
     }
 }
 
@@ -129,15 +139,17 @@ bool ZEVAppDelegate::handleEvent(const UIEvent& event) {
     const bool touch = event.kind >= UIEvent::ekTouchesBegan && event.kind <= UIEvent::ekTouchesCancelled;
     // A shown alert lies above everything and takes all input until it closes; only a touch can close it.
     if (!UIAlertView::shown().empty() && isPlayerInput(event.kind)) {
-        if (touch && !event.changed.empty() && view)
-            UIAlertView::takeTouch(event.kind == UIEvent::ekTouchesEnded, event.changed[0].x, event.changed[0].y,
-                                   static_cast<float>(view->getWidth()), static_cast<float>(view->getHeight()));
+        if (touch && view)
+            view->touchesOnAlert(touchKind(event.kind), event.kind == UIEvent::ekTouchesEnded, event.changed, event.all);
         return true;
     }
     // The launch image takes the touches while it covers the view.
     const bool covered = mViewController && !mViewController->getLoadingImage().empty();
     const bool input = touch || (event.kind >= UIEvent::ekWheel && event.kind <= UIEvent::ekKeyUp);
-    if (covered && input) return true;
+    if (covered && input) {
+        if (touch && view) view->touchesTaken(touchKind(event.kind), event.changed, event.all);
+        return true;
+    }
     switch (event.kind) {
         case UIEvent::ekQuit: return false;
         case UIEvent::ekFocusLost: applicationWillResignActive(); break;

@@ -4,6 +4,7 @@
 #include "ZEVEngine/ios/app/overlays.h"
 #include "ZEVEngine/ios/app/platform_hooks.h"
 #include "ZEVEngine/ios/app/shell_assert.h"
+#include "ZEVEngine/ios/app/text/font_faces.h"
 #include "ZEVEngine/native/app/app.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/graphics/TextureLoader.h"
@@ -12,6 +13,8 @@
 namespace {
 
 ZEVView* gInstance = nullptr;
+
+constexpr const char* kBundledFont = "fonts/default.ttf";
 
 }  // namespace
 
@@ -53,6 +56,8 @@ bool ZEVView::initEngine() {
     mIsAnimating = false;
     mIsDrawFrameDisabled = false;
     host::installViewHooks();
+    // The shell's own texts fall back to the data's font where the system has no face for their font's name.
+    host::font_faces::setBundledFont(mFolders.data + "/" + kBundledFont);
     app::init(mInitParams);
     TextureLoader::setPreferredExtension(".pvrtc");
     mEngineStarted = true;

@@ -53,6 +53,13 @@ public:
     void touchesMoved(const TouchSet& changed, const TouchSet& all);
     void touchesEnded(const TouchSet& changed, const TouchSet& all);
     void touchesCancelled(const TouchSet& changed, const TouchSet& all);
+    // Touches that something of the shell's own takes (the launch image while it covers the view): they follow
+    // the engine's touch sequence as every touch does, and are not posted.
+    void touchesTaken(int32_t kind, const TouchSet& changed, const TouchSet& all);
+    // Touches while an alert is shown: taken as above and handed to the newest alert. A finger lifted over a button
+    // closes the alert with it; the button acted, so the rest of the sequence and a double tap's second tap are
+    // dropped, as after a button of the game.
+    void touchesOnAlert(int32_t kind, bool lifted, const TouchSet& changed, const TouchSet& all);
     // The mouse wheel's steps (positive up and right) at the pointer's point, as the engine's wheel record: the
     // point, and a delta in points the way the content scrolls (a turn up is negative, towards a list's top).
     void scrollWheel(float x, float y, float dx, float dy);

@@ -8,6 +8,7 @@
 #include "ZEVEngine/ios/app/shell_assert.h"
 #include "ZEVEngine/ios/services/AdCenter.h"
 #include "ZEVEngine/ios/services/GameCenter.h"
+#include "ZEVEngine/ios/services/PurchaseCenter.h"
 #include "ZEVEngine/ios/services/platform_services.h"
 #include "ZEVEngine/native/app/app.h"
 #include "ZEVEngine/native/core/platform.h"
@@ -134,6 +135,9 @@ void ZEVViewController::invalidate() {
     if (!mView) return;
     stopAnimation();
     onEngineShutdown();
+    // The store's session ends while the engine's purchase module still runs, so what it owes (an open product
+    // request) is answered into a live module, not into one already shut down.
+    if (PurchaseCenter* store = PurchaseCenter::get()) store->closeSession();
     mView->invalidate();
     mView.reset();
     mServices.reset();

@@ -1,7 +1,9 @@
 // Touches and the text field of the view.
 #include "ZEVEngine/ios/app/ZEVView.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "ZEVEngine/ios/app/platform_hooks.h"
 #include "ZEVEngine/ios/app/touch_input.h"
@@ -9,12 +11,36 @@
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/event.h"
 
-void ZEVView::postTouches(int32_t kind, const TouchSet& changed, const TouchSet& all) {
+namespace {
+
+TouchEvent touchRecord(int32_t kind, const TouchSet& changed, const TouchSet& all) {
     TouchEvent event;
     host::convertTouches(changed, event);
     host::convertAllTouches(all, event);
     event.kind = kind;
-    app::onTouchEvent(event);
+    return event;
+}
+
+}  // namespace
+
+void ZEVView::postTouches(int32_t kind, const TouchSet& changed, const TouchSet& all) {
+    app::onTouchEvent(touchRecord(kind, changed, all));
+}
+
+void ZEVView::touchesTaken(int32_t kind, const TouchSet& changed, const TouchSet& all) {
+    app::admitTouchEvent(touchRecord(kind, changed, all));
+}
+
+void ZEVView::touchesOnAlert(int32_t kind, bool lifted, const TouchSet& changed, const TouchSet& all) {
+    if (!app::admitTouchEvent(touchRecord(kind, changed, all)) || changed.empty()) return;
+    const std::vector<UIAlertView::Alert>& shown = UIAlertView::shown();
+    if (shown.empty()) return;
+    const UIAlertView::AlertId top = shown.back().id;
+    UIAlertView::takeTouch(lifted, changed[0].x, changed[0].y, static_cast<float>(mWidth), static_cast<float>(mHeight));
+    const bool closed = std::none_of(shown.begin(), shown.end(), [top](const UIAlertView::Alert& alert) {
+        return alert.id == top;
+    });
+    if (closed) app::dropTouchesInProgress();
 }
 
 void ZEVView::touchesBegan(const TouchSet& changed, const TouchSet& all) {

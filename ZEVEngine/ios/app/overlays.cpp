@@ -51,7 +51,7 @@ struct Canvas {
         params.color = rgb;
         params.alignment = alignment;
         TextRenderResult result{};
-        if (!renderText(&params, nullptr, 0, &result)) return;
+        if (!renderShellText(&params, nullptr, 0, &result)) return;
         const auto* bitmap = static_cast<const uint8_t*>(result.pixels);
         const float left = alignment == 1 ? x + (maxWidth - static_cast<float>(result.bitmapWidth)) / 2.0f : x;
         for (uint32_t row = 0; row < result.bitmapHeight; ++row) {

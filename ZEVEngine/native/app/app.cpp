@@ -317,7 +317,9 @@ void onEvent(unsigned char event, void* data) {
     }
 }
 
-void onTouchEvent(const TouchEvent& touch) {
+namespace {
+
+TouchEvent scaledTouch(const TouchEvent& touch) {
     TouchEvent scaled = touch;
     // Counts beyond the record's capacity would make listeners read past it.
     scaled.numChanged = std::clamp(scaled.numChanged, 0, TouchEvent::kMaxPoints);
@@ -334,9 +336,18 @@ void onTouchEvent(const TouchEvent& touch) {
     scalePoints(scaled.allPoints, scaled.numAll);
     scalePoints(scaled.allPrevPoints, scaled.numAll);
     if (scaled.kind == TouchEvent::kWheel) scalePoints(&scaled.wheelPoint, 1);
+    return scaled;
+}
+
+}  // namespace
+
+void onTouchEvent(const TouchEvent& touch) {
+    TouchEvent scaled = scaledTouch(touch);
     if (!touch_sequence::admit(scaled)) return;
     event::fire(EVENT_TOUCH, &scaled);
 }
+
+bool admitTouchEvent(const TouchEvent& touch) { return touch_sequence::admit(scaledTouch(touch)); }
 
 void dropTouchesInProgress() { touch_sequence::dropCurrent(); }
 

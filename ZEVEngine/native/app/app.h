@@ -25,6 +25,9 @@ void onEvent(unsigned char event, void* data);
 // Copies the record, scales its used points by inputScale and posts EVENT_TOUCH with the copy, unless the record
 // belongs to a sequence dropped by dropTouchesInProgress.
 void onTouchEvent(const TouchEvent& touch);
+// The same sequence for a record the shell keeps for itself (a touch on an alert above the engine's drawing): scaled
+// and followed as onTouchEvent does, but not posted. False when it belongs to a dropped sequence.
+bool admitTouchEvent(const TouchEvent& touch);
 // What the touches now down began on is gone (a new scene, a button that acted): the rest of their sequence is not
 // posted until every finger is up, nor a touch that begins as the second tap of a double tap on the last one.
 void dropTouchesInProgress();

@@ -30,6 +30,8 @@ struct State {
     GSRequest* startRequest = nullptr;
     SimpleString<512> pendingDefineUrl;
     plist::Element* controlParams = nullptr;
+    // EVENT_ACCOUNT_AUTHENTICATED was posted since init: a define-service answer asked again authenticates no more.
+    bool authenticated = false;
     SimpleString<256> updateUrl;
     ServiceRecord services[numServices];
 };

@@ -116,7 +116,8 @@ void onControlParamsResponse(const char* url, void* bytes, int64_t length, bool&
         }
     }
     event::fire(EVENT_DEFINE_SERVICE_PARAMS, nullptr);
-    authenticate();
+    // Asked again after the start-up (requestMissingControlParams), the answer finds the account authenticated.
+    if (!s.authenticated) authenticate();
 }
 
 bool requestControlParams() {
@@ -148,11 +149,12 @@ bool requestControlParams() {
 
 void onRetryAlertClosed();
 
-// Calls authenticate on its first update, then leaves the queue and deletes itself.
+// Repeats on its first update what the start-up did not finish, then leaves the queue and deletes itself: the
+// define service when its parameters never came (its answer authenticates), else the authentication.
 class AuthenticateRetry : public Vary {
 public:
     bool update(float) override {
-        authenticate();
+        if (!requestMissingControlParams()) authenticate();
         return false;
     }
     void onRemovedFromQueue() override { delete this; }
@@ -192,6 +194,7 @@ void onStartAnswer(const GSProtocol::Response& response) {
         config::processDownloaded(config::kAllConfigs);
         plist::Elem staticContent = info.getElem("update_static_content");
         event::fire(EVENT_STATIC_CONTENT_UPDATE_INFO, &staticContent);
+        s.authenticated = true;
         event::fire(EVENT_ACCOUNT_AUTHENTICATED, nullptr);
         return;
     }
@@ -217,6 +220,7 @@ bool init() {
     s.firstStart = false;
     s.rewrite = false;
     s.existEarlier = false;
+    s.authenticated = false;
     buildFileName();
     s.startRequest = nullptr;
     for (ServiceRecord& record : s.services) record = ServiceRecord();
@@ -259,6 +263,7 @@ bool authenticate() {
             if (platform::createUUID(uuid) && !uuid.empty()) _setAuthenticatedID(uuid, true);
         }
         if (!s.accountId.empty()) {
+            s.authenticated = true;
             event::fire(EVENT_ACCOUNT_AUTHENTICATED, nullptr);
             return true;
         }
@@ -284,6 +289,11 @@ bool authenticate() {
     }
     track("application_start_start", "");
     return true;
+}
+
+bool requestMissingControlParams() {
+    const State& s = state();
+    return !s.controlParams && s.pendingDefineUrl.empty() && requestControlParams();
 }
 
 bool hasId() { return !state().accountId.empty(); }

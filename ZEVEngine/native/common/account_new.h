@@ -49,6 +49,10 @@ constexpr const char* kAccountFileName = "z";
 bool init();
 void shutdown();
 bool authenticate();
+// What a start-up that found no server left undone: asks the define service again when its parameters never came
+// and no request for them is pending. Its answer publishes them (EVENT_DEFINE_SERVICE_PARAMS) and authenticates
+// unless the account already is. Answers whether it asked.
+bool requestMissingControlParams();
 
 // The account id is not empty.
 bool hasId();

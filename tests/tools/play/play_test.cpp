@@ -97,6 +97,10 @@ constexpr int32_t kAlertY = (kHeight - 150) / 2 + 150 - 40 - 6;
 constexpr uint32_t kAlertColor = 0xe8e8e8;
 constexpr int32_t kAlertOkX = kWidth / 2;
 constexpr int32_t kAlertOkY = (kHeight - 150) / 2 + 150 - 20;
+// The build label's corner at the bottom left, and how many of its pixels the text's strokes make at least.
+constexpr int32_t kLabelWidth = 240;
+constexpr int32_t kLabelHeight = 30;
+constexpr int32_t kLabelPixels = 60;
 
 // A measure of the HUD (ui/page_builder.lua) on a screen of the size: as at 640 x 480 and up, scaled down (to 0.6 at
 // 320 x 240) on a smaller one.
@@ -138,6 +142,8 @@ protected:
             files.certificatePath, files.privateKeyPath, true, {{kChatUser, kChatPassword}}, true});
         ASSERT_TRUE(chat->start()) << "the chat server did not start";
         ASSERT_TRUE(startServer("0")) << "the game server did not start";
+        // Away before the client's first request: the port is known, nothing listens on it.
+        if (serverAwayAtStart) server->stop(seconds(10));
         const std::string url = "http://" + host + "/";
         const std::string data = (fs::path(ZEV_TEST_SOURCE_DIR) / "data").string();
         client = std::make_unique<ChildProcess>(
@@ -289,6 +295,26 @@ protected:
         return shown;
     }
 
+    // The build label's lines at the bottom left: white text over the map.
+    bool labelDrawn() {
+        const auto deadline = std::chrono::steady_clock::now() + kStep;
+        auto white = [](uint32_t rgb) {
+            for (int32_t shift : {0, 8, 16})
+                if (((rgb >> shift) & 0xff) < 0xe0) return false;
+            return true;
+        };
+        auto drawn = [&](const XScreen::Frame& shown) {
+            int32_t count = 0;
+            for (int32_t y = kHeight - kLabelHeight; y < kHeight; ++y)
+                for (int32_t x = 0; x < kLabelWidth; ++x) count += white(shown.at(x, y)) ? 1 : 0;
+            return count >= kLabelPixels;
+        };
+        XScreen::Frame shown = screen->grab();
+        while (!drawn(shown) && std::chrono::steady_clock::now() < deadline) shown = screen->grab();
+        return drawn(shown);
+    }
+
+    bool serverAwayAtStart = false;
     fs::path home;
     std::string host;
     std::string serverPort;
@@ -452,16 +478,44 @@ TEST_F(PlayTest, DoubleClicksOnAttackAndReturnHomeActOnce) {
     }
 }
 
-// The local game server stops at each phase of a game and comes back on the same port, all in one run of the client:
-// at start-up, in the own base (for an attack and for an upgrade), while an attack loads, in a battle, on the result
-// popup and at the client's shutdown. Each time the client shows the alert about it, and once the alert's OK is pressed with the server back,
-// the own base stands again, sound: loaded afresh from the server (its headquarters and Attack on screen, no alert
-// left over it, the HUD's bar with the player's figures rather than zeros), with no crash and no script error in the
-// whole run (TearDown).
-TEST_F(PlayTest, AServerLossAtEachPhaseShowsTheAlertAndTheBaseComesBack) {
-    // Start-up: the server goes before the client's first request.
-    server->stop(seconds(10));
-    recoverFromLoss("start-up", 0);
+// The client starts while the game server is away: nothing answers its first request.
+class PlayTestServerAwayAtStart : public PlayTest {
+protected:
+    void SetUp() override {
+        serverAwayAtStart = true;
+        PlayTest::SetUp();
+    }
+};
+
+// The local game server is away at the client's start and stops at each later phase of a game, coming back on the
+// same port, all in one run of the client: at start-up, in the own base (for an attack and for an upgrade), while an
+// attack loads, in a battle, on the result popup and at the client's shutdown. Each time the client shows the alert
+// about it, and once the alert's OK is pressed with the server back, the own base stands again, sound: loaded afresh
+// from the server (its headquarters and Attack on screen, no alert left over it, the HUD's bar with the player's
+// figures rather than zeros), with no crash and no script error in the whole run (TearDown). After the start-up's
+// loss the define service is asked again, so the build label comes as after a normal start; OK's double click acts
+// once, its second click opening nothing on the reloaded base.
+TEST_F(PlayTestServerAwayAtStart, AServerLossAtEachPhaseShowsTheAlertAndTheBaseComesBack) {
+    {
+        SCOPED_TRACE("start-up");
+        const int32_t alert = expectClient("Alert '");
+        ASSERT_GE(alert, 0) << "no alert";
+        EXPECT_TRUE(waitForColor(kAlertX, kAlertY, kAlertColor)) << "no alert drawn";
+        frame("loss_start-up");
+        ASSERT_TRUE(startServer(serverPort)) << "the game server did not start again";
+        ASSERT_TRUE(doubleClick(kAlertOkX, kAlertOkY, 400));
+        EXPECT_GE(server->waitForLine("GET api/get", kStep), 0) << "the define service was not asked again";
+        const int32_t home = expectClient("[lua] headquarters on screen at", static_cast<size_t>(alert));
+        ASSERT_GE(home, 0);
+        int32_t hqX = 0, hqY = 0;
+        ASSERT_TRUE(pointAfter(client->line(static_cast<size_t>(home)), "at", hqX, hqY));
+        EXPECT_TRUE(waitForBase(hqX, hqY)) << "no base or no Attack button drawn after the reload";
+        EXPECT_TRUE(waitForOtherColor(kAlertX, kAlertY, kAlertColor)) << "an alert over the reloaded base";
+        EXPECT_TRUE(labelDrawn()) << "no build label after the recovery";
+        frame("back_start-up");
+        apart();
+        EXPECT_EQ(countClient("[lua] panel shown", static_cast<size_t>(alert)), 0u) << "OK's second click acted";
+    }
     size_t from = client->lineCount();
 
     // The own base: Attack asks the server while it is away.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <map>
 #include <mutex>
 
@@ -18,6 +19,8 @@ FT_Library gLibrary = nullptr;
 std::map<std::string, FT_Face> gFacesByFile;      // "path#index"
 std::map<std::string, FT_Face> gFacesByName;      // null: no such font
 std::map<uint32_t, FT_Face> gFallbackByCharacter;  // null: no font has it
+std::map<std::string, FT_Face> gShellFacesByName;  // null: not even the bundled font opens
+std::string gBundledFont;
 
 constexpr const char* kGenericNames[] = {"system", "sans-serif", "serif", "monospace"};
 
@@ -37,12 +40,9 @@ bool hasName(FcPattern* font, const char* object, const std::string& wanted) {
     return false;
 }
 
-FT_Face openFile(FcPattern* font) {
-    FcChar8* file = nullptr;
-    int index = 0;
-    if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) return nullptr;
-    FcPatternGetInteger(font, FC_INDEX, 0, &index);
-    const std::string key = std::string(reinterpret_cast<const char*>(file)) + "#" + std::to_string(index);
+// The face in the file, opened once; null (logged once) when FreeType cannot open it.
+FT_Face openPath(const std::string& file, int index) {
+    const std::string key = file + "#" + std::to_string(index);
     auto found = gFacesByFile.find(key);
     if (found != gFacesByFile.end()) return found->second;
     if (!gLibrary && FT_Init_FreeType(&gLibrary) != 0) {
@@ -50,12 +50,20 @@ FT_Face openFile(FcPattern* font) {
         return nullptr;
     }
     FT_Face face = nullptr;
-    if (FT_New_Face(gLibrary, reinterpret_cast<const char*>(file), index, &face) != 0) {
-        ZEV_LOG_ERROR("Couldn't open font file '%s'\n", reinterpret_cast<const char*>(file));
+    if (FT_New_Face(gLibrary, file.c_str(), index, &face) != 0) {
+        ZEV_LOG_ERROR("Couldn't open font file '%s'\n", file.c_str());
         face = nullptr;
     }
     gFacesByFile[key] = face;
     return face;
+}
+
+FT_Face openFile(FcPattern* font) {
+    FcChar8* file = nullptr;
+    int index = 0;
+    if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) return nullptr;
+    FcPatternGetInteger(font, FC_INDEX, 0, &index);
+    return openPath(reinterpret_cast<const char*>(file), index);
 }
 
 // fontconfig's best match of the pattern, configured and defaulted.
@@ -81,6 +89,26 @@ FT_Face lookUp(const std::string& name) {
                        hasName(font, FC_POSTSCRIPT_NAME, wanted);
     FT_Face face = known ? openFile(font) : nullptr;
     FcPatternDestroy(font);
+    return face;
+}
+
+// The first face of fontconfig's list for the name, nearest first, that FreeType opens.
+FT_Face lookUpNearest(const std::string& name) {
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.empty() ? "sans-serif" : name.c_str()));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcFontSet* fonts = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+    FT_Face face = nullptr;
+    for (int i = 0; fonts && !face && i < fonts->nfont; ++i) {
+        FcPattern* font = FcFontRenderPrepare(nullptr, pattern, fonts->fonts[i]);
+        if (!font) continue;
+        face = openFile(font);
+        FcPatternDestroy(font);
+    }
+    if (fonts) FcFontSetDestroy(fonts);
+    FcPatternDestroy(pattern);
     return face;
 }
 
@@ -114,6 +142,26 @@ FT_Face findFace(const std::string& name) {
     FT_Face face = lookUp(name);
     gFacesByName[name] = face;
     return face;
+}
+
+FT_Face shellFace(const std::string& name) {
+    Lock lock;
+    auto found = gShellFacesByName.find(name);
+    if (found != gShellFacesByName.end()) return found->second;
+    FT_Face face = findFace(name);
+    if (!face) face = lookUpNearest(name);
+    if (!face && !gBundledFont.empty()) face = openPath(gBundledFont, 0);
+    gShellFacesByName[name] = face;
+    return face;
+}
+
+void setBundledFont(const std::string& path) {
+    Lock lock;
+    if (path == gBundledFont) return;
+    gBundledFont = path;
+    // A face chosen without the bundled font may now have one.
+    for (auto it = gShellFacesByName.begin(); it != gShellFacesByName.end();)
+        it = it->second ? std::next(it) : gShellFacesByName.erase(it);
 }
 
 FT_Face faceFor(FT_Face face, uint32_t codePoint) {

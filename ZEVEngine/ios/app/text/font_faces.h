@@ -14,6 +14,12 @@ namespace host::font_faces {
 // family, full or PostScript name of an installed font (case and spaces ignored), or one of the generic names
 // "system", "sans-serif", "serif" and "monospace".
 FT_Face findFace(const std::string& name);
+// The face for the shell's own texts (the loading caption, alerts, the text field): the font of that name, else
+// the installed face nearest to it that FreeType opens (fontconfig's order), else the font bundled with the data;
+// null only when none of them opens.
+FT_Face shellFace(const std::string& name);
+// The font file shipped with the data that the shell's texts fall back to.
+void setBundledFont(const std::string& path);
 // A face that can draw the character, preferring face; face itself when none can.
 FT_Face faceFor(FT_Face face, uint32_t codePoint);
 // The lock that every use of the faces holds.

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <set>
+#include <utility>
 
 #include "ZEVEngine/ios/app/text/text_layout.h"
 #include "ZEVEngine/native/core/prerequisites.h"
@@ -58,17 +60,28 @@ std::u32string cleanCodePoints(const std::string& utf8) {
     return chars;
 }
 
-bool renderText(const TextRenderParams* params, void* memory, uint32_t memorySize, TextRenderResult* result) {
+namespace {
+
+// The face for the request by the finder, or null; a font that cannot be made is logged once per name and size,
+// not on every frame that asks for it.
+FT_Face faceForRequest(const TextRenderParams& params, FT_Face (*find)(const std::string&)) {
+    const std::string fontName = params.fontName ? params.fontName : "";
+    FT_Face face = params.fontSize > 0 ? find(fontName) : nullptr;
+    if (face) return face;
+    static std::set<std::pair<std::string, int32_t>> reported;
+    if (reported.emplace(fontName, params.fontSize).second)
+        ZEV_LOG_ERROR("Couldn't create font for rendering text (%s, %d)\n", fontName.c_str(), params.fontSize);
+    return nullptr;
+}
+
+bool renderWith(FT_Face (*find)(const std::string&), const TextRenderParams* params, void* memory,
+                uint32_t memorySize, TextRenderResult* result) {
     if (!params || !result || !params->text) return false;
     const std::u32string text = params->wide ? wideCodePoints(static_cast<const uint32_t*>(params->text))
                                              : cleanCodePoints(static_cast<const char*>(params->text));
-    const std::string fontName = params->fontName ? params->fontName : "";
     font_faces::Lock lock;
-    FT_Face face = font_faces::findFace(fontName);
-    if (!face || params->fontSize <= 0) {
-        ZEV_LOG_ERROR("Couldn't create font for rendering text (%s, %d)\n", fontName.c_str(), params->fontSize);
-        return false;
-    }
+    FT_Face face = faceForRequest(*params, find);
+    if (!face) return false;
     const float maxWidth = params->maxWidth > 0 ? static_cast<float>(params->maxWidth) : kDefaultMaxWidth;
     const bool truncate = params->truncate != 0;
     uint32_t fontSize = params->fontSize;
@@ -123,9 +136,19 @@ bool renderText(const TextRenderParams* params, void* memory, uint32_t memorySiz
     return true;
 }
 
+}  // namespace
+
+bool renderText(const TextRenderParams* params, void* memory, uint32_t memorySize, TextRenderResult* result) {
+    return renderWith(&font_faces::findFace, params, memory, memorySize, result);
+}
+
+bool renderShellText(const TextRenderParams* params, void* memory, uint32_t memorySize, TextRenderResult* result) {
+    return renderWith(&font_faces::shellFace, params, memory, memorySize, result);
+}
+
 float measureTextWidth(const std::string& text, const std::string& fontName, uint32_t fontSize) {
     font_faces::Lock lock;
-    FT_Face face = font_faces::findFace(fontName);
+    FT_Face face = font_faces::shellFace(fontName);
     if (!face || text.empty()) return 0.0f;
     return text_layout::measure(face, fontSize, cleanCodePoints(text), 1e9f, 1e9f, text_layout::bmWordWrap).width;
 }

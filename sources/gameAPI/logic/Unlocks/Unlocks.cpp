@@ -41,13 +41,17 @@ void Unlocks::setCurrentStarBase(gameAPI::StarBase* starBase) {
 
 bool Unlocks::load(const game_logic::player_info::PlayerInfo* info) {
     mIsLoaded = false;
+    mListEmpty = false;
     if (!info) {
         ZEV_ASSERT(info);
         return false;
     }
     for (int32_t& state : mStates) state = NOTLOADED;
     const int32_t count = info->unlocks_size();
-    if (count == 0) return true;
+    if (count == 0) {
+        mListEmpty = true;
+        return true;
+    }
     if (count > NUM - 1) {
         ZEV_LOG_ERROR("Unlocks loaded states count( %d ) != states count in Enum( %d )\n", count, NUM - 1);
         return false;
@@ -73,7 +77,7 @@ bool Unlocks::load(const game_logic::player_info::PlayerInfo* info) {
 int32_t Unlocks::getState(int32_t type) const {
     if (!validType(type)) return NOTLOADED;
     if (!mIsLoaded) {
-        ZEV_LOG_WARNING("Unlocks isn't loaded, return state(%d) value: NOTLOADED!\n", type);
+        if (!mListEmpty) ZEV_LOG_WARNING("Unlocks isn't loaded, return state(%d) value: NOTLOADED!\n", type);
         return NOTLOADED;
     }
     const int32_t state = mStates[type];

@@ -53,6 +53,9 @@ public:
 private:
     int32_t mStates[NUM] = {};
     bool mIsLoaded = false;
+    // The server's list was read and held nothing (an opponent's record has none): every state is NOTLOADED,
+    // which is no missing list to warn about.
+    bool mListEmpty = false;
 };
 
 // The unlocks of the player the current star base's mode shows.

@@ -10,6 +10,8 @@
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/init_params.h"
 #include "ZEVEngine/native/core/platform.h"
+#include "ZEVEngine/native/tools/zev_time.h"
+#include "frameworks/UIKit/UIAlertView.h"
 #include "tests/support/engine_rig.h"
 
 namespace {
@@ -206,3 +208,47 @@ TEST_F(InputTest, FieldAttachedToTheKeyboardTakesSixTenthsOfTheWidth) {
 }
 
 }  // namespace
+
+// The touches on an alert follow the one touch sequence: the finger lifted over OK closes the alert, and the second
+// click of a double click that lands on what OK brought up is dropped; a click after the double-click interval is
+// a click of its own and reaches the engine.
+TEST_F(InputTest, TheSecondClickOfADoubleClickOnAnAlertsButtonGoesNowhere) {
+    UIAlertView::reset();
+    zev_time::testing::setDriven(true);
+    int32_t pressed = -1;
+    UIAlertView::Alert alert;
+    alert.title = "Network error";
+    alert.buttons = {"OK"};
+    alert.onDismiss = [&pressed](int32_t button) { pressed = button; };
+    const UIAlertView::Layout layout = UIAlertView::layoutOf(alert, 1024, 768);
+    const float x = layout.buttons[0].x + layout.buttons[0].width / 2;
+    const float y = layout.buttons[0].y + layout.buttons[0].height / 2;
+    const UITouch tap{x, y, x, y};
+    UIAlertView::show(std::move(alert));
+
+    view.touchesOnAlert(TouchEvent::kBegan, false, {tap}, {tap});
+    zev_time::testing::advanceMs(80);
+    view.touchesOnAlert(TouchEvent::kEnded, true, {tap}, {tap});
+    EXPECT_EQ(pressed, 0) << "OK closes the alert";
+    EXPECT_TRUE(UIAlertView::shown().empty());
+    EXPECT_TRUE(events.dataOf<TouchEvent>(EVENT_TOUCH).empty()) << "the alert's touches are not posted";
+
+    struct Step {
+        const char* name;
+        double afterMs;
+        bool posted;
+    } steps[] = {
+        {"second click 400 ms later", 320, false},
+        {"a click after the interval", 600, true},
+    };
+    for (const Step& step : steps) {
+        events.clear();
+        zev_time::testing::advanceMs(step.afterMs);
+        view.touchesBegan({tap}, {tap});
+        zev_time::testing::advanceMs(80);
+        view.touchesEnded({tap}, {tap});
+        EXPECT_EQ(events.dataOf<TouchEvent>(EVENT_TOUCH).size(), step.posted ? 2u : 0u) << step.name;
+    }
+    UIAlertView::reset();
+    zev_time::testing::setDriven(false);
+}

@@ -6,12 +6,14 @@
 #include <lua.hpp>
 #include <png.h>
 
+#include <fstream>
 #include <vector>
 
 #include "ZEVEngine/ios/app/ZEVGLView.h"
 #include "ZEVEngine/ios/app/platform_hooks.h"
 #include "ZEVEngine/ios/app/screenshot.h"
 #include "ZEVEngine/ios/services/FacebookManager.h"
+#include "ZEVEngine/ios/services/PurchaseCenter.h"
 #include "ZEVEngine/native/app/app.h"
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/game/GameSound/GameSoundGroup.h"
@@ -260,6 +262,34 @@ TEST_F(ShellTest, WindowShowsTheOffscreenFrameAndTheScreenshotSavesIt) {
     terminate();
     logCapture.take();
     asserts.take();
+}
+
+bool productRequestOpen() {
+    const PurchaseCenter* store = PurchaseCenter::get();
+    return store && store->getMode() == PurchaseCenter::mRequestingProductInfo;
+}
+
+// A quit before the store answered the product request (as after one frame): the store's session ends while the
+// engine's purchase module still runs, so its answer reaches a live module and nothing asserts after "Good bye...".
+TEST_F(ShellTest, AQuitWithTheProductRequestOpenEndsTheStoreSessionBeforeTheEngine) {
+    const LaunchOptions options = launchOptions();
+    std::filesystem::create_directories(options.folders.data + "/configs");
+    std::ofstream(options.folders.data + "/configs/purchases.plist")
+        << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>items</key><dict><key>crystals</key><dict>"
+           "<key>default</key><dict><key>product</key><string>com.zev.crystals1</string></dict>"
+           "<key>consumable</key><true/></dict></dict></dict></plist>";
+    launch(options);
+    ASSERT_TRUE(support::pumpUntil(&productRequestOpen, support::kWaitLimit, &app::update));
+    asserts.take();
+    // The game's own assertion hook is gone with the game before the engine ends: the log tells.
+    prerequisites::testing::resetAssertionReported();
+    logCapture.start();
+    terminate();
+    const std::string log = logCapture.take();
+    const size_t goodBye = log.find("Good bye...");
+    ASSERT_NE(goodBye, std::string::npos);
+    EXPECT_EQ(log.find("assertion fault", goodBye), std::string::npos) << log.substr(goodBye);
+    EXPECT_EQ(log.find("updatingProductInfo"), std::string::npos);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -237,6 +238,39 @@ TEST_F(AccountTest, StartRequestFailuresShowTheirDialogsAndRetryWhenClosed) {
     closeAlert();
     ASSERT_TRUE(pumpUntil([this] { return authenticated(); }));
     EXPECT_TRUE(gPlatform.alerts.empty());
+}
+
+// A start-up that finds no server loses the define service's answer as well as the start: the retry after the
+// alert asks the define service again before it authenticates, and its parameters come as after a normal start.
+TEST_F(AccountTest, TheRetryAfterAStartUpLossAsksTheDefineServiceAgain) {
+    account_new::_setAuthenticatedID("ACC-LOSS", true);
+    const std::string defineUrl = "/api/get/ACC-LOSS";
+    gameServer.refuseConnections();
+    start();
+    ASSERT_TRUE(pumpUntil([] { return !gPlatform.alerts.empty(); }));
+    EXPECT_EQ(gPlatform.alerts[0].title, "Network error");
+    EXPECT_EQ(account_new::getControlParams(), nullptr);
+
+    ASSERT_TRUE(gameServer.acceptConnections());
+    events.clear();
+    closeAlert();
+    ASSERT_TRUE(pumpUntil([this] { return authenticated(); }));
+    EXPECT_EQ(requestsTo(defineUrl).size(), 1u) << "the define service was not asked again";
+    EXPECT_NE(account_new::getControlParams(), nullptr);
+    const std::vector<int> seen = order();
+    const auto params = std::find(seen.begin(), seen.end(), EVENT_DEFINE_SERVICE_PARAMS);
+    const auto authenticatedAt = std::find(seen.begin(), seen.end(), EVENT_ACCOUNT_AUTHENTICATED);
+    EXPECT_LT(params, authenticatedAt) << "the parameters come before the authentication, as at a normal start";
+
+    // With its parameters in, a later retry asks the start request alone.
+    gameServer.setAnswer(account_new::kStartAction, support::GameServer::failure(500, "busy", ""));
+    account_new::authenticate();
+    ASSERT_TRUE(pumpUntil([] { return !gPlatform.alerts.empty(); }));
+    gameServer.setAnswer(account_new::kStartAction, startAnswer(""));
+    gameServer.clearRequests();
+    closeAlert();
+    ASSERT_TRUE(pumpUntil([this] { return !requestsTo("/" + std::string(account_new::kStartAction)).empty(); }));
+    EXPECT_TRUE(requestsTo(defineUrl).empty());
 }
 
 TEST_F(AccountTest, StartWithoutIdAsksTheServerForOne) {

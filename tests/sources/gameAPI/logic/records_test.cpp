@@ -38,22 +38,30 @@ TEST_F(RecordsTest, UnlockLists) {
         bool answer;
         bool loaded;
         int32_t questsState;
+        // The "isn't loaded" warning: only where no list was read, or the one read was refused.
+        bool warned;
     };
     game_logic::player_info::PlayerInfo seventeen;
     for (int32_t i = 0; i < 17; ++i) builder::addUnlock(&seventeen, 1 + i % 16, 3);
     const Case cases[] = {
-        {"empty list", withUnlocks({}), true, false, Unlocks::NOTLOADED},
-        {"17 entries", seventeen, false, false, Unlocks::NOTLOADED},
-        {"a bad third entry", withBadThirdEntry(), false, false, Unlocks::NOTLOADED},
-        {"a later entry wins", withUnlocks({{2, 1}, {2, 2}}), true, true, Unlocks::TUTORIAL},
+        {"empty list", withUnlocks({}), true, false, Unlocks::NOTLOADED, false},
+        {"17 entries", seventeen, false, false, Unlocks::NOTLOADED, true},
+        {"a bad third entry", withBadThirdEntry(), false, false, Unlocks::NOTLOADED, true},
+        {"a later entry wins", withUnlocks({{2, 1}, {2, 2}}), true, true, Unlocks::TUTORIAL, false},
     };
     for (const Case& c : cases) {
         Unlocks unlocks;
         EXPECT_EQ(unlocks.load(&c.info), c.answer) << c.what;
         EXPECT_EQ(unlocks.isLoaded(), c.loaded) << c.what;
+        logCapture.start();
         EXPECT_EQ(unlocks.getState(Unlocks::QUESTS), c.questsState) << c.what;
         EXPECT_EQ(unlocks.isStateLocked(Unlocks::QUESTS), c.questsState != Unlocks::TUTORIAL) << c.what;
+        EXPECT_EQ(logCapture.take().find("Unlocks isn't loaded") != std::string::npos, c.warned) << c.what;
     }
+    logCapture.start();
+    EXPECT_EQ(Unlocks().getState(Unlocks::RAID), Unlocks::NOTLOADED);
+    EXPECT_NE(logCapture.take().find("Unlocks isn't loaded, return state(13) value: NOTLOADED!"), std::string::npos)
+        << "a record that never read a list";
     EXPECT_EQ(asserts.take(), Texts{"mIsLoaded == true"});
     Unlocks unlocks;
     EXPECT_FALSE(unlocks.load(nullptr));

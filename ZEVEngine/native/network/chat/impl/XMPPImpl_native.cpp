@@ -184,6 +184,17 @@ bool XMPPImpl_native::popMessage(AbstractMessageResponse& out) {
     return true;
 }
 
+#ifdef ZEV_TEST_HOOKS
+void XMPPImpl_native::receiveForTesting(const Credentials& credentials, xmpp_stanza_t* stanza) {
+    {
+        CriticalSectionLock lock(mLock);
+        mCredentials = credentials;
+    }
+    const char* name = stanza ? xmpp_stanza_get_name(stanza) : nullptr;
+    if (name && std::strcmp(name, "message") == 0) _onMessage(nullptr, stanza, this);
+}
+#endif
+
 void* XMPPImpl_native::_threadMain(void* instance) {
     ZEV_ASSERT(instance);
     if (!instance) return nullptr;

@@ -29,6 +29,12 @@ public:
     // One step of the chat thread; false once the transport has shut down.
     bool process();
 
+#ifdef ZEV_TEST_HOOKS
+    // Test builds only: a stanza of the server's stream for the credentials, handed to the handler the library
+    // calls for it on a connection (messages), without a connection.
+    void receiveForTesting(const Credentials& credentials, xmpp_stanza_t* stanza);
+#endif
+
 private:
     struct Presence {
         SimpleString<128> roomJid;

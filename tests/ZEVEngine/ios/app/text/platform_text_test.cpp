@@ -133,6 +133,35 @@ TEST(PlatformTextTest, RefusalsLeaveTheResultUntouched) {
     EXPECT_EQ(result.textWidth, 77u);
 }
 
+// The loading caption asks for "Courier", which the machine need not have under that name: the engine's hook
+// refuses it (logged once, not on every frame that asks), while the shell's own text takes the nearest face.
+TEST(PlatformTextTest, TheShellsOwnTextTakesAFaceTheMachineHasAndARefusalIsLoggedOnce) {
+    TextRenderParams unknown = request("Loading 42%", 28);
+    unknown.fontName = "NoSuchFaceForTheShell";
+    TextRenderResult result{};
+    const std::string log = support::logOf([&] {
+        for (int frame = 0; frame < 3; ++frame) EXPECT_FALSE(host::renderText(&unknown, nullptr, 0, &result));
+    });
+    const std::string line = "Couldn't create font for rendering text (NoSuchFaceForTheShell, 28)";
+    ASSERT_NE(log.find(line), std::string::npos);
+    EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos) << log;
+
+    for (const char* name : {"NoSuchFaceForTheShell", "Courier", "sans-serif"}) {
+        TextRenderParams shell = request("Loading 42%", 28);
+        shell.fontName = name;
+        const std::string shellLog = support::logOf([&] {
+            ASSERT_TRUE(host::renderShellText(&shell, nullptr, 0, &result)) << name;
+            const support::Image image = support::Image::fromRGBA(static_cast<int32_t>(result.bitmapWidth),
+                                                                  static_cast<int32_t>(result.bitmapHeight),
+                                                                  static_cast<const uint8_t*>(result.pixels));
+            EXPECT_GT(result.textWidth, 100u) << name;
+            EXPECT_GT(maxAlpha(image), 200u) << name << ": the text is drawn";
+            zev_free(result.pixels);
+        });
+        EXPECT_EQ(shellLog.find("[!!!ERROR!!!]"), std::string::npos) << name << ": " << shellLog;
+    }
+}
+
 TEST(PlatformTextTest, CallersBufferIsUsedWhenLargeEnough) {
     const TextRenderParams params = request("Buffer", 20);
     const Rendered measured = render(params);
