@@ -12,8 +12,6 @@
 #include "ZEVEngine/native/graphics/2d/placed_sprites.h"
 #include "ZEVEngine/native/graphics/Render.h"
 #include "ZEVEngine/native/graphics/TextureLoader.h"
-#include "ZEVEngine/native/lua/luaZev.h"
-#include "ZEVEngine/native/lua/luaZevCalls.h"
 #include "ZEVEngine/native/lua/luaZevEngineExports.h"
 #include "ZEVEngine/native/lua/luaZevExport.h"
 #include "ZEVEngine/native/tools/tools.h"
@@ -108,15 +106,9 @@ void adjustSpriteColor(Sprite* sprite, float hue, float saturation, float bright
         matrix->adjustColor(hue, saturation, brightness);
 }
 
-// A script's index outside the documents is refused here, with the argument warning and an empty element; the
-// configuration module's assertion is left to the engine's own callers. The document is lent until a newer version
-// or the shutdown frees it.
+// An index outside the documents gets the configuration module's assertion and an empty element. The document is
+// lent until a newer version or the shutdown frees it.
 ScriptElem getConfig(int32_t index) {
-    if (index < 0 || static_cast<uint32_t>(index) >= config::getNumConfigs()) {
-        if (lua_State* L = luaZev::getLuaState())
-            luaArgumentWarning(L, 1, "config_get", "no configuration document of index %d\n", index);
-        return engine_export::lendUntilFreed(nullptr);
-    }
     return engine_export::lendUntilFreed(config::get(static_cast<ConfigType>(index)));
 }
 

@@ -2,6 +2,7 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -17,11 +18,12 @@
 
 // Conversions between the script stack and program values: fromLua reads a value where it stands,
 // toLua pushes exactly one. A script value of the wrong type is logged with a traceback and
-// converted anyway, never raised as a script error. A number that an integer type cannot hold (a NaN,
-// an infinity, a value beyond the type once cut toward zero) is refused the same way: the warning, and
-// 0. An enumeration reads as its underlying type, so any value of the type reaches the program, which
-// checks its own bounds. Floats keep NaN and infinities (the program refuses the positions and sizes it
-// cannot use); a value beyond a float's range becomes the infinity of its sign.
+// converted anyway, never raised as a script error. A number is never wrong for a number type: an integer is the
+// number cut toward zero; int, long and ulong stop at their bounds, uint, short and ushort keep the low bits of the
+// number cut to a 64-bit integer (so -1 is 4294967295 as a uint). A NaN gives 0, and an infinity or a number beyond
+// 64 bits takes the 64-bit bound first. An enumeration reads as an integer of its underlying type; the program
+// checks its own bounds. Floats keep NaN and infinities (the program refuses the positions and sizes it cannot
+// use); a value beyond a float's range becomes the infinity of its sign.
 
 // ---------------------------------------------------------------------------------------------
 // Helpers behind the converters (luaZevConvert.cpp)
@@ -86,21 +88,40 @@ struct LuaConvert;
 
 namespace luaZevDetail {
 
-// The number at index as the integer type I, cut toward zero; refused (warning, 0) when it is no number or I
-// cannot hold it. The largest value of a 64-bit type reaches the scripts as the power of two above it, which
-// reads back as that value.
+// A script number cut toward zero to a 64-bit integer: NaN gives 0, a number beyond the type the bound it passes.
+inline int64_t truncToInt64(double value) {
+    if (value != value) return 0;
+    if (value >= 9223372036854775808.0) return std::numeric_limits<int64_t>::max();
+    if (value <= -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t>(value);
+}
+
+// A script number as the integer type I: 32-bit signed and 64-bit types stop at their bounds (negative numbers give
+// 0 as a ulong), narrower and unsigned 32-bit types keep the low bits of the 64-bit cut.
+template <class I>
+I integerFromNumber(double value) {
+    if constexpr (std::is_same_v<I, uint64_t>) {
+        if (!(value > 0)) return 0;
+        if (value >= 18446744073709551616.0) return std::numeric_limits<uint64_t>::max();
+        return static_cast<uint64_t>(value);
+    } else if constexpr (std::is_same_v<I, int64_t>) {
+        return truncToInt64(value);
+    } else if constexpr (std::is_same_v<I, int32_t>) {
+        const int64_t cut = truncToInt64(value);
+        return static_cast<int32_t>(std::clamp<int64_t>(cut, std::numeric_limits<int32_t>::min(),
+                                                        std::numeric_limits<int32_t>::max()));
+    } else {
+        static_assert(sizeof(I) <= sizeof(int32_t), "a wider integer has its own rule");
+        return static_cast<I>(truncToInt64(value));
+    }
+}
+
+// The number at index as the integer type I; 0 (after the warning) when it is no number.
 template <class I>
 I integerArg(lua_State* L, int index, const char* expected) {
     const lua_Number value = lua_tonumber(L, index);
-    const double cut = std::trunc(value);
-    constexpr double kLowest = static_cast<double>(std::numeric_limits<I>::lowest());
-    constexpr double kHighest = static_cast<double>(std::numeric_limits<I>::max());
-    if (!(cut >= kLowest && cut <= kHighest)) {
-        luaWarnWrongType(L, index, expected);
-        return 0;
-    }
     if (value == 0 && !lua_isnumber(L, index)) luaWarnWrongType(L, index, expected);
-    return cut >= kHighest ? std::numeric_limits<I>::max() : static_cast<I>(cut);
+    return integerFromNumber<I>(value);
 }
 
 // A script number as a float: beyond the float's range, the infinity of its sign (NaN stays NaN).
@@ -238,8 +259,8 @@ struct LuaConvert<LuaRef> {
     static int to(lua_State* L, LuaRef v) { return pushLuaRef(L, v.ref); }
 };
 
-// Program enumerations travel as numbers of their underlying type, which must be fixed: any value of that type is
-// then a value of the enumeration.
+// Program enumerations travel as numbers read as integers of their underlying type, which must be fixed: any value
+// of that type is then a value of the enumeration.
 template <class E>
 struct LuaConvert<E, std::enable_if_t<std::is_enum_v<E>>> {
     static_assert(requires { E{std::underlying_type_t<E>{}}; },

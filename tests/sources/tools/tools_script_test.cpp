@@ -111,14 +111,14 @@ TEST_F(ToolsScriptTest, NumbersDurationsLayersAndTextLengths) {
         {"rotationToIntRange(1e300, 8)", "0"},
         {"rotationToIntRange(3e38, 2^31 - 1)", "0"},
         {"rotationToIntRange(-1e-9, 2^31 - 1)", "0"},
-        {"rotationToIntRange(1, 2^31)", "0"},
+        {"rotationToIntRange(1, 2^31)", "341782624"},  // the range stops at the int's bound
         {"tools_parseConfigTimeStr('1H30M')", "5400"},
         {"tools_parseConfigTimeStr('2d 3h')", "183600"},
         {"tools_parseConfigTimeStr('45')", "0"},
         {"tools_parseConfigTimeStr('30m1h')", "108000"},
         {"toGameLayer(0)", "1000"},
         {"toGameLayer(2^31 - 1)", "2147484647"},
-        {"toGameLayer(2^31)", "1000"},
+        {"toGameLayer(2^31)", "2147484647"},
         {"maxGameLayer()", "6000"},
         {"ctPlayerSettings .. ',' .. ctCorporateWars .. ',' .. ctCorporationBonuses", "44,46,25"},
         {"textLengthWithoutTags('<clr:ff0000ff>Hi</clr>')", "2"},
@@ -224,14 +224,13 @@ TEST_F(ToolsScriptTest, TextSpritesAndConfigurationElements) {
     EXPECT_TRUE(run("tools_destroySprite(t)"));
 }
 
-TEST_F(ToolsScriptTest, AConfigurationIndexOutsideTheDocumentsIsRefusedBeforeTheModule) {
-    for (const char* index : {"99", "-1", "2147483647"}) {
-        std::string valid;
-        const std::string call = std::string("config_get(") + index + "):isValid()";
-        const std::string log = support::logOf([&] { valid = eval(call); });
-        EXPECT_EQ(valid, "false") << index;
-        EXPECT_NE(log.find("no configuration document of index"), std::string::npos) << index << ":\n" << log;
-        EXPECT_TRUE(asserts.take().empty()) << index;
+// An index outside the documents, whatever number the script gives, is the configuration module's assertion and an
+// empty element.
+TEST_F(ToolsScriptTest, AConfigurationIndexOutsideTheDocumentsIsTheModulesAssertionAndAnEmptyElement) {
+    for (const char* index : {"99", "48", "-1", "2^31", "-2^31 - 1", "1/0"}) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(eval(std::string("config_get(") + index + "):isValid()"), "false");
+        EXPECT_EQ(asserts.take(), (std::vector<std::string>{"index < gNumConfigs"}));
     }
 }
 

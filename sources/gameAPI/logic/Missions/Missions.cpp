@@ -122,14 +122,16 @@ void Missions::update(float seconds) {
     }
 }
 
-void Missions::onAction(int32_t kind, int32_t value) {
-    if (!mIsValid || mEntries.empty()) return;
-    for (Entry& entry : mEntries) {
+Missions::Progress Missions::onAction(int32_t kind, int32_t value) {
+    Progress progress;
+    if (!mIsValid || mEntries.empty()) return progress;
+    for (uint32_t index = 0; index < mEntries.size(); ++index) {
         // Progress may come after a call that ended the base (a quest's, a duel reward's), and an entry's call
         // may end it: an ended record counts nothing and asks for nothing.
-        if (hasEnded()) return;
+        if (hasEnded()) return progress;
+        Entry& entry = mEntries[index];
         if (entry.type != kind || entry.state != msActive) continue;
-        const int32_t before = entry.counter;
+        const Entry before = entry;
         switch (kind) {
             case dmCollectTitan:
             case dmCollectEnergy: entry.counter = advanced(entry.counter, value, entry.required); break;
@@ -144,14 +146,29 @@ void Missions::onAction(int32_t kind, int32_t value) {
                 break;
             default: break;
         }
-        if (entry.counter == entry.required) {
+        const bool completes = entry.counter == entry.required;
+        if (completes || entry.counter != before.counter) progress.changes.add({index, before, entry.counter});
+        if (completes) {
             entry.state = msComplete;
             notifyComplete(entry.level);
         }
-        if (entry.counter != before) {
-            entry.oldCounter = before;
+        if (entry.counter != before.counter) {
+            entry.oldCounter = before.counter;
             notifyChanged(entry.level);
         }
+    }
+    return progress;
+}
+
+void Missions::undo(const Progress& progress) {
+    if (hasEnded()) return;
+    for (const Progress::Change& change : progress.changes) {
+        if (change.index >= mEntries.size()) continue;
+        Entry& entry = mEntries[change.index];
+        if (entry.level != change.before.level || entry.counter != change.counted) continue;
+        entry.counter = change.before.counter;
+        entry.oldCounter = change.before.oldCounter;
+        entry.state = change.before.state;
     }
 }
 

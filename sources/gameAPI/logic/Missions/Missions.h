@@ -68,8 +68,21 @@ public:
     bool loadFromProfile(const game_logic::profile_data::ProfileData& info);
     // One step of the star base: waiting entries count down and ask for new missions.
     void update(float seconds);
-    // A progress report of a mission kind (see the callers in the building, duel and tournament models).
-    void onAction(int32_t kind, int32_t value);
+    // What one progress report moved: each entry as it was before, and the counter the report left it at.
+    struct Progress {
+        struct Change {
+            uint32_t index;
+            Entry before;
+            int32_t counted;
+        };
+        SimpleArray<Change, kMaxEntries> changes;
+    };
+    // A progress report of a mission kind (see the callers in the building, duel and tournament models); gives
+    // what it moved.
+    Progress onAction(int32_t kind, int32_t value);
+    // The step a report counted was undone: each entry it moved, unless moved again since, is as it was. Nobody
+    // is told and nothing is sent.
+    void undo(const Progress& progress);
 
     bool isValid() const { return mIsValid; }
     uint32_t missionsCount() const { return mEntries.size(); }

@@ -286,15 +286,15 @@ void SpecialOffers::finishNow() {
     const float factor = static_cast<float>(100 - static_cast<int32_t>(mOffer->mDiscountPercent)) / 100.0f;
     const auto price = static_cast<int32_t>(static_cast<float>(building->getNumCrystalsForFinishUpgrade()) * factor + 0.5f);
     if (price < 0 || !(base->isDeveloper() || base->hasCrystals(price))) return;
-    // A building ended before its finish costs nothing; once finished, the apply goes out even when the
-    // completion's callbacks ended it.
+    // A building ended before its finish costs nothing; once finished, the offer is applied as every offer is,
+    // even when the completion's callbacks ended the building.
     const std::string key = mOffer->mKey;
     payThenApply(price, [this, base, building, &key] {
         bool finished = false;
         base->runWhileObjectStands(*building, [building, &finished] {
             finished = building->finishUpgradeWithoutAction();
         });
-        return finished && sendApply(key, nullptr, nullptr);
+        return finished && applyPurchase(key, nullptr, nullptr);
     });
 }
 

@@ -33,10 +33,12 @@ protected:
     }
 };
 
-// Every number an export takes is read by one rule: for integers cut toward zero, and a value that is no number, a
-// NaN, an infinity or a number the type cannot hold is refused with the type's warning and gives 0; an enumeration
-// reads as its underlying type. Floats keep NaN and infinities; beyond a float's range they are infinite.
-TEST_F(LuaBinderTest, NumbersTheirTypeCannotHoldAreRefused) {
+// Every number an export takes is a number of its type, never a wrong value: integers are cut toward zero; int,
+// long and ulong stop at their bounds, uint, short and ushort keep the low bits of the number cut to 64 bits; a NaN
+// is 0 and an infinity or a number beyond 64 bits takes the 64-bit bound first. An enumeration reads as an integer
+// of its underlying type (here 8 bits). Only a value that is no number warns. Floats keep NaN and infinities; beyond
+// a float's range they are infinite.
+TEST_F(LuaBinderTest, NumbersAreCutToTheirTypeWithoutWarning) {
     struct Case {
         const char* function;
         const char* argument;
@@ -56,35 +58,56 @@ TEST_F(LuaBinderTest, NumbersTheirTypeCannotHoldAreRefused) {
         {"Int", "2^31 - 0.5", 2147483647, nullptr},
         {"Int", "-2^31", -2147483648.0, nullptr},
         {"Int", "-2^31 - 0.5", -2147483648.0, nullptr},
-        {"Int", "2^31", 0, "int, actual return type is [number]"},
-        {"Int", "-2^31 - 1", 0, "int, actual return type is [number]"},
-        {"Int", "1e20", 0, "int, actual return type is [number]"},
-        {"Int", "-1e300", 0, "int, actual return type is [number]"},
-        {"Int", "0/0", 0, "int, actual return type is [number]"},
-        {"Int", "1/0", 0, "int, actual return type is [number]"},
-        {"Int", "-1/0", 0, "int, actual return type is [number]"},
+        {"Int", "2^31", 2147483647, nullptr},
+        {"Int", "-2^31 - 1", -2147483648.0, nullptr},
+        {"Int", "1e20", 2147483647, nullptr},
+        {"Int", "-1e20", -2147483648.0, nullptr},
+        {"Int", "2^63", 2147483647, nullptr},
+        {"Int", "-2^63", -2147483648.0, nullptr},
+        {"Int", "0/0", 0, nullptr},
+        {"Int", "1/0", 2147483647, nullptr},
+        {"Int", "-1/0", -2147483648.0, nullptr},
         {"UInt", "4294967295", 4294967295.0, nullptr},
         {"UInt", "-0.5", 0, nullptr},
-        {"UInt", "-1", 0, "uint, actual return type is [number]"},
-        {"UInt", "4294967296 + 5", 0, "uint, actual return type is [number]"},
+        {"UInt", "-1", 4294967295.0, nullptr},
+        {"UInt", "2^32 + 5", 5, nullptr},
+        {"UInt", "2^31", 2147483648.0, nullptr},
+        {"UInt", "-2^31", 2147483648.0, nullptr},
+        {"UInt", "2^63", 4294967295.0, nullptr},  // the 64-bit bound's low bits
+        {"UInt", "-2^63", 0, nullptr},
+        {"UInt", "1e300", 4294967295.0, nullptr},
+        {"UInt", "0/0", 0, nullptr},
+        {"UInt", "1/0", 4294967295.0, nullptr},
+        {"UInt", "-1/0", 0, nullptr},
         {"UInt", "false", 0, "uint, actual return type is [boolean]"},
         {"Short", "-2.5", -2, nullptr},
         {"Short", "32767", 32767, nullptr},
-        {"Short", "65537", 0, "short, actual return type is [number]"},
-        {"Short", "-32769", 0, "short, actual return type is [number]"},
+        {"Short", "65537", 1, nullptr},
+        {"Short", "32768", -32768, nullptr},
+        {"Short", "-32769", 32767, nullptr},
+        {"Short", "0/0", 0, nullptr},
+        {"Short", "1/0", -1, nullptr},
         {"UShort", "65535", 65535, nullptr},
-        {"UShort", "-1", 0, "ushort, actual return type is [number]"},
+        {"UShort", "-1", 65535, nullptr},
+        {"UShort", "65536 + 7", 7, nullptr},
+        {"UShort", "-2^63", 0, nullptr},
         {"UShort", "'x'", 0, "ushort, actual return type is [string]"},
         {"Long", "'-42.9'", -42, nullptr},
         {"Long", "2^53", 9007199254740992.0, nullptr},
         {"Long", "-2^63", -9223372036854775808.0, nullptr},
         {"Long", "2^63", 9223372036854775808.0, nullptr},  // the largest long, as the scripts see it
-        {"Long", "2^70", 0, "long, actual return type is [number]"},
-        {"Long", "0/0", 0, "long, actual return type is [number]"},
+        {"Long", "2^70", 9223372036854775808.0, nullptr},
+        {"Long", "-1e300", -9223372036854775808.0, nullptr},
+        {"Long", "0/0", 0, nullptr},
+        {"Long", "-1/0", -9223372036854775808.0, nullptr},
         {"ULong", "2^53", 9007199254740992.0, nullptr},
-        {"ULong", "2^64", 18446744073709551616.0, nullptr},
-        {"ULong", "-5", 0, "ulong, actual return type is [number]"},
-        {"ULong", "1e30", 0, "ulong, actual return type is [number]"},
+        {"ULong", "2^64", 18446744073709551616.0, nullptr},  // the largest ulong, as the scripts see it
+        {"ULong", "1e30", 18446744073709551616.0, nullptr},
+        {"ULong", "-5", 0, nullptr},
+        {"ULong", "-2^63", 0, nullptr},
+        {"ULong", "0/0", 0, nullptr},
+        {"ULong", "1/0", 18446744073709551616.0, nullptr},
+        {"ULong", "{}", 0, "ulong, actual return type is [table]"},
         {"Float", "0.1", static_cast<double>(0.1f), nullptr},
         {"Float", "-3e38", static_cast<double>(-3e38f), nullptr},
         {"Float", "1e300", HUGE_VAL, nullptr},
@@ -96,10 +119,14 @@ TEST_F(LuaBinderTest, NumbersTheirTypeCannotHoldAreRefused) {
         {"Double", "1/0", HUGE_VAL, nullptr},
         {"Double", "nil", 0, "double, actual return type is [nil]"},
         {"Kind", "2", 2, nullptr},
-        {"Kind", "255", 255, nullptr},  // inside the type: the program checks its own bounds
-        {"Kind", "256", 0, "number, actual return type is [number]"},
-        {"Kind", "-1", 0, "number, actual return type is [number]"},
+        {"Kind", "255", 255, nullptr},
+        {"Kind", "256", 0, nullptr},
+        {"Kind", "258.9", 2, nullptr},
+        {"Kind", "-1", 255, nullptr},
+        {"Kind", "0/0", 0, nullptr},
+        {"Kind", "'1'", 1, nullptr},
         {"Kind", "'x'", 0, "number, actual return type is [string]"},
+        {"Kind", "true", 0, "number, actual return type is [boolean]"},
     };
     for (const Case& c : cases) {
         const std::string call = std::string("test_echo") + c.function + "(" + c.argument + ")";

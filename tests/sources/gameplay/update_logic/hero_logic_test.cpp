@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ZEVEngine/native/lua/luaZevPrivate.h"
 #include "sources/gameplay/UnitPath.h"
 #include "tests/sources/gameplay/update_logic/battle_rig.h"
 
@@ -64,6 +65,24 @@ TEST_F(HeroLogicTest, AbilitiesAreOnePerTypeAndOfKnownTypes) {
                      "0"}));
     // Without configuration an ability keeps its 1000 s countdowns.
     EXPECT_FALSE(h->getAbility(0)->update(100.0f));
+}
+
+// A script's ability type outside the abilities, whatever number it gives, adds none: false after the model's
+// assertion; -1 is no full shield.
+TEST_F(HeroLogicTest, AScriptsTypeOutsideTheAbilitiesAddsNone) {
+    abilities("");
+    HeroUpdateLogic* h = hero("h", {20, 20}, true, -1001);
+    toLua(L(), h);
+    lua_setglobal(L(), "h");
+    for (const char* type : {"-1", "3", "2^31", "1/0"}) {
+        SCOPED_TRACE(type);
+        EXPECT_EQ(eval(std::string("h:addAbility(") + type + ", 1)"), "false");
+        const Lines raised = asserts.take();
+        ASSERT_FALSE(raised.empty());
+        EXPECT_EQ(raised.front(),
+                  "type >= (uint)HeroAbility::AbilityType::fullShield && type < (uint)HeroAbility::AbilityType::NUM");
+    }
+    EXPECT_EQ(h->getNumAbilities(), 0);
 }
 
 TEST_F(HeroLogicTest, TheModelTurnsTheShortWayRound) {

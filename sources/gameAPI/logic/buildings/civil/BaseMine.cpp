@@ -93,12 +93,14 @@ bool BaseMine::collectResources() {
     const auto amount = static_cast<int32_t>(std::min(collected, room));
     payments::Operation collect(*mStarBase, "mine collect");
     if (amount <= 0 || !mStarBase->addResource(type, amount)) return false;
-    mStarBase->getMissions().onAction(type == resources::rtTitan ? Missions::dmCollectTitan : Missions::dmCollectEnergy,
-                                      amount);
-    // A script that heard the count may have ended the mine or its base: the collect is then undone (an ended
-    // base refuses the change itself).
+    Missions& missions = mStarBase->getMissions();
+    const Missions::Progress counted =
+        missions.onAction(type == resources::rtTitan ? Missions::dmCollectTitan : Missions::dmCollectEnergy, amount);
+    // A script that heard the count may have ended the mine or its base: the collect is then undone, its count
+    // too (an ended base refuses the change itself).
     if (hasEnded()) {
         mStarBase->addResource(type, -amount);
+        missions.undo(counted);
         return false;
     }
     addResource(type, -amount);

@@ -202,7 +202,8 @@ TEST_F(MissionsTest, TheBaseReportsCollectingAndUpgrades) {
 }
 
 // What the collect's mission count lets a script see: the base holds the amount, the mine still holds it, and an
-// action queued then goes out before the collect's own; a mine the script ends there collects nothing.
+// action queued then goes out before the collect's own; a mine the script ends there collects nothing and counts
+// nothing.
 TEST_F(MissionsTest, ACollectIsCountedBeforeTheMineGivesItUp) {
     static gameAPI::BaseMine* mine = nullptr;
     for (const bool endsMine : {false, true}) {
@@ -244,6 +245,10 @@ TEST_F(MissionsTest, ACollectIsCountedBeforeTheMineGivesItUp) {
         if (endsMine) {
             EXPECT_FALSE(mine->collectResources());
             EXPECT_EQ(base->getResource(gameAPI::resources::rtTitan), before) << "the collect is undone";
+            const Missions::Entry& entry = *base->getMissions().getEntry(0);
+            EXPECT_EQ(entry.counter, 0) << "and its count";
+            EXPECT_EQ(entry.oldCounter, 0);
+            EXPECT_EQ(entry.state, Missions::msActive);
             EXPECT_TRUE(takeActions().empty()) << "a removal sends nothing, and no collect is queued";
         } else {
             ASSERT_TRUE(mine->collectResources());

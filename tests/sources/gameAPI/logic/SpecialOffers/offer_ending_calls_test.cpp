@@ -122,6 +122,7 @@ TEST_F(OfferEndingCallsTest, APurchaseIsAppliedAndPaidOnceWhateverAScriptCancels
          "onSpecialOfferStartApply"},
         {"a finish", SpecialOffers::SOT_BUILDINGS, finishingSibling, "B1", "onChangeResourcesCount"},
         {"a finish", SpecialOffers::SOT_BUILDINGS, finishingSibling, "B1", "onUpgradeComplete"},
+        {"a finish", SpecialOffers::SOT_BUILDINGS, finishingSibling, "B1", "onSpecialOfferStartApply"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.what) + ", cancelled at " + c.call);
@@ -164,7 +165,7 @@ int appliesQueued(lua_State* L) {
 
 // A purchase in its steps, as the scripts hear them and with its apply request where it is made: on crystals
 // the payment, the resources and the start of the apply, then the request; the wheel's start, then its request;
-// the building's finish paid, the resources, the finish, then the request.
+// the building's finish paid, the resources, the finish, the start of the apply, then the request.
 TEST_F(OfferEndingCallsTest, APurchaseRunsItsStepsInOrder) {
     const struct {
         const char* what;
@@ -179,7 +180,7 @@ TEST_F(OfferEndingCallsTest, APurchaseRunsItsStepsInOrder) {
          {"onSpecialOfferStartApply", "apply_offer"}},
         {"a finish", SpecialOffers::SOT_BUILDINGS, finishingSibling,
          {"onCrystalsChange -P special offer", "onChangeResourcesCount",
-          "onUpgradeComplete " + std::to_string(kSiblingUID), "apply_offer"}},
+          "onUpgradeComplete " + std::to_string(kSiblingUID), "onSpecialOfferStartApply", "apply_offer"}},
     };
     lua_State* L = luaZev::getLuaState();
     lua_register(L, "appliesQueued", appliesQueued);

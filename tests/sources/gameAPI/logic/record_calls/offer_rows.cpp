@@ -104,6 +104,7 @@ std::vector<RecordRow> offerRows() {
             buyOnCrystals, onCrystals),
         row("SpecialOffers.cpp payThenApply, from finishNow", "onChangeResourcesCount", finishNow, finishingSibling),
         row("SpecialOffers.cpp finishNow, the finish", "onUpgradeComplete", finishNow, finishingSibling),
+        row("SpecialOffers.cpp applyPurchase, from finishNow", "onSpecialOfferStartApply", finishNow, finishingSibling),
         row("SpecialOffers.cpp applyPurchase", "onSpecialOfferStartApply", buyFortune(""), fortune),
         row("SpecialOffers.cpp cancelOffer", "onSpecialOfferUpdate",
             [](RecordCallsTest& rig, StarBase* base) {

@@ -160,27 +160,35 @@ TEST_F(AttackerRowsTest, ABadDecorationTypeCountsMinusOne) {
                                        "decorationType < Decoration::numDecorationTypes"}));
 }
 
-// A number its type cannot hold is refused with the binding's warning and reaches the model as 0; any value of the
-// type reaches the model, which checks its own bounds; what the model computes from it stays in range.
-TEST_F(AttackerRowsTest, NumbersOutsideTheirTypeAreRefusedAndTheModelChecksTheRest) {
+// A number reaches the model cut to its type (an int stops at its bounds, NaN is 0) without a warning; only a value
+// that is no number warns. The model checks its own bounds, and what it computes from the number stays in range.
+TEST_F(AttackerRowsTest, NumbersReachTheModelCutToTheirTypeAndTheModelChecksThem) {
     load(builder::answerForMode(gameAPI::modeOwn));
     takeActions();
     struct Case {
         const char* call;
-        const char* sameAs;  // the call whose answer it gives
+        const char* sameAs;  // the call whose answer it gives ("" for none)
         bool warns;
         Strings asserted;
     };
     const Case cases[] = {
         {"StarBaseHelper:setLanguage(-1)", "false", false, {"language < numLanguages"}},
         {"StarBaseHelper:setLanguage(16)", "false", false, {"language < numLanguages"}},
-        {"StarBaseHelper:setLanguage(2^31)", "StarBaseHelper:setLanguage(0)", true, {}},
-        {"StarBaseHelper:setLanguage(0/0)", "StarBaseHelper:setLanguage(0)", true, {}},
+        {"StarBaseHelper:setLanguage(2^31)", "false", false, {"language < numLanguages"}},
+        {"StarBaseHelper:setLanguage(-1/0)", "false", false, {"language < numLanguages"}},
+        {"StarBaseHelper:setLanguage(0/0)", "StarBaseHelper:setLanguage(0)", false, {}},
+        {"StarBaseHelper:setLanguage(true)", "StarBaseHelper:setLanguage(0)", true, {}},
         {"StarBaseHelper:convertToUnitsProductionTimeWithCommandCenter(2^31 - 1)", "2^31 - 1", false, {}},
         {"StarBaseHelper:convertToUnitsProductionTimeWithCommandCenter(-2^31)", "-2^31", false, {}},
-        {"StarBaseHelper:convertToUnitsProductionTimeWithCommandCenter(2^31)", "0", true, {}},
-        {"StarBaseHelper:convertToUnitsProductionTimeWithCommandCenter(1/0)", "0", true, {}},
+        {"StarBaseHelper:convertToUnitsProductionTimeWithCommandCenter(2^31)", "2^31 - 1", false, {}},
+        {"StarBaseHelper:convertToUnitsProductionTimeWithCommandCenter(1/0)", "2^31 - 1", false, {}},
+        // A surface type outside the table buys no surface, the first one least.
+        {"StarBaseHelper:getSurfacesPtr():purchase(-1)", "", false, {"surfaceType < numSurfaces", "can"}},
+        {"StarBaseHelper:getSurfacesPtr():purchase(Surfaces.numSurfaces)", "", false,
+         {"surfaceType < numSurfaces", "can"}},
+        {"StarBaseHelper:getSurfacesPtr():purchase(2^31)", "", false, {"surfaceType < numSurfaces", "can"}},
     };
+    const int32_t crystals = gameAPI::profile::getStarBase()->getCrystals();
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.call);
@@ -192,6 +200,7 @@ TEST_F(AttackerRowsTest, NumbersOutsideTheirTypeAreRefusedAndTheModelChecksTheRe
         EXPECT_EQ(log.find("function must return a") != std::string::npos, c.warns) << log;
         EXPECT_EQ(asserts.take(), c.asserted);
     }
+    EXPECT_EQ(gameAPI::profile::getStarBase()->getCrystals(), crystals);
     takeActions();
 }
 
