@@ -102,7 +102,8 @@ const char* receiverChunk(Receiver receiver) {
                    "local o = count > 0 and base:getDecoration(w % count) or nil\n";
         case Receiver::helper: return "local o = StarBaseHelper:getStarBase() and StarBaseHelper\n";
         case Receiver::base: return "local o = StarBaseHelper:getStarBase()\n";
-        case Receiver::inventory: return "local o = StarBaseHelper:getStarBase() and ModulesInventoryHelper:getBaseInventory()\n";
+        case Receiver::inventory:
+            return "local o = StarBaseHelper:getStarBase() and ModulesInventoryHelper:getBaseInventory()\n";
         case Receiver::global: return "";
     }
     return "";
@@ -111,23 +112,20 @@ const char* receiverChunk(Receiver receiver) {
 // The chunk of one call: answers "missing" when the row is not there, nothing otherwise. A row's own error (a
 // refused argument) is the row's answer, not the target's.
 std::string callChunk(const PayingRow& row) {
-    std::string code = std::string("local w, n = ...\n") + receiverChunk(row.receiver);
+    std::string receiver = receiverChunk(row.receiver);
+    std::string name = row.name;
     if (row.receiver == Receiver::global) {
-        const std::string path = row.name;
-        const size_t colon = path.rfind(':');
-        code += "local ok, o = pcall(function() return " + path.substr(0, colon) + " end)\n"
-                "if not ok or o == nil then return end\n"
-                "local found, f = pcall(function() return o." + path.substr(colon + 1) + " end)\n"
-                "if not found or type(f) ~= 'function' then return 'missing' end\n"
-                "pcall(function() f(o" + (*row.arguments ? std::string(", ") + row.arguments : "") + ") end)\n";
-    } else {
-        code += std::string("if o == nil or o == false then return end\n") +
-                "local found, f = pcall(function() return o." + row.name + " end)\n" +
-                "if not found or type(f) ~= 'function' then return " +
-                (row.receiver == Receiver::building ? "nil" : "'missing'") + " end\n" +
-                "pcall(function() f(o" + (*row.arguments ? std::string(", ") + row.arguments : "") + ") end)\n";
+        const size_t colon = name.rfind(':');
+        receiver = "local reached, o = pcall(function() return " + name.substr(0, colon) + " end)\n"
+                   "if not reached then return end\n";
+        name = name.substr(colon + 1);
     }
-    return code + "protocol_sendActionsForced()\n";
+    const std::string missing = row.receiver == Receiver::building ? "nil" : "'missing'";
+    const std::string arguments = *row.arguments ? std::string(", ") + row.arguments : "";
+    return "local w = ... local n = w\n" + receiver + "if o == nil or o == false then return end\n" +
+           "local found, f = pcall(function() return o." + name + " end)\n" +
+           "if not found or type(f) ~= 'function' then return " + missing + " end\n" +
+           "pcall(function() f(o" + arguments + ") end)\n" + "protocol_sendActionsForced()\n";
 }
 
 }  // namespace
@@ -143,8 +141,7 @@ void pay(uint8_t which, uint8_t call) {
         std::abort();
     }
     lua_pushinteger(L, which);
-    lua_pushinteger(L, which);
-    if (lua_pcall(L, 2, 1, 0) != 0) {
+    if (lua_pcall(L, 1, 1, 0) != 0) {
         std::fprintf(stderr, "==finding== the paying call of '%s' failed: %s\n", row.name, lua_tostring(L, -1));
         std::abort();
     }

@@ -10,8 +10,8 @@
 // asked) into the innermost entry open for that base. An entry's kind says what completes it:
 //   - a request: its request or action went on the wire (complete()), or every amount paid was given back, or
 //     nothing was paid;
-//   - a server's answer, the server's clock, a store purchase or a script's own change: the change stands as made,
-//     completed from the start.
+//   - a server's answer, the server's clock or a script's own change: the change stands as made, completed from the
+//     start.
 // Closing any other way loses a payment: the journal logs an error and tells the payments observer. A refund
 // asked back whole that the storages could not hold whole (the storage rule stores what fits) records the cap:
 // it is logged and told apart. What an ended base paid went with the base and is no fault. A change made with no
@@ -22,7 +22,6 @@ enum class Kind : uint8_t {
     request,
     serverAnswer,
     serverClock,
-    storePurchase,
     script,
 };
 

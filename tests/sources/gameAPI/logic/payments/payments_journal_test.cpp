@@ -216,8 +216,8 @@ TEST_F(PaymentsJournalTest, ARefundTheStoragesHeldShortIsToldWithWhatWasNotStore
 // entry of its own, so the operation that stops and gives back what it paid closes quiet.
 TEST_F(PaymentsJournalTest, EntriesOfTheirOwnKindsStandAsMade) {
     const std::string log = support::logOf([this] {
-        for (const payments::Kind kind : {payments::Kind::serverAnswer, payments::Kind::serverClock,
-                                          payments::Kind::storePurchase, payments::Kind::script}) {
+        for (const payments::Kind kind :
+             {payments::Kind::serverAnswer, payments::Kind::serverClock, payments::Kind::script}) {
             Operation entry(mBase, "applied", kind);
             EXPECT_TRUE(entry.isCompleted());
             payments::record(mBase, payments::cCrystals, 25);
