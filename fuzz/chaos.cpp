@@ -6,7 +6,7 @@
 //   2 tap: x, y (a 1024 x 768 screen)                   3 a HUD button: which
 //   4 select a building of the scene: which             5 a button of the tips popup: which
 //   6 the game server: stop (even) or start (odd)       7 close the dialog, or wait for the next scene
-//   8 tap a cell of the map (a drop in a battle): x, y  9 a paying call on a building of the scene: which, call
+//   8 tap a cell of the map (a drop in a battle): x, y  9 a paying script row (chaos/chaos_paying.h): which, call
 #include <lua.hpp>
 
 #include <cstddef>
@@ -20,6 +20,7 @@
 #include "fuzz/chaos/chaos_actions.h"
 #include "fuzz/chaos/chaos_client.h"
 #include "fuzz/chaos/chaos_invariants.h"
+#include "fuzz/chaos/chaos_paying.h"
 
 namespace {
 
@@ -33,14 +34,6 @@ constexpr const char* kHudButtons[] = {"panel.upgrade", "panel.finish", "attack"
                                        "result.close",  "battle.units", "battle.hero", "tips"};
 constexpr int32_t kMapCells = 64;
 constexpr const char* kTipsButtons[] = {"box.next", "box.close", "CloseButton"};
-// The calls of a building's script handle that pay, finish or give back, as the panels make them: name, arguments.
-struct PayingCall {
-    const char* name;
-    const char* arguments;
-};
-constexpr PayingCall kPayingCalls[] = {{"startUpgrade", ""},     {"finishUpgrade", ""},    {"cancelUpgrade", ""},
-                                       {"upgradeInstantly", "true"}, {"collectResources", ""}, {"boost", ""}};
-
 class Reader {
 public:
     Reader(const uint8_t* data, size_t size) : mData(data), mSize(size) {}
@@ -58,20 +51,6 @@ void selectBuilding(uint8_t which) {
         "local uids = {} for uid in pairs(Scene.byUid) do uids[#uids + 1] = uid end table.sort(uids)\n"
         "if #uids > 0 then local b = Scene.byUid[uids[" +
         std::to_string(which) + " % #uids + 1]] if b.api then HUD.showBuildingPanel(b) end end\n";
-    chaos::runScript(code.c_str());
-}
-
-// Makes a paying call on the building at the index of the scene's sorted UIDs and sends what it queued, as a
-// panel's button does; a call the building's kind lacks is skipped.
-void payOnBuilding(uint8_t which, uint8_t call) {
-    const PayingCall& paying = kPayingCalls[call % std::size(kPayingCalls)];
-    const std::string code =
-        "local uids = {} for uid in pairs(Scene.byUid) do uids[#uids + 1] = uid end table.sort(uids)\n"
-        "if #uids == 0 then return end\n"
-        "local b = Scene.byUid[uids[" + std::to_string(which) + " % #uids + 1]]\n"
-        "local api = b and b.api if not api then return end\n"
-        "local ok, f = pcall(function() return api." + paying.name + " end)\n"
-        "if ok and f then api:" + paying.name + "(" + paying.arguments + ") protocol_sendActionsForced() end\n";
     chaos::runScript(code.c_str());
 }
 
@@ -135,9 +114,9 @@ const char* step(Reader& input) {
         }
         case 9: {
             const uint8_t which = input.next();
-            payOnBuilding(which, input.next());
+            chaos::pay(which, input.next());
             chaos::frame();
-            return "a paying call on a building";
+            return "a paying call";
         }
         default:
             if (chaos::isDialogShown())

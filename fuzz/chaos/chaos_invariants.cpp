@@ -38,6 +38,16 @@ void onUnbalanced(const char* operation, const int64_t (&kept)[payments::numCurr
         if (amount != 0 && gUnbalancedKept == 0) gUnbalancedKept = amount;
 }
 
+// The first change the base's economy made outside any payments entry since the last check.
+std::string gOutside;
+int64_t gOutsideAmount = 0;
+
+void onOutside(payments::Currency currency, int64_t amount) {
+    if (!gOutside.empty()) return;
+    gOutside = payments::currencyName(currency);
+    gOutsideAmount = amount;
+}
+
 [[noreturn]] void finding(const char* step, const char* what, long value) {
     std::fprintf(stderr, "==finding== after %s: %s (%ld)\n", step, what, value);
     std::abort();
@@ -104,8 +114,12 @@ void checkQueuedActions(const char* step) {
     gBatchRead = batch.items_size();
 }
 
-// Every operation that paid closed completed, refunded or with its base.
+// Every operation that paid closed completed, refunded or with its base, and every change went into an entry.
 void checkClosedPayments(const char* step) {
+    if (!gOutside.empty()) {
+        std::fprintf(stderr, "==finding== a %s change outside the payments journal\n", gOutside.c_str());
+        finding(step, "a paying line outside the payments journal", static_cast<long>(gOutsideAmount));
+    }
     if (gUnbalanced.empty()) return;
     std::fprintf(stderr, "==finding== operation '%s' kept a payment\n", gUnbalanced.c_str());
     finding(step, "a payment without its completion or refund", static_cast<long>(gUnbalancedKept));
@@ -114,9 +128,12 @@ void checkClosedPayments(const char* step) {
 }  // namespace
 
 void resetInvariants() {
-    payments_observer::install({&onUnbalanced});
+    // A refund the storages' room held short follows the storage rule: its error line is all.
+    payments_observer::install({&onUnbalanced, nullptr, &onOutside});
     gUnbalanced.clear();
     gUnbalancedKept = 0;
+    gOutside.clear();
+    gOutsideAmount = 0;
     gBase = nullptr;
     gLeft.clear();
     gBatchRead = gameAPI::protocol::getBatch().items_size();

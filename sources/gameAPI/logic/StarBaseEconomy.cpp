@@ -148,12 +148,12 @@ bool StarBase::addResource(resources::ResourceType type, int32_t count) {
     bool result = false;
     if (type == resources::rtAntimatter) {
         result = count != 0 && addAntimatter(count);
-    } else if (count > 0) {
-        result = storeResource(type, count);
-    } else if (count < 0) {
-        result = spendResource(type, -count);
+    } else if (count != 0) {
+        // The journal gets what the storages took or gave: a store beyond their room places only what fits.
+        const int32_t before = mResources[type];
+        result = count > 0 ? storeResource(type, count) : spendResource(type, -count);
+        payments::record(*this, payments::currencyOf(type), count, mResources[type] - before);
     }
-    if (result && type != resources::rtAntimatter) payments::record(*this, payments::currencyOf(type), count);
     // A stored antimatter change has told the listener already.
     const bool told = type == resources::rtAntimatter && result;
     if (mListener && !told) mListener->onChangeResourcesCount();

@@ -3,6 +3,7 @@
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "sources/gameAPI/logic/Drones/Drones.h"
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/payments/PaymentOperation.h"
 
 namespace {
 
@@ -137,6 +138,9 @@ void StarBase::onProcessStopped(Process* process) {
 
 bool StarBase::updateProcess(Process* process, float seconds) {
     if (!process || process->hasEnded()) return false;
+    // What a finished process grants (its completion's experience, a removed pile's crystals) is the server's
+    // by its clock.
+    payments::Operation finished(*this, "work finished by time", payments::Kind::serverClock);
     if (process->update(seconds)) return true;
     // Its completion may have ended it already (with its owner): the end runs once.
     process->end();

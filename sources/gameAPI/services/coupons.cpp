@@ -8,6 +8,7 @@
 #include "sources/gameAPI/GameAPIEventHandler.h"
 #include "sources/gameAPI/game_tools.h"
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/payments/PaymentOperation.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/protocol.h"
 
@@ -91,7 +92,10 @@ void onEvent(unsigned char event, void* data) {
     const int32_t reward = ok ? plist::Elem(response.info).getElem("reward_crystals").getInt(0) : 0;
     StarBase* base = ownBase();
     if (!base) return;
-    if (reward > 0) base->addCrystals(reward, "coupon");
+    if (reward > 0) {
+        payments::Operation grant(*base, "coupon", payments::Kind::serverAnswer);
+        base->addCrystals(reward, "coupon");
+    }
     if (GameAPIEventHandler* listener = base->getListener()) listener->onCouponApplyResult(reward, reason);
 }
 

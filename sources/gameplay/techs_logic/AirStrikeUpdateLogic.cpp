@@ -9,7 +9,7 @@ void AirStrikeUpdateLogic::setLevel(int32_t level) {
     TechUpdateLogic::setLevel(level);
     if (level < 0) return;
     mDamage = techs::getTechDamage(getTechType(), mLevel);
-    mBuildingsDamage.setup(getTechType(), mLevel, mModule);
+    mBuildingsDamage.setup(getTechType(), mLevel, getModule());
 }
 
 void AirStrikeUpdateLogic::onEnd() {

@@ -12,7 +12,7 @@ void DurtyBombUpdateLogic::setLevel(int32_t level) {
     mFirstDamage = techs::getTechDamage(getTechType(), mLevel) * (1.0f + modulePercent(gameAPI::Module::aDamage) * 0.01f);
     mDamagePerSecond =
         techs::getTechDPS(getTechType(), mLevel) * (1.0f + modulePercent(gameAPI::Module::aDamageDOT) * 0.01f);
-    mBuildingsDamage.setup(getTechType(), mLevel, mModule);
+    mBuildingsDamage.setup(getTechType(), mLevel, getModule());
 }
 
 void DurtyBombUpdateLogic::addTarget(int32_t buildingUID) {

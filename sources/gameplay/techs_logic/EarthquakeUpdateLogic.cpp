@@ -11,7 +11,7 @@ void EarthquakeUpdateLogic::setLevel(int32_t level) {
     mDamage = techs::getTechDamage(getTechType(), mLevel);
     mNextTarget = 0;
     mAccumulator = 0.0f;
-    mBuildingsDamage.setup(getTechType(), mLevel, mModule);
+    mBuildingsDamage.setup(getTechType(), mLevel, getModule());
 }
 
 void EarthquakeUpdateLogic::addTarget(int32_t buildingUID) {

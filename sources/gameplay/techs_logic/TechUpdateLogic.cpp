@@ -78,8 +78,8 @@ void TechUpdateLogic::setLevel(int32_t level) {
     }
     mLevel = level;
     gameAPI::StarBase* base = currentBase();
-    mModule = base ? base->getInventory().getActiveModuleByType(gameAPI::Module::getTypeForTech(getTechType()))
-                   : nullptr;
+    mModule = lifetime::TrackedRef<gameAPI::Module>(
+        base ? base->getInventory().getActiveModuleByType(gameAPI::Module::getTypeForTech(getTechType())) : nullptr);
     const float duration = techs::getTechDuration(getTechType(), level);
     mLiveTime = mTotalLiveTime = duration + duration * modulePercent(gameAPI::Module::aDuration) * 0.01f;
     const float range = techs::getTechRange(getTechType(), level);
@@ -98,16 +98,21 @@ void TechUpdateLogic::setPosition(const Vec2& corner) { mPosition->setPosition(c
 
 Vec2 TechUpdateLogic::getCenterPosition() const { return mPosition->getCenterPosition(); }
 
+const gameAPI::Module* TechUpdateLogic::getModule() const { return mModule.get(); }
+
 float TechUpdateLogic::modulePercent(int32_t attribute) const {
-    return mModule ? static_cast<float>(mModule->getAttributeValue(attribute)) : 0.0f;
+    const gameAPI::Module* module = getModule();
+    return module ? static_cast<float>(module->getAttributeValue(attribute)) : 0.0f;
 }
 
 float TechUpdateLogic::modulePercentForUnit(int32_t attribute, int32_t unitType) const {
-    return mModule ? static_cast<float>(mModule->getAttributeValueForUnit(attribute, unitType)) : 0.0f;
+    const gameAPI::Module* module = getModule();
+    return module ? static_cast<float>(module->getAttributeValueForUnit(attribute, unitType)) : 0.0f;
 }
 
 float TechUpdateLogic::modulePercentForBuilding(int32_t attribute, int32_t buildingType) const {
-    return mModule ? static_cast<float>(mModule->getAttributeValueForBuilding(attribute, buildingType)) : 0.0f;
+    const gameAPI::Module* module = getModule();
+    return module ? static_cast<float>(module->getAttributeValueForBuilding(attribute, buildingType)) : 0.0f;
 }
 
 float TechUpdateLogic::unitRate(UnitUpdateLogic* unit) const {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "ZEVEngine/native/core/lifetime/tracked_ref.h"
 #include "ZEVEngine/native/math/vec2.h"
 #include "sources/gameAPI/logic/technology/techs.h"
 #include "sources/gameplay/update_logic/UpdateLogic.h"
@@ -48,7 +49,8 @@ public:
     float getValue() const { return mValue; }
     bool hasExpired() const { return mEnded; }
     bool isReplay() const { return mIsReplay; }
-    const gameAPI::Module* getModule() const { return mModule; }
+    // The player's module for the kind, null once it is deleted.
+    const gameAPI::Module* getModule() const;
 
     // Some listed technology of the type has live time left above 0; an early end leaves the live time as it is.
     static bool hasAliveTech(int32_t type);
@@ -85,7 +87,8 @@ protected:
     float mTotalLiveTime = 0.0f;
     float mValue = 0.0f;
     int32_t mLevel = -1;
-    const gameAPI::Module* mModule = nullptr;
+    // The inventory may delete it while the technology runs.
+    lifetime::TrackedRef<gameAPI::Module> mModule;
     const bool mIsReplay;
 
 private:

@@ -11,6 +11,7 @@
 #include "sources/gameAPI/logic/Missions/Missions.h"
 #include "sources/gameAPI/logic/PlayerRewards/PlayerReward.h"
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/payments/PaymentOperation.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/proto/pvp_duel.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"
@@ -160,8 +161,10 @@ void DuelInfo::onStateAnswer(const GSProtocol::Response& response, bool search) 
         mLoses = own->mLoses;
     }
     const uint32_t price = mCurrentDuelState.getPriceCrystal();
-    if (search && base && mCurrentDuelStatus == DuelState::dsStarted && !mCurrentDuelState.isFake() && price > 0)
+    if (search && base && mCurrentDuelStatus == DuelState::dsStarted && !mCurrentDuelState.isFake() && price > 0) {
+        payments::Operation payment(*base, "duel price", payments::Kind::serverAnswer);
         base->addCrystals(-static_cast<int32_t>(std::min<uint32_t>(price, INT32_MAX)), "price_for_duel");
+    }
     if (GameAPIEventHandler* listener = base ? base->getListener() : nullptr)
         listener->onCurrentDuelStateLoaded(mCurrentDuelState.havePlayersChanged());
 }

@@ -12,6 +12,7 @@
 #include "ZEVEngine/native/network/chat/chat.h"
 #include "ZEVEngine/native/tools/utf8.h"
 #include "sources/gameAPI/logic/StarBase.h"
+#include "sources/gameAPI/logic/payments/PaymentOperation.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/proto/player_info.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"
@@ -136,9 +137,11 @@ bool PlayerInfo::selectCountry(const char* countryCode) {
 int32_t PlayerInfo::receiveCrystalsForCorporationJoin() {
     if (!mStarBase || mCorporationJoinCrystalsReceived) return 0;
     mCorporationJoinCrystalsReceived = true;
+    payments::Operation grant(*mStarBase, "corporation join reward");
     mStarBase->addCrystals(mCorporationJoinCrystals, "corporation join");
     const protocol::ActionParam param = protocol::ActionParam::makeInt("crystals", mCorporationJoinCrystals);
     protocol::addMiscellaneousAction(kCorporationJoinRewardAction, &param, 1);
+    grant.complete();
     return mCorporationJoinCrystals;
 }
 

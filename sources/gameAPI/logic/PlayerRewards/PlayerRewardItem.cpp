@@ -8,6 +8,7 @@
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/module_inventory/Inventory.h"
 #include "sources/gameAPI/logic/modules/Module.h"
+#include "sources/gameAPI/logic/payments/PaymentOperation.h"
 #include "sources/gameAPI/protocol/proto/rewards.pb.h"
 
 namespace gameAPI {
@@ -50,6 +51,7 @@ void PlayerRewardItem::load(const rewards::RewardItem& item) {
 }
 
 void PlayerRewardItem::apply(StarBase& starBase) const {
+    payments::Operation grant(starBase, "player reward", payments::Kind::serverAnswer);
     switch (mType) {
         case rewards::ANTIMATTER: starBase.addAntimatter(mCount); break;
         case rewards::CRYSTALS: starBase.addCrystals(mCount, "compensation"); break;

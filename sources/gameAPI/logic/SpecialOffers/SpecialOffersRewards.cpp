@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <optional>
 
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
@@ -19,6 +20,7 @@
 #include "sources/gameAPI/logic/garbage/Garbage.h"
 #include "sources/gameAPI/logic/module_inventory/Inventory.h"
 #include "sources/gameAPI/logic/modules/Module.h"
+#include "sources/gameAPI/logic/payments/PaymentOperation.h"
 #include "sources/gameAPI/logic/resources/resources.h"
 #include "sources/gameAPI/logic/units/units.h"
 #include "sources/gameAPI/protocol/proto/special_offers.pb.h"
@@ -131,6 +133,9 @@ void SpecialOffers::applyActions(const proto::SyncActions& actions) {
     StarBase* base = mStarBase;
     bool anyApplied = false;
     bool restart = false;
+    // What the answer grants or finishes is the server's.
+    std::optional<payments::Operation> synced;
+    if (base) synced.emplace(*base, "special offer sync", payments::Kind::serverAnswer);
     for (const proto::SyncAction& action : actions.actions()) {
         // A script may end the base at any call of the answer: an ended base is granted and told nothing more.
         if (hasEnded()) return;

@@ -155,7 +155,9 @@ void WarGames::onSkipAnswer(const GSProtocol::Response& response) {
     mSkipPaid = 0;
     if (completed(response) || paid == 0) return;
     ZEV_LOG_INFO("requestSkipCountdown(): the skip failed, %d crystals given back.\n", paid);
-    if (mStarBase) mStarBase->addCrystals(paid, kSkipReason);
+    if (!mStarBase) return;
+    payments::Operation refund(*mStarBase, "war games countdown skip refund", payments::Kind::serverAnswer);
+    mStarBase->addCrystals(paid, kSkipReason);
 }
 
 void WarGames::onStateAnswer(const GSProtocol::Response& response) {

@@ -11,7 +11,8 @@ class LockedBox;
 }
 
 // A won chest of modules, opened with a key or sold; each item is guaranteed at least a tier. The inventory
-// owns the records; script handles to one answer as gone once it is freed.
+// owns the records and lists them as live objects: one it deletes ends at once (its handles answer gone) and is
+// freed at the sweep.
 class LockedBox : public lifetime::LiveObject {
 public:
     static constexpr uint32_t kMaxItems = 8;
@@ -34,6 +35,7 @@ public:
     static int32_t getInfo_salePrice(int32_t tier);
 
 private:
+    friend class gameAPI::Inventory;
     void addItemTier(int32_t tier);
 
     uint32_t mUID = 0;
@@ -41,4 +43,6 @@ private:
     bool mPlayerSeen = false;
     bool mRequireUserAction = false;
     SimpleArray<int32_t, kMaxItems> mGuaranteeItemTiers;
+    // The inventory that lists it; null for one outside an inventory.
+    gameAPI::Inventory* mInventory = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ZEVEngine/native/core/engine_events.h"
+#include "ZEVEngine/native/core/lifetime/graveyard.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
@@ -29,6 +30,17 @@ void queueObjectAction(int32_t action, const char* argName, uint32_t uid) {
 }
 
 const char* heroName(int32_t heroType) { return gameAPI::heroes::getHeroName(heroType); }
+
+// Ends an object of the list at once and takes it out; its memory waits for the sweep.
+template <class T>
+void endOwned(std::vector<std::unique_ptr<T>>& list, T* object) {
+    auto it = std::find_if(list.begin(), list.end(), [&](const auto& own) { return own.get() == object; });
+    if (it == list.end()) return;
+    object->endLife();
+    T* ended = it->release();
+    list.erase(it);
+    graveyard::bury(ended);
+}
 
 // Higher tier first, then higher level.
 bool sortsBefore(const std::unique_ptr<gameAPI::Module>& a, const std::unique_ptr<gameAPI::Module>& b) {
@@ -61,8 +73,9 @@ void Inventory::leaveBase() {
 }
 
 void Inventory::clear() {
-    mModules.clear();
-    mLockedBoxes.clear();
+    // What the answer replaces ends at once; a frame below may still hold one until the sweep.
+    while (!mModules.empty()) endModule(mModules.back().get());
+    while (!mLockedBoxes.empty()) endLockedBox(mLockedBoxes.back().get());
     for (auto& hero : mHeroModules) std::fill(std::begin(hero), std::end(hero), nullptr);
     mNumSlots = 0;
 }
@@ -90,6 +103,8 @@ bool Inventory::load(const game_logic::modules::PlayerModules* info) {
             ZEV_ASSERT(loadRes);
             continue;
         }
+        module->enlist("module", &endListedModule);
+        module->mInventory = this;
         mModules.push_back(std::move(module));
     }
     // A stable sort keeps equal modules in answer order, as inserting each after its equals would.
@@ -102,6 +117,8 @@ bool Inventory::load(const game_logic::modules::PlayerModules* info) {
             ZEV_ASSERT(loadRes);
             continue;
         }
+        lockedBox->enlist("locked box", &endListedLockedBox);
+        lockedBox->mInventory = this;
         mLockedBoxes.push_back(std::move(lockedBox));
     }
     std::stable_sort(mLockedBoxes.begin(), mLockedBoxes.end(),
@@ -349,9 +366,28 @@ bool Inventory::removeModule(Module* module, bool sell) {
     }
     queueObjectAction(sell ? kModulesRemoveObject : kModulesDeleteObject, "object_id", module->getUID());
     protocol::flushActions(false);
-    takeOutOfHeroSlot(module);
-    mModules.erase(it);
+    endModule(module);
     return true;
+}
+
+void Inventory::endModule(Module* module) {
+    takeOutOfHeroSlot(module);
+    endOwned(mModules, module);
+}
+
+void Inventory::endLockedBox(LockedBox* lockedBox) { endOwned(mLockedBoxes, lockedBox); }
+
+bool Inventory::endListedModule(lifetime::Registered& registered) {
+    auto& module = static_cast<Module&>(registered);
+    Inventory* inventory = module.mInventory;
+    // Only the own base's inventory deletes modules; elsewhere the scripts' verb refuses.
+    return inventory && inventory->isOwnMode() && inventory->removeModule(&module, false);
+}
+
+bool Inventory::endListedLockedBox(lifetime::Registered& registered) {
+    auto& lockedBox = static_cast<LockedBox&>(registered);
+    Inventory* inventory = lockedBox.mInventory;
+    return inventory && inventory->isOwnMode() && inventory->removeLockedBox(&lockedBox, false);
 }
 
 bool Inventory::removeLockedBox(LockedBox* lockedBox, bool sell) {
@@ -370,7 +406,7 @@ bool Inventory::removeLockedBox(LockedBox* lockedBox, bool sell) {
         return false;
     }
     queueObjectAction(sell ? kModulesRemoveObject : kModulesDeleteObject, "object_id", lockedBox->getUID());
-    mLockedBoxes.erase(it);
+    endLockedBox(lockedBox);
     return true;
 }
 

@@ -101,6 +101,13 @@ private:
     bool canSendRequest() const;
     void fillHeroSlots();
     void takeOutOfHeroSlot(const Module* module);
+    // Ends a listed module (or box) at once: it leaves the lists and hero slots, its handles answer gone, and it is
+    // freed at the sweep.
+    void endModule(Module* module);
+    void endLockedBox(LockedBox* lockedBox);
+    // The registry's end of a listed module or box: the scripts' delete.
+    static bool endListedModule(lifetime::Registered& module);
+    static bool endListedLockedBox(lifetime::Registered& lockedBox);
     // Becomes active, leaves a temporary slot and queues "modules_enable".
     void enable(Module* module);
     // What a paid request cost; given back when its answer fails.

@@ -173,6 +173,7 @@ bool Inventory::sendPaidRequest(const char* name, const KeyValues& args, int32_t
 
 // The server settled nothing: what the request cost comes back.
 void Inventory::refund(const Payment& payment) {
+    payments::Operation refund(*mStarBase, "modules request refund", payments::Kind::serverAnswer);
     if (payment.crystals > 0) mStarBase->addCrystals(payment.crystals, "modules request failed");
     if (payment.resources > 0)
         mStarBase->addResource(static_cast<resources::ResourceType>(payment.resourceType), payment.resources);

@@ -14,9 +14,11 @@ class ModuleReward;
 
 namespace gameAPI {
 
+class Inventory;
+
 // A module: strengthens one tower kind, unit kind, technology or hero side in battle. Its attribute values
-// follow from the "modules" document by tier and level. The inventory owns the records; script handles to one
-// answer as gone once it is freed.
+// follow from the "modules" document by tier and level. The inventory owns the records and lists them as live
+// objects: one it deletes ends at once (its handles answer gone) and is freed at the sweep.
 class Module : public lifetime::LiveObject {
 public:
     enum Type : int32_t {
@@ -144,6 +146,8 @@ public:
     static int32_t getPersonalBonusAttribute(int32_t type);
 
 private:
+    friend class Inventory;
+
     void loadAttributes(const int32_t* values, int32_t count);
     // base plus the personal bonus when the bonus targets the attribute.
     int32_t withBonus(int32_t attribute, bool matches) const;
@@ -162,6 +166,8 @@ private:
     int32_t mPersonalBonusUnitType = units::numUnitTypes;
     int32_t mPersonalBonusBuildingType = Building::numBuildingTypes;
     bool mPersonalBonusGroups[techs::numObjectsGroups] = {};
+    // The inventory that lists it; null for a reward's module.
+    Inventory* mInventory = nullptr;
 };
 
 }  // namespace gameAPI

@@ -8,29 +8,42 @@
 
 namespace {
 
-// The innermost open operation; each holds the one it opened inside.
+// The innermost open entry; each holds the one it opened inside.
 payments::Operation* gInnermost = nullptr;
+
+// " titan 300 crystals -68" of the nonzero amounts.
+template <size_t N>
+void describe(const int64_t (&amounts)[payments::numCurrencies], char (&text)[N]) {
+    text[0] = '\0';
+    int length = 0;
+    for (int32_t c = 0; c < payments::numCurrencies && length < static_cast<int>(N); ++c) {
+        if (amounts[c] == 0) continue;
+        length += std::snprintf(text + length, N - static_cast<size_t>(length), " %s %" PRId64,
+                                payments::currencyName(static_cast<payments::Currency>(c)), amounts[c]);
+    }
+}
 
 }  // namespace
 
 namespace payments {
 
-Operation::Operation(const lifetime::LiveObject& base, const char* name)
-    : mBase(base), mName(name), mOuter(gInnermost) {
+Operation::Operation(const lifetime::LiveObject& base, const char* name, Kind kind)
+    : mBase(base), mName(name), mOuter(gInnermost), mCompleted(kind != Kind::request) {
     gInnermost = this;
 }
 
 Operation::~Operation() {
     gInnermost = mOuter;
-    if (!isUnbalanced()) return;
-    char kept[128] = "";
-    int length = 0;
-    for (int32_t c = 0; c < numCurrencies && length < static_cast<int>(sizeof(kept)); ++c) {
-        if (mKept[c] == 0) continue;
-        length += std::snprintf(kept + length, sizeof(kept) - static_cast<size_t>(length), " %s %" PRId64,
-                                currencyName(static_cast<Currency>(c)), mKept[c]);
+    char text[128];
+    if (isRefundCapped()) {
+        describe(mCapped, text);
+        ZEV_LOG_ERROR("Refund of '%s' held short by the storages' room, not stored:%s\n", mName, text);
+        payments_observer::onRefundCapped(mName, mCapped);
+        return;
     }
-    ZEV_LOG_ERROR("Payment of '%s' neither completed nor refunded:%s\n", mName, kept);
+    if (!isUnbalanced()) return;
+    describe(mKept, text);
+    ZEV_LOG_ERROR("Payment of '%s' neither completed nor refunded:%s\n", mName, text);
     payments_observer::onUnbalanced(mName, mKept);
 }
 
@@ -41,14 +54,26 @@ bool Operation::isUnbalanced() const {
     return false;
 }
 
-void record(const lifetime::LiveObject& base, Currency currency, int64_t amount) {
-    if (currency < 0 || currency >= numCurrencies || amount == 0) return;
+bool Operation::isRefundCapped() const {
+    if (!isUnbalanced()) return false;
+    bool capped = false;
+    for (int32_t c = 0; c < numCurrencies; ++c) {
+        if (mKept[c] + mCapped[c] != 0) return false;
+        capped = capped || mCapped[c] != 0;
+    }
+    return capped;
+}
+
+void record(const lifetime::LiveObject& base, Currency currency, int64_t asked, int64_t made) {
+    if (currency < 0 || currency >= numCurrencies || (asked == 0 && made == 0)) return;
     for (Operation* operation = gInnermost; operation; operation = operation->mOuter) {
         if (&operation->mBase != &base) continue;
-        operation->mKept[currency] += amount;
+        operation->mKept[currency] += made;
+        if (asked > made && made >= 0) operation->mCapped[currency] += asked - made;
         operation->mPaid = true;
         return;
     }
+    payments_observer::onOutside(currency, asked);
 }
 
 }  // namespace payments

@@ -15,4 +15,12 @@ void onUnbalanced(const char* operation, const int64_t (&kept)[payments::numCurr
     if (gObserver.onUnbalanced) gObserver.onUnbalanced(operation, kept);
 }
 
+void onRefundCapped(const char* operation, const int64_t (&notStored)[payments::numCurrencies]) {
+    if (gObserver.onRefundCapped) gObserver.onRefundCapped(operation, notStored);
+}
+
+void onOutside(payments::Currency currency, int64_t amount) {
+    if (gObserver.onOutside) gObserver.onOutside(currency, amount);
+}
+
 }  // namespace payments_observer

@@ -35,6 +35,8 @@ const char* getPlayerName(StarBase* b);
 int32_t getResourceCapacity(StarBase* b, ResourceType type);
 int32_t getResource(StarBase* b, ResourceType type);
 bool addResource(StarBase* b, ResourceType type, int32_t count);
+bool addCrystals(StarBase* b, int32_t count, const char* reason);
+bool addAntimatter(StarBase* b, int32_t count);
 int32_t getBuildingsCount(StarBase* b, Building::BuildingType type);
 int32_t getUnitProductionTime(StarBase* b, UnitType type, int32_t level);
 int32_t getUnitProductionTimeForCrystalsCost(StarBase* b, UnitType type, int32_t level);

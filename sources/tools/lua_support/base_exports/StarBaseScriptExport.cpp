@@ -49,7 +49,7 @@ void exportClasses() {
         {"addResource", luaMethod<&addResource>},
         {"getCrystals", luaMethod<&StarBase::getCrystals>},
         {"getAntimatter", luaMethod<&StarBase::getAntimatter>},
-        {"addCrystals", luaMethod<&StarBase::addCrystals>},
+        {"addCrystals", luaMethod<&addCrystals>},
         {"getExp", luaMethod<&StarBase::getExp>},
         {"getExpForRankUp", luaMethod<&StarBase::getExpForRankUp>},
         {"getTrophies", luaMethod<&StarBase::getTrophies>},

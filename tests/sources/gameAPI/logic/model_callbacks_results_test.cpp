@@ -1,14 +1,18 @@
 // What a script that ends an object from that object's own callback leaves behind: the end happens once, and
 // what was paid, refunded, queued and told is what happened, once.
 
+#include <gmock/gmock.h>
+
 #include <algorithm>
 #include <functional>
 
 #include "sources/gameAPI/logic/Missions/Missions.h"
+#include "sources/gameAPI/logic/actions/script_changes.h"
 #include "sources/gameAPI/logic/buildings/civil/CivilBuildings.h"
 #include "sources/gameAPI/logic/payments/payments_observer.h"
 #include "sources/gameAPI/logic/resources/resources.h"
 #include "tests/sources/gameAPI/logic/model_callbacks_rig.h"
+#include "tests/support/log_capture.h"
 
 namespace star_base_test {
 namespace {
@@ -23,14 +27,36 @@ Strings& unbalanced() {
     return names;
 }
 
+// The refunds the storages' room held short: the operation and the titan not stored.
+Strings& capped() {
+    static Strings lines;
+    return lines;
+}
+
+// The scripts' own grant through their rows' model side, as the ending script makes it before its planned end: titan (-1 fills
+// the storages) and crystals.
+int scriptGrant(lua_State* L) {
+    StarBase* base = gameAPI::profile::getStarBase();
+    const auto titan = static_cast<int32_t>(luaL_checkinteger(L, 1));
+    const auto crystals = static_cast<int32_t>(luaL_checkinteger(L, 2));
+    if (!base) return 0;
+    script_changes::addResource(*base, gameAPI::resources::rtTitan,
+                                titan < 0 ? base->getResourceFreeSpace(gameAPI::resources::rtTitan) : titan);
+    script_changes::addCrystals(*base, crystals, "script grant");
+    return 0;
+}
+
 class ModelCallbacksResultsTest : public ModelCallbacksTest {
 protected:
     void SetUp() override {
         ModelCallbacksTest::SetUp();
         unbalanced().clear();
-        payments_observer::install({[](const char* operation, const int64_t(&)[payments::numCurrencies]) {
-            unbalanced().push_back(operation);
-        }});
+        capped().clear();
+        payments_observer::install(
+            {[](const char* operation, const int64_t(&)[payments::numCurrencies]) { unbalanced().push_back(operation); },
+             [](const char* operation, const int64_t(&notStored)[payments::numCurrencies]) {
+                 capped().push_back(std::string(operation) + " " + std::to_string(notStored[payments::cTitan]));
+             }});
     }
     void TearDown() override {
         payments_observer::remove();
@@ -215,6 +241,48 @@ TEST_F(ModelCallbacksResultsTest, AnOperationWhoseObjectGoesBeforeItIsSentGivesI
         EXPECT_EQ(takeActions().size(), static_cast<size_t>(ending_script::actionsAtEnd())) << "only the end sent";
         if (c.notHeard) EXPECT_EQ(count(heard(), c.notHeard), 0);
         EXPECT_EQ(processesOf(base, c.uid), 0);
+        stepAndSweep(base);
+        gameAPI::profile::releaseStarBase();
+    }
+}
+
+// The scripts grant through their own rows in an instant upgrade's callback, then remove the building: their
+// grant is theirs, the upgrade gives back what it paid and the journal is silent; when their grant filled the
+// storages, the refund finds no room and the journal tells it was held short, with what was not stored.
+TEST_F(ModelCallbacksResultsTest, AScriptsOwnGrantInAnInstantUpgradesCallbackIsNotTheUpgrades) {
+    namespace res = gameAPI::resources;
+    for (const bool fills : {false, true}) {
+        SCOPED_TRACE(fills ? "the grant fills the storages" : "a grant with room left");
+        StarBase* base = loadQuiet();
+        lua_State* L = luaZev::getLuaState();
+        lua_register(L, "scriptGrant", scriptGrant);
+        const std::string wrap = "local e = endObject function endObject(uid) scriptGrant(" +
+                                 std::string(fills ? "-1" : "500") + ", 7) e(uid) endObject = e end";
+        ASSERT_EQ(luaL_dostring(L, wrap.c_str()), 0);
+        const int32_t crystals = base->getCrystals();
+        const int32_t titan = base->getResource(res::rtTitan);
+        const int32_t room = base->getResourceFreeSpace(res::rtTitan);
+        const int32_t price = base->getBuildingUpgradeCost(Building::btGattlingTower, 1);
+        ASSERT_GT(price, 0);
+        plan("onChangeResourcesCount", std::to_string(kTowerUID));
+        const std::string log = support::logOf([&] { EXPECT_FALSE(byUIDOf(base, kTowerUID)->upgradeInstantly(true)); });
+        EXPECT_TRUE(planDone());
+        EXPECT_FALSE(stands(base, static_cast<int32_t>(kTowerUID)));
+        EXPECT_EQ(base->getCrystals(), crystals + 7) << "the scripts' grant, and nothing paid kept";
+        EXPECT_THAT(log, testing::Not(testing::HasSubstr("neither completed nor refunded")));
+        if (fills) {
+            EXPECT_EQ(base->getResource(res::rtTitan), titan - price + (room + price)) << "the storages are full";
+            EXPECT_EQ(capped(), Strings{"building upgrade instantly " + std::to_string(price)});
+            EXPECT_THAT(log, testing::HasSubstr("Refund of 'building upgrade instantly' held short by the storages' "
+                                                "room, not stored: titan " + std::to_string(price)));
+        } else {
+            EXPECT_EQ(base->getResource(res::rtTitan), titan + 500);
+            EXPECT_TRUE(capped().empty());
+            EXPECT_EQ(log.find("Refund of"), std::string::npos) << log;
+        }
+        capped().clear();
+        takeActions();
+        heard();
         stepAndSweep(base);
         gameAPI::profile::releaseStarBase();
     }

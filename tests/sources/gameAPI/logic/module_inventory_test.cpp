@@ -1,6 +1,11 @@
 // The module inventory on an own base: loading and sorting, slot accounting, activation with its user actions,
 // hero slots, the merge check, removal, seen marks, buying slots, and paid requests that cannot be sent.
 
+#include <string>
+
+#include "ZEVEngine/native/core/lifetime/graveyard.h"
+#include "ZEVEngine/native/core/lifetime/registry.h"
+#include "ZEVEngine/native/core/lifetime/tracked_ref.h"
 #include "sources/gameAPI/logic/module_inventory/Inventory.h"
 #include "sources/gameAPI/logic/modules/Module.h"
 #include "sources/gameAPI/protocol/proto/resources.pb.h"
@@ -175,6 +180,45 @@ TEST_F(ModuleInventoryTest, RemovalSeenMarksAndBoughtSlots) {
     EXPECT_FALSE(inventory.setModulePlayerSeen(nullptr, true));
     EXPECT_TRUE(inventory.buyNewSlot(77));
     EXPECT_EQ(asserts.take(), (Texts{"can", "!\"Unknown object to unblock!\""}));
+}
+
+// A module the scripts delete or sell, or the registry ends, ends at once: it leaves the list and its hero slot,
+// whatever holds it sees it gone, and its memory waits for the sweep.
+TEST_F(ModuleInventoryTest, ARemovedModuleEndsAtOnceAndIsFreedAtTheSweep) {
+    Inventory& inventory = loadInventory(playerModules(
+        3, {{1, Module::tHeroTankAttack, 0, 0, {1}, true}, {2, Module::tTowerGatling, 0, 0}, {3, Module::tTechFury, 0, 0}}));
+    const auto listedModules = [] {
+        int32_t count = 0;
+        for (size_t i = 0; i < lifetime::liveCount(); ++i) count += std::string(lifetime::liveKindAt(i)) == "module";
+        return count;
+    };
+    EXPECT_EQ(listedModules(), 3);
+    Module* hero = inventory.getModuleByUID(1);
+    const int32_t heroType = hero->getHeroTypeMatching();
+    ASSERT_EQ(inventory.getModuleFromHero(heroType, 0), hero);
+    const lifetime::TrackedRef<Module> held(hero);
+
+    ASSERT_TRUE(inventory.removeModule(hero, true));
+    EXPECT_EQ(held.get(), nullptr);
+    EXPECT_TRUE(held.isLost());
+    EXPECT_EQ(inventory.getModuleByUID(1), nullptr);
+    EXPECT_EQ(inventory.getModuleFromHero(heroType, 0), nullptr);
+    EXPECT_EQ(graveyard::buried(), 1u) << "freed at the sweep";
+    EXPECT_EQ(listedModules(), 2);
+    EXPECT_FALSE(inventory.removeModule(hero, true)) << "an ended module is removed once";
+    asserts.take();
+
+    for (size_t i = 0; i < lifetime::liveCount(); ++i) {
+        if (std::string(lifetime::liveKindAt(i)) != "module") continue;
+        ASSERT_TRUE(lifetime::endLiveAt(i));
+        break;
+    }
+    EXPECT_EQ(inventory.getNumModules(), 1);
+    EXPECT_EQ(listedModules(), 1);
+    graveyard::sweep();
+    EXPECT_EQ(graveyard::buried(), 0u);
+    // Without a session the removal's flush has no queue: the wire is the requests' tests'.
+    asserts.take();
 }
 
 // Without a session there is no request queue, so every request is refused.

@@ -6,10 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "ZEVEngine/native/core/lifetime/graveyard.h"
+#include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/attack/AttackInfo.h"
 #include "sources/gameAPI/logic/attack/AttackLog.h"
+#include "sources/gameAPI/logic/module_inventory/Inventory.h"
 #include "sources/gameAPI/logic/modules/Module.h"
 #include "sources/gameAPI/logic/technology/techs.h"
+#include "sources/gameAPI/profile/profile.h"
 #include "tests/sources/gameplay/techs_logic/tech_rig.h"
 
 namespace {
@@ -58,6 +62,12 @@ TEST_F(TechLogicTest, LevelsTakeDurationAndRangeWithTheModulesPercentages) {
     EXPECT_FLOAT_EQ(plain->getLiveTime(), 10.0f);
     EXPECT_FLOAT_EQ(plain->getRange(), 5.0f);
     EXPECT_EQ(eval("fury:getLevel()"), "0");
+
+    // The inventory's answer replaces the module while the technology runs: the technology holds it no more.
+    gameAPI::profile::getStarBase()->getInventory().clear();
+    EXPECT_EQ(fury->getModule(), nullptr);
+    graveyard::sweep();
+    EXPECT_EQ(fury->getModule(), nullptr);
 
     // A fresh technology has level -1, which a wrong level does not change; the type is fixed by the class.
     run("fresh = objects['plain'].object:createEarthquakeUpdateLogic()");

@@ -11,6 +11,7 @@
 #include "sources/gameAPI/logic/buildings/military/StarPort.h"
 #include "sources/gameAPI/logic/payments/PaymentOperation.h"
 #include "sources/gameAPI/logic/processes/ProductionUnitProcess.h"
+#include "sources/gameAPI/logic/processes/production_queue_progress.h"
 #include "sources/gameAPI/logic/units/units.h"
 #include "sources/gameAPI/protocol/protocol.h"
 
@@ -26,6 +27,13 @@ bool hasQueue(const gameAPI::ProductionUnitProcess* process) {
     if (process) return true;
     __zev_assert(__FILE__, __LINE__, "mProductionProcess");
     return false;
+}
+
+production_queue_progress::Current currentTask(const gameAPI::ProductionUnitProcess& process) {
+    const int32_t index = process.getCurrentTaskIndex();
+    const bool listed = index >= 0 && index < process.getNumTasks();
+    return {process.getNumTasks(), index, listed ? process.getTask(index).unitTime : 0,
+            listed ? process.getTask(index).elapsed : 0.0f};
 }
 
 }  // namespace
@@ -148,29 +156,12 @@ int32_t StarPort::getProductionRemainedTimeForCrystalsCost() const {
 
 int32_t StarPort::getProductionCurrentUnitRemainedTime() const {
     if (!hasQueue(mProductionProcess)) return 0;
-    if (mProductionProcess->getNumTasks() == 0) {
-        __zev_assert(__FILE__, __LINE__, "!mProductionQueue.empty()");
-        return -1;
-    }
-    const int32_t index = mProductionProcess->getCurrentTaskIndex();
-    if (index < 0) return 0;
-    const ProductionUnitProcess::Task& task = mProductionProcess->getTask(index);
-    return std::max(task.unitTime - static_cast<int32_t>(task.elapsed), 0);
+    return production_queue_progress::remainedTime(currentTask(*mProductionProcess));
 }
 
 int32_t StarPort::getProductionCurrentUnitPercent() const {
     if (!hasQueue(mProductionProcess)) return 0;
-    int32_t total = -1;
-    const int32_t index = mProductionProcess->getCurrentTaskIndex();
-    if (mProductionProcess->getNumTasks() == 0)
-        __zev_assert(__FILE__, __LINE__, "!mProductionQueue.empty()");
-    else if (index < 0)
-        __zev_assert(__FILE__, __LINE__, "currentUnitIndex >= 0");
-    else
-        total = mProductionProcess->getTask(index).unitTime;
-    const int32_t remained = index < 0 ? 0 : getProductionCurrentUnitRemainedTime();
-    const int32_t divisor = total < 2 ? 1 : total;
-    return std::clamp((total - remained) * 100 / divisor, 0, 100);
+    return production_queue_progress::percent(currentTask(*mProductionProcess), "currentUnitIndex >= 0");
 }
 
 int32_t StarPort::getProductionCurrentUnitType() const {

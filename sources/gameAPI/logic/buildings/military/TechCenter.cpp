@@ -11,6 +11,7 @@
 #include "sources/gameAPI/logic/payments/PaymentOperation.h"
 #include "sources/gameAPI/logic/processes/ProductionTechProcess.h"
 #include "sources/gameAPI/logic/processes/UpgradeTechProcess.h"
+#include "sources/gameAPI/logic/processes/production_queue_progress.h"
 #include "sources/gameAPI/logic/technology/techs.h"
 #include "sources/gameAPI/protocol/proto/builds.pb.h"
 #include "sources/gameAPI/protocol/protocol.h"
@@ -42,6 +43,13 @@ bool hasProcess(const gameAPI::ProductionTechProcess* process) {
     if (process) return true;
     __zev_assert(__FILE__, __LINE__, "mProductionTechProcess");
     return false;
+}
+
+production_queue_progress::Current currentGroup(const gameAPI::ProductionTechProcess& process) {
+    const int32_t index = process.getCurrentGroupIndex();
+    const bool listed = index >= 0 && index < process.getNumGroups();
+    return {process.getNumGroups(), index, listed ? process.getGroup(index).unitTime : 0,
+            listed ? process.getGroup(index).passed : 0.0f};
 }
 
 }  // namespace
@@ -319,28 +327,12 @@ int32_t TechCenter::getProductionRemainedTimeForCrystalsCost() const {
 
 int32_t TechCenter::getProductionCurrentTechRemainedTime() const {
     if (!hasProcess(mProductionTechProcess)) return 0;
-    if (mProductionTechProcess->getNumGroups() == 0) {
-        __zev_assert(__FILE__, __LINE__, "!mProductionQueue.empty()");
-        return -1;
-    }
-    const int32_t index = mProductionTechProcess->getCurrentGroupIndex();
-    if (index < 0) return 0;
-    const ProductionTechProcess::Group& group = mProductionTechProcess->getGroup(index);
-    return std::max(group.unitTime - static_cast<int32_t>(group.passed), 0);
+    return production_queue_progress::remainedTime(currentGroup(*mProductionTechProcess));
 }
 
 int32_t TechCenter::getProductionCurrentTechPercent() const {
     if (!hasProcess(mProductionTechProcess)) return 0;
-    int32_t total = -1;
-    const int32_t index = mProductionTechProcess->getCurrentGroupIndex();
-    if (mProductionTechProcess->getNumGroups() == 0)
-        __zev_assert(__FILE__, __LINE__, "!mProductionQueue.empty()");
-    else if (index < 0)
-        __zev_assert(__FILE__, __LINE__, "currentTechIndex >= 0");
-    else
-        total = mProductionTechProcess->getGroup(index).unitTime;
-    const int32_t remained = index < 0 ? 0 : getProductionCurrentTechRemainedTime();
-    return std::clamp((total - remained) * 100 / (total < 2 ? 1 : total), 0, 100);
+    return production_queue_progress::percent(currentGroup(*mProductionTechProcess), "currentTechIndex >= 0");
 }
 
 int32_t TechCenter::getProductionCurrentTechType() const {

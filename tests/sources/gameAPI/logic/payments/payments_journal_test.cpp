@@ -1,4 +1,5 @@
-// The payments journal: how an operation that paid closes, and what it says of one that kept a payment.
+// The payments journal: how an operation that paid closes, what it says of one that kept a payment or whose
+// refund the storages held short, and of a change made outside it.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -30,11 +31,34 @@ void onUnbalanced(const char* operation, const int64_t (&kept)[payments::numCurr
     heard().push_back(line);
 }
 
+// What the observer heard of refunds held short by the storages' room and of changes outside any entry.
+std::vector<std::string>& capped() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+void onRefundCapped(const char* operation, const int64_t (&notStored)[payments::numCurrencies]) {
+    std::string line = operation;
+    for (const int64_t amount : notStored) line += " " + std::to_string(amount);
+    capped().push_back(line);
+}
+
+std::vector<std::string>& outside() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+void onOutside(payments::Currency currency, int64_t amount) {
+    outside().push_back(std::string(payments::currencyName(currency)) + " " + std::to_string(amount));
+}
+
 class PaymentsJournalTest : public testing::Test {
 protected:
     void SetUp() override {
         heard().clear();
-        payments_observer::install({&onUnbalanced});
+        capped().clear();
+        outside().clear();
+        payments_observer::install({&onUnbalanced, &onRefundCapped, &onOutside});
     }
     void TearDown() override { payments_observer::remove(); }
 
@@ -149,9 +173,86 @@ TEST_F(PaymentsJournalTest, AChangeGoesToTheInnermostOperationOfItsBase) {
     EXPECT_THAT(log, testing::Not(HasSubstr("'inner'")));
 }
 
+// The journal holds what the storages took and gave. A refund asked back whole that their room held short is
+// told as such, with what was not stored; one not even asked back whole is a payment kept.
+TEST_F(PaymentsJournalTest, ARefundTheStoragesHeldShortIsToldWithWhatWasNotStored) {
+    std::string log = support::logOf([this] {
+        Operation op(mBase, "building upgrade instantly");
+        payments::record(mBase, payments::cTitan, -34920);
+        payments::record(mBase, payments::cCrystals, -7);
+        payments::record(mBase, payments::cTitan, 34920, 22948);
+        payments::record(mBase, payments::cCrystals, 7);
+        EXPECT_EQ(op.kept(payments::cTitan), -11972);
+        EXPECT_EQ(op.capped(payments::cTitan), 11972);
+    });
+    EXPECT_EQ(capped(), (std::vector<std::string>{"building upgrade instantly 11972 0 0 0 0"}))
+        << "told as what was not stored";
+    EXPECT_TRUE(heard().empty());
+    EXPECT_THAT(log, HasSubstr("Refund of 'building upgrade instantly' held short by the storages' room, not "
+                               "stored: titan 11972\n"));
+
+    capped().clear();
+    log = support::logOf([this] {
+        Operation op(mBase, "building upgrade cancel");
+        payments::record(mBase, payments::cTitan, -1000);
+        payments::record(mBase, payments::cTitan, 500, 200);
+    });
+    EXPECT_TRUE(capped().empty());
+    EXPECT_EQ(heard(), (std::vector<std::string>{"building upgrade cancel -800 0 0 0 0"}));
+
+    // A completed operation's grant that did not fit follows the storage rule: nothing to tell.
+    heard().clear();
+    log = support::logOf([this] {
+        Operation op(mBase, "quest reward claim");
+        payments::record(mBase, payments::cTitan, 5000, 0);
+        op.complete();
+    });
+    EXPECT_EQ(log, "");
+    EXPECT_TRUE(heard().empty());
+    EXPECT_TRUE(capped().empty());
+}
+
+// Entries completed by what they apply stand as made; a script's own change inside an operation's callback is an
+// entry of its own, so the operation that stops and gives back what it paid closes quiet.
+TEST_F(PaymentsJournalTest, EntriesOfTheirOwnKindsStandAsMade) {
+    const std::string log = support::logOf([this] {
+        for (const payments::Kind kind :
+             {payments::Kind::serverAnswer, payments::Kind::serverClock, payments::Kind::script}) {
+            Operation entry(mBase, "applied", kind);
+            EXPECT_TRUE(entry.isCompleted());
+            payments::record(mBase, payments::cCrystals, 25);
+        }
+        Operation upgrade(mBase, "building upgrade instantly");
+        payments::record(mBase, payments::cTitan, -300);
+        {
+            Operation grant(mBase, "script resource change", payments::Kind::script);
+            payments::record(mBase, payments::cTitan, 500);
+            payments::record(mBase, payments::cCrystals, 7);
+        }
+        payments::record(mBase, payments::cTitan, 300);
+        EXPECT_EQ(upgrade.kept(payments::cTitan), 0);
+        EXPECT_EQ(upgrade.kept(payments::cCrystals), 0);
+    });
+    EXPECT_EQ(log, "");
+    EXPECT_TRUE(heard().empty());
+    EXPECT_TRUE(outside().empty());
+}
+
+// A change with no entry open for its base is a paying line outside the journal: the observer hears of it.
+TEST_F(PaymentsJournalTest, AChangeOutsideAnyEntryIsHeard) {
+    lifetime::LiveObject other;
+    {
+        Operation op(other, "another base's");
+        payments::record(mBase, payments::cTitan, 500, 120);
+        payments::record(other, payments::cCrystals, -5);
+        op.complete();
+    }
+    EXPECT_EQ(outside(), (std::vector<std::string>{"titan 500"}));
+}
+
 TEST_F(PaymentsJournalTest, WithoutAnOpenOperationOrAnObserverAChangeIsNoFault) {
-    payments::record(mBase, payments::cCrystals, -10);
     payments_observer::remove();
+    payments::record(mBase, payments::cCrystals, -10);
     const std::string log = support::logOf([this] {
         Operation op(mBase, "unheard");
         payments::record(mBase, payments::cCrystals, -10);
