@@ -59,6 +59,7 @@ void BasePage::onCreate(const PageParams& params) {
     mInit.firstText[sizeof(mInit.firstText) - 1] = 0;
     mInit.secondText[sizeof(mInit.secondText) - 1] = 0;
     tableNameOf(mInit.scriptPath, mTableName, sizeof(mTableName));
+    const auto scope = scriptScope();
     loadAtlases();
     // A script that cannot be run is reported by the script host; the page goes on without its functions.
     luaZev::loadScript(mInit.scriptPath, file::stData);
@@ -81,6 +82,7 @@ void BasePage::onCreate(const PageParams& params) {
 void BasePage::onDestroy() {
     // Runs once; the page's memory goes at the graveyard's sweep.
     if (!endLife()) return;
+    const auto scope = scriptScope();
     // Elements outlive the page: it leaves every one it listens to, in its tree or not, and hears no more events.
     stopListening();
     event::unsubscribe(EVENT_SCREEN_SIZE_CHANGED, this);
@@ -97,6 +99,7 @@ void BasePage::onDestroy() {
 
 void BasePage::update(float seconds) {
     if (hasEnded()) return;
+    const auto scope = scriptScope();
     if (UIElement* root = getRoot()) UIElement::update(root, seconds);
     if (hasEnded()) return;
     callLuaProc(mTableName, "onUpdate", seconds);
@@ -109,6 +112,7 @@ void BasePage::update(float seconds) {
 
 bool BasePage::onButtonClicked(UIElement*, const char* path) {
     if (hasEnded()) return false;
+    const auto scope = scriptScope();
     const bool taken = callLuaFunc<bool>(mTableName, "onButtonClicked", std::string(path ? path : ""));
     // The button acted: the second tap of a double tap on it does not act again, nor on what replaced it.
     if (taken) app::dropTouchesInProgress();
@@ -117,6 +121,7 @@ bool BasePage::onButtonClicked(UIElement*, const char* path) {
 
 bool BasePage::onCustomPropEvent(UIElement*, const char* path, uint32_t propType, uint32_t eventId, int64_t param) {
     if (hasEnded()) return false;
+    const auto scope = scriptScope();
     return callLuaFunc<bool>(mTableName, "onCustomPropEvent", std::string(path ? path : ""), propType, eventId, param);
 }
 
@@ -130,11 +135,13 @@ void BasePage::resizeRoot() {
     UIElement* root = getRoot();
     if (!root) return;
     root->setSize(screenSize());
+    const auto scope = scriptScope();
     callLuaProc(mTableName, "onChangeRootSize");
 }
 
 void BasePage::onFadeDone(int32_t status) {
     if (status != PageFader::sFadeIn) return;
+    const auto scope = scriptScope();
     if (mHasPending) {
         mHasPending = false;
         page_manager::gotoPage(mPendingName, mPendingParams);

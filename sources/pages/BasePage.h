@@ -4,6 +4,7 @@
 
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/core/lifetime/lifetime.h"
+#include "ZEVEngine/native/lua/luaZevScriptMemory.h"
 #include "ZEVEngine/native/ui/Page.h"
 #include "ZEVEngine/native/ui/elems/UIElement.h"
 #include "sources/tools/PageFade.h"
@@ -65,6 +66,9 @@ protected:
     // The forced element's button, then the tree; true when one of them took the touch.
     bool dispatchTouch(const TouchEvent& touch);
     void resizeRoot();
+    // Held around every call into the page's scripts: what they make meanwhile comes from the page's part of each
+    // share of the scripts.
+    luaScriptMemory::PageScope scriptScope() const { return luaScriptMemory::PageScope(mInit.scriptPath); }
 
     char mTableName[64] = {};
     PoolHandle mRootHandle;

@@ -24,6 +24,7 @@ void GUIPage::onDestroy() {
 
 void GUIPage::onTouch(const TouchEvent& touch) {
     if (touchesBlocked()) return;
+    const auto scope = scriptScope();
     // In the editor's placing mode every touch also reaches the map.
     const bool handled = dispatchTouch(touch) || UIElement::getCapturedInputElem();
     if (handled && !game::isEditorPrebuilderMode()) return;
@@ -35,8 +36,12 @@ void GUIPage::onTouch(const TouchEvent& touch) {
     event::fire(EVENT_TOUCH_MAP, &copy);
 }
 
-void GUIPage::onBack() { callLuaProc("UITools", "exit"); }
+void GUIPage::onBack() {
+    const auto scope = scriptScope();
+    callLuaProc("UITools", "exit");
+}
 
 void GUIPage::onPopupClosed(const char*, const PageParams*) {
+    const auto scope = scriptScope();
     if (!hasEnded()) callLuaProc(mTableName, "onCloseTopPopup");
 }

@@ -27,6 +27,7 @@ void PopupPage::onCreate(const PageParams& params) {
 
 void PopupPage::onDestroy() {
     if (hasEnded()) return;
+    const auto scope = scriptScope();
     if (getRoot()) callLuaProc("AssistPanel", "removePanel", rootName(*this));
     mPendingRootResize = false;
     BasePage::onDestroy();
@@ -34,6 +35,7 @@ void PopupPage::onDestroy() {
 }
 
 void PopupPage::update(float seconds) {
+    const auto scope = scriptScope();
     BasePage::update(seconds);
     if (getRoot()) callLuaProc("AssistPanel", "updatePanel", rootName(*this), seconds);
     if (hasEnded()) return;
@@ -50,12 +52,14 @@ void PopupPage::onTouch(const TouchEvent& touch) {
 }
 
 void PopupPage::onBack() {
+    const auto scope = scriptScope();
     if (callLuaFunc<bool>("UITools", "canClosePopup") && !hasEnded()) onButtonClicked(nullptr, "CloseButton");
 }
 
 void PopupPage::onEvent(unsigned char event, void*) {
     if (event != EVENT_SCREEN_SIZE_CHANGED) return;
-    const page_manager::CallbackScope scope(this);
+    const page_manager::CallbackScope callback(this);
+    const auto scope = scriptScope();
     const bool animating = callLuaFunc<bool>("PopupAnimManager", "isInProccesing");
     if (hasEnded()) return;
     if (animating)
@@ -69,5 +73,6 @@ void PopupPage::resizeForPopup() {
     float width = 0.0f;
     float height = 0.0f;
     if (Render* render = render::getRender()) render->getScreenSize(width, height);
+    const auto scope = scriptScope();
     callLuaProc(mTableName, "onChangeRootSize", Vec2(width, height));
 }

@@ -143,16 +143,72 @@ void dropTreeAllocator() {
 
 }  // namespace
 
-bool PoolShare::admit(const char* what) {
-    if (mHeld < mPlaces) {
-        mRefusing = false;
-        return true;
-    }
-    if (!mRefusing)
-        ZEV_LOG_ERROR("%s refused: the scripts hold their share of %u %s; no more are made\n", what, mPlaces,
-                      mObjects);
+namespace {
+
+Page gCurrentPage = kNoPage;
+
+// A page's name from its script file (FNV-1a); two files of one name share a part, which only holds them tighter.
+Page pageOf(const char* scriptPath) {
+    uint32_t hash = 2166136261u;
+    for (const char* c = scriptPath ? scriptPath : ""; *c; ++c) hash = (hash ^ static_cast<uint8_t>(*c)) * 16777619u;
+    return hash == kNoPage ? 1 : hash;
+}
+
+}  // namespace
+
+PageScope::PageScope(const char* scriptPath) : mOuter(gCurrentPage) { gCurrentPage = pageOf(scriptPath); }
+
+PageScope::~PageScope() { gCurrentPage = mOuter; }
+
+Page currentPage() { return gCurrentPage; }
+
+bool PoolShare::refuse(const char* what, const char* format, uint32_t places) {
+    if (!mRefusing) ZEV_LOG_ERROR(format, what, places, mObjects);
     mRefusing = true;
     return false;
+}
+
+PoolShare::PagePlaces* PoolShare::placesOf(Page page) {
+    for (PagePlaces& places : mPages)
+        if (places.page == page) return &places;
+    return nullptr;
+}
+
+uint32_t PoolShare::getHeldBy(Page page) const {
+    for (const PagePlaces& places : mPages)
+        if (places.held > 0 && places.page == page) return places.held;
+    return 0;
+}
+
+bool PoolShare::admit(const char* what) {
+    if (mHeld >= mPlaces)
+        return refuse(what, "%s refused: the scripts hold their share of %u %s; no more are made\n", mPlaces);
+    const Page page = currentPage();
+    if (page != kNoPage && getHeldBy(page) >= getPagePart())
+        return refuse(what, "%s refused: the page's script holds its part of %u %s; no more are made\n",
+                      getPagePart());
+    if (page != kNoPage && !placesOf(page) && !placesOf(kNoPage))
+        return refuse(what, "%s refused: %u pages hold %s; no more are made\n", kMaxPages);
+    mRefusing = false;
+    return true;
+}
+
+void PoolShare::take(Page page) {
+    ++mHeld;
+    if (page == kNoPage) return;
+    PagePlaces* places = placesOf(page);
+    if (!places) places = placesOf(kNoPage);
+    if (!places) return;
+    places->page = page;
+    ++places->held;
+}
+
+void PoolShare::give(Page page) {
+    --mHeld;
+    if (page == kNoPage) return;
+    PagePlaces* places = placesOf(page);
+    if (!places || places->held == 0) return;
+    if (--places->held == 0) places->page = kNoPage;
 }
 
 PoolShare& elementShare() {

@@ -18,27 +18,63 @@ namespace luaScriptMemory {
 
 class Account;
 
+// The page whose script the engine is calling (a page or popup, named by its script file, so that a page opened
+// again is the same page), or kNoPage outside every page's call (the state's start-up, the game's events).
+using Page = uint32_t;
+constexpr Page kNoPage = 0;
+// Held around the engine's calls into a page's script: what the scripts make meanwhile is that page's. Scopes nest;
+// the innermost page is the one the call is for.
+class PageScope {
+public:
+    explicit PageScope(const char* scriptPath);
+    ~PageScope();
+    PageScope(const PageScope&) = delete;
+    PageScope& operator=(const PageScope&) = delete;
+
+private:
+    Page mOuter;
+};
+Page currentPage();
+
 // The scripts' share of one of the engine's fixed pools (property-list elements, UI elements, sprites, game sprites,
 // templates, sounds, scene objects): how many of the pool's objects the scripts may hold at once, so that the
-// engine's own always find room. A place is asked for before the object is made and held until the object goes;
-// past the share the export gives its failure result, with one logged line for a run of refusals.
+// engine's own always find room. All pages run their scripts in the one state, so no page holds more than a part of
+// the share (half): one page that fills its part leaves room for every other page, the engine's popups among them.
+// Calls outside every page draw from the whole share.
+// A place is asked for before the object is made and held until the object goes; past the share or the page's part
+// the export gives its failure result, with one logged line for a run of refusals.
 class PoolShare {
 public:
+    static constexpr uint32_t kPartsPerShare = 2;
+    // Pages holding places at once; a page past them is refused as at its part.
+    static constexpr uint32_t kMaxPages = 32;
+
     constexpr PoolShare(const char* objects, uint32_t places) : mObjects(objects), mPlaces(places) {}
     PoolShare(const PoolShare&) = delete;
     PoolShare& operator=(const PoolShare&) = delete;
 
-    // True when one more object fits; false is logged as a refusal of `what`.
+    // True when one more object fits, for the current page; false is logged as a refusal of `what`.
     bool admit(const char* what);
-    void take() { ++mHeld; }
-    void give() { --mHeld; }
+    void take(Page page = kNoPage);
+    void give(Page page = kNoPage);
     uint32_t getHeld() const { return mHeld; }
     uint32_t getPlaces() const { return mPlaces; }
+    // The most places one page holds.
+    uint32_t getPagePart() const { return mPlaces / kPartsPerShare; }
+    uint32_t getHeldBy(Page page) const;
 
 private:
+    struct PagePlaces {
+        Page page = kNoPage;
+        uint32_t held = 0;
+    };
+    bool refuse(const char* what, const char* format, uint32_t places);
+    PagePlaces* placesOf(Page page);
+
     const char* mObjects;  // what the pool holds, for the log
     uint32_t mPlaces;
     uint32_t mHeld = 0;
+    PagePlaces mPages[kMaxPages] = {};
     bool mRefusing = false;
 };
 
@@ -51,14 +87,15 @@ public:
     Charge& operator=(const Charge&) { return *this; }
     ~Charge() {
         giveBack();
-        if (mShare) mShare->give();
+        if (mShare) mShare->give(mPage);
     }
 
-    // Holds the object's place in the share until the object goes.
+    // Holds the object's place in the share, on the current page's part, until the object goes.
     void holdPlace(PoolShare& share) {
         if (mShare) return;
         mShare = &share;
-        share.take();
+        mPage = currentPage();
+        share.take(mPage);
     }
 
     // Holds exactly `bytes` on the account of L from now on: more is taken (refused, logged as a refusal of `what`,
@@ -71,6 +108,7 @@ private:
     Account* mAccount = nullptr;
     size_t mBytes = 0;
     PoolShare* mShare = nullptr;
+    Page mPage = kNoPage;
 };
 
 // The object an export made for the running script, its scriptMemory() charged `bytes` on the script state's
@@ -112,7 +150,7 @@ void stateClosed(lua_State* L);
 
 // Property-list trees the scripts make or load: names and storage are charged to the state's account, the element
 // objects as well, and the elements come from the scripts' share of the element pool, so the engine's own documents
-// always find elements left.
+// always find elements left. A tree's elements go in any page's calls: they are counted for the share only.
 constexpr uint32_t kElementShare = plist::kElementPoolCapacity / 4;
 PoolShare& elementShare();
 // The allocator of the scripts' trees in the state L (made on first use; it lives while an element of it does).

@@ -1,10 +1,15 @@
 // The scripts make their objects from their own share of each fixed pool: a script that makes objects of one kind in
 // a loop is refused at the share with one logged line and the export's failure result, no assertion of a pool, and
 // the engine then still makes its own objects of that kind; the share is there again once the script's objects go.
+// A page's script holds at most its part of a share: after a page took its part of the UI elements and sprites, the
+// engine's tips popup is still built whole.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -13,12 +18,16 @@
 #include "ZEVEngine/native/game/GameSprite/GameSprite.h"
 #include "ZEVEngine/native/game/GameSprite/GameSpriteTemplate.h"
 #include "ZEVEngine/native/graphics/2d/Sprite.h"
+#include "ZEVEngine/native/graphics/text/zev_freetype.h"
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/lua/luaZevPrivate.h"
 #include "ZEVEngine/native/ui/elems/UIElement.h"
+#include "ZEVEngine/native/ui/elems/props/UIPText.h"
 #include "sources/gameplay/game/gameExport.h"
 #include "sources/root/root.h"
 #include "tests/ZEVEngine/native/ui/ui_rig.h"
+#include "tests/sources/pages/page_rig.h"
+#include "tests/support/engine_storage.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/lua/lua_script.h"
 
@@ -134,5 +143,91 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ScriptShareTest, ::testing::ValuesIn(kKinds),
                                  if (c == ' ') c = '_';
                              return name;
                          });
+
+// A page that makes UI elements and sprites until it is refused, keeping them all.
+constexpr const char* kHogPage = R"(
+Hog = {}
+elements, sprites = {}, {}
+function Hog.onCreate(size)
+    local white = Material:get('white')
+    for i = 1, 10000 do
+        local element = UIElement_create('e' .. i, true)
+        if not element then break end
+        elements[i] = element
+    end
+    for i = 1, 10000 do
+        local sprite = Sprite:create(white, 1)
+        if not sprite then break end
+        sprites[i] = sprite
+    end
+    return elements[1]
+end
+)";
+
+class PageShareTest : public page_test::GUIPageTest {
+protected:
+    void SetUp() override {
+        GUIPageTest::SetUp();
+        const std::filesystem::path data = std::filesystem::path(std::getenv("ZEV_TEST_SOURCE_DIR")) / "data";
+        for (const char* file : {"scripts/ui/Tips.lua", "scripts/ui/page_builder.lua", "scripts/scene/art.lua",
+                                 "fonts/Bender.otf"})
+            storage->writeFile(file::stData, file, support::slurp(data / file));
+        storage->writeFile(file::stData, "scripts/ui/Hog.lua", kHogPage);
+        zev_freetype::init();
+        ASSERT_TRUE(zev_freetype::loadFont("Bender", "fonts/Bender.otf"));
+        stripes("white", 8, 8, {0xFFFFFFFF});
+    }
+    void TearDown() override {
+        GUIPageTest::TearDown();
+        zev_freetype::shutdown();
+    }
+};
+
+TEST_F(PageShareTest, APageHoldsItsPartOfTheSharesAndTheTipsPopupIsStillBuiltWhole) {
+    page_manager::gotoPage("GUIPage", [] {
+        BasePage::PageInitParams init;
+        std::strcpy(init.scriptPath, "scripts/ui/Hog.lua");
+        PageParams params;
+        params.setRecord(0, init);
+        return params;
+    }());
+    const std::string hogLog = support::logOf([] { frames(1); });
+    ASSERT_NE(page(), nullptr);
+    const auto refusal = [](const char* what, const luaScriptMemory::PoolShare& share, const char* objects) {
+        return std::string(what) + " refused: the page's script holds its part of " +
+               std::to_string(share.getPagePart()) + " " + objects;
+    };
+    EXPECT_THAT(hogLog, HasSubstr(refusal("UIElement.create", UIElement::scriptShare(), "UI elements")));
+    EXPECT_THAT(hogLog, HasSubstr(refusal("Sprite.create", Sprite::scriptShare(), "sprites")));
+    for (luaScriptMemory::PoolShare* share : {&UIElement::scriptShare(), &Sprite::scriptShare()})
+        EXPECT_EQ(share->getHeld(), share->getPagePart()) << "the page is refused at its part";
+    EXPECT_EQ(eval("#elements"), std::to_string(UIElement::scriptShare().getPagePart()));
+    EXPECT_EQ(eval("#sprites"), std::to_string(Sprite::scriptShare().getPagePart()));
+
+    run("Log = { info = function() end }");
+    const std::string log = support::logOf([] {
+        run("showPopupFromLUA('scripts/ui/Tips.lua', 20000, false)");
+        frames(1);
+    });
+    ASSERT_EQ(page_manager::getNumPopups(), 1);
+    UIElement* tips = popup(0)->getRoot();
+    ASSERT_NE(tips, nullptr);
+    for (const char* path : {"box.title", "box.tip", "box.next.label", "box.close.label"}) {
+        UIElement* element = tips->getChildByPath(path);
+        ASSERT_NE(element, nullptr) << path;
+        ASSERT_TRUE(element->hasProp<UIPText>()) << path;
+        EXPECT_NE(element->getOrAddProp<UIPText>()->getTextSprite(), nullptr) << path;
+    }
+    EXPECT_EQ(log.find("refused"), std::string::npos) << log;
+    EXPECT_EQ(log.find("MemoryPool"), std::string::npos) << log;
+    EXPECT_TRUE(asserts.take().empty()) << "no pool ran dry";
+
+    const uint32_t tipsHold = UIElement::scriptShare().getHeld() - UIElement::scriptShare().getPagePart();
+    run("for i = 1, #elements do UIElement:remove(elements[i]) end for i = 1, #sprites do sprites[i]:destroy() end");
+    frames(1);
+    EXPECT_EQ(UIElement::scriptShare().getHeld(), tipsHold) << "the page's places go with its objects";
+    run("local again = UIElement_create('again', true) madeAgain = again ~= nil UIElement:remove(again)");
+    EXPECT_EQ(eval("madeAgain"), "true") << "the page's part is there again";
+}
 
 }  // namespace
