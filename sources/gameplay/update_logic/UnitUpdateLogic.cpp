@@ -231,6 +231,7 @@ void UnitUpdateLogic::heal(float amount) {
 int32_t UnitUpdateLogic::getUnitCType() {
     if (mUnitCType < units::numUnitTypes) return mUnitCType;
     const int32_t type = callLuaObjFunc<int32_t>(mOwnerRef, "getUnitCType");
+    // By hand: the script's answer goes back either way; only keeping it waits on the object.
     if (!hasEnded()) mUnitCType = type;
     return type;
 }
@@ -243,6 +244,7 @@ float UnitUpdateLogic::getRoboMineDeadZone() {
         const int32_t value = battle.getElem("robomine_dead_zone").getInt(kDefaultRoboMineDeadZone);
         zone = value > 0 ? static_cast<float>(value) : 0.0f;
     }
+    // By hand: the script's answer goes back either way; only keeping it waits on the object.
     if (!hasEnded()) mRoboMineDeadZone = zone;
     return zone;
 }

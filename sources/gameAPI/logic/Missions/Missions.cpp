@@ -127,6 +127,7 @@ void Missions::onAction(int32_t kind, int32_t value) {
     for (Entry& entry : mEntries) {
         // Progress may come after a call that ended the base (a quest's, a duel reward's), and an entry's call
         // may end it: an ended record counts nothing and asks for nothing.
+        // By hand: the stop is inside a loop, and what it answers depends on where it stopped.
         if (hasEnded()) return;
         if (entry.type != kind || entry.state != msActive) continue;
         const int32_t before = entry.counter;
