@@ -1,7 +1,8 @@
 // Chaos: the client plays its sample base and an attack against the local game server while objects end at
 // script calls chosen by the input (chaos/chaos_actions.h), and what must hold is checked after every step
-// (chaos/chaos_invariants.h); sanitizer reports, assertions and crashes are findings too. Each input starts from
-// the own base loaded afresh, and ends by going back to it. The input is a list of steps, each a step byte and its argument bytes:
+// (chaos/chaos_invariants.h), no script error among them; sanitizer reports, assertions and crashes are findings
+// too. Each input starts from the own base loaded afresh, and ends by going back to it. The input is a list of
+// steps, each a step byte and its argument bytes:
 //   0 arm an action: calls ahead, action, argument     1 frames: count
 //   2 tap: x, y (a 1024 x 768 screen)                   3 a HUD button: which
 //   4 select a building of the scene: which             5 a button of the tips popup: which
@@ -48,9 +49,10 @@ private:
 
 void selectBuilding(uint8_t which) {
     const std::string code =
+        "if not Scene then return end\n"
         "local uids = {} for uid in pairs(Scene.byUid) do uids[#uids + 1] = uid end table.sort(uids)\n"
         "if #uids > 0 then local b = Scene.byUid[uids[" +
-        std::to_string(which) + " % #uids + 1]] if b.api then HUD.showBuildingPanel(b) end end\n";
+        std::to_string(which) + " % #uids + 1]] if b.api and HUD then HUD.showBuildingPanel(b) end end\n";
     chaos::runScript(code.c_str());
 }
 
@@ -85,8 +87,8 @@ const char* step(Reader& input) {
             return "a tap";
         }
         case 3:
-            chaos::runScript(("HUD.onButtonClicked('" +
-                              std::string(kHudButtons[input.next() % std::size(kHudButtons)]) + "')")
+            chaos::runScript(("if HUD then HUD.onButtonClicked('" +
+                              std::string(kHudButtons[input.next() % std::size(kHudButtons)]) + "') end")
                                  .c_str());
             chaos::frame();
             return "a HUD button";

@@ -4,6 +4,7 @@ require("scene/scene")
 require("scene/battle")
 local function reportUiAction(event, uid)
     local action = createProtocolAction("ui_action")
+    if not action then return end
     action:addParamString("event", event)
     if uid ~= nil then
         action:addParamInt("uid", uid)
@@ -48,7 +49,7 @@ function onChatDisconnected()
 end
 
 function onChatMessageReceived(message)
-    Log.info("chat " .. message:getUserDisplayName() .. ": " .. message:getMessage())
+    Log.info("chat " .. tostring(message:getUserDisplayName()) .. ": " .. tostring(message:getMessage()))
 end
 
 function onChatRoomConnected(room)
@@ -77,9 +78,11 @@ function onLoadProfileServer(tree)
     scenesLoaded = tree:getElem("scenes_loaded"):getInt()
 end
 
--- Where a building stands on the screen now, as whole points.
+-- Where a building stands on the screen now, as whole points; nil for one that is gone.
 function screenPointOf(building)
-    local p = camera_convertWorldToScreen(building:center())
+    local c = building:center()
+    local p = c and camera_convertWorldToScreen(c)
+    if not p then return nil end
     return math.floor(p.x + 0.5), math.floor(p.y + 0.5)
 end
 
@@ -89,11 +92,11 @@ function onAfterSceneLoaded()
     HUD.refresh()
     -- The camera looks at the headquarters.
     for _, building in pairs(Scene.byUid) do
-        if building.kind == "headquarters" then
+        local c = building:center()
+        if building.kind == "headquarters" and c then
             local scale = camera_getScale()
-            local c = building:center()
             camera_setPos(c.x * scale, c.y * scale, camerahlx.aForce)
-            if StarBaseHelper:getMode() == StarBase.modeOwn then
+            if StarBaseHelper:getMode() == StarBase.modeOwn and screenPointOf(building) then
                 Log.info(string.format("headquarters on screen at %d %d", screenPointOf(building)))
             end
         end

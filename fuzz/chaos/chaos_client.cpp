@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -46,6 +47,8 @@ constexpr int32_t kAlertsClosed = 8;
 constexpr int32_t kHomePressFrames = 25;
 
 uint64_t gScenesLoaded = 0;
+uint32_t gChunkErrors = 0;
+std::string gLastScriptError;
 // The alerts on screen, the last on top, by their close callbacks.
 std::vector<platform::AlertCallback> gAlerts;
 bool gServerStopped = false;
@@ -59,8 +62,9 @@ void onStartupAssertion(const char* file, int line, const char* expression, cons
 }
 
 // The player's alert: it stays up until the input closes it.
-void showAlert(const char* title, const char*, platform::AlertCallback onClosed) {
+void showAlert(const char* title, const char* text, platform::AlertCallback onClosed) {
     std::fprintf(stderr, "chaos: alert '%s'\n", title ? title : "");
+    if (title && std::strcmp(title, "Lua error") == 0) gLastScriptError = text ? text : "";
     gAlerts.push_back(onClosed);
 }
 
@@ -192,9 +196,17 @@ void runScript(const char* code) {
     lua_State* L = luaZev::getLuaState();
     if (!L) return;
     const int top = lua_gettop(L);
-    if (luaL_loadstring(L, code) == 0) lua_pcall(L, 0, 0, 0);
+    if (luaL_loadstring(L, code) != 0 || lua_pcall(L, 0, 0, 0) != 0) {
+        ++gChunkErrors;
+        gLastScriptError = lua_isstring(L, -1) ? lua_tostring(L, -1) : "?";
+        std::fprintf(stderr, "chaos: script error: %s\n", gLastScriptError.c_str());
+    }
     lua_settop(L, top);
 }
+
+uint32_t scriptErrors() { return root::getNumLuaErrors() + gChunkErrors; }
+
+const char* lastScriptError() { return gLastScriptError.c_str(); }
 
 void stopServer() {
     client().server->refuseConnections();
@@ -232,13 +244,13 @@ bool returnToOwnBase() {
     for (int32_t i = 0; i < kReturnFrames && gScenesLoaded == seen &&
                         gameAPI::profile::getStarBaseMode() == gameAPI::modeAttack;
          ++i) {
-        if (i % kHomePressFrames == 0) runScript("Battle.returnHome()");
+        if (i % kHomePressFrames == 0) runScript("if Battle then Battle.returnHome() end");
         frame();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     root::restartToHUD();
     const bool loaded = framesUntilSceneLoaded(kReturnFrames);
-    // The restart's own script errors leave their alert.
+    // An alert the restart's scripts raised is closed here; the next check counts its error as a finding.
     closeAlerts();
     return loaded;
 }

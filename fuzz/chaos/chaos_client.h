@@ -23,6 +23,10 @@ bool framesUntilSceneLoaded(int32_t limit);
 void tap(float x, float y);
 // Runs a chunk of script in the client's script state, as its buttons do; its error is the script's.
 void runScript(const char* code);
+// Script errors so far, the client's own (each a "Lua error" alert) and those of the chunks run above, and the
+// text of the last one.
+uint32_t scriptErrors();
+const char* lastScriptError();
 
 // The game server: while refusing, nothing listens on its ports.
 void stopServer();

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <set>
 #include <string>
 
 #include "ZEVEngine/native/core/lifetime/graveyard.h"
+#include "fuzz/chaos/chaos_client.h"
 #include "sources/gameAPI/logic/StarBase.h"
 #include "sources/gameAPI/logic/buildings/Building.h"
 #include "sources/gameAPI/logic/decoration/Decoration.h"
@@ -22,10 +24,14 @@ namespace chaos {
 
 namespace {
 
-// The base the UIDs below belong to, the UIDs that left it, and how many entries of the action batch were read.
+// The base the UIDs below belong to, its objects' UIDs at the last check, the UIDs that left it, and how many
+// entries of the action batch were read.
 const gameAPI::StarBase* gBase = nullptr;
+std::vector<int32_t> gPresent;
 std::set<int32_t> gLeft;
 int gBatchRead = 0;
+// Script errors counted up to the last check.
+uint32_t gScriptErrors = 0;
 // The first operation since the last check that closed with a payment neither completed nor refunded, and the
 // first amount it kept.
 std::string gUnbalanced;
@@ -96,7 +102,18 @@ void checkPayments(const char* step, const gameAPI::StarBase& base) {
     }
 }
 
-// The entries queued since the last check name no UID that left the base.
+// What left the base since the last check, however it left; one that came back (the same UID) stands again. What
+// its end queued came before it left, as an injected action's end (noteLeftBase).
+void noteDepartures() {
+    const std::vector<int32_t> present = baseObjectUids();
+    std::vector<int32_t> left;
+    std::set_difference(gPresent.begin(), gPresent.end(), present.begin(), present.end(), std::back_inserter(left));
+    gLeft.insert(left.begin(), left.end());
+    for (int32_t uid : present) gLeft.erase(uid);
+    gPresent = present;
+}
+
+// The entries queued since the last check name no UID that left the base before, wherever they were queued.
 void checkQueuedActions(const char* step) {
     const gs_protocol::KeyValues& batch = gameAPI::protocol::getBatch();
     if (batch.items_size() < gBatchRead) gBatchRead = 0;  // sent meanwhile: every entry is new
@@ -112,6 +129,14 @@ void checkQueuedActions(const char* step) {
         }
     }
     gBatchRead = batch.items_size();
+}
+
+// No script failed: the sample scripts meet an ended object by skipping it.
+void checkScriptErrors(const char* step) {
+    const uint32_t errors = scriptErrors();
+    if (errors == gScriptErrors) return;
+    std::fprintf(stderr, "==finding== script error: %s\n", lastScriptError());
+    finding(step, "a script error", static_cast<long>(errors - gScriptErrors));
 }
 
 // Every operation that paid closed completed, refunded or with its base, and every change went into an entry.
@@ -135,8 +160,10 @@ void resetInvariants() {
     gOutside.clear();
     gOutsideAmount = 0;
     gBase = nullptr;
+    gPresent.clear();
     gLeft.clear();
     gBatchRead = gameAPI::protocol::getBatch().items_size();
+    gScriptErrors = scriptErrors();
 }
 
 std::vector<int32_t> baseObjectUids() {
@@ -158,6 +185,7 @@ void noteLeftBase(int32_t uid) {
     if (base != gBase) {
         gBase = base;
         gLeft.clear();
+        gPresent = baseObjectUids();
     }
     gLeft.insert(uid);
     // What the end itself queued (a removal tells the server) came before the object left.
@@ -166,6 +194,7 @@ void noteLeftBase(int32_t uid) {
 
 void checkInvariants(const char* step) {
     checkClosedPayments(step);
+    checkScriptErrors(step);
     if (graveyard::buried() != 0)
         finding(step, "the graveyard holds objects after the sweep", static_cast<long>(graveyard::buried()));
     gameAPI::StarBase* base = gameAPI::profile::getStarBase();
@@ -173,12 +202,14 @@ void checkInvariants(const char* step) {
         // Another base: its UIDs are its own.
         gBase = base;
         gLeft.clear();
+        gPresent = baseObjectUids();
     }
     if (!base) return;
     checkBuildings(step, *base);
     checkObjects(step, *base);
     checkPayments(step, *base);
     checkQueuedActions(step);
+    noteDepartures();
 }
 
 }  // namespace chaos

@@ -3,8 +3,9 @@
 // What must hold after every step of the chaos target, whatever was ended where: nothing waits in the graveyard
 // after a frame's sweep; the loaded base's counts and lists agree with their objects, none of which has ended; no
 // payment left a resource or the crystals below zero, and every operation that paid closed with its payment
-// completed on the wire or given back (the payments journal); and no action names an object of the base after the
-// object left the base (an injected action ended it). A broken one is a finding: the process aborts naming it.
+// completed on the wire or given back (the payments journal); no action queued after an object left the base names
+// it, however it left; and no script failed (a "Lua error" alert, or an error of a chunk the target runs). A broken
+// one is a finding: the process aborts naming it.
 
 #include <cstdint>
 #include <vector>

@@ -6,6 +6,7 @@
 
 #include "ZEVEngine/native/app/app.h"
 #include "ZEVEngine/native/core/engine_events.h"
+#include "ZEVEngine/native/core/lifetime/steps.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/graphics/Render.h"
@@ -100,14 +101,17 @@ void BasePage::onDestroy() {
 void BasePage::update(float seconds) {
     if (hasEnded()) return;
     const auto scope = scriptScope();
-    if (UIElement* root = getRoot()) UIElement::update(root, seconds);
-    if (hasEnded()) return;
-    callLuaProc(mTableName, "onUpdate", seconds);
-    if (hasEnded()) return;
-    if (gameAPI::profile::getStarBase()) {
-        callLuaProc("Notification", "onUpdate", seconds);
-        callLuaProc("NoInternetNotification", "onUpdate", seconds);
-    }
+    lifetime::runWhileStands(
+        {this},
+        [this, seconds] {
+            if (UIElement* root = getRoot()) UIElement::update(root, seconds);
+        },
+        [this, seconds] { callLuaProc(mTableName, "onUpdate", seconds); },
+        [seconds] {
+            if (!gameAPI::profile::getStarBase()) return;
+            callLuaProc("Notification", "onUpdate", seconds);
+            callLuaProc("NoInternetNotification", "onUpdate", seconds);
+        });
 }
 
 bool BasePage::onButtonClicked(UIElement*, const char* path) {

@@ -1,4 +1,5 @@
 #include "ZEVEngine/native/core/engine_events.h"
+#include "ZEVEngine/native/core/lifetime/steps.h"
 #include "ZEVEngine/native/graphics/Render.h"
 #include "ZEVEngine/native/lua/luaZevPrivate.h"
 #include "ZEVEngine/native/ui/page_manager.h"
@@ -36,14 +37,19 @@ void PopupPage::onDestroy() {
 
 void PopupPage::update(float seconds) {
     const auto scope = scriptScope();
-    BasePage::update(seconds);
-    if (getRoot()) callLuaProc("AssistPanel", "updatePanel", rootName(*this), seconds);
-    if (hasEnded()) return;
-    if (mPendingRootResize && !callLuaFunc<bool>("PopupAnimManager", "isInProccesing") && !hasEnded()) {
-        mPendingRootResize = false;
-        resizeForPopup();
-    }
-    if (!hasEnded()) callLuaProc("PopupAnimManager", "onUpdate", seconds);
+    bool resize = false;
+    lifetime::runWhileStands(
+        {this}, [this, seconds] { BasePage::update(seconds); },
+        [this, seconds] {
+            if (getRoot()) callLuaProc("AssistPanel", "updatePanel", rootName(*this), seconds);
+        },
+        [this, &resize] { resize = mPendingRootResize && !callLuaFunc<bool>("PopupAnimManager", "isInProccesing"); },
+        [this, &resize] {
+            if (!resize) return;
+            mPendingRootResize = false;
+            resizeForPopup();
+        },
+        [seconds] { callLuaProc("PopupAnimManager", "onUpdate", seconds); });
 }
 
 void PopupPage::onTouch(const TouchEvent& touch) {
@@ -53,19 +59,23 @@ void PopupPage::onTouch(const TouchEvent& touch) {
 
 void PopupPage::onBack() {
     const auto scope = scriptScope();
-    if (callLuaFunc<bool>("UITools", "canClosePopup") && !hasEnded()) onButtonClicked(nullptr, "CloseButton");
+    lifetime::runWhileStands({this}, [] { return callLuaFunc<bool>("UITools", "canClosePopup"); },
+                             [this] { onButtonClicked(nullptr, "CloseButton"); });
 }
 
 void PopupPage::onEvent(unsigned char event, void*) {
     if (event != EVENT_SCREEN_SIZE_CHANGED) return;
     const page_manager::CallbackScope callback(this);
     const auto scope = scriptScope();
-    const bool animating = callLuaFunc<bool>("PopupAnimManager", "isInProccesing");
-    if (hasEnded()) return;
-    if (animating)
-        mPendingRootResize = true;
-    else
-        resizeForPopup();
+    bool animating = false;
+    lifetime::runWhileStands(
+        {this}, [&animating] { animating = callLuaFunc<bool>("PopupAnimManager", "isInProccesing"); },
+        [this, &animating] {
+            if (animating)
+                mPendingRootResize = true;
+            else
+                resizeForPopup();
+        });
 }
 
 void PopupPage::resizeForPopup() {

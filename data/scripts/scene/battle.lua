@@ -63,23 +63,28 @@ function Figure:singleTapped() return false end
 function Figure:isWalkable() return true end
 function Figure:getInside(point) return false end
 
+-- Where the figure is on its path, in points; nil once its path is gone (its handle answers nil).
+function Figure:position()
+    local cell = self.path and self.path:getPosition()
+    return cell and cellToPos(cell)
+end
+
 function Figure:draw()
     local sprite = self.sprites.main
-    if not sprite then return end
-    local p = cellToPos(self.path:getPosition())
-    local size = sprite:getSize()
+    local p = self:position()
+    local size = sprite and sprite:getSize()
+    if not p or not size then return end
     sprite:setPosition(Vec2(p.x - size.x / 2, p.y - size.y))
     sprite:setLayer(toGameLayer(math.floor(p.y) + 100))
     if self.health <= 0 then sprite:setColorARGB(0x80404040) end
 end
 
-function Figure:position() return cellToPos(self.path:getPosition()) end
-
 function Figure:lose(points)
     self.health = self.health - points
     if self.health <= 0 then
         self.health = 0
-        self:logic():setState(UnitUpdateLogic.stateDead)
+        local logic = self:logic()
+        if logic then logic:setState(UnitUpdateLogic.stateDead) end
     end
 end
 
@@ -95,8 +100,13 @@ function Figure:receiveDamage(amount)
 end
 
 function Figure:logic()
-    if self.isHero then return self.heroLogic:getUnitUpdateLogic() end
+    if self.isHero then return self.heroLogic and self.heroLogic:getUnitUpdateLogic() end
     return self.unitLogic
+end
+
+-- A building's health; none once it is gone (its handle answers nil).
+local function healthOf(building)
+    return building and building.api and building.api:getHealth() or 0
 end
 
 -- The nearest standing building that is not a wall, and the cell beside it on the figure's side.
@@ -104,8 +114,8 @@ local function nearestTarget(from)
     local best, bestDistance
     for _, building in pairs(Scene.byUid) do
         local api = building.api
-        if api and building.kind ~= "wall" and api:getHealth() > 0 then
-            local p, size = api:getPosition(), building:footprint()
+        local p, size = api and api:getPosition(), building:footprint()
+        if p and size and building.kind ~= "wall" and healthOf(building) > 0 then
             local d = math.abs(p.x + size / 2 - from.x) + math.abs(p.y + size / 2 - from.y)
             if not best or d < bestDistance then best, bestDistance = building, d end
         end
@@ -114,10 +124,12 @@ local function nearestTarget(from)
 end
 
 function Figure:seek()
-    local at = self.path:getPosition()
+    local at = self.path and self.path:getPosition()
+    if not at then return end
     self.target, self.arrived = nearestTarget(at), false
     if not self.target then return end
     local p, size = self.target.api:getPosition(), self.target:footprint()
+    if not p or not size then return end
     local goal = Vec2(math.max(p.x - 1, math.min(math.floor(at.x + 0.5), p.x + size)),
         math.max(p.y - 1, math.min(math.floor(at.y + 0.5), p.y + size)))
     if not self.path:gotoPos(goal) and self.path:isFinished() then self.arrived = true end
@@ -126,7 +138,7 @@ end
 function Figure:step(dt)
     self:draw()
     if self.health <= 0 then return end
-    if not self.target or self.target.api:getHealth() <= 0 then
+    if healthOf(self.target) <= 0 then
         self:seek()
     elseif self.arrived then
         self.wait = self.wait - dt
@@ -142,8 +154,8 @@ local function place(figure, kind, cell, picture)
     making = figure
     local object = createGameObject(kind)
     making = nil
-    if not object then return nil end
-    local position = object:getGamePosition()
+    local position = object and object:getGamePosition()
+    if not position then return nil end
     position:setSize(1)
     position:setPosition(cell)
     figure:setSprite("main", picture, toGameLayer(100))
@@ -159,8 +171,10 @@ function spawnUnit(unitType, cell, released)
     local object = place(unit, "unit", cell, unitType == units.utHelicopter and "unit_air" or "unit_ground")
     if not object then return end
     unit.path = createPath(cell, 2, 1, pathFinder.kDefaulWalker, object)
+    if not unit.path then return end
     unit.path:setUnitID(uid)
     unit.unitLogic = object:createUnitUpdateLogic(unit.path)
+    if not unit.unitLogic then return end
     unit.unitLogic:setUID(uid)
     unit.unitLogic:setIsEnemy(true)
     units_[#units_ + 1] = unit
@@ -176,11 +190,15 @@ function spawnHero(heroType, level, cell)
     local object = place(hero, "hero", cell, "hero")
     if not object then return end
     hero.path = createPath(cell, 1, 1, pathFinder.kHero, object)
+    if not hero.path then return end
     hero.path:setUnitID(hero.uid)
     hero.heroLogic = object:createHeroUpdateLogic(hero.path)
+    if not hero.heroLogic then return end
     hero.heroLogic:setHeroType(heroType)
-    hero.heroLogic:getUnitUpdateLogic():setUID(hero.uid)
-    hero.heroLogic:getUnitUpdateLogic():setIsEnemy(true)
+    local logic = hero.heroLogic:getUnitUpdateLogic()
+    if not logic then return end
+    logic:setUID(hero.uid)
+    logic:setIsEnemy(true)
     units_[#units_ + 1] = hero
     hero:draw()
     Battle.dropUnits()
@@ -192,6 +210,7 @@ function spawnUnitEmptyUnitGroups() Log.info("no units left to drop") end
 
 -- A short-lived picture flying from one point to another.
 function Battle.shot(picture, from, to)
+    if not from or not to then return end
     local sprite = tools_createSprite(picture, maxGameLayer() - 40, Vec2(from.x, from.y))
     if sprite then shots[#shots + 1] = { sprite = sprite, from = from, to = to, time = 0 } end
 end
@@ -217,31 +236,40 @@ function Building_:spawnBulletEffects(time, target) towerFired(self, target) end
 function Building_:startedAttack() towerFired(self, nil) end
 function Building_:startShootFx() end
 function Building_:prepareForAttack()
+    if not self.logic then return end
     self.logic:setPrepareForAttackState(1)
     self.logic:setPrepareForAttackState(2)
 end
 function Building_:setupIdleState()
+    if not self.logic then return end
     self.logic:setPrepareForAttackState(1)
     self.logic:setPrepareForAttackState(0)
 end
 
--- Every tower of the attacked base gets its kind's logic, the other buildings plain building logics.
+-- Every tower of the attacked base gets its kind's logic, the other buildings plain building logics; one whose map
+-- object is gone (its handle answers nil) takes no part.
+local function armTower(uid, building, create)
+    local logic = building.object[create](building.object)
+    if not logic then return end
+    logic:setGameAPIUID(uid)
+    logic:setAttackRange(kTowerRange)
+    logic:setDPS(kTowerDps)
+    logic:setAttackCycleTime(0.5)
+    if building.kind == "anti_aircraft_tower" then logic:setTargetType(units.ttAir) end
+    if building.kind == "plasma_tower" then logic:setAppeared(true) end
+    building.logic = logic
+    towers[#towers + 1] = building
+end
+
 local function armTowers()
     towers = {}
     for uid, building in pairs(Scene.byUid) do
         local create = towerKinds[Art.baseType(building.kind)]
         if create then
-            local logic = building.object[create](building.object)
-            logic:setGameAPIUID(uid)
-            logic:setAttackRange(kTowerRange)
-            logic:setDPS(kTowerDps)
-            logic:setAttackCycleTime(0.5)
-            if building.kind == "anti_aircraft_tower" then logic:setTargetType(units.ttAir) end
-            if building.kind == "plasma_tower" then logic:setAppeared(true) end
-            building.logic = logic
-            towers[#towers + 1] = building
+            armTower(uid, building, create)
         elseif building.kind ~= "wall" then
-            building.object:createBuildingUpdateLogic():setBuildingUID(uid)
+            local logic = building.object:createBuildingUpdateLogic()
+            if logic then logic:setBuildingUID(uid) end
         end
     end
 end
@@ -251,7 +279,7 @@ end
 local function showDropPoint()
     local drop = camera_convertWorldToScreen(cellToPos(kDropCell))
     local area = HUD.mapArea()
-    if not area then return drop end
+    if not drop or not area then return drop end
     local marginX = math.max(kDropMargin, (area.right - area.left) / 8)
     local marginY = math.max(kDropMargin, (area.bottom - area.top) / 8)
     local x = math.max(area.left + marginX, math.min(drop.x, area.right - math.max(marginX, kDropRowRoom)))
@@ -272,12 +300,15 @@ function Battle.onSceneLoaded()
         return
     end
     attack = StarBaseHelper:getAttackInfoPtr()
+    if not attack then return end
     if attack:getStatus() == AttackInfo.sInited then attack:startPreview() end
     armTowers()
     Battle.dropUnits()
     local drop = showDropPoint()
-    Log.info(string.format("drop point at %d %d", math.floor(drop.x + 0.5), math.floor(drop.y + 0.5)))
-    Log.info("attack loaded: " .. attack:getNumUnitGroups(units.atOwn) .. " unit groups")
+    if drop then
+        Log.info(string.format("drop point at %d %d", math.floor(drop.x + 0.5), math.floor(drop.y + 0.5)))
+    end
+    Log.info("attack loaded: " .. tostring(attack:getNumUnitGroups(units.atOwn)) .. " unit groups")
 end
 
 function Battle.dropUnits()
@@ -301,9 +332,12 @@ function Battle.update(seconds)
         shot.time = shot.time + seconds
         local k = math.min(1, shot.time / kShotSeconds)
         local size = shot.sprite:getSize()
-        shot.sprite:setPosition(Vec2(shot.from.x + (shot.to.x - shot.from.x) * k - size.x / 2,
-            shot.from.y + (shot.to.y - shot.from.y) * k - size.y / 2))
-        if k >= 1 then
+        if size then
+            shot.sprite:setPosition(Vec2(shot.from.x + (shot.to.x - shot.from.x) * k - size.x / 2,
+                shot.from.y + (shot.to.y - shot.from.y) * k - size.y / 2))
+        end
+        -- A shot whose picture is gone lands at once.
+        if k >= 1 or not size then
             tools_destroySprite(shot.sprite)
             table.remove(shots, i)
         end
@@ -312,7 +346,7 @@ function Battle.update(seconds)
     local status = attack:getStatus()
     if status ~= AttackInfo.sBattle then return end
     for _, tower in ipairs(towers) do
-        if not tower.down and tower.api:getHealth() <= 0 then
+        if not tower.down and healthOf(tower) <= 0 then
             tower.down = true
             tower.logic:setDestroyed()
         end
@@ -320,9 +354,10 @@ function Battle.update(seconds)
     for _, unit in ipairs(units_) do unit:step(seconds) end
     for _, building in pairs(Scene.byUid) do
         local main = building.sprites.main
-        if main and building.api:getHealth() <= 0 then main:setColorARGB(0xff404040) end
+        if main and healthOf(building) <= 0 then main:setColorARGB(0xff404040) end
     end
     local percent = attack:getDestroyedPercent()
+    if not percent then return end
     HUD.setBattleStatus(string.format("Destroyed %d%%  %ds", percent, math.floor(secondsLeft)))
     if percent >= 100 and not finishing then Battle.finish("destroyed") end
 end
@@ -339,16 +374,16 @@ end
 function onAttackStatusChanged()
     if not attack or not attacking() then return end
     local status = attack:getStatus()
-    Log.info("attack status " .. status)
+    Log.info("attack status " .. tostring(status))
     if status == AttackInfo.sBattle then
         HUD.setBattleStatus("Battle!")
         Log.info("battle started")
     end
     if status == AttackInfo.sFinished then
-        local percent = attack:getDestroyedPercent()
+        local percent = attack:getDestroyedPercent() or 0
         HUD.showResult(percent >= 50 and "Victory" or "Defeat",
             string.format("Destroyed %d%%\nTitan %d, energy %d", percent,
-                attack:getLootedResource(resources.rtTitan), attack:getLootedResource(resources.rtEnergy)))
+                attack:getLootedResource(resources.rtTitan) or 0, attack:getLootedResource(resources.rtEnergy) or 0))
         Log.info("battle result shown")
     end
 end

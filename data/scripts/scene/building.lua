@@ -39,14 +39,15 @@ end
 function Building_:place()
     if not self.sprites.main then return end
     local scale = self:placeMain(Art.buildingSide, Art.buildingSide, Art.buildingGround, Art.buildingSide - 2)
-    self.top = Art.pictureTop(self.kind, self.shownLevel) * scale
     local c = self:center()
+    if not scale or not c then return end
+    self.top = Art.pictureTop(self.kind, self.shownLevel) * scale
     if self.sprites.turret then
         self:centreSprite("turret", Vec2(c.x, c.y - 24 * scale))
         self.sprites.turret:setLayer(self:layer() + 1)
     end
     if self.sprites.label then
-        local size = self.sprites.label:getSize()
+        local size = self.sprites.label:getSize() or Vec2(0, 0)
         self.sprites.label:setPosition(Vec2(c.x - size.x / 2, c.y - self.top - size.y - kLabelGap))
     end
     self:placeBar()
@@ -58,19 +59,21 @@ function Building_:placeBar()
     local back, fill = self.sprites.barBack, self.sprites.barFill
     if not back or not fill or not self.api:isUpgrading() then return end
     local c = self:center()
-    -- Above the label, when there is one.
-    local label = self.sprites.label
-    local y = c.y - (self.top or 0) - kLabelGap - (label and label:getSize().y or 0) - 16
-    back:setSize(Vec2(kBarWidth, 12))
-    back:setPosition(Vec2(c.x - kBarWidth / 2, y))
     local total = self.api:getUpgradeTime()
     local left = self.api:getUpgradeRemainedTime()
+    if not c or not total or not left then return end
+    -- Above the label, when there is one.
+    local label = self.sprites.label
+    local labelSize = label and label:getSize()
+    local y = c.y - (self.top or 0) - kLabelGap - (labelSize and labelSize.y or 0) - 16
+    back:setSize(Vec2(kBarWidth, 12))
+    back:setPosition(Vec2(c.x - kBarWidth / 2, y))
     local done = total > 0 and math.max(0, math.min(1, 1 - left / total)) or 1
     fill:setSize(Vec2(math.max(1, kBarWidth * done), 12))
     fill:setPosition(Vec2(c.x - kBarWidth / 2, y))
     if self.sprites.timer then
         local timer = self.sprites.timer
-        local size = timer:getSize()
+        local size = timer:getSize() or Vec2(0, 0)
         timer:setPosition(Vec2(c.x - size.x / 2, y - size.y - 2))
     end
 end
@@ -88,10 +91,12 @@ function Building_:showTimer(upgrading)
 end
 
 -- Brings the pictures in line with the model: level band and label after a level change, the timer while an
--- upgrade runs. Called every frame by the scene and on the model's events.
+-- upgrade runs. Called every frame by the scene and on the model's events; a building that is gone (its handle
+-- answers nil) is skipped.
 function Building_:follow()
     if not self.api then return end
     local upgrading = self.api:isUpgrading()
+    if upgrading == nil then return end
     if upgrading ~= self.shownUpgrading then
         self.shownUpgrading = upgrading
         self:showTimer(upgrading)
@@ -126,5 +131,6 @@ function Building_:aimAt(point)
     local turret = self.sprites.turret
     if not turret then return end
     local c = self:center()
+    if not c or not point then return end
     turret:setAngle(math.atan2(point.y - c.y, point.x - c.x))
 end

@@ -20,9 +20,10 @@ function MapItem:place()
     local sprite = self.sprites.main
     if not sprite then return end
     local size = self.pictureSize
+    local c = self:center()
+    if not size or not c then return end
     local w = self:diamond()
     local scale = math.max(0.6, math.min(2, w / math.max(size.x, 1)))
-    local c = self:center()
     sprite:setSize(Vec2(size.x * scale, size.y * scale))
     sprite:setPosition(Vec2(c.x - size.x * scale / 2, c.y - size.y * scale * 0.85))
     sprite:setLayer(self:layer())

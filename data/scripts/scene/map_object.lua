@@ -16,13 +16,21 @@ function MapObject.new(class, kind, object)
 end
 
 function MapObject:setAPI(api) self.api = api end
+
+-- The object's place on the map; nil once its map object is gone (its handle answers nil), and what asks for it
+-- then skips the object.
+function MapObject:gamePosition()
+    local object = self.object
+    return object and object:getGamePosition()
+end
 function MapObject:setupWithAPI() self:build() end
 
 -- The object takes its cells of the map grid where it is established, and frees them when it moves or goes, so
 -- that no other object is established on them.
 function MapObject:establishHere()
     self:freeCells()
-    local corner, size = self.object:getPosition(), self:footprint()
+    local corner, size = self.object and self.object:getPosition(), self:footprint()
+    if not corner or not size then return end
     fillCellsWithObject(corner, size, self.object)
     self.cells = { corner = corner, size = size }
 end
@@ -35,33 +43,47 @@ end
 
 function MapObject:setPosition(corner)
     self:freeCells()
-    self.object:getGamePosition():setPosition(corner)
+    local position = self:gamePosition()
+    if not position then return end
+    position:setPosition(corner)
     self:place()
 end
 
 function MapObject:setPosFromCenter(center)
     self:freeCells()
-    self.object:getGamePosition():setPosFromCenter(center)
+    local position = self:gamePosition()
+    if not position then return end
+    position:setPosFromCenter(center)
     self:place()
 end
 
 function MapObject:setSize(size)
     self:freeCells()
-    self.object:getGamePosition():setSize(size)
+    local position = self:gamePosition()
+    if not position then return end
+    position:setSize(size)
     self:place()
 end
 
-function MapObject:center() return self.object:getGamePosition():getCenterPositionInPoints() end
-function MapObject:footprint() return self.object:getGamePosition():getSize() end
--- The footprint diamond's width and height in points.
+-- Nil once the object is gone, like gamePosition.
+function MapObject:center()
+    local position = self:gamePosition()
+    return position and position:getCenterPositionInPoints()
+end
+function MapObject:footprint()
+    local position = self:gamePosition()
+    return position and position:getSize()
+end
+-- The footprint diamond's width and height in points; none for an object that is gone.
 function MapObject:diamond()
-    local size = self:footprint()
+    local size = self:footprint() or 0
     return 2 * size * cells().x, 2 * size * cells().y
 end
 
 -- Map pictures stack by their foot: lower on the screen is drawn later.
 function MapObject:layer()
-    return toGameLayer(math.floor(self:center().y) + 100)
+    local c = self:center()
+    return toGameLayer(math.floor(c and c.y or 0) + 100)
 end
 
 -- Pictures are made only where something draws them (a client with a screen).
@@ -98,16 +120,17 @@ function MapObject:centreSprite(slot, point)
     local sprite = self.sprites[slot]
     if not sprite then return end
     local size = sprite:getSize()
+    if not size or not point then return end
     sprite:setPosition(Vec2(point.x - size.x / 2, point.y - size.y / 2))
 end
 
 -- The main picture drawn so that its footprint diamond covers the object's cells.
 function MapObject:placeMain(sideX, sideY, groundY, groundWidth)
     local sprite = self.sprites.main
-    if not sprite then return end
+    local c = self:center()
+    if not sprite or not c then return end
     local width = self:diamond()
     local scale = width / groundWidth
-    local c = self:center()
     sprite:setSize(Vec2(sideX * scale, sideY * scale))
     sprite:setPosition(Vec2(c.x - sideX * scale / 2, c.y - groundY * scale))
     sprite:setLayer(self:layer())
@@ -117,6 +140,7 @@ end
 -- A point lies on the object when it is inside the footprint's diamond or on the picture above it.
 function MapObject:getInside(point)
     local c = self:center()
+    if not c then return false end
     local w, h = self:diamond()
     local dx = math.abs(point.x - c.x) / (w / 2)
     local dy = math.abs(point.y - c.y) / (h / 2)
@@ -145,9 +169,9 @@ end
 
 function MapObject:placeMarker()
     local marker = self.sprites.marker
-    if not marker then return end
     local c = self:center()
-    local size = marker:getSize()
+    local size = marker and marker:getSize()
+    if not c or not size then return end
     -- Above the label and the timer bar.
     marker:setPosition(Vec2(c.x - size.x / 2, c.y - (self.top or 40) - size.y - 80))
 end

@@ -35,8 +35,9 @@ end
 
 function Scene.clear() Scene.byUid = {} end
 
+-- A time a handle that is gone answered (nil) shows as none.
 function Scene.formatTime(seconds)
-    local s = math.max(0, math.floor(seconds + 0.5))
+    local s = math.max(0, math.floor((seconds or 0) + 0.5))
     local h = math.floor(s / 3600)
     local m = math.floor((s % 3600) / 60)
     if h > 0 then return string.format("%dh %02dm", h, m) end

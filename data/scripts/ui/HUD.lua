@@ -22,8 +22,16 @@ local function setText(path, text)
     if shown[path] == text then return end
     local element = child(path)
     if not element then return end
+    local label = element:text()
+    if not label then return end
     shown[path] = text
-    element:text():change(text)
+    label:change(text)
+end
+
+-- Shows or hides the element; one that is gone is skipped.
+local function setVisible(path, visible)
+    local element = child(path)
+    if element then element:setVisible(visible) end
 end
 
 local function hasBase()
@@ -73,6 +81,9 @@ function HUD.refresh()
     if not root or not hasBase() or StarBaseHelper:getMode() ~= StarBase.modeOwn then return end
     local figures = { StarBaseHelper:getResource(resources.rtTitan), StarBaseHelper:getResource(resources.rtEnergy),
         StarBaseHelper:getCrystals(), StarBaseHelper:getExp() }
+    for i = 1, 4 do
+        if figures[i] == nil then return end
+    end
     local text = table.concat(figures, " ")
     if text ~= shownFigures then
         shownFigures = text
@@ -90,29 +101,31 @@ function HUD.showBuildingPanel(building)
     if not panel then return end
     panel:setVisible(true)
     HUD.refreshPanel()
-    if panel:isVisible() then Log.info("panel shown: " .. tostring(shown["panel.title"])) end
+    if panel:isVisible() == true then Log.info("panel shown: " .. tostring(shown["panel.title"])) end
 end
 
 function HUD.hideBuildingPanel(building)
     if building ~= nil and building ~= panelBuilding then return end
     panelBuilding = nil
-    local panel = child("panel")
-    if panel then panel:setVisible(false) end
+    setVisible("panel", false)
 end
 
--- Name and level, the price and time of the next level, the running upgrade and which buttons apply.
+-- Name and level, the price and time of the next level, the running upgrade and which buttons apply. A building
+-- that is gone (its handle answers nil) closes the panel.
 function HUD.refreshPanel()
     local building = panelBuilding
     if not root or not building or not building.api then return end
     local api = building.api
-    local level = api:getLevel()
+    local level, maxLevel, kind = api:getLevel(), api:getMaxLevel(), api:getBuildingType()
+    if not level or not maxLevel or not kind then
+        HUD.hideBuildingPanel(building)
+        return
+    end
     setText("panel.title", building.info.label .. " - level " .. level)
-    local maxLevel = api:getMaxLevel()
     if level >= maxLevel then
         setText("panel.price", "Highest level reached")
     else
-        local kind = api:getBuildingType()
-        local cost = StarBaseHelper:getBuildingUpgradeCost(kind, level)
+        local cost = StarBaseHelper:getBuildingUpgradeCost(kind, level) or 0
         local resource = Building:getInfo_upgradeCostResource(kind, level)
         local seconds = StarBaseHelper:getBuildingUpgradeTime(kind, level)
         setText("panel.price", string.format("Next level: %d %s, %s", cost, resourceNames[resource] or "resources",
@@ -126,10 +139,11 @@ function HUD.refreshPanel()
     else
         setText("panel.state", "Cannot upgrade now")
     end
-    child("panel.upgrade"):setVisible(not upgrading and api:canUpgrade())
-    local finish = child("panel.finish")
-    finish:setVisible(upgrading and api:canFinishUpgrade())
-    if upgrading then setText("panel.finish.label", "Finish: " .. api:getNumCrystalsForFinishUpgrade() .. " cr") end
+    setVisible("panel.upgrade", not upgrading and api:canUpgrade() == true)
+    setVisible("panel.finish", upgrading == true and api:canFinishUpgrade() == true)
+    if upgrading then
+        setText("panel.finish.label", "Finish: " .. tostring(api:getNumCrystalsForFinishUpgrade() or 0) .. " cr")
+    end
 end
 
 -- The camera's place in the log whenever it has settled somewhere new.
@@ -142,6 +156,7 @@ local function logCamera(seconds)
     if cameraClock < kCameraLogSeconds or not camera_getPos then return end
     cameraClock = 0
     local p = camera_getPos()
+    if not p then return end
     local text = string.format("%d %d", math.floor(p.x + 0.5), math.floor(p.y + 0.5))
     if text ~= lastCamera then
         lastCamera = text
@@ -188,14 +203,12 @@ end
 function HUD.showNotice(title, text)
     setText("notice.title", title)
     setText("notice.text", text)
-    local notice = child("notice")
-    if notice then notice:setVisible(true) end
-    Log.info("notice shown: " .. title .. ": " .. text)
+    setVisible("notice", true)
+    Log.info("notice shown: " .. tostring(title) .. ": " .. tostring(text))
 end
 
 local function closeNotice()
-    local notice = child("notice")
-    if notice then notice:setVisible(false) end
+    setVisible("notice", false)
 end
 
 local buttons = {
@@ -225,16 +238,16 @@ end
 -- of them while a base loads.
 function HUD.setAttackMode(attacking)
     if not root then return end
-    child("attack"):setVisible(not attacking)
-    child("tips"):setVisible(not attacking)
-    child("home"):setVisible(attacking)
-    child("battle"):setVisible(attacking)
+    setVisible("attack", not attacking)
+    setVisible("tips", not attacking)
+    setVisible("home", attacking)
+    setVisible("battle", attacking)
     if attacking then HUD.hideBuildingPanel(nil) end
 end
 
 function HUD.setLoading()
     if not root then return end
-    for _, name in ipairs({ "attack", "tips", "home", "battle" }) do child(name):setVisible(false) end
+    for _, name in ipairs({ "attack", "tips", "home", "battle" }) do setVisible(name, false) end
     HUD.hideBuildingPanel(nil)
 end
 
@@ -246,22 +259,17 @@ end
 function HUD.showResult(title, details)
     setText("result.title", title)
     setText("result.details", details)
-    for _, name in ipairs({ "home", "battle" }) do
-        local element = child(name)
-        if element then element:setVisible(false) end
-    end
-    local result = child("result")
-    if result then result:setVisible(true) end
+    for _, name in ipairs({ "home", "battle" }) do setVisible(name, false) end
+    setVisible("result", true)
 end
 
 function HUD.hideResult()
-    local result = child("result")
-    if result then result:setVisible(false) end
+    setVisible("result", false)
 end
 
 function HUD.isResultShown()
     local result = child("result")
-    return result ~= nil and result:isVisible()
+    return result ~= nil and result:isVisible() == true
 end
 
 -- The back key (Escape on a keyboard): closes the building panel; in an attack it is Return home, on the battle's
@@ -277,7 +285,7 @@ function UITools.exit()
     if HUD.isResultShown() then
         Log.info("back: result closed")
         Battle.returnHome()
-    elseif child("home") and child("home"):isVisible() then
+    elseif child("home") and child("home"):isVisible() == true then
         Log.info("back: giving up")
         Battle.giveUp()
     end

@@ -81,13 +81,13 @@ end
 function Tips.onButtonClicked(path)
     if path == "box.next" then
         TipShown = TipShown % #kTips + 1
-        closeConcretePopup(root)
+        if root then closeConcretePopup(root) end
         showPopupFromLUA("scripts/ui/Tips.lua", 20000, false)
         return true
     end
     -- Close, or the back key (Escape), which the program reports as "CloseButton".
     if path == "box.close" or path == "CloseButton" then
-        closeConcretePopup(root)
+        if root then closeConcretePopup(root) end
         return true
     end
     return false

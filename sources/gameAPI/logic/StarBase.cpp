@@ -466,6 +466,7 @@ void StarBase::step(float real, float dt) {
         [](StarBase& base, float, float) { base.mMiniBoosts->update(); },
     };
     for (Part part : kParts) {
+        // By hand: the stop is inside a loop, and what it answers depends on where it stopped.
         if (hasEnded()) return;
         part(*this, real, dt);
     }

@@ -14,6 +14,7 @@ void AirStrikeUpdateLogic::setLevel(int32_t level) {
 
 void AirStrikeUpdateLogic::onEnd() {
     if (mIsReplay) return;
+    // By hand: the stop is inside a loop, and what it answers depends on where it stopped.
     for (size_t i = 0; i < mTargets.size() && !hasEnded(); ++i) {
         const int32_t uid = mTargets[i];
         const BuildingUpdateLogic* building = hittableBuilding(uid);

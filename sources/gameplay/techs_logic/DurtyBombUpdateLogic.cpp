@@ -23,6 +23,7 @@ void DurtyBombUpdateLogic::addTarget(int32_t buildingUID) {
 bool DurtyBombUpdateLogic::updateTech(float dt) {
     if (mIsReplay) return true;
     mTickTimer -= dt;
+    // By hand: the stop is inside a loop, and what it answers depends on where it stopped.
     while (mTickTimer <= 0.0f && !hasEnded()) {
         mTickTimer += 1.0f;
         const float damage = mFirstTick ? mFirstDamage : mDamagePerSecond;

@@ -30,6 +30,7 @@ void EarthquakeUpdateLogic::hitNext() {
 bool EarthquakeUpdateLogic::updateTech(float dt) {
     if (mIsReplay || mNextTarget >= mTargets.size()) return true;
     mAccumulator += dt;
+    // By hand: the stop is inside a loop, and what it answers depends on where it stopped.
     while (mAccumulator >= mHitInterval && mNextTarget < mTargets.size() && !hasEnded()) {
         mAccumulator -= mHitInterval;
         hitNext();
@@ -39,6 +40,7 @@ bool EarthquakeUpdateLogic::updateTech(float dt) {
 
 void EarthquakeUpdateLogic::onEnd() {
     if (mIsReplay) return;
+    // By hand: the stop is inside a loop, and what it answers depends on where it stopped.
     while (mNextTarget < mTargets.size() && !hasEnded()) hitNext();
 }
 

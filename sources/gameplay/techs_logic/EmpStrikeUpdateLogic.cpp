@@ -54,6 +54,7 @@ bool EmpStrikeUpdateLogic::updateTech(float) {
         if (!model) return true;
         const float bonus = modulePercentForBuilding(gameAPI::Module::aDamage, model->getBuildingType());
         hitBuilding(tower->getBuildingUID(), static_cast<float>(model->getMaxHealth()) * (1.0f + bonus * 0.01f) * fraction);
+        // By hand: inside a walk's callback, whose answer the walk skips or stops on; no list of steps.
         return !hasEnded();
     });
     return true;

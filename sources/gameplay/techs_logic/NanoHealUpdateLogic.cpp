@@ -58,6 +58,7 @@ bool NanoHealUpdateLogic::updateTech(float dt) {
 void NanoHealUpdateLogic::healHolders() {
     constexpr int32_t kRecover = static_cast<int32_t>(BuffType::healthRecover);
     forEachUnit([&](UnitUpdateLogic* unit) {
+        // By hand: inside a walk's callback, whose answer the walk skips or stops on; no list of steps.
         if (hasEnded() || !isLivingAttacker(unit) || !unit->hasBuff(kRecover)) return;
         const float bonus = modulePercentForUnit(gameAPI::Module::aHealth, unit->getUnitCType());
         unit->heal(unitRate(unit) * (1.0f + bonus * 0.01f) * mHealPerSecond);

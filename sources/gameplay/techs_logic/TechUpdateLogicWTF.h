@@ -49,6 +49,7 @@ template <class Take>
 void TechUpdateLogicWTF::stepAura(BuffType type, Take&& take) {
     forEachUnit([&](UnitUpdateLogic* unit) {
         const int32_t uid = unit->getUID();
+        // By hand: inside a walk's callback, whose answer the walk skips or stops on; no list of steps.
         if (hasEnded() || !isLivingAttacker(unit) || !isMarkableUID(uid)) return;
         const bool marked = isMarked(uid);
         if (covers(unit->getCenter())) {

@@ -1,5 +1,6 @@
 #include "sources/gameplay/techs_logic/TeleportUpdateLogic.h"
 
+#include "ZEVEngine/native/core/lifetime/steps.h"
 #include "ZEVEngine/native/lua/luaZevCalls.h"
 #include "sources/gameAPI/logic/heroes/Heroes.h"
 #include "sources/gameAPI/logic/modules/Module.h"
@@ -52,20 +53,27 @@ bool TeleportUpdateLogic::updateTech(float) {
 
 void TeleportUpdateLogic::useCapacity(int32_t places) {
     // An ended teleport, by its time or with its object, takes no more units.
-    if (hasExpired() || hasEnded() || mForcing) return;
-    mCapacityLeft -= places;
-    callLuaObjProc(mOwnerRef, "setCapacity", mCapacityLeft, mCapacity);
-    if (!hasEnded() && mCapacityLeft <= 0) forceEnd();
+    if (hasExpired() || mForcing) return;
+    lifetime::runWhileStands(
+        {this},
+        [this, places] {
+            mCapacityLeft -= places;
+            callLuaObjProc(mOwnerRef, "setCapacity", mCapacityLeft, mCapacity);
+        },
+        [this] {
+            if (mCapacityLeft <= 0) forceEnd();
+        });
 }
 
 void TeleportUpdateLogic::forceEnd() {
     // The script hears "forceEnd" once, also when it ends the teleport from that call.
     if (hasExpired() || mForcing) return;
     mForcing = true;
-    callLuaObjProc(mOwnerRef, "forceEnd");
-    if (hasEnded()) return;
-    TechUpdateLogic::forceEnd();
-    mForcing = false;
+    lifetime::runWhileStands({this}, [this] { callLuaObjProc(mOwnerRef, "forceEnd"); },
+                             [this] {
+                                 TechUpdateLogic::forceEnd();
+                                 mForcing = false;
+                             });
 }
 
 void TeleportUpdateLogic::onEnd() { removeZone(); }

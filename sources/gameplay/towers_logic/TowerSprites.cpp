@@ -54,6 +54,7 @@ void TowerLogicBase::createSprites() {
     destroySprites();
     int32_t level = callLuaObjFunc<int32_t>(mOwnerRef, "getVisualLevel");
     // Ended while it answered: its sprites went at its end and none are made again.
+    // By hand: the script's answer goes back either way; only keeping it waits on the object.
     if (hasEnded()) return;
     if (level < 2) level = 1;
     mVisualLevel = level;

@@ -56,6 +56,7 @@ bool HeroUpdateLogic::update(float dt) {
 int32_t HeroUpdateLogic::getUnitCType() {
     if (mHeroUnitCType < units::numUnitTypes) return mHeroUnitCType;
     const int32_t type = callLuaObjFunc<int32_t>(mOwnerRef, "getUnitCType");
+    // By hand: the script's answer goes back either way; only keeping it waits on the object.
     if (!hasEnded()) mHeroUnitCType = type;
     return type;
 }

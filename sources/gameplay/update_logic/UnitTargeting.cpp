@@ -32,6 +32,7 @@ int32_t UnitUpdateLogic::askPriorityBuildingGroup() {
     if (mPriorityGroup >= 0) return mPriorityGroup;
     const int32_t group = callLuaObjFunc<int32_t>(mOwnerRef, "getPriorityBuildingGroup");
     // A unit that its script ended while answering keeps nothing.
+    // By hand: the script's answer goes back either way; only keeping it waits on the object.
     if (!hasEnded()) mPriorityGroup = group;
     return group;
 }

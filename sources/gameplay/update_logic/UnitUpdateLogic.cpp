@@ -1,6 +1,7 @@
 #include "sources/gameplay/update_logic/UnitUpdateLogic.h"
 
 #include "ZEVEngine/native/common/config.h"
+#include "ZEVEngine/native/core/lifetime/steps.h"
 #include "ZEVEngine/native/core/plist.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
@@ -193,25 +194,33 @@ bool UnitUpdateLogic::hasBuff(int32_t type) const {
     return mBuffs[type].isReferenced();
 }
 
+// The shield, the armour and the owner's script each may end the unit; what follows is then for nobody.
 void UnitUpdateLogic::receiveDamage(float amount) {
-    if (hasEnded()) return;
-    if (mHasShield && !mUseShield && !mIsReplay) shieldOn();
-    if (hasEnded()) return;
-    if (amount > 0.0f && hasBuff(static_cast<int32_t>(BuffType::invulnerability))) return;
+    lifetime::runWhileStands(
+        {this},
+        [this] {
+            if (mHasShield && !mUseShield && !mIsReplay) shieldOn();
+        },
+        [this, amount] { return amount <= 0.0f || !hasBuff(static_cast<int32_t>(BuffType::invulnerability)); },
+        [this, &amount] { return absorbByArmour(amount); },
+        [this, &amount] {
+            if (amount > 0.001f) callLuaObjProc(mOwnerRef, "receiveDamage", amount);
+        });
+}
+
+bool UnitUpdateLogic::absorbByArmour(float& amount) {
     const auto armourType = static_cast<int32_t>(BuffType::kineticArmor);
     UnitBuff& armour = mBuffs[armourType];
-    if (armour.isReferenced()) {
-        const float left = armour.getValue();
-        if (amount < left) {
-            armour.setValue(left - amount);
-            callLuaObjProc(mOwnerRef, "onUpdateBuff", armourType, armour.getValue());
-            return;
-        }
-        removeBuff(armourType);
-        if (hasEnded()) return;
-        amount -= left;
+    if (!armour.isReferenced()) return true;
+    const float left = armour.getValue();
+    if (amount < left) {
+        armour.setValue(left - amount);
+        callLuaObjProc(mOwnerRef, "onUpdateBuff", armourType, armour.getValue());
+        return false;
     }
-    if (amount > 0.001f) callLuaObjProc(mOwnerRef, "receiveDamage", amount);
+    removeBuff(armourType);
+    amount -= left;
+    return true;
 }
 
 void UnitUpdateLogic::heal(float amount) {
@@ -222,6 +231,7 @@ void UnitUpdateLogic::heal(float amount) {
 int32_t UnitUpdateLogic::getUnitCType() {
     if (mUnitCType < units::numUnitTypes) return mUnitCType;
     const int32_t type = callLuaObjFunc<int32_t>(mOwnerRef, "getUnitCType");
+    // By hand: the script's answer goes back either way; only keeping it waits on the object.
     if (!hasEnded()) mUnitCType = type;
     return type;
 }
@@ -234,6 +244,7 @@ float UnitUpdateLogic::getRoboMineDeadZone() {
         const int32_t value = battle.getElem("robomine_dead_zone").getInt(kDefaultRoboMineDeadZone);
         zone = value > 0 ? static_cast<float>(value) : 0.0f;
     }
+    // By hand: the script's answer goes back either way; only keeping it waits on the object.
     if (!hasEnded()) mRoboMineDeadZone = zone;
     return zone;
 }

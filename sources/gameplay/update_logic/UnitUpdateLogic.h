@@ -108,6 +108,8 @@ protected:
     bool buffTypeOk(int32_t type) const;
     void shieldOn();
     void shieldOff();
+    // The kinetic armour takes what it can of the damage: false when it took it all (the rest is left in amount).
+    bool absorbByArmour(float& amount);
     void stepBuffs(float dt);
     // The path step; a failed search is reported unless the caller is a drone.
     void stepPath(float dt, bool reportFailure);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -240,6 +241,51 @@ TEST_F(ClientSceneTest, AnAttackAndItsReplayLandTheSameStarPortsUnits) {
     ASSERT_TRUE(pumpUntil([] { return eval("#heard") != "0"; }));
     EXPECT_EQ(eval("heard[1]"), std::to_string(units::utMarine)) << "the replay lands the attack's marines";
     asserts.take();
+}
+
+// Ends every live object of the kind, as a script's end verb does; what an end takes with it goes too.
+void endAllOf(const char* kind) {
+    for (size_t guard = 0, at = 0; guard < 4096 && at < lifetime::liveCount(); ++guard) {
+        if (std::string(lifetime::liveKindAt(at)) != kind)
+            ++at;
+        else if (!lifetime::endLiveAt(at))
+            ++at;
+    }
+}
+
+// The sample scripts meet what ended as a level designer writes them: a handle that answers nil is skipped. The
+// building on the panel, the map objects, the HUD's elements and, in a battle, its units' paths, logics and
+// pictures end in turn between frames, and no script fails.
+TEST_F(ClientSceneTest, TheSampleScriptsSkipWhatEnded) {
+    ASSERT_TRUE(startClient(ownBaseWithTowers()));
+    const uint32_t before = root::getNumLuaErrors();
+    const auto endInTurn = [&](std::initializer_list<const char*> kinds) {
+        for (const char* kind : kinds) {
+            endAllOf(kind);
+            for (int32_t i = 0; i < 30; ++i) frame();
+            EXPECT_EQ(root::getNumLuaErrors(), before) << "after every " << kind << " ended";
+        }
+    };
+    run("local uids = {} for uid in pairs(Scene.byUid) do uids[#uids + 1] = uid end table.sort(uids)\n"
+        "HUD.showBuildingPanel(Scene.byUid[uids[#uids]])");
+    endInTurn({"scene object", "building", "UI element"});
+
+    ProfileData record = builder::answerForMode(gameAPI::modeAttack);
+    builder::addBuild(record, Building::btGattlingTower, 51, 1, 30, 30);
+    server.setAnswer(std::string(kAttackBase) + "/search", GameServer::success(builder::serialise(record)));
+    server.setAnswer(std::string(kAttackBase) + "/enter", GameServer::success(""));
+    server.setAnswer(std::string(kAttackBase) + "/apply_actions", GameServer::success(""));
+    server.setAnswer(std::string(kAttackBase) + "/finish", GameServer::success(""));
+    root::restartToHUD();
+    ASSERT_TRUE(sceneLoaded());
+    ASSERT_TRUE(loadThroughScripts("Battle.requestAttack()"));
+    AttackInfo* attack = &gameAPI::profile::getStarBase()->getAttackInfo();
+    run("assert(StarBaseHelper:goToBattle())");
+    ASSERT_TRUE(pumpUntil([&] { return attack->getStatus() == AttackInfo::sBattle; }));
+    run("spawnUnit(units.utMarine, Vec2(26, 44)) spawnHero(0, 1, Vec2(27, 44))");
+    for (int32_t i = 0; i < 30; ++i) frame();
+    EXPECT_EQ(root::getNumLuaErrors(), before) << "the battle before anything ended";
+    endInTurn({"path", "update logic", "sprite", "scene object", "building"});
 }
 
 // The game start sets up the advisor offer and marks the game as running only after the resource step: the scripts'

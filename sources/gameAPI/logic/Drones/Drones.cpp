@@ -125,6 +125,7 @@ bool Drones::update() {
     const int64_t now = GSProtocol::getServerTimeCurrent();
     bool anyLeft = false;
     // A listener's call may end the base: the walk stops there.
+    // By hand: the stop is inside a loop, and what it answers depends on where it stopped.
     for (uint32_t i = 0; i < mAdditionalDrones.size() && !mStarBase->hasEnded();) {
         const Drone drone = mAdditionalDrones[i];
         if (drone.endTime == kNoEnd || drone.endTime >= now) {

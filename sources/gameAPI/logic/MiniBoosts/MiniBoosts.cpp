@@ -105,6 +105,7 @@ void MiniBoosts::onFinish(int32_t kind) {
 void MiniBoosts::update() {
     const uint32_t now = serverNow();
     // A listener's call may end the base: the walk stops there.
+    // By hand: the stop is inside a loop, and what it answers depends on where it stopped.
     for (uint32_t i = 0; i < mBoosts.size() && !mStarBase->hasEnded();) {
         if (mBoosts[i].getEndTime() >= now) {
             ++i;

@@ -128,6 +128,7 @@ Missions::Progress Missions::onAction(int32_t kind, int32_t value) {
     for (uint32_t index = 0; index < mEntries.size(); ++index) {
         // Progress may come after a call that ended the base (a quest's, a duel reward's), and an entry's call
         // may end it: an ended record counts nothing and asks for nothing.
+        // By hand: the stop is inside a loop, and what it answers depends on where it stopped.
         if (hasEnded()) return progress;
         Entry& entry = mEntries[index];
         if (entry.type != kind || entry.state != msActive) continue;

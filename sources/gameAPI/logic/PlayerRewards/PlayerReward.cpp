@@ -134,6 +134,7 @@ bool PlayerReward::apply(StarBase& starBase) {
     protocol::flushActions(true);
     for (const PlayerRewardItem& item : mItems) {
         item.apply(starBase);
+        // By hand: the stop is inside a loop, and what it answers depends on where it stopped.
         if (starBase.hasEnded()) return true;
     }
     raisePlayerLeague(starBase);

@@ -2,6 +2,7 @@
 
 #include "ZEVEngine/native/common/content.h"
 #include "ZEVEngine/native/core/engine_events.h"
+#include "ZEVEngine/native/core/lifetime/steps.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/graphics/TextureLoader.h"
 #include "sources/gameAPI/logic/Quests/Quest.h"
@@ -86,12 +87,18 @@ void Quest::onEvent(unsigned char event, void* data) {
                 mContentState = csNotLoaded;
                 return;
             }
-            if (GameAPIEventHandler* listener = mStarBase ? mStarBase->getListener() : nullptr)
-                listener->onQuestContentDownloadingComplete();
             // The call may end the base: an ended quest opens nothing.
-            if (hasEnded() || mContentState == csLoaded) return;
-            if (!content::open(contentName().c_str())) ZEV_LOG_INFO("onEvent() can't open content.\n");
-            mContentState = csLoaded;
+            lifetime::runWhileStands(
+                {this},
+                [this] {
+                    if (GameAPIEventHandler* listener = mStarBase ? mStarBase->getListener() : nullptr)
+                        listener->onQuestContentDownloadingComplete();
+                },
+                [this] {
+                    if (mContentState == csLoaded) return;
+                    if (!content::open(contentName().c_str())) ZEV_LOG_INFO("onEvent() can't open content.\n");
+                    mContentState = csLoaded;
+                });
             return;
         }
         default: return;

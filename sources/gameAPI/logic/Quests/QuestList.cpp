@@ -113,6 +113,7 @@ void QuestList::forOpenQuests(Fn&& fn) {
     // A quest's call may end the base: its quests count nothing further.
     for (QuestGroup& group : mQuestGroups)
         for (Quest& quest : group.quests)
+            // By hand: inside a walk's callback, whose answer the walk skips or stops on; no list of steps.
             if (!quest.isActionCompleted() && !quest.hasEnded()) fn(quest);
 }
 

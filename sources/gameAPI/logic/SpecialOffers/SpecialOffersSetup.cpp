@@ -4,6 +4,7 @@
 
 #include "ZEVEngine/native/common/localization.h"
 #include "ZEVEngine/native/core/file.h"
+#include "ZEVEngine/native/core/lifetime/steps.h"
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
@@ -222,15 +223,22 @@ bool SpecialOffers::setupCommon(const google::protobuf::MessageLite& message) {
         ZEV_LOG_ERROR("setupOffer(): wrong offer type '%d'.\n", c.offerType);
         return false;
     }
-    if (mOffer) {
-        if (listener()) listener()->onCloseOfferPopup();
-        if (listener()) listener()->onChangeOffer(mType);
-        // A base that a script ended at the calls sets up nothing more.
-        if (hasEnded()) return false;
-        mOffer.reset();
-        mOfferRequestHandle = mPlayerSeenHandle = mStartBuyHandle = mCancelBuyHandle = nullptr;
-        // An apply still under way keeps its handle: the server has granted it, so its answer is applied.
-    }
+    // A base that a script ended at the calls sets up nothing more.
+    const bool replaced = !mOffer || lifetime::runWhileStands(
+                                         {this},
+                                         [this] {
+                                             if (listener()) listener()->onCloseOfferPopup();
+                                         },
+                                         [this] {
+                                             if (listener()) listener()->onChangeOffer(mType);
+                                         },
+                                         [this] {
+                                             mOffer.reset();
+                                             mOfferRequestHandle = mPlayerSeenHandle = mStartBuyHandle =
+                                                 mCancelBuyHandle = nullptr;
+                                         });
+    // An apply still under way keeps its handle: the server has granted it, so its answer is applied.
+    if (!replaced) return false;
     mOffer = std::make_unique<Offer>();
     Offer& offer = *mOffer;
     offer.mKey = c.key;

@@ -193,16 +193,17 @@ bool AttackInfo::goToBattle() {
         ZEV_ASSERT(mStatus == sPreview);
         return false;
     }
-    // The scripts hear the status; a handler may end the base.
-    setStatus(sGoingToBattle);
-    if (mStarBase->hasEnded()) return true;
-    if (isLiveAttack()) {
-        mStartConfirmed = false;
-        event::subscribe(EVENT_RESOURCES_LOADING_FINISHED, this);
-        if (mStarBase->getListener()) mStarBase->getListener()->onLoadingAttackStart();
-    } else if (isReplay()) {
-        startBattle();
-    }
+    // The scripts hear the status; a handler may end the base, and the battle then neither loads nor starts.
+    mStarBase->runWhileStands([this] { setStatus(sGoingToBattle); },
+                              [this] {
+                                  if (isLiveAttack()) {
+                                      mStartConfirmed = false;
+                                      event::subscribe(EVENT_RESOURCES_LOADING_FINISHED, this);
+                                      if (mStarBase->getListener()) mStarBase->getListener()->onLoadingAttackStart();
+                                  } else if (isReplay()) {
+                                      startBattle();
+                                  }
+                              });
     return true;
 }
 
@@ -254,48 +255,62 @@ bool AttackInfo::startBattle() {
         ZEV_ASSERT(mStatus == sGoingToBattle);
         return false;
     }
-    setStatus(sBattle);
-    // Room for a battle's landings, taken when one begins rather than with every base.
-    mSpawnedUnits.reserve(128);
-    ++gBattlesBegun;
-    mBuildingsToDestroy = 0;
-    for (int32_t type = 0; type < Building::numBuildingTypes; ++type)
-        if (const StarBase::BuildingList* buildings = mStarBase->getBuildingsOfType(type))
-            for (const Building* building : *buildings)
-                if (!building->isExcludedFromDestruction()) ++mBuildingsToDestroy;
-    if (isLiveAttack() && (mTimerEnabled || profile::isRevenge() || isLeagueRoundTutorial()) &&
-        mStarBase->getListener())
-        mStarBase->getListener()->onLoadingAttackFinish();
-    // A handler may end the base that holds this record: its battle then neither times nor records.
-    if (mStarBase->hasEnded()) return true;
-    const bool interrupted = mBattleTimeStart > 0 && mBattleTimeEnd > 0 && mBattleTimeStart < mBattleTimeEnd;
-    setTimer(static_cast<float>(interrupted ? mBattleTimeEnd - mBattleTimeStart : configSeconds("battle_time")));
-    if (mAttackLog.getMode() == AttackLog::modePlayer) {
-        if (!mAttackLog.startPlaying(static_cast<int32_t>(mTimer))) return false;
-        setTimer(mAttackLog.getBattleTime());
-    } else if (mAttackLog.getMode() == AttackLog::modeRecorder && mTimerEnabled) {
-        mAttackLog.startRecording(static_cast<int32_t>(mTimer));
-    }
-    return true;
+    // The scripts hear the status, the loading's end and the timer; a handler may end the base that holds this
+    // record: its battle then neither counts, times nor records, and the start still answers true.
+    bool played = true;
+    mStarBase->runWhileStands(
+        [this] { setStatus(sBattle); },
+        [this] {
+            // Room for a battle's landings, taken when one begins rather than with every base.
+            mSpawnedUnits.reserve(128);
+            ++gBattlesBegun;
+            mBuildingsToDestroy = 0;
+            for (int32_t type = 0; type < Building::numBuildingTypes; ++type)
+                if (const StarBase::BuildingList* buildings = mStarBase->getBuildingsOfType(type))
+                    for (const Building* building : *buildings)
+                        if (!building->isExcludedFromDestruction()) ++mBuildingsToDestroy;
+        },
+        [this] {
+            if (isLiveAttack() && (mTimerEnabled || profile::isRevenge() || isLeagueRoundTutorial()) &&
+                mStarBase->getListener())
+                mStarBase->getListener()->onLoadingAttackFinish();
+        },
+        [this] {
+            const bool interrupted = mBattleTimeStart > 0 && mBattleTimeEnd > 0 && mBattleTimeStart < mBattleTimeEnd;
+            setTimer(static_cast<float>(interrupted ? mBattleTimeEnd - mBattleTimeStart
+                                                    : configSeconds("battle_time")));
+        },
+        [this, &played] {
+            if (mAttackLog.getMode() == AttackLog::modePlayer) {
+                played = mAttackLog.startPlaying(static_cast<int32_t>(mTimer));
+                if (played) setTimer(mAttackLog.getBattleTime());
+            } else if (mAttackLog.getMode() == AttackLog::modeRecorder && mTimerEnabled) {
+                mAttackLog.startRecording(static_cast<int32_t>(mTimer));
+            }
+        });
+    return played;
 }
 
 void AttackInfo::update(float dt) {
     if (!mTimerEnabled) return;
+    // A script may end the base at the timer's call: its countdown then goes no further.
     if (mStatus == sPreview) {
-        setTimer(mTimer - dt);
-        // A script may end the base at the timer's call: its countdown then goes no further.
-        if (mStarBase->hasEnded()) return;
-        if (mTimer <= 0 && !profile::isWarAttack()) {
-            setTimer(0);
-            goToBattle();
-        }
+        const bool counted = mStarBase->runWhileStands([this, dt] { setTimer(mTimer - dt); },
+                                                       [this] {
+                                                           if (mTimer > 0 || profile::isWarAttack()) return;
+                                                           setTimer(0);
+                                                           goToBattle();
+                                                       });
+        if (!counted) return;
     } else if (mStatus == sBattle) {
-        setTimer(isReplay() ? mAttackLog.getBattleTime() : mTimer - dt);
-        if (mStarBase->hasEnded()) return;
-        if (mTimer <= 0 && !Revenge::isTutorial() && !isLeagueRoundTutorial()) {
-            setTimer(0);
-            if (!isReplay()) finishBattle("time_out");
-        }
+        const bool counted =
+            mStarBase->runWhileStands([this, dt] { setTimer(isReplay() ? mAttackLog.getBattleTime() : mTimer - dt); },
+                                      [this] {
+                                          if (mTimer > 0 || Revenge::isTutorial() || isLeagueRoundTutorial()) return;
+                                          setTimer(0);
+                                          if (!isReplay()) finishBattle("time_out");
+                                      });
+        if (!counted) return;
     }
     for (Starport& port : mStarports)
         if (port.mercenariesCooldown > 0.001f) port.mercenariesCooldown = std::max(port.mercenariesCooldown - dt, 0.0f);

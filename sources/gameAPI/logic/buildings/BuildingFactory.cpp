@@ -164,6 +164,7 @@ Building* Building::createNew(BuildingType type, StarBase* starBase, const Vec2&
         }
         building->startUpgrade(true);
         // A construction of no duration completed at once, and a script that heard it removed the building.
+        // By hand: the check is the answer (null for what the callback ended); no step follows it.
         if (building->hasEnded()) return nullptr;
     }
     if (isLimitedTimeType(type)) {
@@ -174,6 +175,7 @@ Building* Building::createNew(BuildingType type, StarBase* starBase, const Vec2&
     if (GameAPIEventHandler* listener = starBase->getListener()) {
         listener->onBuildingCreated(building);
         // Its map object could not be placed, or its scene's callbacks removed it: the building is gone.
+        // By hand: the check is the answer (null for what the callback ended); no step follows it.
         if (building->hasEnded()) return nullptr;
     }
     return building;

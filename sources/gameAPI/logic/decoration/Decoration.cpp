@@ -84,6 +84,7 @@ Decoration* Decoration::place(int32_t type, StarBase* starBase, const Vec2& posi
     GameAPIEventHandler* listener = starBase->getListener();
     if (listener && !listener->onDecorationCreated(decoration->getMapObject())) decoration->end();
     // The scene's callbacks may have sold it as well.
+    // By hand: the check is the answer (null for what the callback ended); no step follows it.
     if (decoration->hasEnded()) return nullptr;
     decoration->mKnown = true;
     return decoration;

@@ -99,6 +99,7 @@ Garbage* Garbage::create(int32_t type, StarBase* starBase, const Vec2& position)
     GameAPIEventHandler* listener = starBase->getListener();
     if (listener && !listener->onGarbageCreated(garbage->getMapObject())) lifetime::end(garbage);
     // Its scene's callbacks may have removed it as well.
+    // By hand: the check is the answer (null for what the callback ended); no step follows it.
     return garbage->hasEnded() ? nullptr : garbage;
 }
 

@@ -106,6 +106,7 @@ bool ProductionTechProcess::update(float dt) {
         if (mStarBase->canChange()) {
             mProductionInProgress = true;
             if (listener) listener->onProductionTechsStart(uid);
+            // By hand: the stop is inside a loop, and what it answers depends on where it stopped.
             if (hasEnded()) return false;
         } else {
             ZEV_ASSERT(getStarBase()->canChange());
@@ -125,6 +126,7 @@ bool ProductionTechProcess::update(float dt) {
         if (erased) mProductionQueue.removeAt(static_cast<uint32_t>(index));
         if (listener) listener->onProductionTechsCompete(uid);
         // Each callback may end the centre and with it this queue.
+        // By hand: the stop is inside a loop, and what it answers depends on where it stopped.
         if (hasEnded()) return false;
         if (erased && getCurrentGroupIndex() < 0) {
             techCenter->forgetProcess(this);

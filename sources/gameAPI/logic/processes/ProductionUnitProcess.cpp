@@ -176,6 +176,7 @@ bool ProductionUnitProcess::update(float dt) {
     if (!mProductionInProgress) {
         if (mustWait()) return true;
         startProduction();
+        // By hand: the stop is inside a loop, and what it answers depends on where it stopped.
         if (hasEnded()) return false;
     }
     GameAPIEventHandler* listener = mStarBase->getListener();
@@ -196,6 +197,7 @@ bool ProductionUnitProcess::update(float dt) {
         if (listener) listener->onProductionTroopCompete(uid);
         mStarBase->getQuestList().onUnitProduced(unitType);
         // Each callback may end the port and with it this queue.
+        // By hand: the stop is inside a loop, and what it answers depends on where it stopped.
         if (hasEnded()) return false;
         if (erased && getCurrentTaskIndex() < 0) {
             closeQueue();
@@ -230,6 +232,7 @@ bool ProductionUnitProcess::finishNow() {
             --task.count;
             mStarBase->getQuestList().onUnitProduced(task.unitType);
             // A script that heard of the unit ended the port: the units made so far stay made.
+            // By hand: the stop is inside a loop, and what it answers depends on where it stopped.
             if (hasEnded()) return true;
         }
     }

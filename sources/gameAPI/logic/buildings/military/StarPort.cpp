@@ -313,13 +313,17 @@ bool StarPort::onShipUpgradeFinished(StarPortShipUpgradeProcess* process) {
         if (mShips[i].upgradeProcess != process) continue;
         mShips[i].upgradeProcess = nullptr;
         if (!setShipLevel(static_cast<int32_t>(i), mShips[i].level + 1)) return false;
-        if (GameAPIEventHandler* listener = mStarBase->getListener())
-            listener->onStarshipUpgradeComplete(static_cast<uint32_t>(mUID), static_cast<int32_t>(i));
         // Ended by a script that heard it: the port counts for nothing further.
-        if (hasEnded()) return false;
-        mStarBase->addExpForTime(process->getTotalTime());
-        mStarBase->getQuestList().updateQuestsProgress(Quest::atStarPortCapacity);
-        return true;
+        return mStarBase->runWhileObjectStands(
+            *this,
+            [this, i] {
+                if (GameAPIEventHandler* listener = mStarBase->getListener())
+                    listener->onStarshipUpgradeComplete(static_cast<uint32_t>(mUID), static_cast<int32_t>(i));
+            },
+            [this, process] {
+                mStarBase->addExpForTime(process->getTotalTime());
+                mStarBase->getQuestList().updateQuestsProgress(Quest::atStarPortCapacity);
+            });
     }
     return false;
 }
