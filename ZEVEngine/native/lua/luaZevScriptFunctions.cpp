@@ -1,0 +1,96 @@
+#include "ZEVEngine/native/lua/luaZevScriptFunctions.h"
+
+namespace {
+
+// Registry key of the table of the functions for scripts, by their address.
+const char kFunctionsKey = 0;
+// Tables and metatables followed from the globals: the interface's deepest values (package.loaders' entries) are
+// three steps down.
+constexpr int kDepth = 8;
+// Stack room one step of the walk takes.
+constexpr int kStepSlots = 4;
+
+struct Walk {
+    int seen;
+    int functions;
+};
+
+// Pushes what getmetatable gives a script for the value at index: the metatable's "__metatable" field when set, else
+// the metatable; false, nothing pushed, when it has none.
+bool pushScriptMetatable(lua_State* L, int index) {
+    if (!lua_getmetatable(L, index)) return false;
+    lua_pushliteral(L, "__metatable");
+    lua_rawget(L, -2);
+    if (lua_isnil(L, -1))
+        lua_pop(L, 1);
+    else
+        lua_remove(L, -2);
+    return true;
+}
+
+void collect(lua_State* L, int index, const Walk& walk, int depth) {
+    const int type = lua_type(L, index);
+    if (type == LUA_TFUNCTION) {
+        if (!lua_iscfunction(L, index)) return;
+        lua_pushlightuserdata(L, reinterpret_cast<void*>(lua_tocfunction(L, index)));
+        lua_pushboolean(L, 1);
+        lua_rawset(L, walk.functions);
+        return;
+    }
+    if ((type != LUA_TTABLE && type != LUA_TUSERDATA) || depth == 0 || !lua_checkstack(L, kStepSlots)) return;
+    lua_pushvalue(L, index);
+    lua_rawget(L, walk.seen);
+    const bool seen = !lua_isnil(L, -1);
+    lua_pop(L, 1);
+    if (seen) return;
+    lua_pushvalue(L, index);
+    lua_pushboolean(L, 1);
+    lua_rawset(L, walk.seen);
+    if (type == LUA_TTABLE) {
+        lua_pushnil(L);
+        while (lua_next(L, index)) {
+            collect(L, lua_gettop(L) - 1, walk, depth - 1);
+            collect(L, lua_gettop(L), walk, depth - 1);
+            lua_pop(L, 1);
+        }
+    }
+    if (pushScriptMetatable(L, index)) {
+        collect(L, lua_gettop(L), walk, depth - 1);
+        lua_pop(L, 1);
+    }
+}
+
+}  // namespace
+
+namespace luaScriptFunctions {
+
+void remember(lua_State* L) {
+    const int top = lua_gettop(L);
+    lua_newtable(L);
+    lua_newtable(L);
+    const Walk walk{top + 1, top + 2};
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    collect(L, lua_gettop(L), walk, kDepth);
+    lua_pushlightuserdata(L, const_cast<char*>(&kFunctionsKey));
+    lua_pushvalue(L, walk.functions);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    lua_settop(L, top);
+}
+
+bool isForScripts(lua_State* L, int index) {
+    const lua_CFunction function = lua_tocfunction(L, index);
+    if (!function) return false;
+    lua_pushlightuserdata(L, const_cast<char*>(&kFunctionsKey));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return false;
+    }
+    lua_pushlightuserdata(L, reinterpret_cast<void*>(function));
+    lua_rawget(L, -2);
+    const bool forScripts = lua_toboolean(L, -1);
+    lua_pop(L, 2);
+    return forScripts;
+}
+
+}  // namespace luaScriptFunctions
