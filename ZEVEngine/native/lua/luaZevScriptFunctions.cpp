@@ -1,9 +1,16 @@
 #include "ZEVEngine/native/lua/luaZevScriptFunctions.h"
 
+#include <unordered_set>
+#include <utility>
+
+#include "ZEVEngine/native/lua/luaZev.h"
+
 namespace {
 
-// Registry key of the table of the functions for scripts, by their address.
-const char kFunctionsKey = 0;
+// The functions for scripts, by their address: the same in every state made from the same registries (the
+// libraries' functions are the library's), so they are found once and again only when the registries grew.
+std::unordered_set<lua_CFunction> gFunctions;
+std::pair<int, int> gFoundFor{-1, -1};
 // Tables and metatables followed from the globals: the interface's deepest values (package.loaders' entries) are
 // three steps down.
 constexpr int kDepth = 8;
@@ -12,7 +19,6 @@ constexpr int kStepSlots = 4;
 
 struct Walk {
     int seen;
-    int functions;
 };
 
 // Pushes what getmetatable gives a script for the value at index: the metatable's "__metatable" field when set, else
@@ -31,10 +37,7 @@ bool pushScriptMetatable(lua_State* L, int index) {
 void collect(lua_State* L, int index, const Walk& walk, int depth) {
     const int type = lua_type(L, index);
     if (type == LUA_TFUNCTION) {
-        if (!lua_iscfunction(L, index)) return;
-        lua_pushlightuserdata(L, reinterpret_cast<void*>(lua_tocfunction(L, index)));
-        lua_pushboolean(L, 1);
-        lua_rawset(L, walk.functions);
+        if (lua_iscfunction(L, index)) gFunctions.insert(lua_tocfunction(L, index));
         return;
     }
     if ((type != LUA_TTABLE && type != LUA_TUSERDATA) || depth == 0 || !lua_checkstack(L, kStepSlots)) return;
@@ -65,32 +68,21 @@ void collect(lua_State* L, int index, const Walk& walk, int depth) {
 namespace luaScriptFunctions {
 
 void remember(lua_State* L) {
+    const std::pair<int, int> registries{luaZev::getFuncsList().size(), luaZev::getClassesList().size()};
+    if (registries == gFoundFor) return;
+    gFoundFor = registries;
+    gFunctions.clear();
     const int top = lua_gettop(L);
     lua_newtable(L);
-    lua_newtable(L);
-    const Walk walk{top + 1, top + 2};
+    const Walk walk{top + 1};
     lua_pushvalue(L, LUA_GLOBALSINDEX);
     collect(L, lua_gettop(L), walk, kDepth);
-    lua_pushlightuserdata(L, const_cast<char*>(&kFunctionsKey));
-    lua_pushvalue(L, walk.functions);
-    lua_rawset(L, LUA_REGISTRYINDEX);
     lua_settop(L, top);
 }
 
 bool isForScripts(lua_State* L, int index) {
     const lua_CFunction function = lua_tocfunction(L, index);
-    if (!function) return false;
-    lua_pushlightuserdata(L, const_cast<char*>(&kFunctionsKey));
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    if (!lua_istable(L, -1)) {
-        lua_pop(L, 1);
-        return false;
-    }
-    lua_pushlightuserdata(L, reinterpret_cast<void*>(function));
-    lua_rawget(L, -2);
-    const bool forScripts = lua_toboolean(L, -1);
-    lua_pop(L, 2);
-    return forScripts;
+    return function && gFunctions.contains(function);
 }
 
 }  // namespace luaScriptFunctions
