@@ -17,9 +17,8 @@ constexpr int kDepth = 8;
 // Stack room one step of the walk takes.
 constexpr int kStepSlots = 4;
 
-struct Walk {
-    int seen;
-};
+// The tables and userdata walked, by address: the walk makes nothing in the script heap.
+using Seen = std::unordered_set<const void*>;
 
 // Pushes what getmetatable gives a script for the value at index: the metatable's "__metatable" field when set, else
 // the metatable; false, nothing pushed, when it has none.
@@ -34,31 +33,24 @@ bool pushScriptMetatable(lua_State* L, int index) {
     return true;
 }
 
-void collect(lua_State* L, int index, const Walk& walk, int depth) {
+void collect(lua_State* L, int index, Seen& seen, int depth) {
     const int type = lua_type(L, index);
     if (type == LUA_TFUNCTION) {
         if (lua_iscfunction(L, index)) gFunctions.insert(lua_tocfunction(L, index));
         return;
     }
     if ((type != LUA_TTABLE && type != LUA_TUSERDATA) || depth == 0 || !lua_checkstack(L, kStepSlots)) return;
-    lua_pushvalue(L, index);
-    lua_rawget(L, walk.seen);
-    const bool seen = !lua_isnil(L, -1);
-    lua_pop(L, 1);
-    if (seen) return;
-    lua_pushvalue(L, index);
-    lua_pushboolean(L, 1);
-    lua_rawset(L, walk.seen);
+    if (!seen.insert(lua_topointer(L, index)).second) return;
     if (type == LUA_TTABLE) {
         lua_pushnil(L);
         while (lua_next(L, index)) {
-            collect(L, lua_gettop(L) - 1, walk, depth - 1);
-            collect(L, lua_gettop(L), walk, depth - 1);
+            collect(L, lua_gettop(L) - 1, seen, depth - 1);
+            collect(L, lua_gettop(L), seen, depth - 1);
             lua_pop(L, 1);
         }
     }
     if (pushScriptMetatable(L, index)) {
-        collect(L, lua_gettop(L), walk, depth - 1);
+        collect(L, lua_gettop(L), seen, depth - 1);
         lua_pop(L, 1);
     }
 }
@@ -72,12 +64,10 @@ void remember(lua_State* L) {
     if (registries == gFoundFor) return;
     gFoundFor = registries;
     gFunctions.clear();
-    const int top = lua_gettop(L);
-    lua_newtable(L);
-    const Walk walk{top + 1};
+    Seen seen;
     lua_pushvalue(L, LUA_GLOBALSINDEX);
-    collect(L, lua_gettop(L), walk, kDepth);
-    lua_settop(L, top);
+    collect(L, lua_gettop(L), seen, kDepth);
+    lua_pop(L, 1);
 }
 
 bool isForScripts(lua_State* L, int index) {
