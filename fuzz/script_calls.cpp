@@ -7,7 +7,11 @@
 // interface, under its limits; what the program made (elements, sprites, sounds, materials) goes before the next
 // one, and the handles of ended objects, huge sizes and NaN positions are among the arguments. Beyond a crash, a
 // sanitizer report or an assertion, a finding is a call that runs past twice its time limit, script heap and native
-// memory made for the scripts past the memory limit, or an engine property-list read that fails afterwards.
+// memory made for the scripts past the memory limit, or an engine property-list read that fails afterwards. Beside
+// the rows, a program calls natives it finds as a script can (the globals, tables and metatables from there, the
+// functions of the stack's levels inside the call and inside a handler, the libraries' iterators). Half the inputs
+// run under the client's own stop path (no instruction count: the watchdog stops bytecode past the deadline), the
+// others count instructions too.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <sanitizer/allocator_interface.h>
 
@@ -18,6 +22,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,20 +33,25 @@
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/lua/luaZevAllowlist.h"
 #include "ZEVEngine/native/lua/luaZevExport.h"
+#include "ZEVEngine/native/lua/luaZevLimits.h"
 #include "fuzz/support/played_answers.h"
 #include "fuzz/support/screen_and_sound.h"
 #include "sources/gameplay/game/gameExport.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // Short limits, so that a run stays cheap; the checks read them back from the settings.
 void setLimits() {
     settings::set(settings::siScriptTimeLimit, "1000");
-    settings::set(settings::siScriptInstructionLimit, "20000000");
     settings::set(settings::siScriptMemoryLimit, "134217728");
     settings::set(settings::siScriptBlockLimit, "16777216");
+}
+
+// The stop path of the input's state, chosen by its bytes (so a found input replays the same): the client's own,
+// with no instruction count, or a count as well.
+void chooseStopPath(std::string_view bytes) {
+    const bool counted = std::hash<std::string_view>{}(bytes) % 2 == 1;
+    settings::set(settings::siScriptInstructionLimit, counted ? "20000000" : "0");
 }
 
 [[noreturn]] void finding(const char* what, const std::string& program) {
@@ -106,6 +117,18 @@ const Named kNamed[] = {
     {"T", "local T = UIElement_create('fuzz_text', true) T:text()\n"},
     {"Q", "local Q = {x = 0/0, y = 0/0}\n"},
     {"O", "local O = {x = 1e30, y = -1e30}\n"},
+    // The natives a script finds without their names (doCrash left out, as in the rows).
+    {"Z", "local Z = {} do local seen = {[doCrash or Z] = true} "
+          "local function walk(x, depth) if x == nil or seen[x] or depth == 0 then return end "
+          "local kind = type(x) if kind == 'function' then seen[x] = true "
+          "if debug.getinfo(x, 'S').what == 'C' then Z[#Z + 1] = x end return end "
+          "if kind ~= 'table' and kind ~= 'userdata' then return end seen[x] = true "
+          "if kind == 'table' then for k, y in next, x do walk(k, depth - 1) walk(y, depth - 1) end end "
+          "walk(getmetatable(x), depth - 1) end "
+          "local function levels() for level = 0, 64 do local i = debug.getinfo(level, 'f') if not i then break end "
+          "walk(i.func, 1) end end "
+          "walk(_G, 6) walk(getmetatable(''), 2) walk(io.stdout, 2) levels() xpcall(error, levels) "
+          "walk(ipairs({}), 1) walk(string.gmatch('', ''), 1) end\n"},
 };
 
 bool names(const std::string& text, const char* name) {
@@ -167,7 +190,7 @@ std::string statement(FuzzedDataProvider& input, int results) {
     const std::string name = access(row);
     const std::string args = arguments(input, results);
     const std::string target = "v[" + std::to_string(results + 1) + "]";
-    switch (input.ConsumeIntegralInRange<int>(0, 3)) {
+    switch (input.ConsumeIntegralInRange<int>(0, 4)) {
         case 0:
             return target + " = select(2, pcall(" + name + (args.empty() ? "" : ", " + args) + "))\n";
         case 1:
@@ -175,6 +198,9 @@ std::string statement(FuzzedDataProvider& input, int results) {
         case 2:
             return "for i = 1, " + std::to_string(input.ConsumeIntegralInRange<int>(2, 64)) + " do " + target +
                    " = select(2, pcall(" + name + (args.empty() ? "" : ", " + args) + ")) end\n";
+        case 3:
+            return target + " = select(2, pcall(Z[" + std::to_string(input.ConsumeIntegral<uint16_t>()) +
+                   " % #Z + 1]" + (args.empty() ? "" : ", " + args) + "))\n";
         default: {
             const size_t dot = row.rfind('.');
             const std::string method = dot == std::string::npos ? row : row.substr(dot + 1);
@@ -197,10 +223,18 @@ constexpr std::string_view kProgramSeed = "-- program\n";
 
 void newState() { luaZev::create([](const char*) {}); }
 
+// The calling thread's CPU time: what a call cost, however loaded the machine is (a waiting call is libFuzzer's
+// timeout's to find).
+std::chrono::nanoseconds threadTime() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
 // One check of the call against its limit, however the limits are defined.
-void checkDuration(Clock::duration elapsed, const std::string& text) {
+void checkDuration(std::chrono::nanoseconds spent, const std::string& text) {
     const auto limit = std::chrono::milliseconds(settings::getCount(settings::siScriptTimeLimit));
-    if (elapsed > 2 * limit) finding("a call ran past twice its time limit", text);
+    if (spent > 2 * limit) finding("a call ran past twice its time limit", text);
 }
 
 // What the process holds beyond what it held before the program ran: the script heap and everything made for the
@@ -254,12 +288,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static fuzz_support::MadeForScripts made;
     made.mark();
     const size_t before = __sanitizer_get_current_allocated_bytes();
+    chooseStopPath(bytes);
+    // Each input is a frame of its own, its state made as a page's is.
+    luaLimits::startFrame();
     newState();
     lua_State* L = luaZev::getLuaState();
     if (luaL_loadbuffer(L, text.data(), text.size(), "fuzz") == 0 && lua_pcall(L, 0, 0, 0) == 0) {
-        const Clock::time_point begin = Clock::now();
+        const std::chrono::nanoseconds begin = threadTime();
         callLuaProc(nullptr, "fuzz_program");
-        checkDuration(Clock::now() - begin, text);
+        checkDuration(threadTime() - begin, text);
         checkMemory(before, text);
     } else if (!seedProgram) {
         finding("a written program does not load", text);

@@ -1,13 +1,14 @@
 // Random bytes as a script module of the data: the loader reads "scripts/<name>.lua" as the client does (plain
 // source, a packed container, or a precompiled chunk it refuses) and parses it; a chunk that loads runs under the
-// client's limits.
+// client's limits and its own stop path (no instruction count: the watchdog stops bytecode past the deadline), one
+// frame per input.
 #include <lua.hpp>
 
 #include <cstdint>
 
-#include "ZEVEngine/native/core/settings.h"
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/lua/luaZevExport.h"
+#include "ZEVEngine/native/lua/luaZevLimits.h"
 #include "fuzz/support/fuzz_storage.h"
 #include "fuzz/support/played_answers.h"
 
@@ -15,8 +16,6 @@ namespace {
 
 bool start() {
     if (!fuzz_support::startGameSession()) return false;
-    settings::set(settings::siScriptTimeLimit, "100");
-    settings::set(settings::siScriptInstructionLimit, "1000000");
     luaZev::create([](const char*) {});
     return luaZev::getLuaState() != nullptr;
 }
@@ -28,6 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!ready || size > (1u << 16)) return 0;
     if (!fuzz_support::storage().write(file::stData, "scripts/fuzz_module.lua", data, size)) return 0;
     lua_State* L = luaZev::getLuaState();
+    // A frame starts, as the client's does before its scripts run.
+    luaLimits::startFrame();
     // The module as require finds it: the program's loader gives the chunk, or the name when it does not load.
     lua_getglobal(L, "zev_loadfile");
     lua_pushliteral(L, "fuzz_module");

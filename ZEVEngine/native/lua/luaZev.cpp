@@ -15,6 +15,7 @@
 #include "ZEVEngine/native/lua/luaZevRaw.h"
 #include "ZEVEngine/native/lua/luaZevRepeats.h"
 #include "ZEVEngine/native/lua/luaZevSafeLibs.h"
+#include "ZEVEngine/native/lua/luaZevScriptFunctions.h"
 #include "ZEVEngine/native/tools/compression/compression.h"
 #include "ZEVEngine/native/tools/simple_string.h"
 
@@ -192,6 +193,7 @@ void create(ErrorCallback errorCallback) {
     registerAll(getFuncsList());
     registerAll(getClassesList());
     registerAll(getEnumsList());
+    luaScriptFunctions::remember(L);
     prerequisites::setScriptStackProvider(luaCurrentScriptStack);
 
     if (file::isExists(file::stData, "scripts/init.lua")) loadScript("scripts/init.lua", file::stData);

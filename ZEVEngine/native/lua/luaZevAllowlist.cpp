@@ -96,7 +96,8 @@ constexpr Row kRows[] = {
     {"debug", "gethook", kAbsent, nullptr, "the hook that stops calls is the program's"},
     {"debug", "getinfo", kChecked, luaCosts::getInfo,
      "'>' refused (the library would take the level for the function); a level outside the integers has no "
-     "information; else bounded by the stack and the function's size"},
+     "information; a native level's function only when it is one for scripts (the program's trampolines and "
+     "handlers stay out of reach); else bounded by the stack and the function's size"},
     {"debug", "getlocal", kAbsent, nullptr, "reaches a native frame's stack slots"},
     {"debug", "getmetatable", kAbsent, nullptr, "reaches the program's metatables and their finalizers"},
     {"debug", "getregistry", kAbsent, nullptr, "reaches the registry the program trusts"},

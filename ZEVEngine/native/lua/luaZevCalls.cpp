@@ -1,5 +1,6 @@
 #include "ZEVEngine/native/lua/luaZevCalls.h"
 
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -43,7 +44,15 @@ bool admitLookup(lua_State* L, const char* table, const char* name) {
     return admitted;
 }
 
+// The trampolines check their arguments as any native function does (scripts are given none of them): a table name
+// or nil, and a name.
+void checkNames(lua_State* L) {
+    luaL_checkstring(L, 2);
+    if (!lua_isnil(L, 1)) luaL_checkstring(L, 1);
+}
+
 int callByName(lua_State* L) {
+    checkNames(L);
     const char* name = lua_tostring(L, 2);
     if (!admitLookup(L, lua_tostring(L, 1), name)) return 0;
     bool found = false;
@@ -67,15 +76,20 @@ int callByName(lua_State* L) {
     return lua_gettop(L);
 }
 
-// Stack: reference, method name, arguments; calls the method with the referenced table first.
+// Stack: reference, method name, arguments; calls the method with the referenced table first. The reference is an
+// integer, the name a text.
 int callByRef(lua_State* L) {
+    const lua_Number given = luaL_checknumber(L, 1);
+    luaL_argcheck(L, given >= INT_MIN && given <= INT_MAX, 1, "not a reference");
+    const int ref = static_cast<int>(given);
+    luaL_checkstring(L, 2);
     const int numArgs = lua_gettop(L) - 2;
-    lua_rawgeti(L, LUA_REGISTRYINDEX, static_cast<int>(lua_tointeger(L, 1)));
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
     // The method's lookup counts its stops under the table.
     if (!luaLimits::admitCall(L, lua_gettop(L), nullptr, lua_tostring(L, 2))) return 0;
     lua_getfield(L, -1, lua_tostring(L, 2));
     if (!luaLimits::admitCall(L, lua_gettop(L), nullptr, lua_tostring(L, 2))) return 0;
-    script_call_observer::current().onCall(L, nullptr, lua_tostring(L, 2), static_cast<int>(lua_tointeger(L, 1)));
+    script_call_observer::current().onCall(L, nullptr, lua_tostring(L, 2), ref);
     lua_replace(L, 1);
     lua_replace(L, 2);
     lua_call(L, numArgs + 1, LUA_MULTRET);
@@ -85,6 +99,7 @@ int callByRef(lua_State* L) {
 // Stack: table name or nil, name. A value that cannot be indexed has no field; a script's __index runs as script
 // code, inside the protected call.
 int hasByName(lua_State* L) {
+    checkNames(L);
     const char* name = lua_tostring(L, 2);
     if (!admitLookup(L, lua_tostring(L, 1), name)) {
         lua_pushboolean(L, 0);

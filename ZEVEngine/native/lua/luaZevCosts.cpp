@@ -12,6 +12,7 @@
 #include "ZEVEngine/native/lua/luaZevCalls.h"
 #include "ZEVEngine/native/lua/luaZevChargedText.h"
 #include "ZEVEngine/native/lua/luaZevLimits.h"
+#include "ZEVEngine/native/lua/luaZevScriptFunctions.h"
 
 namespace {
 
@@ -356,16 +357,33 @@ int setEnvironment(lua_State* L) {
 
 int getInfo(lua_State* L) {
     const int arg = lua_type(L, 1) == LUA_TTHREAD ? 1 : 0;
-    // The library reads '>' as "the function is on the stack", even when it was given a level.
-    luaL_argcheck(L, !std::strchr(luaL_optstring(L, arg + 2, ""), '>'), arg + 2, "invalid option");
-    if (lua_type(L, arg + 1) == LUA_TNUMBER) {
+    // The library reads '>' as "the function is on the stack", even when it was given a level. Refused by name: a
+    // call through pcall would leave the library's message without one.
+    if (std::strchr(luaL_optstring(L, arg + 2, ""), '>'))
+        return luaL_error(L, "bad argument #%d to 'getinfo' (invalid option)", arg + 2);
+    const bool ofLevel = lua_type(L, arg + 1) == LUA_TNUMBER;
+    if (ofLevel) {
         const lua_Number level = lua_tonumber(L, arg + 1);
         if (!(level >= static_cast<lua_Number>(INT_MIN) && level <= static_cast<lua_Number>(INT_MAX))) {
             lua_pushnil(L);
             return 1;
         }
     }
-    return callLibraryFunction(L);
+    const int results = callLibraryFunction(L);
+    // A native level's function is given only when scripts are meant to call it: the program's own (its call
+    // trampolines, its handlers) run below script code without being the scripts'.
+    if (ofLevel && lua_istable(L, -1)) {
+        lua_pushliteral(L, "func");
+        lua_rawget(L, -2);
+        const bool hidden = lua_iscfunction(L, -1) && !luaScriptFunctions::isForScripts(L, -1);
+        lua_pop(L, 1);
+        if (hidden) {
+            lua_pushliteral(L, "func");
+            lua_pushnil(L);
+            lua_rawset(L, -3);
+        }
+    }
+    return results;
 }
 
 int traceback(lua_State* L) {

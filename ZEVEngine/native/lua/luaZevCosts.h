@@ -29,7 +29,8 @@ int format(lua_State* L);           // string.format: the longest text it can ma
 int collectGarbage(lua_State* L);   // own: "collect" and "step" as charged steps of the collector, "count"; the
                                     // tuning options refused
 int setEnvironment(lua_State* L);   // setfenv, but never the thread's globals (level 0)
-int getInfo(lua_State* L);          // debug.getinfo: '>' refused; a level outside the integers has no information
+int getInfo(lua_State* L);          // debug.getinfo: '>' refused; a level outside the integers has no information;
+                                    // a native level's function only when it is one for scripts
 int traceback(lua_State* L);        // own: debug.traceback from level 0 up, at most 22 levels shown
 int doNothing(lua_State* L);        // print: scripts write no log
 

@@ -11,8 +11,10 @@
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
+#include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/lua/luaZevCalls.h"
 #include "ZEVEngine/native/lua/luaZevExport.h"
+#include "ZEVEngine/native/lua/luaZevScriptMemory.h"
 #include "ZEVEngine/native/lua/luaZevServiceExports.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/protocol.h"
@@ -33,6 +35,9 @@ GSQueue* gQueue = nullptr;
 std::vector<Pending> gPendingRequests;
 std::string gLuaHandlerName;
 KeyValues gScriptArgs;
+// What the scripts' arguments take, held on the script memory account: arguments never pile up past its limit.
+luaScriptMemory::Charge gScriptArgsCharge;
+size_t gScriptArgsBytes = 0;
 
 // Only the game server's own API, relative to its base address: a script never picks another host.
 bool isAllowedPath(const char* path) {
@@ -54,17 +59,33 @@ void setLuaHandlerName(const char* name) {
     gLuaHandlerName = text.substr(0, kMaxHandlerName);
 }
 
-void clearArgs() { clearKeyValues(gScriptArgs); }
+void clearArgs() {
+    clearKeyValues(gScriptArgs);
+    gScriptArgsCharge.giveBack();
+    gScriptArgsBytes = 0;
+}
+
+// Charges an argument of `valueBytes` under `key`; false, the argument not added, past the script memory limit.
+bool chargeArg(const char* key, size_t valueBytes, const char* what) {
+    const size_t bytes = gScriptArgsBytes + std::strlen(key) + valueBytes;
+    if (!gScriptArgsCharge.hold(luaZev::getLuaState(), bytes, what)) return false;
+    gScriptArgsBytes = bytes;
+    return true;
+}
 
 void addArgString(const char* key, const std::string& value) {
-    addKeyValueData(gScriptArgs, key ? key : "", value.data(), static_cast<uint32_t>(value.size()));
+    if (!key) key = "";
+    if (!chargeArg(key, value.size(), "GSAsync_addArgString")) return;
+    addKeyValueData(gScriptArgs, key, value.data(), static_cast<uint32_t>(value.size()));
 }
 
 void addArgInt(const char* key, int32_t value) {
+    if (!key) key = "";
+    if (!chargeArg(key, sizeof(value), "GSAsync_addArgInt")) return;
     const auto bits = static_cast<uint32_t>(value);
     const uint8_t bytes[4] = {static_cast<uint8_t>(bits), static_cast<uint8_t>(bits >> 8),
                               static_cast<uint8_t>(bits >> 16), static_cast<uint8_t>(bits >> 24)};
-    addKeyValueData(gScriptArgs, key ? key : "", bytes, sizeof(bytes));
+    addKeyValueData(gScriptArgs, key, bytes, sizeof(bytes));
 }
 
 std::string scriptMakeRequest(const char* path, bool useGameQueue) {
@@ -99,6 +120,7 @@ void shutdown() {
     if (gQueue) GSProtocol::removeQueue(gQueue);
     gQueue = nullptr;
     gPendingRequests.clear();
+    clearArgs();
 }
 
 GSRequest* makeRequest(const char* path, const KeyValues& args, Callback callback, bool useGameQueue) {

@@ -266,8 +266,8 @@ TEST_F(LuaDeadlineTest, DebugRowsCheckTheirArguments) {
         const char* expression;
         const char* expected;
     } cases[] = {
-        {"select(2, pcall(debug.getinfo, 1, '>S'))", "bad argument #2 to '?' (invalid option)"},
-        {"select(2, pcall(debug.getinfo, 1, 'S>'))", "bad argument #2 to '?' (invalid option)"},
+        {"select(2, pcall(debug.getinfo, 1, '>S'))", "bad argument #2 to 'getinfo' (invalid option)"},
+        {"select(2, pcall(debug.getinfo, 1, 'S>'))", "bad argument #2 to 'getinfo' (invalid option)"},
         {"debug.getinfo(1e300)", "nil"},
         {"debug.getinfo(0 / 0)", "nil"},
         {"debug.getinfo(1, 'S').what", "main"},

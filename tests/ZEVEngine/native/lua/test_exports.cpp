@@ -13,7 +13,8 @@ TestSprite* getNoSprite() { return nullptr; }
 
 void takeSprite(TestSprite* sprite) { testSeen().sprite = sprite; }
 void takeKind(TestKind kind) { testSeen().kind = kind; }
-int addNumbers(int a, int b) { return a + b; }
+// In 64 bits: any two ints a script gives add up.
+int64_t addNumbers(int a, int b) { return int64_t{a} + b; }
 
 TestValue makeValue(int n) { return TestValue(n); }
 int valueNumber(TestValue value) { return value.number; }

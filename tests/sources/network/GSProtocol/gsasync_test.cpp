@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "ZEVEngine/native/core/settings.h"
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "sources/gameAPI/logic/session/session.h"
 #include "sources/network/GSProtocol/GSAsync.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/model_scripts/model_interface.h"
 
 namespace session_test {
@@ -87,6 +89,21 @@ TEST_F(GSAsyncTest, ArgumentsGoOutAsGivenAndEveryAnswerReachesTheHandler) {
     pumpUntil([] { return zev_curl::getNumActiveHandles() == 0; });
     pumpFor(std::chrono::milliseconds(20));
     EXPECT_TRUE(heard().empty()) << "no handler: dropped";
+}
+
+// The arguments a script adds are held on its memory account: past the limit one is refused with a line, and
+// clearing them gives the room back.
+TEST_F(GSAsyncTest, ArgumentsAreRefusedPastTheScriptMemoryLimit) {
+    luaZev::destroy();
+    settings::set(settings::siScriptMemoryLimit, "8388608");
+    luaZev::create(nullptr);
+    settings::set(settings::siScriptMemoryLimit, nullptr);
+    const std::string log = support::logOf([&] {
+        run("big = string.rep('x', 1048576) for i = 1, 16 do GSAsync_addArgString('k' .. i, big) end");
+    });
+    EXPECT_NE(log.find("GSAsync_addArgString refused"), std::string::npos) << log;
+    const std::string again = support::logOf([&] { run("GSAsync_clearArgs() GSAsync_addArgString('k', big)"); });
+    EXPECT_EQ(again.find("refused"), std::string::npos) << again;
 }
 
 TEST_F(GSAsyncTest, ACancelledRequestIsHeardOnce) {
