@@ -20,8 +20,6 @@ class LuaBinderTest : public LuaFixture {
 protected:
     void SetUp() override {
         LuaFixture::SetUp();
-        testSprite() = TestSprite();
-        testSeen() = TestSeen();
         create();
     }
 

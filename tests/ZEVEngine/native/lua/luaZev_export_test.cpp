@@ -16,9 +16,6 @@ class LuaExportTest : public LuaFixture {
 protected:
     void SetUp() override {
         LuaFixture::SetUp();
-        testSprite() = TestSprite();
-        testHero() = TestHero();
-        testSeen() = TestSeen();
         create();
     }
 };

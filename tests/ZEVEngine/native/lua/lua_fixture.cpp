@@ -11,6 +11,10 @@ void LuaFixture::onLuaError(const char* message) { errors().push_back(message); 
 
 void LuaFixture::SetUp() {
     registerTestExports();
+    // The test exports' objects are shared by every test: each test starts with them as made.
+    testSprite() = TestSprite();
+    testHero() = TestHero();
+    testSeen() = TestSeen();
     errors().clear();
     EngineRig::SetUp();
     mDataDir = storage->root() / "data";

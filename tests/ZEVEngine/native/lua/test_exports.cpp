@@ -44,7 +44,10 @@ std::pair<int64_t, std::string> splitId(const std::string& id) {
     if (colon == std::string::npos) return {0, ""};
     return {std::stoll(id.substr(0, colon)), id.substr(colon + 1)};
 }
-std::tuple<int, bool, TestSprite*> threeResults(int n) { return {n * 2, n > 0, n > 0 ? &testSprite() : nullptr}; }
+// Twice n in 64 bits, so that no int a script passes overflows.
+std::tuple<int64_t, bool, TestSprite*> threeResults(int n) {
+    return {int64_t(n) * 2, n > 0, n > 0 ? &testSprite() : nullptr};
+}
 
 }  // namespace
 
