@@ -65,7 +65,7 @@ TEST_F(ScriptIndexRowsTest, AnIndexOrTypeOutsideItsTableDoesNothing) {
     ASSERT_EQ(support::evalLua(L, "MissionsHelper:getMissionsHelper():getMissionReward(0)"), "5");
     const int32_t crystals = base->getCrystals();
     for (const Row& row : rows) {
-        for (const std::string number : {std::string("-1"), "(" + std::string(row.count) + ")", std::string("2^31")}) {
+        for (const std::string& number : {std::string("-1"), "(" + std::string(row.count) + ")", std::string("2^31")}) {
             std::string call = row.call;
             call.replace(call.find('#'), 1, number);
             SCOPED_TRACE(call);
