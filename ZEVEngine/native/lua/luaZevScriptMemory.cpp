@@ -246,6 +246,8 @@ void Charge::giveBack() {
     mBytes = 0;
 }
 
+bool Charge::isHeldBy(lua_State* L) const { return L && mAccount && mAccount->getState() == L; }
+
 bool holdForScript(Charge& charge, size_t bytes, const char* what) {
     lua_State* L = luaZev::getLuaState();
     const size_t more = bytes > charge.getBytes() ? bytes - charge.getBytes() : 0;

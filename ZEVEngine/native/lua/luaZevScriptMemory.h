@@ -103,6 +103,8 @@ public:
     bool hold(lua_State* L, size_t bytes, const char* what);
     void giveBack();
     size_t getBytes() const { return mBytes; }
+    // True when the bytes are held on the account of L (false once its state closed).
+    bool isHeldBy(lua_State* L) const;
 
 private:
     Account* mAccount = nullptr;

@@ -149,7 +149,7 @@ void removeRequest(GSRequest* request) {
     GSQueue* queue = request->queue;
     ZEV_ASSERT(request->queue != __null);
     if (request->api && gAPI) gAPI->releaseRequest(request);
-    freeDataBuffer(request->sendBuffer, false);
+    freeDataBuffer(request->sendBuffer, true);
     freeDataBuffer(request->receiveBuffer, true);
     if (queue) {
         bool finded = false;

@@ -25,19 +25,23 @@ constexpr uint32_t kQueueTimeout = 7;
 constexpr int32_t kQueueAttempts = 2;
 constexpr size_t kMaxHandlerName = 31;
 constexpr const char* kAllowedPrefix = "proto_gs_api/";
+// What one argument holds besides its key and value: the list's item and its two texts.
+constexpr size_t kArgBytes = 64;
 
 struct Pending {
     GSAsync::Callback callback;
     GSRequest* handle;
+    size_t scriptBytes;  // what a script's request holds on the script memory account
 };
 
 GSQueue* gQueue = nullptr;
 std::vector<Pending> gPendingRequests;
 std::string gLuaHandlerName;
+// The scripts' argument list and its bytes on the script memory account, until cleared.
 KeyValues gScriptArgs;
-// What the scripts' arguments take, held on the script memory account: arguments never pile up past its limit.
-luaScriptMemory::Charge gScriptArgsCharge;
-size_t gScriptArgsBytes = 0;
+luaScriptMemory::Charge gScriptArgsMemory;
+// The copies of the arguments and the paths the scripts' pending requests hold, until they are answered.
+luaScriptMemory::Charge gScriptRequestsMemory;
 
 // Only the game server's own API, relative to its base address: a script never picks another host.
 bool isAllowedPath(const char* path) {
@@ -59,38 +63,52 @@ void setLuaHandlerName(const char* name) {
     gLuaHandlerName = text.substr(0, kMaxHandlerName);
 }
 
+// Frees the items as well (a cleared list keeps them for reuse), so that the room given back is free.
 void clearArgs() {
-    clearKeyValues(gScriptArgs);
-    gScriptArgsCharge.giveBack();
-    gScriptArgsBytes = 0;
+    gScriptArgs = KeyValues();
+    gScriptArgsMemory.giveBack();
 }
 
-// Charges an argument of `valueBytes` under `key`; false, the argument not added, past the script memory limit.
-bool chargeArg(const char* key, size_t valueBytes, const char* what) {
-    const size_t bytes = gScriptArgsBytes + std::strlen(key) + valueBytes;
-    if (!gScriptArgsCharge.hold(luaZev::getLuaState(), bytes, what)) return false;
-    gScriptArgsBytes = bytes;
-    return true;
+// The list belongs to the scripts of one state: what the scripts of a closed state left in it is dropped.
+void dropArgsOfClosedState() {
+    if (gScriptArgsMemory.getBytes() && !gScriptArgsMemory.isHeldBy(luaZev::getLuaState())) clearArgs();
+}
+
+// An argument the list keeps holds its bytes on the script memory account with the list; refused, it is not added.
+void addArg(const char* key, const void* value, size_t length, const char* what) {
+    dropArgsOfClosedState();
+    if (!key) key = "";
+    const size_t bytes = gScriptArgsMemory.getBytes() + kArgBytes + std::strlen(key) + length;
+    if (length > UINT32_MAX || !luaScriptMemory::holdForScript(gScriptArgsMemory, bytes, what)) return;
+    addKeyValueData(gScriptArgs, key, value, static_cast<uint32_t>(length));
 }
 
 void addArgString(const char* key, const std::string& value) {
-    if (!key) key = "";
-    if (!chargeArg(key, value.size(), "GSAsync_addArgString")) return;
-    addKeyValueData(gScriptArgs, key, value.data(), static_cast<uint32_t>(value.size()));
+    addArg(key, value.data(), value.size(), "GSAsync_addArgString");
 }
 
 void addArgInt(const char* key, int32_t value) {
-    if (!key) key = "";
-    if (!chargeArg(key, sizeof(value), "GSAsync_addArgInt")) return;
     const auto bits = static_cast<uint32_t>(value);
     const uint8_t bytes[4] = {static_cast<uint8_t>(bits), static_cast<uint8_t>(bits >> 8),
                               static_cast<uint8_t>(bits >> 16), static_cast<uint8_t>(bits >> 24)};
-    addKeyValueData(gScriptArgs, key, bytes, sizeof(bytes));
+    addArg(key, bytes, sizeof(bytes), "GSAsync_addArgInt");
 }
 
+// A pending request holds two copies of the arguments (its envelope and its send buffer) and its path on the script
+// memory account until it is answered; refused, nothing is sent.
 std::string scriptMakeRequest(const char* path, bool useGameQueue) {
+    dropArgsOfClosedState();
+    const size_t before = gScriptRequestsMemory.getBytes();
+    const size_t bytes = 2 * gScriptArgsMemory.getBytes() + (path ? std::strlen(path) : 0);
+    if (!luaScriptMemory::holdForScript(gScriptRequestsMemory, before + bytes, "GSAsync_makeRequest")) return "0";
     GSRequest* handle = GSAsync::makeRequest(path, gScriptArgs, &GSAsync::onScriptRequestFinished, useGameQueue);
-    return handle ? handleText(handle) : "0";
+    if (!handle) {
+        luaScriptMemory::holdForScript(gScriptRequestsMemory, before, "GSAsync_makeRequest");
+        return "0";
+    }
+    for (Pending& pending : gPendingRequests)
+        if (pending.handle == handle) pending.scriptBytes = bytes;
+    return handleText(handle);
 }
 
 void scriptCancelRequest(const char* handle) {
@@ -120,6 +138,7 @@ void shutdown() {
     if (gQueue) GSProtocol::removeQueue(gQueue);
     gQueue = nullptr;
     gPendingRequests.clear();
+    gScriptRequestsMemory.giveBack();
     clearArgs();
 }
 
@@ -136,7 +155,7 @@ GSRequest* makeRequest(const char* path, const KeyValues& args, Callback callbac
     GSQueue* queue = useGameQueue ? gameAPI::profile::getGameAPIQueue() : gQueue;
     if (!queue) return nullptr;
     GSRequest* handle = gameAPI::protocol::makeRequest(path, args, queue);
-    if (handle) gPendingRequests.push_back({callback, handle});
+    if (handle) gPendingRequests.push_back({callback, handle, 0});
     return handle;
 }
 
@@ -156,6 +175,11 @@ void onEvent(unsigned char event, void* data) {
         const Pending pending = gPendingRequests[i];
         gPendingRequests[i] = gPendingRequests.back();
         gPendingRequests.pop_back();
+        if (pending.scriptBytes) {
+            const size_t held = gScriptRequestsMemory.getBytes();
+            const size_t left = held > pending.scriptBytes ? held - pending.scriptBytes : 0;
+            luaScriptMemory::holdForScript(gScriptRequestsMemory, left, "GSAsync_makeRequest");
+        }
         if (pending.callback) pending.callback(response);
         return;
     }

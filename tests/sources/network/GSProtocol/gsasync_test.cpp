@@ -1,6 +1,8 @@
 // Script requests through a real script state and the test game server: the shared arguments, the answers and
-// cancellations delivered to the script handler, and refused paths.
+// cancellations delivered to the script handler, refused paths, and what the arguments and pending requests hold on
+// the script memory account.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
@@ -11,6 +13,7 @@
 
 #include "ZEVEngine/native/core/settings.h"
 #include "ZEVEngine/native/lua/luaZev.h"
+#include "ZEVEngine/native/lua/luaZevScriptMemory.h"
 #include "sources/gameAPI/logic/session/session.h"
 #include "sources/network/GSProtocol/GSAsync.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
@@ -20,13 +23,18 @@
 namespace session_test {
 namespace {
 
+using ::testing::HasSubstr;
+
 constexpr const char* kRatings = "proto_gs_api/ratings/get";
+// Small, so that a few texts of a MiB reach it.
+constexpr size_t kMemoryLimit = 16 << 20;
 
 class GSAsyncTest : public SessionRig {
 protected:
     void SetUp() override {
         SessionRig::SetUp();
         support::registerModelInterface();
+        settings::set(settings::siScriptMemoryLimit, std::to_string(kMemoryLimit).c_str());
         luaZev::create(nullptr);
         gameAPI::session::start();
         ASSERT_TRUE(GSAsync::init());
@@ -40,6 +48,7 @@ protected:
         pumpUntil([] { return zev_curl::getNumActiveHandles() == 0; });
         GSAsync::shutdown();
         luaZev::destroy();
+        settings::set(settings::siScriptMemoryLimit, nullptr);
         SessionRig::TearDown();
     }
 
@@ -49,6 +58,11 @@ protected:
         const std::string result = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
         lua_pop(L, 1);
         return result;
+    }
+    static size_t charged() { return luaScriptMemory::chargedBytes(luaZev::getLuaState()); }
+    static size_t heapAndCharges() {
+        lua_State* L = luaZev::getLuaState();
+        return size_t(lua_gc(L, LUA_GCCOUNT, 0)) * 1024 + size_t(lua_gc(L, LUA_GCCOUNTB, 0)) + charged();
     }
     std::vector<std::string> heard() {
         std::vector<std::string> lines;
@@ -93,19 +107,6 @@ TEST_F(GSAsyncTest, ArgumentsGoOutAsGivenAndEveryAnswerReachesTheHandler) {
 
 // The arguments a script adds are held on its memory account: past the limit one is refused with a line, and
 // clearing them gives the room back.
-TEST_F(GSAsyncTest, ArgumentsAreRefusedPastTheScriptMemoryLimit) {
-    luaZev::destroy();
-    settings::set(settings::siScriptMemoryLimit, "8388608");
-    luaZev::create(nullptr);
-    settings::set(settings::siScriptMemoryLimit, nullptr);
-    const std::string log = support::logOf([&] {
-        run("big = string.rep('x', 1048576) for i = 1, 16 do GSAsync_addArgString('k' .. i, big) end");
-    });
-    EXPECT_NE(log.find("GSAsync_addArgString refused"), std::string::npos) << log;
-    const std::string again = support::logOf([&] { run("GSAsync_clearArgs() GSAsync_addArgString('k', big)"); });
-    EXPECT_EQ(again.find("refused"), std::string::npos) << again;
-}
-
 TEST_F(GSAsyncTest, ACancelledRequestIsHeardOnce) {
     server.setBehaviour(kRatings, support::Behaviour::hang);
     const std::string handle = run("return GSAsync_makeRequest('proto_gs_api/ratings/get', false)");
@@ -129,6 +130,49 @@ TEST_F(GSAsyncTest, OnlyRelativeGameServerPathsAreSent) {
     pumpFor(std::chrono::milliseconds(50));
     EXPECT_TRUE(server.requests().empty());
     EXPECT_TRUE(heard().empty());
+}
+
+TEST_F(GSAsyncTest, ArgumentsAddedInALoopAreRefusedAtTheScriptMemoryLimitAndClearingGivesTheRoomBack) {
+    struct Row {
+        const char* what;
+        const char* add;  // adds a text of a MiB as a value or a key
+    };
+    const Row rows[] = {{"GSAsync_addArgString", "GSAsync_addArgString('big', text)"},
+                        {"GSAsync_addArgInt", "GSAsync_addArgInt(text, 1)"}};
+    const size_t before = charged();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string log = support::logOf(
+            [&] { run(std::string("text = string.rep('x', 1048576) for i = 1, 64 do ") + row.add + " end"); });
+        EXPECT_THAT(log, HasSubstr(std::string(row.what) + " refused"));
+        EXPECT_GT(charged(), before + (4 << 20));
+        EXPECT_LE(heapAndCharges(), kMemoryLimit);
+        run("GSAsync_clearArgs() text = nil collectgarbage()");
+        EXPECT_EQ(charged(), before);
+    }
+}
+
+TEST_F(GSAsyncTest, RequestsMadeInALoopAreRefusedAtTheScriptMemoryLimitAndTheRoomComesBackWhenTheyGo) {
+    server.setBehaviour(kRatings, support::Behaviour::hang);
+    const size_t before = charged();
+    run("GSAsync_addArgString('big', string.rep('x', 1048576)) collectgarbage()");
+    const size_t withArgs = charged();
+    const std::string log = support::logOf([&] {
+        run("handles = {} for i = 1, 24 do handles[i] = GSAsync_makeRequest('proto_gs_api/ratings/get', false) end");
+    });
+    EXPECT_THAT(log, HasSubstr("GSAsync_makeRequest refused"));
+    EXPECT_LE(heapAndCharges(), kMemoryLimit);
+    const int made = std::stoi(run("local n = 0 for i = 1, 24 do if handles[i] ~= '0' then n = n + 1 end end "
+                                   "return tostring(n)"));
+    EXPECT_GT(made, 4);
+    EXPECT_LT(made, 24);
+    EXPECT_GT(charged(), withArgs + (4 << 20));
+
+    run("for i = 1, 24 do GSAsync_cancelRequest(handles[i]) end");
+    EXPECT_EQ(heard().size(), size_t(made)) << "cancelled, delivered at once";
+    EXPECT_EQ(charged(), withArgs);
+    run("GSAsync_clearArgs()");
+    EXPECT_EQ(charged(), before);
 }
 
 }  // namespace
