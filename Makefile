@@ -51,7 +51,7 @@ test: layering build-test floor-calls
 
 # ThreadSanitizer over the test programs that run threads; its own build folder, only those programs built.
 TSAN_PROGRAMS := test_ZEVEngine_native_core test_ZEVEngine_native_network test_ZEVEngine_native_network_chat \
-  test_ZEVEngine_native_common test_ZEVEngine_native_lua test_ZEVEngine_ios_app test_frameworks_Metal
+  test_ZEVEngine_native_common test_ZEVEngine_native_lua test_ZEVEngine_native_lua_sandbox test_ZEVEngine_ios_app test_frameworks_Metal
 # A folder configured by another compiler is made afresh: CMake would drop the options given with the new one.
 tsan-check: deps
 	@grep -qs '^CMAKE_CXX_COMPILER:.*clang++' build/tsan/CMakeCache.txt || rm -rf build/tsan

@@ -14,7 +14,7 @@
 
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/lua/luaZevCalls.h"
-#include "ZEVEngine/native/lua/luaZevLimits.h"
+#include "ZEVEngine/native/lua/sandbox/luaZevLimits.h"
 
 namespace {
 

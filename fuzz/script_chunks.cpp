@@ -8,7 +8,7 @@
 
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/lua/luaZevExport.h"
-#include "ZEVEngine/native/lua/luaZevLimits.h"
+#include "ZEVEngine/native/lua/sandbox/luaZevLimits.h"
 #include "fuzz/support/fuzz_storage.h"
 #include "fuzz/support/played_answers.h"
 

@@ -1,6 +1,6 @@
 #include "sources/gameAPI/GameAPIEventHandler.h"
 
-#include "ZEVEngine/native/lua/luaZevEngineExports.h"
+#include "ZEVEngine/native/lua/exports/luaZevEngineExports.h"
 #include "ZEVEngine/native/lua/luaZevPrivate.h"
 #include "sources/gameAPI/logic/StarBaseEditor/EditorScene.h"
 #include "sources/gameAPI/logic/buildings/Building.h"

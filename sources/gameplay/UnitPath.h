@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "ZEVEngine/native/core/lifetime/lifetime.h"
-#include "ZEVEngine/native/lua/luaZevScriptMemory.h"
+#include "ZEVEngine/native/lua/sandbox/luaZevScriptMemory.h"
 #include "ZEVEngine/native/math/vec2.h"
 #include "sources/gameplay/pathfinder/pathFinder.h"
 

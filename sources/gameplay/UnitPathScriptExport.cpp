@@ -1,6 +1,6 @@
 #include "sources/gameplay/UnitPathScriptExport.h"
 
-#include "ZEVEngine/native/lua/luaZevScriptMemory.h"
+#include "ZEVEngine/native/lua/sandbox/luaZevScriptMemory.h"
 #include "sources/gameplay/map/GameLuaObjectScriptExport.h"
 #include "sources/gameplay/pathfinder/pathFinder.h"
 

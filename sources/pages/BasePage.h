@@ -4,7 +4,7 @@
 
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/core/lifetime/lifetime.h"
-#include "ZEVEngine/native/lua/luaZevScriptMemory.h"
+#include "ZEVEngine/native/lua/sandbox/luaZevScriptMemory.h"
 #include "ZEVEngine/native/ui/Page.h"
 #include "ZEVEngine/native/ui/elems/UIElement.h"
 #include "sources/tools/PageFade.h"

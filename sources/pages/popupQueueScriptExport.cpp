@@ -1,7 +1,7 @@
 #include "sources/pages/popupQueueScriptExport.h"
 
 #include "ZEVEngine/native/core/zev_log.h"
-#include "ZEVEngine/native/lua/luaZevEngineExports.h"
+#include "ZEVEngine/native/lua/exports/luaZevEngineExports.h"
 #include "ZEVEngine/native/lua/luaZevExport.h"
 #include "sources/pages/popupQueue.h"
 

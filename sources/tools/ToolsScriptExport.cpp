@@ -12,7 +12,7 @@
 #include "ZEVEngine/native/graphics/2d/placed_sprites.h"
 #include "ZEVEngine/native/graphics/Render.h"
 #include "ZEVEngine/native/graphics/TextureLoader.h"
-#include "ZEVEngine/native/lua/luaZevEngineExports.h"
+#include "ZEVEngine/native/lua/exports/luaZevEngineExports.h"
 #include "ZEVEngine/native/lua/luaZevExport.h"
 #include "ZEVEngine/native/tools/tools.h"
 #include "ZEVEngine/native/tools/zev_time.h"

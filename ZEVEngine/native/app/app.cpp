@@ -38,7 +38,7 @@
 #include "ZEVEngine/native/graphics/text/zev_freetype.h"
 #include "ZEVEngine/native/graphics/texture_cache.h"
 #include "ZEVEngine/native/lua/luaZev.h"
-#include "ZEVEngine/native/lua/luaZevLimits.h"
+#include "ZEVEngine/native/lua/sandbox/luaZevLimits.h"
 #include "ZEVEngine/native/media/music/music.h"
 #include "ZEVEngine/native/media/sound/SoundListener.h"
 #include "ZEVEngine/native/media/sound/SoundLoader.h"

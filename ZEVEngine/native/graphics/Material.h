@@ -4,7 +4,7 @@
 
 #include "ZEVEngine/native/core/file.h"
 #include "ZEVEngine/native/lua/luaZevClasses.h"
-#include "ZEVEngine/native/lua/luaZevScriptMemory.h"
+#include "ZEVEngine/native/lua/sandbox/luaZevScriptMemory.h"
 #include "ZEVEngine/native/tools/RefCount.h"
 #include "ZEVEngine/native/tools/simple_string.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "ZEVEngine/native/core/zev_log.h"
-#include "ZEVEngine/native/lua/luaZevLimits.h"
+#include "ZEVEngine/native/lua/sandbox/luaZevLimits.h"
 #include "ZEVEngine/native/lua/luaZevRepeats.h"
 
 namespace script_call_observer {

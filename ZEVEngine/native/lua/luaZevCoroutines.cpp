@@ -2,7 +2,7 @@
 
 #include <lua.hpp>
 
-#include "ZEVEngine/native/lua/luaZevLimits.h"
+#include "ZEVEngine/native/lua/sandbox/luaZevLimits.h"
 
 namespace {
 

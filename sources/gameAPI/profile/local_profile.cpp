@@ -11,7 +11,7 @@
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/lua/luaZevCalls.h"
-#include "ZEVEngine/native/lua/luaZevEngineExports.h"
+#include "ZEVEngine/native/lua/exports/luaZevEngineExports.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
 #include "ZEVEngine/native/tools/tools.h"
 #include "sources/gameAPI/client_services.h"

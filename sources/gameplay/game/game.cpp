@@ -20,7 +20,7 @@
 #include "ZEVEngine/native/game/GameSprite/GameSpriteTemplate.h"
 #include "ZEVEngine/native/graphics/Material.h"
 #include "ZEVEngine/native/lua/luaZevPrivate.h"
-#include "ZEVEngine/native/lua/luaZevServiceExports.h"
+#include "ZEVEngine/native/lua/exports/luaZevServiceExports.h"
 #include "ZEVEngine/native/network/chat/chat.h"
 #include "ZEVEngine/native/tools/zev_time.h"
 #include "ZEVEngine/native/ui/page_manager.h"

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "ZEVEngine/native/lua/luaZev.h"
-#include "ZEVEngine/native/lua/luaZevEngineExport.h"
+#include "ZEVEngine/native/app/engine_script_exports.h"
 #include "sources/gameAPI/logic/OfferForAdvisor/OfferForAdvisor.h"
 #include "sources/gameAPI/logic/Tutorial/TutorialScriptExport.h"
 #include "sources/gameAPI/model_export.h"

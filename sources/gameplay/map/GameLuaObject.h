@@ -10,7 +10,7 @@
 #include "ZEVEngine/native/core/lifetime/lifetime.h"
 #include "ZEVEngine/native/core/lifetime/tracked_ref.h"
 #include "ZEVEngine/native/game/GameSprite/GameSprite.h"
-#include "ZEVEngine/native/lua/luaZevScriptMemory.h"
+#include "ZEVEngine/native/lua/sandbox/luaZevScriptMemory.h"
 #include "ZEVEngine/native/math/vec2.h"
 #include "sources/gameplay/map/GamePosition.h"
 #include "sources/gameplay/update_logic/UpdateLogic.h"

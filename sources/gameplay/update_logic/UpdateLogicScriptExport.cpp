@@ -1,7 +1,7 @@
 #include "sources/gameplay/update_logic/UpdateLogicScriptExport.h"
 
 #include "ZEVEngine/native/graphics/2d/SpriteScriptExport.h"
-#include "ZEVEngine/native/lua/luaZevEngineExports.h"
+#include "ZEVEngine/native/lua/exports/luaZevEngineExports.h"
 #include "sources/gameplay/hero3d/hero3d.h"
 #include "sources/gameplay/map/GameLuaObjectScriptExport.h"
 

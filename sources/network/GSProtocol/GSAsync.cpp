@@ -14,8 +14,8 @@
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/lua/luaZevCalls.h"
 #include "ZEVEngine/native/lua/luaZevExport.h"
-#include "ZEVEngine/native/lua/luaZevScriptMemory.h"
-#include "ZEVEngine/native/lua/luaZevServiceExports.h"
+#include "ZEVEngine/native/lua/sandbox/luaZevScriptMemory.h"
+#include "ZEVEngine/native/lua/exports/luaZevServiceExports.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/protocol.h"
 

@@ -12,7 +12,7 @@
 #include "ZEVEngine/native/core/lifetime/graveyard.h"
 #include "ZEVEngine/native/core/settings.h"
 #include "ZEVEngine/native/lua/luaZev.h"
-#include "ZEVEngine/native/lua/luaZevEngineExport.h"
+#include "ZEVEngine/native/app/engine_script_exports.h"
 #include "ZEVEngine/native/lua/luaZevPrivate.h"
 #include "sources/gameplay/UnitPathScriptExport.h"
 #include "sources/gameplay/map/GameLuaObjectScriptExport.h"

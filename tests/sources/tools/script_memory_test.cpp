@@ -14,7 +14,7 @@
 #include "ZEVEngine/native/graphics/text/zev_freetype.h"
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/lua/luaZevPrivate.h"
-#include "ZEVEngine/native/lua/luaZevScriptMemory.h"
+#include "ZEVEngine/native/lua/sandbox/luaZevScriptMemory.h"
 #include "sources/gameplay/game/gameExport.h"
 #include "sources/root/root.h"
 #include "tests/ZEVEngine/native/ui/ui_rig.h"

@@ -1,6 +1,6 @@
 #include "tests/support/model_scripts/model_interface.h"
 
-#include "ZEVEngine/native/lua/luaZevEngineExport.h"
+#include "ZEVEngine/native/app/engine_script_exports.h"
 #include "sources/gameAPI/logic/OfferForAdvisor/OfferForAdvisor.h"
 #include "sources/gameAPI/logic/Tutorial/TutorialScriptExport.h"
 #include "sources/gameAPI/model_export.h"

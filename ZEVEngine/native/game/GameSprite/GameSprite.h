@@ -7,7 +7,7 @@
 #include "ZEVEngine/native/core/lifetime/tracked_ref.h"
 #include "ZEVEngine/native/graphics/2d/Sprite.h"
 #include "ZEVEngine/native/lua/luaZevClasses.h"
-#include "ZEVEngine/native/lua/luaZevScriptMemory.h"
+#include "ZEVEngine/native/lua/sandbox/luaZevScriptMemory.h"
 #include "ZEVEngine/native/math/vec2.h"
 #include "ZEVEngine/native/tools/RefCount.h"
 #include "ZEVEngine/native/tools/flag_set.h"

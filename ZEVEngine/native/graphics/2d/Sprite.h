@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "ZEVEngine/native/lua/luaZevClasses.h"
-#include "ZEVEngine/native/lua/luaZevScriptMemory.h"
+#include "ZEVEngine/native/lua/sandbox/luaZevScriptMemory.h"
 #include "ZEVEngine/native/tools/flag_set.h"
 #include "ZEVEngine/native/tools/pool.h"
 

@@ -5,7 +5,7 @@
 
 #include "ZEVEngine/native/core/lifetime/registry.h"
 #include "ZEVEngine/native/core/touch_event.h"
-#include "ZEVEngine/native/lua/luaZevScriptMemory.h"
+#include "ZEVEngine/native/lua/sandbox/luaZevScriptMemory.h"
 #include "ZEVEngine/native/math/vec2.h"
 #include "ZEVEngine/native/tools/pool.h"
 #include "ZEVEngine/native/tools/simple_array.h"

@@ -1,6 +1,6 @@
 #include "sources/gameAPI/logic/CorporateWars/CorporateWarsScriptExport.h"
 
-#include "ZEVEngine/native/lua/luaZevEngineExports.h"
+#include "ZEVEngine/native/lua/exports/luaZevEngineExports.h"
 #include "ZEVEngine/native/lua/luaZevExport.h"
 
 namespace {

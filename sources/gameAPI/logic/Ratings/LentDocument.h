@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ZEVEngine/native/core/plist.h"
-#include "ZEVEngine/native/lua/luaZevEngineExports.h"
+#include "ZEVEngine/native/lua/exports/luaZevEngineExports.h"
 
 // A dictionary a module builds for the scripts and keeps: the scripts' handle to it answers as invalid once the
 // module rebuilds or releases it. The owner releases it before the engine's property lists shut down.

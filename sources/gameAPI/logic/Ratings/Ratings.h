@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "ZEVEngine/native/lua/luaZevEngineExports.h"
+#include "ZEVEngine/native/lua/exports/luaZevEngineExports.h"
 #include "sources/gameAPI/logic/Ratings/RatingRecords.h"
 
 // The rating service: the public profile of a player and the global, country and corporation rankings, each

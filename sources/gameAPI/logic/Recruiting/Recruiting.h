@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ZEVEngine/native/lua/luaZevEngineExports.h"
+#include "ZEVEngine/native/lua/exports/luaZevEngineExports.h"
 #include "ZEVEngine/native/tools/simple_string.h"
 
 namespace game_logic::profile_data {

@@ -10,7 +10,7 @@
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/zev_log.h"
 #include "ZEVEngine/native/lua/luaZevCalls.h"
-#include "ZEVEngine/native/lua/luaZevEngineExports.h"
+#include "ZEVEngine/native/lua/exports/luaZevEngineExports.h"
 #include "ZEVEngine/native/network/GSProtocol.h"
 #include "ZEVEngine/native/network/stream/network_stream.h"
 #include "ZEVEngine/native/tools/tools.h"

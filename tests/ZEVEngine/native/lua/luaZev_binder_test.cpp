@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "tests/ZEVEngine/native/lua/lua_fixture.h"
-#include "tests/ZEVEngine/native/lua/test_exports.h"
+#include "tests/support/lua/lua_fixture.h"
+#include "tests/support/lua/test_exports.h"
 
 using ::testing::HasSubstr;
 

@@ -7,7 +7,7 @@
 #include "ZEVEngine/native/core/platform.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/settings.h"
-#include "tests/ZEVEngine/native/lua/lua_fixture.h"
+#include "tests/support/lua/lua_fixture.h"
 
 using ::testing::EndsWith;
 using ::testing::HasSubstr;

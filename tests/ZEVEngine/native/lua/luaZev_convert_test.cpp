@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "tests/ZEVEngine/native/lua/lua_fixture.h"
-#include "tests/ZEVEngine/native/lua/test_exports.h"
+#include "tests/support/lua/lua_fixture.h"
+#include "tests/support/lua/test_exports.h"
 
 using ::testing::HasSubstr;
 using ::testing::Not;

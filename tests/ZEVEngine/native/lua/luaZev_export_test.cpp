@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "tests/ZEVEngine/native/lua/lua_fixture.h"
+#include "tests/support/lua/lua_fixture.h"
 #include "tests/support/assertion_capture.h"
-#include "tests/ZEVEngine/native/lua/test_exports.h"
+#include "tests/support/lua/test_exports.h"
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;

@@ -3,7 +3,7 @@
 #include <zip.h>
 
 #include "ZEVEngine/native/core/file.h"
-#include "tests/ZEVEngine/native/lua/lua_fixture.h"
+#include "tests/support/lua/lua_fixture.h"
 #include "tests/support/zeva_pack.h"
 
 using ::testing::HasSubstr;

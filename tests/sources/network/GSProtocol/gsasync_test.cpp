@@ -13,7 +13,7 @@
 
 #include "ZEVEngine/native/core/settings.h"
 #include "ZEVEngine/native/lua/luaZev.h"
-#include "ZEVEngine/native/lua/luaZevScriptMemory.h"
+#include "ZEVEngine/native/lua/sandbox/luaZevScriptMemory.h"
 #include "sources/gameAPI/logic/session/session.h"
 #include "sources/network/GSProtocol/GSAsync.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"

@@ -5,7 +5,7 @@
 
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/graphics/text/details/FontInfo.h"
-#include "ZEVEngine/native/lua/luaZevLimits.h"
+#include "ZEVEngine/native/lua/sandbox/luaZevLimits.h"
 
 namespace text_layout {
 namespace {

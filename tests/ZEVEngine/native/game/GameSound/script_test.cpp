@@ -8,9 +8,9 @@
 #include "ZEVEngine/native/core/settings.h"
 #include "ZEVEngine/native/game/GameSound/GameSoundScriptExport.h"
 #include "ZEVEngine/native/lua/luaZev.h"
-#include "ZEVEngine/native/lua/luaZevEngineExport.h"
+#include "ZEVEngine/native/app/engine_script_exports.h"
 #include "ZEVEngine/native/lua/luaZevPrivate.h"
-#include "ZEVEngine/native/lua/luaZevScriptMemory.h"
+#include "ZEVEngine/native/lua/sandbox/luaZevScriptMemory.h"
 #include "tests/ZEVEngine/native/game/GameSound/game_sound_rig.h"
 #include "tests/support/log_capture.h"
 

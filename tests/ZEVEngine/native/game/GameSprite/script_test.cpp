@@ -13,7 +13,7 @@
 #include "ZEVEngine/native/graphics/2d/SpriteScriptExport.h"
 #include "ZEVEngine/native/graphics/Render.h"
 #include "ZEVEngine/native/lua/luaZev.h"
-#include "ZEVEngine/native/lua/luaZevEngineExport.h"
+#include "ZEVEngine/native/app/engine_script_exports.h"
 #include "tests/ZEVEngine/native/game/GameSprite/game_sprite_rig.h"
 
 namespace {

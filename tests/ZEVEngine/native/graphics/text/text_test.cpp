@@ -18,7 +18,7 @@
 #include "ZEVEngine/native/graphics/text/details/TextLayout.h"
 #include "ZEVEngine/native/graphics/text/zev_freetype.h"
 #include "ZEVEngine/native/lua/luaZevCalls.h"
-#include "ZEVEngine/native/lua/luaZevLimits.h"
+#include "ZEVEngine/native/lua/sandbox/luaZevLimits.h"
 #include "tests/support/engine_rig.h"
 #include "tests/support/gl/gl_rig.h"
 #include "tests/support/gl/image.h"

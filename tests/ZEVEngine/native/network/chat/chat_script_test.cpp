@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "ZEVEngine/native/lua/luaZev.h"
-#include "ZEVEngine/native/lua/luaZevEngineExport.h"
-#include "ZEVEngine/native/lua/luaZevServiceExports.h"
+#include "ZEVEngine/native/app/engine_script_exports.h"
+#include "ZEVEngine/native/lua/exports/luaZevServiceExports.h"
 #include "tests/ZEVEngine/native/network/chat/chat_module_rig.h"
 
 namespace {
