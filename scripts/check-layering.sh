@@ -8,6 +8,8 @@
 #   - the core includes nothing of app/, common/, network/, lua/ or graphics/;
 #   - nothing of the engine below app/ includes app/ (they read the lifecycle through core/app_lifecycle.h);
 #   - tools/ stands below graphics: it includes nothing of graphics/ or app/;
+#   - the script host (lua/: the binder, its sandbox and the engine's exports) stands on common/: it includes nothing
+#     of graphics/, game/, media/, ui/ or app/;
 #   - the request layer (network/) stands below common/: it includes nothing of common/ (what it reads of the
 #     account, the language and the configuration reaches it through network/network_host.h);
 #   - the stand-ins in frameworks/ include nothing of the engine (they log and read time through their own host);
@@ -96,6 +98,13 @@ while IFS=$'\t' read -r file line inc; do
     $engine/*)
       case "$inc" in
         $engine/app/*) fail "$file" "$line" "the engine below app/ includes app/" "$inc" ;;
+      esac ;;
+  esac
+  case "$file" in
+    $engine/lua/*)
+      case "$inc" in
+        $engine/graphics/*|$engine/game/*|$engine/media/*|$engine/ui/*|$engine/app/*)
+          fail "$file" "$line" "the script host includes a layer above common/" "$inc" ;;
       esac ;;
   esac
   case "$file" in
