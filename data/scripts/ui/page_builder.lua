@@ -23,9 +23,11 @@ function PageBuilder.font(size, k)
     return math.max(12, PageBuilder.scale(size, k))
 end
 
+-- A size is never below 0: a window too small for a layout (or none yet, at 0 x 0) gives empty elements, not
+-- negative ones.
 local function sizeOf(value, parent)
-    if value == "fill" then return parent end
-    return value or 0
+    if value == "fill" then return math.max(0, parent) end
+    return math.max(0, value or 0)
 end
 
 -- Sizes and places the element by its node within the parent's size; answers its size.
