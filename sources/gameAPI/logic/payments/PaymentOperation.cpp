@@ -8,9 +8,6 @@
 
 namespace {
 
-// The innermost open entry; each holds the one it opened inside.
-payments::Operation* gInnermost = nullptr;
-
 // " titan 300 crystals -68" of the nonzero amounts.
 template <size_t N>
 void describe(const int64_t (&amounts)[payments::numCurrencies], char (&text)[N]) {
@@ -27,13 +24,7 @@ void describe(const int64_t (&amounts)[payments::numCurrencies], char (&text)[N]
 
 namespace payments {
 
-Operation::Operation(const lifetime::LiveObject& base, const char* name, Kind kind)
-    : mBase(base), mName(name), mOuter(gInnermost), mCompleted(kind != Kind::request) {
-    gInnermost = this;
-}
-
-Operation::~Operation() {
-    gInnermost = mOuter;
+void Operation::close() const {
     char text[128];
     if (isRefundCapped()) {
         describe(mCapped, text);
@@ -66,7 +57,7 @@ bool Operation::isRefundCapped() const {
 
 void record(const lifetime::LiveObject& base, Currency currency, int64_t asked, int64_t made) {
     if (currency < 0 || currency >= numCurrencies || (asked == 0 && made == 0)) return;
-    for (Operation* operation = gInnermost; operation; operation = operation->mOuter) {
+    for (Operation* operation = Operation::sInnermost; operation; operation = operation->mOuter) {
         if (&operation->mBase != &base) continue;
         operation->mKept[currency] += made;
         if (asked > made && made >= 0) operation->mCapped[currency] += asked - made;

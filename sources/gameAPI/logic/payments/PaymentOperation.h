@@ -27,8 +27,16 @@ enum class Kind : uint8_t {
 
 class Operation {
 public:
-    Operation(const lifetime::LiveObject& base, const char* name, Kind kind = Kind::request);
-    ~Operation();
+    // Opening and closing an entry that paid nothing or is complete cost next to nothing: entries stand around
+    // every step of the base's processes.
+    Operation(const lifetime::LiveObject& base, const char* name, Kind kind = Kind::request)
+        : mBase(base), mName(name), mOuter(sInnermost), mCompleted(kind != Kind::request) {
+        sInnermost = this;
+    }
+    ~Operation() {
+        sInnermost = mOuter;
+        if (mPaid && !mCompleted) close();
+    }
     Operation(const Operation&) = delete;
     Operation& operator=(const Operation&) = delete;
 
@@ -45,9 +53,14 @@ public:
 private:
     friend void record(const lifetime::LiveObject& base, Currency currency, int64_t asked, int64_t made);
 
+    // Logs and tells what an entry that paid and was not completed kept, if anything.
+    void close() const;
     // Neither completed nor refunded while its base stands; a refund only the storages' room held short is not.
     bool isUnbalanced() const;
     bool isRefundCapped() const;
+
+    // The innermost open entry; each holds the one it opened inside.
+    static inline Operation* sInnermost = nullptr;
 
     const lifetime::LiveObject& mBase;
     const char* mName;
