@@ -12,7 +12,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <string>
 
 #include "ZEVEngine/native/core/Vary.h"
@@ -21,6 +20,7 @@
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/lua/luaZevPrivate.h"
 #include "bench/support/star_base_modules.h"
+#include "bench/support/thread_cpu_clock.h"
 #include "sources/gameAPI/game_queues.h"
 #include "sources/gameplay/UnitPath.h"
 #include "sources/gameplay/game/gameExport.h"
@@ -118,12 +118,6 @@ bool runLua(lua_State* L, const char* code) {
     return false;
 }
 
-double threadSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
 double luaNumber(lua_State* L, const char* global) {
     lua_getglobal(L, global);
     const double value = lua_tonumber(L, -1);
@@ -169,9 +163,9 @@ void BM_BattleStep(benchmark::State& state) {
     double cpuSeconds = 0.0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        const double cpuStart = threadSeconds();
+        const double cpuStart = bench_support::threadCpuSeconds();
         vary::update(kStep);
-        cpuSeconds += threadSeconds() - cpuStart;
+        cpuSeconds += bench_support::threadCpuSeconds() - cpuStart;
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         ++steps;
     }
@@ -189,9 +183,9 @@ void BM_BattleStep(benchmark::State& state) {
     unit_grid::testing::setFullScan(true);
     double fullScanCpuSeconds = 0.0;
     if (startBattle(L)) {
-        const double cpuStart = threadSeconds();
+        const double cpuStart = bench_support::threadCpuSeconds();
         for (int64_t i = 0; i < steps; ++i) vary::update(kStep);
-        fullScanCpuSeconds = threadSeconds() - cpuStart;
+        fullScanCpuSeconds = bench_support::threadCpuSeconds() - cpuStart;
     }
     unit_grid::testing::setFullScan(false);
     endBattle();

@@ -10,24 +10,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 
 #include "ZEVEngine/native/lua/luaZev.h"
 #include "ZEVEngine/native/lua/luaZevCalls.h"
 #include "ZEVEngine/native/lua/sandbox/luaZevLimits.h"
+#include "bench/support/thread_cpu_clock.h"
 
 namespace {
 
-// The calling thread's CPU time.
-struct Clock {
-    using duration = std::chrono::nanoseconds;
-    using time_point = std::chrono::time_point<Clock, duration>;
-    static time_point now() {
-        timespec spec{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spec);
-        return time_point(duration(int64_t{spec.tv_sec} * 1000000000 + spec.tv_nsec));
-    }
-};
+// Timed on the thread's CPU time: wall time on a loaded machine measures the machine.
+using Clock = bench_support::ThreadCpuClock;
 
 struct Workload {
     const char* name;

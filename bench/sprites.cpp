@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <random>
 #include <thread>
 #include <vector>
@@ -26,6 +25,7 @@
 #include "ZEVEngine/native/graphics/Render.h"
 #include "ZEVEngine/native/graphics/render/Texture.h"
 #include "bench/support/allocations.h"
+#include "bench/support/thread_cpu_clock.h"
 #include "tests/support/gl/gl_rig.h"
 
 // The engine's allocator, reached through the linker's wrap of zev_malloc.
@@ -101,12 +101,6 @@ struct Mover {
     Body body;
 };
 
-double threadCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
 struct Measure {
     double msPerFrame = 0.0;
     double drawCpuMs = 0.0;  // the drawing call on this thread, per frame
@@ -144,9 +138,9 @@ Measure runEngine(support::GlRig& rig, std::vector<Mover>& movers) {
         bench_support::allocations::countOnThisThread(counted);
         rig.view().startFrame();
         render->beginFrame();
-        const double start = threadCpuSeconds();
+        const double start = bench_support::threadCpuSeconds();
         render->draw();
-        const double cpu = threadCpuSeconds() - start;
+        const double cpu = bench_support::threadCpuSeconds() - start;
         render->endFrame();
         bench_support::allocations::countOnThisThread(false);
         glFinish();
@@ -273,9 +267,9 @@ Measure runPlainGl(support::GlRig& rig, std::vector<Body> bodies, const std::vec
     return timeFrames([&](bool) {
         for (Body& b : bodies) move(b);
         rig.view().startFrame();
-        const double start = threadCpuSeconds();
+        const double start = bench_support::threadCpuSeconds();
         plain.draw(bodies);
-        const double cpu = threadCpuSeconds() - start;
+        const double cpu = bench_support::threadCpuSeconds() - start;
         glFinish();
         return cpu;
     });

@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "ZEVEngine/native/graphics/Material.h"
 #include "ZEVEngine/native/graphics/Render.h"
 #include "ZEVEngine/native/graphics/render/Texture.h"
+#include "bench/support/thread_cpu_clock.h"
 #include "tests/support/gl/gl_rig.h"
 
 namespace {
@@ -31,11 +31,7 @@ constexpr int32_t kSize = 32;
 constexpr int32_t kWarmUpFrames = 20;
 constexpr int32_t kCountedFrames = 200;
 
-double cpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
+double cpuMs() { return bench_support::threadCpuSeconds() * 1e3; }
 
 // Renderer CPU per frame: begin (which rebuilds changed batches), draw, end; the GPU is waited for outside.
 double drawCpuMsPerFrame(support::GlRig& rig) {
