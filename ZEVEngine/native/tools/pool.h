@@ -34,13 +34,20 @@ struct PoolHandle {
 // A named pool of up to `capacity` elements of T, allocated once in create. Elements are handed out raw:
 // the caller constructs after obtain and destroys before remove. A free slot is poisoned for AddressSanitizer,
 // and a removed one goes under every other free slot, so it is reused as late as the pool allows: a pointer kept
-// past remove is reported when it is used instead of reaching the slot's next occupant.
+// past remove is reported when it is used instead of reaching the slot's next occupant. Under AddressSanitizer the
+// pool also keeps spare slots (kSpareFactor per element), so that a removed slot waits behind at least
+// (kSpareFactor - 1) * capacity others before it is handed out again.
 template <typename T>
 class MemoryPool {
     static_assert(alignof(T) <= alignof(std::max_align_t), "pool storage is malloc-aligned");
 
 public:
     static constexpr uint32_t ELEM_SIZE = sizeof(T);
+#ifdef ZEV_POOL_POISONING
+    static constexpr uint32_t kSpareFactor = 4;
+#else
+    static constexpr uint32_t kSpareFactor = 1;
+#endif
 
     explicit MemoryPool(const char* name = "") : name(name ? name : "") {}
     ~MemoryPool() { destroy(); }
@@ -57,30 +64,32 @@ public:
         mPool = nullptr;
         mFreeStack = nullptr;
         mGenerations = nullptr;
-        mCapacity = mStackTop = mStackBottom = 0;
+        mCapacity = mSlots = mStackTop = mStackBottom = 0;
         if (capacity == 0) return true;
-        const uint64_t poolBytes = uint64_t(capacity) * ELEM_SIZE;
+        const uint64_t slots = uint64_t(capacity) * kSpareFactor;
+        const uint64_t poolBytes = slots * ELEM_SIZE;
         if (poolBytes > UINT32_MAX) {
             fail("create", __LINE__, "capacity * ELEM_SIZE <= UINT32_MAX");
             return false;
         }
         mPool = static_cast<T*>(zev_malloc(static_cast<uint32_t>(poolBytes)));
-        mFreeStack = static_cast<T**>(zev_malloc(capacity * sizeof(T*)));
-        mGenerations = static_cast<uint32_t*>(zev_malloc(capacity * sizeof(uint32_t)));
+        mFreeStack = static_cast<T**>(zev_malloc(static_cast<uint32_t>(slots * sizeof(T*))));
+        mGenerations = static_cast<uint32_t*>(zev_malloc(static_cast<uint32_t>(slots * sizeof(uint32_t))));
         if (!mPool || !mFreeStack || !mGenerations) {
             release();
             return false;
         }
-        for (uint32_t i = 0; i < capacity; ++i) {
+        mSlots = mStackTop = static_cast<uint32_t>(slots);
+        for (uint32_t i = 0; i < mSlots; ++i) {
             mFreeStack[i] = mPool + i;
             mGenerations[i] = 0;
         }
         poison(mPool, poolBytes);
-        mCapacity = mStackTop = capacity;
+        mCapacity = capacity;
         return true;
     }
 
-    bool canObtain() const { return mStackTop > 0; }
+    bool canObtain() const { return numUsed() < mCapacity; }
 
     // Pops a free element (not constructed); null when the pool is exhausted.
     T* obtain() {
@@ -89,7 +98,7 @@ public:
             return nullptr;
         }
         uint32_t top = mStackBottom + --mStackTop;
-        if (top >= mCapacity) top -= mCapacity;
+        if (top >= mSlots) top -= mSlots;
         T* elem = mFreeStack[top];
         ++mGenerations[indexOf(elem)];  // 0 -> 1 (mod 4)
         unpoison(elem, ELEM_SIZE);
@@ -115,7 +124,7 @@ public:
         mGenerations[index] += isRetiredSlot(index) ? 1 : 3;
         poison(ptr, ELEM_SIZE);
         // Under the other free slots (the stack is a ring).
-        mStackBottom = (mStackBottom == 0 ? mCapacity : mStackBottom) - 1;
+        mStackBottom = (mStackBottom == 0 ? mSlots : mStackBottom) - 1;
         mFreeStack[mStackBottom] = ptr;
         ++mStackTop;
     }
@@ -138,7 +147,7 @@ public:
     bool own(const void* ptr) const {
         const auto p = reinterpret_cast<uintptr_t>(ptr);
         const auto begin = reinterpret_cast<uintptr_t>(mPool);
-        return mPool && p >= begin && p < begin + uint64_t(mCapacity) * ELEM_SIZE;
+        return mPool && p >= begin && p < begin + uint64_t(mSlots) * ELEM_SIZE;
     }
 
     // Frees the storage; elements still out are reported first ("empty()").
@@ -159,13 +168,15 @@ public:
 
     // The element a handle names, or null when it went back to the pool since (or never was).
     T* resolve(PoolHandle handle) const {
-        if (handle.index >= mCapacity || handle.generation % 2 == 0) return nullptr;
+        if (handle.index >= mSlots || handle.generation % 2 == 0) return nullptr;
         return mGenerations[handle.index] == handle.generation ? mPool + handle.index : nullptr;
     }
 
-    bool empty() const { return mStackTop == mCapacity; }
+    bool empty() const { return mStackTop == mSlots; }
     uint32_t capacity() const { return mCapacity; }
-    uint32_t numUsed() const { return mCapacity - mStackTop; }
+    // The slots behind the capacity: kSpareFactor * capacity.
+    uint32_t slotCount() const { return mSlots; }
+    uint32_t numUsed() const { return mSlots - mStackTop; }
     const char* getName() const { return name.c_str(); }
 
 private:
@@ -193,20 +204,21 @@ private:
     }
 
     void release() {
-        unpoison(mPool, uint64_t(mCapacity) * ELEM_SIZE);
+        unpoison(mPool, uint64_t(mSlots) * ELEM_SIZE);
         zev_free(mPool);
         zev_free(mFreeStack);
         zev_free(mGenerations);
         mPool = nullptr;
         mFreeStack = nullptr;
         mGenerations = nullptr;
-        mCapacity = mStackTop = mStackBottom = 0;
+        mCapacity = mSlots = mStackTop = mStackBottom = 0;
     }
 
     T* mPool = nullptr;
-    uint32_t mCapacity = 0;
+    uint32_t mCapacity = 0;  // elements out at most
+    uint32_t mSlots = 0;     // slots in the storage
     T** mFreeStack = nullptr;
-    uint32_t mStackTop = 0;     // number of free elements
+    uint32_t mStackTop = 0;     // number of free slots
     uint32_t mStackBottom = 0;  // ring position of the lowest free element
     uint32_t* mGenerations = nullptr;  // per slot, bumped on every obtain, retire and remove
     SimpleString<32, char> name;

@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "ZEVEngine/native/graphics/2d/Sprite.h"
+#include "tests/support/pool_reuse.h"
 
 namespace support {
 
-// Ends sprites as a script does through the sprite list, with every other slot of the pool taken, and makes as
-// many new sprites, which therefore live in exactly the freed slots. A holder of an ended sprite that still
+// Ends sprites as a script does through the sprite list, with every other slot of the pool taken and the freed
+// slots brought up next, and makes as many new sprites, which therefore live in exactly the freed slots. A holder of an ended sprite that still
 // reached it would move, fade or destroy one of the new ones; expectUntouched() tells. The new sprites and the
 // fillers are removed at the end.
 class FreedSpriteSlots {
@@ -21,6 +22,7 @@ public:
     FreedSpriteSlots(const std::vector<Sprite*>& ended, Material* material) : mMaterial(material) {
         while (Sprite::pool().canObtain()) mFillers.push_back(Sprite::create(material, 0));
         for (Sprite* s : ended) Sprite::remove(s);
+        handOutFreedNext(Sprite::pool(), static_cast<uint32_t>(ended.size()));
         for (size_t i = 0; i < ended.size(); ++i) {
             Sprite* s = Sprite::create(material, kLayer);
             if (!s) break;

@@ -5,6 +5,7 @@
 #include "tests/support/lua/lua_fixture.h"
 #include "tests/support/assertion_capture.h"
 #include "tests/support/lua/test_exports.h"
+#include "tests/support/pool_reuse.h"
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
@@ -210,6 +211,7 @@ TEST_F(LuaExportTest, PooledObjectsThatAreGoneConvertToNull) {
     std::vector<TestParticle*> others;
     while (testParticlePool().canObtain()) others.push_back(spawnTestParticle(0));
     killTestParticle(particle);
+    support::handOutFreedNext(testParticlePool(), 1);
     TestParticle* reused = spawnTestParticle(6);
     EXPECT_EQ(reused, particle);
     EXPECT_EQ(eval("particle:getId()"), "nil");

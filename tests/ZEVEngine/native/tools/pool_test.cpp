@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/support/assertion_capture.h"
+#include "tests/support/pool_reuse.h"
 
 namespace {
 
@@ -14,6 +15,7 @@ struct Item {
 };
 
 using PoolTest = support::AssertionTest;
+
 
 TEST_F(PoolTest, ExhaustionAnswersNullWithTheNamedLogLine) {
     MemoryPool<Item> pool("items");
@@ -33,8 +35,10 @@ TEST_F(PoolTest, ExhaustionAnswersNullWithTheNamedLogLine) {
     EXPECT_EQ(asserts.take(), Texts{"canObtain()"});
 
     pool.remove(a);
-    EXPECT_EQ(pool.obtain(), a);
-    pool.remove(a);
+    Item* again = pool.obtain();
+    EXPECT_NE(again, nullptr) << "a removed element makes room again";
+    EXPECT_FALSE(pool.canObtain());
+    pool.remove(again);
     pool.remove(b);
     EXPECT_TRUE(pool.empty());
     EXPECT_TRUE(asserts.take().empty());
@@ -127,6 +131,7 @@ TEST_F(PoolTest, HandleStopsResolvingOnceTheElementIsBack) {
     EXPECT_EQ(pool.handleOf(first).generation, 0u) << "a free element has no handle";
 
     // The same slot reused by a new object: the old handle still names the gone one.
+    support::handOutFreedNext(pool, 1);
     Item* second = pool.obtain();
     ASSERT_EQ(second, first);
     EXPECT_EQ(pool.resolve(handle), nullptr);
@@ -170,6 +175,7 @@ TEST_F(PoolTest, RetiredElementKeepsItsSlotButNoHandleUntilRemoved) {
 
     pool.remove(item);
     EXPECT_FALSE(pool.isRetired(item));
+    support::handOutFreedNext(pool, 1);
     Item* again = pool.obtain();
     ASSERT_EQ(again, item);
     EXPECT_FALSE(pool.isRetired(again));
@@ -185,25 +191,27 @@ TEST_F(PoolTest, RetiredElementKeepsItsSlotButNoHandleUntilRemoved) {
 TEST_F(PoolTest, RemovedElementIsReusedLastAndPoisonedUntilThen) {
     MemoryPool<Item> pool("reuse");
     ASSERT_TRUE(pool.create(3));
+    EXPECT_EQ(pool.slotCount(), 3 * MemoryPool<Item>::kSpareFactor);
     Item* first = pool.obtain();
     first->value = 7;
     pool.remove(first);
+    // Every other free slot is handed out first, and the removed one stays poisoned all that time.
+    for (uint32_t i = 0; i + 1 < pool.slotCount(); ++i) {
+        Item* other = pool.obtain();
+        ASSERT_NE(other, first) << "after " << i << " others";
 #ifdef ZEV_POOL_POISONING
-    EXPECT_TRUE(__asan_address_is_poisoned(&first->weight)) << "a late use of a removed element is reported";
+        ASSERT_TRUE(__asan_address_is_poisoned(&first->weight)) << "a late use of a removed element is reported";
 #endif
-    Item* second = pool.obtain();
-    Item* third = pool.obtain();
-    EXPECT_TRUE(second != first && third != first) << "the free slots that waited longer come first";
+        pool.remove(other);
+    }
     Item* again = pool.obtain();
     EXPECT_EQ(again, first);
 #ifdef ZEV_POOL_POISONING
     EXPECT_FALSE(__asan_address_is_poisoned(&again->weight));
 #endif
     again->weight = 1.5;
-    pool.remove(second);
-    pool.remove(third);
     pool.remove(again);
-    // The ring of free slots keeps serving the whole capacity after it wrapped.
+    // The ring of free slots keeps serving the whole capacity after it wrapped, and no more.
     for (int round = 0; round < 3; ++round) {
         Item* items[3] = {pool.obtain(), pool.obtain(), pool.obtain()};
         EXPECT_FALSE(pool.canObtain());

@@ -9,6 +9,7 @@
 #include "ZEVEngine/native/core/lifetime/tracked_ref.h"
 #include "ZEVEngine/native/core/lifetime/walk.h"
 #include "ZEVEngine/native/tools/pool.h"
+#include "tests/support/pool_reuse.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ TEST(TrackedRefTest, APooledObjectsSlotReusedIsNotTakenForIt) {
     EXPECT_EQ(ref.get(), first);
     first->~Slotted();
     pool.remove(first);
+    support::handOutFreedNext(pool, 1);
     auto* second = new (pool.obtain()) Slotted{2};
     ASSERT_EQ(static_cast<void*>(second), static_cast<void*>(first)) << "the same slot";
     EXPECT_EQ(ref.get(), nullptr);
