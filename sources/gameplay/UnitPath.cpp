@@ -21,7 +21,7 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-// Every follower alive, so that the map's end frees the forgotten ones and ended objects are dropped.
+// Every follower alive, so that the map's end frees the forgotten ones.
 std::vector<UnitPath*>& alive() {
     static std::vector<UnitPath*> paths;
     return paths;
@@ -68,13 +68,9 @@ void UnitPath::destroyAll() {
     while (!alive().empty()) alive().back()->destroy();
 }
 
-void UnitPath::forgetObject(const GameLuaObject* object) {
-    for (UnitPath* path : alive()) {
-        if (path->mOwner == object) path->mOwner = nullptr;
-        if (path->mTargetObject == object) path->mTargetObject = nullptr;
-        if (path->mObstacle == object) path->mObstacle = nullptr;
-    }
-}
+GameLuaObject* UnitPath::getObstacle() const { return mObstacle.get(); }
+
+bool UnitPath::retry() { return goTo(mTargetPoint, mTargetObject.get(), true); }
 
 int32_t UnitPath::getNumAlive() { return static_cast<int32_t>(alive().size()); }
 
@@ -97,7 +93,7 @@ void UnitPath::recordMove(const Vec2* points, int32_t count) {
 bool UnitPath::goTo(const Vec2& target, GameLuaObject* targetObject, bool retry) {
     if (!retry) mSearchDone = false;
     mTargetPoint = target;
-    mTargetObject = targetObject;
+    mTargetObject = lifetime::TrackedRef<GameLuaObject>(targetObject);
     if (mPosition == target) {
         mFinished = true;
         mResult = pathFinder::ssFound;
@@ -154,7 +150,7 @@ bool UnitPath::goTo(const Vec2& target, GameLuaObject* targetObject, bool retry)
     mFinished = false;
     mResult = result.status;
     mMeetsObstacle = result.meetsObstacle;
-    mObstacle = result.obstacle;
+    mObstacle = lifetime::TrackedRef<GameLuaObject>(result.obstacle);
     if (result.status != pathFinder::ssPostponed) {
         const Vec2 from = mPosition;
         mPath = newPath;
@@ -220,7 +216,7 @@ const Vec2& UnitPath::update(float dt) {
 
 void UnitPath::setRecordedPath(const Vec2& position, const int8_t* points, int32_t count, float angle) {
     mPosition = position;
-    mTargetObject = nullptr;
+    mTargetObject = {};
     mPath.clear();
     for (int32_t i = 0; points && i < count; ++i) {
         if (!mPath.add(Vec2(points[2 * i], points[2 * i + 1]))) break;
@@ -230,7 +226,7 @@ void UnitPath::setRecordedPath(const Vec2& position, const int8_t* points, int32
     mFinished = false;
     mResult = pathFinder::ssFound;
     mMeetsObstacle = false;
-    mObstacle = nullptr;
+    mObstacle = {};
     if (mPath.size() > 1) {
         const Vec2 whole = cellOf(position);
         setStepSpeed(whole == mPath[1] ? position : whole, mPath[1]);
@@ -243,7 +239,7 @@ void UnitPath::setRecordedPath(const Vec2& position, const int8_t* points, int32
 
 void UnitPath::moveTo(const Vec2& position) {
     mPosition = position;
-    if (mOwner) mOwner->getGamePosition()->setPosition(position);
+    if (GameLuaObject* owner = mOwner.get()) owner->getGamePosition()->setPosition(position);
 }
 
 void UnitPath::setPosition(const Vec2& position) { moveTo(position); }

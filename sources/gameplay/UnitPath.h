@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "ZEVEngine/native/core/lifetime/lifetime.h"
+#include "ZEVEngine/native/core/lifetime/tracked_ref.h"
 #include "ZEVEngine/native/lua/sandbox/luaZevScriptMemory.h"
 #include "ZEVEngine/native/math/vec2.h"
 #include "sources/gameplay/pathfinder/pathFinder.h"
@@ -13,16 +14,16 @@ class GameLuaObject;
 // object, follows it at the unit's speed, turns each segment into an angle and one of eight directions and
 // moves its owner's position. In an attack each new path goes to the battle record. The scripts own it
 // (created by createPath, ended by destroy): at its end its script handles answer gone, its units no longer see it
-// (they hold it by a tracked reference) and the graveyard frees it later.
+// (they hold it by a tracked reference) and the graveyard frees it later. It holds its owner, target and obstacle
+// by tracked reference too: each is none once it ended, whenever the scripts named it.
 class UnitPath : public lifetime::LiveObject {
 public:
     UnitPath(const Vec2& position, int32_t attackRange, int32_t walkerType, GameLuaObject* owner, float speed);
     UnitPath(const UnitPath&) = delete;
     UnitPath& operator=(const UnitPath&) = delete;
 
-    // Ends every follower still alive (the map's end); ended objects are forgotten by every follower.
+    // Ends every follower still alive (the map's end).
     static void destroyAll();
-    static void forgetObject(const GameLuaObject* object);
     static int32_t getNumAlive();
 
     // The end above; a second call does nothing.
@@ -32,7 +33,7 @@ public:
     bool gotoPos(const Vec2& target) { return goTo(target, nullptr, false); }
     bool gotoTarget(GameLuaObject* target);
     // Repeats the last request while its search is postponed.
-    bool retry() { return goTo(mTargetPoint, mTargetObject, true); }
+    bool retry();
     bool isSearchDone() const { return mResult != pathFinder::ssPostponed; }
     // Follows the path for dt seconds; answers the position.
     const Vec2& update(float dt);
@@ -46,7 +47,7 @@ public:
     float getAngleDegrees() const;
     uint32_t getDir() const { return static_cast<uint32_t>(mDirection); }
     bool isFinished() const { return mFinished; }
-    GameLuaObject* getObstacle() const { return mObstacle; }
+    GameLuaObject* getObstacle() const;
     int32_t getResult() const { return mResult; }
     bool meetsAnObstacle() const { return mMeetsObstacle; }
     void setSpeed(float speed) { mSpeed = speed; }
@@ -86,7 +87,7 @@ private:
     pathFinder::PathPoints mPath;
     int32_t mResult = pathFinder::ssNoPath;
     bool mMeetsObstacle = false;
-    GameLuaObject* mObstacle = nullptr;
+    lifetime::TrackedRef<GameLuaObject> mObstacle;
     Vec2 mPosition;
     Vec2 mTargetPoint{0.0f, 0.0f};
     int32_t mIndex = 0;
@@ -105,8 +106,8 @@ private:
     bool mShootOverWall = true;
     bool mBypassWallsPriority = false;
     bool mSearchDone = false;
-    GameLuaObject* mOwner;
-    GameLuaObject* mTargetObject = nullptr;
+    lifetime::TrackedRef<GameLuaObject> mOwner;
+    lifetime::TrackedRef<GameLuaObject> mTargetObject;
     int32_t mUnitID = -1;
     bool mAfterBattle = false;
 };

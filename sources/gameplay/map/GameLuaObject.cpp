@@ -10,12 +10,10 @@
 #include "ZEVEngine/native/lua/luaZevPrivate.h"
 #include "ZEVEngine/native/game/GameSprite/GameSpriteScriptExport.h"
 #include "sources/gameAPI/game_queues.h"
-#include "sources/gameplay/UnitPath.h"
 #include "sources/gameplay/input/input_manager.h"
 #include "sources/gameplay/map/GameLuaObjectScriptExport.h"
 #include "sources/gameplay/map/map.h"
 #include "sources/gameplay/pathfinder/pathFinder.h"
-#include "sources/gameplay/update_logic/UnitUpdateLogic.h"
 
 namespace {
 
@@ -143,10 +141,9 @@ void GameLuaObject::removeSelf() {
     vary::removeFromQueue(this);
     endSubscriptions();
     endSprites();
-    // Cells, followers and the input manager keep no pointer to an ended object.
+    // Cells and the input manager keep no pointer to an ended object; followers and units hold it by tracked
+    // reference.
     pathFinder::forgetObject(this);
-    UnitPath::forgetObject(this);
-    UnitUpdateLogic::forgetObject(this);
     input_manager::onObjectRemoved(this);
     // The table may still reach its object and logic while it hears "destroy".
     callLuaObjProc(mLuaRef, "destroy");

@@ -47,7 +47,8 @@ Vec2 clampCellToMap(Vec2& cell);
 
 // The building zone, then every footprint cell walkable for ground units and free.
 bool checkEstablishHere(const Vec2& corner, const Vec2& size);
-// The n x n cells from the corner (columns outer, rows inner); nothing for n <= 0.
+// The n x n cells from the corner (columns outer, rows inner); nothing for n <= 0. An object whose end has begun
+// takes no cell.
 void fillCellsWithObject(const Vec2& corner, int32_t n, GameLuaObject* object);
 void releaseCellsWithObject(const Vec2& corner, int32_t n);
 void fillCellsWithWeight(const Vec2& corner, int32_t n, int32_t weight, GameLuaObject* object);

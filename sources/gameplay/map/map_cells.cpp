@@ -79,6 +79,8 @@ void releaseCellsWithObject(const Vec2& corner, int32_t n) {
 }
 
 void fillCellsWithWeight(const Vec2& corner, int32_t n, int32_t weight, GameLuaObject* object) {
+    // The cells would keep an ending object past its end (it is forgotten by the cells before its "destroy").
+    if (object && object->isEnding()) return;
     forCells(corner, n, [&](int32_t col, int32_t row, int32_t, int32_t) {
         pathFinder::setObject(col, row, object);
         pathFinder::setFree(col, row, false);

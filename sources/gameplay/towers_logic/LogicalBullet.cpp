@@ -12,41 +12,35 @@ namespace towers_logic {
 
 LogicalBullet::LogicalBullet(UnitUpdateLogic* unit, float timeLeft, float damage, int32_t towerType)
     : mTimeLeft(timeLeft), mDamage(damage), mUnit(unit), mTowerType(towerType) {
-    ZEV_ASSERT(mUnit);
-    if (!mUnit) ZEV_LOG_ERROR("created bullet with target unit == NULL!\n");
+    ZEV_ASSERT(unit);
+    if (!unit) ZEV_LOG_ERROR("created bullet with target unit == NULL!\n");
 }
 
 LogicalBullet::LogicalBullet(BuildingUpdateLogic* building, float timeLeft, float damage, int32_t towerType)
     : mTimeLeft(timeLeft), mDamage(damage), mBuilding(building), mTowerType(towerType) {
-    ZEV_ASSERT(mBuilding);
-    if (!mBuilding) ZEV_LOG_ERROR("created bullet with target building == NULL!\n");
+    ZEV_ASSERT(building);
+    if (!building) ZEV_LOG_ERROR("created bullet with target building == NULL!\n");
 }
 
 bool LogicalBullet::update(float dt) {
     mTimeLeft -= dt;
     if (mTimeLeft > 0.0f) return true;
-    if (!mUnit && !mBuilding) return false;
-    const Hit hit{mUnit ? mUnit->getCenter() : mBuilding->getCenter(), mUnit != nullptr};
-    if (mUnit && mUnit->isAlive() && mUnit->isEnemy()) {
+    UnitUpdateLogic* unit = mUnit.get();
+    BuildingUpdateLogic* building = mBuilding.get();
+    if (!unit && !building) return false;
+    const Hit hit{unit ? unit->getCenter() : building->getCenter(), unit != nullptr};
+    if (unit && unit->isAlive() && unit->isEnemy()) {
         const gameAPI::AttackInfo* attack = battle_state::attackInfo();
         if (attack && attack->getStatus() == gameAPI::AttackInfo::sBattle) {
             reportDamage(mTowerType, mDamage);
-            if (mUnit) mUnit->receiveDamage(mDamage);
+            if ((unit = mUnit.get())) unit->receiveDamage(mDamage);
         }
-    } else if (mBuilding && !mBuilding->isStateDestroyed()) {
+    } else if (building && !building->isStateDestroyed()) {
         reportDamage(mTowerType, mDamage);
-        if (mBuilding) mBuilding->receiveDamage(mDamage);
+        if ((building = mBuilding.get())) building->receiveDamage(mDamage);
     }
     onHit(hit);
     return false;
-}
-
-void LogicalBullet::forget(const UnitUpdateLogic* unit) {
-    if (mUnit == unit) mUnit = nullptr;
-}
-
-void LogicalBullet::forget(const BuildingUpdateLogic* building) {
-    if (mBuilding == building) mBuilding = nullptr;
 }
 
 }  // namespace towers_logic

@@ -2,15 +2,16 @@
 
 #include <cstdint>
 
+#include "ZEVEngine/native/core/lifetime/tracked_ref.h"
 #include "ZEVEngine/native/math/vec2.h"
-
-class BuildingUpdateLogic;
-class UnitUpdateLogic;
+#include "sources/gameplay/update_logic/BuildingUpdateLogic.h"
+#include "sources/gameplay/update_logic/UnitUpdateLogic.h"
 
 namespace towers_logic {
 
 // A shot in flight: when its time runs out it damages its target (a unit only while the battle lasts, a
-// building in any status). Kinds add what happens after the hit.
+// building in any status). Kinds add what happens after the hit. The target is held by tracked reference: one
+// that ended meanwhile is hit no more.
 class LogicalBullet {
 public:
     LogicalBullet(UnitUpdateLogic* unit, float timeLeft, float damage, int32_t towerType);
@@ -22,13 +23,10 @@ public:
     // False once it has hit.
     bool update(float dt);
 
-    UnitUpdateLogic* getUnit() const { return mUnit; }
-    BuildingUpdateLogic* getBuilding() const { return mBuilding; }
+    UnitUpdateLogic* getUnit() const { return mUnit.get(); }
+    BuildingUpdateLogic* getBuilding() const { return mBuilding.get(); }
     float getTimeLeft() const { return mTimeLeft; }
     float getDamage() const { return mDamage; }
-    // An ended logic is no target any more; kinds also drop it as their source.
-    virtual void forget(const UnitUpdateLogic* unit);
-    void forget(const BuildingUpdateLogic* building);
 
 protected:
     // Where the target stood when the bullet arrived.
@@ -41,8 +39,8 @@ protected:
 
     float mTimeLeft;
     float mDamage;
-    UnitUpdateLogic* mUnit = nullptr;
-    BuildingUpdateLogic* mBuilding = nullptr;
+    lifetime::TrackedRef<UnitUpdateLogic> mUnit;
+    lifetime::TrackedRef<BuildingUpdateLogic> mBuilding;
     int32_t mTowerType;
 };
 

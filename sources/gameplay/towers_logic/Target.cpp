@@ -52,31 +52,35 @@ void reportDamage(int32_t towerType, float damage) {
 }
 
 bool Target::isAlive() const {
-    if (mMode == modeUnits) return mUnit && mUnit->isAlive();
-    return mBuilding && !mBuilding->isStateDestroyed();
+    if (mMode == modeUnits) {
+        const UnitUpdateLogic* unit = mUnit.get();
+        return unit && unit->isAlive();
+    }
+    const BuildingUpdateLogic* building = mBuilding.get();
+    return building && !building->isStateDestroyed();
 }
 
 void Target::update(const Vec2& centre, const gameAPI::Building* model, float range, float deadZone) {
     if (mMode == modeBuildings) {
-        if (mBuilding && isValidBuildingTarget(mBuilding, centre, mMode, range, deadZone) &&
-            !mBuilding->isStateDestroyed())
+        BuildingUpdateLogic* before = mBuilding.get();
+        if (before && isValidBuildingTarget(before, centre, mMode, range, deadZone) && !before->isStateDestroyed())
             return;
-        BuildingUpdateLogic* before = mBuilding;
-        mBuilding = nullptr;
+        BuildingUpdateLogic* chosen = nullptr;
         float nearest = 0.0f;
         for (BuildingUpdateLogic* building : BuildingUpdateLogic::buildings()) {
             if (!building->getModel() || !isValidBuildingTarget(building, centre, mMode, range, deadZone)) continue;
             const float d = distanceSquared(centre, building->getCenter());
-            if (mBuilding && d >= nearest) continue;
-            mBuilding = building;
+            if (chosen && d >= nearest) continue;
+            chosen = building;
             nearest = d;
         }
-        if (mBuilding != before) record(model, mBuilding ? mBuilding->getModel()->getUID() : -1, false);
+        mBuilding = lifetime::TrackedRef<BuildingUpdateLogic>(chosen);
+        if (chosen != before) record(model, chosen ? chosen->getModel()->getUID() : -1, false);
         return;
     }
-    if (mUnit && isValidUnitTarget(mUnit, centre, mTargetType, range, deadZone)) return;
-    UnitUpdateLogic* before = mUnit;
-    mUnit = nullptr;
+    UnitUpdateLogic* before = mUnit.get();
+    if (before && isValidUnitTarget(before, centre, mTargetType, range, deadZone)) return;
+    mUnit = {};
     unit_grid::Handle nearestUnit;
     float nearest = 0.0f;
     // Robomine dead zones are asked from scripts on first use; a script that ends units meanwhile is allowed.
@@ -88,17 +92,18 @@ void Target::update(const Vec2& centre, const gameAPI::Building* model, float ra
         nearestUnit = handle;
         nearest = d;
     });
-    mUnit = nearestUnit.get();
-    if (mUnit != before) record(model, mUnit ? mUnit->getUID() : -1, true);
+    UnitUpdateLogic* chosen = nearestUnit.get();
+    mUnit = lifetime::TrackedRef<UnitUpdateLogic>(chosen);
+    if (chosen != before) record(model, chosen ? chosen->getUID() : -1, true);
 }
 
 void Target::clear(const gameAPI::Building* model) {
-    if (mUnit) {
-        mUnit = nullptr;
+    if (mUnit.get()) {
+        mUnit = {};
         record(model, -1, true);
     }
-    if (mBuilding) {
-        mBuilding = nullptr;
+    if (mBuilding.get()) {
+        mBuilding = {};
         record(model, -1, false);
     }
 }
@@ -109,8 +114,12 @@ void Target::record(const gameAPI::Building* model, int32_t uid, bool unitTarget
 }
 
 Vec2 Target::getCenter() const {
-    if (mMode == modeUnits) return mUnit ? mUnit->getCenter() : Vec2(0.0f, 0.0f);
-    return mBuilding ? mBuilding->getCenter() : Vec2(0.0f, 0.0f);
+    if (mMode == modeUnits) {
+        const UnitUpdateLogic* unit = mUnit.get();
+        return unit ? unit->getCenter() : Vec2(0.0f, 0.0f);
+    }
+    const BuildingUpdateLogic* building = mBuilding.get();
+    return building ? building->getCenter() : Vec2(0.0f, 0.0f);
 }
 
 float Target::getAngle(const Vec2& from) const {
@@ -120,8 +129,12 @@ float Target::getAngle(const Vec2& from) const {
 }
 
 int32_t Target::getScriptRef() const {
-    if (mMode == modeUnits) return mUnit ? mUnit->getOwnerRef() : -1;
-    return mBuilding ? mBuilding->getOwnerRef() : -1;
+    if (mMode == modeUnits) {
+        const UnitUpdateLogic* unit = mUnit.get();
+        return unit ? unit->getOwnerRef() : -1;
+    }
+    const BuildingUpdateLogic* building = mBuilding.get();
+    return building ? building->getOwnerRef() : -1;
 }
 
 void Target::inflictDamage(int32_t towerType, float damage) {
@@ -129,28 +142,20 @@ void Target::inflictDamage(int32_t towerType, float damage) {
     reportDamage(towerType, damage);
     // The analytics script may have ended the target.
     if (mMode == modeUnits) {
-        if (mUnit) mUnit->receiveDamage(damage);
-    } else if (mBuilding) {
-        mBuilding->receiveDamage(damage);
+        if (UnitUpdateLogic* unit = mUnit.get()) unit->receiveDamage(damage);
+    } else if (BuildingUpdateLogic* building = mBuilding.get()) {
+        building->receiveDamage(damage);
     }
 }
 
 void Target::setUnit(UnitUpdateLogic* unit) {
-    mUnit = unit;
+    mUnit = lifetime::TrackedRef<UnitUpdateLogic>(unit);
     mMode = modeUnits;
 }
 
 void Target::setBuilding(BuildingUpdateLogic* building) {
-    mBuilding = building;
+    mBuilding = lifetime::TrackedRef<BuildingUpdateLogic>(building);
     mMode = modeBuildings;
-}
-
-void Target::forget(const UnitUpdateLogic* unit) {
-    if (mUnit == unit) mUnit = nullptr;
-}
-
-void Target::forget(const BuildingUpdateLogic* building) {
-    if (mBuilding == building) mBuilding = nullptr;
 }
 
 }  // namespace towers_logic

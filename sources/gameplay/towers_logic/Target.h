@@ -2,10 +2,11 @@
 
 #include <cstdint>
 
+#include "ZEVEngine/native/core/lifetime/tracked_ref.h"
 #include "ZEVEngine/native/math/vec2.h"
+#include "sources/gameplay/update_logic/BuildingUpdateLogic.h"
+#include "sources/gameplay/update_logic/UnitUpdateLogic.h"
 
-class BuildingUpdateLogic;
-class UnitUpdateLogic;
 namespace gameAPI {
 class Building;
 }
@@ -21,7 +22,8 @@ bool isValidBuildingTarget(const BuildingUpdateLogic* building, const Vec2& from
                            float deadZone);
 
 // A tower's target: a unit (normal mode) or a building (hacked mode). A valid target is kept until it is no
-// longer valid, then the nearest valid one is taken.
+// longer valid, then the nearest valid one is taken. Both are held by tracked reference: a target that ends
+// (a script, the battle's end) is no target any more, whether or not the tower is listed.
 class Target {
 public:
     enum Mode : int32_t {
@@ -31,7 +33,7 @@ public:
 
     virtual ~Target() = default;
 
-    bool hasTarget() const { return mMode == modeUnits ? mUnit != nullptr : mBuilding != nullptr; }
+    bool hasTarget() const { return mMode == modeUnits ? mUnit.get() != nullptr : mBuilding.get() != nullptr; }
     // The target of the current mode is a living unit or a standing building.
     bool isAlive() const;
     void update(const Vec2& centre, const gameAPI::Building* model, float range, float deadZone);
@@ -48,22 +50,18 @@ public:
     void setBuilding(BuildingUpdateLogic* building);
     void setMode(Mode mode) { mMode = mode; }
     Mode getMode() const { return mMode; }
-    UnitUpdateLogic* getUnit() const { return mUnit; }
-    BuildingUpdateLogic* getBuilding() const { return mBuilding; }
+    UnitUpdateLogic* getUnit() const { return mUnit.get(); }
+    BuildingUpdateLogic* getBuilding() const { return mBuilding.get(); }
     void setTargetType(int32_t type) { mTargetType = type; }
     int32_t getTargetType() const { return mTargetType; }
-
-    // An ended logic is no target any more.
-    void forget(const UnitUpdateLogic* unit);
-    void forget(const BuildingUpdateLogic* building);
 
 private:
     static void record(const gameAPI::Building* model, int32_t uid, bool unitTarget);
 
     Mode mMode = modeUnits;
-    UnitUpdateLogic* mUnit = nullptr;
+    lifetime::TrackedRef<UnitUpdateLogic> mUnit;
     int32_t mTargetType = 2;
-    BuildingUpdateLogic* mBuilding = nullptr;
+    lifetime::TrackedRef<BuildingUpdateLogic> mBuilding;
 };
 
 // The analytics call of every hit: "onAnalyticsReceiveDamage"(damage, tower type in protocol numbers).

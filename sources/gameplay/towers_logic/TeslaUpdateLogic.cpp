@@ -19,18 +19,21 @@ LightningBullet::LightningBullet(TeslaUpdateLogic* tower, BuildingUpdateLogic* b
 void LightningBullet::onHit(const Hit& hit) {
     mTower->startAttackSound();
     if (!hit.onUnit) {
-        callLuaObjProc(mTower->getOwnerRef(), "startFirstLightningFx", LuaRef{mBuilding ? mBuilding->getOwnerRef() : -1});
+        const BuildingUpdateLogic* building = mBuilding.get();
+        callLuaObjProc(mTower->getOwnerRef(), "startFirstLightningFx", LuaRef{building ? building->getOwnerRef() : -1});
         return;
     }
-    callLuaObjProc(mTower->getOwnerRef(), "startFirstLightningFx", LuaRef{mUnit ? mUnit->getOwnerRef() : -1});
+    const UnitUpdateLogic* unit = mUnit.get();
+    callLuaObjProc(mTower->getOwnerRef(), "startFirstLightningFx", LuaRef{unit ? unit->getOwnerRef() : -1});
     const float damage = mTower->getShotDamage(mUnitClass);
     const int32_t targetType = mTower->getTarget().getTargetType();
-    const UnitUpdateLogic* hitUnit = mUnit;
-    unit_grid::forEachNear(hit.where, mTower->mAdditionalRange, [&](UnitUpdateLogic* unit) {
-        if (unit == hitUnit || !isValidUnitTarget(unit, hit.where, targetType, mTower->mAdditionalRange, 0.0f))
+    const UnitUpdateLogic* hitUnit = mUnit.get();
+    unit_grid::forEachNear(hit.where, mTower->mAdditionalRange, [&](UnitUpdateLogic* near) {
+        if (near == hitUnit || !isValidUnitTarget(near, hit.where, targetType, mTower->mAdditionalRange, 0.0f))
             return;
-        // mUnit is the live source: a hit unit that ended meanwhile has been forgotten.
-        mTower->addBullet(std::make_unique<ChildLightningBullet>(mTower, mUnit, unit, mTower->mChildDelay, damage));
+        // The source is the hit unit while it stands: one that ended meanwhile is none.
+        mTower->addBullet(
+            std::make_unique<ChildLightningBullet>(mTower, mUnit.get(), near, mTower->mChildDelay, damage));
     });
 }
 
@@ -38,14 +41,11 @@ ChildLightningBullet::ChildLightningBullet(TeslaUpdateLogic* tower, UnitUpdateLo
                                            float delay, float damage)
     : LogicalBullet(unit, delay, damage, tower->getTowerType()), mTower(tower), mSource(source) {}
 
-void ChildLightningBullet::forget(const UnitUpdateLogic* unit) {
-    LogicalBullet::forget(unit);
-    if (mSource == unit) mSource = nullptr;
-}
-
 void ChildLightningBullet::onHit(const Hit&) {
-    callLuaObjProc(mTower->getOwnerRef(), "startSmallChildLightningFx", LuaRef{mSource ? mSource->getOwnerRef() : -1},
-                   LuaRef{mUnit ? mUnit->getOwnerRef() : -1});
+    const UnitUpdateLogic* source = mSource.get();
+    const UnitUpdateLogic* unit = mUnit.get();
+    callLuaObjProc(mTower->getOwnerRef(), "startSmallChildLightningFx", LuaRef{source ? source->getOwnerRef() : -1},
+                   LuaRef{unit ? unit->getOwnerRef() : -1});
 }
 
 void TeslaUpdateLogic::shoot() {

@@ -24,12 +24,12 @@ class ChildLightningBullet final : public LogicalBullet {
 public:
     ChildLightningBullet(TeslaUpdateLogic* tower, UnitUpdateLogic* source, UnitUpdateLogic* unit, float delay,
                          float damage);
-    void forget(const UnitUpdateLogic* unit) override;
 
 private:
     void onHit(const Hit& hit) override;
     TeslaUpdateLogic* mTower;
-    UnitUpdateLogic* mSource;
+    // Null once the source ended.
+    lifetime::TrackedRef<UnitUpdateLogic> mSource;
 };
 
 // Lightning chains; fights by itself in replays too.

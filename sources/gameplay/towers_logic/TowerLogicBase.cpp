@@ -289,16 +289,6 @@ void TowerLogicBase::shootNow() {
     shoot();
 }
 
-void TowerLogicBase::forget(const UnitUpdateLogic* unit) {
-    mTarget.forget(unit);
-    for (auto& bullet : mBullets) bullet->forget(unit);
-}
-
-void TowerLogicBase::forget(const BuildingUpdateLogic* building) {
-    mTarget.forget(building);
-    for (auto& bullet : mBullets) bullet->forget(building);
-}
-
 int32_t TowerLogicBase::getNumTowers() { return gTowers.size(); }
 
 TowerLogicBase* TowerLogicBase::getTower(int32_t index) {

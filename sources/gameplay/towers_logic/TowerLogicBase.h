@@ -94,9 +94,6 @@ public:
     bool isDestroyed() const { return mDestroyed; }
     // The point of the tower's centre on the map.
     Vec2 getWorldPoint() const;
-    // Ended logics leave no target, bullet or chain source behind.
-    void forget(const UnitUpdateLogic* unit);
-    void forget(const BuildingUpdateLogic* building);
 
     static int32_t getNumTowers();
     static TowerLogicBase* getTower(int32_t index);

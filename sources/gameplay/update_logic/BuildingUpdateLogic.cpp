@@ -6,7 +6,6 @@
 #include "sources/gameAPI/logic/buildings/Building.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameplay/map/GamePosition.h"
-#include "sources/gameplay/towers_logic/battle_state.h"
 
 namespace {
 
@@ -19,7 +18,6 @@ BuildingUpdateLogic::BuildingUpdateLogic(GamePosition* position)
 
 void BuildingUpdateLogic::leaveBattle() {
     if (mListed) gBuildings.remove(this);
-    battle_state::forgetBuilding(this);
 }
 
 bool BuildingUpdateLogic::update(float dt) {

@@ -4,6 +4,7 @@
 #include "ZEVEngine/native/lua/luaZevCalls.h"
 #include "sources/gameAPI/logic/buildings/Building.h"
 #include "sources/gameplay/UnitPath.h"
+#include "sources/gameplay/map/GameLuaObject.h"
 #include "sources/gameplay/map/GamePosition.h"
 #include "sources/gameplay/map/map.h"
 #include "sources/gameplay/pathfinder/pathFinder.h"
@@ -150,14 +151,14 @@ Vec2 UnitUpdateLogic::gotoAnotherPointNearTarget(const Vec2& target, GameLuaObje
         }
     }
     if (!found) return none;
-    if (!mTriedPointsObject || mTriedPointsObject != targetObject) {
-        mTriedPointsObject = targetObject;
+    if (!mTriedPointsObject.get() || mTriedPointsObject.get() != targetObject) {
+        mTriedPointsObject = lifetime::TrackedRef<GameLuaObject>(targetObject);
         mTriedPoints.clear();
     }
     for (const Vec2& tried : mTriedPoints) {
         if (tried.x != best.x || tried.y != best.y) continue;
         mTriedPoints.clear();
-        mTriedPointsObject = nullptr;
+        mTriedPointsObject = {};
         return none;
     }
     mTriedPoints.add(best);

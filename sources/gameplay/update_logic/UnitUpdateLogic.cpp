@@ -13,7 +13,6 @@
 #include "sources/gameplay/UnitPath.h"
 #include "sources/gameplay/map/GamePosition.h"
 #include "sources/gameplay/map/map_geometry.h"
-#include "sources/gameplay/towers_logic/battle_state.h"
 #include "sources/gameplay/update_logic/unit_grid.h"
 
 namespace {
@@ -44,7 +43,6 @@ void UnitUpdateLogic::leaveBattle() {
     mListed = false;
     // The script's sprites may go with its object: the rest of a running step places none of them.
     mSprites.clear();
-    battle_state::forgetUnit(this);
 }
 
 bool UnitUpdateLogic::update(float dt) {
@@ -274,11 +272,3 @@ bool UnitUpdateLogic::averageActiveCell(Vec2& cell) {
 }
 
 bool UnitUpdateLogic::isValidUID(int32_t uid) { return uid >= 0 || uid <= -1000; }
-
-void UnitUpdateLogic::forgetObject(const GameLuaObject* object) {
-    for (UnitUpdateLogic* unit : gUnits) {
-        if (unit->mTriedPointsObject != object) continue;
-        unit->mTriedPointsObject = nullptr;
-        unit->mTriedPoints.clear();
-    }
-}

@@ -100,8 +100,6 @@ public:
     // The average cell of the listed units still in play (alive, sprites not released); false when there is none.
     static bool averageActiveCell(Vec2& cell);
     static const LogicRegistry<UnitUpdateLogic, kMaxUnits>& units();
-    // An ended map object is forgotten as the object of tried points.
-    static void forgetObject(const GameLuaObject* object);
 
 protected:
     void leaveBattle() override;
@@ -127,7 +125,8 @@ protected:
     };
 
     SimpleArray<Vec2, kMaxTriedPoints> mTriedPoints;
-    const GameLuaObject* mTriedPointsObject = nullptr;
+    // The object the tried points were near; none once it ended (another object may take its address).
+    lifetime::TrackedRef<GameLuaObject> mTriedPointsObject;
     lifetime::TrackedRef<UnitPath> mPath;
     int32_t mUID = -1;
     int32_t mPriorityGroup = -1;

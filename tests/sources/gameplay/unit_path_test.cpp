@@ -21,6 +21,7 @@
 #include "sources/gameAPI/logic/units/units.h"
 #include "sources/gameAPI/profile/profile.h"
 #include "sources/gameAPI/protocol/protocol.h"
+#include "sources/gameplay/pathfinder/pathFinder_grid.h"
 #include "tests/sources/gameAPI/logic/attack/attack_answer.h"
 #include "tests/sources/gameAPI/logic/attack/attack_log_rig.h"
 #include "tests/sources/gameplay/scene_rig.h"
@@ -221,6 +222,32 @@ TEST_F(UnitPathTest, TargetsAreAimedAtTheMiddleOfTheirFootprint) {
     ASSERT_FALSE(path.empty());
     EXPECT_EQ(path[path.size() - 1], Vec2(20, 11));
     EXPECT_EQ(eval("p:gotoTarget(nil)"), "false");
+}
+
+// Followers forget nothing on their own: an object that their scripts name again while it hears "destroy" is no
+// target once it ended, and the sweep that frees it leaves them nothing to read.
+TEST_F(UnitPathTest, ATargetNamedAgainInItsEndIsNoneOnceFreed) {
+    ASSERT_TRUE(run(R"(
+        target = createGameObject('target')
+        target:getGamePosition():setPosition(Vec2(20, 10))
+        p = createPath(Vec2(10, 10), 1, 1, pathFinder.kDefaulWalker, nil)
+        target:getLuaObj().destroy = function(self) p:gotoTarget(self.object) end
+    )"));
+    // The request made in "destroy" waits for the next budget period.
+    settings::set(settings::siPathFinderBudgetMicros, "100");
+    pathFinder::resetBudget();
+    pathFinder::detail::addSpent(1.0);
+    ASSERT_TRUE(run("target:removeSelf() target = nil"));
+    UnitPath* path = follower("p");
+    ASSERT_FALSE(path->isSearchDone());
+    graveyard::sweep();
+    settings::set(settings::siPathFinderBudgetMicros, "0");
+    pathFinder::resetBudget();
+    EXPECT_TRUE(path->retry());
+    EXPECT_EQ(path->getResult(), pathFinder::ssFound);
+    ASSERT_FALSE(path->getPath().empty());
+    EXPECT_EQ(path->getPath()[path->getPath().size() - 1], Vec2(19, 10)) << "within range of the point, no object";
+    EXPECT_EQ(eval("p:getObstacle()"), "nil");
 }
 
 // A unit's path in a real battle: the attack base with a star port and its units, the battle started, and the

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sources/gameplay/border/starbase_border.h"
@@ -116,6 +117,26 @@ TEST_F(MapTest, ObjectsTakeCellsAndAskTheirTableOnlyInside) {
     // An ended object leaves no pointer in the cells it held.
     ASSERT_TRUE(run("small:removeSelf()"));
     EXPECT_EQ(pathFinder::getObjectAt(30, 30), nullptr);
+}
+
+// The cells forget an object before its table hears "destroy": what the table fills then must not outlive it.
+TEST_F(MapTest, AnObjectInItsEndTakesNoCell) {
+    ASSERT_TRUE(run(R"(
+        rock = createGameObject('rock')
+        rock:getLuaObj().destroy = function(self)
+          fillCellsWithWeight(Vec2(40, 40), 2, 100, self.object)
+          fillCellsWithObject(Vec2(44, 44), 2, self.object)
+        end
+        rock:removeSelf()
+        rock = nil
+    )"));
+    graveyard::sweep();
+    for (const auto& [col, row] : {std::pair{40, 40}, std::pair{41, 41}, std::pair{44, 44}}) {
+        EXPECT_EQ(pathFinder::getObjectAt(col, row), nullptr) << col << "," << row;
+        EXPECT_TRUE(pathFinder::isFree(col, row)) << col << "," << row;
+    }
+    EXPECT_EQ(pathFinder::getWeight(41, 41), 0.0f);
+    EXPECT_EQ(eval("pathFinder_getObjectAt(40, 40)"), "nil");
 }
 
 // Counts and corners far off the grid touch only the grid's cells (so the work stays bounded by the grid); a corner

@@ -80,4 +80,25 @@ TEST_F(EndedTargetTest, SplashesSurviveScriptsEndingUnitsInTheLoop) {
     EXPECT_EQ(UnitUpdateLogic::getUnit(0)->getOwnerRef(), objectOf(UnitUpdateLogic::getUnit(0))->getLuaObj());
 }
 
+TEST_F(EndedTargetTest, ATowerBeyondAFullTowerListLosesATargetThatEnded) {
+    // The list is full: the next tower is stepped by its object but walked by no one.
+    for (int32_t i = 0; i < TowerLogicBase::kMaxTowers; ++i)
+        gatling("full" + std::to_string(i), {2.0f + static_cast<float>(i % 8), 60.0f + static_cast<float>(i / 8)});
+    auto* late = tower(&tower_export::createRocketLauncherUpdateLogic, "late", {20, 20});
+    EXPECT_EQ(asserts.take(), (std::vector<std::string>{"canAdd()"}));
+    ASSERT_EQ(TowerLogicBase::getNumTowers(), TowerLogicBase::kMaxTowers);
+    late->setBulletSpeed(10.0f);
+    UnitUpdateLogic* doomed = unit("doomed", {24, 21});
+    for (int i = 0; i < 3; ++i) late->update(0.02f);
+    ASSERT_EQ(late->getTarget().getUnit(), doomed);
+    ASSERT_GT(late->getNumBullets(), 0);
+    // A script ends the unit; the sweep frees it before the tower's next step.
+    ASSERT_TRUE(run("objects.doomed.object:removeSelf()"));
+    graveyard::sweep();
+    EXPECT_FALSE(late->getTarget().hasTarget());
+    for (int i = 0; i < 40; ++i) late->update(0.02f);
+    EXPECT_EQ(late->getNumBullets(), 0) << "the rockets at the ended unit fell without a hit";
+    EXPECT_FALSE(late->getTarget().hasTarget());
+}
+
 }  // namespace
