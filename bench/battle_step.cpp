@@ -1,6 +1,7 @@
-// One battle step: every map object of queue 11 steps once at 1/30 s. The battle holds 1,016 attacking units
-// walking long paths across the map and 8 heroes (the unit list's 1,024 places), each hero with its three
-// abilities, and 64 towers of all six kinds firing at them with bullets in flight. The map objects' script tables
+// One battle step: every map object of queue 11 steps once at 1/30 s. The battle is the largest the scripts may
+// make (their share of the objects' queue, 768 objects): 696 attacking units walking long paths across the map and
+// 8 heroes, each hero with its three abilities, and 64 towers of all six kinds firing at them with bullets in
+// flight. The map objects' script tables
 // do little work: every method they are asked for counts the call and answers from a small table.
 // Counters: "ms_per_step" the mean step (wall clock), "cpu_ms_per_step" the same in the thread's processor time
 // (steadier on a loaded machine), "script_calls" the script calls per step, "vs_full_scan" the processor time of
@@ -33,7 +34,7 @@
 
 namespace {
 
-constexpr int32_t kUnits = 1016;
+constexpr int32_t kUnits = 696;
 constexpr int32_t kHeroes = 8;
 constexpr int32_t kTowers = 64;
 constexpr float kStep = 1.0f / 30.0f;
