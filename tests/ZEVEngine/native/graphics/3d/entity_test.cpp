@@ -161,6 +161,29 @@ TEST_F(EntityTest, AttachedEntitiesFollowTheirParentOrItsJoint) {
     EXPECT_EQ(render::getRender()->getNumEntities(0), 0u);
 }
 
+// A script moves an entity that carries another to a new parent, then detaches it: what is attached to it moves
+// along each time, so its removal finds it and nothing is left following a gone entity.
+TEST_F(EntityTest, AnEntityMovesWithWhatIsAttachedToItAndItsRemovalTakesThemAlong) {
+    Entity* base = Entity::create(plain, "base", 2);
+    Entity* hero = Entity::create(model, "hero", 2);
+    Entity* gun = Entity::create(plain, "gun", 2);
+    gun->setParent(hero, -1);
+    hero->setParent(base, -1);
+    EXPECT_EQ(base->getNext(), hero);
+    EXPECT_EQ(hero->getNext(), gun);
+    EXPECT_EQ(base->findByName("gun"), gun);
+
+    hero->setParent(nullptr, -1);
+    EXPECT_EQ(base->getNext(), nullptr);
+    EXPECT_EQ(hero->getPrev(), nullptr);
+    EXPECT_EQ(hero->getNext(), gun);
+    EXPECT_EQ(gun->getParent(), hero);
+
+    Entity::remove(hero);
+    EXPECT_EQ(Entity::getNumObtained(), 1) << "the gun went with the hero";
+    Entity::remove(base);
+}
+
 // The game removes the entity a sprite carries and, later, another entity takes its pool slot: the sprite carries
 // nothing, and the other entity is not drawn where the sprite stands.
 TEST_F(EntityTest, ASpriteCarriesNothingOnceItsEntityIsRemovedWhoeverTakesTheSlot) {
