@@ -7,6 +7,7 @@
 #include "ZEVEngine/native/core/app_lifecycle.h"
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/event.h"
+#include "ZEVEngine/native/core/lifetime/tracked_ref.h"
 #include "ZEVEngine/native/game/GameSound/GameSoundGroup.h"
 #include "ZEVEngine/native/game/GameSound/GameSoundTemplate.h"
 #include "ZEVEngine/native/game/GameSound/random/GameSoundRandomTemplate.h"
@@ -17,8 +18,9 @@ namespace {
 
 SimpleArray<GameSound*, GameSound::kMaxActive> gActive;
 bool gMute = false;
-// Every sound that exists, so that kept handles can be told from gone ones.
-std::unordered_set<const GameSound*> gAlive;
+// Every sound that exists, so that shutdown finds the ones nothing else destroys. Not a test of liveness: a new
+// sound may take a destroyed one's address.
+std::unordered_set<GameSound*> gMade;
 
 // Takes the sound out of the active list, moving the last one into its place.
 void unlist(GameSound* sound) {
@@ -26,12 +28,21 @@ void unlist(GameSound* sound) {
     if (index >= 0) gActive.removeAtFast(static_cast<uint32_t>(index));
 }
 
+// Destroys each of the sounds that still stands when its turn comes: destroying a sequence may destroy its
+// children, which the handles taken first find gone.
+template <class Sounds>
+void destroyEach(const Sounds& sounds) {
+    std::vector<lifetime::TrackedRef<GameSound>> held;
+    held.reserve(sounds.size());
+    for (GameSound* sound : sounds) held.emplace_back(sound);
+    for (const lifetime::TrackedRef<GameSound>& sound : held) delete sound.get();
+}
+
 // Destroys each listed sound at once, after emptying the list.
 void destroyListed() {
-    std::vector<GameSound*> listed(gActive.begin(), gActive.end());
+    const std::vector<GameSound*> listed(gActive.begin(), gActive.end());
     gActive.clear();
-    for (GameSound* sound : listed)
-        if (GameSound::isAlive(sound)) delete sound;
+    destroyEach(listed);
 }
 
 }  // namespace
@@ -53,7 +64,7 @@ GameSound::AffectorWrapper::~AffectorWrapper() {
     if (mAffector) mAffector->release();
 }
 
-GameSound::GameSound() { gAlive.insert(this); }
+GameSound::GameSound() { gMade.insert(this); }
 
 GameSound::~GameSound() {
     // Leaves the group without recomputing a volume nobody will hear.
@@ -62,7 +73,7 @@ GameSound::~GameSound() {
     for (Affector* affector : mAffectors) affector->release();
     mAffectors.clear();
     if (hasFlag(gfListed)) unlist(this);
-    gAlive.erase(this);
+    gMade.erase(this);
 }
 
 bool GameSound::setVolume(float volume) {
@@ -176,9 +187,7 @@ void GameSound::shutdown() {
     vary::removeHandler(&updateAll);
     destroyListed();
     // Sounds scripts made and never removed have no other owner left.
-    const std::vector<const GameSound*> remaining(gAlive.begin(), gAlive.end());
-    for (const GameSound* sound : remaining)
-        if (isAlive(sound)) delete sound;
+    destroyEach(std::vector<GameSound*>(gMade.begin(), gMade.end()));
     GameSoundGroup::removeAll();
     GameSoundTemplate::removeAll();
 }
@@ -204,11 +213,7 @@ bool GameSound::playByName(const char* templateName, const Vec2* position) {
     return started;
 }
 
-void GameSound::remove(GameSound* sound) {
-    if (!sound || !isAlive(sound)) return;
-    delete sound;
-    unlist(sound);
-}
+void GameSound::remove(GameSound* sound) { delete sound; }
 
 void GameSound::removeAll() { destroyListed(); }
 
@@ -234,13 +239,12 @@ void GameSound::updateAll(float dt) {
         }
         gActive.removeAtFast(i);
         sound->setFlag(gfListed, false);
+        // A listener may remove the sound, and make another at its address.
+        const lifetime::TrackedRef<GameSound> finished(sound);
         event::fire(EVENT_GAME_SOUND_FINISHED, sound);
-        // A listener may have removed the sound already.
-        if (isAlive(sound)) sound->release();
+        if (GameSound* stands = finished.get()) stands->release();
     }
 }
-
-bool GameSound::isAlive(const GameSound* sound) { return sound && gAlive.count(sound) > 0; }
 
 uint32_t GameSound::getNumActive() { return gActive.size(); }
 

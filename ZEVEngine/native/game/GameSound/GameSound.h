@@ -100,7 +100,8 @@ public:
     static GameSound* create(const char* templateName, const Vec2* position);
     // Makes, plays and lets go of a sound; the active list keeps it until it ends.
     static bool playByName(const char* templateName, const Vec2* position);
-    // Destroys the sound at once whatever holds it; no finish event.
+    // Destroys the sound at once whatever holds it; no finish event. The sound stands (null does nothing): a
+    // holder that may outlive it keeps a lifetime::TrackedRef and hands over what that resolves to.
     static void remove(GameSound* sound);
     // Empties the active list and destroys every sound that was in it.
     static void removeAll();
@@ -110,8 +111,6 @@ public:
     // Groups first, then templates; either element may be missing.
     static bool loadAll(plist::Elem templates, plist::Elem groups);
     static void updateAll(float dt);
-    // The sound still exists (handles kept by scripts are checked with it).
-    static bool isAlive(const GameSound* sound);
     static uint32_t getNumActive();
     // The scripts' share of the active list: the sounds they make come from it (luaZevScriptMemory.h).
     static luaScriptMemory::PoolShare& scriptShare();

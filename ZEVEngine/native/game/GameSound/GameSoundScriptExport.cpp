@@ -4,20 +4,8 @@
 
 namespace {
 
-// Every method first checks that the handle's sound still exists.
-bool play(GameSound* s) { return GameSound::isAlive(s) && s->play(); }
-bool stop(GameSound* s) { return GameSound::isAlive(s) && s->stop(); }
-bool isPlaying(GameSound* s) { return GameSound::isAlive(s) && s->isPlaying(); }
-bool isLoop(GameSound* s) { return GameSound::isAlive(s) && s->isLoop(); }
-bool setLoop(GameSound* s, bool loop) { return GameSound::isAlive(s) && s->setLoop(loop); }
-Vec2 getPosition(GameSound* s) { return GameSound::isAlive(s) ? s->getPosition() : Vec2(0.0f, 0.0f); }
-bool setPosition(GameSound* s, Vec2 position) { return GameSound::isAlive(s) && s->setPosition(position); }
-bool setSpeed(GameSound* s, float speed) { return GameSound::isAlive(s) && s->setSpeed(speed); }
-bool setVolume(GameSound* s, float volume) { return GameSound::isAlive(s) && s->setVolume(volume); }
-bool addAffector(GameSound* s, GameSound::AffectorWrapper* w) {
-    return GameSound::isAlive(s) && s->addAffectorFromWrapper(w);
-}
-
+// Scripts pass the wrapper as a plain object argument.
+bool addAffector(GameSound* s, GameSound::AffectorWrapper* w) { return s->addAffectorFromWrapper(w); }
 void removeSound(GameSound* sound) { GameSound::remove(sound); }
 // A sound a script makes comes from the scripts' share of the active sounds and holds its object, with the sounds
 // it owns, on the script memory account.
@@ -40,17 +28,18 @@ bool playByName(const char* name) {
 
 namespace game_sound_export {
 
+// The binder calls a method only with a sound that stands: a handle of a destroyed one answers nil.
 void exportClass() {
     luaExportClass<GameSound>({
-        {"play", luaMethod<&play>},
-        {"stop", luaMethod<&stop>},
-        {"isPlaying", luaMethod<&isPlaying>},
-        {"isLoop", luaMethod<&isLoop>},
-        {"setLoop", luaMethod<&setLoop>},
-        {"getPosition", luaMethod<&getPosition>},
-        {"setPosition", luaMethod<&setPosition>},
-        {"setSpeed", luaMethod<&setSpeed>},
-        {"setVolume", luaMethod<&setVolume>},
+        {"play", luaMethod<&GameSound::play>},
+        {"stop", luaMethod<&GameSound::stop>},
+        {"isPlaying", luaMethod<&GameSound::isPlaying>},
+        {"isLoop", luaMethod<&GameSound::isLoop>},
+        {"setLoop", luaMethod<&GameSound::setLoop>},
+        {"getPosition", luaMethod<&GameSound::getPosition>},
+        {"setPosition", luaMethod<&GameSound::setPosition>},
+        {"setSpeed", luaMethod<&GameSound::setSpeed>},
+        {"setVolume", luaMethod<&GameSound::setVolume>},
         {"addAffectorFromWrapper", luaMethod<&addAffector>},
     });
 }

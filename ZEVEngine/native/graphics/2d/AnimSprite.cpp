@@ -16,11 +16,21 @@ MemoryPool<AnimSprite> gPool("anim_sprite");
 CriticalSection* gLock = nullptr;
 int32_t gNumLive = 0;
 std::vector<Material*> gStorages[AnimSprite::kMaxFrameStorages];
+// Counts each storage's removals: a sprite of a removed storage does not take the one made next at its index for
+// its own.
+uint32_t gGenerations[AnimSprite::kMaxFrameStorages];
 
 bool isStorageIndex(int32_t index) { return index >= 0 && index < AnimSprite::kMaxFrameStorages; }
 
 // The frames of a storage; null for an index outside the table.
 const std::vector<Material*>* framesOf(int32_t index) { return isStorageIndex(index) ? &gStorages[index] : nullptr; }
+
+// The frames of the storage a sprite took at that generation; null once it was removed.
+const std::vector<Material*>* framesOf(int32_t index, uint32_t generation) {
+    return isStorageIndex(index) && gGenerations[index] == generation ? &gStorages[index] : nullptr;
+}
+
+uint32_t generationOf(int32_t index) { return isStorageIndex(index) ? gGenerations[index] : 0; }
 
 }  // namespace
 
@@ -65,7 +75,7 @@ void AnimSprite::remove(AnimSprite* sprite) {
 void AnimSprite::destroy() { remove(this); }
 
 AnimSprite::AnimSprite(Material* firstFrame, int32_t frameStorage, int32_t layer)
-    : Sprite(firstFrame, layer), mFrameStorage(frameStorage) {
+    : Sprite(firstFrame, layer), mFrameStorage(frameStorage), mStorageGeneration(generationOf(frameStorage)) {
     ++gNumLive;
 }
 
@@ -75,7 +85,7 @@ AnimSprite::~AnimSprite() {
 }
 
 int32_t AnimSprite::getNumFrames() const {
-    const std::vector<Material*>* frames = framesOf(mFrameStorage);
+    const std::vector<Material*>* frames = framesOf(mFrameStorage, mStorageGeneration);
     return frames ? int32_t(frames->size()) : 0;
 }
 
@@ -95,6 +105,7 @@ void AnimSprite::setFrameRate(float framesPerSecond) { mFrameRate = framesPerSec
 void AnimSprite::changeFrames(int32_t frameStorage, bool force) {
     if (!isStorageIndex(frameStorage) || (!force && frameStorage == mFrameStorage)) return;
     mFrameStorage = frameStorage;
+    mStorageGeneration = generationOf(frameStorage);
     showFrame(0);
     mFrameTime = 0.0f;
 }
@@ -158,6 +169,7 @@ void AnimSprite::removeFramesStorage(int32_t index) {
     if (!isStorageIndex(index)) return;
     for (Material* material : gStorages[index]) material->release();
     gStorages[index].clear();
+    ++gGenerations[index];
 }
 
 Material* AnimSprite::getStorageFrame(int32_t storage, int32_t frame) {

@@ -5,7 +5,8 @@
 #include "ZEVEngine/native/graphics/2d/Sprite.h"
 
 // A sprite that shows the frames of a frame storage one after another at a frame rate. Frame storages are
-// shared lists of materials, found by index (0..2047). From the pool "anim_sprite".
+// shared lists of materials, found by index (0..2047). A sprite whose storage is removed has no frames from then
+// on (it keeps showing its frame), whatever storage takes the index next. From the pool "anim_sprite".
 class AnimSprite : public Sprite {
 public:
     static constexpr uint32_t kPoolSize = 8192;
@@ -49,6 +50,7 @@ private:
     void showFrame(int32_t index);
 
     int32_t mFrameStorage = -1;
+    uint32_t mStorageGeneration = 0;  // of the storage when the sprite took it
     int16_t mCurFrame = 0;
     float mFrameTime = 0.0f;
     float mFrameRate = kDefaultFrameRate;

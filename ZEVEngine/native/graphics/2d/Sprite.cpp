@@ -9,6 +9,7 @@
 #include "ZEVEngine/native/graphics/2d/SSI/SSISpriteDefault.h"
 #include "ZEVEngine/native/graphics/2d/sprite_lock.h"
 #include "ZEVEngine/native/graphics/2d/static_batching.h"
+#include "ZEVEngine/native/graphics/3d/Entity.h"
 #include "ZEVEngine/native/graphics/Material.h"
 #include "ZEVEngine/native/graphics/render/Texture.h"
 
@@ -76,6 +77,12 @@ void Sprite::remove(Sprite* sprite) {
 }
 
 void Sprite::destroy() { remove(this); }
+
+Entity* Sprite::getAttachedEntity() const { return mAttachedEntity.get(); }
+
+void Sprite::setAttachedEntity(Entity* entity) {
+    if (entity != mAttachedEntity.get()) mAttachedEntity = lifetime::TrackedRef<Entity>(entity);
+}
 
 Sprite* Sprite::getRoot() {
     CriticalSectionLock lock(sprite_lock::get());

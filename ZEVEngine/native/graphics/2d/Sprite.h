@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "ZEVEngine/native/core/lifetime/tracked_ref.h"
 #include "ZEVEngine/native/lua/luaZevClasses.h"
 #include "ZEVEngine/native/lua/sandbox/luaZevScriptMemory.h"
 #include "ZEVEngine/native/tools/flag_set.h"
@@ -80,8 +81,9 @@ public:
     uint32_t getColorARGB() const;
     SpriteShaderInfo* getShaderInfo() const { return mShaderInfo; }
     StaticBatchInfo* getSBatchEntry() const { return mSBatchEntry; }
-    Entity* getAttachedEntity() const { return mAttachedEntity; }
-    void setAttachedEntity(Entity* entity) { mAttachedEntity = entity; }
+    // The entity chain drawn where the sprite stands; null once that entity went, whoever removed it.
+    Entity* getAttachedEntity() const;
+    void setAttachedEntity(Entity* entity);
     bool isVisible() const { return !hasFlag(sfHidden); }
     bool needsSort() const { return mNeedsSort; }
     bool canStaticBatch() const;
@@ -127,7 +129,7 @@ private:
     void unlink();
     void insertAfter(Sprite* where);
 
-    Entity* mAttachedEntity = nullptr;
+    lifetime::TrackedRef<Entity> mAttachedEntity;
     Material* mMaterial = nullptr;
     int32_t mLayer = 0;
     float mX = 0.0f;

@@ -91,7 +91,7 @@ void insert(StaticBatchInfo* info) {
 }
 
 void destroyBatch(StaticBatch* batch) {
-    if (batch->meshSprite) MeshSprite::remove(batch->meshSprite);
+    if (MeshSprite* sprite = batch->meshSprite.get()) MeshSprite::remove(sprite);
     delete batch;
 }
 
@@ -161,7 +161,7 @@ void buildBatch(StaticBatchInfo* first, StaticBatchInfo* last, int32_t count) {
     sprite->setFlags(0);
     sprite->setShaderInfo(info);
     info->release();
-    batch->meshSprite = sprite;
+    batch->meshSprite = lifetime::TrackedRef<MeshSprite>(sprite);
     gBatches.push_back(batch);
 }
 
@@ -270,6 +270,11 @@ void onLayerChanged(StaticBatchInfo* info) {
 }
 
 void rebuild() {
+    for (StaticBatch* batch : gBatches) {
+        if (!batch->meshSprite.isLost()) continue;
+        batch->changed = true;
+        gRebuildNeeded = true;
+    }
     if (!gRebuildNeeded) return;
     gRebuildNeeded = false;
     for (StaticBatchInfo* e = gHead; e; e = e->next) {

@@ -2,8 +2,9 @@
 
 #include <cstdint>
 
-class MeshSprite;
-class Sprite;
+#include "ZEVEngine/native/core/lifetime/tracked_ref.h"
+#include "ZEVEngine/native/graphics/2d/MeshSprite.h"
+
 struct StaticBatch;
 
 // A sprite's entry in static batching.
@@ -15,10 +16,11 @@ struct StaticBatchInfo {
     StaticBatchInfo* next = nullptr;
 };
 
-// One merged mesh sprite over the quads of a run of compatible entries.
+// One merged mesh sprite over the quads of a run of compatible entries. A script may end the mesh sprite as any
+// other sprite: the batch then holds none, and the next frame begin rebuilds it.
 struct StaticBatch {
     bool changed = false;  // the next rebuild destroys it
-    MeshSprite* meshSprite = nullptr;
+    lifetime::TrackedRef<MeshSprite> meshSprite;
     int32_t spriteCount = 0;
 };
 

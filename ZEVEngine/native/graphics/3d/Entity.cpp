@@ -98,17 +98,26 @@ bool Entity::isAttachedTo(const Entity* ancestor) const {
     return false;
 }
 
+Entity* Entity::lastAttached() {
+    Entity* last = this;
+    while (last->mNext && last->mNext->isAttachedTo(this)) last = last->mNext;
+    return last;
+}
+
 void Entity::unlinkFromChain() {
-    if (mPrev) mPrev->mNext = mNext;
-    if (mNext) mNext->mPrev = mPrev;
-    mPrev = mNext = nullptr;
+    Entity* last = lastAttached();
+    if (mPrev) mPrev->mNext = last->mNext;
+    if (last->mNext) last->mNext->mPrev = mPrev;
+    mPrev = nullptr;
+    last->mNext = nullptr;
 }
 
 void Entity::linkBehind(Entity* parent) {
+    Entity* last = lastAttached();
     unlinkFromChain();
     mPrev = parent;
-    mNext = parent->mNext;
-    if (mNext) mNext->mPrev = this;
+    last->mNext = parent->mNext;
+    if (last->mNext) last->mNext->mPrev = last;
     parent->mNext = this;
 }
 

@@ -63,7 +63,8 @@ public:
     // Takes a reference; null draws with the model's default material.
     void setMaterial(Material* material);
 
-    // Follows parent (joint -1: the parent itself), linked directly behind it; null detaches.
+    // Follows parent (joint -1: the parent itself), linked directly behind it with what is attached to it; null
+    // detaches it, with what is attached to it, into a chain of their own.
     void setParent(Entity* parent, int32_t joint);
     // The first entity behind this one in its chain with that name.
     Entity* findByName(const char* name) const;
@@ -106,6 +107,10 @@ private:
     Entity(const Entity&) = delete;
     Entity& operator=(const Entity&) = delete;
 
+    // The last of the entities attached to this one (directly or through others), which lie right behind it; this
+    // one when none is.
+    Entity* lastAttached();
+    // Takes this entity and what is attached to it out of their chain.
     void unlinkFromChain();
     void linkBehind(Entity* parent);
     bool isAttachedTo(const Entity* ancestor) const;

@@ -68,7 +68,8 @@ public:
     static UIElement* create(const char* name, bool inScreenSpace);
     // Ends the element and its subtree at once: they leave the tree, their listeners and their properties, and
     // their handles stop resolving; the slots go back to the pool at the next graveyard sweep. Null and elements
-    // already removed are ignored.
+    // removed earlier in the frame are ignored; a pointer kept past the sweep is not an element to pass here (keep
+    // a PoolHandle and pass what it resolves to).
     static void remove(UIElement* elem);
     static UIElement* createChild(const char* name, UIElement* parent, int32_t layer, bool inScreenSpace);
 
@@ -172,8 +173,9 @@ private:
     // The first step of removal for the element and its subtree.
     void endSubtree();
     void leaveListeners();
-    // True while the slot is in use, by whichever element holds it now: code that outlives a callback keeps a
-    // handle instead.
+    // True while the slot is in use, by whichever element holds it now: a slot retired by remove answers false
+    // until the sweep, then its next occupant answers true. So it is asked only of a pointer taken this frame (a
+    // resolved handle, the tree, a new element); code that keeps one longer keeps a PoolHandle instead.
     static bool isAlive(const UIElement* elem);
     void appendProp(UIProp* prop);
     void detachProps();

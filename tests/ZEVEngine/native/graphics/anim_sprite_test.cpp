@@ -125,6 +125,24 @@ TEST_F(AnimSpriteTest, FramesAndStoragesChangeOnlyWhenAsked) {
     EXPECT_EQ(AnimSprite::getStorageFrame(-1, 0), nullptr);
 }
 
+// A script removes the storage a sprite plays and adds another, which takes the index: the sprite keeps the frame
+// it shows and plays none of the new storage's.
+TEST_F(AnimSpriteTest, ASpriteOfARemovedStorageTakesNoFramesOfTheStorageMadeAtItsIndex) {
+    AnimSprite* s = add(sfAnimLoop, 10);
+    s->setFrame(1);
+    AnimSprite::removeFramesStorage(storage);
+    Material* other[2] = {frames[2], frames[2]};
+    ASSERT_EQ(AnimSprite::addFramesStorage(other, 2), storage);
+    EXPECT_EQ(s->getNumFrames(), 0);
+    EXPECT_TRUE(s->update(0.5f));
+    EXPECT_EQ(s->getMaterial(), frames[1]);
+    EXPECT_EQ(s->getWidth(), 16.0f);
+    // Taking the storage again takes its frames.
+    s->changeFrames(storage, true);
+    EXPECT_EQ(s->getNumFrames(), 2);
+    EXPECT_EQ(s->getMaterial(), frames[2]);
+}
+
 TEST_F(AnimSpriteTest, StoragesFillTheFirstFreeEntryAndRefuseNullFrames) {
     std::vector<int32_t> made;
     for (int i = 0; i < 9; ++i) made.push_back(AnimSprite::addFramesStorage(frames.data(), 1));

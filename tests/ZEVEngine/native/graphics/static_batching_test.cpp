@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "ZEVEngine/native/core/lifetime/registry.h"
+#include "ZEVEngine/native/core/lifetime/tracked_ref.h"
 #include "ZEVEngine/native/graphics/2d/MeshSprite.h"
 #include "ZEVEngine/native/graphics/2d/Sprite.h"
 #include "ZEVEngine/native/graphics/2d/static_batching.h"
@@ -49,7 +51,7 @@ protected:
         for (int32_t i = 0; i < staticBatching::getNumBatches(); ++i) out.push_back(&staticBatching::getBatch(i));
         return out;
     }
-    static uint32_t numVerts(const StaticBatch* batch) { return batch->meshSprite->getMesh()->getNumVertices(); }
+    static uint32_t numVerts(const StaticBatch* batch) { return batch->meshSprite.get()->getMesh()->getNumVertices(); }
 
     std::vector<Sprite*> sprites;
 };
@@ -63,7 +65,7 @@ TEST_F(StaticBatchingTest, CompatibleSpritesMergeAndAMoveRebuildsOnlyTheirBatch)
     std::vector<const StaticBatch*> built = batches();
     ASSERT_EQ(built.size(), 2u);
     std::map<int32_t, const StaticBatch*> byLayer;
-    for (const StaticBatch* batch : built) byLayer[batch->meshSprite->getLayer()] = batch;
+    for (const StaticBatch* batch : built) byLayer[batch->meshSprite.get()->getLayer()] = batch;
     EXPECT_EQ(byLayer[1]->spriteCount, 3);
     EXPECT_EQ(numVerts(byLayer[1]), 18u);
     EXPECT_EQ(byLayer[2]->spriteCount, 1);
@@ -71,7 +73,7 @@ TEST_F(StaticBatchingTest, CompatibleSpritesMergeAndAMoveRebuildsOnlyTheirBatch)
 
     // No change: the next frame begin keeps every batch.
     EXPECT_FALSE(staticBatching::isRebuildNeeded());
-    const MeshSprite* greenMesh = byLayer[2]->meshSprite;
+    const MeshSprite* greenMesh = byLayer[2]->meshSprite.get();
     frameBegin();
     EXPECT_EQ(batches(), built);
 
@@ -81,8 +83,8 @@ TEST_F(StaticBatchingTest, CompatibleSpritesMergeAndAMoveRebuildsOnlyTheirBatch)
     ASSERT_EQ(staticBatching::getNumBatches(), 2);
     const StaticBatch* red = nullptr;
     for (const StaticBatch* batch : batches()) {
-        if (batch->meshSprite->getLayer() == 2) {
-            EXPECT_EQ(batch->meshSprite, greenMesh) << "the untouched batch is kept";
+        if (batch->meshSprite.get()->getLayer() == 2) {
+            EXPECT_EQ(batch->meshSprite.get(), greenMesh) << "the untouched batch is kept";
         } else {
             red = batch;
         }
@@ -145,15 +147,15 @@ TEST_F(StaticBatchingTest, ALayerChangeRebuildsTheOldAndTheNewNeighbourhood) {
     ASSERT_EQ(staticBatching::getNumBatches(), 3);
     const MeshSprite* blue = nullptr;
     for (const StaticBatch* batch : batches()) {
-        if (batch->meshSprite->getLayer() == 3) blue = batch->meshSprite;
+        if (batch->meshSprite.get()->getLayer() == 3) blue = batch->meshSprite.get();
     }
 
     mover->setLayer(2);
     frameBegin();
     std::map<int32_t, int32_t> countByLayer;
     for (const StaticBatch* batch : batches()) {
-        countByLayer[batch->meshSprite->getLayer()] = batch->spriteCount;
-        if (batch->meshSprite->getLayer() == 3) EXPECT_EQ(batch->meshSprite, blue);
+        countByLayer[batch->meshSprite.get()->getLayer()] = batch->spriteCount;
+        if (batch->meshSprite.get()->getLayer() == 3) EXPECT_EQ(batch->meshSprite.get(), blue);
     }
     EXPECT_EQ(countByLayer, (std::map<int32_t, int32_t>{{1, 1}, {2, 2}, {3, 1}}));
     // The list runs in descending layer order with the moved entry beside its compatible one.
@@ -166,6 +168,48 @@ TEST_F(StaticBatchingTest, ALayerChangeRebuildsTheOldAndTheNewNeighbourhood) {
     EXPECT_EQ(order[1].first, 2);
     EXPECT_EQ(order[2].first, 2);
     EXPECT_EQ(order[3].first, 1);
+}
+
+// A script ends a batch's mesh sprite (as it may end any sprite) and another mesh sprite takes its slot: the next
+// frame begin builds the batch anew and leaves that other one standing.
+TEST_F(StaticBatchingTest, ABatchWhoseMeshSpriteEndedIsRebuiltAndLeavesTheSlotsNextOccupantAlone) {
+    add(kRed, 1, 0, 0);
+    add(kRed, 1, 10, 0);
+    frameBegin();
+    ASSERT_EQ(staticBatching::getNumBatches(), 1);
+    MeshSprite* ended = staticBatching::getBatch(0).meshSprite.get();
+    ASSERT_NE(ended, nullptr);
+    Mesh* mesh = ended->getMesh();
+    Texture* texture = ended->getTexture();
+    mesh->addRef();
+    ASSERT_TRUE(lifetime::end(ended));
+
+    // The pool hands the freed slot out last: fill it until the slot comes back, then free the rest.
+    MeshSprite* occupant = nullptr;
+    std::vector<MeshSprite*> others;
+    for (uint32_t i = 0; i < MeshSprite::kPoolSize && !occupant; ++i) {
+        MeshSprite* made = MeshSprite::create(mesh, texture, 5, 8.0f, 8.0f);
+        ASSERT_NE(made, nullptr);
+        if (made == ended)
+            occupant = made;
+        else
+            others.push_back(made);
+    }
+    mesh->release();
+    for (MeshSprite* other : others) MeshSprite::remove(other);
+    ASSERT_NE(occupant, nullptr) << "the slot came back";
+    const lifetime::TrackedRef<MeshSprite> held(occupant);
+
+    frameBegin();
+    EXPECT_EQ(held.get(), occupant);
+    EXPECT_EQ(occupant->getLayer(), 5);
+    ASSERT_EQ(staticBatching::getNumBatches(), 1);
+    const MeshSprite* rebuilt = staticBatching::getBatch(0).meshSprite.get();
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_NE(rebuilt, occupant);
+    EXPECT_EQ(rebuilt->getLayer(), 1);
+    for (Sprite* sprite : sprites) EXPECT_TRUE(staticBatching::isBatched(sprite->getSBatchEntry()));
+    MeshSprite::remove(occupant);
 }
 
 TEST_F(StaticBatchingTest, OnlySpritesWithTheDefaultSetUpGetAnEntry) {
@@ -222,7 +266,7 @@ TEST_F(StaticBatchingTest, BatchesAtNegativeCoordinatesAreCulledByTheirTrueBound
     EXPECT_EQ(image.rgba(64 - 30 + 8, 32 - 10 + 8), kGreen);
     EXPECT_EQ(image.rgba(64 - 10 + 8, 32 - 10 + 8), kGreen);
     int32_t onScreen = 0;
-    for (const StaticBatch* batch : batches()) onScreen += batch->meshSprite->hasFlag(sfOnScreen) ? 1 : 0;
+    for (const StaticBatch* batch : batches()) onScreen += batch->meshSprite.get()->hasFlag(sfOnScreen) ? 1 : 0;
     EXPECT_EQ(onScreen, 1);
 }
 

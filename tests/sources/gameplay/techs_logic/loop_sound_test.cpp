@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "ZEVEngine/native/core/lifetime/tracked_ref.h"
 #include "sources/gameplay/techs_logic/SharedLoopSound.h"
 #include "tests/ZEVEngine/native/game/GameSound/game_sound_rig.h"
 
@@ -40,19 +41,20 @@ TEST_F(LoopSoundTest, TheLastUserFadesTheOneLoopOutOver400Ms) {
     loop.acquire();
     GameSound* sound = loop.getSound();
     ASSERT_NE(sound, nullptr);
+    const lifetime::TrackedRef<GameSound> held(sound);
     loop.acquire();
     EXPECT_EQ(loop.getSound(), sound) << "the second user joins the playing loop";
     EXPECT_EQ(GameSound::getNumActive(), 1u);
     EXPECT_TRUE(sound->isLoop());
     play(0.2f);
     loop.release();
-    EXPECT_TRUE(GameSound::isAlive(sound));
+    ASSERT_EQ(held.get(), sound);
     EXPECT_TRUE(sound->isPlaying());
     const std::vector<float> shared = play(0.2f);
     EXPECT_GT(support::peak(shared, 0, 0, frames(0.2f)), 0.05f);
 
     loop.release();
-    EXPECT_FALSE(GameSound::isAlive(sound)) << "the loop itself stops at once";
+    EXPECT_EQ(held.get(), nullptr) << "the loop itself stops at once";
     EXPECT_EQ(loop.getSound(), nullptr);
     EXPECT_EQ(GameSound::getNumActive(), 1u) << "its fade plays on";
     const std::vector<float> fade = play(0.6f);

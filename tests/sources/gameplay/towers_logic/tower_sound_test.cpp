@@ -13,6 +13,7 @@
 #include "ZEVEngine/native/core/engine_events.h"
 #include "ZEVEngine/native/core/event.h"
 #include "ZEVEngine/native/core/file.h"
+#include "ZEVEngine/native/core/lifetime/tracked_ref.h"
 #include "ZEVEngine/native/game/GameSound/GameSound.h"
 #include "ZEVEngine/native/game/GameSound/GameSoundGroup.h"
 #include "ZEVEngine/native/media/sound/SoundListener.h"
@@ -110,12 +111,13 @@ TEST_F(TowerSoundTest, ATowerSoundAScriptRemovedLeavesTheNextSoundAlone) {
     ASSERT_TRUE(run("GameSound_removeAll()"));
     GameSound* next = GameSound::create("tower_shot", nullptr);
     ASSERT_NE(next, nullptr);
+    const lifetime::TrackedRef<GameSound> kept(next);
     next->setLoop(true);
     next->play();
     listen(5);
     u->setState(UnitUpdateLogic::stateDead);
     listen(3);
-    EXPECT_TRUE(GameSound::isAlive(next));
+    ASSERT_EQ(kept.get(), next);
     EXPECT_TRUE(next->isPlaying());
     EXPECT_EQ(GameSound::getNumActive(), 1u);
     next->stop();

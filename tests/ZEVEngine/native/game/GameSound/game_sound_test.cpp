@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "ZEVEngine/native/core/lifetime/registry.h"
 #include "ZEVEngine/native/core/lifetime/tracked_ref.h"
 #include "ZEVEngine/native/game/GameSound/sequence/GameSoundSequence.h"
 #include "ZEVEngine/native/game/GameSound/single/GameSoundSingle.h"
+#include "ZEVEngine/native/game/GameSound/single/GameSoundSingleTemplate.h"
 #include "ZEVEngine/native/media/sound/SoundSource.h"
 #include "tests/ZEVEngine/native/game/GameSound/game_sound_rig.h"
 
@@ -29,13 +31,60 @@ private:
     float mVolume;
 };
 
+// The block of the last ReusedSlotSound freed.
+struct Stash {
+    void* block = nullptr;
+    ~Stash() { ::operator delete(block); }
+};
+Stash gStash;
+
+// A single sound whose memory goes back to a one-block stash and is handed to the next one made, as a pool gives a
+// freed slot to its next occupant: a new sound then stands at a destroyed one's address.
+class ReusedSlotSound : public GameSoundSingle {
+public:
+    using GameSoundSingle::GameSoundSingle;
+    static void* operator new(size_t size) {
+        if (void* block = std::exchange(gStash.block, nullptr)) return block;
+        return ::operator new(size);
+    }
+    static void operator delete(void* block) {
+        if (gStash.block) ::operator delete(gStash.block);
+        gStash.block = block;
+    }
+};
+
+// "reused": a single sound (its file named as "single" names it) made as a ReusedSlotSound.
+class ReusedSlotTemplate : public GameSoundSingleTemplate {
+public:
+    using GameSoundSingleTemplate::GameSoundSingleTemplate;
+    static GameSoundTemplate* creator(const char* name) { return new ReusedSlotTemplate(name); }
+    static void destroyer(GameSoundTemplate* templ) { delete templ; }
+    const char* getTypeName() const override { return "reused"; }
+    GameSound* createSound(const Vec2*) override {
+        GameSound* sound = new ReusedSlotSound(getSoundName());
+        setupSound(this, sound);
+        return sound;
+    }
+};
+
+// How many whole sounds stand (each is listed as an endable "sound" until it goes).
+int listedSounds() {
+    int count = 0;
+    for (size_t i = 0; i < lifetime::liveCount(); ++i) count += std::string(lifetime::liveKindAt(i)) == "sound";
+    return count;
+}
+
 class GameSoundTest : public GameSoundRig {
 protected:
     void SetUp() override {
         GameSoundRig::SetUp();
+        if (!GameSoundTemplate::findType("reused"))
+            GameSoundTemplate::reg("reused", ReusedSlotTemplate::creator, ReusedSlotTemplate::destroyer);
         ASSERT_TRUE(load(entry("tap", str("single", "sounds/short")) + entry("long", str("single", "sounds/long")) +
                              entry("missing", str("single", "sounds/none")) +
-                             entry("three", list("sequence", {"tap", "sounds/short", "tap"})),
+                             entry("three", list("sequence", {"tap", "sounds/short", "tap"})) +
+                             entry("reused_long", str("reused", "sounds/long")) +
+                             entry("reused_pair", list("sequence", {"reused_long", "tap"})),
                          ""));
     }
     static SoundSource* sourceOf(GameSound* sound) { return static_cast<GameSoundSingle*>(sound)->getSource(); }
@@ -50,7 +99,7 @@ TEST_F(GameSoundTest, PlayByNamePlaysUntilTheSourceEndsAndReportsItOnce) {
     EXPECT_TRUE(posted(EVENT_GAME_SOUND_FINISHED).empty());
     run(0.2f);
     ASSERT_EQ(posted(EVENT_GAME_SOUND_FINISHED).size(), 1u);
-    EXPECT_FALSE(GameSound::isAlive(static_cast<GameSound*>(posted(EVENT_GAME_SOUND_FINISHED)[0])));
+    EXPECT_EQ(listedSounds(), 0) << "the list let go of the last reference";
     EXPECT_EQ(GameSound::getNumActive(), 0u);
     EXPECT_EQ(manager().getNumSources(), 0u);
     run(0.2f);
@@ -156,14 +205,49 @@ TEST_F(GameSoundTest, ASequencePlaysItsChildrenBackToBackInFinishOrder) {
     sequence->release();
 }
 
+// A sequence ends with its affector and leaves the active list while its first child plays on; removeAll destroys
+// that child, and the next sound made stands at the child's address. The sequence, still held, neither changes
+// that sound nor releases it.
+TEST_F(GameSoundTest, ASequenceLeavesTheSoundAtItsDestroyedChildsAddressAlone) {
+    GameSound* sequence = GameSound::create("reused_pair", nullptr);
+    auto* seq = static_cast<GameSoundSequence*>(sequence);
+    ASSERT_EQ(seq->getNumChildren(), 2u);
+    const GameSound* child = seq->getChild(0);
+    auto* affector = new VolumeAffector(1, 1.0f);
+    sequence->addAffector(affector);
+    affector->release();
+    sequence->setStopWithAffectors(true);
+    sequence->play();
+    run(0.05f);
+    ASSERT_EQ(GameSound::getNumActive(), 1u) << "the child plays on alone";
+    ASSERT_TRUE(child->isPlaying());
+
+    GameSound::removeAll();
+    EXPECT_EQ(seq->getChild(0), nullptr);
+    GameSound* next = GameSound::create("reused_long", nullptr);
+    ASSERT_EQ(next, child) << "the new sound stands at the destroyed child's address";
+    next->play();
+    EXPECT_EQ(next->getRefCount(), 2);
+
+    EXPECT_TRUE(sequence->setVolume(0.25f));
+    EXPECT_EQ(next->getVolume(), 1.0f);
+    EXPECT_EQ(seq->memoryBytes(), sizeof(GameSoundSequence) + seq->getChild(1)->memoryBytes());
+    sequence->release();
+    EXPECT_EQ(next->getRefCount(), 2) << "the sequence released only the child it still held";
+    run(0.05f);
+    EXPECT_TRUE(next->isPlaying());
+    GameSound::remove(next);
+}
+
 TEST_F(GameSoundTest, RemovedSoundsGoAtOnceWithoutAFinishEvent) {
     recordPointers(EVENT_GAME_SOUND_FINISHED);
     GameSound* sound = GameSound::create("long", nullptr);
+    const lifetime::TrackedRef<GameSound> held(sound);
     sound->play();
     GameSound::remove(sound);
-    EXPECT_FALSE(GameSound::isAlive(sound));
+    EXPECT_EQ(held.get(), nullptr);
     EXPECT_EQ(GameSound::getNumActive(), 0u);
-    GameSound::remove(sound);  // a kept handle of a gone sound does nothing
+    GameSound::remove(held.get());  // a kept handle of a gone sound does nothing
     GameSound::remove(nullptr);
     for (int i = 0; i < 3; ++i) GameSound::playByName("long", nullptr);
     GameSound* sequence = GameSound::create("three", nullptr);
@@ -180,12 +264,8 @@ TEST_F(GameSoundTest, RemovedSoundsGoAtOnceWithoutAFinishEvent) {
 // Whole sounds are listed as endable, the parts of a sequence are not; the registry ends the newest one as a
 // script's GameSound_remove does, and a holder's kept handle finds it gone while the other sound plays on.
 TEST_F(GameSoundTest, TheRegistryEndsAWholeSoundAndLeavesTheOthersPlaying) {
-    const auto listedSounds = [] {
-        int count = 0;
-        for (size_t i = 0; i < lifetime::liveCount(); ++i) count += std::string(lifetime::liveKindAt(i)) == "sound";
-        return count;
-    };
     GameSound* other = GameSound::create("long", nullptr);
+    const lifetime::TrackedRef<GameSound> kept(other);
     other->play();
     GameSound* sequence = GameSound::create("three", nullptr);
     sequence->play();
@@ -194,10 +274,9 @@ TEST_F(GameSoundTest, TheRegistryEndsAWholeSoundAndLeavesTheOthersPlaying) {
     ASSERT_STREQ(lifetime::liveKindAt(lifetime::liveCount() - 1), "sound");
     ASSERT_TRUE(lifetime::endLiveAt(lifetime::liveCount() - 1));
     EXPECT_EQ(held.get(), nullptr);
-    EXPECT_FALSE(GameSound::isAlive(sequence));
     EXPECT_EQ(listedSounds(), 1);
     run(0.05f);
-    EXPECT_TRUE(GameSound::isAlive(other));
+    ASSERT_EQ(kept.get(), other);
     EXPECT_EQ(other->getState(), int32_t(GameSound::gsPlaying));
     other->release();
     GameSound::remove(other);
@@ -227,13 +306,37 @@ void removeFinished(unsigned char, void* data) {
 TEST_F(GameSoundTest, AFinishListenerMayRemoveTheSound) {
     event::subscribeHandler(EVENT_GAME_SOUND_FINISHED, removeFinished);
     GameSound* sound = GameSound::create("tap", nullptr);
+    const lifetime::TrackedRef<GameSound> held(sound);
     sound->addRef();  // a second holder
     sound->play();
     sound->release();
     run(0.3f);
     EXPECT_EQ(gRemoved, sound);
-    EXPECT_FALSE(GameSound::isAlive(sound));
+    EXPECT_EQ(held.get(), nullptr);
     event::unsubscribeHandler(EVENT_GAME_SOUND_FINISHED, removeFinished);
+}
+
+GameSound* gMadeInstead = nullptr;
+
+void replaceFinished(unsigned char, void* data) {
+    GameSound::remove(static_cast<GameSound*>(data));
+    gMadeInstead = GameSound::create("reused_long", nullptr);
+}
+
+// The listener removes the finished sound and makes another, which takes its address: the active list lets go of
+// the finished sound only, and the new one keeps its holder's reference.
+TEST_F(GameSoundTest, AFinishListenerMayRemoveTheSoundAndMakeOneAtItsAddress) {
+    GameSound* sound = GameSound::create("reused_long", nullptr);
+    sound->addRef();  // a second holder
+    sound->play();
+    sound->release();
+    sound->stop();
+    event::subscribeHandler(EVENT_GAME_SOUND_FINISHED, replaceFinished);
+    run(0.05f);
+    event::unsubscribeHandler(EVENT_GAME_SOUND_FINISHED, replaceFinished);
+    ASSERT_EQ(gMadeInstead, sound) << "the new sound stands at the finished one's address";
+    EXPECT_EQ(gMadeInstead->getRefCount(), 1);
+    gMadeInstead->release();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/graphics/2d/SSI/SSIEntityDefault.h"
+#include "ZEVEngine/native/graphics/2d/Sprite.h"
 #include "ZEVEngine/native/graphics/3d/Anim.h"
 #include "ZEVEngine/native/graphics/3d/Entity.h"
 #include "ZEVEngine/native/graphics/3d/Model.h"
@@ -158,6 +159,52 @@ TEST_F(EntityTest, AttachedEntitiesFollowTheirParentOrItsJoint) {
     Entity::remove(hero);
     EXPECT_EQ(Entity::getNumObtained(), 0);
     EXPECT_EQ(render::getRender()->getNumEntities(0), 0u);
+}
+
+// A script moves an entity that carries another to a new parent, then detaches it: what is attached to it moves
+// along each time, so its removal finds it and nothing is left following a gone entity.
+TEST_F(EntityTest, AnEntityMovesWithWhatIsAttachedToItAndItsRemovalTakesThemAlong) {
+    Entity* base = Entity::create(plain, "base", 2);
+    Entity* hero = Entity::create(model, "hero", 2);
+    Entity* gun = Entity::create(plain, "gun", 2);
+    gun->setParent(hero, -1);
+    hero->setParent(base, -1);
+    EXPECT_EQ(base->getNext(), hero);
+    EXPECT_EQ(hero->getNext(), gun);
+    EXPECT_EQ(base->findByName("gun"), gun);
+
+    hero->setParent(nullptr, -1);
+    EXPECT_EQ(base->getNext(), nullptr);
+    EXPECT_EQ(hero->getPrev(), nullptr);
+    EXPECT_EQ(hero->getNext(), gun);
+    EXPECT_EQ(gun->getParent(), hero);
+
+    Entity::remove(hero);
+    EXPECT_EQ(Entity::getNumObtained(), 1) << "the gun went with the hero";
+    Entity::remove(base);
+}
+
+// The game removes the entity a sprite carries and, later, another entity takes its pool slot: the sprite carries
+// nothing, and the other entity is not drawn where the sprite stands.
+TEST_F(EntityTest, ASpriteCarriesNothingOnceItsEntityIsRemovedWhoeverTakesTheSlot) {
+    Sprite* carrier = Sprite::create(drawer->material(support::solidTexture(0xffffffff)), 0);
+    Entity* hero = Entity::create(model, "hero", 2);
+    carrier->setAttachedEntity(hero);
+    EXPECT_EQ(carrier->getAttachedEntity(), hero);
+    Entity::remove(hero);
+    EXPECT_EQ(carrier->getAttachedEntity(), nullptr);
+
+    // The pool hands the freed slot out last.
+    std::vector<Entity*> made;
+    Entity* occupant = nullptr;
+    for (uint32_t i = 0; i < Entity::kPoolSize && !occupant; ++i) {
+        made.push_back(Entity::create(plain, "other", 2));
+        if (made.back() == hero) occupant = made.back();
+    }
+    ASSERT_NE(occupant, nullptr) << "the slot came back";
+    EXPECT_EQ(carrier->getAttachedEntity(), nullptr);
+    for (Entity* e : made) Entity::remove(e);
+    carrier->destroy();
 }
 
 TEST_F(EntityTest, AnExhaustedPoolAnswersNullSilently) {
