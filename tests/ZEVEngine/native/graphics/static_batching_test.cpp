@@ -184,19 +184,17 @@ TEST_F(StaticBatchingTest, ABatchWhoseMeshSpriteEndedIsRebuiltAndLeavesTheSlotsN
     mesh->addRef();
     ASSERT_TRUE(lifetime::end(ended));
 
-    // The pool hands the freed slot out last: fill it until the slot comes back, then free the rest.
+    // The pool hands the freed slot out after every other free one: others are made and removed until it comes back.
     MeshSprite* occupant = nullptr;
-    std::vector<MeshSprite*> others;
-    for (uint32_t i = 0; i < MeshSprite::kPoolSize && !occupant; ++i) {
+    for (uint32_t i = 0; i < MeshSprite::kPoolSize * MemoryPool<MeshSprite>::kSpareFactor && !occupant; ++i) {
         MeshSprite* made = MeshSprite::create(mesh, texture, 5, 8.0f, 8.0f);
         ASSERT_NE(made, nullptr);
         if (made == ended)
             occupant = made;
         else
-            others.push_back(made);
+            MeshSprite::remove(made);
     }
     mesh->release();
-    for (MeshSprite* other : others) MeshSprite::remove(other);
     ASSERT_NE(occupant, nullptr) << "the slot came back";
     const lifetime::TrackedRef<MeshSprite> held(occupant);
 

@@ -10,6 +10,7 @@
 #include "ZEVEngine/native/graphics/3d/Entity.h"
 #include "ZEVEngine/native/graphics/3d/Model.h"
 #include "ZEVEngine/native/graphics/Render.h"
+#include "ZEVEngine/native/tools/pool.h"
 #include "tests/support/gl/entity_scene.h"
 
 namespace {
@@ -194,16 +195,18 @@ TEST_F(EntityTest, ASpriteCarriesNothingOnceItsEntityIsRemovedWhoeverTakesTheSlo
     Entity::remove(hero);
     EXPECT_EQ(carrier->getAttachedEntity(), nullptr);
 
-    // The pool hands the freed slot out last.
-    std::vector<Entity*> made;
+    // The pool hands the freed slot out after every other free one: others are made and removed until it comes back.
     Entity* occupant = nullptr;
-    for (uint32_t i = 0; i < Entity::kPoolSize && !occupant; ++i) {
-        made.push_back(Entity::create(plain, "other", 2));
-        if (made.back() == hero) occupant = made.back();
+    for (uint32_t i = 0; i < Entity::kPoolSize * MemoryPool<Entity>::kSpareFactor && !occupant; ++i) {
+        Entity* made = Entity::create(plain, "other", 2);
+        if (made == hero)
+            occupant = made;
+        else
+            Entity::remove(made);
     }
     ASSERT_NE(occupant, nullptr) << "the slot came back";
     EXPECT_EQ(carrier->getAttachedEntity(), nullptr);
-    for (Entity* e : made) Entity::remove(e);
+    Entity::remove(occupant);
     carrier->destroy();
 }
 
