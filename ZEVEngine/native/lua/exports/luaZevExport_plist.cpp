@@ -199,7 +199,12 @@ ScriptElem getElemByIndex(ScriptElem parent, int32_t index) {
 }
 
 ScriptElem createNewDict() {
-    return own(plist::createElement(plist::tDict, nullptr, luaScriptMemory::treeAllocatorOf(luaZev::getLuaState())));
+    plist::Allocator* trees = luaScriptMemory::treeAllocatorOf(luaZev::getLuaState());
+    if (!trees) {
+        ZEV_LOG_WARNING("plist_createNewDict refused: no script state stands\n");
+        return {};
+    }
+    return own(plist::createElement(plist::tDict, nullptr, trees));
 }
 
 // The file replaces the old one, whose counted bytes go back to the scripts' quota of the storage root.
@@ -219,7 +224,9 @@ ScriptElem loadFromFile(const char* path, file::StorageType storage) {
     const int32_t size = file::getFileSize(storage, path);
     if (size > 0 && !luaScriptMemory::admit(L, uint64_t(size) * kTreeBytesPerDocumentByte, "plist_loadFromFile"))
         return {};
-    return own(loadPlistFromFile(path, storage, luaScriptMemory::treeAllocatorOf(L)));
+    plist::Allocator* trees = luaScriptMemory::treeAllocatorOf(L);
+    if (!trees) return {};
+    return own(loadPlistFromFile(path, storage, trees));
 }
 
 }  // namespace

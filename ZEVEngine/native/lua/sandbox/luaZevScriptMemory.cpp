@@ -74,7 +74,10 @@ Account* findAccount(lua_State* L) {
     return nullptr;
 }
 
+// Null without a state: the remains of a call whose state was closed from inside it (luaZev::getLuaState() then
+// answers null) make nothing for the scripts.
 Account* accountOf(lua_State* L) {
+    if (!L) return nullptr;
     if (Account* account = findAccount(L)) return account;
     openAccounts().push_back(new Account(L));
     return openAccounts().back();
@@ -257,6 +260,10 @@ bool holdForScript(Charge& charge, size_t bytes, const char* what) {
 
 bool admit(lua_State* L, uint64_t bytes, const char* what) {
     Account* account = accountOf(L);
+    if (!account) {
+        ZEV_LOG_WARNING("%s refused: no script state stands\n", what);
+        return false;
+    }
     if (bytes <= SIZE_MAX && account->fits(static_cast<size_t>(bytes))) return true;
     account->warnRefused(bytes, what);
     return false;
@@ -279,6 +286,7 @@ void stateClosed(lua_State* L) {
 
 plist::Allocator* treeAllocatorOf(lua_State* L) {
     Account* account = accountOf(L);
+    if (!account) return nullptr;
     if (gTrees && gTrees->getAccount() != account) dropTreeAllocator();
     if (!gTrees) gTrees = new TreeMemory(account);
     return gTrees;

@@ -143,7 +143,7 @@ auto makeForScript(PoolShare& share, const char* what, Make make, End end, Bytes
 
 // True when `bytes` more would fit on the account of L now (what a change is about to take): asked before a change
 // that takes its memory piece by piece, so the change never runs short halfway. False is logged as a refusal of
-// `what`.
+// `what`. False without a state (L null).
 bool admit(lua_State* L, uint64_t bytes, const char* what);
 // Bytes charged for native memory on the account of L now (0 for a state without an account).
 size_t chargedBytes(lua_State* L);
@@ -155,7 +155,8 @@ void stateClosed(lua_State* L);
 // always find elements left. A tree's elements go in any page's calls: they are counted for the share only.
 constexpr uint32_t kElementShare = plist::kElementPoolCapacity / 4;
 PoolShare& elementShare();
-// The allocator of the scripts' trees in the state L (made on first use; it lives while an element of it does).
+// The allocator of the scripts' trees in the state L (made on first use; it lives while an element of it does); null
+// without a state.
 plist::Allocator* treeAllocatorOf(lua_State* L);
 // Elements of the scripts' trees alive now.
 uint32_t treeElementsHeld();

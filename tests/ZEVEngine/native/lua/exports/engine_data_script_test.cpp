@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "ZEVEngine/native/core/lifetime/graveyard.h"
 #include "ZEVEngine/native/core/prerequisites.h"
 #include "ZEVEngine/native/core/settings.h"
 #include "ZEVEngine/native/lua/sandbox/luaZevScriptMemory.h"
@@ -12,6 +13,7 @@
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 using EngineDataScriptTest = EngineScriptRig;
 
 TEST_F(EngineDataScriptTest, PropertyListsMakeTheRoundTripInBothForms) {
@@ -211,6 +213,34 @@ TEST_F(EngineDataScriptTest, TreesOfTheScriptsCountTowardTheScriptMemoryLimit) {
     EXPECT_EQ(eval("added"), added) << "a freed tree gives its memory back";
     ASSERT_TRUE(run("tree:clear()"));
     settings::set(settings::siScriptMemoryLimit, nullptr);
+}
+
+// What a call runs after an export closed its state from inside it (a restart) makes no new tree: no state stands to
+// hold it, and no account is opened for none (one was, and outlived every state). A tree made before still grows on
+// the closing state's account until the state closes.
+TEST_F(EngineDataScriptTest, TheRestOfACallWhoseStateClosedMakesNoNewTree) {
+    static int made = -1;
+    static int grew = -1;
+    lua_register(L(), "endState", [](lua_State*) {
+        luaZev::destroy();
+        return 0;
+    });
+    lua_register(L(), "note", [](lua_State* state) {
+        made = lua_toboolean(state, 1);
+        grew = lua_toboolean(state, 2);
+        return 0;
+    });
+    ASSERT_TRUE(run("function restart() local kept = plist_createNewDict() endState() "
+                    "note(plist_createNewDict():isValid(), kept:addDict('late'):isValid()) end"));
+    const std::string log = support::logOf([] { callLuaProc(nullptr, "restart"); });
+    EXPECT_EQ(luaZev::getLuaState(), nullptr);
+    EXPECT_EQ(made, 0) << "a new tree for no state";
+    EXPECT_THAT(log, HasSubstr("plist_createNewDict refused: no script state stands"));
+    EXPECT_THAT(log, Not(HasSubstr("script memory limit"))) << "no account for no state";
+    EXPECT_EQ(grew, 1);
+    graveyard::sweep();
+    EXPECT_EQ(luaScriptMemory::treeElementsHeld(), 0u) << "the closed state's trees went with it";
+    engine_script::createState();
 }
 
 // The scripts' trees take at most their share of the element pool: with 200,000 elements asked for and kept, the
