@@ -65,6 +65,8 @@ struct KeptBase {
 };
 
 bool gInited = false;
+// Bumped at every init and shutdown: an answer whose build saw it change belongs to a session that has ended.
+uint64_t gSessionSerial = 0;
 GSQueue* gGameAPIQueue = nullptr;
 gameAPI::profile::base_builder::Builder gBuilder;
 LoadedBase* gStarBase = nullptr;
@@ -136,7 +138,10 @@ std::string buildFromAnswer(const GSProtocol::Response& response) {
     refusal = gBuilder.checkRules(gAnswer, documents);
     if (!refusal.empty()) return refusal;
     documents.install();
+    const uint64_t session = gSessionSerial;
     dropStarBase();
+    // Releasing the old base reaches the scripts, which may stop the session (an error alert does).
+    if (gSessionSerial != session) return "the session ended while the base it replaces was released";
     gLoaded = gSent;
     gAttackTimerEnabled = !gAnswer.has_attack_mode_data() || gAnswer.attack_mode_data().timer_enabled();
     gBuilder.build(gAnswer);
@@ -168,7 +173,13 @@ void refuseAnswer(GSProtocol::Response& response, const std::string& refusal) {
 }
 
 void onStarBaseAnswer(GSProtocol::Response& response) {
+    const uint64_t session = gSessionSerial;
     const std::string refusal = buildFromAnswer(response);
+    // The answer of a session that ended while it was built: the session that may stand now is left as it is.
+    if (gSessionSerial != session) {
+        ZEV_LOG_WARNING("Star base answer of '%s' dropped: %s\n", response.url ? response.url : "", refusal.c_str());
+        return;
+    }
     if (!gOwnEnterFinishTracked) {
         gOwnEnterFinishTracked = true;
         const bool succeeded = refusal.empty() && response.status == GSProtocol::Response::sCompleted;
@@ -269,6 +280,7 @@ void init() {
     event::subscribeHandler(EVENT_GS_CONNECTION_STATE, &onEvent);
     protocol::init();
     gInited = true;
+    ++gSessionSerial;
 }
 
 void shutdown() {
@@ -285,6 +297,7 @@ void shutdown() {
     gAnswer.Clear();
     gSourceAccountId.clear();
     gInited = false;
+    ++gSessionSerial;
 }
 
 bool isInited() { return gInited; }

@@ -17,6 +17,7 @@
 #include "sources/gameAPI/logic/session/session.h"
 #include "sources/gameAPI/protocol/protocol.h"
 #include "tests/sources/gameAPI/profile/session_rig.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/profile_builder/hostile_answers.h"
 
 namespace session_test {
@@ -297,6 +298,43 @@ TEST_F(SessionTest, ABaseReleasedWhileItIsBuiltIsRefusedAndNothingIsStarted) {
     EXPECT_EQ(gameAPI::profile::getLoadedBase(), nullptr);
     EXPECT_EQ(events.count(EVENT_STAR_BASE_READY), 0u);
     EXPECT_FALSE(gameAPI::profile::isStarBaseRequesting());
+}
+
+// Releasing the old base for a new answer reaches the scripts, which may stop the session (an error alert does), and
+// start another (its restart): the ended session's answer builds nothing, and a new session's own request goes on.
+TEST_F(SessionTest, AnAnswerWhoseSessionEndedWhileTheOldBaseWentBuildsNothing) {
+    static bool restarts = false;
+    static bool heard = false;
+    for (const bool restartsAgain : {false, true}) {
+        SCOPED_TRACE(restartsAgain ? "stopped and started again" : "stopped");
+        ASSERT_NE(enterOwnBase(builder::sampleOwnBase()), nullptr);
+        restarts = restartsAgain;
+        heard = false;
+        const auto stopSession = [](unsigned char, void*) {
+            if (heard) return;
+            heard = true;
+            gameAPI::session::stop();
+            if (!restarts) return;
+            gameAPI::session::start();
+            gameAPI::profile::requestOwnStarBase(false);
+        };
+        event::subscribeHandler(EVENT_STAR_BASE_RELEASED, stopSession);
+        answerOwnBase(builder::sampleOwnBase());
+        events.clear();
+        ASSERT_TRUE(gameAPI::profile::requestOwnStarBase(false));
+        const std::string log = support::logOf([&] {
+            pumpUntilSeen(EVENT_STAR_BASE_RELEASED);
+            if (restartsAgain) pumpUntilSeen(EVENT_STAR_BASE_READY);
+        });
+        event::unsubscribeHandler(EVENT_STAR_BASE_RELEASED, stopSession);
+        EXPECT_TRUE(heard);
+        EXPECT_NE(log.find("dropped: the session ended while the base it replaces was released"), std::string::npos);
+        EXPECT_EQ(events.count(EVENT_GS_REQUEST_ERROR), 0u) << "no alert for the ended session's answer";
+        EXPECT_EQ(events.count(EVENT_STAR_BASE_READY), restartsAgain ? 1u : 0u) << "only a new session's answer builds";
+        EXPECT_EQ(gameAPI::profile::getStarBase() != nullptr, restartsAgain);
+        EXPECT_FALSE(gameAPI::profile::isStarBaseRequesting());
+        if (!restartsAgain) gameAPI::session::start();
+    }
 }
 
 }  // namespace
