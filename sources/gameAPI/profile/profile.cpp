@@ -113,15 +113,21 @@ void takeServerProfile(const ProfileData& answer) {
     if (bytes) game::setProfile(bytes->data(), static_cast<uint32_t>(bytes->size()), md5.c_str());
 }
 
-// Posts event 132 with the loaded base and ends it (unless kept); the request records stay as they are.
-void dropStarBase() {
+// Posts event 132 with the loaded base and ends it (unless kept); the request records stay as they are. Both reach
+// the scripts, which may stop the session (an error alert does) and start another: false then, and nothing more is
+// done, since what follows would act on the session that may stand now.
+bool dropStarBase() {
+    const uint64_t session = gSessionSerial;
     LoadedBase* base = gStarBase;
     event::fire(EVENT_STAR_BASE_RELEASED, base);
+    if (gSessionSerial != session) return false;
     gStarBase = nullptr;
     gPausedForRequest = false;
     if (base && base != gKept.base) base->end();
+    if (gSessionSerial != session) return false;
     gameAPI::protocol::stop();
     gRequestAttackHandle = gRequestSetPlayerNameHandle = nullptr;
+    return true;
 }
 
 // The reason a star base answer cannot be built, "" once it is built. Nothing of a refused answer is built or
@@ -138,10 +144,7 @@ std::string buildFromAnswer(const GSProtocol::Response& response) {
     refusal = gBuilder.checkRules(gAnswer, documents);
     if (!refusal.empty()) return refusal;
     documents.install();
-    const uint64_t session = gSessionSerial;
-    dropStarBase();
-    // Releasing the old base reaches the scripts, which may stop the session (an error alert does).
-    if (gSessionSerial != session) return "the session ended while the base it replaces was released";
+    if (!dropStarBase()) return "the session ended while the base it replaces was released";
     gLoaded = gSent;
     gAttackTimerEnabled = !gAnswer.has_attack_mode_data() || gAnswer.attack_mode_data().timer_enabled();
     gBuilder.build(gAnswer);
@@ -353,7 +356,7 @@ void setStarBase(LoadedBase* base, uint32_t nextActionIndex) {
 }
 
 void releaseStarBase() {
-    dropStarBase();
+    if (!dropStarBase()) return;
     gLoaded = BaseRequest{gLoaded.baseUrl};
 }
 
@@ -411,7 +414,7 @@ bool requestOwnStarBase(bool editor) {
         platform::trackAnalyticsEvent("start_game", "hlx_start", "request_to_owner_enter", "");
     }
     if (gKept.base) {
-        dropStarBase();
+        if (!dropStarBase()) return false;
         gStarBase = gKept.base;
         const KeptBase kept = gKept;
         gKept = KeptBase{};

@@ -151,7 +151,7 @@ Vec2 UnitUpdateLogic::gotoAnotherPointNearTarget(const Vec2& target, GameLuaObje
         }
     }
     if (!found) return none;
-    if (!mTriedPointsObject.get() || mTriedPointsObject.get() != targetObject) {
+    if (const GameLuaObject* tried = mTriedPointsObject.get(); !tried || tried != targetObject) {
         mTriedPointsObject = lifetime::TrackedRef<GameLuaObject>(targetObject);
         mTriedPoints.clear();
     }

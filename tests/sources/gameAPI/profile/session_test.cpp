@@ -337,5 +337,33 @@ TEST_F(SessionTest, AnAnswerWhoseSessionEndedWhileTheOldBaseWentBuildsNothing) {
     }
 }
 
+// The same for a kept base taken back: a session stopped while the loaded one is released takes nothing back, and
+// the next session does.
+TEST_F(SessionTest, AKeptBaseIsNotTakenBackForASessionThatEndedWhileTheLoadedOneWent) {
+    StarBase* base = enterOwnBase(builder::sampleOwnBase());
+    ASSERT_NE(base, nullptr);
+    ASSERT_TRUE(base->start());
+    gameAPI::profile::keepStarBaseForReuse();
+    gameAPI::session::stop();
+    gameAPI::session::start();
+    static bool heard = false;
+    heard = false;
+    const auto stopSession = [](unsigned char, void*) {
+        if (heard) return;
+        heard = true;
+        gameAPI::session::stop();
+    };
+    event::subscribeHandler(EVENT_STAR_BASE_RELEASED, stopSession);
+    EXPECT_FALSE(gameAPI::profile::requestOwnStarBase(false));
+    event::unsubscribeHandler(EVENT_STAR_BASE_RELEASED, stopSession);
+    EXPECT_TRUE(heard);
+    EXPECT_EQ(gameAPI::profile::getStarBase(), nullptr);
+    EXPECT_FALSE(base->isStarted()) << "nothing started for the ended session";
+    gameAPI::session::start();
+    ASSERT_TRUE(gameAPI::profile::requestOwnStarBase(false));
+    EXPECT_EQ(gameAPI::profile::getStarBase(), base);
+    EXPECT_TRUE(base->isStarted());
+}
+
 }  // namespace
 }  // namespace session_test
